@@ -1,0 +1,44 @@
+#pragma once
+
+#include <exception>
+#include <string>
+#include <string_view>
+
+namespace Velmora {
+
+// Source path without its extension: "basictools/xml_tools.cpp" -> "basictools/xml_tools".
+// __FILE__ is already repository-relative (the build maps the source prefix away).
+constexpr std::string_view SourceLocationWithoutExtension(std::string_view inPath) noexcept
+{
+    const auto slash = inPath.find_last_of('/');
+    const auto dot = inPath.find_last_of('.');
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return inPath;
+    return inPath.substr(0, dot);
+}
+
+// The exception thrown for resource, content and format errors.
+// what() is the text followed by "(" location ":" line ")".
+class CException : public std::exception
+{
+public:
+    CException(std::string inText, std::string_view inLocation, int inLine);
+
+    const char* what() const noexcept override { return mWhat.c_str(); }
+
+    const std::string& GetText() const noexcept { return mText; }
+    const std::string& GetLocation() const noexcept { return mLocation; }
+    int GetLine() const noexcept { return mLine; }
+
+private:
+    std::string mText;
+    std::string mLocation;
+    int mLine;
+    std::string mWhat;
+};
+
+} // namespace Velmora
+
+// Throws a CException located at the calling source file (without extension) and line.
+#define VELMORA_THROW(text) \
+    throw ::Velmora::CException((text), ::Velmora::SourceLocationWithoutExtension(__FILE__), __LINE__)

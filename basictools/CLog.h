@@ -1,0 +1,276 @@
+#pragma once
+
+#include "basictools/CSingleton.h"
+
+#include <atomic>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace Velmora {
+
+// File name after the last separator: the position prefix of located log lines.
+constexpr std::string_view SourceFileName(std::string_view inPath, char inSeparator = '/') noexcept
+{
+    const auto pos = inPath.find_last_of(inSeparator);
+    return pos == std::string_view::npos ? inPath : inPath.substr(pos + 1);
+}
+
+// A value printed on its own line of a log message: "\n[LOG] ## name = value".
+template <class T>
+struct LogNamedValue
+{
+    std::string_view mName;
+    const T& mValue;
+};
+
+template <class T>
+std::ostream& operator<<(std::ostream& ioStream, const LogNamedValue<T>& inNamed)
+{
+    return ioStream << "\n[LOG] ## " << inNamed.mName << " = " << inNamed.mValue;
+}
+
+template <class T>
+LogNamedValue<T> MakeLogNamedValue(std::string_view inName, const T& inValue)
+{
+    return {inName, inValue};
+}
+
+} // namespace Velmora
+
+// The process-wide logger: categories with thresholds, one line per message,
+// to a file, else to the console, and to at most one output listener.
+class CLog
+{
+public:
+    enum Level : int
+    {
+        kDebug = 0,
+        kInfo = 1,
+        kNotice = 2,
+        kWarning = 3,
+        kError = 4,
+        kExcept = 5,
+        kAssert = 6,
+    };
+    static constexpr int kLevelCount = 7;
+    static constexpr int kDefaultThreshold = kWarning;
+
+    // Receives every formatted line (level name and line end included) on the logging thread.
+    class Output
+    {
+    public:
+        virtual ~Output() = default;
+        virtual void Write(std::string_view inLine) = 0;
+    };
+
+    CLog();
+    ~CLog();
+    CLog(const CLog&) = delete;
+    CLog& operator=(const CLog&) = delete;
+
+    static CLog& GetInstance() { return CSingleton<CLog>::GetInstance(); }
+
+    static std::string_view LevelName(int inLevel) noexcept;
+    // 0..6 for a known name; an unknown name prints a notice and gives "error".
+    static int LevelFromName(std::string_view inName);
+
+    // True when logging is on and the level reaches the category's threshold.
+    // An unknown category is added at the default threshold.
+    bool IsEnabled(std::string_view inCategory, int inLevel) noexcept;
+
+    void Write(std::string_view inCategory, int inLevel, std::string_view inText) noexcept;
+    void Write(std::string_view inCategory, int inLevel, const std::ostringstream& inText) noexcept;
+
+    // Streams the pieces with default formatting into one line; nothing is composed when disabled.
+    template <class... Pieces>
+    bool Log(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
+    {
+        if (!IsEnabled(inCategory, inLevel))
+            return false;
+        try
+        {
+            std::ostringstream text;
+            (text << ... << inPieces);
+            Write(inCategory, inLevel, text);
+        }
+        catch (...)
+        {
+        }
+        return true;
+    }
+
+    // Located form: "file:line [function] " then the pieces.
+    template <class... Pieces>
+    bool LogAt(std::string_view inCategory, int inLevel, std::string_view inFile, int inLine,
+               std::string_view inFunction, const Pieces&... inPieces) noexcept
+    {
+        return Log(inCategory, inLevel, Velmora::SourceFileName(inFile), ":", inLine, " [", inFunction, "] ",
+                   inPieces...);
+    }
+
+    bool LogError(std::string_view inCategory, std::string_view inText) noexcept
+    {
+        return Log(inCategory, kError, inText);
+    }
+
+    // "assert fail  => expr\nat file : file:line\n" + message, at error level.
+    template <class... Pieces>
+    void LogAssertFailure(std::string_view inCategory, std::string_view inExpression, std::string_view inFile,
+                          int inLine, const Pieces&... inMessage) noexcept
+    {
+        Log(inCategory, kError, "assert fail  => ", inExpression, "\nat file : ", Velmora::SourceFileName(inFile), ":",
+            inLine, "\n", inMessage...);
+    }
+
+    // Throws std::logic_error(expression) when the category is enabled at "except";
+    // otherwise tells whether it is enabled at "assert".
+    bool HandleAssertFailure(std::string_view inCategory, std::string_view inExpression);
+
+    // "Condition failed  => cond\nin file : file:line\n" + message, at error level; never throws.
+    template <class... Pieces>
+    void LogConditionFailure(std::string_view inCategory, std::string_view inCondition, std::string_view inFile,
+                             int inLine, const Pieces&... inMessage) noexcept
+    {
+        Log(inCategory, kError, "Condition failed  => ", inCondition, "\nin file : ", Velmora::SourceFileName(inFile),
+            ":", inLine, "\n", inMessage...);
+    }
+
+    // "In : " / "Out : " + file:line [function], at debug level.
+    void LogTrace(std::string_view inCategory, bool inEntering, std::string_view inFile, int inLine,
+                  std::string_view inFunction) noexcept
+    {
+        Log(inCategory, kDebug, inEntering ? "In : " : "Out : ", Velmora::SourceFileName(inFile), ":", inLine, " [",
+            inFunction, "] ");
+    }
+
+    void SetCategoryLevel(std::string_view inCategory, int inLevel);
+    // The category's threshold, or -1 when the category is unknown.
+    int GetCategoryLevel(std::string_view inCategory) const;
+
+    // At most one listener; null removes it. Returns once no call to the previous one is running.
+    void SetOutput(Output* inOutput);
+    Output* GetOutput() const;
+
+    // Reads a "log.conf" (or keeps the defaults for an empty path) and sets the output file.
+    // Returns false when a non-empty path cannot be opened.
+    bool Configure(const std::string& inConfigPath, const std::string& inOutputFile);
+
+    // Back to the defaults: no categories, console output, no file, no listener.
+    void Reset();
+
+    // Users of the logger: the first one configures it from the "log.conf" that the locator
+    // finds; when the last one leaves, the logger goes back to its defaults (it is never deleted,
+    // so references held elsewhere stay valid).
+    using ConfigLocator = std::function<std::string()>;
+    static void SetConfigLocator(ConfigLocator inLocator);
+    void AddUser();
+    void ReleaseUser();
+    int GetUserCount() const;
+
+    // Direct switches, mostly for tools and tests.
+    void SetEnabled(bool inEnabled);
+    void SetConsoleOutput(bool inOn);
+    void SetColors(bool inOn);
+    void SetCsvFormat(bool inOn);
+    bool SetOutputFile(const std::string& inPath);
+
+    // Formats one line as the logger would, without writing it.
+    std::string FormatLine(std::string_view inCategory, int inLevel, std::string_view inText) const;
+
+private:
+    struct Settings
+    {
+        bool mEnabled = true;
+        bool mConsole = true;
+        bool mColors = false;
+        bool mCsv = false;
+        bool mDebugAll = false;
+        bool mLogRotate = false;
+        bool mExtendedFilename = false;
+    };
+
+    bool ApplyConfigLine(std::string_view inLine, Settings& ioSettings, std::string& ioOutputFile,
+                         bool& outUseOutputFile);
+    void ResetLocked();
+    bool OpenOutputFileLocked(const std::string& inPath);
+    void CloseOutputFileLocked();
+
+    // Thresholds by category name.
+    mutable std::shared_mutex mCategoriesMutex;
+    std::map<std::string, int, std::less<>> mCategories;
+    std::atomic<bool> mEnabled{true};
+    std::atomic<bool> mDebugAll{false};
+
+    // Everything about writing lines; recursive so that a listener may log (its lines skip it).
+    mutable std::recursive_mutex mWriteMutex;
+    Settings mSettings;
+    std::FILE* mFile = nullptr;
+    Output* mOutput = nullptr;
+
+    mutable std::mutex mUsersMutex;
+    int mUsers = 0;
+};
+
+// Logging macros: the pieces are evaluated only when the category is enabled at that level.
+#define VLOG(category, level, ...)                                     \
+    do                                                                 \
+    {                                                                  \
+        CLog& velmoraLog_ = CLog::GetInstance();                       \
+        if (velmoraLog_.IsEnabled((category), (level)))                \
+            velmoraLog_.Log((category), (level), __VA_ARGS__);         \
+    } while (false)
+
+#define VLOG_AT(category, level, ...)                                                 \
+    do                                                                                \
+    {                                                                                 \
+        CLog& velmoraLog_ = CLog::GetInstance();                                      \
+        if (velmoraLog_.IsEnabled((category), (level)))                               \
+            velmoraLog_.LogAt((category), (level), __FILE__, __LINE__, __func__, __VA_ARGS__); \
+    } while (false)
+
+// A named value for a log message: VLOG_VALUE(x) prints "\n[LOG] ## x = " and x's value.
+#define VLOG_VALUE(expr) ::Velmora::MakeLogNamedValue(#expr, (expr))
+
+// Failed assertion: logs at error level, then hands over to HandleAssertFailure
+// (which throws when the category is enabled at "except").
+#define VLOG_ASSERT(condition, category, ...)                                                       \
+    do                                                                                              \
+    {                                                                                               \
+        if (!(condition))                                                                           \
+        {                                                                                           \
+            CLog& velmoraLog_ = CLog::GetInstance();                                                \
+            velmoraLog_.LogAssertFailure((category), #condition, __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__); \
+            velmoraLog_.HandleAssertFailure((category), #condition);                                \
+        }                                                                                           \
+    } while (false)
+
+// Failed condition: logs at error level and goes on.
+#define VLOG_CONDITION(condition, category, ...)                                                     \
+    do                                                                                               \
+    {                                                                                                \
+        if (!(condition))                                                                            \
+            CLog::GetInstance().LogConditionFailure((category), #condition, __FILE__, __LINE__ __VA_OPT__(,) __VA_ARGS__); \
+    } while (false)
+
+#define VLOG_TRACE_IN(category)                                                                  \
+    do                                                                                           \
+    {                                                                                            \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                 \
+        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                     \
+            velmoraLog_.LogTrace((category), true, __FILE__, __LINE__, __func__);                \
+    } while (false)
+
+#define VLOG_TRACE_OUT(category)                                                                 \
+    do                                                                                           \
+    {                                                                                            \
+        CLog& velmoraLog_ = CLog::GetInstance();                                                 \
+        if (velmoraLog_.IsEnabled((category), CLog::kDebug))                                     \
+            velmoraLog_.LogTrace((category), false, __FILE__, __LINE__, __func__);               \
+    } while (false)

@@ -1,0 +1,357 @@
+#include "basictools/CLog.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <thread>
+
+using Velmora::Testing::LogCapture;
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path MakeTempFolder(const std::string& inName)
+{
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    fs::path folder = fs::temp_directory_path() /
+                      ("velmora-" + std::to_string(::getpid()) + "-" + info->name() + "-" + inName);
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    return folder;
+}
+
+std::string ReadFile(const fs::path& inPath)
+{
+    std::ifstream file(inPath);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& inPath, const std::string& inText)
+{
+    std::ofstream(inPath) << inText;
+}
+
+} // namespace
+
+TEST(CLog, LineFormats)
+{
+    CLog& log = CLog::GetInstance();
+    log.Reset();
+    struct Case
+    {
+        bool csv;
+        std::string category;
+        int level;
+        std::string text;
+        std::string pattern;
+    };
+    const Case cases[] = {
+        {false, "gui", CLog::kWarning, "hello",
+         R"(\| +\d{1,9} \| T +\d{1,5} \| gui         \| warning \| hello\n)"},
+        {false, "Local Preset Manager", CLog::kError, "x",
+         R"(\| +\d{1,9} \| T +\d{1,5} \| Local Preset Manager \| error   \| x\n)"},
+        {false, "", CLog::kDebug, "", R"(\| +\d{1,9} \| T +\d{1,5} \|             \| debug   \| \n)"},
+        {true, "gui", CLog::kInfo, R"(say "hi", ok)", R"("\d+","T\d+","gui","info","say ""hi"", ok"\n)"},
+    };
+    for (const auto& c : cases)
+    {
+        log.SetCsvFormat(c.csv);
+        const std::string line = log.FormatLine(c.category, c.level, c.text);
+        EXPECT_TRUE(std::regex_match(line, std::regex(c.pattern))) << line;
+    }
+    log.Reset();
+}
+
+TEST(CLog, LevelNamesAndLookup)
+{
+    const char* names[] = {"debug", "info", "notice", "warning", "error", "except", "assert"};
+    for (int level = 0; level < CLog::kLevelCount; ++level)
+    {
+        EXPECT_EQ(CLog::LevelName(level), names[level]);
+        EXPECT_EQ(CLog::LevelFromName(names[level]), level);
+    }
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(CLog::LevelFromName("x"), CLog::kError);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Log level x not existing.\n");
+}
+
+TEST(CLog, UnknownCategoryStartsAtWarningAndCanBeSet)
+{
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+    EXPECT_FALSE(log.IsEnabled("brand new", CLog::kNotice));
+    EXPECT_TRUE(log.IsEnabled("brand new", CLog::kWarning));
+    EXPECT_EQ(log.GetCategoryLevel("brand new"), CLog::kWarning);
+
+    ::testing::internal::CaptureStdout();
+    log.SetCategoryLevel("brand new", CLog::kDebug);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "[LOG] Setting category brand new to level debug\n");
+    EXPECT_TRUE(log.IsEnabled("brand new", CLog::kDebug));
+
+    log.SetEnabled(false);
+    EXPECT_FALSE(log.IsEnabled("brand new", CLog::kAssert));
+}
+
+TEST(CLog, LogStreamsPiecesWithDefaultFormatting)
+{
+    LogCapture capture;
+    EXPECT_TRUE(CLog::GetInstance().Log("internal", CLog::kError, "a", 1, ' ', 2.5, ' ', true, std::string("s")));
+    EXPECT_FALSE(CLog::GetInstance().Log("internal", CLog::kInfo, "dropped"));
+    ASSERT_EQ(capture.Messages(), std::vector<std::string>{"a1 2.5 1s"});
+}
+
+TEST(CLog, DisabledMacroCallComposesNothing)
+{
+    LogCapture capture;
+    int evaluated = 0;
+    auto piece = [&] {
+        ++evaluated;
+        return "x";
+    };
+    VLOG("quiet", CLog::kDebug, piece());
+    VLOG_AT("quiet", CLog::kInfo, piece());
+    EXPECT_EQ(evaluated, 0);
+    VLOG("quiet", CLog::kError, piece());
+    EXPECT_EQ(evaluated, 1);
+    EXPECT_EQ(capture.Messages().size(), 1u);
+}
+
+TEST(CLog, FixedTexts)
+{
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+    log.SetCategoryLevel("t", CLog::kDebug);
+    capture.Clear();
+
+    const int value = 7;
+    log.LogAt("t", CLog::kError, "wrapperlib/src/VelmoraProcessor/PlugInHandler.cpp", 42, "Init", "failed",
+              VLOG_VALUE(value));
+    log.LogConditionFailure("t", "a != 0", "x/PlugInHandler.cpp", 9, "ERROR : empty !");
+    log.LogAssertFailure("t", "ptr", "x/Keyboard.cpp", 3, "no ptr");
+    log.LogTrace("t", true, "dir/File.cpp", 5, "Run");
+    log.LogTrace("t", false, "dir/File.cpp", 6, "Run");
+
+    const std::vector<std::string> expected = {
+        "PlugInHandler.cpp:42 [Init] failed\n[LOG] ## value = 7",
+        "Condition failed  => a != 0\nin file : PlugInHandler.cpp:9\nERROR : empty !",
+        "assert fail  => ptr\nat file : Keyboard.cpp:3\nno ptr",
+        "In : File.cpp:5 [Run] ",
+        "Out : File.cpp:6 [Run] ",
+    };
+    EXPECT_EQ(capture.Messages(), expected);
+    const auto lines = capture.Lines();
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NE(lines[1].find("| error   |"), std::string::npos);
+    EXPECT_NE(lines[3].find("| debug   |"), std::string::npos);
+}
+
+TEST(CLog, AssertFailureThrowsOnlyWhenExceptIsEnabled)
+{
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+    ::testing::internal::CaptureStdout();
+    log.SetCategoryLevel("internal", CLog::kExcept);
+    log.SetCategoryLevel("gui", CLog::kAssert);
+    log.SetCategoryLevel("off", CLog::kAssert + 1);
+    ::testing::internal::GetCapturedStdout();
+
+    EXPECT_THROW(VLOG_ASSERT(1 == 2, "internal", "message"), std::logic_error);
+    try
+    {
+        log.HandleAssertFailure("internal", "x > 0");
+    }
+    catch (const std::logic_error& e)
+    {
+        EXPECT_STREQ(e.what(), "x > 0");
+    }
+    EXPECT_TRUE(log.HandleAssertFailure("gui", "x"));
+    EXPECT_FALSE(log.HandleAssertFailure("off", "x"));
+    EXPECT_NO_THROW(VLOG_ASSERT(1 == 1, "internal", "never"));
+    EXPECT_NO_THROW(VLOG_CONDITION(false, "internal"));
+}
+
+TEST(CLog, ConsoleColoursOnlyOnTheConsole)
+{
+    const fs::path folder = MakeTempFolder("colours");
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+    log.SetConsoleOutput(true);
+    log.SetColors(true);
+
+    ::testing::internal::CaptureStdout();
+    log.Log("c", CLog::kError, "bad");
+    log.Log("c", CLog::kWarning, "careful");
+    log.Log("c", CLog::kAssert, "worse");
+    const std::string console = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("\033[1;31m| "), std::string::npos);
+    EXPECT_NE(console.find("| bad\033[0m\n"), std::string::npos);
+    EXPECT_NE(console.find("\033[1;33m| "), std::string::npos);
+    for (const auto& line : capture.Lines())
+        EXPECT_EQ(line.find('\033'), std::string::npos) << "listener got colour codes";
+
+    ASSERT_TRUE(log.SetOutputFile((folder / "out.txt").string()));
+    ::testing::internal::CaptureStdout();
+    log.Log("c", CLog::kError, "to file");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    const std::string file = ReadFile(folder / "out.txt");
+    EXPECT_NE(file.find("| to file\n"), std::string::npos);
+    EXPECT_EQ(file.find('\033'), std::string::npos);
+}
+
+TEST(CLog, ConfigurationFile)
+{
+    const fs::path folder = MakeTempFolder("conf");
+    const fs::path conf = folder / "log.conf";
+    const fs::path output = folder / "plugin_Log.txt";
+    WriteFile(conf, "LogInRelease 1\n"
+                    "\n"
+                    "Category\tLocal Preset Manager\tdebug\n"
+                    "Category gui 4\n"
+                    "CsvFormat 1\n"
+                    "OutputFile 1\n"
+                    "LogRotate 0\n"
+                    "ExtendedFilename 0\n"
+                    "LogOutputColors true\n"
+                    "NoSuchKey 1\n"
+                    "Category onlyname\n");
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(log.Configure(conf.string(), output.string()));
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(printed, "## WARNING : this line is ignored as not well-formed\n   NoSuchKey 1\n"
+                       "## WARNING : this line is ignored as not well-formed\n   Category onlyname\n");
+
+    EXPECT_EQ(log.GetCategoryLevel("Local Preset Manager"), CLog::kDebug);
+    EXPECT_EQ(log.GetCategoryLevel("gui"), CLog::kError);
+    EXPECT_FALSE(log.IsEnabled("gui", CLog::kWarning));
+
+    log.Log("Local Preset Manager", CLog::kDebug, "loaded");
+    EXPECT_NE(ReadFile(output).find(R"("Local Preset Manager","debug","loaded")"), std::string::npos);
+    // Reconfiguring drops the listener along with everything else.
+    EXPECT_EQ(log.GetOutput(), nullptr);
+}
+
+TEST(CLog, ConfigurationSwitches)
+{
+    const fs::path folder = MakeTempFolder("switches");
+    LogCapture capture;
+    CLog& log = CLog::GetInstance();
+
+    WriteFile(folder / "all.conf", "DebugAllFlag 1\nCategory gui warning\n");
+    ASSERT_TRUE(log.Configure((folder / "all.conf").string(), ""));
+    EXPECT_TRUE(log.IsEnabled("gui", CLog::kDebug));
+    EXPECT_TRUE(log.IsEnabled("never named", CLog::kDebug));
+
+    WriteFile(folder / "off.conf", "LogInRelease 0\n");
+    ASSERT_TRUE(log.Configure((folder / "off.conf").string(), ""));
+    EXPECT_FALSE(log.IsEnabled("gui", CLog::kAssert));
+
+    // An empty path keeps the defaults and only sets the output file.
+    ASSERT_TRUE(log.Configure("", (folder / "only.txt").string()));
+    EXPECT_TRUE(log.IsEnabled("gui", CLog::kWarning));
+    log.Log("gui", CLog::kWarning, "w");
+    EXPECT_NE(ReadFile(folder / "only.txt").find("| w\n"), std::string::npos);
+
+    EXPECT_FALSE(log.Configure((folder / "missing.conf").string(), ""));
+    log.Reset();
+}
+
+TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
+{
+    const fs::path folder = MakeTempFolder("users");
+    WriteFile(folder / "log.conf", "Category users 0\n");
+    CLog& log = CLog::GetInstance();
+    log.Reset();
+    int located = 0;
+    CLog::SetConfigLocator([&] {
+        ++located;
+        return (folder / "log.conf").string();
+    });
+
+    log.AddUser();
+    log.AddUser();
+    EXPECT_EQ(located, 1);
+    EXPECT_EQ(log.GetUserCount(), 2);
+    EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
+
+    log.ReleaseUser();
+    EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
+    log.ReleaseUser();
+    EXPECT_EQ(log.GetUserCount(), 0);
+    EXPECT_EQ(log.GetCategoryLevel("users"), -1);
+    // The same object is still the logger: references held elsewhere stay valid.
+    EXPECT_EQ(&CLog::GetInstance(), &log);
+
+    log.AddUser();
+    EXPECT_EQ(located, 2);
+    EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
+    log.ReleaseUser();
+    CLog::SetConfigLocator({});
+}
+
+namespace {
+
+struct CountingOutput : CLog::Output
+{
+    std::atomic<int> mCalls{0};
+    std::atomic<bool> mDead{false};
+    void Write(std::string_view) override
+    {
+        EXPECT_FALSE(mDead.load());
+        ++mCalls;
+    }
+};
+
+// A listener that logs from inside its own call must not recurse into itself.
+struct ReentrantOutput : CLog::Output
+{
+    int mCalls = 0;
+    void Write(std::string_view) override
+    {
+        ++mCalls;
+        CLog::GetInstance().Log("internal", CLog::kError, "from listener");
+    }
+};
+
+} // namespace
+
+TEST(CLog, ListenerIsNeverCalledAfterItWasReplaced)
+{
+    CLog& log = CLog::GetInstance();
+    log.Reset();
+    log.SetConsoleOutput(false);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> writers;
+    for (int i = 0; i < 4; ++i)
+        writers.emplace_back([&] {
+            while (!stop.load())
+                log.Log("internal", CLog::kError, "line");
+        });
+    for (int round = 0; round < 50; ++round)
+    {
+        CountingOutput output;
+        log.SetOutput(&output);
+        while (output.mCalls.load() == 0)
+            std::this_thread::yield();
+        log.SetOutput(nullptr);
+        const int calls = output.mCalls.load();
+        output.mDead = true;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        EXPECT_EQ(output.mCalls.load(), calls);
+    }
+    stop = true;
+    for (auto& t : writers)
+        t.join();
+
+    ReentrantOutput reentrant;
+    log.SetOutput(&reentrant);
+    log.Log("internal", CLog::kError, "outer");
+    EXPECT_EQ(reentrant.mCalls, 1);
+    log.Reset();
+}

@@ -1,0 +1,75 @@
+#include "basictools/CSingleton.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <thread>
+#include <vector>
+
+namespace {
+
+struct Counted
+{
+    static inline std::atomic<int> sConstructed{0};
+    static inline std::atomic<int> sDestroyed{0};
+    Counted()
+    {
+        ++sConstructed;
+        // Widen the race window for concurrent first calls.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ~Counted() { ++sDestroyed; }
+    int mValue = 42;
+};
+
+struct Shared
+{
+    static inline std::atomic<int> sAlive{0};
+    Shared() { ++sAlive; }
+    ~Shared() { --sAlive; }
+};
+
+} // namespace
+
+TEST(CSingleton, RacingFirstCallsBuildOneObjectAndTeardownBuildsAFreshOne)
+{
+    constexpr int kThreads = 8;
+    std::barrier start(kThreads);
+    std::vector<Counted*> seen(kThreads);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i)
+        threads.emplace_back([&, i] {
+            start.arrive_and_wait();
+            seen[static_cast<size_t>(i)] = &CSingleton<Counted>::GetInstance();
+        });
+    for (auto& t : threads)
+        t.join();
+
+    EXPECT_EQ(Counted::sConstructed.load(), 1);
+    for (auto* p : seen)
+        EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(seen[0]->mValue, 42);
+
+    CSingleton<Counted>::DestroyInstance();
+    EXPECT_EQ(Counted::sDestroyed.load(), 1);
+    EXPECT_FALSE(CSingleton<Counted>::IsCreated());
+    CSingleton<Counted>::GetInstance();
+    EXPECT_EQ(Counted::sConstructed.load(), 2);
+    CSingleton<Counted>::DestroyInstance();
+}
+
+TEST(CRefCountedSingleton, LastReleaseDestroysAndNextReferenceRecreates)
+{
+    EXPECT_EQ(CRefCountedSingleton<Shared>::GetExisting(), nullptr);
+    {
+        auto a = CRefCountedSingleton<Shared>::GetInstance();
+        auto b = CRefCountedSingleton<Shared>::GetInstance();
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(Shared::sAlive.load(), 1);
+    }
+    EXPECT_EQ(Shared::sAlive.load(), 0);
+    EXPECT_EQ(CRefCountedSingleton<Shared>::GetExisting(), nullptr);
+    auto c = CRefCountedSingleton<Shared>::GetInstance();
+    EXPECT_EQ(Shared::sAlive.load(), 1);
+}

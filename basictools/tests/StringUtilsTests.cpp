@@ -1,0 +1,204 @@
+#include "basictools/stlutils/utils.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <list>
+#include <regex>
+#include <thread>
+
+using namespace Velmora;
+using Velmora::Testing::LogCapture;
+
+TEST(SplitString, BothModes)
+{
+    using V = std::vector<std::string>;
+    struct Case
+    {
+        std::string_view text, separator;
+        SplitMode mode;
+        V expected;
+    };
+    const Case cases[] = {
+        {",a,,b,", ",", SplitMode::WholeSeparator, {"a", "", "b", ""}},
+        {",a,,b,", ",", SplitMode::AnyCharacter, {"a", "b"}},
+        {"", ",", SplitMode::WholeSeparator, {""}},
+        {"", ",", SplitMode::AnyCharacter, {}},
+        {",,a", ",", SplitMode::WholeSeparator, {"", "a"}},
+        {"a::b:c", "::", SplitMode::WholeSeparator, {"a", "b:c"}},
+        {"a::b:c", "::", SplitMode::AnyCharacter, {"a", "b", "c"}},
+        {" a; b ", "; ", SplitMode::AnyCharacter, {"a", "b"}},
+        {" a b ", " ", SplitMode::WholeSeparator, {"a", "b", ""}},
+        {"abc", ",", SplitMode::WholeSeparator, {"abc"}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(SplitString(c.text, c.separator, c.mode), c.expected) << c.text;
+        const auto views = SplitStringView(c.text, c.separator, c.mode);
+        EXPECT_EQ(V(views.begin(), views.end()), c.expected) << c.text;
+    }
+}
+
+TEST(SplitString, AppendsAndHonoursTheLimit)
+{
+    std::vector<std::string> pieces{"kept"};
+    SplitString("a,b,c", pieces, ",", SplitMode::WholeSeparator);
+    EXPECT_EQ(pieces, (std::vector<std::string>{"kept", "a", "b", "c"}));
+    EXPECT_EQ(SplitString("a,b,c", ",", SplitMode::WholeSeparator, 2), (std::vector<std::string>{"a", "b,c"}));
+    EXPECT_EQ(SplitString(",,a,,b", ",", SplitMode::AnyCharacter, 1), (std::vector<std::string>{"a,,b"}));
+}
+
+TEST(ReplaceAll, LeftToRightWithoutRescanning)
+{
+    struct Case
+    {
+        std::string text, what, by, expected;
+        bool replaced;
+    };
+    const Case cases[] = {
+        {"aaa", "a", "aa", "aaaaaa", true},
+        {"aaaa", "aa", "b", "bb", true},
+        {"abc", "x", "y", "abc", false},
+        {"abc", "", "y", "abc", false},
+        {"W/2", "W", "100", "100/2", true},
+        {"", "a", "b", "", false},
+    };
+    for (const auto& c : cases)
+    {
+        std::string text = c.text;
+        EXPECT_EQ(ReplaceAll(text, c.what, c.by), c.replaced) << c.text;
+        EXPECT_EQ(text, c.expected);
+        bool replaced = !c.replaced;
+        EXPECT_EQ(ReplaceAllCopy(c.text, c.what, c.by, &replaced), c.expected);
+        EXPECT_EQ(replaced, c.replaced);
+    }
+}
+
+TEST(IsFloatString, WholeTextMustReadAsAFloat)
+{
+    const std::pair<std::string_view, bool> cases[] = {
+        {"", false},    {".", false},    {"1.2.3", false}, {"5.", true},   {"-1.5e3", true},
+        {" 1", false},  {"1 ", false},   {"abc", false},   {"0", true},    {".5", true},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(IsFloatString(text), expected) << '"' << text << '"';
+}
+
+TEST(StringNaturalLess, Ordering)
+{
+    std::vector<std::string> names{"a10", "", "a2", "A1", "b", "a19", "a100", "a02"};
+    std::sort(names.begin(), names.end(), [](const auto& a, const auto& b) { return StringNaturalLess(a, b); });
+    EXPECT_EQ(names, (std::vector<std::string>{"", "A1", "a02", "a2", "a10", "a19", "a100", "b"}));
+
+    EXPECT_FALSE(StringNaturalLess("", ""));
+    EXPECT_TRUE(StringNaturalLess("abc", "ABCD"));
+    EXPECT_FALSE(StringNaturalLess("ABC", "abc"));
+    // Non-ASCII bytes compare as signed, so they come before ASCII.
+    EXPECT_TRUE(StringNaturalLess("\xC3\xA9", "a"));
+}
+
+TEST(StringNaturalLess, OverflowingDigitRunCountsAsTheLargestAndIsLogged)
+{
+    LogCapture capture;
+    EXPECT_TRUE(StringNaturalLess("x5", "x99999999999999999999"));
+    EXPECT_FALSE(StringNaturalLess("x99999999999999999999", "x5"));
+    EXPECT_TRUE(capture.Contains("| common      | error   | Conversion from string to Long Long Int reached out of range."));
+}
+
+TEST(HexStringToBytes, PairsOfDigits)
+{
+    EXPECT_EQ(HexStringToBytes("00ff7F"), (std::vector<uint8_t>{0x00, 0xff, 0x7f}));
+    EXPECT_TRUE(HexStringToBytes("abc").empty());
+    EXPECT_TRUE(HexStringToBytes("zz").empty());
+    EXPECT_TRUE(HexStringToBytes("").empty());
+}
+
+TEST(GenerateUuid, ReplacesEveryPercentWithALowerCaseHexDigit)
+{
+    const std::string a = GenerateUuid("%%%%-%%%%-%%%%-%%%%");
+    EXPECT_EQ(a.size(), 19u);
+    EXPECT_TRUE(std::regex_match(a, std::regex("[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}"))) << a;
+    EXPECT_NE(GenerateUuid("%%%%%%%%%%%%%%%%"), GenerateUuid("%%%%%%%%%%%%%%%%"));
+    EXPECT_EQ(GenerateUuid("no digits"), "no digits");
+}
+
+TEST(Join, SeparatorBetweenTexts)
+{
+    const std::vector<std::string> words{"a", "b", "c"};
+    EXPECT_EQ(stlutils::join("\n", words), "a\nb\nc");
+    EXPECT_EQ(stlutils::join(std::string(", "), words), "a, b, c");
+    EXPECT_EQ(stlutils::join(",", std::vector<std::string>{}), "");
+    EXPECT_EQ(stlutils::join(",", std::list<std::string_view>{"x"}), "x");
+    try
+    {
+        stlutils::join(",", words.end(), words.begin());
+        FAIL() << "nothing thrown";
+    }
+    catch (const std::invalid_argument& e)
+    {
+        EXPECT_STREQ(e.what(), "stlutils::join : end must be reachable from begin");
+    }
+}
+
+TEST(Version, LenientParsingAndOrder)
+{
+    LogCapture capture;
+    struct Case
+    {
+        std::string_view text;
+        Version expected;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"", {0, 0, 0}, "Empty version"},
+        {"1.2", {1, 2, 0}, nullptr},
+        {"1.2.3.4", {1, 2, 3},
+         "Version provided with more than 3 numbers. Be careful, comparison is only performed on the 3 first numbers"},
+        {"10", {10, 0, 0}, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        capture.Clear();
+        ::testing::internal::CaptureStdout();
+        CLog::GetInstance().SetCategoryLevel("common", CLog::kNotice);
+        ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Version(c.text), c.expected) << c.text;
+        if (c.logged != nullptr)
+            EXPECT_EQ(capture.Messages(), std::vector<std::string>{c.logged});
+        else
+            EXPECT_TRUE(capture.Messages().empty());
+    }
+    EXPECT_LT(Version("1.2.3"), Version("1.10"));
+    EXPECT_EQ(Version("2.0.1").ToString(), "2.0.1");
+    EXPECT_THROW(Version("x.1"), std::invalid_argument);
+}
+
+TEST(FileNameCharacters, Sets)
+{
+    EXPECT_EQ(kAllowedFileNameCharacters.size(), 74u);
+    EXPECT_EQ(kForbiddenFileNamePunctuation.size(), 13u);
+    for (char c : kForbiddenFileNamePunctuation)
+        EXPECT_EQ(kAllowedFileNameCharacters.find(c), std::string_view::npos) << c;
+}
+
+TEST(SetCurrentThreadName, TruncatesAtACharacterBoundary)
+{
+    std::string name;
+    std::thread([&] {
+        // 14 ASCII bytes then a two-byte character that would straddle the 15-byte limit.
+        SetCurrentThreadName("OutputMidiMgr_\xC3\xA9tail");
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        name = buffer;
+    }).join();
+    EXPECT_EQ(name, "OutputMidiMgr_");
+
+    std::thread([&] {
+        SetCurrentThreadName("Slot B");
+        char buffer[32] = {};
+        pthread_getname_np(pthread_self(), buffer, sizeof buffer);
+        name = buffer;
+    }).join();
+    EXPECT_EQ(name, "Slot B");
+}
