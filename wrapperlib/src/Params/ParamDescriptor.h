@@ -1,0 +1,166 @@
+#pragma once
+
+#include "Params/ItemList.h"
+#include "Params/ParamValue.h"
+#include "Params/RelaxedAtomic.h"
+
+#include "basictools/mapping/PotardMappingVariant.h"
+#include "basictools/stlutils/utils.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmora::WrapperLib {
+
+// Bits of ParamDescriptor::mBehaviourFlags, named after the contents-file attributes that set them.
+namespace BehaviourFlag {
+inline constexpr uint64_t kSavedInState = 1ull << 0;
+inline constexpr uint64_t kSavedInPreset = 1ull << 1;
+inline constexpr uint64_t kSavedInPrefFile = 1ull << 2;
+inline constexpr uint64_t kNotSetModified = 1ull << 3;
+inline constexpr uint64_t kIgnoreOnLoad = 1ull << 4;
+// No attribute sets it; a change of such a parameter is never undone.
+inline constexpr uint64_t kNeverUndone = 1ull << 5;
+inline constexpr uint64_t kAudioSampleObject = 1ull << 6;
+inline constexpr uint64_t kAudioSamplePath = 1ull << 7;
+inline constexpr uint64_t kResetOnLoad = 1ull << 8;
+inline constexpr uint64_t kVariableSize = 1ull << 9;
+inline constexpr uint64_t kOptimizeSave = 1ull << 10;
+inline constexpr uint64_t kOptimizeLoad = 1ull << 11;
+inline constexpr uint64_t kHideOnMono = 1ull << 12;
+inline constexpr uint64_t kHistoryIgnoreFromUI = 1ull << 13;
+inline constexpr uint64_t kHistoryIgnoreFromProcessor = 1ull << 14;
+inline constexpr uint64_t kSavedInPresetIfUserChangeMacro = 1ull << 15;
+inline constexpr uint64_t kMidiAssignable = 1ull << 16;
+inline constexpr uint64_t kRealtimeMidi = 1ull << 17;
+inline constexpr uint64_t kParamTransferTarget = 1ull << 18;
+inline constexpr uint64_t kDefault = kSavedInState | kSavedInPreset | kMidiAssignable;
+} // namespace BehaviourFlag
+
+// Values of ParamDescriptor::mHostFlags: the host's parameter flags plus two of our own.
+namespace HostFlag {
+inline constexpr int32_t kCanAutomate = 0x1;
+inline constexpr int32_t kIsReadOnly = 0x2;
+inline constexpr int32_t kIsMidiCcHelper = 0x400;
+inline constexpr int32_t kIsMeterValue = 0x800;
+inline constexpr int32_t kIsProgramChange = 0x8000;
+inline constexpr int32_t kIsBypass = 0x10000;
+} // namespace HostFlag
+
+// Bits of ParamDescriptor::mMacroMappingFlags.
+namespace MacroMappingFlag {
+inline constexpr uint64_t kMappable = 1ull << 0;
+inline constexpr uint64_t kMapAssignable = 1ull << 1;
+inline constexpr uint64_t kIsMappingParam = 1ull << 2;
+inline constexpr uint64_t kIsMappingAmountParam = 1ull << 3;
+inline constexpr uint64_t kIsMappingAmountEnvParam = 1ull << 4;
+inline constexpr uint64_t kIsMappingBaseValueParam = 1ull << 5;
+inline constexpr uint64_t kIsMappingTotalValueParam = 1ull << 6;
+inline constexpr uint64_t kIsMappingMinValueParam = 1ull << 7;
+inline constexpr uint64_t kIsMappingMaxValueParam = 1ull << 8;
+inline constexpr uint64_t kIsMacroNameParam = 1ull << 9;
+// A parameter with any of these bits joins its set's list of mapping-related parameters.
+inline constexpr uint64_t kMappingRelatedMask = (1ull << 10) - 1;
+} // namespace MacroMappingFlag
+
+// Where a parameter's value is sent (ParamDescriptor::mTransmissionMode).
+namespace TransmissionMode {
+inline constexpr int32_t kProcessor = 0;
+inline constexpr int32_t kPreProcessor = 1;
+inline constexpr int32_t kBoth = 2;
+inline constexpr int32_t kNotTransmitted = 3;
+} // namespace TransmissionMode
+
+// An item list or value mapping that applies from an instrument version on.
+struct VersionedEntry
+{
+    Version mVersion;
+    const ItemList* mItemList = nullptr; // none for mapping entries
+    MappingTools::PotardMappingVariant mMapping;
+};
+
+// One parameter's description, as the contents file declares it. A copy copies every field
+// (the item list pointer too); a move leaves the source with the float 0 default and the
+// linear mapping.
+//
+// The engine binding fields (transmission mode, processor and pre-processor parameter ids) are
+// written on one instance's message thread while another instance's audio thread may read them:
+// they are relaxed atomics. Every other field is written only while the contents file is read.
+struct ParamDescriptor
+{
+    // Texts.
+    std::string mName;
+    std::string mDisplayName;
+    std::string mShortDisplayName;
+    std::string mUnit;
+    std::string mTextDescription;
+    std::string mParentGroupName;
+    std::string mGroupName;
+    std::string mMidiPrefixName;
+
+    // Macro mapping.
+    uint64_t mMacroMappingFlags = 0;
+    std::string mMappingParamName;
+    uint64_t mNbMappings = 1;
+    int32_t mMappedSlot = -1;
+    int32_t mMappingIndex = -1;
+    std::string mMappableParamName;
+
+    // Items.
+    bool mHasItems = false;
+    const ItemList* mItemList = nullptr; // not owned: the descriptor set owns its lists
+    std::vector<VersionedEntry> mVersionedEntries;
+
+    // Values.
+    ParamValue mDefaultValue{0.5f};
+    bool mResettable = false;
+    float mResetValue = 0.5f;
+    float mRpnScaleFactor = 1.0f;
+    uint64_t mDataSize = 0;
+    MappingTools::PotardMappingVariant mMapping;
+
+    // Flags.
+    int32_t mHostFlags = HostFlag::kCanAutomate;
+    uint64_t mBehaviourFlags = BehaviourFlag::kDefault;
+
+    // Engine side.
+    int32_t mSingleId = -1;
+    bool mEngineListener = false;
+    bool mCanLoseMessages = false;
+    bool mHasStream = false;
+    int32_t mStreamIndex = -1;
+    int32_t mProcessorIndex = -1;
+    std::string mEngineParamName;
+    RelaxedAtomic<int32_t> mTransmissionMode{TransmissionMode::kProcessor};
+    bool mSendToPreProcessorDuringTransition = false;
+    bool mTriggerTransition = false;
+    bool mUpdatePresetChangeFromEngine = false;
+    int32_t mPartnerParamId = -1;
+    RelaxedAtomic<int32_t> mProcessorParamId{-1}; // -1: not bound
+    bool mSlot0Only = false;
+
+    // Read by the hardware-controller pages.
+    int32_t mTooltipItem = -1;
+    bool mIsMappingProxy = false;
+
+    // The pre-processor's parameter id, when the parameter is bound to one.
+    std::optional<int32_t> GetPreProcessorParamId() const noexcept;
+    void SetPreProcessorParamId(std::optional<int32_t> inId) noexcept;
+
+    bool IsDataParameter() const noexcept { return mDefaultValue.IsData(); }
+    bool IsTransmitted() const noexcept { return mTransmissionMode.Load() != TransmissionMode::kNotTransmitted; }
+    size_t GetItemCount() const noexcept { return mItemList != nullptr ? mItemList->GetCount() : 0; }
+    // Two or more mappings make the parameter a macro.
+    bool IsMacro() const noexcept { return mNbMappings >= 2; }
+
+    // The descriptor of unknown parameters: default-built, empty name.
+    static const ParamDescriptor& GetDefault() noexcept;
+
+private:
+    static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
+    RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};
+};
+
+} // namespace Velmora::WrapperLib

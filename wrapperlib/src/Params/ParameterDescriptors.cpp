@@ -1,0 +1,257 @@
+#include "Params/ParameterDescriptors.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <string>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr int kChannelCount = 16;
+
+void AddToApplicationSet(ApplicationSet& ioSet, ParamId inLocalId, const ParamDescriptor& inDescriptor)
+{
+    if (!IsInternal(inLocalId))
+        ioSet.mHostParams.push_back({inLocalId, &inDescriptor});
+    else if (inDescriptor.IsDataParameter())
+        ioSet.mInternalDataParams.push_back({inLocalId, &inDescriptor});
+    else
+        ioSet.mInternalFloatParams.push_back({inLocalId, &inDescriptor});
+}
+
+} // namespace
+
+ParameterDescriptors::ParameterDescriptors() = default;
+ParameterDescriptors::~ParameterDescriptors() = default;
+
+void ParameterDescriptors::AddDescriptor(const ParamDescriptor& inDescriptor, ParamId inLocalId)
+{
+    Add(inDescriptor, inLocalId);
+}
+
+void ParameterDescriptors::AddDescriptor(ParamDescriptor&& ioDescriptor, ParamId inLocalId)
+{
+    Add(std::move(ioDescriptor), inLocalId);
+}
+
+template <class Descriptor>
+void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
+{
+    const bool internal = IsInternal(inLocalId);
+    auto& table = internal ? mInternalDescriptors : mHostDescriptors;
+    const ParamId localId = (internal ? kInternalParamBit : 0u) | static_cast<ParamId>(table.size());
+    VLOG_CONDITION(localId == inLocalId, "parameters", "AddDescriptor: ", inDescriptor.mName, " given identifier ",
+                   inLocalId, " instead of ", localId);
+
+    const auto [entry, inserted] = mNameIndex.try_emplace(inDescriptor.mName, localId);
+    if (!inserted)
+        VELMORA_THROW(inDescriptor.mName + ": duplicate parameter name.");
+    try
+    {
+        table.push_back(std::forward<Descriptor>(inDescriptor));
+    }
+    catch (...)
+    {
+        mNameIndex.erase(entry);
+        throw;
+    }
+    EnterInDerivedLists(localId, table.back());
+}
+
+void ParameterDescriptors::EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor)
+{
+    const uint64_t flags = inDescriptor.mBehaviourFlags;
+    if ((inDescriptor.mMacroMappingFlags & MacroMappingFlag::kMappingRelatedMask) != 0)
+        mMappingRelated.push_back({inLocalId, &inDescriptor});
+    if (inDescriptor.mEngineListener && inDescriptor.IsTransmitted())
+        mEngineListened.push_back({inLocalId, &inDescriptor});
+    if ((flags & BehaviourFlag::kSavedInPrefFile) != 0)
+        mPrefFile.push_back({inLocalId, &inDescriptor});
+    if (inDescriptor.mHasStream)
+        mStreamParamIds.push_back(inLocalId);
+
+    // Audio-sample paths are applied by states and presets alike; other parameters ignored on
+    // load by neither.
+    const bool samplePath = (flags & BehaviourFlag::kAudioSamplePath) != 0;
+    const bool ignored = (flags & BehaviourFlag::kIgnoreOnLoad) != 0;
+    if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInState) != 0))
+        AddToApplicationSet(mStateSet, inLocalId, inDescriptor);
+    if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInPreset) != 0))
+        AddToApplicationSet(mPresetSet, inLocalId, inDescriptor);
+}
+
+void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)
+{
+    mNameIndex.reserve(inHostCount + inInternalCount);
+}
+
+ItemList& ParameterDescriptors::NewItemList()
+{
+    return *mItemLists.emplace_back(std::make_unique<ItemList>());
+}
+
+const MappingTools::TablePotardMapping& ParameterDescriptors::AddMappingTable(std::string_view inName,
+                                                                              MappingTools::TablePotardMapping inTable)
+{
+    if (mMappingTables.find(inName) != mMappingTables.end())
+        VELMORA_THROW("Custom mapping '" + std::string(inName) + "' already defined");
+    auto& stored = mMappingTables[std::string(inName)];
+    stored = std::make_unique<MappingTools::TablePotardMapping>(std::move(inTable));
+    return *stored;
+}
+
+const MappingTools::TablePotardMapping* ParameterDescriptors::FindMappingTable(std::string_view inName) const
+{
+    const auto it = mMappingTables.find(inName);
+    return it != mMappingTables.end() ? it->second.get() : nullptr;
+}
+
+void ParameterDescriptors::AddMidiControllerBinding(std::string_view inName, int32_t inController)
+{
+    const auto id = FindParamIdByName(inName);
+    if (!id || IsInternal(*id))
+        return;
+    auto& ids = mMidiControllerBindings[inController];
+    ids.push_back(*id);
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+    {
+        const std::string channelName = "Channel" + std::to_string(channel) + "_" + std::string(inName);
+        const auto channelId = FindParamIdByName(channelName);
+        if (!channelId)
+        {
+            // Instruments without per-channel copies have no "Channel1_" one: only a gap is reported.
+            if (channel != 1)
+                VLOG("parameters", CLog::kError, "A MIDI channel VST3 param is missing: ", channelName);
+            break;
+        }
+        ids.push_back(*channelId);
+    }
+}
+
+void ParameterDescriptors::SetChannelControllerBinding(std::string_view inName, int32_t inChannel,
+                                                       int32_t inController)
+{
+    if (const auto id = FindParamIdByName(inName))
+        mChannelControllerBindings[{inChannel, inController}] = *id;
+}
+
+const std::vector<ParamId>& ParameterDescriptors::GetMidiControllerParamIds(int32_t inController) const
+{
+    static const std::vector<ParamId> kNone;
+    const auto it = mMidiControllerBindings.find(inController);
+    return it != mMidiControllerBindings.end() ? it->second : kNone;
+}
+
+std::optional<ParamId> ParameterDescriptors::FindMidiControllerParam(int32_t inController) const
+{
+    const auto& ids = GetMidiControllerParamIds(inController);
+    if (ids.empty())
+        return std::nullopt;
+    return ids.front();
+}
+
+std::optional<ParamId> ParameterDescriptors::FindChannelControllerParam(int32_t inChannel, int32_t inController) const
+{
+    const auto it = mChannelControllerBindings.find({inChannel, inController});
+    if (it == mChannelControllerBindings.end())
+        return std::nullopt;
+    return it->second;
+}
+
+std::optional<ParamId> ParameterDescriptors::FindParamIdByName(std::string_view inName) const
+{
+    const auto it = mNameIndex.find(inName);
+    if (it == mNameIndex.end())
+        return std::nullopt;
+    return it->second;
+}
+
+const ParamDescriptor* ParameterDescriptors::FindDescriptor(ParamId inLocalId) const noexcept
+{
+    const auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
+    const ParamId index = inLocalId & ~kInternalParamBit;
+    return index < table.size() ? &table[index] : nullptr;
+}
+
+ParamDescriptor* ParameterDescriptors::FindMutable(ParamId inLocalId) noexcept
+{
+    return const_cast<ParamDescriptor*>(FindDescriptor(inLocalId));
+}
+
+void ParameterDescriptors::LogOutOfRange(ParamId inLocalId) const
+{
+    VLOG("parameters", CLog::kError,
+         IsInternal(inLocalId) ? "out of range internal param index " : "out of range vst param index ",
+         inLocalId & ~kInternalParamBit);
+}
+
+const ParamDescriptor& ParameterDescriptors::GetDescriptor(ParamId inLocalId) const
+{
+    if (const ParamDescriptor* descriptor = FindDescriptor(inLocalId))
+        return *descriptor;
+    LogOutOfRange(inLocalId);
+    return ParamDescriptor::GetDefault();
+}
+
+ParamDescriptor& ParameterDescriptors::GetDescriptorForVelmoraMandatoryParameter(ParamId inLocalId)
+{
+    if (ParamDescriptor* descriptor = FindMutable(inLocalId))
+        return *descriptor;
+    VELMORA_THROW("GetDescriptorForVelmoraMandatoryParameter");
+}
+
+bool ParameterDescriptors::IsReservedParameter(ParamId inLocalId) const noexcept
+{
+    // Signed: with fewer parameters than reserved ones the bound goes below 0 instead of wrapping.
+    const auto index = static_cast<int64_t>(inLocalId & ~kInternalParamBit);
+    if (IsInternal(inLocalId))
+        return index >= static_cast<int64_t>(mInternalDescriptors.size()) - kReservedInternalParamCount;
+    const auto helpers = static_cast<int64_t>(mFirstMidiCcHelperIndex.value_or(mHostDescriptors.size()));
+    return index >= helpers - kReservedHostParamsBeforeMidiHelpers;
+}
+
+bool ParameterDescriptors::SetDescriptorPlugInsBinding(ParamId inLocalId, std::optional<int32_t> inPreProcessorParamId,
+                                                       int32_t inProcessorParamId)
+{
+    ParamDescriptor* descriptor = FindMutable(inLocalId);
+    if (descriptor == nullptr)
+    {
+        LogOutOfRange(inLocalId);
+        return false;
+    }
+    descriptor->mProcessorParamId = inProcessorParamId;
+    if (inPreProcessorParamId)
+        descriptor->SetPreProcessorParamId(inPreProcessorParamId);
+    mEngineIds.Set(inProcessorParamId, inLocalId);
+    if (inPreProcessorParamId)
+        mEngineIds.Set(*inPreProcessorParamId, inLocalId);
+    return true;
+}
+
+bool ParameterDescriptors::SetShouldBeSentToEngine(ParamId inLocalId, bool inSend)
+{
+    ParamDescriptor* descriptor = FindMutable(inLocalId);
+    if (descriptor == nullptr)
+    {
+        LogOutOfRange(inLocalId);
+        return false;
+    }
+    descriptor->mTransmissionMode = inSend ? TransmissionMode::kProcessor : TransmissionMode::kNotTransmitted;
+    return true;
+}
+
+bool ParameterDescriptors::GetParamIdFromEngineId(uint32_t inSlot, int32_t inEngineId, ParamId& outId) const noexcept
+{
+    const auto localId = mEngineIds.Find(inEngineId);
+    if (!localId)
+        return false;
+    const ParamDescriptor* descriptor = FindDescriptor(*localId);
+    if (descriptor == nullptr || !descriptor->IsTransmitted())
+        return false;
+    outId = MakeParamIdFromLocal(inSlot, *localId);
+    return true;
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,186 @@
+#pragma once
+
+#include "Params/EngineIdIndex.h"
+#include "Params/ItemList.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParamId.h"
+
+#include "basictools/expression/ConstantTable.h"
+#include "basictools/mapping/TablePotardMapping.h"
+
+#include <absl/container/flat_hash_map.h>
+
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Velmora::WrapperLib {
+
+// A descriptor with its slot-local identifier (table index, internal bit included).
+struct IndexedDescriptor
+{
+    ParamId mLocalId;
+    const ParamDescriptor* mDescriptor;
+};
+
+// The parameters that a state or a preset applies, split as the engine update sends them.
+struct ApplicationSet
+{
+    std::vector<IndexedDescriptor> mInternalFloatParams;
+    std::vector<IndexedDescriptor> mInternalDataParams;
+    std::vector<IndexedDescriptor> mHostParams;
+};
+
+struct InstrumentVersion
+{
+    int8_t mMajor = 0;
+    int8_t mMinor = 0;
+    int8_t mBugfix = 0;
+
+    bool operator==(const InstrumentVersion&) const = default;
+};
+
+// The parameter descriptors of one instrument: a host table and an internal table whose
+// positions are the slot-local identifiers (internal ones with bit 31), and what is derived
+// from them.
+//
+// A set is filled once, by the one thread that reads the instrument's contents file, and only
+// read afterwards; descriptors keep their addresses as the tables grow, so the derived lists and
+// the audio thread may hold pointers to them. After the read only the engine binding changes
+// (SetDescriptorPlugInsBinding, SetShouldBeSentToEngine): it writes atomic fields and the
+// lock-free engine-id index, which audio threads read without locking.
+class ParameterDescriptors
+{
+public:
+    // Reserved parameters at the end of each table (see IsReservedParameter).
+    static constexpr int64_t kReservedInternalParamCount = 63;
+    static constexpr int64_t kReservedHostParamsBeforeMidiHelpers = 94;
+
+    ParameterDescriptors();
+    ~ParameterDescriptors();
+    ParameterDescriptors(const ParameterDescriptors&) = delete;
+    ParameterDescriptors& operator=(const ParameterDescriptors&) = delete;
+
+    // Instrument version, as the contents file states it.
+    const InstrumentVersion& GetInstrumentVersion() const noexcept { return mVersion; }
+    void SetInstrumentVersion(const InstrumentVersion& inVersion) noexcept { mVersion = inVersion; }
+    const std::string& GetInstrumentVersionText() const noexcept { return mVersionText; }
+    void SetInstrumentVersionText(std::string inText) { mVersionText = std::move(inText); }
+
+    // Appends a descriptor: bit 31 of inLocalId picks the internal table, and the identifier is
+    // the table's next position (a different one is logged). A name already used by any
+    // parameter throws CException name + ": duplicate parameter name." and adds nothing.
+    void AddDescriptor(const ParamDescriptor& inDescriptor, ParamId inLocalId);
+    void AddDescriptor(ParamDescriptor&& ioDescriptor, ParamId inLocalId);
+
+    // Room for the name index; the tables themselves grow without moving their descriptors.
+    void Reserve(size_t inHostCount, size_t inInternalCount);
+
+    // A new, empty, automatic list owned by the set; its address never changes.
+    ItemList& NewItemList();
+
+    // Throws CException "Custom mapping '" + name + "' already defined" for a name already used.
+    const MappingTools::TablePotardMapping& AddMappingTable(std::string_view inName,
+                                                           MappingTools::TablePotardMapping inTable);
+    const MappingTools::TablePotardMapping* FindMappingTable(std::string_view inName) const;
+
+    // Binds the host parameter of that name, then its per-channel copies "Channel1_" + name to
+    // "Channel16_" + name (up to the first missing one), to a controller number. Nothing when no
+    // host parameter has the name.
+    void AddMidiControllerBinding(std::string_view inName, int32_t inController);
+    // Binds the parameter of that name to (channel or -1 for any, controller), replacing an
+    // earlier binding of the pair. Nothing when no parameter has the name.
+    void SetChannelControllerBinding(std::string_view inName, int32_t inChannel, int32_t inController);
+
+    // Controller numbers: 0 to 127 control changes, 128 channel pressure, 129 pitch bend,
+    // 131 polyphonic pressure.
+    const std::vector<ParamId>& GetMidiControllerParamIds(int32_t inController) const;
+    // The parameter bound to the controller number (the first one bound), if any.
+    std::optional<ParamId> FindMidiControllerParam(int32_t inController) const;
+    std::optional<ParamId> FindChannelControllerParam(int32_t inChannel, int32_t inController) const;
+    const std::map<std::pair<int32_t, int32_t>, ParamId>& GetChannelControllerBindings() const noexcept
+    {
+        return mChannelControllerBindings;
+    }
+
+    // The first of the 2,080 MIDI CC helper parameters (host table); none when the instrument
+    // has none (secondary loads).
+    std::optional<uint32_t> GetFirstMidiCcHelperIndex() const noexcept { return mFirstMidiCcHelperIndex; }
+    void SetFirstMidiCcHelperIndex(uint32_t inIndex) noexcept { mFirstMidiCcHelperIndex = inIndex; }
+
+    size_t GetHostParamCount() const noexcept { return mHostDescriptors.size(); }
+    size_t GetInternalParamCount() const noexcept { return mInternalDescriptors.size(); }
+    const std::deque<ParamDescriptor>& GetHostDescriptors() const noexcept { return mHostDescriptors; }
+    const std::deque<ParamDescriptor>& GetInternalDescriptors() const noexcept { return mInternalDescriptors; }
+
+    std::optional<ParamId> FindParamIdByName(std::string_view inName) const;
+
+    // Out of range: logged ("parameters", error), and the default descriptor.
+    const ParamDescriptor& GetDescriptor(ParamId inLocalId) const;
+    // Out of range: null, nothing logged. For the audio thread.
+    const ParamDescriptor* FindDescriptor(ParamId inLocalId) const noexcept;
+    // Writable; out of range throws CException "GetDescriptorForVelmoraMandatoryParameter".
+    ParamDescriptor& GetDescriptorForVelmoraMandatoryParameter(ParamId inLocalId);
+
+    // Whether the parameter is one the loader adds by itself: an internal one among the last 63,
+    // or a host one at or after (first MIDI CC helper, else the host count) - 94.
+    bool IsReservedParameter(ParamId inLocalId) const noexcept;
+
+    // Stores the engine ids in the descriptor and maps both to it. Out of range: logged
+    // ("parameters", error) and false.
+    bool SetDescriptorPlugInsBinding(ParamId inLocalId, std::optional<int32_t> inPreProcessorParamId,
+                                     int32_t inProcessorParamId);
+    // Transmission mode 0 (true) or 3 (false). Out of range: logged and false.
+    bool SetShouldBeSentToEngine(ParamId inLocalId, bool inSend);
+
+    // The slot's identifier of the transmitted parameter bound to the engine id. Lock-free: the
+    // audio thread translates engine output with it.
+    bool GetParamIdFromEngineId(uint32_t inSlot, int32_t inEngineId, ParamId& outId) const noexcept;
+
+    // Derived lists, in insertion order.
+    const std::vector<IndexedDescriptor>& GetMappingRelatedParams() const noexcept { return mMappingRelated; }
+    const std::vector<IndexedDescriptor>& GetEngineListenedParams() const noexcept { return mEngineListened; }
+    const std::vector<IndexedDescriptor>& GetPrefFileParams() const noexcept { return mPrefFile; }
+    const std::vector<ParamId>& GetStreamParamIds() const noexcept { return mStreamParamIds; }
+    const ApplicationSet& GetStateSet() const noexcept { return mStateSet; }
+    const ApplicationSet& GetPresetSet() const noexcept { return mPresetSet; }
+
+private:
+    template <class Descriptor>
+    void Add(Descriptor&& inDescriptor, ParamId inLocalId);
+    void EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor);
+    ParamDescriptor* FindMutable(ParamId inLocalId) noexcept;
+    void LogOutOfRange(ParamId inLocalId) const;
+
+    InstrumentVersion mVersion;
+    std::string mVersionText;
+
+    std::deque<ParamDescriptor> mHostDescriptors;
+    std::deque<ParamDescriptor> mInternalDescriptors;
+    // Looked up by string_view (the installed absl has its own string_view type).
+    absl::flat_hash_map<std::string, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
+
+    std::vector<std::unique_ptr<ItemList>> mItemLists;
+    std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;
+
+    std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;
+    std::map<std::pair<int32_t, int32_t>, ParamId> mChannelControllerBindings;
+    std::optional<uint32_t> mFirstMidiCcHelperIndex;
+
+    std::vector<IndexedDescriptor> mMappingRelated;
+    std::vector<IndexedDescriptor> mEngineListened;
+    std::vector<IndexedDescriptor> mPrefFile;
+    std::vector<ParamId> mStreamParamIds;
+    ApplicationSet mStateSet;
+    ApplicationSet mPresetSet;
+
+    EngineIdIndex mEngineIds;
+};
+
+} // namespace Velmora::WrapperLib

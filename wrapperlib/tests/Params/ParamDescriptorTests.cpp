@@ -1,0 +1,142 @@
+#include "Params/ParamDescriptor.h"
+#include "Params/ParamValueText.h"
+
+#include "basictools/mapping/MappingFactory.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora::WrapperLib;
+using Velmora::MappingTools::PotardMappingVariant;
+
+TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
+{
+    const ParamDescriptor d;
+    EXPECT_EQ(d.mBehaviourFlags, 0x10003u);
+    EXPECT_EQ(d.mHostFlags, 1);
+    EXPECT_EQ(d.mDefaultValue, ParamValue(0.5f));
+    EXPECT_EQ(d.mResetValue, 0.5f);
+    EXPECT_FALSE(d.mResettable);
+    EXPECT_EQ(d.mRpnScaleFactor, 1.0f);
+    EXPECT_EQ(d.mMacroMappingFlags, 0u);
+    EXPECT_EQ(d.mNbMappings, 1u);
+    EXPECT_EQ(d.mMappedSlot, -1);
+    EXPECT_EQ(d.mMappingIndex, -1);
+    EXPECT_FALSE(d.mHasItems);
+    EXPECT_EQ(d.mItemList, nullptr);
+    EXPECT_TRUE(d.mVersionedEntries.empty());
+    EXPECT_EQ(d.mSingleId, -1);
+    EXPECT_EQ(d.mStreamIndex, -1);
+    EXPECT_EQ(d.mProcessorIndex, -1);
+    EXPECT_EQ(d.mTransmissionMode, TransmissionMode::kProcessor);
+    EXPECT_EQ(d.mProcessorParamId, -1);
+    EXPECT_FALSE(d.GetPreProcessorParamId().has_value());
+    EXPECT_EQ(d.mPartnerParamId, -1);
+    EXPECT_EQ(d.mDataSize, 0u);
+    EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
+    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.mEngineParamName.empty());
+
+    EXPECT_EQ(d.mMapping.Kind(), PotardMappingVariant::kLinear);
+    EXPECT_EQ(d.mMapping.GetMin(), 0.0f);
+    EXPECT_EQ(d.mMapping.GetMax(), 1.0f);
+    EXPECT_EQ(d.mMapping.GetPrecision(), -1);
+    EXPECT_EQ(d.mMapping.GetFinePrecision(), -1);
+    EXPECT_FALSE(d.mMapping.HasOwnRange() || d.mMapping.IsFlipped());
+
+    EXPECT_TRUE(ParamDescriptor::GetDefault().mName.empty());
+}
+
+TEST(ParamDescriptor, CopyOwnsItsBytesAndSharesTheItemList)
+{
+    ItemList items;
+    items.mTexts = {"Off", "On"};
+    ParamDescriptor source;
+    source.mName = "Gate";
+    source.mItemList = &items;
+    source.mDefaultValue.SetData(nullptr, 40);
+    source.mMapping = Velmora::MappingTools::CreatePotardMapping(4, 2, 20.0f, 20000.0f, 6.0f, 0.5f);
+    source.mVersionedEntries.push_back({Velmora::Version(1, 2, 0), &items, PotardMappingVariant()});
+    source.mProcessorParamId = 12;
+    source.SetPreProcessorParamId(-7);
+
+    ParamDescriptor copy = source;
+    source.mDefaultValue.SetData(nullptr, 3);
+    source.mMapping = PotardMappingVariant();
+    source.mProcessorParamId = 99;
+    source.SetPreProcessorParamId(std::nullopt);
+
+    EXPECT_EQ(copy.mName, "Gate");
+    EXPECT_EQ(copy.mItemList, &items);
+    EXPECT_EQ(copy.mDefaultValue, ParamValue(std::vector<std::byte>(40).data(), 40));
+    EXPECT_EQ(copy.mMapping.Kind(), PotardMappingVariant::kExponential);
+    EXPECT_EQ(copy.mMapping.GetMax(), 20000.0f);
+    ASSERT_EQ(copy.mVersionedEntries.size(), 1u);
+    EXPECT_EQ(copy.mVersionedEntries[0].mVersion, Velmora::Version(1, 2, 0));
+    EXPECT_EQ(copy.mProcessorParamId, 12);
+    EXPECT_EQ(copy.GetPreProcessorParamId(), -7);
+}
+
+TEST(ParamDescriptor, MoveLeavesTheFloatZeroAndTheLinearMapping)
+{
+    ParamDescriptor source;
+    source.mName = "Cutoff";
+    source.mDefaultValue = ParamValue(0.8f);
+    source.mMapping = Velmora::MappingTools::CreatePotardMapping(4, 2, 20.0f, 20000.0f, 6.0f, 0.5f);
+
+    const ParamDescriptor moved(std::move(source));
+    EXPECT_EQ(moved.mName, "Cutoff");
+    EXPECT_EQ(moved.mDefaultValue, ParamValue(0.8f));
+    EXPECT_EQ(moved.mMapping.Kind(), PotardMappingVariant::kExponential);
+
+    // NOLINTBEGIN: the moved-from state is specified
+    EXPECT_EQ(source.mDefaultValue, ParamValue(0.0f));
+    EXPECT_EQ(source.mMapping.Kind(), PotardMappingVariant::kLinear);
+    EXPECT_EQ(source.mMapping.GetMax(), 1.0f);
+    // NOLINTEND
+}
+
+TEST(ParamValueText, ItemsMappedValuesAndUnits)
+{
+    ItemList items;
+    items.mTexts = {"Saw", "Square", "Sine", "Noise"};
+    ParamDescriptor discrete;
+    discrete.mItemList = &items;
+    discrete.mUnit = "wave";
+
+    ParamDescriptor continuous;
+    continuous.mMapping = Velmora::MappingTools::CreatePotardMapping(1, 1, 0.0f, 200.0f, 1.0f, 0.5f);
+    continuous.mUnit = "Hz";
+
+    ParamDescriptor flipped;
+    flipped.mMapping = Velmora::MappingTools::CreatePotardMapping(1, -1, 0.0f, 10.0f, 1.0f, 0.5f);
+    flipped.mMapping.SetFlipped(true);
+
+    struct Case
+    {
+        const ParamDescriptor* descriptor;
+        float value;
+        bool withUnit;
+        const char* text;
+    };
+    const Case cases[] = {
+        {&discrete, 0.0f, false, "Saw"},
+        {&discrete, 0.49f, false, "Square"},
+        {&discrete, 0.5f, false, "Sine"},
+        {&discrete, 1.0f, true, "Noise wave"},
+        {&discrete, 7.0f, false, "Noise"},
+        {&discrete, -3.0f, false, "Saw"},
+        {&continuous, 0.25f, true, "50.0 Hz"},
+        {&continuous, 0.25f, false, "50.0"},
+        {&continuous, 2.0f, false, "200.0"},
+        {&flipped, 0.25f, true, "7.50"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FormatParamValueText(*c.descriptor, ParamValue(c.value), c.withUnit), c.text);
+    }
+
+    Velmora::Testing::LogCapture capture;
+    EXPECT_EQ(FormatParamValueText(discrete, ParamValue::FromText("x"), false), "Saw");
+    EXPECT_TRUE(capture.Contains("GetFloat called on a ParamValue containing data."));
+}

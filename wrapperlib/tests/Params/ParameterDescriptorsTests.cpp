@@ -1,0 +1,319 @@
+#include "Params/ParameterDescriptors.h"
+
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Velmora::WrapperLib;
+
+namespace {
+
+ParamDescriptor Named(std::string inName, uint64_t inBehaviour = BehaviourFlag::kDefault)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = std::move(inName);
+    descriptor.mBehaviourFlags = inBehaviour;
+    return descriptor;
+}
+
+// Appends to the host table (inInternal false) or the internal table, at the next identifier.
+ParamId Insert(ParameterDescriptors& ioSet, ParamDescriptor inDescriptor, bool inInternal = false)
+{
+    const ParamId id = inInternal ? kInternalParamBit | static_cast<ParamId>(ioSet.GetInternalParamCount())
+                                  : static_cast<ParamId>(ioSet.GetHostParamCount());
+    ioSet.AddDescriptor(std::move(inDescriptor), id);
+    return id;
+}
+
+std::vector<ParamId> Ids(const std::vector<IndexedDescriptor>& inList)
+{
+    std::vector<ParamId> ids;
+    for (const auto& entry : inList)
+        ids.push_back(entry.mLocalId);
+    return ids;
+}
+
+std::string ExceptionText(const std::function<void()>& inAction)
+{
+    try
+    {
+        inAction();
+    }
+    catch (const Velmora::CException& e)
+    {
+        return e.GetText();
+    }
+    return "(no exception)";
+}
+
+} // namespace
+
+TEST(ParameterDescriptors, FirstIdentifiersAndTheNameIndex)
+{
+    ParameterDescriptors set;
+    const ParamDescriptor copied = Named("Volume");
+    set.AddDescriptor(copied, 0);
+    set.AddDescriptor(Named("Seed"), kInternalParamBit);
+    set.AddDescriptor(Named("Pan"), 1);
+
+    EXPECT_EQ(set.FindParamIdByName("Volume"), 0u);
+    EXPECT_EQ(set.FindParamIdByName("Seed"), 0x80000000u);
+    EXPECT_EQ(set.FindParamIdByName("Pan"), 1u);
+    EXPECT_FALSE(set.FindParamIdByName("Missing").has_value());
+    EXPECT_EQ(set.GetDescriptor(0x80000000u).mName, "Seed");
+    EXPECT_EQ(set.GetHostParamCount(), 2u);
+    EXPECT_EQ(set.GetInternalParamCount(), 1u);
+}
+
+TEST(ParameterDescriptors, DuplicateNamesAndTablesThrowTheirTexts)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("Cutoff"));
+    EXPECT_EQ(ExceptionText([&] { Insert(set, Named("Cutoff"), true); }), "Cutoff: duplicate parameter name.");
+    EXPECT_EQ(set.GetInternalParamCount(), 0u) << "a refused descriptor is not added";
+    EXPECT_EQ(set.FindParamIdByName("Cutoff"), 0u);
+
+    const auto& table = set.AddMappingTable("Curve", Velmora::MappingTools::TablePotardMapping({1.0f, 2.0f, 4.0f}));
+    EXPECT_EQ(set.FindMappingTable("Curve"), &table);
+    EXPECT_EQ(set.FindMappingTable("Other"), nullptr);
+    EXPECT_EQ(ExceptionText([&] { set.AddMappingTable("Curve", Velmora::MappingTools::TablePotardMapping({0.0f})); }),
+              "Custom mapping 'Curve' already defined");
+    EXPECT_EQ(set.FindMappingTable("Curve"), &table);
+}
+
+TEST(ParameterDescriptors, MidiControllerBindingsFollowTheChannelCopies)
+{
+    struct Case
+    {
+        const char* name;
+        int channelCopies; // "Channel1_" + name to "ChannelN_" + name exist
+        std::vector<std::string> extra; // further copies after a gap
+        size_t boundIds;
+        const char* missingLog; // empty: nothing logged
+    };
+    const Case cases[] = {
+        {"Mod", 2, {}, 3, "A MIDI channel VST3 param is missing: Channel3_Mod"},
+        {"Bend", 0, {"Channel2_Bend"}, 1, ""},
+        {"Breath", 1, {"Channel3_Breath"}, 2, "A MIDI channel VST3 param is missing: Channel2_Breath"},
+        {"Expr", 16, {}, 17, ""},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ParameterDescriptors set;
+        Insert(set, Named("Other"));
+        const ParamId base = Insert(set, Named(c.name));
+        std::vector<ParamId> expected = {base};
+        for (int channel = 1; channel <= c.channelCopies; ++channel)
+            expected.push_back(Insert(set, Named("Channel" + std::to_string(channel) + "_" + c.name)));
+        for (const auto& name : c.extra)
+            Insert(set, Named(name));
+
+        Velmora::Testing::LogCapture capture;
+        set.AddMidiControllerBinding(c.name, 2);
+        EXPECT_EQ(set.GetMidiControllerParamIds(2), expected);
+        EXPECT_EQ(set.GetMidiControllerParamIds(2).size(), c.boundIds);
+        EXPECT_EQ(set.FindMidiControllerParam(2), base);
+        if (*c.missingLog != '\0')
+        {
+            ASSERT_EQ(capture.Messages().size(), 1u);
+            EXPECT_EQ(capture.Messages().front(), c.missingLog);
+            EXPECT_NE(capture.Lines().front().find("parameters"), std::string::npos);
+        }
+        else
+        {
+            EXPECT_TRUE(capture.Lines().empty());
+        }
+    }
+}
+
+TEST(ParameterDescriptors, ControllerBindingsIgnoreUnknownNames)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("Internal"), true);
+    const ParamId pressure = Insert(set, Named("MPE_Aftertouch_0"));
+
+    set.AddMidiControllerBinding("Missing", 1);
+    set.AddMidiControllerBinding("Internal", 1);
+    EXPECT_TRUE(set.GetMidiControllerParamIds(1).empty()) << "only host parameters bind to a controller";
+    EXPECT_FALSE(set.FindMidiControllerParam(1).has_value());
+
+    set.SetChannelControllerBinding("Missing", 0, 128);
+    EXPECT_TRUE(set.GetChannelControllerBindings().empty());
+    set.SetChannelControllerBinding("Internal", -1, 128);
+    set.SetChannelControllerBinding("MPE_Aftertouch_0", -1, 128);
+    EXPECT_EQ(set.FindChannelControllerParam(-1, 128), pressure) << "a later binding replaces the pair's";
+    EXPECT_FALSE(set.FindChannelControllerParam(0, 128).has_value());
+}
+
+TEST(ParameterDescriptors, ReservedParametersAtTheTableEnds)
+{
+    ParameterDescriptors set;
+    for (int i = 0; i < 70; ++i)
+        Insert(set, Named("internal" + std::to_string(i)), true);
+    for (int i = 0; i < 110; ++i)
+        Insert(set, Named("host" + std::to_string(i)));
+
+    struct Case
+    {
+        ParamId index;
+        bool reserved;
+    };
+    // 70 internal: the last 63 start at 7. Without helpers the host bound is 110 - 94 = 16.
+    const Case withoutHelpers[] = {{kInternalParamBit | 6, false}, {kInternalParamBit | 7, true},
+                                   {kInternalParamBit | 69, true}, {15, false},
+                                   {16, true},                     {109, true}};
+    for (const auto& c : withoutHelpers)
+    {
+        SCOPED_TRACE(c.index);
+        EXPECT_EQ(set.IsReservedParameter(c.index), c.reserved);
+    }
+
+    set.SetFirstMidiCcHelperIndex(104);
+    EXPECT_FALSE(set.IsReservedParameter(9));
+    EXPECT_TRUE(set.IsReservedParameter(10)) << "104 - 94: the first program-change parameter";
+
+    // Fewer descriptors than reserved ones: the bound is negative, so every index is reserved,
+    // where unsigned arithmetic would wrap and reserve none.
+    ParameterDescriptors small;
+    Insert(small, Named("only"), true);
+    Insert(small, Named("host"));
+    EXPECT_TRUE(small.IsReservedParameter(kInternalParamBit | 0));
+    EXPECT_TRUE(small.IsReservedParameter(0));
+    EXPECT_TRUE(ParameterDescriptors().IsReservedParameter(0));
+}
+
+TEST(ParameterDescriptors, OutOfRangeLookUpsLogOrThrow)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("Volume"));
+    Velmora::Testing::LogCapture capture;
+
+    EXPECT_EQ(set.FindDescriptor(1), nullptr);
+    EXPECT_TRUE(capture.Lines().empty()) << "FindDescriptor is silent";
+
+    EXPECT_EQ(&set.GetDescriptor(5), &ParamDescriptor::GetDefault());
+    EXPECT_EQ(&set.GetDescriptor(kInternalParamBit | 0), &ParamDescriptor::GetDefault());
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"out of range vst param index 5", "out of range internal param index 0"}));
+    capture.Clear();
+
+    set.GetDescriptorForVelmoraMandatoryParameter(0).mUnit = "dB";
+    EXPECT_EQ(set.GetDescriptor(0).mUnit, "dB");
+    EXPECT_EQ(ExceptionText([&] { set.GetDescriptorForVelmoraMandatoryParameter(kInternalParamBit | 0); }),
+              "GetDescriptorForVelmoraMandatoryParameter");
+
+    EXPECT_FALSE(set.SetDescriptorPlugInsBinding(kInternalParamBit | 3, std::nullopt, 4));
+    EXPECT_FALSE(set.SetShouldBeSentToEngine(2, false));
+    EXPECT_EQ(capture.Messages(),
+              (std::vector<std::string>{"out of range internal param index 3", "out of range vst param index 2"}));
+}
+
+TEST(ParameterDescriptors, EngineBindingMapsBothEngineIdsToTheParameter)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("Host0"));
+    Insert(set, Named("Internal0"), true);
+    const ParamId shared = Insert(set, Named("Internal1"), true);
+
+    EXPECT_TRUE(set.SetDescriptorPlugInsBinding(shared, 501, 17));
+    EXPECT_EQ(set.GetDescriptor(shared).mProcessorParamId, 17);
+    EXPECT_EQ(set.GetDescriptor(shared).GetPreProcessorParamId(), 501);
+
+    ParamId id = kNoParamId;
+    EXPECT_TRUE(set.GetParamIdFromEngineId(2, 17, id));
+    EXPECT_EQ(id, MakeParamId(2, 1, true));
+    EXPECT_TRUE(set.GetParamIdFromEngineId(0, 501, id));
+    EXPECT_EQ(id, MakeParamId(0, 1, true));
+    EXPECT_FALSE(set.GetParamIdFromEngineId(0, 18, id));
+
+    // A binding without a pre-processor id keeps the one stored before.
+    EXPECT_TRUE(set.SetDescriptorPlugInsBinding(shared, std::nullopt, 19));
+    EXPECT_EQ(set.GetDescriptor(shared).GetPreProcessorParamId(), 501);
+
+    EXPECT_TRUE(set.SetShouldBeSentToEngine(shared, false));
+    EXPECT_EQ(set.GetDescriptor(shared).mTransmissionMode, TransmissionMode::kNotTransmitted);
+    EXPECT_FALSE(set.GetParamIdFromEngineId(0, 19, id)) << "a parameter not transmitted has no engine id";
+    EXPECT_TRUE(set.SetShouldBeSentToEngine(shared, true));
+    EXPECT_EQ(set.GetDescriptor(shared).mTransmissionMode, TransmissionMode::kProcessor);
+    EXPECT_TRUE(set.GetParamIdFromEngineId(0, 19, id));
+}
+
+TEST(ParameterDescriptors, DerivedListsFollowTheFlags)
+{
+    using namespace BehaviourFlag;
+    ParameterDescriptors set;
+    const ParamId plainHost = Insert(set, Named("host", kDefault));
+    const ParamId stateOnly = Insert(set, Named("stateOnly", kSavedInState), true);
+    const ParamId presetOnlyData = [&] {
+        auto d = Named("presetOnlyData", kSavedInPreset);
+        d.mDefaultValue.SetData(nullptr, 8);
+        return Insert(set, std::move(d), true);
+    }();
+    const ParamId ignored = Insert(set, Named("ignored", kDefault | kIgnoreOnLoad), true);
+    const ParamId samplePath = Insert(set, Named("samplePath", kIgnoreOnLoad | kAudioSamplePath), true);
+    const ParamId prefFile = Insert(set, Named("prefFile", kSavedInPrefFile | kNotSetModified), true);
+    const ParamId listened = [&] {
+        auto d = Named("listened", 0);
+        d.mEngineListener = true;
+        d.mHasStream = true;
+        d.mMacroMappingFlags = MacroMappingFlag::kIsMacroNameParam;
+        return Insert(set, std::move(d), true);
+    }();
+    [[maybe_unused]] const ParamId silent = [&] {
+        auto d = Named("silentListener", 0);
+        d.mEngineListener = true;
+        d.mTransmissionMode = TransmissionMode::kNotTransmitted;
+        d.mMacroMappingFlags = 1ull << 10; // beyond the mapping bits
+        return Insert(set, std::move(d), true);
+    }();
+
+    const auto& state = set.GetStateSet();
+    EXPECT_EQ(Ids(state.mHostParams), (std::vector<ParamId>{plainHost}));
+    EXPECT_EQ(Ids(state.mInternalFloatParams), (std::vector<ParamId>{stateOnly, samplePath}));
+    EXPECT_TRUE(state.mInternalDataParams.empty());
+    const auto& preset = set.GetPresetSet();
+    EXPECT_EQ(Ids(preset.mHostParams), (std::vector<ParamId>{plainHost}));
+    EXPECT_EQ(Ids(preset.mInternalFloatParams), (std::vector<ParamId>{samplePath}));
+    EXPECT_EQ(Ids(preset.mInternalDataParams), (std::vector<ParamId>{presetOnlyData}));
+    (void)ignored;
+
+    EXPECT_EQ(Ids(set.GetPrefFileParams()), (std::vector<ParamId>{prefFile}));
+    EXPECT_EQ(Ids(set.GetEngineListenedParams()), (std::vector<ParamId>{listened}));
+    EXPECT_EQ(Ids(set.GetMappingRelatedParams()), (std::vector<ParamId>{listened}));
+    EXPECT_EQ(set.GetStreamParamIds(), (std::vector<ParamId>{listened}));
+    EXPECT_EQ(set.GetEngineListenedParams().front().mDescriptor, &set.GetDescriptor(listened));
+}
+
+TEST(ParameterDescriptors, DescriptorsKeepTheirAddressesAsTheTablesGrow)
+{
+    ParameterDescriptors set;
+    set.Reserve(4, 4);
+    auto first = Named("first", BehaviourFlag::kSavedInState);
+    first.mDefaultValue.SetData(nullptr, 64);
+    const ParamId firstId = Insert(set, std::move(first), true);
+    const ParamDescriptor* address = &set.GetDescriptor(firstId);
+    const IndexedDescriptor* listed = &set.GetStateSet().mInternalDataParams.front();
+    const ParamDescriptor* listedAddress = listed->mDescriptor;
+
+    for (int i = 0; i < 5000; ++i)
+        Insert(set, Named("p" + std::to_string(i)), i % 2 == 0);
+
+    EXPECT_EQ(&set.GetDescriptor(firstId), address);
+    EXPECT_EQ(set.GetStateSet().mInternalDataParams.front().mDescriptor, listedAddress);
+    // Reading through the kept pointer is what the sanitizer watches.
+    EXPECT_EQ(listedAddress->mName, "first");
+    EXPECT_EQ(listedAddress->mDefaultValue.GetSize(), 64u);
+
+    ItemList& items = set.NewItemList();
+    EXPECT_TRUE(items.mAutomatic);
+    for (int i = 0; i < 100; ++i)
+        set.NewItemList();
+    items.mTexts.push_back("still here");
+    EXPECT_EQ(items.GetCount(), 1u);
+}
