@@ -1,5 +1,7 @@
 #include "basictools/CLog.h"
 
+#include "basictools/Resources.h"
+
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -27,7 +29,16 @@ int CurrentThreadNumber() noexcept
 // Set while the listener runs on this thread, so that its own lines do not come back to it.
 thread_local bool tInListener = false;
 
+// The first user's configuration: "log.conf" wherever the resources find it.
+std::string FindLogConfig()
+{
+    std::string path;
+    Velmora::Resources::GetInstance().FindFile("log.conf", path);
+    return path;
+}
+
 std::mutex gLocatorMutex;
+// Empty means the default, FindLogConfig.
 CLog::ConfigLocator gConfigLocator;
 
 void AppendCsvField(std::string& ioLine, std::string_view inField)
@@ -430,12 +441,9 @@ void CLog::AddUser()
             std::lock_guard locatorLock(gLocatorMutex);
             locator = gConfigLocator;
         }
-        if (locator)
-        {
-            const std::string path = locator();
-            if (!path.empty())
-                Configure(path, {});
-        }
+        const std::string path = locator ? locator() : FindLogConfig();
+        if (!path.empty())
+            Configure(path, {});
     }
     ++mUsers;
 }

@@ -1,10 +1,130 @@
 #include "basictools/xml_tools.h"
 
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/xml_print.h"
 
+#include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <string>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace Velmora {
+
+namespace {
+
+constexpr std::string_view kCategory = "description";
+
+// Closes a file descriptor on every path out.
+class FileDescriptor
+{
+public:
+    explicit FileDescriptor(int inFd) : mFd(inFd) {}
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    ~FileDescriptor()
+    {
+        if (mFd >= 0)
+            ::close(mFd);
+    }
+    int Get() const noexcept { return mFd; }
+    // Closes now and tells whether the close succeeded (a late write error shows here).
+    bool Close()
+    {
+        const int fd = mFd;
+        mFd = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int mFd;
+};
+
+} // namespace
+
+std::string ReadFileToString(const std::string& inPath)
+{
+    FileDescriptor file(::open(inPath.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return {};
+    struct stat status
+    {
+    };
+    if (::fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return {};
+    std::string text(static_cast<size_t>(status.st_size), '\0');
+    size_t done = 0;
+    while (done < text.size())
+    {
+        const ssize_t count = ::read(file.Get(), text.data() + done, text.size() - done);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+        {
+            VLOG(kCategory, CLog::kError,
+                 count == 0 ? "Unexpected end of file while reading: " : "Error reading: ", inPath);
+            return {};
+        }
+        done += static_cast<size_t>(count);
+    }
+    return text;
+}
+
+} // namespace Velmora
+
 namespace Velmora::xml_tools {
+
+namespace {
+
+std::string_view NameOf(const rapidxml::xml_base<>& inItem)
+{
+    return {inItem.name(), inItem.name_size()};
+}
+
+bool Matches(const rapidxml::xml_node<>& inNode, std::string_view inName)
+{
+    return inNode.type() == rapidxml::node_element && (inName.empty() || NameOf(inNode) == inName);
+}
+
+rapidxml::xml_node<>* FirstElementFrom(rapidxml::xml_node<>* inNode, std::string_view inName)
+{
+    while (inNode != nullptr && !Matches(*inNode, inName))
+        inNode = inNode->next_sibling();
+    return inNode;
+}
+
+} // namespace
+
+void ReportParseError(const rapidxml::parse_error& inError, std::string_view inText, std::string_view inPath)
+{
+    constexpr size_t kMaxSnippet = 100;
+    std::string_view snippet;
+    const char* where = inError.where<char>();
+    if (where != nullptr && where >= inText.data() && where <= inText.data() + inText.size())
+    {
+        snippet = inText.substr(static_cast<size_t>(where - inText.data()), kMaxSnippet);
+        snippet = snippet.substr(0, snippet.find_first_of(std::string_view("\n\0", 2)));
+        if (const size_t close = snippet.find('>'); close != std::string_view::npos)
+            snippet = snippet.substr(0, close + 1);
+    }
+    std::string text = "Failed to parse file: ";
+    text.append(inPath).append("\nwith message: \"").append(inError.what()).append("\"\nat location: ");
+    text.append(snippet);
+    VELMORA_THROW(std::move(text));
+}
+
+XmlDocumentHolder::XmlDocumentHolder() : mDocument(std::make_unique<rapidxml::xml_document<>>()) {}
+
+XmlDocumentHolder::~XmlDocumentHolder() = default;
+
+rapidxml::xml_node<>* XmlDocumentHolder::GetFirstElement() const noexcept
+{
+    return mDocument ? FirstElementFrom(mDocument->first_node(), {}) : nullptr;
+}
 
 void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::string_view inFile, int inLine,
                             std::string_view inName, std::string_view inContext)
@@ -16,6 +136,180 @@ void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::s
         text.append(inContext).append(": ");
     text.append("Attribute (").append(inName).append(") required not defined");
     throw CException(std::move(text), inFile, inLine);
+}
+
+void ThrowRequiredNode(std::string_view inFile, int inLine, std::string_view inName, std::string_view inContext)
+{
+    std::string text;
+    if (!inContext.empty())
+        text.append(inContext).append(": ");
+    text.append("Node (").append(inName).append(") required not defined ");
+    throw CException(std::move(text), inFile, inLine);
+}
+
+bool AttributeValueToBool(std::string_view inValue, std::string_view inNodeName, std::string_view inAttributeName)
+{
+    if (inValue == "0" || inValue == "false")
+        return false;
+    if (inValue == "1" || inValue == "true")
+        return true;
+    std::string text = "Invalid argument for attribute ";
+    text.append(inAttributeName).append(" in node ").append(inNodeName);
+    text.append(": required one of 0, false, 1, true instead of : ").append(inValue);
+    VELMORA_THROW(std::move(text));
+}
+
+bool AttributeToBool(const rapidxml::xml_attribute<>* inAttribute, std::string_view inNodeName)
+{
+    if (inAttribute == nullptr)
+        VELMORA_THROW("Attribute empty for node " + std::string(inNodeName));
+    return AttributeValueToBool({inAttribute->value(), inAttribute->value_size()}, inNodeName, NameOf(*inAttribute));
+}
+
+Version ReadVersion(const rapidxml::xml_node<>& inElement)
+{
+    const std::string value = GetRequiredAttributeString(inElement, "version");
+    const size_t first = value.find('.');
+    if (first == std::string::npos)
+        VELMORA_THROW("Version without . : " + value);
+    const size_t second = value.find('.', first + 1);
+    if (second == std::string::npos)
+        VELMORA_THROW("Version without 2 . : " + value);
+    return Version(std::stoi(value.substr(0, first)), std::stoi(value.substr(first + 1, second - first - 1)),
+                   std::stoi(value.substr(second + 1)));
+}
+
+rapidxml::xml_node<>* GetOptionalAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)
+{
+    for (auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+        if (NameOf(*child) == inName)
+            return child;
+    return nullptr;
+}
+
+std::string GetRequiredAttributeString(const rapidxml::xml_node<>& inNode, std::string_view inName)
+{
+    const rapidxml::xml_attribute<>* attribute = inNode.first_attribute();
+    while (attribute != nullptr && NameOf(*attribute) != inName)
+        attribute = attribute->next_attribute();
+    CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, inName, {});
+    return {attribute->value(), attribute->value_size()};
+}
+
+ElementRange::Iterator& ElementRange::Iterator::operator++()
+{
+    mNode = FirstElementFrom(mNode->next_sibling(), mName);
+    return *this;
+}
+
+ElementRange ChildElements(const rapidxml::xml_node<>& inElement, std::string_view inName)
+{
+    return {FirstElementFrom(inElement.first_node(), inName), inName};
+}
+
+char* AllocateString(rapidxml::xml_document<>& ioDocument, std::string_view inText)
+{
+    char* copy = ioDocument.allocate_string(nullptr, inText.size() + 1);
+    std::memcpy(copy, inText.data(), inText.size());
+    copy[inText.size()] = '\0';
+    return copy;
+}
+
+rapidxml::xml_attribute<>* AddAttribute(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioNode,
+                                        std::string_view inName, std::string_view inValue)
+{
+    auto* attribute = ioDocument.allocate_attribute(AllocateString(ioDocument, inName),
+                                                    AllocateString(ioDocument, inValue), inName.size(), inValue.size());
+    ioNode.append_attribute(attribute);
+    return attribute;
+}
+
+rapidxml::xml_node<>* CreateDocument(rapidxml::xml_document<>* ioDocument)
+{
+    if (ioDocument == nullptr)
+        return nullptr;
+    auto* declaration = ioDocument->allocate_node(rapidxml::node_declaration);
+    declaration->append_attribute(ioDocument->allocate_attribute("version", "1.0"));
+    declaration->append_attribute(ioDocument->allocate_attribute("encoding", "utf-8"));
+    ioDocument->append_node(declaration);
+    auto* root = ioDocument->allocate_node(rapidxml::node_element, "rootnode");
+    ioDocument->append_node(root);
+    return root;
+}
+
+namespace {
+
+// Creates a new file beside the target, readable as the target is (or as the umask allows).
+int CreateTemporaryBeside(const std::string& inPath, std::string& outTemporaryPath)
+{
+    static std::atomic<unsigned> sCounter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        outTemporaryPath = inPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
+        const int fd = ::open(outTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            struct stat target
+            {
+            };
+            if (::stat(inPath.c_str(), &target) == 0)
+                ::fchmod(fd, target.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool WriteAll(int inFd, std::string_view inText)
+{
+    while (!inText.empty())
+    {
+        const ssize_t count = ::write(inFd, inText.data(), inText.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        inText.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+} // namespace
+
+bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inDocument)
+{
+    if (inDocument == nullptr)
+        return false;
+    std::string text;
+    if (!PrintXml(text, *inDocument))
+    {
+        VLOG(kCategory, CLog::kError, "Not saved, the document holds text that is not valid UTF-8: ", inPath);
+        return false;
+    }
+    std::string temporaryPath;
+    FileDescriptor file(CreateTemporaryBeside(inPath, temporaryPath));
+    if (file.Get() < 0)
+        return false;
+    bool saved = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0;
+    saved = file.Close() && saved;
+    saved = saved && ::rename(temporaryPath.c_str(), inPath.c_str()) == 0;
+    if (!saved)
+    {
+        const int error = errno;
+        ::unlink(temporaryPath.c_str());
+        VLOG(kCategory, CLog::kError, "Could not write ", inPath, ": ", std::strerror(error));
+    }
+    return saved;
+}
+
+std::string PrintNode(const rapidxml::xml_node<>& inNode, int inFlags)
+{
+    std::string text;
+    if (!PrintXml(text, inNode, inFlags))
+        VELMORA_THROW("XML text is not valid UTF-8 in node " + std::string(NameOf(inNode)));
+    return text;
 }
 
 } // namespace Velmora::xml_tools

@@ -1,14 +1,215 @@
 #pragma once
 
+#include "basictools/stlutils/utils.h"
+
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
+
+namespace Velmora {
+
+// The whole file, byte for byte. "" when it cannot be opened or is not a regular file; a read that
+// stops early logs the path and also gives "", so that no truncated text reaches a parser.
+std::string ReadFileToString(const std::string& inPath);
+
+} // namespace Velmora
 
 namespace Velmora::xml_tools {
+
+// rapidxml's default: no comments, declaration or processing instructions kept, character references
+// decoded, no node for white space between elements.
+inline constexpr int kDefaultParseFlags = rapidxml::parse_default;
+
+// Throws "Failed to parse file: <path>\nwith message: "<message>"\nat location: <snippet>", the snippet
+// running from the error position to the first ">" (included), before a line feed, at most 100 characters.
+[[noreturn]] void ReportParseError(const rapidxml::parse_error& inError, std::string_view inText,
+                                   std::string_view inPath);
+
+// Parses a NUL-terminated text of inSize characters in place into the document; on a syntax error the
+// document is cleared and the error reported as above.
+template <int Flags = kDefaultParseFlags>
+void ParseInPlace(rapidxml::xml_document<>& ioDocument, char* ioText, size_t inSize, std::string_view inPath)
+{
+    try
+    {
+        ioDocument.parse<Flags>(ioText);
+    }
+    catch (const rapidxml::parse_error& error)
+    {
+        ioDocument.clear();
+        ReportParseError(error, std::string_view(ioText, inSize), inPath);
+    }
+}
+
+// A parsed document and the text it was parsed from (the document points into that text).
+// Movable; the document and its text stay where they are, and a moved-from holder is not used again.
+class XmlDocumentHolder
+{
+public:
+    XmlDocumentHolder();
+    XmlDocumentHolder(XmlDocumentHolder&&) noexcept = default;
+    XmlDocumentHolder& operator=(XmlDocumentHolder&&) noexcept = default;
+    ~XmlDocumentHolder();
+
+    // Keeps a copy of the text and parses it in place; inSourceName names it in the error.
+    // On a syntax error it throws and the holder is left as it was.
+    template <int Flags = kDefaultParseFlags> void Parse(std::string_view inText, std::string_view inSourceName)
+    {
+        XmlDocumentHolder parsed;
+        parsed.mText.reserve(inText.size() + 1);
+        parsed.mText.assign(inText.begin(), inText.end());
+        parsed.mText.push_back('\0');
+        ParseInPlace<Flags>(*parsed.mDocument, parsed.mText.data(), inText.size(), inSourceName);
+        *this = std::move(parsed);
+    }
+
+    rapidxml::xml_document<>& GetDocument() noexcept { return *mDocument; }
+    const rapidxml::xml_document<>& GetDocument() const noexcept { return *mDocument; }
+    // The first top-level element (a declaration is skipped), or null.
+    rapidxml::xml_node<>* GetFirstElement() const noexcept;
+
+private:
+    std::vector<char> mText;
+    std::unique_ptr<rapidxml::xml_document<>> mDocument;
+};
+
+// Reads the file into ioBuffer (which the document keeps pointing into) and parses it in place into
+// the document. False when nothing was read (no file, an empty one). A syntax error throws.
+template <int Flags = kDefaultParseFlags>
+bool ParseFile(const std::string& inPath, rapidxml::xml_document<>& ioDocument, std::string& ioBuffer)
+{
+    ioBuffer = ReadFileToString(inPath);
+    if (ioBuffer.empty())
+        return false;
+    ParseInPlace<Flags>(ioDocument, ioBuffer.data(), ioBuffer.size(), inPath);
+    return true;
+}
+
+// Replaces the held document by the file's; false (holder unchanged) when nothing was read.
+template <int Flags = kDefaultParseFlags> bool LoadXmlFile(const std::string& inPath, XmlDocumentHolder& ioHolder)
+{
+    const std::string text = ReadFileToString(inPath);
+    if (text.empty())
+        return false;
+    ioHolder.Parse<Flags>(text, inPath);
+    return true;
+}
+
+// The file parsed into a holder of its own, or null when nothing was read.
+template <int Flags = kDefaultParseFlags> std::unique_ptr<XmlDocumentHolder> ReadParsedXml(const std::string& inPath)
+{
+    auto holder = std::make_unique<XmlDocumentHolder>();
+    if (!LoadXmlFile<Flags>(inPath, *holder))
+        return nullptr;
+    return holder;
+}
+
+// A text parsed into a holder; errors name "<string>" as the source.
+template <int Flags = kDefaultParseFlags> XmlDocumentHolder ParseString(std::string_view inText)
+{
+    XmlDocumentHolder holder;
+    holder.Parse<Flags>(inText, "<string>");
+    return holder;
+}
 
 // Throws "[context: ]Attribute (name) required not defined" located at the caller's file and line
 // when the attribute is missing.
 void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::string_view inFile, int inLine,
                             std::string_view inName, std::string_view inContext);
+
+// Throws "[context: ]Node (name) required not defined " (with the trailing blank) at the caller's place.
+[[noreturn]] void ThrowRequiredNode(std::string_view inFile, int inLine, std::string_view inName,
+                                    std::string_view inContext);
+
+// The node when present; throws as ThrowRequiredNode otherwise.
+template <class Node>
+Node* CheckRequiredNode(Node* inNode, std::string_view inFile, int inLine, std::string_view inName,
+                        std::string_view inContext = {})
+{
+    if (inNode == nullptr)
+        ThrowRequiredNode(inFile, inLine, inName, inContext);
+    return inNode;
+}
+
+// Exactly "0"/"false" give false and "1"/"true" true; anything else throws, naming the attribute and the node.
+bool AttributeValueToBool(std::string_view inValue, std::string_view inNodeName, std::string_view inAttributeName);
+// A missing attribute throws "Attribute empty for node " + node; else AttributeValueToBool.
+bool AttributeToBool(const rapidxml::xml_attribute<>* inAttribute, std::string_view inNodeName);
+
+// The required "version" attribute as three numbers, split at its first and second "."; each part goes
+// through std::stoi, whose errors propagate.
+Version ReadVersion(const rapidxml::xml_node<>& inElement);
+
+// The first child NODE with that name (not an attribute, despite the name), or null.
+rapidxml::xml_node<>* GetOptionalAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName);
+// The attribute's text; a missing attribute throws the required-attribute error.
+std::string GetRequiredAttributeString(const rapidxml::xml_node<>& inNode, std::string_view inName);
+
+// The child elements with one name (any name when empty), in document order. The range refers to the
+// name it was given, which must outlive it.
+class ElementRange
+{
+public:
+    class Iterator
+    {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = rapidxml::xml_node<>*;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = rapidxml::xml_node<>*;
+
+        Iterator() = default;
+        Iterator(rapidxml::xml_node<>* inNode, std::string_view inName) : mNode(inNode), mName(inName) {}
+        rapidxml::xml_node<>* operator*() const noexcept { return mNode; }
+        Iterator& operator++();
+        Iterator operator++(int)
+        {
+            Iterator previous = *this;
+            ++*this;
+            return previous;
+        }
+        bool operator==(const Iterator& inOther) const noexcept { return mNode == inOther.mNode; }
+
+    private:
+        rapidxml::xml_node<>* mNode = nullptr;
+        std::string_view mName;
+    };
+
+    ElementRange(rapidxml::xml_node<>* inFirst, std::string_view inName) : mFirst(inFirst), mName(inName) {}
+    Iterator begin() const { return {mFirst, mName}; }
+    Iterator end() const { return {}; }
+    bool empty() const noexcept { return mFirst == nullptr; }
+    // The first matching element, or null.
+    rapidxml::xml_node<>* front() const noexcept { return mFirst; }
+
+private:
+    rapidxml::xml_node<>* mFirst;
+    std::string_view mName;
+};
+ElementRange ChildElements(const rapidxml::xml_node<>& inElement, std::string_view inName = {});
+
+// A NUL-terminated copy of the text in the document's memory.
+char* AllocateString(rapidxml::xml_document<>& ioDocument, std::string_view inText);
+// Appends an attribute whose name and value are copied into the document's memory.
+rapidxml::xml_attribute<>* AddAttribute(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioNode,
+                                        std::string_view inName, std::string_view inValue);
+
+// Fills an empty document with the declaration (version "1.0", encoding "utf-8") and the root element
+// "rootnode", and returns the root; null when there is no document.
+rapidxml::xml_node<>* CreateDocument(rapidxml::xml_document<>* ioDocument);
+
+// Prints the document into the file: written to a temporary file in the same folder, flushed to disk and
+// renamed over the target, so a failure leaves the previous file whole. False for a null document, text
+// that is not valid UTF-8, or a file that cannot be written.
+bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inDocument);
+
+// The node's XML text as SaveDocument prints it; throws when a text is not valid UTF-8.
+std::string PrintNode(const rapidxml::xml_node<>& inNode, int inFlags = 0);
 
 } // namespace Velmora::xml_tools

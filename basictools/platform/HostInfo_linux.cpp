@@ -1,0 +1,169 @@
+#include "basictools/platform/HostInfo.h"
+
+#include "basictools/stlutils/utils.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include <dlfcn.h>
+#include <link.h>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace Velmora {
+
+namespace {
+
+std::string HomeFromPasswordDatabase()
+{
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? static_cast<size_t>(size) : 16384);
+    passwd entry{};
+    passwd* found = nullptr;
+    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
+        found->pw_dir == nullptr)
+        return {};
+    return found->pw_dir;
+}
+
+// The folder of a binary inside a bundle's Contents/<arch>-linux/, or "" when it is not in one.
+std::string_view BundleFolderOf(std::string_view inBinaryPath)
+{
+    const std::string_view binaryFolder = GetParentFolder(inBinaryPath);
+    const std::string_view contents = GetParentFolder(binaryFolder);
+    constexpr std::string_view kArchSuffix = "-linux";
+    const std::string_view arch = GetFileName(binaryFolder);
+    if (arch.size() <= kArchSuffix.size() || !arch.ends_with(kArchSuffix) || GetFileName(contents) != "Contents")
+        return {};
+    return GetParentFolder(contents);
+}
+
+} // namespace
+
+std::string GetHomeFolder()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0')
+        return home;
+    return HomeFromPasswordDatabase();
+}
+
+std::string ExpandHomeFolder(std::string_view inPath)
+{
+    if (inPath.empty() || inPath[0] != '~' || (inPath.size() > 1 && inPath[1] != '/'))
+        return std::string(inPath);
+    const std::string home = GetHomeFolder();
+    if (home.empty())
+        return std::string(inPath);
+    if (inPath.size() == 1)
+        return home;
+    return std::string(RemoveTrailingSeparators(home)).append(inPath.substr(1));
+}
+
+std::string GetProgramDataFolder()
+{
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    std::string folder;
+    if (xdg != nullptr && xdg[0] == '/')
+    {
+        folder = xdg;
+    }
+    else
+    {
+        const std::string home = GetHomeFolder();
+        if (home.empty())
+            return {};
+        folder = JoinPath(home, ".local/share");
+    }
+    const std::string_view trimmed = RemoveTrailingSeparators(folder);
+    return trimmed.empty() ? std::string("/") : std::string(trimmed);
+}
+
+bool GetSystemFolder(int inIndex, std::string& outPath)
+{
+    static constexpr std::array<std::string_view, 8> kFolders{
+        "", "", "", "~/Desktop/", "~/Downloads/", "~/", "/", "~/Documents/"};
+    if (inIndex < 0 || inIndex >= static_cast<int>(kFolders.size()))
+        return false;
+    if (inIndex == 0)
+    {
+        std::string folder = GetProgramDataFolder();
+        // Without any home folder there is no program-data folder either: "" rather than "/".
+        if (!folder.empty() && folder.back() != '/')
+            folder += '/';
+        outPath = std::move(folder);
+        return true;
+    }
+    outPath = ExpandHomeFolder(kFolders[static_cast<size_t>(inIndex)]);
+    return true;
+}
+
+std::string GetHostFullPath()
+{
+    std::array<char, 8192> buffer{};
+    const ssize_t length = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    // A full buffer may hold a truncated path.
+    if (length <= 0 || static_cast<size_t>(length) >= buffer.size())
+    {
+        std::fputs("GetHostFullPath failed\n", stderr);
+        return {};
+    }
+    return std::string(buffer.data(), static_cast<size_t>(length));
+}
+
+std::string GetDyLibFullPath()
+{
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (::dladdr1(reinterpret_cast<void*>(&GetDyLibFullPath), &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) ==
+            0 ||
+        info.dli_fname == nullptr)
+    {
+        std::fputs("dladdr failed\n", stderr);
+        return {};
+    }
+    std::string path;
+    // For the main program the loader reports argv[0], which may be anything; the kernel knows better.
+    if (map != nullptr && map->l_name != nullptr && map->l_name[0] == '\0')
+        path = GetHostFullPath();
+    else
+        path = info.dli_fname;
+    if (!path.empty() && path.front() != '/')
+    {
+        if (char* resolved = ::realpath(path.c_str(), nullptr))
+        {
+            path = resolved;
+            std::free(resolved);
+        }
+    }
+    while (ReplaceAll(path, "/./", "/"))
+    {
+    }
+    return path;
+}
+
+std::string GetMainBundleName()
+{
+    return std::string(RemoveExtension(GetFileName(GetHostFullPath())));
+}
+
+std::string InstallationFolderOf(std::string_view inBinaryPath)
+{
+    std::string_view folder = BundleFolderOf(inBinaryPath);
+    folder = folder.empty() ? GetParentFolder(inBinaryPath) : GetParentFolder(folder);
+    if (GetFileName(folder) == "data")
+        folder = GetParentFolder(folder);
+    return std::string(folder);
+}
+
+std::string BundleResourcesFolderOf(std::string_view inBinaryPath)
+{
+    const std::string_view bundle = BundleFolderOf(inBinaryPath);
+    if (bundle.empty())
+        return {};
+    return JoinPath(bundle, "Contents/Resources/");
+}
+
+} // namespace Velmora

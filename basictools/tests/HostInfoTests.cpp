@@ -1,0 +1,193 @@
+#include "basictools/platform/HostInfo.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using namespace Velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Sets (or unsets, with nullopt) an environment variable and restores it on exit.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* inName, std::optional<std::string> inValue) : mName(inName)
+    {
+        if (const char* old = std::getenv(inName))
+            mOld = old;
+        Apply(inValue);
+    }
+    ~ScopedEnv() { Apply(mOld); }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    void Apply(const std::optional<std::string>& inValue)
+    {
+        if (inValue)
+            ::setenv(mName, inValue->c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+std::string PasswordHome()
+{
+    const passwd* entry = ::getpwuid(::getuid());
+    return entry != nullptr && entry->pw_dir != nullptr ? entry->pw_dir : "";
+}
+
+} // namespace
+
+TEST(HostInfo, SystemFoldersByIndexWithHomeSetAndUnset)
+{
+    const std::string passwordHome = PasswordHome();
+    // With neither HOME nor a password entry, "~" stays as it is.
+    const std::string fallbackHome = passwordHome.empty() ? "~" : passwordHome;
+    struct Environment
+    {
+        std::optional<std::string> mHome;
+        std::string mExpectedHome;
+    };
+    const Environment environments[] = {
+        {"/home/tester", "/home/tester"}, {std::nullopt, fallbackHome}, {"", fallbackHome}};
+    for (const auto& environment : environments)
+    {
+        ScopedEnv home("HOME", environment.mHome);
+        ScopedEnv xdg("XDG_DATA_HOME", "/data/xdg");
+        const std::string& h = environment.mExpectedHome;
+        const std::optional<std::string> expected[] = {
+            "/data/xdg/", "", "", h + "/Desktop/", h + "/Downloads/", h + "/", "/", h + "/Documents/", std::nullopt};
+        for (int index = -1; index <= 8; ++index)
+        {
+            SCOPED_TRACE("HOME=" + environment.mHome.value_or("<unset>") + " index " + std::to_string(index));
+            std::string out = "untouched";
+            const bool found = GetSystemFolder(index, out);
+            const auto& want = index < 0 ? std::nullopt : expected[index];
+            EXPECT_EQ(found, want.has_value());
+            EXPECT_EQ(out, want.value_or("untouched"));
+        }
+    }
+}
+
+TEST(HostInfo, ProgramDataFolderFollowsXdgThenHome)
+{
+    ScopedEnv home("HOME", "/home/tester");
+    struct Case
+    {
+        std::optional<std::string> mXdg;
+        std::string mExpected;
+    };
+    const Case cases[] = {
+        {"/data/xdg", "/data/xdg"},
+        {"/data/xdg//", "/data/xdg"},
+        {std::nullopt, "/home/tester/.local/share"},
+        {"", "/home/tester/.local/share"},
+        // A relative value is not a valid XDG folder.
+        {"relative/xdg", "/home/tester/.local/share"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", c.mXdg);
+        EXPECT_EQ(GetProgramDataFolder(), c.mExpected) << c.mXdg.value_or("<unset>");
+    }
+}
+
+TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
+{
+    Velmora::Testing::TempFolder folder("hostinfo-programdata");
+    struct Case
+    {
+        std::string mXdg;
+        std::string mExpectedFolder;
+        std::string mExpectedMessage;
+        std::string mExpectedLevel;
+    };
+    const std::string existing = folder.Path().string();
+    const std::string missing = existing + "/missing";
+    const Case cases[] = {
+        {existing + "//", existing, "[CONF] ProgramData Path : " + existing, "info"},
+        {missing, missing, "[CONF] ProgramData not found - Path : " + missing, "error"},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnv xdg("XDG_DATA_HOME", c.mXdg);
+        Velmora::Testing::LogCapture capture;
+        CLog::GetInstance().SetCategoryLevel("description", CLog::kDebug);
+        const Resources resources;
+        EXPECT_EQ(resources.GetProgramDataFolder(), c.mExpectedFolder);
+        ASSERT_EQ(capture.Lines().size(), 1u);
+        EXPECT_EQ(capture.Messages()[0], c.mExpectedMessage);
+        EXPECT_TRUE(capture.Contains("| " + c.mExpectedLevel + " ")) << capture.Lines()[0];
+    }
+}
+
+TEST(HostInfo, ExpandHomeFolderOnlyExpandsALeadingTilde)
+{
+    struct Case
+    {
+        std::string mHome;
+        std::string mPath;
+        std::string mExpected;
+    };
+    const Case cases[] = {
+        {"/home/tester", "~", "/home/tester"},      {"/home/tester", "~/a/b.txt", "/home/tester/a/b.txt"},
+        {"/home/tester/", "~/a", "/home/tester/a"}, {"/", "~/a", "/a"},
+        {"/home/tester", "~other/a", "~other/a"},   {"/home/tester", "/abs/~/a", "/abs/~/a"},
+        {"/home/tester", "rel/a", "rel/a"},         {"/home/tester", "", ""},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedEnv home("HOME", c.mHome);
+        EXPECT_EQ(ExpandHomeFolder(c.mPath), c.mExpected) << c.mHome << " " << c.mPath;
+    }
+}
+
+TEST(HostInfo, ExecutableAndOwnBinaryPaths)
+{
+    const std::string self = fs::canonical("/proc/self/exe").string();
+    EXPECT_EQ(GetHostFullPath(), self);
+    // Linked into the test executable, our code lives in the executable itself.
+    const std::string own = GetDyLibFullPath();
+    EXPECT_TRUE(fs::path(own).is_absolute()) << own;
+    EXPECT_EQ(own, self);
+    EXPECT_EQ(GetMainBundleName(), "basictoolstests");
+}
+
+TEST(HostInfo, InstallationAndBundleResourcesFolders)
+{
+    struct Case
+    {
+        std::string mBinary;
+        std::string mInstallation;
+        std::string mBundleResources;
+    };
+    const Case cases[] = {
+        {"/opt/X/Name.vst3/Contents/x86_64-linux/Name.so", "/opt/X", "/opt/X/Name.vst3/Contents/Resources/"},
+        {"/opt/X/data/Name.vst3/Contents/x86_64-linux/Name.so", "/opt/X", "/opt/X/data/Name.vst3/Contents/Resources/"},
+        {"/opt/X/Name.vst3/Contents/aarch64-linux/Name.so", "/opt/X", "/opt/X/Name.vst3/Contents/Resources/"},
+        {"/opt/X/bin/tool", "/opt/X/bin", ""},
+        {"/opt/X/data/tool", "/opt/X", ""},
+        {"/opt/X/other/x86_64-linux/Name.so", "/opt/X/other/x86_64-linux", ""},
+        {"/opt/X/Contents/linux/Name.so", "/opt/X/Contents/linux", ""},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(InstallationFolderOf(c.mBinary), c.mInstallation) << c.mBinary;
+        EXPECT_EQ(BundleResourcesFolderOf(c.mBinary), c.mBundleResources) << c.mBinary;
+    }
+}

@@ -1,0 +1,267 @@
+#include "basictools/xml_tools.h"
+
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace Velmora;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+void WriteFile(const fs::path& inPath, const std::string& inText)
+{
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::vector<std::string> Names(const xml_tools::ElementRange& inRange)
+{
+    std::vector<std::string> names;
+    for (const auto* element : inRange)
+        names.emplace_back(element->name(), element->name_size());
+    return names;
+}
+
+// The exception's text, or "" when nothing was thrown.
+template <class Function> std::string ThrownText(Function&& inFunction)
+{
+    try
+    {
+        inFunction();
+    }
+    catch (const CException& e)
+    {
+        EXPECT_EQ(e.GetLocation(), "basictools/xml_tools");
+        return e.GetText();
+    }
+    return {};
+}
+
+} // namespace
+
+TEST(XmlTools, ParseErrorsGiveTheMessageAndTheLocationSnippet)
+{
+    struct Case
+    {
+        std::string mText;
+        std::string mMessage;
+        std::string mSnippet;
+    };
+    const Case cases[] = {
+        // Up to the first ">", included.
+        {"<a><b c=x/></a>", "expected ' or \"", "x/>"},
+        // Stops before a line feed.
+        {"<a><b c=x\n/></a>", "expected ' or \"", "x"},
+        // At most 100 characters.
+        {"<a><b c=" + std::string(150, 'y'), "expected ' or \"", std::string(100, 'y')},
+        {"<a>", "unexpected end of data", ""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string text = ThrownText([&] { xml_tools::ParseString(c.mText); });
+        EXPECT_EQ(text,
+                  "Failed to parse file: <string>\nwith message: \"" + c.mMessage + "\"\nat location: " + c.mSnippet);
+    }
+}
+
+TEST(XmlTools, MalformedEmptyAndMissingFiles)
+{
+    TempFolder folder("xmltools-files");
+    const std::string malformed = (folder / "bad.xml").string();
+    const std::string empty = (folder / "empty.xml").string();
+    const std::string missing = (folder / "missing.xml").string();
+    // The first element is complete before the error: it must not stay in the document.
+    WriteFile(malformed, "<first/>\n<rootnode>\n\t<item name=\"x\" value=>\n</rootnode>\n");
+    WriteFile(empty, "");
+    const std::string expected =
+        "Failed to parse file: " + malformed + "\nwith message: \"expected ' or \"\"\nat location: >";
+
+    rapidxml::xml_document<> document;
+    std::string buffer;
+    EXPECT_EQ(ThrownText([&] { xml_tools::ParseFile(malformed, document, buffer); }), expected);
+    EXPECT_EQ(document.first_node(), nullptr) << "no half-parsed tree is left";
+
+    xml_tools::XmlDocumentHolder holder;
+    holder.Parse("<rootnode/>", "<string>");
+    EXPECT_EQ(ThrownText([&] { xml_tools::LoadXmlFile(malformed, holder); }), expected);
+    ASSERT_NE(holder.GetFirstElement(), nullptr) << "the held document is kept";
+    EXPECT_STREQ(holder.GetFirstElement()->name(), "rootnode");
+
+    for (const auto& path : {empty, missing, folder.Path().string()})
+    {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(xml_tools::ParseFile(path, document, buffer));
+        EXPECT_FALSE(xml_tools::LoadXmlFile(path, holder));
+        EXPECT_STREQ(holder.GetFirstElement()->name(), "rootnode");
+        EXPECT_EQ(xml_tools::ReadParsedXml(path), nullptr);
+    }
+}
+
+TEST(XmlTools, ParsedFilesKeepTheirTextAndSkipTheDeclaration)
+{
+    TempFolder folder("xmltools-parse");
+    const std::string path = (folder / "ok.xml").string();
+    WriteFile(path, "<?xml version=\"1.0\"?>\n<!-- note -->\n<rootnode a=\"&amp;&#xe9;\">text</rootnode>\n");
+
+    rapidxml::xml_document<> document;
+    std::string buffer;
+    ASSERT_TRUE(xml_tools::ParseFile(path, document, buffer));
+    const auto* root = document.first_node();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(root->name(), "rootnode");
+    EXPECT_STREQ(root->first_attribute("a")->value(), "&\xC3\xA9");
+    EXPECT_STREQ(root->value(), "text");
+
+    // A moved holder keeps its document valid.
+    auto parsed = xml_tools::ReadParsedXml(path);
+    ASSERT_NE(parsed, nullptr);
+    xml_tools::XmlDocumentHolder moved = std::move(*parsed);
+    parsed.reset();
+    ASSERT_NE(moved.GetFirstElement(), nullptr);
+    EXPECT_STREQ(moved.GetFirstElement()->first_attribute("a")->value(), "&\xC3\xA9");
+}
+
+TEST(XmlTools, ReadFileToStringGivesNothingRatherThanPartOfAFile)
+{
+    TempFolder folder("xmltools-read");
+    const std::string bytes("a\0b\r\n\xFF", 6);
+    WriteFile(folder / "bytes.bin", bytes);
+    EXPECT_EQ(ReadFileToString((folder / "bytes.bin").string()), bytes);
+    EXPECT_EQ(ReadFileToString((folder / "missing").string()), "");
+    EXPECT_EQ(ReadFileToString(folder.Path().string()), "");
+
+    // Kernel attribute files announce a size larger than what a read returns.
+    const std::string shortFile = "/sys/devices/system/cpu/online";
+    struct stat status
+    {
+    };
+    if (::stat(shortFile.c_str(), &status) != 0 || status.st_size < 64)
+        GTEST_SKIP() << "no file whose read comes up short";
+    LogCapture capture;
+    EXPECT_EQ(ReadFileToString(shortFile), "");
+    EXPECT_EQ(capture.Messages(), std::vector<std::string>{"Unexpected end of file while reading: " + shortFile});
+}
+
+TEST(XmlTools, RequiredNodeWithAndWithoutContext)
+{
+    rapidxml::xml_node<> node(rapidxml::node_element);
+    EXPECT_EQ(xml_tools::CheckRequiredNode(&node, "x", 1, "skin"), &node);
+    struct Case
+    {
+        std::string mContext;
+        std::string mExpected;
+    };
+    const Case cases[] = {
+        {"", "Node (skin) required not defined (jucevelmoralib/src/UIBuilder:77)"},
+        {"knob1", "knob1: Node (skin) required not defined (jucevelmoralib/src/UIBuilder:77)"},
+    };
+    for (const auto& c : cases)
+    {
+        try
+        {
+            xml_tools::CheckRequiredNode<const rapidxml::xml_node<>>(nullptr, "jucevelmoralib/src/UIBuilder", 77,
+                                                                     "skin", c.mContext);
+            ADD_FAILURE() << "no throw";
+        }
+        catch (const CException& e)
+        {
+            EXPECT_STREQ(e.what(), c.mExpected.c_str());
+        }
+    }
+}
+
+TEST(XmlTools, BooleanAttributes)
+{
+    struct Case
+    {
+        std::string mValue;
+        int mExpected; // 0 false, 1 true, -1 throws
+    };
+    const Case cases[] = {{"0", 0},     {"false", 0}, {"1", 1}, {"true", 1},
+                          {"TRUE", -1}, {" 1", -1},   {"", -1}, {"yes", -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE("value '" + c.mValue + "'");
+        if (c.mExpected >= 0)
+        {
+            EXPECT_EQ(xml_tools::AttributeValueToBool(c.mValue, "knob", "circular"), c.mExpected == 1);
+            continue;
+        }
+        EXPECT_EQ(ThrownText([&] { xml_tools::AttributeValueToBool(c.mValue, "knob", "circular"); }),
+                  "Invalid argument for attribute circular in node knob: required one of 0, false, 1, true instead "
+                  "of : " +
+                      c.mValue);
+    }
+
+    auto holder = xml_tools::ParseString(R"(<knob circular="true" fine="maybe"/>)");
+    const auto* knob = holder.GetFirstElement();
+    EXPECT_TRUE(xml_tools::AttributeToBool(knob->first_attribute("circular"), "knob1"));
+    EXPECT_EQ(
+        ThrownText([&] { xml_tools::AttributeToBool(knob->first_attribute("fine"), "knob1"); }),
+        "Invalid argument for attribute fine in node knob1: required one of 0, false, 1, true instead of : maybe");
+    EXPECT_EQ(ThrownText([&] { xml_tools::AttributeToBool(nullptr, "knob1"); }), "Attribute empty for node knob1");
+}
+
+TEST(XmlTools, ReadVersion)
+{
+    struct Case
+    {
+        std::string mElement;
+        Version mExpected;
+        std::string mError;
+    };
+    const Case cases[] = {
+        {R"(<e version="1.2.3"/>)", {1, 2, 3}, ""},
+        {R"(<e version="10.0.42"/>)", {10, 0, 42}, ""},
+        // The third part is converted as far as it reads as a number.
+        {R"(<e version="1.2.3.4"/>)", {1, 2, 3}, ""},
+        {R"(<e version="1"/>)", {}, "Version without . : 1"},
+        {R"(<e version="1.2"/>)", {}, "Version without 2 . : 1.2"},
+        {R"(<e/>)", {}, "Attribute (version) required not defined"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mElement);
+        auto holder = xml_tools::ParseString(c.mElement);
+        const auto& element = *holder.GetFirstElement();
+        if (c.mError.empty())
+            EXPECT_EQ(xml_tools::ReadVersion(element), c.mExpected);
+        else
+            EXPECT_EQ(ThrownText([&] { xml_tools::ReadVersion(element); }), c.mError);
+    }
+    auto holder = xml_tools::ParseString(R"(<e version="a.b.c"/>)");
+    EXPECT_THROW(xml_tools::ReadVersion(*holder.GetFirstElement()), std::invalid_argument);
+}
+
+TEST(XmlTools, NavigationHelpers)
+{
+    auto holder = xml_tools::ParseString(R"(<r name="attr"><a/>text<b/><a x="1"/><name v="node"/><a/></r>)");
+    const auto& root = *holder.GetFirstElement();
+
+    EXPECT_EQ(Names(xml_tools::ChildElements(root, "a")), (std::vector<std::string>{"a", "a", "a"}));
+    EXPECT_EQ(Names(xml_tools::ChildElements(root)), (std::vector<std::string>{"a", "b", "a", "name", "a"}));
+    EXPECT_TRUE(xml_tools::ChildElements(root, "z").empty());
+    EXPECT_EQ(xml_tools::ChildElements(root, "z").front(), nullptr);
+
+    // Despite its name, it looks for a child node.
+    const auto* node = xml_tools::GetOptionalAttribute(root, "name");
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->first_attribute("v")->value(), "node");
+    EXPECT_EQ(xml_tools::GetOptionalAttribute(root, "missing"), nullptr);
+
+    EXPECT_EQ(xml_tools::GetRequiredAttributeString(root, "name"), "attr");
+    EXPECT_EQ(ThrownText([&] { xml_tools::GetRequiredAttributeString(root, "id"); }),
+              "Attribute (id) required not defined");
+}
