@@ -1,0 +1,88 @@
+#include "basictools/mapping/PotardMappingVariant.h"
+
+namespace Velmora::MappingTools {
+
+PotardMappingVariant::PotardMappingVariant() noexcept
+{
+    AdoptStorage();
+}
+
+PotardMappingVariant::PotardMappingVariant(const IPotardMapping* inCustom) noexcept
+{
+    if (inCustom != nullptr)
+        mStorage = inCustom;
+    AdoptStorage();
+    if (const auto ownRange = mActive->GetOwnRange())
+        mRange = *ownRange;
+}
+
+PotardMappingVariant::PotardMappingVariant(const PotardMappingVariant& inOther) noexcept
+{
+    TakeFrom(inOther);
+}
+
+PotardMappingVariant& PotardMappingVariant::operator=(const PotardMappingVariant& inOther) noexcept
+{
+    if (this != &inOther)
+        TakeFrom(inOther);
+    return *this;
+}
+
+PotardMappingVariant::PotardMappingVariant(PotardMappingVariant&& ioOther) noexcept
+{
+    TakeFrom(ioOther);
+    ioOther.Reset();
+}
+
+PotardMappingVariant& PotardMappingVariant::operator=(PotardMappingVariant&& ioOther) noexcept
+{
+    if (this != &ioOther)
+    {
+        TakeFrom(ioOther);
+        ioOther.Reset();
+    }
+    return *this;
+}
+
+void PotardMappingVariant::CopyAlternative(const PotardMappingVariant& inOther) noexcept
+{
+    if (this == &inOther)
+        return;
+    mStorage = inOther.mStorage;
+    AdoptStorage();
+    mRange = inOther.mRange;
+}
+
+void PotardMappingVariant::TakeFrom(const PotardMappingVariant& inOther) noexcept
+{
+    CopyAlternative(inOther);
+    mPrecision = inOther.mPrecision;
+    mFinePrecision = inOther.mFinePrecision;
+    mFlipped = inOther.mFlipped;
+}
+
+void PotardMappingVariant::Reset() noexcept
+{
+    mStorage = LinearPotardMapping();
+    AdoptStorage();
+    mRange = MappingRange();
+    mPrecision = -1;
+    mFinePrecision = -1;
+    mFlipped = false;
+}
+
+void PotardMappingVariant::AdoptStorage() noexcept
+{
+    mActive = std::visit(
+        [](const auto& inHeld) -> const IPotardMapping*
+        {
+            if constexpr (std::is_pointer_v<std::decay_t<decltype(inHeld)>>)
+                return inHeld;
+            else
+                return &inHeld;
+        },
+        mStorage);
+    mOwnRange = mActive->HasOwnRange();
+}
+
+} // namespace Velmora::MappingTools
