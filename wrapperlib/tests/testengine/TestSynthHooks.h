@@ -1,0 +1,185 @@
+#pragma once
+
+// What the test synth engine shows to the tests beside the engine interface: its parameter
+// table, its settings for the next processors it creates, and what it has seen. The library
+// exports one accessor, "GetTestSynthHooks"; each loaded library has its own hooks.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace Velmora::TestEngine {
+
+inline constexpr const char* kHooksExport = "GetTestSynthHooks";
+
+inline constexpr const char* kProcessorName = "TestSynth";
+inline constexpr const char* kPreProcessorName = "TestSynthPre";
+inline constexpr const char* kVendor = "Velmora Test Engines";
+
+// Engine parameter ids of the processor. Ids run from 0 to count - 1 but the table lists them in
+// reverse (index i has id count - 1 - i), so that an index taken for an id shows.
+enum ParamId : uint32_t
+{
+    kVolume = 0,
+    kWave,          // discrete: 0 sine, 1 saw, 2 square, 3 triangle, 4 noise
+    kCutoff,        // Hz, one-pole low-pass
+    kAttack,        // seconds
+    kRelease,       // seconds
+    kAllSoundsOff,  // 1 silences every voice at once
+    kAllNotesOff,   // 1 releases every voice
+    kPresetLoading, // 1 while the host replays a preset
+    kRouting,       // data, kRoutingSize bytes; echoed back as an output message
+    kVoiceCount,    // read back: active voices, reported as an output parameter every block
+    kProbe,         // 1 switches the sound to the probe signals (below)
+    kMidiEcho,      // 1 echoes every MIDI event to the MIDI output
+    kParameterCount
+};
+
+// Parameters of the pre-processor: a gain over its inputs, and the names it shares with the
+// processor.
+enum PreParamId : uint32_t
+{
+    kPreDrive = 0,
+    kPrePresetLoading,
+    kPreVolume,
+    kPreParameterCount
+};
+
+inline constexpr uint32_t kRoutingSize = 32;
+inline constexpr uint32_t kVoiceNumber = 8;
+inline constexpr uint32_t kOutputChannels = 2;
+inline constexpr uint32_t kFeedbackStreams = 1;
+inline constexpr uint32_t kMaxMidiEvents = 1024;
+inline constexpr uint32_t kMaxBlockSamples = 4096;
+
+// The probe: with kProbe at 1 the output carries, besides the inputs,
+// channel 0: 1.0 at each note-on's sample (one per note-on; several add up), else 0;
+// channel 1 and the feedback stream: the engine's running sample index, counted over every
+// sample it has rendered since it was created (exact as a float up to 2^24).
+
+// Settings read when a processor is created.
+struct Config
+{
+    uint32_t mBlockSize = 64;          // what SetSampleRate answers
+    uint32_t mInputChannels = 2;       // 0, 2 or 4; pairs are mixed onto the two outputs
+    uint32_t mSideChainChannels = 0;
+    bool mHasMidiOutput = false;       // MIDI echo goes into the record itself instead
+    uint32_t mSlotMidiOutputs = 0;
+    float mMinSampleRate = 22050.0f;   // reported by version 9 only
+    float mMaxSampleRate = 192000.0f;
+    uint32_t mInitDelayMs = 0;
+    uint32_t mAsyncLoadSteps = 0;      // version 7 and later: loading until this many steps
+    bool mInitResult = true;
+    bool mTerminateResult = true;
+    bool mProcessorFactoryFails = false; // "GetProcessorFactory" gives null
+};
+
+// Engine operations, for call counts and the trace.
+enum class Op : uint32_t
+{
+    CreateProcessor,
+    FactoryRelease,
+    GetInfo,
+    Process,
+    SetUpProcessing,
+    Init,
+    Terminate,
+    GetParameterValue,
+    SetParameterValue,
+    GetParameterData,
+    SetParameterData,
+    GetParameterInfo,
+    Release,
+    ProcessBlockV2,
+    ProcessMidiEvent,
+    BeginBlock,
+    ParametersDone,
+    GetOutputParameters,
+    GetOutputMessages,
+    GetMidiOutput,
+    SetSampleRate,
+    ProcessBlockV3,
+    ProcessBlockV4,
+    ProcessBlockV6,
+    EnterCache,
+    LeaveCache,
+    GetInfoV5,
+    IsAsyncLoading,
+    AsyncLoadStep,
+    ProcessBlockV8,
+    Count
+};
+
+// One traced call: which processor (its serial number, from 1), the operation, and its main
+// arguments where it has them.
+struct TraceEntry
+{
+    uint32_t mProcessor = 0;
+    Op mOp = Op::Count;
+    uint32_t mId = 0;
+    float mValue = 0.0f;
+};
+
+inline constexpr size_t kTraceCapacity = 8192;
+
+// A thread as the hooks record it.
+inline uint64_t ThreadKey(std::thread::id inThread = std::this_thread::get_id()) noexcept
+{
+    return std::hash<std::thread::id>{}(inThread);
+}
+
+struct Hooks
+{
+    Config mConfig;
+
+    std::atomic<uint64_t> mCalls[static_cast<size_t>(Op::Count)] = {};
+    std::atomic<int64_t> mLiveProcessors{0};
+    std::atomic<uint32_t> mNextSerial{0};
+    // Calls that entered a processor while another call into it was still running.
+    std::atomic<uint64_t> mConcurrentEntries{0};
+    // A block operation called that does not belong to the processor's information version.
+    std::atomic<uint64_t> mWrongBlockOperation{0};
+    // MIDI events beyond the per-block capacity.
+    std::atomic<uint64_t> mDroppedMidiEvents{0};
+
+    std::atomic<uint32_t> mLastParamId{0xFFFFFFFFu};
+    std::atomic<float> mLastParamValue{0.0f};
+    std::atomic<uint32_t> mLastDataSize{0};
+    std::atomic<float> mLastSampleRate{0.0f};
+    std::atomic<uint64_t> mTerminateThread{0};
+    std::atomic<uint64_t> mReleaseThread{0};
+
+    // Recording is off until a test switches it on.
+    std::atomic<bool> mTraceEnabled{false};
+    std::atomic<size_t> mTraceSize{0};
+    TraceEntry mTrace[kTraceCapacity];
+
+    uint64_t Calls(Op inOp) const noexcept { return mCalls[static_cast<size_t>(inOp)].load(); }
+
+    // Back to a fresh library: default settings, nothing seen. Only while no processor runs.
+    void Reset() noexcept
+    {
+        mConfig = Config();
+        for (auto& calls : mCalls)
+            calls = 0;
+        mLiveProcessors = 0;
+        mNextSerial = 0;
+        mConcurrentEntries = 0;
+        mWrongBlockOperation = 0;
+        mDroppedMidiEvents = 0;
+        mLastParamId = 0xFFFFFFFFu;
+        mLastParamValue = 0.0f;
+        mLastDataSize = 0;
+        mLastSampleRate = 0.0f;
+        mTerminateThread = 0;
+        mReleaseThread = 0;
+        mTraceEnabled = false;
+        mTraceSize = 0;
+    }
+};
+
+using GetHooksFunction = Hooks*();
+
+} // namespace Velmora::TestEngine
