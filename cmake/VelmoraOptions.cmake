@@ -30,12 +30,22 @@ function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
 endfunction()
 
+# Test tools shared by every test executable (basictools/testing), among them the counting
+# replacement of the global operator new/delete that real-time checks rely on. An object library,
+# so that the replacement operators are always linked in, never skipped as an unused archive member.
+if(VELMORA_BUILD_TESTS)
+  file(GLOB VELMORA_TESTING_SOURCES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/basictools/testing/*.cpp")
+  add_library(velmora_testing OBJECT ${VELMORA_TESTING_SOURCES})
+  target_include_directories(velmora_testing PUBLIC ${PROJECT_SOURCE_DIR})
+  velmora_warnings(velmora_testing)
+endif()
+
 # One test executable per library, each test case its own CTest entry.
 # Tests run with HOME and XDG_DATA_HOME inside the build tree: no test touches the real home.
 function(velmora_add_test_executable name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE velmora_testing ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   velmora_warnings(${name})
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}/.local/share")
