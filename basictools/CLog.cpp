@@ -159,7 +159,9 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
         line.reserve(inText.size() + inCategory.size() + 40);
         AppendCsvField(line, std::to_string(elapsed));
         line += ',';
-        AppendCsvField(line, "T" + std::to_string(thread));
+        std::string threadField = "T";
+        threadField += std::to_string(thread);
+        AppendCsvField(line, threadField);
         line += ',';
         AppendCsvField(line, inCategory);
         line += ',';

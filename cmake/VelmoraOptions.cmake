@@ -49,11 +49,14 @@ function(velmora_add_test_executable name)
   velmora_warnings(${name})
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}/.local/share")
+  # The environment goes through `env` as the launcher: CTest's ENVIRONMENT property loses all but
+  # the first entry when passed through test discovery.
+  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
+    "env;HOME=${home};XDG_DATA_HOME=${home}/.local/share;VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "HOME=${home};XDG_DATA_HOME=${home}/.local/share;VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data"
-               TIMEOUT 300)
+    PROPERTIES TIMEOUT 300)
 endfunction()
 
 # A static library made of every .cpp below one source folder (header-only folders give an

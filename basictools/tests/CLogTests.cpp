@@ -1,5 +1,6 @@
 #include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,10 @@
 #include <thread>
 
 using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path MakeTempFolder(const std::string& inName)
-{
-    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    fs::path folder = fs::temp_directory_path() /
-                      ("velmora-" + std::to_string(::getpid()) + "-" + info->name() + "-" + inName);
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    return folder;
-}
 
 std::string ReadFile(const fs::path& inPath)
 {
@@ -176,7 +168,8 @@ TEST(CLog, AssertFailureThrowsOnlyWhenExceptIsEnabled)
 
 TEST(CLog, ConsoleColoursOnlyOnTheConsole)
 {
-    const fs::path folder = MakeTempFolder("colours");
+    const TempFolder temp("colours");
+    const fs::path& folder = temp.Path();
     LogCapture capture;
     CLog& log = CLog::GetInstance();
     log.SetConsoleOutput(true);
@@ -204,7 +197,8 @@ TEST(CLog, ConsoleColoursOnlyOnTheConsole)
 
 TEST(CLog, ConfigurationFile)
 {
-    const fs::path folder = MakeTempFolder("conf");
+    const TempFolder temp("conf");
+    const fs::path& folder = temp.Path();
     const fs::path conf = folder / "log.conf";
     const fs::path output = folder / "plugin_Log.txt";
     WriteFile(conf, "LogInRelease 1\n"
@@ -239,7 +233,8 @@ TEST(CLog, ConfigurationFile)
 
 TEST(CLog, ConfigurationSwitches)
 {
-    const fs::path folder = MakeTempFolder("switches");
+    const TempFolder temp("switches");
+    const fs::path& folder = temp.Path();
     LogCapture capture;
     CLog& log = CLog::GetInstance();
 
@@ -264,7 +259,8 @@ TEST(CLog, ConfigurationSwitches)
 
 TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
 {
-    const fs::path folder = MakeTempFolder("users");
+    const TempFolder temp("users");
+    const fs::path& folder = temp.Path();
     WriteFile(folder / "log.conf", "Category users 0\n");
     CLog& log = CLog::GetInstance();
     log.Reset();
