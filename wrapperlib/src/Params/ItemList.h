@@ -1,6 +1,10 @@
 #pragma once
 
+#include "basictools/CException.h"
+
+#include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -16,6 +20,27 @@ struct ItemList
     bool mAutomatic = true;
 
     size_t GetCount() const noexcept { return mTexts.size(); }
+
+    // Appends the items of inOther (which may be ioList itself), its values shifted by the number of
+    // values ioList had. Both lists must be automatic; a shifted value beyond 32 bits is refused.
+    static void Append(ItemList& ioList, const ItemList& inOther)
+    {
+        if (!ioList.mAutomatic || !inOther.mAutomatic)
+            VELMORA_THROW("Can't use item_list with processor_value attributes when it's not the only node.");
+        const size_t count = std::min(inOther.mTexts.size(), inOther.mProcessorValues.size());
+        const auto offset = static_cast<int64_t>(ioList.mProcessorValues.size());
+        for (size_t i = 0; i < count; ++i)
+            if (inOther.mProcessorValues[i] + offset > std::numeric_limits<int32_t>::max())
+                VELMORA_THROW("Processor value out of range: " + std::to_string(inOther.mProcessorValues[i] + offset));
+        // Reserved first, so that appending a list to itself reads no moved element.
+        ioList.mTexts.reserve(ioList.mTexts.size() + count);
+        ioList.mProcessorValues.reserve(ioList.mProcessorValues.size() + count);
+        for (size_t i = 0; i < count; ++i)
+        {
+            ioList.mTexts.push_back(inOther.mTexts[i]);
+            ioList.mProcessorValues.push_back(static_cast<int32_t>(inOther.mProcessorValues[i] + offset));
+        }
+    }
 };
 
 } // namespace Velmora::WrapperLib

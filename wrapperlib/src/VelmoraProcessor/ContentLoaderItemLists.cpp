@@ -1,0 +1,373 @@
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderXml.h"
+#include "VelmoraProcessor/ContentNumbers.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/mapping/TablePotardMapping.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr std::string_view kCategory = "description";
+constexpr size_t kMaxItemTextLength = 256;
+
+using ContentXml::FindAttribute;
+using ContentXml::NameOf;
+
+std::string ValueOf(const rapidxml::xml_attribute<>& inAttribute)
+{
+    return std::string(ContentXml::ValueOf(inAttribute));
+}
+
+ParameterDescriptors& DescriptorsOf(const ContentLoader::SPredefinedInfo& inInfo)
+{
+    if (inInfo.mDescriptors == nullptr)
+        VELMORA_THROW("No descriptor set to read into");
+    return *inInfo.mDescriptors;
+}
+
+// Counts the items a read enters into lists, refusing a file whose lists would exhaust memory.
+void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
+{
+    if (inCount > ContentLoader::kMaxItemsPerRead - ioInfo.mItemCount)
+        VELMORA_THROW("Too many items in the item lists: more than " +
+                      std::to_string(ContentLoader::kMaxItemsPerRead));
+    ioInfo.mItemCount += inCount;
+}
+
+int32_t CheckedProcessorValue(int64_t inValue, std::string_view inOwner)
+{
+    if (inValue < std::numeric_limits<int32_t>::min() || inValue > std::numeric_limits<int32_t>::max())
+        VELMORA_THROW(std::string(inOwner) + ": processor value out of range: " + std::to_string(inValue));
+    return static_cast<int32_t>(inValue);
+}
+
+// After the last value of the list, or 0 for an empty list.
+int64_t NextProcessorValue(const ItemList& inList)
+{
+    return inList.mProcessorValues.empty() ? 0 : int64_t{inList.mProcessorValues.back()} + 1;
+}
+
+void AppendList(ItemList& ioList, const ItemList& inOther, ContentLoader::SPredefinedInfo& ioInfo)
+{
+    CountItems(ioInfo, inOther.GetCount());
+    ItemList::Append(ioList, inOther);
+}
+
+ItemList& FindNamedList(const rapidxml::xml_node<>& inNode, ContentLoader::SPredefinedInfo& ioInfo)
+{
+    const std::string name = xml_tools::GetRequiredAttributeString(inNode, "name");
+    const auto found = ioInfo.mItemLists.find(name);
+    if (found == ioInfo.mItemLists.end())
+        VELMORA_THROW("Item List " + name + " not existing");
+    return *found->second;
+}
+
+// An expression attribute of a generated run, truncated to an integer.
+int32_t ReadIntegerExpression(const rapidxml::xml_node<>& inElement, std::string_view inAttribute,
+                              std::string_view inOwner, const DoubleConstantTable& inConstants)
+{
+    const std::string text = xml_tools::GetRequiredAttributeString(inElement, inAttribute);
+    const auto value = ContentNumbers::TruncateToInt32(ArithmeticExpression::Evaluate(text, inConstants));
+    if (!value)
+        VELMORA_THROW(std::string(inOwner) + ": '" + std::string(inAttribute) +
+                      "' must be a finite number within the 32-bit integer range: " + text);
+    return *value;
+}
+
+double ReadExpression(const rapidxml::xml_node<>& inElement, std::string_view inAttribute,
+                      const DoubleConstantTable& inConstants)
+{
+    return ArithmeticExpression::Evaluate(xml_tools::GetRequiredAttributeString(inElement, inAttribute), inConstants);
+}
+
+bool IsWhole(double inValue)
+{
+    return std::isfinite(inValue) && std::trunc(inValue) == inValue;
+}
+
+// The items of one list, read from the children of a node (and of its true "if" children).
+class ItemReader
+{
+public:
+    ItemReader(ItemList& ioList, std::string_view inName, ContentLoader::SPredefinedInfo& ioInfo,
+               bool inProcessorValueRequired)
+        : mList(ioList), mName(inName), mInfo(ioInfo), mProcessorValueRequired(inProcessorValueRequired)
+    {
+    }
+
+    void ReadChildren(const rapidxml::xml_node<>& inNode)
+    {
+        for (const auto* child : xml_tools::ChildElements(inNode))
+        {
+            const std::string_view kind = NameOf(*child);
+            if (kind == "item")
+                ReadItem(*child);
+            else if (kind == "if")
+                ReadCondition(*child);
+            else if (kind == "item_list")
+                ReadNestedList(*child);
+        }
+    }
+
+private:
+    void ReadItem(const rapidxml::xml_node<>& inItem)
+    {
+        if (FindAttribute(inItem, "from") != nullptr)
+        {
+            GetPrecomputedFromToList(&mList, inItem, mName, mInfo, mPosition);
+            return;
+        }
+        std::string text = xml_tools::GetRequiredAttributeString(inItem, "text");
+        if (text.size() > kMaxItemTextLength)
+            VELMORA_THROW("Item too long " + text);
+        CountItems(mInfo, 1);
+
+        const auto* processorValue = FindAttribute(inItem, "processorvalue");
+        int32_t value = 0;
+        if (processorValue != nullptr)
+        {
+            mList.mAutomatic = false;
+            const std::string valueText = ValueOf(*processorValue);
+            const char* end = nullptr;
+            const double converted = ContentNumbers::ParseDouble(valueText.c_str(), &end);
+            // Out of range or not a number cannot be a processor value either.
+            const auto truncated = ContentNumbers::TruncateToInt32(converted);
+            if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
+            {
+                const std::string message =
+                    std::string(mName) + " uses a non int discrete value, the items should be mapped to int values "
+                                         "for the processor";
+                VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", message);
+                VELMORA_THROW(message);
+            }
+            value = *truncated;
+        }
+        else
+        {
+            value = CheckedProcessorValue(mPosition, mName);
+            if (!mList.mAutomatic)
+                VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", mName,
+                     " uses item without specifying the value for the processor\n",
+                     "If you prefer to have automatic values use just never set the processor value for any of "
+                     "the items and values will be starting at zero like an enumeration ");
+        }
+        // Text and value go in together, so that a failed read leaves no half item behind.
+        mList.mTexts.push_back(std::move(text));
+        mList.mProcessorValues.push_back(value);
+
+        if (mProcessorValueRequired && !mList.mAutomatic && processorValue == nullptr)
+            xml_tools::CheckRequiredAttribute(nullptr, SourceLocationWithoutExtension(__FILE__), __LINE__,
+                                              "processorvalue", {});
+        ++mPosition;
+    }
+
+    void ReadCondition(const rapidxml::xml_node<>& inCondition)
+    {
+        const auto* constant = FindAttribute(inCondition, "constant");
+        xml_tools::CheckRequiredAttribute(constant, SourceLocationWithoutExtension(__FILE__), __LINE__, "constant",
+                                          "if");
+        const std::string expression = ResolveConstant(ValueOf(*constant), mInfo.mTextConstants);
+        const auto value =
+            ContentNumbers::TruncateToInt32(ArithmeticExpression::Evaluate(expression, mInfo.mNumericConstants));
+        if (value == 0)
+            return;
+        if (value != 1)
+            VELMORA_THROW("<if>: constant must evaluate to 0 or 1.");
+        ReadChildren(inCondition);
+    }
+
+    void ReadNestedList(const rapidxml::xml_node<>& inNested)
+    {
+        if (FindAttribute(inNested, "version") != nullptr)
+            VELMORA_THROW(std::string(mName) + ": can't have versionned item_list inside another item_list.");
+        AppendList(mList, FindNamedList(inNested, mInfo), mInfo);
+        mPosition = NextProcessorValue(mList);
+    }
+
+    ItemList& mList;
+    std::string_view mName;
+    ContentLoader::SPredefinedInfo& mInfo;
+    bool mProcessorValueRequired;
+    int64_t mPosition = 0;
+};
+
+} // namespace
+
+void ContentLoader::ReadItemLists(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo, bool inEmptyFirst)
+{
+    if (inEmptyFirst)
+        ioInfo.mItemLists.clear();
+    for (const auto* node : xml_tools::ChildElements(inElement, "item_list"))
+    {
+        const std::string name = xml_tools::GetRequiredAttributeString(*node, "name");
+        if (ioInfo.mItemLists.contains(name))
+            VELMORA_THROW("Duplicated Item List name " + name);
+        ItemList& list = ReadUnversionnedItemList(*node, ioInfo, name, false);
+        ioInfo.mItemLists.emplace(name, &list);
+    }
+}
+
+ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& inNode, SPredefinedInfo& ioInfo,
+                                                  std::string_view inName, bool inProcessorValueRequired)
+{
+    size_t childCount = 0;
+    const rapidxml::xml_node<>* onlyChild = nullptr;
+    for (const auto* child : xml_tools::ChildElements(inNode))
+    {
+        ++childCount;
+        onlyChild = child;
+    }
+
+    if (childCount == 1)
+    {
+        // A second name of a declared list, or a list that is one generated run: shared, not copied.
+        if (NameOf(*onlyChild) == "item_list")
+            return FindNamedList(*onlyChild, ioInfo);
+        if (FindAttribute(*onlyChild, "from") != nullptr)
+        {
+            int64_t position = 0;
+            return GetPrecomputedFromToList(nullptr, *onlyChild, inName, ioInfo, position);
+        }
+    }
+
+    ItemList& list = DescriptorsOf(ioInfo).NewItemList();
+    list.mTexts.reserve(childCount);
+    list.mProcessorValues.reserve(childCount);
+    ItemReader(list, inName, ioInfo, inProcessorValueRequired).ReadChildren(inNode);
+    return list;
+}
+
+void ContentLoader::ReadMappingTables(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo)
+{
+    for (const auto* node : xml_tools::ChildElements(inElement, "mapping-table"))
+    {
+        const std::string name = xml_tools::GetRequiredAttributeString(*node, "name");
+        const std::string values = xml_tools::GetRequiredAttributeString(*node, "values");
+
+        std::vector<float> numbers;
+        const char* text = values.c_str();
+        while (*text != '\0')
+        {
+            if (*text == 'f' || *text == ',' || *text == ' ' || *text == '\t')
+            {
+                ++text;
+                continue;
+            }
+            const char* end = nullptr;
+            const float number = ContentNumbers::ParseFloat(text, &end);
+            if (end == text)
+                VELMORA_THROW("mapping-table '" + name + "': Can't convert value to float: " + text);
+            numbers.push_back(number);
+            text = end;
+        }
+        DescriptorsOf(ioInfo).AddMappingTable(name, MappingTools::TablePotardMapping(std::move(numbers)));
+    }
+}
+
+ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement,
+                                   std::string_view inOwner, ContentLoader::SPredefinedInfo& ioInfo,
+                                   int64_t& ioRunningValue)
+{
+    const std::string owner(inOwner);
+    const DoubleConstantTable& constants = ioInfo.mNumericConstants;
+    if (FindAttribute(inElement, "from") == nullptr)
+        VELMORA_THROW("Internal error in GetPrecomputedFromToList.");
+    const bool hasTo = FindAttribute(inElement, "to") != nullptr;
+    const bool hasNb = FindAttribute(inElement, "nb") != nullptr;
+    if (!hasTo && !hasNb)
+        VELMORA_THROW(owner + ": 'from' requires 'to' or 'nb'.");
+
+    // The run: its range key, its item count and how to write its k-th item.
+    std::string key;
+    int64_t count = 0;
+    int32_t fromInteger = 0;
+    int32_t toInteger = 0;
+    double from = 0.0;
+    double step = 1.0;
+    bool integerRun = true;
+    if (hasTo)
+    {
+        if (hasNb)
+            VELMORA_THROW(owner + ": 'to' and 'nb' are mutually exclusive.");
+        if (FindAttribute(inElement, "step") != nullptr)
+            VELMORA_THROW(owner + ": 'to' and 'step' can't be used together. Use 'step' and 'nb' instead.");
+        fromInteger = ReadIntegerExpression(inElement, "from", owner, constants);
+        toInteger = ReadIntegerExpression(inElement, "to", owner, constants);
+        key = "__From" + std::to_string(fromInteger) + "_To" + std::to_string(toInteger);
+        count = std::abs(int64_t{toInteger} - fromInteger) + 1;
+    }
+    else
+    {
+        from = ContentNumbers::NarrowToFloat(ReadExpression(inElement, "from", constants));
+        if (FindAttribute(inElement, "step") != nullptr)
+            step = ReadExpression(inElement, "step", constants);
+        const int32_t nb = ReadIntegerExpression(inElement, "nb", owner, constants);
+        if (nb < 0)
+            VELMORA_THROW(owner + ": 'nb' can't be negative.");
+        count = nb;
+        integerRun = IsWhole(step) && IsWhole(from);
+        // Whole numbers are written as integers (without the sign of a zero), others with six decimals.
+        const auto write = [integerRun](double inValue) {
+            return integerRun ? ContentNumbers::FormatFixed(inValue + 0.0, 0) : ContentNumbers::FormatFixed(inValue, 6);
+        };
+        key = "__From" + write(from) + "_Step" + write(step) + "_Nb" + std::to_string(nb);
+    }
+    const auto* textAttribute = FindAttribute(inElement, "text");
+    const std::string prefix = textAttribute != nullptr ? ValueOf(*textAttribute) : std::string();
+    if (!prefix.empty())
+        key += "_" + prefix;
+
+    if (const auto found = ioInfo.mItemLists.find(key); found != ioInfo.mItemLists.end())
+    {
+        ItemList* result = found->second;
+        if (ioTarget != nullptr)
+        {
+            AppendList(*ioTarget, *found->second, ioInfo);
+            result = ioTarget;
+        }
+        ioRunningValue = NextProcessorValue(*result);
+        return *result;
+    }
+
+    ItemList* list = ioTarget;
+    if (list == nullptr)
+    {
+        list = &DescriptorsOf(ioInfo).NewItemList();
+        ioInfo.mItemLists.emplace(key, list);
+    }
+    int64_t value = ioRunningValue;
+    if (const auto* first = FindAttribute(inElement, "first-processor-value"))
+        value = std::stoi(ValueOf(*first));
+    CountItems(ioInfo, static_cast<size_t>(count));
+    if (count > 0)
+        CheckedProcessorValue(value + count - 1, owner);
+
+    list->mTexts.reserve(list->mTexts.size() + static_cast<size_t>(count));
+    list->mProcessorValues.reserve(list->mProcessorValues.size() + static_cast<size_t>(count));
+    double x = from;
+    for (int64_t k = 0; k < count; ++k, ++value)
+    {
+        if (hasTo)
+            list->mTexts.push_back(prefix +
+                                   std::to_string(toInteger >= fromInteger ? fromInteger + k : fromInteger - k));
+        else
+        {
+            const double shown = integerRun ? std::trunc(x) : x;
+            list->mTexts.push_back(prefix + ContentNumbers::FormatDefault(ContentNumbers::NarrowToFloat(shown)));
+            x += step;
+        }
+        list->mProcessorValues.push_back(CheckedProcessorValue(value, owner));
+    }
+    ioRunningValue = value;
+    return *list;
+}
+
+} // namespace Velmora::WrapperLib

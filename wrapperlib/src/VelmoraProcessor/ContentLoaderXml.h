@@ -1,0 +1,27 @@
+#pragma once
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <string_view>
+
+// Small readers of parsed XML shared by the contents-file reader's sections.
+namespace Velmora::WrapperLib::ContentXml {
+
+inline std::string_view NameOf(const rapidxml::xml_base<>& inItem)
+{
+    return {inItem.name(), inItem.name_size()};
+}
+
+inline std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
+{
+    return {inAttribute.value(), inAttribute.value_size()};
+}
+
+// The attribute of exactly that name, or null.
+inline const rapidxml::xml_attribute<>* FindAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)
+{
+    // rapidxml measures a name given with size 0 as a C string.
+    return inName.empty() ? nullptr : inNode.first_attribute(inName.data(), inName.size());
+}
+
+} // namespace Velmora::WrapperLib::ContentXml

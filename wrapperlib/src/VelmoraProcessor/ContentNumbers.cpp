@@ -1,0 +1,81 @@
+#include "VelmoraProcessor/ContentNumbers.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include <locale.h>
+#include <stdlib.h>
+
+namespace Velmora::WrapperLib::ContentNumbers {
+
+namespace {
+
+// Created once and never freed: conversions may run until the process ends.
+locale_t ClassicLocale() noexcept
+{
+    static const locale_t sLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+    return sLocale;
+}
+
+} // namespace
+
+std::optional<int32_t> TruncateToInt32(double inValue) noexcept
+{
+    if (!std::isfinite(inValue))
+        return std::nullopt;
+    const double truncated = std::trunc(inValue);
+    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
+        truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::nullopt;
+    return static_cast<int32_t>(truncated);
+}
+
+float NarrowToFloat(double inValue) noexcept
+{
+    constexpr double kMax = std::numeric_limits<float>::max();
+    if (inValue > kMax)
+        return std::numeric_limits<float>::infinity();
+    if (inValue < -kMax)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(inValue); // NaN stays NaN
+}
+
+double ParseDouble(const char* inText, const char** outEnd) noexcept
+{
+    char* end = nullptr;
+    const double value = ::strtod_l(inText, &end, ClassicLocale());
+    *outEnd = end;
+    return value;
+}
+
+float ParseFloat(const char* inText, const char** outEnd) noexcept
+{
+    char* end = nullptr;
+    const float value = ::strtof_l(inText, &end, ClassicLocale());
+    *outEnd = end;
+    return value;
+}
+
+std::string FormatDefault(double inValue)
+{
+    // What an output stream writes by default: "%g" with six significant digits, here without the
+    // stream's locale and at a fraction of its cost (generated lists may hold many items).
+    char buffer[64];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::general, 6);
+    if (result.ec != std::errc())
+        return {};
+    return {buffer, static_cast<size_t>(result.ptr - buffer)};
+}
+
+std::string FormatFixed(double inValue, int inDecimals)
+{
+    // 309 integer digits at most, a sign, a point and the decimals.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, inDecimals);
+    if (result.ec != std::errc())
+        return {};
+    return {buffer, static_cast<size_t>(result.ptr - buffer)};
+}
+
+} // namespace Velmora::WrapperLib::ContentNumbers

@@ -1,0 +1,114 @@
+// The nesting measure must follow the XML parser exactly: never below its real depth (or a hostile
+// file gets through to the parser's recursion), never above it on files the parser reads.
+
+#include "VelmoraProcessor/XmlNestingCheck.h"
+
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+using Velmora::WrapperLib::IsXmlNestingWithin;
+
+namespace {
+
+// The depth of the deepest element of a parsed document.
+size_t TreeDepth(const rapidxml::xml_node<>* inNode)
+{
+    size_t deepest = 0;
+    for (const auto* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            deepest = std::max(deepest, 1 + TreeDepth(child));
+    return deepest;
+}
+
+// The depth the parser reaches, when it reads the text without error.
+std::optional<size_t> ParsedDepth(const std::string& inText)
+{
+    try
+    {
+        const auto holder = Velmora::xml_tools::ParseString(inText);
+        return TreeDepth(&holder.GetDocument());
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
+{
+    struct Case
+    {
+        const char* mText;
+        size_t mDepth;
+    };
+    const Case cases[] = {
+        {"", 0},
+        {"<a/>", 1},
+        {"<a></a>", 1},
+        {"<a><b><c/></b></a>", 3},
+        {"<a><b/><b/><b><c></c></b></a>", 3},
+        {"<a><!-- <b><b><b> --></a>", 1},
+        {"<a><![CDATA[<b><b><b>]]></a>", 1},
+        {"<?xml version=\"1.0\"?><!DOCTYPE a [ <!ELEMENT a (b)> [<b>] ]><a></a>", 1},
+        {"<a x=\"<b><b>\" y='>'><c></c></a>", 2},
+        {"<a'><b><c></c></b></a'>", 3},    // a quote inside an element name is a name character
+        {"<a x='1'\"><b></b></a>", 0},      // the parser stops at the stray quote, before <a> opens
+        {"<a>text<b>more</b>text<b><c/></b></a>", 3},
+        {"<a></a><a><b></b></a>", 2},
+        {"\xEF\xBB\xBF<a><b></b></a>", 2},
+        {"<a><b></b ></a>", 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        EXPECT_TRUE(IsXmlNestingWithin(c.mText, c.mDepth));
+        if (c.mDepth > 0)
+        {
+            EXPECT_FALSE(IsXmlNestingWithin(c.mText, c.mDepth - 1));
+        }
+    }
+}
+
+TEST(XmlNestingCheck, StopsWhereTheParserWouldFail)
+{
+    // Past a point where the parser fails, nothing more is nested.
+    EXPECT_TRUE(IsXmlNestingWithin("<a><b x=1><c><d><e>", 2));
+    EXPECT_TRUE(IsXmlNestingWithin(std::string("<a><b>\0<c><d><e>", 16), 2));
+    EXPECT_TRUE(IsXmlNestingWithin("<a><!-- never closed <b><c><d>", 1));
+    EXPECT_FALSE(IsXmlNestingWithin("<a><b><c><d>", 3)) << "an unfinished file still nests as far as it goes";
+}
+
+TEST(XmlNestingCheck, AgreesWithTheParserOnGeneratedDocuments)
+{
+    const char* const pieces[] = {"<a>", "</a>", "<b/>", "<c x='1'>", "</c>", "text", "<!-- <a> -->",
+                                  "<![CDATA[<a>]]>", " y=\"<a>\"", ">", "'", "<?pi <a> ?>", "</ a>", "<a\t>"};
+    std::mt19937 random(1234);
+    std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    int parsed = 0;
+    size_t deepest = 0;
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string text;
+        for (int n = length(random); n > 0; --n)
+            text += pieces[pick(random)];
+        const auto depth = ParsedDepth(text);
+        if (!depth)
+            continue;
+        ++parsed;
+        deepest = std::max(deepest, *depth);
+        ASSERT_TRUE(IsXmlNestingWithin(text, *depth)) << text;
+        if (*depth > 0)
+        {
+            ASSERT_FALSE(IsXmlNestingWithin(text, *depth - 1)) << text;
+        }
+    }
+    EXPECT_GT(parsed, 500) << "too few generated documents parse to compare";
+    EXPECT_GE(deepest, 4u);
+}
