@@ -1,0 +1,245 @@
+#include "Params/Preferences.h"
+
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr std::string_view kCategory = "common";
+constexpr std::string_view kFileSuffix = "/tmp/plugin.pref.xml";
+constexpr std::string_view kRootName = "preferences";
+constexpr std::string_view kFormatVersion = "1";
+constexpr std::string_view kFloatElement = "float";
+constexpr std::string_view kDataElement = "data";
+constexpr std::string_view kStringElement = "string";
+
+template <class Values> auto FindNamed(Values& ioValues, std::string_view inName)
+{
+    return std::find_if(ioValues.begin(), ioValues.end(),
+                        [inName](const auto& inEntry) { return inEntry.first == inName; });
+}
+
+template <class Values, class Value> void SetNamed(Values& ioValues, std::string_view inName, Value&& inValue)
+{
+    const auto found = FindNamed(ioValues, inName);
+    if (found != ioValues.end())
+        found->second = std::forward<Value>(inValue);
+    else
+        ioValues.emplace_back(std::string(inName), std::forward<Value>(inValue));
+}
+
+std::string_view NameOf(const rapidxml::xml_base<>& inBase)
+{
+    return {inBase.name(), inBase.name_size()};
+}
+
+std::string FloatToText(float inValue)
+{
+    char buffer[32];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), inValue);
+    return error == std::errc() ? std::string(buffer, end) : std::string("0");
+}
+
+bool TextToFloat(std::string_view inText, float& outValue)
+{
+    const auto [end, error] = std::from_chars(inText.data(), inText.data() + inText.size(), outValue);
+    return error == std::errc() && end == inText.data() + inText.size() && !inText.empty();
+}
+
+std::string BytesToHex(const std::vector<uint8_t>& inBytes)
+{
+    static constexpr std::string_view kDigits = "0123456789abcdef";
+    std::string text;
+    text.reserve(inBytes.size() * 2);
+    for (const uint8_t byte : inBytes)
+    {
+        text.push_back(kDigits[byte >> 4]);
+        text.push_back(kDigits[byte & 0xf]);
+    }
+    return text;
+}
+
+void AddEntry(rapidxml::xml_document<>& ioDocument, rapidxml::xml_node<>& ioRoot, std::string_view inElement,
+              std::string_view inName, std::string_view inValue)
+{
+    auto* node = ioDocument.allocate_node(rapidxml::node_element, xml_tools::AllocateString(ioDocument, inElement),
+                                          nullptr, inElement.size());
+    xml_tools::AddAttribute(ioDocument, *node, "name", inName);
+    xml_tools::AddAttribute(ioDocument, *node, "value", inValue);
+    ioRoot.append_node(node);
+}
+
+} // namespace
+
+void Preferences::SetPreferencesFolder(std::string_view inFolder)
+{
+    const std::string_view folder = RemoveTrailingSeparators(inFolder);
+    mFile = folder.empty() ? std::string() : std::string(folder).append(kFileSuffix);
+}
+
+void Preferences::Clear()
+{
+    mFloatValues.clear();
+    mDataValues.clear();
+    mStrings.clear();
+}
+
+bool Preferences::Load()
+{
+    Clear();
+    if (mFile.empty())
+    {
+        VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not read");
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::exists(mFile, error))
+    {
+        VLOG(kCategory, CLog::kNotice, " xml pref file not found : ", mFile);
+        return false;
+    }
+    try
+    {
+        xml_tools::XmlDocumentHolder holder;
+        const rapidxml::xml_node<>* root = nullptr;
+        if (xml_tools::LoadXmlFile(mFile, holder))
+            root = xml_tools::ChildElements(holder.GetDocument(), kRootName).front();
+        if (root == nullptr)
+        {
+            VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile);
+            return false;
+        }
+        for (const rapidxml::xml_node<>* node : xml_tools::ChildElements(*root))
+        {
+            const std::string_view element = NameOf(*node);
+            if (element != kFloatElement && element != kDataElement && element != kStringElement)
+                continue;
+            const rapidxml::xml_attribute<>* name = node->first_attribute("name");
+            const rapidxml::xml_attribute<>* value = node->first_attribute("value");
+            const std::string_view nameText =
+                name != nullptr ? std::string_view(name->value(), name->value_size()) : "";
+            const std::string_view valueText =
+                value != nullptr ? std::string_view(value->value(), value->value_size()) : "";
+            bool read = name != nullptr && !nameText.empty() && value != nullptr;
+            if (read && element == kFloatElement)
+            {
+                float number = 0.0f;
+                read = TextToFloat(valueText, number);
+                if (read)
+                    SetFloatPref(nameText, number);
+            }
+            else if (read && element == kDataElement)
+            {
+                const std::vector<uint8_t> bytes = HexStringToBytes(valueText);
+                read = !bytes.empty() || valueText.empty();
+                if (read)
+                    SetDataPref(nameText, bytes.data(), bytes.size());
+            }
+            else if (read)
+            {
+                SetStringPref(nameText, valueText);
+            }
+            if (!read)
+                VLOG(kCategory, CLog::kError, "Preference entry skipped: <", element, " name=\"", nameText,
+                     "\" value=\"", valueText, "\"> in ", mFile);
+        }
+        return true;
+    }
+    catch (const std::exception& e)
+    {
+        Clear();
+        VLOG(kCategory, CLog::kError, " Error on opening preferences XML file : ", mFile, "\n", e.what());
+    }
+    return false;
+}
+
+bool Preferences::Save() const
+{
+    if (mFile.empty())
+    {
+        VLOG(kCategory, CLog::kWarning, "No preferences folder set: preferences not saved");
+        return false;
+    }
+    try
+    {
+        std::error_code error;
+        std::filesystem::create_directories(std::filesystem::path(mFile).parent_path(), error);
+
+        rapidxml::xml_document<> document;
+        rapidxml::xml_node<>* root = xml_tools::CreateDocument(&document);
+        root->name(xml_tools::AllocateString(document, kRootName), kRootName.size());
+        xml_tools::AddAttribute(document, *root, "version", kFormatVersion);
+        for (const auto& [name, value] : mFloatValues)
+            AddEntry(document, *root, kFloatElement, name, FloatToText(value));
+        for (const auto& [name, bytes] : mDataValues)
+            AddEntry(document, *root, kDataElement, name, BytesToHex(bytes));
+        for (const auto& [key, text] : mStrings)
+            AddEntry(document, *root, kStringElement, key, text);
+        if (xml_tools::SaveDocument(mFile, &document))
+            return true;
+    }
+    catch (const std::exception& e)
+    {
+        VLOG(kCategory, CLog::kError, e.what());
+    }
+    VLOG(kCategory, CLog::kError, " Error on saving preferences XML file : ", mFile);
+    return false;
+}
+
+bool Preferences::GetStringPref(std::string_view inKey, std::string& outValue) const
+{
+    const auto found = mStrings.find(inKey);
+    if (found == mStrings.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+bool Preferences::GetFloatPref(std::string_view inName, float& outValue) const
+{
+    const auto found = FindNamed(mFloatValues, inName);
+    if (found == mFloatValues.end())
+        return false;
+    outValue = found->second;
+    return true;
+}
+
+void Preferences::SetStringPref(std::string_view inKey, std::string_view inValue)
+{
+    const auto found = mStrings.find(inKey);
+    if (found != mStrings.end())
+        found->second = inValue;
+    else
+        mStrings.emplace(std::string(inKey), std::string(inValue));
+}
+
+void Preferences::SetFloatPref(std::string_view inName, float inValue)
+{
+    SetNamed(mFloatValues, inName, inValue);
+}
+
+void Preferences::SetDataPref(std::string_view inName, const void* inBytes, size_t inSize)
+{
+    std::vector<uint8_t> bytes(inSize, 0);
+    if (inBytes != nullptr && inSize > 0)
+        std::copy_n(static_cast<const uint8_t*>(inBytes), inSize, bytes.begin());
+    SetNamed(mDataValues, inName, std::move(bytes));
+}
+
+void Preferences::RemoveValue(std::string_view inName)
+{
+    const auto named = [inName](const auto& inEntry) { return inEntry.first == inName; };
+    std::erase_if(mFloatValues, named);
+    std::erase_if(mDataValues, named);
+}
+
+} // namespace Velmora::WrapperLib

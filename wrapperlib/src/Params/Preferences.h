@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Velmora::WrapperLib {
+
+// The preferences of one slot, kept in "plugin.pref.xml" below the resources folder: named float
+// values and named byte blocks for parameters, both in the order they were first stored, and named
+// texts (such as "MidiController", the last chosen MIDI controller).
+//
+// The file:
+//   <preferences version="1">
+//     <float name="GUI Size" value="0.5"/>        shortest text that reads back to the same float
+//     <data name="Pattern" value="0aff"/>         the bytes in hex
+//     <string name="MidiController" value="..."/>
+//   </preferences>
+// Unknown elements are ignored; an entry without a name or with an unreadable value is logged and
+// skipped. Save writes a temporary file beside the target and renames it over, so a failed save
+// leaves the previous file whole.
+//
+// Without a preferences folder (an empty one) nothing is read or written: the file would otherwise
+// land in the system's shared temporary folder.
+//
+// Message thread only.
+class Preferences
+{
+public:
+    using FloatValues = std::vector<std::pair<std::string, float>>;
+    using DataValues = std::vector<std::pair<std::string, std::vector<uint8_t>>>;
+
+    // The file becomes the folder without trailing separators + "/tmp/plugin.pref.xml"; a folder that
+    // is empty (or only separators) leaves no file.
+    void SetPreferencesFolder(std::string_view inFolder);
+    // "" when no folder is set.
+    const std::string& GetPreferencesFile() const noexcept { return mFile; }
+
+    // Empties the store and reads the file. A missing file logs " xml pref file not found : " + path,
+    // an unreadable or malformed one " Error on opening preferences XML file : " + path; the store
+    // then stays empty. True when the file was read.
+    bool Load();
+    // Writes the store to the file (creating its folder); failures are logged and give false.
+    bool Save() const;
+
+    // True and the text when the key exists.
+    bool GetStringPref(std::string_view inKey, std::string& outValue) const;
+    bool GetFloatPref(std::string_view inName, float& outValue) const;
+    // Replaces the entry of that name or appends one.
+    void SetStringPref(std::string_view inKey, std::string_view inValue);
+    void SetFloatPref(std::string_view inName, float inValue);
+    void SetDataPref(std::string_view inName, const void* inBytes, size_t inSize);
+    // Removes the float and data entries of that name (a value back at its default is not kept,
+    // so an older stored value cannot come back on the next load).
+    void RemoveValue(std::string_view inName);
+
+    const FloatValues& GetFloatValues() const noexcept { return mFloatValues; }
+    const DataValues& GetDataValues() const noexcept { return mDataValues; }
+    const std::map<std::string, std::string, std::less<>>& GetStringValues() const noexcept { return mStrings; }
+
+    void Clear();
+
+private:
+    FloatValues mFloatValues;
+    DataValues mDataValues;
+    std::map<std::string, std::string, std::less<>> mStrings;
+    std::string mFile;
+};
+
+} // namespace Velmora::WrapperLib

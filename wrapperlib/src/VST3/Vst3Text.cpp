@@ -1,0 +1,44 @@
+#include "VST3/Vst3Text.h"
+
+#include <utf8cpp/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+
+namespace Velmora::WrapperLib {
+
+std::u16string Utf8ToUtf16(std::string_view inText, size_t inMaxUnits)
+{
+    std::string valid;
+    valid.reserve(inText.size());
+    utf8::replace_invalid(inText.begin(), inText.end(), std::back_inserter(valid));
+
+    std::u16string text;
+    auto position = valid.begin();
+    while (position != valid.end())
+    {
+        uint32_t codePoint = utf8::unchecked::next(position);
+        const size_t units = codePoint > 0xFFFF ? 2 : 1;
+        if (text.size() + units > inMaxUnits)
+            break;
+        if (units == 1)
+        {
+            text.push_back(static_cast<char16_t>(codePoint));
+            continue;
+        }
+        codePoint -= 0x10000;
+        text.push_back(static_cast<char16_t>(0xD800 + (codePoint >> 10)));
+        text.push_back(static_cast<char16_t>(0xDC00 + (codePoint & 0x3FF)));
+    }
+    return text;
+}
+
+void CopyToString128(std::string_view inText, Steinberg::Vst::String128 outText)
+{
+    const std::u16string text = Utf8ToUtf16(inText, kString128Units);
+    std::copy(text.begin(), text.end(), outText);
+    outText[text.size()] = 0;
+}
+
+} // namespace Velmora::WrapperLib

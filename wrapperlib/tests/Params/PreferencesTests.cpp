@@ -1,0 +1,311 @@
+#include "Params/Preferences.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/fsuid.h>
+#include <unistd.h>
+
+using namespace Velmora::WrapperLib;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+void WriteAll(const fs::path& inPath, std::string_view inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::vector<uint8_t> Block(size_t inSize)
+{
+    std::vector<uint8_t> bytes(inSize);
+    for (size_t i = 0; i < inSize; ++i)
+        bytes[i] = static_cast<uint8_t>(i * 37 + 5);
+    return bytes;
+}
+
+// Runs the action with an ordinary user's file rights: root's override of file permissions would
+// make a read-only folder writable.
+template <class Action> void RunWithoutPermissionOverride(Action&& inAction)
+{
+    if (::geteuid() != 0)
+    {
+        inAction();
+        return;
+    }
+    // File-system identity and capabilities are per thread: only this thread gives them up.
+    std::thread user(
+        [&]
+        {
+            ::setfsuid(65534);
+            inAction();
+            ::setfsuid(0);
+        });
+    user.join();
+}
+
+class PreferencesFile : public ::testing::Test
+{
+protected:
+    PreferencesFile() { mPrefs.SetPreferencesFolder(mFolder.Path().string() + "/"); }
+
+    fs::path File() const { return mFolder / "tmp" / "plugin.pref.xml"; }
+
+    TempFolder mFolder{"prefs"};
+    Preferences mPrefs;
+};
+
+} // namespace
+
+TEST(Preferences, FileNameFollowsTheFolder)
+{
+    struct Case
+    {
+        const char* folder;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"x/y/", "x/y/tmp/plugin.pref.xml"},
+        {"x/y", "x/y/tmp/plugin.pref.xml"},
+        {"/res//", "/res/tmp/plugin.pref.xml"},
+        {"/res\\", "/res/tmp/plugin.pref.xml"},
+        // No folder: no file, rather than one in the system's shared temporary folder.
+        {"", ""},
+        {"/", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.folder);
+        Preferences prefs;
+        prefs.SetPreferencesFolder(c.folder);
+        EXPECT_EQ(prefs.GetPreferencesFile(), c.file);
+    }
+}
+
+TEST(Preferences, WithoutAFolderNothingIsReadOrWritten)
+{
+    LogCapture capture;
+    const fs::path shared = "/tmp/plugin.pref.xml";
+    std::error_code error;
+    const bool existed = fs::exists(shared, error);
+    const auto before = existed ? fs::last_write_time(shared, error) : fs::file_time_type();
+
+    Preferences prefs;
+    prefs.SetPreferencesFolder("");
+    prefs.SetFloatPref("GUI Size", 0.5f);
+    EXPECT_FALSE(prefs.Save());
+    EXPECT_FALSE(prefs.Load());
+
+    EXPECT_EQ(fs::exists(shared, error), existed);
+    if (existed)
+    {
+        EXPECT_EQ(fs::last_write_time(shared, error), before);
+    }
+    EXPECT_TRUE(capture.Contains("No preferences folder set"));
+}
+
+TEST_F(PreferencesFile, ValuesRoundTripBitExactAndInOrder)
+{
+    const float floats[] = {
+        0.1f,     -0.0f, 1.0f / 3.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::max(),
+        -123.456f};
+    const char* floatNames[] = {"GUI Size", "Zero", "Third", "Tiny", "Huge", "Negative"};
+    for (size_t i = 0; i < std::size(floats); ++i)
+        mPrefs.SetFloatPref(floatNames[i], floats[i]);
+    mPrefs.SetFloatPref("Zero", -0.0f); // replacing keeps the first position
+    const std::vector<uint8_t> block = Block(40);
+    mPrefs.SetDataPref("Pattern", block.data(), block.size());
+    mPrefs.SetDataPref("Empty", nullptr, 0);
+    mPrefs.SetDataPref("Short", block.data(), 3);
+    const std::string controller = "K\xc3\xb6ln <&> \"quoted\" 'single'\nline";
+    mPrefs.SetStringPref("MidiController", controller);
+    mPrefs.SetStringPref("Empty Text", "");
+    ASSERT_TRUE(mPrefs.Save());
+
+    Preferences loaded;
+    loaded.SetPreferencesFolder(mFolder.Path().string());
+    ASSERT_TRUE(loaded.Load());
+
+    const auto& loadedFloats = loaded.GetFloatValues();
+    ASSERT_EQ(loadedFloats.size(), std::size(floats));
+    for (size_t i = 0; i < std::size(floats); ++i)
+    {
+        SCOPED_TRACE(floatNames[i]);
+        EXPECT_EQ(loadedFloats[i].first, floatNames[i]);
+        EXPECT_EQ(std::bit_cast<uint32_t>(loadedFloats[i].second), std::bit_cast<uint32_t>(floats[i]));
+    }
+    ASSERT_EQ(loaded.GetDataValues().size(), 3u);
+    EXPECT_EQ(loaded.GetDataValues()[0].first, "Pattern");
+    EXPECT_EQ(loaded.GetDataValues()[0].second, block);
+    EXPECT_EQ(loaded.GetDataValues()[1].first, "Empty");
+    EXPECT_TRUE(loaded.GetDataValues()[1].second.empty());
+    EXPECT_EQ(loaded.GetDataValues()[2].second, std::vector<uint8_t>(block.begin(), block.begin() + 3));
+    std::string text;
+    ASSERT_TRUE(loaded.GetStringPref("MidiController", text));
+    EXPECT_EQ(text, controller);
+    ASSERT_TRUE(loaded.GetStringPref("Empty Text", text));
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(loaded.GetStringPref("Unknown", text));
+    float size = 0.0f;
+    ASSERT_TRUE(loaded.GetFloatPref("GUI Size", size));
+    EXPECT_EQ(size, 0.1f);
+}
+
+TEST_F(PreferencesFile, MissingAndUnreadableFilesLogTheirTextsAndLeaveTheStoreEmpty)
+{
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> content;
+        const char* logged;
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, " xml pref file not found : "},
+        {"malformed", "<preferences><float name=\"a\" value=\"1\"", " Error on opening preferences XML file : "},
+        {"empty", "", " Error on opening preferences XML file : "},
+        {"foreign root", "<rootnode><float name=\"a\" value=\"1\"/></rootnode>",
+         " Error on opening preferences XML file : "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::error_code error;
+        fs::remove(File(), error);
+        if (c.content)
+            WriteAll(File(), *c.content);
+        LogCapture capture;
+        CLog::GetInstance().SetCategoryLevel("common", CLog::kNotice); // a missing file is a notice
+        mPrefs.SetFloatPref("Stale", 1.0f);
+        mPrefs.SetStringPref("MidiController", "Stale");
+
+        EXPECT_FALSE(mPrefs.Load());
+
+        EXPECT_TRUE(capture.Contains(c.logged + File().string())) << ::testing::PrintToString(capture.Messages());
+        EXPECT_TRUE(mPrefs.GetFloatValues().empty());
+        EXPECT_TRUE(mPrefs.GetStringValues().empty());
+    }
+}
+
+TEST_F(PreferencesFile, BadEntriesAreSkippedAndLoggedTheRestIsRead)
+{
+    WriteAll(File(), R"(<?xml version="1.0"?>
+<preferences version="1">
+  <float name="Level" value="0.25"/>
+  <float name="Bad" value="1.5x"/>
+  <float value="2"/>
+  <data name="Odd" value="abc"/>
+  <data name="Block" value="00ff10"/>
+  <colour name="Ignored" value="red"/>
+  <string name="MidiController" value="Pad"/>
+</preferences>)");
+    LogCapture capture;
+
+    ASSERT_TRUE(mPrefs.Load());
+
+    ASSERT_EQ(mPrefs.GetFloatValues().size(), 1u);
+    EXPECT_EQ(mPrefs.GetFloatValues()[0].first, "Level");
+    ASSERT_EQ(mPrefs.GetDataValues().size(), 1u);
+    EXPECT_EQ(mPrefs.GetDataValues()[0].second, (std::vector<uint8_t>{0x00, 0xff, 0x10}));
+    std::string text;
+    EXPECT_TRUE(mPrefs.GetStringPref("MidiController", text));
+    EXPECT_EQ(text, "Pad");
+    EXPECT_TRUE(capture.Contains("Preference entry skipped: <float name=\"Bad\""));
+    EXPECT_TRUE(capture.Contains("Preference entry skipped: <data name=\"Odd\""));
+    EXPECT_FALSE(capture.Contains("Ignored"));
+}
+
+TEST_F(PreferencesFile, FailedSaveReturnsFalseAndKeepsTheOldFileWhole)
+{
+    enum class Failure
+    {
+        ReadOnlyFolder,
+        TextNotUtf8,
+    };
+    for (const Failure failure : {Failure::ReadOnlyFolder, Failure::TextNotUtf8})
+    {
+        SCOPED_TRACE(failure == Failure::ReadOnlyFolder ? "read-only folder" : "text not UTF-8");
+        Preferences prefs;
+        prefs.SetPreferencesFolder(mFolder.Path().string());
+        prefs.SetFloatPref("GUI Size", 0.5f);
+        prefs.SetStringPref("MidiController", "Pad");
+        ASSERT_TRUE(prefs.Save());
+        const std::string old = ReadAll(File());
+
+        prefs.SetFloatPref("GUI Size", 0.75f);
+        const std::vector<uint8_t> block = Block(40);
+        prefs.SetDataPref("Pattern", block.data(), block.size());
+        LogCapture capture;
+        bool saved = true;
+        if (failure == Failure::ReadOnlyFolder)
+        {
+            fs::permissions(mFolder.Path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+            fs::permissions(File().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                      fs::perms::group_read | fs::perms::group_exec |
+                                                      fs::perms::others_read | fs::perms::others_exec);
+            RunWithoutPermissionOverride([&] { saved = prefs.Save(); });
+            fs::permissions(File().parent_path(), fs::perms::owner_all);
+        }
+        else
+        {
+            prefs.SetStringPref("MidiController", "Pad \xff\xfe");
+            saved = prefs.Save();
+        }
+
+        EXPECT_FALSE(saved);
+        EXPECT_TRUE(capture.Contains(" Error on saving preferences XML file : " + File().string()));
+        EXPECT_EQ(ReadAll(File()), old);
+        EXPECT_EQ(std::distance(fs::directory_iterator(File().parent_path()), fs::directory_iterator()), 1)
+            << "no temporary file is left behind";
+        Preferences reread;
+        reread.SetPreferencesFolder(mFolder.Path().string());
+        ASSERT_TRUE(reread.Load());
+        float size = 0.0f;
+        EXPECT_TRUE(reread.GetFloatPref("GUI Size", size));
+        EXPECT_EQ(size, 0.5f);
+        EXPECT_TRUE(reread.GetDataValues().empty());
+    }
+}
+
+// A value back at its default is removed rather than skipped, so the older stored value does not
+// come back on the next load.
+TEST_F(PreferencesFile, RemovedValueStaysGoneAfterSaveAndLoad)
+{
+    const std::vector<uint8_t> block = Block(5);
+    mPrefs.SetFloatPref("Cutoff", 0.7f);
+    mPrefs.SetFloatPref("Level", 0.2f);
+    mPrefs.SetDataPref("Cutoff", block.data(), block.size());
+    ASSERT_TRUE(mPrefs.Save());
+
+    mPrefs.RemoveValue("Cutoff");
+    ASSERT_TRUE(mPrefs.Save());
+    ASSERT_TRUE(mPrefs.Load());
+
+    ASSERT_EQ(mPrefs.GetFloatValues().size(), 1u);
+    EXPECT_EQ(mPrefs.GetFloatValues()[0].first, "Level");
+    EXPECT_TRUE(mPrefs.GetDataValues().empty());
+}
