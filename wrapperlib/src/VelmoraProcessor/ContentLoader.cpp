@@ -140,8 +140,6 @@ void ContentLoader::OnPredefinedInfoRead(SPredefinedInfo&) {}
 
 void ContentLoader::OnConstantsRead(DoubleConstantTable&) {}
 
-void ContentLoader::ReadParameterSections(rapidxml::xml_node<>&, SPredefinedInfo&) {}
-
 int ContentLoader::ReadContent(const std::string& inHostApplicationName)
 {
     mHostApplicationName = inHostApplicationName;

@@ -1,10 +1,13 @@
 #pragma once
 
 #include "Params/ItemList.h"
+#include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/ContentLoaderParamAttributes.h"
 
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/expression/ConstantTable.h"
+#include "basictools/mapping/PotardMappingVariant.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
@@ -72,6 +75,56 @@ public:
         std::string mPreviousPath;
     };
 
+    // What the blocks around a parameter give to its names and groups. The members stand for the
+    // walk's naming inputs and are named after them. A section is walked with every text empty,
+    // the separator on and the suppression off.
+    struct SNamingContext
+    {
+        std::string inBlockNodeName;     // joined in front of names
+        std::string inBlockDisplayName;  // joined in front of display names
+        std::string inBlockProcName;     // joined in front of engine parameter names
+        bool inUnderscore = true;        // "_" between a name and its prefix (a blank for display names)
+        bool inProcNameNoPrefix = false; // no name prefix in front of an engine name without its own prefix
+        std::string inParentGroupName;
+        std::string inGroupName;
+    };
+
+    // The per-section options of the parameter readers. A product's loader may hand out its own
+    // subclass (CreateParametersParsingHelper).
+    class ParametersParsingHelper
+    {
+    public:
+        ParametersParsingHelper(ParameterDescriptors* inDescriptors, bool inIsHostSection, bool inIsMainLoad,
+                                bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault);
+        virtual ~ParametersParsingHelper();
+        ParametersParsingHelper(const ParametersParsingHelper&) = delete;
+        ParametersParsingHelper& operator=(const ParametersParsingHelper&) = delete;
+
+        // Called after each "param" is read, before the descriptor is inserted.
+        virtual void OnParamRead(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement);
+
+        ParameterDescriptors* mDescriptors; // not owned
+        bool mIsHostSection;                // "vst" and the reserved host parameters; false for "internal"
+        bool mIsMainLoad;
+        bool mPreviousAutomatable = true; // false once a host parameter that cannot be automated is in
+        bool mAllowAssignableInternalParam;
+        bool mMidiAssignableByDefault;
+        std::string mMainProcessorName;
+    };
+
+    // What ReadParamTag reads one "param" element with; handed to each of its steps.
+    struct SParamTagInput
+    {
+        const rapidxml::xml_node<>& mElement;
+        SPredefinedInfo& mInfo;
+        bool mIsHostSection;
+        const SNamingContext& mNaming;
+        const std::string& mMainProcessorName;
+        bool mAllowAssignableInternalParam;
+        bool mMidiAssignableByDefault;
+        const ParamAttributes& mAttributes;
+    };
+
     // Generated and appended items make lists grow from a few characters of XML; past this many
     // items in one read the file is refused rather than exhausting the host's memory. It is the
     // largest count whose item indexes a normalised single-precision value still tells apart.
@@ -84,6 +137,14 @@ public:
 
     // Reads the file at GetPath(); 1 on success, 2 on failure. Never throws.
     int ReadContent(const std::string& inHostApplicationName) override;
+
+    // The value mapping of a mapping tag: by default the tag's mapping over 0..1, precision -1.
+    virtual MappingTools::PotardMappingVariant CreateMappingFromTag(std::string_view inTag);
+    // The options object of one read of the parameter sections; the caller copies the main
+    // processor name into it.
+    virtual std::unique_ptr<ParametersParsingHelper>
+    CreateParametersParsingHelper(ParameterDescriptors* inDescriptors, bool inIsHostSection, bool inIsMainLoad,
+                                  bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault);
 
     // The instrument's descriptor set; std::out_of_range when the instrument has none.
     ParameterDescriptors& GetDescriptors() const;
@@ -109,6 +170,24 @@ public:
     // Every "mapping-table" child of the element into the descriptor set.
     static void ReadMappingTables(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo);
 
+    // Walks the element's children in document order ("param", "block", "if", "xmlfile_parameters";
+    // "constants", "item_list" and "mapping-table" are skipped) and inserts one descriptor per
+    // parameter met. Every error throws and ends the read.
+    void ReadAndInsertParamsTags(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
+                                 ParametersParsingHelper& ioHelper, const SNamingContext& inNaming);
+    // The number of descriptors ReadAndInsertParamsTags will insert for the element. Reads the
+    // constants of the included parameter files, so it runs before any parameter is read. More than
+    // an instrument's identifiers can number is refused.
+    static size_t CountParamsTags(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo);
+    // One section, walked with the naming of a section.
+    void ReadParameterList(const rapidxml::xml_node<>& inSection, SPredefinedInfo& ioInfo,
+                           ParametersParsingHelper& ioHelper);
+    // One "param" element as a descriptor: names and groups, engine processor, transmission, value
+    // storage, then the steps of the hooks below, in that order.
+    ParamDescriptor ReadParamTag(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo, bool inIsHostSection,
+                                 const SNamingContext& inNaming, const std::string& inMainProcessorName,
+                                 bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault);
+
     // The checks made after reading (names of the keyboard parameters, the all-notes-off and
     // all-sounds-off parameters of a main load); rewrites the flags of the parameters it finds.
     bool CheckVelmoraMandatoryParameterDescriptors();
@@ -132,8 +211,27 @@ protected:
     virtual void OnConstantsRead(DoubleConstantTable& ioConstants);
 
     // The "vst" and "internal" sections, with the reserved and mandatory parameters; runs last in the
-    // second reading phase, after the item lists and mapping tables. This version reads nothing.
+    // second reading phase, after the item lists and mapping tables.
     virtual void ReadParameterSections(rapidxml::xml_node<>& ioRoot, SPredefinedInfo& ioInfo);
+    // What every instrument gets after its "vst" section (the reserved host parameters, with the
+    // listing and controller bindings that go before them) and after its "internal" section (the
+    // mandatory internal parameters). This version adds nothing.
+    virtual void AddReservedHostParameters(ParametersParsingHelper& ioHelper);
+    virtual void AddMandatoryInternalParameters(ParametersParsingHelper& ioHelper);
+
+    // The steps of ReadParamTag after names, engine binding, transmission and data values, in the
+    // order it calls them. ReadParamItems runs in place of a data value, for a parameter with
+    // "item" or "item_list" children. This version's steps read nothing.
+    virtual void ReadParamItems(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamMidiAssignability(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamMacroMapping(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamValueMapping(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamDefaults(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamHostFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamUnit(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamBehaviourFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
+    virtual void ReadParamSampleAndTransfer(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor);
 
     uint32_t mInstrumentId;
     bool mIsMainLoad;
@@ -147,6 +245,10 @@ protected:
     bool mMidiAssignableByDefault = true;       // "midi-assignable-by-default"
 
 private:
+    void ReadBlock(const rapidxml::xml_node<>& inBlock, SPredefinedInfo& ioInfo, ParametersParsingHelper& ioHelper,
+                   const SNamingContext& inNaming);
+    void ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
+                            ParametersParsingHelper& ioHelper, const SNamingContext& inNaming);
     void ReadRootAndProcessors();
     void ReadPredefinedSections();
     bool CheckNumberedSequence(const ParameterDescriptors& inDescriptors, std::string_view inPrefix) const;
@@ -161,5 +263,20 @@ private:
 ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement,
                                    std::string_view inOwner, ContentLoader::SPredefinedInfo& ioInfo,
                                    int64_t& ioRunningValue);
+
+// Replaces each "IDX_" + block name token of the text by the number that follows that block name
+// in the parameter name, plus the offset. A block name runs to a blank, a "_", the next "IDX_" or
+// the end of the text.
+std::string ExpandBlockIndices(std::string_view inText, std::string_view inParamName, int inOffset);
+
+// Inserts a descriptor into the helper's set: a host parameter (section flag on) gets the host
+// table's next position, an internal one the internal table's with the top bit. No automatable
+// host parameter may follow one that is not. A descriptor without display name takes its name.
+void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor);
+void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor);
+
+// The host's program-change parameter of one MIDI channel: "VST_ProgramChange_" + channel, 128
+// items "0" to "127", not automatable, not sent to the engine, not saved and ignored on load.
+ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel);
 
 } // namespace Velmora::WrapperLib

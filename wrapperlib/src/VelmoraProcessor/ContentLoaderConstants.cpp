@@ -1,5 +1,6 @@
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ContentLoaderXml.h"
+#include "VelmoraProcessor/ContentNumbers.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -15,7 +16,9 @@ namespace {
 constexpr std::string_view kReservedCharacters = " ()*/\\%+-<>=!&|";
 constexpr std::string_view kNameDelimiters = " ()*/\\%+-<>=!&|${\t\n\r";
 
+using ContentXml::FindAttribute;
 using ContentXml::NameOf;
+using ContentXml::ValueOf;
 
 bool IgnoresIfExists(const rapidxml::xml_node<>& inNode)
 {
@@ -52,6 +55,19 @@ void AddTextConstant(const rapidxml::xml_node<>& inNode, const std::string& inNa
 }
 
 } // namespace
+
+bool ContentXml::IsConditionTrue(const rapidxml::xml_node<>& inCondition, const ConstantTable& inTextConstants,
+                                 const DoubleConstantTable& inNumericConstants)
+{
+    const auto* constant = FindAttribute(inCondition, "constant");
+    xml_tools::CheckRequiredAttribute(constant, SourceLocationWithoutExtension(__FILE__), __LINE__, "constant", "if");
+    const std::string expression = ResolveConstant(ValueOf(*constant), inTextConstants);
+    // Not finite or beyond 32 bits is neither 0 nor 1 either.
+    const auto value = ContentNumbers::TruncateToInt32(ArithmeticExpression::Evaluate(expression, inNumericConstants));
+    if (value != 0 && value != 1)
+        VELMORA_THROW("<if>: constant must evaluate to 0 or 1.");
+    return value == 1;
+}
 
 bool ContentLoader::ParseConstants(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo)
 {

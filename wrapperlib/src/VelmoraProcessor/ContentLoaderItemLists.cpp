@@ -171,17 +171,8 @@ private:
 
     void ReadCondition(const rapidxml::xml_node<>& inCondition)
     {
-        const auto* constant = FindAttribute(inCondition, "constant");
-        xml_tools::CheckRequiredAttribute(constant, SourceLocationWithoutExtension(__FILE__), __LINE__, "constant",
-                                          "if");
-        const std::string expression = ResolveConstant(ValueOf(*constant), mInfo.mTextConstants);
-        const auto value =
-            ContentNumbers::TruncateToInt32(ArithmeticExpression::Evaluate(expression, mInfo.mNumericConstants));
-        if (value == 0)
-            return;
-        if (value != 1)
-            VELMORA_THROW("<if>: constant must evaluate to 0 or 1.");
-        ReadChildren(inCondition);
+        if (ContentXml::IsConditionTrue(inCondition, mInfo.mTextConstants, mInfo.mNumericConstants))
+            ReadChildren(inCondition);
     }
 
     void ReadNestedList(const rapidxml::xml_node<>& inNested)

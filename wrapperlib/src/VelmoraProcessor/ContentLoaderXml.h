@@ -1,5 +1,8 @@
 #pragma once
 
+#include "basictools/expression/ConstantTable.h"
+#include "basictools/stlutils/utils.h"
+
 #include <rapidxml/rapidxml.hpp>
 
 #include <string_view>
@@ -23,5 +26,10 @@ inline const rapidxml::xml_attribute<>* FindAttribute(const rapidxml::xml_node<>
     // rapidxml measures a name given with size 0 as a C string.
     return inName.empty() ? nullptr : inNode.first_attribute(inName.data(), inName.size());
 }
+
+// Whether the content of an "if" element is read: its required "constant", resolved over the text
+// constants, evaluated over the numeric ones and truncated, must give 0 or 1.
+bool IsConditionTrue(const rapidxml::xml_node<>& inCondition, const ConstantTable& inTextConstants,
+                     const DoubleConstantTable& inNumericConstants);
 
 } // namespace Velmora::WrapperLib::ContentXml

@@ -100,6 +100,47 @@ protected:
     }
 };
 
+// A loader that reads the parameter sections as the product does and also tells what
+// CountParamsTags gave for each section, counted on a copy of the reading context so that the
+// read itself is left as it would be.
+class SectionsLoader : public ContentLoader
+{
+public:
+    explicit SectionsLoader(uint32_t inKey, bool inIsMainLoad = false) : ContentLoader(inKey, inIsMainLoad, {}) {}
+
+    std::optional<size_t> mCountedHost;
+    std::optional<size_t> mCountedInternal;
+
+protected:
+    void ReadParameterSections(rapidxml::xml_node<>& ioRoot, SPredefinedInfo& ioInfo) override
+    {
+        const auto count = [&](const char* inSection) -> std::optional<size_t>
+        {
+            const auto* section = ioRoot.first_node(inSection);
+            if (section == nullptr)
+                return std::nullopt;
+            SPredefinedInfo probe;
+            probe.mItemLists = ioInfo.mItemLists;
+            probe.mNumericConstants = ioInfo.mNumericConstants;
+            probe.mTextConstants = ioInfo.mTextConstants;
+            probe.mCurrentFilePath = ioInfo.mCurrentFilePath;
+            probe.mDescriptors = ioInfo.mDescriptors;
+            probe.mIncludeStack = ioInfo.mIncludeStack;
+            try
+            {
+                return CountParamsTags(*section, probe);
+            }
+            catch (const std::exception&)
+            {
+                return std::nullopt; // the read itself reports it
+            }
+        };
+        mCountedHost = count("vst");
+        mCountedInternal = count("internal");
+        ContentLoader::ReadParameterSections(ioRoot, ioInfo);
+    }
+};
+
 // Each test starts with an empty processor list, captures the log with every "description" line,
 // and writes its files into a folder of its own.
 class ContentLoaderTest : public ::testing::Test

@@ -7,8 +7,9 @@
 //                  MAX_VOICES 8 and MIN_VOICES 1 (inc/consts.xml, inc/more.xml), TOTAL_VOICES 16;
 //                  RED and ACCENT "ff2020", LABEL_PREFIX "ff2020-"
 //   item lists     Waves 0-2; FilterModes 10, 20, 30; Shapes = Waves; Sources Off, Sine, Saw, Square,
-//                  Noise 0-4; Steps "Step 1".."Step 8" 0-7; Divisions 0.25, 0.5, 0.75, 1
+//                  Noise 0-4; Steps "Step 1".."Step 8" 0-7; Divisions 0.25, 0.5, 0.75, 1; EnvNames Amp, Filter
 //   mapping table  Drive 0, 0.1, 0.5, 1, 4
+//   parameters     the table in ParamWalkTests.cpp (TheRichFileInsertsWhatItsCountAnnounced)
 
 #include "ContentLoader/ContentLoaderTestSupport.h"
 

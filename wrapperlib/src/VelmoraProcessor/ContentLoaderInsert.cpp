@@ -1,0 +1,103 @@
+#include "VelmoraProcessor/ContentLoader.h"
+
+#include "basictools/CException.h"
+#include "basictools/mapping/MappingFactory.h"
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr int kProgramCount = 128;
+
+template <class Descriptor>
+void Insert(ContentLoader::ParametersParsingHelper& ioHelper, Descriptor&& ioDescriptor)
+{
+    if (ioHelper.mDescriptors == nullptr)
+        VELMORA_THROW("No descriptor set to insert " + ioDescriptor.mName + " into");
+    ParameterDescriptors& descriptors = *ioHelper.mDescriptors;
+    if (ioDescriptor.mDisplayName.empty())
+        ioDescriptor.mDisplayName = ioDescriptor.mName;
+
+    if (!ioHelper.mIsHostSection)
+    {
+        const auto position = static_cast<ParamId>(descriptors.GetInternalParamCount());
+        descriptors.AddDescriptor(std::forward<Descriptor>(ioDescriptor), kInternalParamBit | position);
+        return;
+    }
+
+    // The host lists automatable parameters first: none may follow one that is not.
+    const bool automatable = (ioDescriptor.mHostFlags & HostFlag::kCanAutomate) != 0;
+    if (!ioHelper.mPreviousAutomatable && automatable)
+        VELMORA_THROW("Parameter " + ioDescriptor.mName +
+                      " can't be automatable because the previous parameter  is non automatable.");
+    if (!automatable)
+        ioHelper.mPreviousAutomatable = false;
+    descriptors.AddDescriptor(std::forward<Descriptor>(ioDescriptor),
+                              static_cast<ParamId>(descriptors.GetHostParamCount()));
+}
+
+} // namespace
+
+ContentLoader::ParametersParsingHelper::ParametersParsingHelper(ParameterDescriptors* inDescriptors,
+                                                                bool inIsHostSection, bool inIsMainLoad,
+                                                                bool inAllowAssignableInternalParam,
+                                                                bool inMidiAssignableByDefault)
+    : mDescriptors(inDescriptors),
+      mIsHostSection(inIsHostSection),
+      mIsMainLoad(inIsMainLoad),
+      mAllowAssignableInternalParam(inAllowAssignableInternalParam),
+      mMidiAssignableByDefault(inMidiAssignableByDefault)
+{
+}
+
+ContentLoader::ParametersParsingHelper::~ParametersParsingHelper() = default;
+
+void ContentLoader::ParametersParsingHelper::OnParamRead(ParamDescriptor&, const rapidxml::xml_node<>&) {}
+
+std::unique_ptr<ContentLoader::ParametersParsingHelper>
+ContentLoader::CreateParametersParsingHelper(ParameterDescriptors* inDescriptors, bool inIsHostSection,
+                                             bool inIsMainLoad, bool inAllowAssignableInternalParam,
+                                             bool inMidiAssignableByDefault)
+{
+    return std::make_unique<ParametersParsingHelper>(inDescriptors, inIsHostSection, inIsMainLoad,
+                                                     inAllowAssignableInternalParam, inMidiAssignableByDefault);
+}
+
+MappingTools::PotardMappingVariant ContentLoader::CreateMappingFromTag(std::string_view inTag)
+{
+    return MappingTools::CreatePotardMappingFromTag(inTag, -1, 0.0f, 1.0f);
+}
+
+void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor)
+{
+    Insert(ioHelper, std::move(ioDescriptor));
+}
+
+void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor)
+{
+    // The copy takes the display name; the caller's descriptor stays as it was.
+    Insert(ioHelper, ParamDescriptor(inDescriptor));
+}
+
+ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel)
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = "VST_ProgramChange_" + std::to_string(inChannel);
+    descriptor.mDisplayName = descriptor.mName;
+    descriptor.mDefaultValue = ParamValue(0.0f);
+    descriptor.mHostFlags = HostFlag::kIsProgramChange;
+    descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+    descriptor.mBehaviourFlags =
+        (descriptor.mBehaviourFlags | BehaviourFlag::kIgnoreOnLoad) &
+        ~(BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset | BehaviourFlag::kMidiAssignable);
+
+    ItemList& programs = ioDescriptors.NewItemList();
+    programs.mTexts.reserve(kProgramCount);
+    for (int program = 0; program < kProgramCount; ++program)
+        programs.mTexts.push_back(std::to_string(program));
+    descriptor.mHasItems = true;
+    descriptor.mItemList = &programs;
+    return descriptor;
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,336 @@
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderXml.h"
+#include "VelmoraProcessor/ContentNumbers.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
+
+#include "basictools/CException.h"
+#include "basictools/expression/ArithmeticExpression.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+using Attr = ParamAttribute;
+
+// Engines receive data sizes as 32-bit numbers.
+constexpr double kMaxDataSize = std::numeric_limits<uint32_t>::max();
+
+bool ReadBool(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute)
+{
+    return xml_tools::AttributeValueToBool(inValue, inDescriptor.mName, NameOf(inAttribute));
+}
+
+// value, "_" + value or nothing, as a name joins its prefix.
+std::string Suffix(std::string_view inValue, bool inSeparator)
+{
+    if (inValue.empty())
+        return {};
+    return inSeparator ? "_" + std::string(inValue) : std::string(inValue);
+}
+
+// The decimal integer at the start of the text (blanks skipped, as the C library reads it);
+// nothing when there is none or it is beyond 64 bits.
+std::optional<int64_t> LeadingInteger(std::string_view inText)
+{
+    const std::string text(inText);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE)
+        return std::nullopt;
+    return value;
+}
+
+bool IsByte(std::optional<int64_t> inValue)
+{
+    return inValue && *inValue >= 0 && *inValue <= 255;
+}
+
+// Step 3: names and groups.
+void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const ContentLoader::SNamingContext& naming = inInput.mNaming;
+
+    const auto* name = attributes.Find(Attr::Name);
+    xml_tools::CheckRequiredAttribute(name, SourceLocationWithoutExtension(__FILE__), __LINE__, NameOf(Attr::Name),
+                                      {});
+    const std::string_view rawName = ContentXml::ValueOf(*name);
+    ioDescriptor.mName = naming.inBlockNodeName.empty() ? std::string(rawName)
+                                                        : naming.inBlockNodeName + Suffix(rawName, naming.inUnderscore);
+    const std::string& fullName = ioDescriptor.mName;
+
+    const auto displayName = attributes.Value(Attr::DisplayName);
+    std::string display = displayName ? ExpandBlockIndices(*displayName, fullName, 0) : std::string(rawName);
+    if (!naming.inBlockDisplayName.empty())
+        display = naming.inBlockDisplayName + (display.empty() ? std::string() : " " + display);
+    ioDescriptor.mDisplayName = std::move(display);
+
+    if (const auto shortName = attributes.Value(Attr::ShortDisplayName))
+        ioDescriptor.mShortDisplayName = ExpandBlockIndices(*shortName, fullName, 0);
+
+    ioDescriptor.mParentGroupName = attributes.Value(Attr::ParentGroupName).value_or("");
+    if (ioDescriptor.mParentGroupName.empty() && !naming.inParentGroupName.empty())
+        ioDescriptor.mParentGroupName = naming.inParentGroupName;
+    ioDescriptor.mGroupName = attributes.Value(Attr::GroupName).value_or("");
+    if (ioDescriptor.mGroupName.empty() && !naming.inGroupName.empty())
+        ioDescriptor.mGroupName = naming.inGroupName;
+
+    if (const auto description = attributes.Value(Attr::TextDesc))
+        ioDescriptor.mTextDescription = *description;
+}
+
+// Step 4: the engine processor.
+void ReadEngineProcessor(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    std::string processorName;
+    if (const auto instance = inInput.mAttributes.Value(Attr::ProcessorInstance))
+        processorName = *instance;
+    else
+    {
+        if (inInput.mMainProcessorName.empty())
+            xml_tools::CheckRequiredAttribute(nullptr, SourceLocationWithoutExtension(__FILE__), __LINE__,
+                                              NameOf(Attr::ProcessorInstance), {});
+        processorName = inInput.mMainProcessorName;
+    }
+    const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance().FindByInstanceName(processorName);
+    if (processor.mProcessorInstanceName.empty())
+        VELMORA_THROW("Processor name not defined " + processorName);
+    ioDescriptor.mProcessorIndex = processor.mProcessorId;
+}
+
+// Step 5: how the value travels to the engine, and under which name.
+void ReadTransmission(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const ContentLoader::SNamingContext& naming = inInput.mNaming;
+    const std::string& name = ioDescriptor.mName;
+
+    const auto transmitted = attributes.Value(Attr::TransmittedToProcessor);
+    int32_t mode = TransmissionMode::kProcessor;
+    if (!transmitted || ReadBool(*transmitted, ioDescriptor, Attr::TransmittedToProcessor))
+    {
+        if (const auto engineName = attributes.Value(Attr::ProcessorParamName))
+        {
+            const std::string joined = Suffix(*engineName, naming.inUnderscore);
+            if (!naming.inBlockProcName.empty())
+                ioDescriptor.mEngineParamName = naming.inBlockProcName + joined;
+            else if (!naming.inProcNameNoPrefix && !naming.inBlockNodeName.empty())
+                ioDescriptor.mEngineParamName = naming.inBlockNodeName + joined;
+            else
+                ioDescriptor.mEngineParamName = *engineName;
+        }
+        else
+            ioDescriptor.mEngineParamName = name;
+
+        if (const auto update = attributes.Value(Attr::UpdatePresetChangeFromEngine))
+            ioDescriptor.mUpdatePresetChangeFromEngine =
+                ReadBool(*update, ioDescriptor, Attr::UpdatePresetChangeFromEngine);
+    }
+    else
+        mode = TransmissionMode::kNotTransmitted;
+
+    if (const auto preProcessor = attributes.Value(Attr::PreProcessor))
+    {
+        if (mode == TransmissionMode::kNotTransmitted)
+            VELMORA_THROW(name + ": `preprocessor` param MUST have transmittedtoprocessor=\"1\"");
+        if (ReadBool(*preProcessor, ioDescriptor, Attr::PreProcessor))
+            mode = TransmissionMode::kPreProcessor;
+    }
+    if (const auto shared = attributes.Value(Attr::SharedByPreAndProcessor))
+    {
+        if (mode == TransmissionMode::kNotTransmitted)
+            VELMORA_THROW(name + ": `shared_by_pre_and_processor` param MUST have transmittedtoprocessor=\"1\"");
+        if (ReadBool(*shared, ioDescriptor, Attr::SharedByPreAndProcessor))
+        {
+            if (mode == TransmissionMode::kPreProcessor)
+                VELMORA_THROW(name + ": `shared_by_pre_and_processor=\"1\"` and `processor=\"1\"` are exclusive");
+            mode = TransmissionMode::kBoth;
+        }
+    }
+    if (attributes.Has(Attr::SendToPreproDuringTransition))
+    {
+        if (mode != TransmissionMode::kPreProcessor && mode != TransmissionMode::kBoth)
+            VELMORA_THROW(name + ": `send_to_prepro_during_transition=\"1\"` requires to have `preprocessor=\"1\"` or "
+                                 "`shared_by_pre_and_processor=\"1\"`");
+        ioDescriptor.mSendToPreProcessorDuringTransition = true;
+    }
+    if (attributes.Has(Attr::TriggerTransition))
+    {
+        if (mode == TransmissionMode::kNotTransmitted)
+            VELMORA_THROW(name + ": `trigger_transition=\"1\"` requires to be sent to processor or preprocessor");
+        ioDescriptor.mTriggerTransition = true;
+    }
+    ioDescriptor.mTransmissionMode = mode;
+}
+
+// The evaluated "datasize": a block of that many bytes must be possible, and an engine must be
+// able to receive it.
+size_t ReadDataSize(std::string_view inText, const std::string& inName, const DoubleConstantTable& inConstants)
+{
+    const double value = std::trunc(ArithmeticExpression::Evaluate(inText, inConstants));
+    if (!(value >= 0.0 && value <= kMaxDataSize))
+        VELMORA_THROW(inName + ": datasize must be a number from 0 to " + std::to_string(uint32_t(kMaxDataSize)) +
+                      ": " + std::string(inText));
+    return static_cast<size_t>(value);
+}
+
+// A block of the given size filled from "datainitval" as "datainittype" says.
+ParamValue FilledDataBlock(std::string_view inType, std::string_view inInit, size_t inSize, const std::string& inName)
+{
+    if (inType != "byte" && inType != "float" && inType != "bytes")
+        VELMORA_THROW(inName + ": unknown value `" + std::string(inType) + "` for attribute `datainittype`");
+    if (inType == "float" && inSize % sizeof(float) != 0)
+        VELMORA_THROW(inName + ": When using datainitval, the datasize should be a multiple of " + "4");
+    std::vector<std::string> pieces;
+    if (inType == "bytes")
+    {
+        pieces = SplitString(inInit, ",", SplitMode::WholeSeparator);
+        if (pieces.size() != inSize)
+            VELMORA_THROW(inName + ": you need to provide as many values as there are bytes in the data. Expected `" +
+                          std::to_string(inSize) + "` but found `" + std::to_string(pieces.size()) + "`");
+    }
+
+    ParamValue block(nullptr, inSize);
+    std::byte* bytes = block.MutableBytes();
+    if (inType == "byte")
+    {
+        const auto value = LeadingInteger(inInit);
+        if (!IsByte(value))
+            VELMORA_THROW(inName + ": byte datainitval must be between 0 and 255.");
+        std::memset(bytes, static_cast<int>(*value), inSize);
+    }
+    else if (inType == "float")
+    {
+        const std::string text(inInit);
+        const char* end = nullptr;
+        const float value = ContentNumbers::ParseFloat(text.c_str(), &end);
+        for (size_t offset = 0; offset < inSize; offset += sizeof(float))
+            std::memcpy(bytes + offset, &value, sizeof(float));
+    }
+    else
+    {
+        for (size_t i = 0; i < inSize; ++i)
+        {
+            const auto value = LeadingInteger(pieces[i]);
+            if (!IsByte(value))
+                VELMORA_THROW(inName + ": bytes datainitval must be between 0 and 255.");
+            bytes[i] = static_cast<std::byte>(*value);
+        }
+    }
+    return block;
+}
+
+// Step 6 for data values: false when the parameter has none (its storage is a float or items).
+bool ReadDataValue(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const std::string& name = ioDescriptor.mName;
+    const auto type = attributes.Value(Attr::DataInitType);
+    const auto init = attributes.Value(Attr::DataInitVal);
+
+    if (type == "string")
+    {
+        if (inInput.mIsHostSection)
+            VELMORA_THROW("Param Data not allowed in vst params " + name);
+        // Without "datainitval" the text is empty.
+        ioDescriptor.mDefaultValue = ParamValue::FromText(init.value_or(""));
+    }
+    else if (const auto sizeText = attributes.Value(Attr::DataSize))
+    {
+        if (inInput.mIsHostSection)
+            VELMORA_THROW("Param Data not allowed in vst params " + name);
+        const size_t size = ReadDataSize(*sizeText, name, inInput.mInfo.mNumericConstants);
+        ioDescriptor.mDefaultValue =
+            init ? FilledDataBlock(type.value_or("float"), *init, size, name) : ParamValue(nullptr, size);
+    }
+    else
+        return false;
+    ioDescriptor.mDataSize = ioDescriptor.mDefaultValue.GetSize();
+
+    if (const auto variableSize = attributes.Value(Attr::VariableSize);
+        variableSize && ReadBool(*variableSize, ioDescriptor, Attr::VariableSize))
+    {
+        if (ioDescriptor.mTransmissionMode != TransmissionMode::kNotTransmitted)
+            VELMORA_THROW(name + ": variablesize param MUST have transmittedtoprocessor=\"0\"");
+        ioDescriptor.mBehaviourFlags |= BehaviourFlag::kVariableSize;
+    }
+    return true;
+}
+
+bool HasItemChildren(const rapidxml::xml_node<>& inElement)
+{
+    return !xml_tools::ChildElements(inElement, "item").empty() ||
+           !xml_tools::ChildElements(inElement, "item_list").empty();
+}
+
+} // namespace
+
+ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
+{
+    for (const auto* attribute = inElement.first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        const std::string_view name = ContentXml::NameOf(*attribute);
+        for (size_t k = 0; k < kParamAttributeCount; ++k)
+            if (kParamAttributeNames[k] == name)
+            {
+                mAttributes[k] = attribute;
+                break;
+            }
+    }
+}
+
+std::optional<std::string_view> ParamAttributes::Value(ParamAttribute inAttribute) const noexcept
+{
+    const auto* attribute = Find(inAttribute);
+    if (attribute == nullptr)
+        return std::nullopt;
+    return ContentXml::ValueOf(*attribute);
+}
+
+ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
+                                            bool inIsHostSection, const SNamingContext& inNaming,
+                                            const std::string& inMainProcessorName,
+                                            bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault)
+{
+    ParamDescriptor descriptor;
+    const ParamAttributes attributes(inElement);
+    const SParamTagInput input{inElement, ioInfo, inIsHostSection, inNaming, inMainProcessorName,
+                               inAllowAssignableInternalParam, inMidiAssignableByDefault, attributes};
+
+    ReadNamesAndGroups(input, descriptor);
+    ReadEngineProcessor(input, descriptor);
+    ReadTransmission(input, descriptor);
+    if (!ReadDataValue(input, descriptor) && HasItemChildren(inElement))
+        ReadParamItems(input, descriptor);
+
+    ReadParamSingleId(input, descriptor);
+    ReadParamMidiAssignability(input, descriptor);
+    ReadParamMacroMapping(input, descriptor);
+    ReadParamValueMapping(input, descriptor);
+    ReadParamDefaults(input, descriptor);
+    ReadParamHostFlags(input, descriptor);
+    ReadParamUnit(input, descriptor);
+    ReadParamBehaviourFlags(input, descriptor);
+    ReadParamSampleAndTransfer(input, descriptor);
+    return descriptor;
+}
+
+void ContentLoader::ReadParamItems(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamSingleId(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamMidiAssignability(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamMacroMapping(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamValueMapping(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamDefaults(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamHostFlags(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamUnit(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput&, ParamDescriptor&) {}
+void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput&, ParamDescriptor&) {}
+
+} // namespace Velmora::WrapperLib
