@@ -1,0 +1,19 @@
+#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+
+namespace Velmora::DeclarativeUI {
+
+BasicShared::BasicShared() = default;
+BasicShared::~BasicShared() = default;
+
+std::string BasicShared::SubstituteConstants(std::string_view inText) const
+{
+    return mDollarBraceSyntax ? ExpandVariables(inText, mStringConstants) : ResolveConstant(inText, mStringConstants);
+}
+
+void BasicShared::SetSyntaxVersion(int32_t inVersion) noexcept
+{
+    mSyntaxVersion = inVersion;
+    mDollarBraceSyntax = inVersion > 1;
+}
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,302 @@
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+#include "basictools/expression/ActionConstants.h"
+#include "basictools/expression/ArithmeticExpression.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace Velmora::XMLUtils {
+
+namespace {
+
+std::string_view ValueOf(const XmlAttribute& inAttribute)
+{
+    return {inAttribute.value(), inAttribute.value_size()};
+}
+
+std::string MessagePrefix(std::string_view inContext, ContextPrefix inPrefix)
+{
+    if (inContext.empty() && inPrefix == ContextPrefix::kWhenNotEmpty)
+        return {};
+    return std::string(inContext) + ": ";
+}
+
+std::string FormatFixed(double inValue, int inDecimals)
+{
+    // 309 integer digits at most, a sign, a point and the decimals.
+    char buffer[400];
+    const auto result = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, inDecimals);
+    return {buffer, static_cast<size_t>(result.ptr - buffer)};
+}
+
+std::string FormatNumber(int32_t inValue)
+{
+    return std::to_string(inValue);
+}
+
+std::string FormatNumber(uint32_t inValue)
+{
+    return std::to_string(inValue);
+}
+
+std::string FormatNumber(double inValue)
+{
+    return FormatFixed(inValue, 6);
+}
+
+std::string FormatNumber(float inValue)
+{
+    return FormatFixed(static_cast<double>(inValue), 6);
+}
+
+// Where an evaluated number falls for a reader's type.
+enum class Range
+{
+    kInside,
+    kNotANumber,
+    kAbove,
+    kBelow,
+};
+
+template <class T> struct Conversion
+{
+    T mValue{};
+    Range mRange = Range::kInside;
+};
+
+// The smallest value each type accepts, in messages.
+template <class T> std::string_view LowestText();
+template <> std::string_view LowestText<int32_t>()
+{
+    return "-2147483648";
+}
+template <> std::string_view LowestText<uint32_t>()
+{
+    return "-9223372036854775808";
+}
+template <> std::string_view LowestText<float>()
+{
+    return {};
+}
+template <> std::string_view LowestText<double>()
+{
+    return {};
+}
+
+template <class T> Conversion<T> Convert(double inValue);
+
+template <> Conversion<int32_t> Convert<int32_t>(double inValue)
+{
+    if (std::isnan(inValue))
+        return {0, Range::kNotANumber};
+    const double truncated = std::trunc(inValue);
+    if (truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return {0, Range::kAbove};
+    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return {0, Range::kBelow};
+    return {static_cast<int32_t>(truncated)};
+}
+
+template <> Conversion<uint32_t> Convert<uint32_t>(double inValue)
+{
+    // Through a signed 64-bit integer, of which the low 32 bits are kept; -1 gives 4294967295.
+    constexpr double kTwoPow63 = 9223372036854775808.0;
+    if (std::isnan(inValue))
+        return {0, Range::kNotANumber};
+    const double truncated = std::trunc(inValue);
+    if (truncated >= kTwoPow63)
+        return {0, Range::kAbove};
+    if (truncated < -kTwoPow63)
+        return {0, Range::kBelow};
+    return {static_cast<uint32_t>(static_cast<uint64_t>(static_cast<int64_t>(truncated)))};
+}
+
+template <> Conversion<float> Convert<float>(double inValue)
+{
+    // Half a unit in the last place above the largest float: from there on, rounding to the
+    // nearest gives an infinity (a conversion the language leaves undefined).
+    constexpr double kFloatOverflow = 0x1.ffffffp127;
+    if (std::fabs(inValue) >= kFloatOverflow)
+    {
+        constexpr float kInfinity = std::numeric_limits<float>::infinity();
+        return {std::signbit(inValue) ? -kInfinity : kInfinity};
+    }
+    return {static_cast<float>(inValue)};
+}
+
+template <> Conversion<double> Convert<double>(double inValue)
+{
+    return {inValue};
+}
+
+[[noreturn]] void ThrowTooBig(const std::string& inPrefix, std::string_view inName, const std::string& inValue,
+                              const std::string& inMaximum)
+{
+    VELMORA_THROW(inPrefix + "attribute " + std::string(inName) + " too big: " + inValue + " (max " + inMaximum + ")");
+}
+
+template <class T>
+T ReadNumber(std::string_view inName, const XmlAttribute& inAttribute, const DoubleConstantTable& inConstants,
+             T inMaximum, const std::string& inPrefix)
+{
+    const double evaluated = ArithmeticExpression::Evaluate(ValueOf(inAttribute), inConstants);
+    const Conversion<T> converted = Convert<T>(evaluated);
+    switch (converted.mRange)
+    {
+    case Range::kNotANumber:
+        VELMORA_THROW(inPrefix + "attribute " + std::string(inName) + " is not a number");
+    case Range::kAbove:
+        ThrowTooBig(inPrefix, inName, FormatFixed(std::trunc(evaluated), 0), FormatNumber(inMaximum));
+    case Range::kBelow:
+        VELMORA_THROW(inPrefix + "attribute " + std::string(inName) + " too small: " +
+                      FormatFixed(std::trunc(evaluated), 0) + " (min " + std::string(LowestText<T>()) + ")");
+    case Range::kInside:
+        break;
+    }
+    if (converted.mValue > inMaximum)
+        ThrowTooBig(inPrefix, inName, FormatNumber(converted.mValue), FormatNumber(inMaximum));
+    return converted.mValue;
+}
+
+} // namespace
+
+const XmlAttribute* GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle)
+{
+    if (inNode == nullptr)
+        VELMORA_THROW("Node null when accessing to attribute " + std::string(inName));
+    // rapidxml measures a name given with size 0 as a C string: the empty name is handled here.
+    if (inName.empty())
+    {
+        if (const XmlAttribute* first = inNode->first_attribute())
+            return first;
+        return inStyle != nullptr ? inStyle->first_attribute() : nullptr;
+    }
+    if (const XmlAttribute* found = inNode->first_attribute(inName.data(), inName.size()))
+        return found;
+    return inStyle != nullptr ? inStyle->first_attribute(inName.data(), inName.size()) : nullptr;
+}
+
+const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                     std::string_view inContext)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, inName, inContext);
+    return *attribute;
+}
+
+std::string GetAttributeString(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                               std::string_view inDefault)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    return std::string(attribute != nullptr ? ValueOf(*attribute) : inDefault);
+}
+
+std::string GetStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                               const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    if (attribute == nullptr)
+        return std::string(inDefault);
+    return inShared.SubstituteConstants(ValueOf(*attribute));
+}
+
+void GetStringAttribute(std::string& outText, const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                        const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault)
+{
+    outText = GetStringAttribute(inShared, inName, inNode, inStyle, inDefault);
+}
+
+void AddDoubleConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, bool inIgnoreIfExists,
+                       double inValue)
+{
+    DoubleConstantTable& table = ioShared.GetDoubleConstants();
+    if (table.contains(inName))
+    {
+        if (inIgnoreIfExists)
+            return;
+        VELMORA_THROW("Double constant " + std::string(inName) + "already exists !");
+    }
+    table.emplace(std::string(inName), inValue);
+}
+
+void AddStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inValue,
+                       bool inIgnoreIfExists)
+{
+    ConstantTable& table = ioShared.GetStringConstants();
+    if (!ioShared.UsesDollarBraceSyntax())
+    {
+        // The first clash in name order decides: the same name falls to the existence rule below.
+        for (const auto& [existing, value] : table)
+        {
+            if (!OneIsSubstringOfOther(inName, existing))
+                continue;
+            if (existing != inName)
+                VELMORA_THROW("Conflict in constant names (one is a substring of the other): " + std::string(inName) +
+                              " vs " + existing + " ");
+            break;
+        }
+    }
+    if (table.contains(inName))
+    {
+        if (inIgnoreIfExists)
+            return;
+        VELMORA_THROW("String constant " + std::string(inName) + " already exists !");
+    }
+    table.emplace(std::string(inName), std::string(inValue));
+}
+
+template <class T>
+T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+               const DoubleConstantTable& inConstants, T inDefault, T inMaximum)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    if (attribute == nullptr)
+        return inDefault;
+    return ReadNumber(inName, *attribute, inConstants, inMaximum, std::string());
+}
+
+template <class T>
+T GetRequiredAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                       const DoubleConstantTable& inConstants, T inMaximum, std::string_view inContext,
+                       ContextPrefix inPrefix)
+{
+    const XmlAttribute& attribute = RequireAttribute(inName, inNode, inStyle, inContext);
+    return ReadNumber(inName, attribute, inConstants, inMaximum, MessagePrefix(inContext, inPrefix));
+}
+
+template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                       int32_t, int32_t);
+template uint32_t GetAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                         uint32_t, uint32_t);
+template float GetAttribute<float>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&, float,
+                                   float);
+template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                     double, double);
+template int32_t GetRequiredAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                               const DoubleConstantTable&, int32_t, std::string_view, ContextPrefix);
+template uint32_t GetRequiredAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                                 const DoubleConstantTable&, uint32_t, std::string_view, ContextPrefix);
+template float GetRequiredAttribute<float>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                           float, std::string_view, ContextPrefix);
+template double GetRequiredAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
+                                             const DoubleConstantTable&, double, std::string_view, ContextPrefix);
+
+int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t inDefault, int32_t inMaximum)
+{
+    static const DoubleConstantTable sNoConstants;
+    return GetAttribute<int32_t>(inName, inNode, nullptr, sNoConstants, inDefault, inMaximum);
+}
+
+} // namespace Velmora::XMLUtils
+
+namespace Velmora {
+
+std::unique_ptr<xml_tools::XmlDocumentHolder> LoadXmlDocument(const std::string& inPath)
+{
+    return xml_tools::ReadParsedXml(inPath);
+}
+
+} // namespace Velmora

@@ -1,0 +1,161 @@
+#pragma once
+
+#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+
+#include "basictools/expression/ConstantTable.h"
+#include "basictools/xml_tools.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+
+// Attribute access shared by every reader of the XML descriptions: look-up on an element and its
+// fallback (style) element, raw and substituted texts, numbers evaluated as arithmetic expressions
+// over the numeric constants, and the constant tables' adders.
+//
+// Every failure throws Velmora::CException; nothing is logged and no table changes on a failed read.
+namespace Velmora::XMLUtils {
+
+using XmlNode = rapidxml::xml_node<>;
+using XmlAttribute = rapidxml::xml_attribute<>;
+
+// The attribute of that exact name on the node, else on the fallback node, else null. An empty
+// name gives the node's first attribute (the fallback's first when the node has none). A null node
+// throws "Node null when accessing to attribute " + name.
+const XmlAttribute* GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle = nullptr);
+
+// GetAttribute, or the required-attribute error ("[context: ]Attribute (name) required not
+// defined") located in this file.
+const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                     std::string_view inContext = {});
+
+// The raw value, or the default when absent.
+std::string GetAttributeString(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                               std::string_view inDefault);
+
+// The value with its text-constant references substituted (BasicShared::SubstituteConstants), or
+// the default, unchanged, when absent.
+std::string GetStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                               const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault);
+void GetStringAttribute(std::string& outText, const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                        const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault);
+
+// Adds a numeric constant. An existing name keeps its value: silently with inIgnoreIfExists, else
+// "Double constant " + name + "already exists !" is thrown.
+void AddDoubleConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, bool inIgnoreIfExists,
+                       double inValue);
+
+// Adds a text constant, stored as given. An existing name keeps its value: silently with
+// inIgnoreIfExists, else "String constant " + name + " already exists !". In the bare-name syntax a
+// name that contains, or is contained in, another text constant's name is refused as well, since
+// substitution could not tell them apart.
+void AddStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inValue,
+                       bool inIgnoreIfExists);
+
+// Numeric attributes.
+//
+// The value text is evaluated as one arithmetic expression over the numeric constants (no
+// text-constant substitution first), converted to the reader's type and compared with the maximum
+// (there is no lower bound): "attribute " + name + " too big: " + value + " (max " + maximum + ")",
+// whole numbers in decimal, float and double with six decimals. Conversions: int truncates toward
+// zero; unsigned truncates toward zero to 64 bits and keeps the low 32 (-1 reads as 4294967295);
+// float rounds to the nearest float (beyond its range: an infinity); a NaN float or double is never
+// too big. A value the integer types cannot hold is refused rather than wrapped: NaN ("attribute " +
+// name + " is not a number"), above the range (the "too big" text) or below it ("attribute " + name
+// + " too small: " + value + " (min " + lowest + ")"); for unsigned the range is the 64-bit one.
+//
+// The optional form returns the default, unchecked, when the attribute is absent. The required form
+// fails with the required-attribute error instead. Its messages begin with the context and ": ":
+// always by default, only for a non-empty context with kWhenNotEmpty.
+enum class ContextPrefix
+{
+    kAlways,
+    kWhenNotEmpty,
+};
+
+template <class T>
+T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+               const DoubleConstantTable& inConstants, T inDefault, T inMaximum);
+
+template <class T>
+T GetRequiredAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                       const DoubleConstantTable& inConstants, T inMaximum, std::string_view inContext,
+                       ContextPrefix inPrefix = ContextPrefix::kAlways);
+
+extern template int32_t GetAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                              const DoubleConstantTable&, int32_t, int32_t);
+extern template uint32_t GetAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                                const DoubleConstantTable&, uint32_t, uint32_t);
+extern template float GetAttribute<float>(std::string_view, const XmlNode*, const XmlNode*, const DoubleConstantTable&,
+                                          float, float);
+extern template double GetAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
+                                            const DoubleConstantTable&, double, double);
+extern template int32_t GetRequiredAttribute<int32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                                      const DoubleConstantTable&, int32_t, std::string_view,
+                                                      ContextPrefix);
+extern template uint32_t GetRequiredAttribute<uint32_t>(std::string_view, const XmlNode*, const XmlNode*,
+                                                        const DoubleConstantTable&, uint32_t, std::string_view,
+                                                        ContextPrefix);
+extern template float GetRequiredAttribute<float>(std::string_view, const XmlNode*, const XmlNode*,
+                                                  const DoubleConstantTable&, float, std::string_view, ContextPrefix);
+extern template double GetRequiredAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
+                                                    const DoubleConstantTable&, double, std::string_view,
+                                                    ContextPrefix);
+
+// The readers by name (a context prefix only when the context is not empty).
+inline int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                               int32_t inDefault, const DoubleConstantTable& inConstants, int32_t inMaximum)
+{
+    return GetAttribute<int32_t>(inName, inNode, inStyle, inConstants, inDefault, inMaximum);
+}
+
+// Without constants: literals and operators only.
+int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t inDefault, int32_t inMaximum);
+
+inline uint32_t GetUnsignedAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                     uint32_t inDefault, const DoubleConstantTable& inConstants, uint32_t inMaximum)
+{
+    return GetAttribute<uint32_t>(inName, inNode, inStyle, inConstants, inDefault, inMaximum);
+}
+
+inline float GetFloatAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle, float inDefault,
+                               const DoubleConstantTable& inConstants, float inMaximum)
+{
+    return GetAttribute<float>(inName, inNode, inStyle, inConstants, inDefault, inMaximum);
+}
+
+inline uint32_t GetRequiredUnsignedAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                             const DoubleConstantTable& inConstants, uint32_t inMaximum,
+                                             std::string_view inContext)
+{
+    return GetRequiredAttribute<uint32_t>(inName, inNode, inStyle, inConstants, inMaximum, inContext,
+                                          ContextPrefix::kWhenNotEmpty);
+}
+
+inline float GetRequiredFloatAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                       const DoubleConstantTable& inConstants, float inMaximum,
+                                       std::string_view inContext)
+{
+    return GetRequiredAttribute<float>(inName, inNode, inStyle, inConstants, inMaximum, inContext,
+                                       ContextPrefix::kWhenNotEmpty);
+}
+
+// The bounds callers pass for "no bound".
+inline constexpr int32_t kNoIntMaximum = std::numeric_limits<int32_t>::max();
+inline constexpr uint32_t kNoUnsignedMaximum = std::numeric_limits<uint32_t>::max();
+inline constexpr float kNoFloatMaximum = std::numeric_limits<float>::max();
+
+} // namespace Velmora::XMLUtils
+
+namespace Velmora {
+
+// The whole file read into memory and parsed in place with the default flags; the document keeps
+// its text. Null when the file cannot be opened or is empty; a malformed text throws the XML tools'
+// "Failed to parse file: " error.
+std::unique_ptr<xml_tools::XmlDocumentHolder> LoadXmlDocument(const std::string& inPath);
+
+} // namespace Velmora

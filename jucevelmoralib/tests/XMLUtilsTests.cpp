@@ -1,0 +1,306 @@
+// Attribute look-up, substituted texts, numeric readers and the constant adders.
+
+#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+#include <variant>
+
+using namespace Velmora;
+using XMLUtils::XmlNode;
+
+namespace {
+
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+
+// The text of the CException the call throws; fails the test when it throws nothing.
+std::string ErrorOf(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& error)
+    {
+        return error.GetText();
+    }
+    ADD_FAILURE() << "no exception";
+    return {};
+}
+
+} // namespace
+
+TEST(XMLUtils, NumericReaders)
+{
+    const DoubleConstantTable constants{{"W", 10.0}, {"INF", kInfinity}, {"NAN", kNaN}};
+    using Result = std::variant<double, std::string>; // the value read, or the exception's text
+    struct Case
+    {
+        const char* mValue; // the text of attribute "n"; null: the element has none
+        std::function<double(const XmlNode*)> mRead;
+        Result mExpected;
+    };
+    const auto Int = [&](int32_t inMaximum, int32_t inDefault = -7)
+    {
+        return [&constants, inMaximum, inDefault](const XmlNode* inNode) -> double
+        { return XMLUtils::GetIntAttribute("n", inNode, nullptr, inDefault, constants, inMaximum); };
+    };
+    const auto Unsigned = [&](uint32_t inMaximum)
+    {
+        return [&constants, inMaximum](const XmlNode* inNode) -> double
+        { return XMLUtils::GetUnsignedAttribute("n", inNode, nullptr, 7u, constants, inMaximum); };
+    };
+    const auto Float = [&](float inMaximum)
+    {
+        return [&constants, inMaximum](const XmlNode* inNode) -> double
+        { return XMLUtils::GetFloatAttribute("n", inNode, nullptr, 0.5f, constants, inMaximum); };
+    };
+    const auto RequiredUnsigned = [&](std::string_view inContext)
+    {
+        return [&constants, inContext](const XmlNode* inNode) -> double
+        { return XMLUtils::GetRequiredUnsignedAttribute("n", inNode, nullptr, constants, 10u, inContext); };
+    };
+    const auto RequiredFloat = [&](std::string_view inContext)
+    {
+        return [&constants, inContext](const XmlNode* inNode) -> double
+        { return XMLUtils::GetRequiredFloatAttribute("n", inNode, nullptr, constants, 10.0f, inContext); };
+    };
+    const auto Double = [&](double inMaximum)
+    {
+        return [&constants, inMaximum](const XmlNode* inNode) -> double
+        { return XMLUtils::GetAttribute<double>("n", inNode, nullptr, constants, 1.5, inMaximum); };
+    };
+    const auto RequiredDouble = [&](std::string_view inContext)
+    {
+        return [&constants, inContext](const XmlNode* inNode) -> double
+        { return XMLUtils::GetRequiredAttribute<double>("n", inNode, nullptr, constants, 10.0, inContext); };
+    };
+    constexpr int32_t kIntMax = XMLUtils::kNoIntMaximum;
+    constexpr uint32_t kUnsignedMax = XMLUtils::kNoUnsignedMaximum;
+    constexpr float kFloatMax = XMLUtils::kNoFloatMaximum;
+    const std::string largestFloat = "340282346638528859811704183484516925440.000000";
+
+    const Case cases[] = {
+        // Expressions over the constants, bare or "${}".
+        {"2*W+1", Int(kIntMax), 21.0},
+        {"${W}*2", Int(kIntMax), 20.0},
+        {"3.7", Int(kIntMax), 3.0},
+        {"-3.7", Int(kIntMax), -3.0},
+        {"12 px", Int(kIntMax), "Unknown character or missing operator in expression:\n12 px\n   ^\n"},
+        {"V", Int(kIntMax), "Unknown constant: V in expression:\nV\n^\n"},
+        // The bound: equal passes, above fails; an absent attribute's default is not checked.
+        {"10", Int(10), 10.0},
+        {"11", Int(10), "attribute n too big: 11 (max 10)"},
+        {nullptr, Int(10, 99), 99.0},
+        // Values an int cannot hold are refused, not wrapped.
+        {"1e20", Int(kIntMax), "attribute n too big: 100000000000000000000 (max 2147483647)"},
+        {"2147483648", Int(kIntMax), "attribute n too big: 2147483648 (max 2147483647)"},
+        {"-2147483648", Int(kIntMax), -2147483648.0},
+        {"-3e9", Int(kIntMax), "attribute n too small: -3000000000 (min -2147483648)"},
+        {"INF", Int(kIntMax), "attribute n too big: inf (max 2147483647)"},
+        {"NAN", Int(kIntMax), "attribute n is not a number"},
+        // Unsigned: through 64 bits, low 32 kept.
+        {"-1", Unsigned(kUnsignedMax), 4294967295.0},
+        {"-1", Unsigned(10), "attribute n too big: 4294967295 (max 10)"},
+        {"4294967296", Unsigned(kUnsignedMax), 0.0},
+        {"1e19", Unsigned(kUnsignedMax), "attribute n too big: 10000000000000000000 (max 4294967295)"},
+        {"-1e19", Unsigned(kUnsignedMax), "attribute n too small: -10000000000000000000 (min -9223372036854775808)"},
+        {"-INF", Unsigned(kUnsignedMax), "attribute n too small: -inf (min -9223372036854775808)"},
+        {"NAN", Unsigned(kUnsignedMax), "attribute n is not a number"},
+        {nullptr, Unsigned(3), 7.0},
+        // Float: six decimals in messages; infinities are too big, NaN never is.
+        {"W/4", Float(kFloatMax), 2.5},
+        {"INF", Float(kFloatMax), "attribute n too big: inf (max " + largestFloat + ")"},
+        {"1e39", Float(kFloatMax), "attribute n too big: inf (max " + largestFloat + ")"},
+        {"3.4028235e38", Float(kFloatMax), static_cast<double>(std::numeric_limits<float>::max())},
+        {"NAN", Float(1.0f), kNaN},
+        {"-INF", Float(1.0f), -kInfinity},
+        {"2.5", Float(2.0f), "attribute n too big: 2.500000 (max 2.000000)"},
+        // Required forms: the context heads the messages only when given.
+        {nullptr, RequiredUnsigned("engine_cache"), "engine_cache: Attribute (n) required not defined"},
+        {nullptr, RequiredUnsigned(""), "Attribute (n) required not defined"},
+        {"W+1", RequiredUnsigned("engine_cache"), "engine_cache: attribute n too big: 11 (max 10)"},
+        {"W+1", RequiredUnsigned(""), "attribute n too big: 11 (max 10)"},
+        {nullptr, RequiredFloat(""), "Attribute (n) required not defined"},
+        {"W", RequiredFloat("knob"), 10.0},
+        {"W+1", RequiredFloat("knob"), "knob: attribute n too big: 11.000000 (max 10.000000)"},
+        // The double template writes the context's ": " even when it is empty.
+        {"W*15", Double(100.0), "attribute n too big: 150.000000 (max 100.000000)"},
+        {"W*15/10", Double(100.0), 15.0},
+        {nullptr, Double(1.0), 1.5},
+        {"W+1", RequiredDouble(""), ": attribute n too big: 11.000000 (max 10.000000)"},
+        {nullptr, RequiredDouble(""), "Attribute (n) required not defined"},
+    };
+
+    for (const Case& c : cases)
+    {
+        const std::string text = c.mValue == nullptr ? "<e other=\"1\"/>" : "<e n=\"" + std::string(c.mValue) + "\"/>";
+        const auto document = xml_tools::ParseString(text);
+        const XmlNode* node = document.GetFirstElement();
+        Result result;
+        try
+        {
+            result = c.mRead(node);
+        }
+        catch (const CException& error)
+        {
+            result = error.GetText();
+        }
+        if (std::holds_alternative<double>(c.mExpected) && std::isnan(std::get<double>(c.mExpected)))
+            EXPECT_TRUE(std::holds_alternative<double>(result) && std::isnan(std::get<double>(result))) << text;
+        else
+            EXPECT_EQ(result, c.mExpected) << text;
+    }
+}
+
+TEST(XMLUtils, ReaderErrorsAreLocatedInTheReadersSource)
+{
+    const auto document = xml_tools::ParseString(R"(<e n="11"/>)");
+    const XmlNode* node = document.GetFirstElement();
+    const DoubleConstantTable constants;
+    for (const auto& call :
+         std::vector<std::function<void()>>{
+             [&] { XMLUtils::GetIntAttribute("n", node, nullptr, 0, constants, 10); },
+             [&] { XMLUtils::GetRequiredFloatAttribute("gain", node, nullptr, constants, 1.0f, ""); },
+             [&] { XMLUtils::RequireAttribute("name", node, nullptr); },
+             [&] { XMLUtils::GetAttribute("n", nullptr); },
+         })
+    {
+        try
+        {
+            call();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(error.GetLocation(), "jucevelmoralib/src/Utils/XMLUtils");
+        }
+    }
+}
+
+TEST(XMLUtils, IntReaderWithoutConstants)
+{
+    const auto document = xml_tools::ParseString(R"(<rootnode syntax_version="2*3" w="W"/>)");
+    const XmlNode* root = document.GetFirstElement();
+    EXPECT_EQ(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum), 6);
+    EXPECT_EQ(XMLUtils::GetIntAttribute("absent", root, 1, 0), 1);
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetIntAttribute("w", root, 1, XMLUtils::kNoIntMaximum); }),
+              "Unknown constant: W in expression:\nW\n^\n");
+}
+
+TEST(XMLUtils, AttributeLookUpFallsBackOnTheStyle)
+{
+    const auto document = xml_tools::ParseString(R"(<r><node w="1" x2="2"/><style w="10" h="20"/><bare/></r>)");
+    const XmlNode* node = document.GetFirstElement()->first_node("node");
+    const XmlNode* style = document.GetFirstElement()->first_node("style");
+    const XmlNode* bare = document.GetFirstElement()->first_node("bare");
+
+    EXPECT_EQ(XMLUtils::GetAttributeString("w", node, style, "-"), "1");
+    EXPECT_EQ(XMLUtils::GetAttributeString("h", node, style, "-"), "20");
+    EXPECT_EQ(XMLUtils::GetAttributeString("x", node, style, "-"), "-");
+    EXPECT_EQ(XMLUtils::GetAttributeString("W", node, style, "-"), "-"); // names are case-sensitive
+    EXPECT_EQ(XMLUtils::GetAttribute("h", node), nullptr);
+    // An empty name gives the first attribute, the style's when the node has none.
+    EXPECT_EQ(XMLUtils::GetAttributeString("", node, style, "-"), "1");
+    EXPECT_EQ(XMLUtils::GetAttributeString("", bare, style, "-"), "10");
+    EXPECT_EQ(XMLUtils::GetAttribute("", bare), nullptr);
+
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetAttribute("w", nullptr, style); }), "Node null when accessing to attribute w");
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::RequireAttribute("name", node, style, "if"); }),
+              "if: Attribute (name) required not defined");
+    EXPECT_EQ(&XMLUtils::RequireAttribute("h", node, style), XMLUtils::GetAttribute("h", style));
+}
+
+TEST(XMLUtils, StringAttributesFollowTheSyntaxVersion)
+{
+    const auto document = xml_tools::ParseString(R"(<e new="${A}-${B}" unknown="${Z}" open="${A" old="A" part="xB"/>)");
+    const XmlNode* node = document.GetFirstElement();
+    DeclarativeUI::BasicShared shared;
+    XMLUtils::AddStringConstant(shared, "A", "alpha", false);
+    XMLUtils::AddStringConstant(shared, "B", "beta", false);
+
+    EXPECT_EQ(shared.GetSyntaxVersion(), 1);
+    EXPECT_FALSE(shared.UsesDollarBraceSyntax());
+    // Bare names: a whole name becomes its value, names inside a text are replaced.
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "old", node, nullptr, ""), "alpha");
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "part", node, nullptr, ""), "xbeta");
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "new", node, nullptr, ""), "${alpha}-${beta}");
+
+    shared.SetSyntaxVersion(2);
+    EXPECT_TRUE(shared.UsesDollarBraceSyntax());
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "new", node, nullptr, ""), "alpha-beta");
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "old", node, nullptr, ""), "A");
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetStringAttribute(shared, "unknown", node, nullptr, ""); }),
+              "In string \"${Z}\", constant not found: Z");
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetStringAttribute(shared, "open", node, nullptr, ""); }),
+              "Brackets mismatch in string: ${A");
+    // The default is used as given.
+    EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "absent", node, nullptr, "${Z}"), "${Z}");
+
+    std::string out = "previous";
+    XMLUtils::GetStringAttribute(out, shared, "new", node, nullptr, "");
+    EXPECT_EQ(out, "alpha-beta");
+}
+
+TEST(XMLUtils, ConstantAdders)
+{
+    struct Case
+    {
+        int mSyntaxVersion;
+        std::vector<std::pair<const char*, bool>> mStrings; // name, ignore-if-exists; value "v" + index
+        const char* mError;                                 // null: all added
+    };
+    const Case cases[] = {
+        {1,
+         {{"COLOR", false}, {"COLOR_DARK", false}},
+         "Conflict in constant names (one is a substring of the other): COLOR_DARK vs COLOR "},
+        {1,
+         {{"COLOR_DARK", false}, {"DARK", false}},
+         "Conflict in constant names (one is a substring of the other): DARK vs COLOR_DARK "},
+        {2, {{"COLOR", false}, {"COLOR_DARK", false}}, nullptr},
+        {1, {{"C", false}, {"C", false}}, "String constant C already exists !"},
+        {2, {{"C", false}, {"C", false}}, "String constant C already exists !"},
+        {1, {{"C", false}, {"C", true}}, nullptr},
+        // The first clash in name order decides, before the existence rule.
+        {1,
+         {{"AC", false}, {"C", true}, {"C", true}},
+         "Conflict in constant names (one is a substring of the other): C vs AC "},
+    };
+    for (const Case& c : cases)
+    {
+        DeclarativeUI::BasicShared shared;
+        shared.SetSyntaxVersion(c.mSyntaxVersion);
+        std::string error;
+        try
+        {
+            for (size_t i = 0; i < c.mStrings.size(); ++i)
+                XMLUtils::AddStringConstant(shared, c.mStrings[i].first, "v" + std::to_string(i), c.mStrings[i].second);
+        }
+        catch (const CException& e)
+        {
+            error = e.GetText();
+        }
+        EXPECT_EQ(error, c.mError == nullptr ? "" : c.mError) << c.mStrings.back().first;
+    }
+
+    DeclarativeUI::BasicShared shared;
+    XMLUtils::AddStringConstant(shared, "C", "first", false);
+    XMLUtils::AddStringConstant(shared, "C", "second", true);
+    EXPECT_EQ(shared.GetStringConstants().at("C"), "first");
+
+    // Numbers have no substring rule; the kept value is the first one.
+    XMLUtils::AddDoubleConstant(shared, "W", false, 1.0);
+    XMLUtils::AddDoubleConstant(shared, "WIDTH", false, 2.0);
+    XMLUtils::AddDoubleConstant(shared, "W", true, 3.0);
+    EXPECT_EQ(shared.GetDoubleConstants().at("W"), 1.0);
+    EXPECT_EQ(ErrorOf([&] { XMLUtils::AddDoubleConstant(shared, "W", false, 4.0); }),
+              "Double constant Walready exists !");
+}
