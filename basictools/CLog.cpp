@@ -29,6 +29,10 @@ int CurrentThreadNumber() noexcept
 // Set while the listener runs on this thread, so that its own lines do not come back to it.
 thread_local bool tInListener = false;
 
+// Set on threads that must not lock, allocate or write (see CLog::SetRealtimeThread).
+thread_local bool tRealtimeThread = false;
+std::atomic<CLog::RealtimeSink> gRealtimeSink{nullptr};
+
 // The first user's configuration: "log.conf" wherever the resources find it.
 std::string FindLogConfig()
 {
@@ -125,6 +129,8 @@ bool CLog::IsEnabled(std::string_view inCategory, int inLevel) noexcept
 {
     if (!mEnabled.load(std::memory_order_relaxed))
         return false;
+    if (tRealtimeThread)
+        return true; // filtered when drained: the category table locks
     try
     {
         {
@@ -179,6 +185,8 @@ std::string CLog::FormatLine(std::string_view inCategory, int inLevel, std::stri
 
 void CLog::Write(std::string_view inCategory, int inLevel, const std::ostringstream& inText) noexcept
 {
+    if (tRealtimeThread)
+        return PostRealtime(inCategory, inLevel, inText.view());
     try
     {
         Write(inCategory, inLevel, std::string_view(inText.str()));
@@ -190,6 +198,8 @@ void CLog::Write(std::string_view inCategory, int inLevel, const std::ostringstr
 
 void CLog::Write(std::string_view inCategory, int inLevel, std::string_view inText) noexcept
 {
+    if (tRealtimeThread)
+        return PostRealtime(inCategory, inLevel, inText);
     try
     {
         const std::string line = FormatLine(inCategory, inLevel, inText);
@@ -230,9 +240,37 @@ void CLog::Write(std::string_view inCategory, int inLevel, std::string_view inTe
 
 bool CLog::HandleAssertFailure(std::string_view inCategory, std::string_view inExpression)
 {
+    if (tRealtimeThread)
+        return false; // never throws there
     if (IsEnabled(inCategory, kExcept))
         throw std::logic_error(std::string(inExpression));
     return IsEnabled(inCategory, kAssert);
+}
+
+void CLog::SetRealtimeSink(RealtimeSink inSink) noexcept
+{
+    gRealtimeSink.store(inSink, std::memory_order_release);
+}
+
+CLog::RealtimeSink CLog::GetRealtimeSink() noexcept
+{
+    return gRealtimeSink.load(std::memory_order_acquire);
+}
+
+void CLog::SetRealtimeThread(bool inMarked) noexcept
+{
+    tRealtimeThread = inMarked;
+}
+
+bool CLog::IsRealtimeThread() noexcept
+{
+    return tRealtimeThread;
+}
+
+void CLog::PostRealtime(std::string_view inCategory, int inLevel, std::string_view inText) noexcept
+{
+    if (RealtimeSink sink = gRealtimeSink.load(std::memory_order_acquire))
+        sink(inCategory, inLevel, inText);
 }
 
 void CLog::SetCategoryLevel(std::string_view inCategory, int inLevel)

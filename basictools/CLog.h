@@ -3,6 +3,8 @@
 #include "basictools/CSingleton.h"
 
 #include <atomic>
+#include <charconv>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -11,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace Velmora {
@@ -41,6 +44,109 @@ LogNamedValue<T> MakeLogNamedValue(std::string_view inName, const T& inValue)
 {
     return {inName, inValue};
 }
+
+// One log line composed without allocating, for threads that must not allocate: fixed storage,
+// numbers through to_chars (floats as the default stream format prints them). A text that does
+// not fit is cut and ends in "...".
+class RealtimeText
+{
+public:
+    static constexpr size_t kCapacity = 448;
+
+    std::string_view View() const noexcept { return {mText, mSize}; }
+    bool IsTruncated() const noexcept { return mTruncated; }
+
+    void AppendText(std::string_view inText) noexcept
+    {
+        const size_t room = kCapacity - mSize;
+        if (inText.size() <= room && !mTruncated)
+        {
+            inText.copy(mText + mSize, inText.size());
+            mSize += inText.size();
+            return;
+        }
+        if (mTruncated)
+            return;
+        constexpr std::string_view kCut = "...";
+        const size_t kept = room >= kCut.size() ? room - kCut.size() : 0;
+        inText.substr(0, kept).copy(mText + mSize, kept);
+        mSize = kCapacity - kCut.size();
+        kCut.copy(mText + mSize, kCut.size());
+        mSize = kCapacity;
+        mTruncated = true;
+    }
+
+    // Formats one piece as the stream operator would; a type it cannot format gives "?".
+    template <class T>
+    void Append(const T& inPiece) noexcept
+    {
+        if constexpr (IsNamedValue<T>::value)
+        {
+            AppendText("\n[LOG] ## ");
+            AppendText(inPiece.mName);
+            AppendText(" = ");
+            Append(inPiece.mValue);
+        }
+        else if constexpr (std::is_same_v<T, bool>)
+            AppendText(inPiece ? "1" : "0");
+        else if constexpr (std::is_same_v<T, char> || std::is_same_v<T, signed char> ||
+                           std::is_same_v<T, unsigned char>)
+            AppendText(std::string_view(reinterpret_cast<const char*>(&inPiece), 1));
+        else if constexpr (std::is_convertible_v<const T&, const char*>)
+        {
+            const char* text = inPiece;
+            if (text != nullptr)
+                AppendText(text);
+        }
+        else if constexpr (std::is_convertible_v<const T&, std::string_view>)
+            AppendText(std::string_view(inPiece));
+        else if constexpr (std::is_enum_v<T>)
+            AppendInteger(static_cast<std::underlying_type_t<T>>(inPiece));
+        else if constexpr (std::is_integral_v<T>)
+            AppendInteger(inPiece);
+        else if constexpr (std::is_floating_point_v<T>)
+        {
+            char digits[40];
+            const auto result = std::to_chars(digits, digits + sizeof(digits), static_cast<double>(inPiece),
+                                              std::chars_format::general, 6);
+            AppendText(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+        }
+        else if constexpr (std::is_pointer_v<T>)
+        {
+            if (inPiece == nullptr)
+                return AppendText("0");
+            char digits[24];
+            const auto result =
+                std::to_chars(digits, digits + sizeof(digits), reinterpret_cast<uintptr_t>(inPiece), 16);
+            AppendText("0x");
+            AppendText(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+        }
+        else
+            AppendText("?");
+    }
+
+private:
+    template <class T>
+    struct IsNamedValue : std::false_type
+    {
+    };
+    template <class T>
+    struct IsNamedValue<LogNamedValue<T>> : std::true_type
+    {
+    };
+
+    template <class T>
+    void AppendInteger(T inValue) noexcept
+    {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof(digits), inValue);
+        AppendText(std::string_view(digits, static_cast<size_t>(result.ptr - digits)));
+    }
+
+    char mText[kCapacity];
+    size_t mSize = 0;
+    bool mTruncated = false;
+};
 
 } // namespace Velmora
 
@@ -92,6 +198,8 @@ public:
     template <class... Pieces>
     bool Log(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
     {
+        if (IsRealtimeThread())
+            return LogRealtime(inCategory, inLevel, inPieces...);
         if (!IsEnabled(inCategory, inLevel))
             return false;
         try
@@ -184,7 +292,29 @@ public:
     // Formats one line as the logger would, without writing it.
     std::string FormatLine(std::string_view inCategory, int inLevel, std::string_view inText) const;
 
+    // Real-time threads (those that run engines) must not lock, allocate or write. On a thread
+    // marked so, every call composes its line in a RealtimeText and hands it to the real-time
+    // sink, which queues it for a later drain off that thread; the category thresholds apply at
+    // the drain, and nothing ever throws there. Without a sink such lines are dropped.
+    using RealtimeSink = void (*)(std::string_view inCategory, int inLevel, std::string_view inText) noexcept;
+    static void SetRealtimeSink(RealtimeSink inSink) noexcept;
+    static RealtimeSink GetRealtimeSink() noexcept;
+    static void SetRealtimeThread(bool inMarked) noexcept;
+    static bool IsRealtimeThread() noexcept;
+
 private:
+    template <class... Pieces>
+    bool LogRealtime(std::string_view inCategory, int inLevel, const Pieces&... inPieces) noexcept
+    {
+        if (!mEnabled.load(std::memory_order_relaxed))
+            return false;
+        Velmora::RealtimeText text;
+        (text.Append(inPieces), ...);
+        PostRealtime(inCategory, inLevel, text.View());
+        return true;
+    }
+    static void PostRealtime(std::string_view inCategory, int inLevel, std::string_view inText) noexcept;
+
     struct Settings
     {
         bool mEnabled = true;

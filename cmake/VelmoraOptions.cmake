@@ -1,6 +1,7 @@
 # Build-wide settings shared by every library of the project.
 
 option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(VELMORA_TSAN "Build with ThreadSanitizer (the threaded tests' own build)" OFF)
 option(VELMORA_BUILD_TESTS "Build the test executables" ON)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
@@ -25,6 +26,18 @@ if(VELMORA_SANITIZE)
   add_compile_options(-Wno-maybe-uninitialized)
 endif()
 
+# ThreadSanitizer cannot share a build with AddressSanitizer: it gets a build of its own.
+if(VELMORA_TSAN)
+  if(VELMORA_SANITIZE)
+    message(FATAL_ERROR "VELMORA_TSAN and VELMORA_SANITIZE exclude each other: use two build folders")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+  # GCC 12 reports false maybe-uninitialized, array-bounds and stringop-overflow warnings in libstdc++ string
+  # code under this sanitizer.
+  add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
+endif()
+
 # Warnings for the project's own targets only; third-party headers come in as SYSTEM.
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
@@ -42,10 +55,14 @@ endif()
 
 # One test executable per library, each test case its own CTest entry.
 # Tests run with HOME and XDG_DATA_HOME inside the build tree: no test touches the real home.
+# TESTING names another build of the test tools (velmora_testing by default).
 function(velmora_add_test_executable name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "TESTING" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_TESTING)
+    set(ARG_TESTING velmora_testing)
+  endif()
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE velmora_testing ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${ARG_TESTING} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   velmora_warnings(${name})
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}/.local/share")

@@ -4,12 +4,15 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"
+#include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string_view>
@@ -116,10 +119,17 @@ void PlugInHandler::Log(const char* inText, int32_t inType)
     CLog::GetInstance().Log("external", level, inText != nullptr ? std::string_view(inText) : std::string_view());
 }
 
-// The name is the local time in ctime form without blanks and line feeds. A dump never replaces
-// an earlier one: a name already taken gets a counter, and the file is only ever created new.
+// Dumps go to the log folder, named after the local time in ctime form without blanks and line
+// feeds. A dump never replaces an earlier one: a name already taken gets a counter, and the file
+// is only ever created new. Writing a file has no place on a real-time thread: refused there.
 void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
 {
+    CLog& log = CLog::GetInstance();
+    if (CLog::IsRealtimeThread())
+    {
+        log.Log("external", CLog::kError, "Dump data refused on a real-time thread");
+        return;
+    }
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     char stamp[64] = {};
@@ -128,13 +138,15 @@ void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
     std::string base(stamp);
     std::erase_if(base, [](char inChar) { return inChar == ' ' || inChar == '\n'; });
 
-    CLog& log = CLog::GetInstance();
-    std::string name = base + ".dumplog";
+    const std::filesystem::path folder = GetDumpFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    std::string name = (folder / (base + ".dumplog")).string();
     log.Log("external", CLog::kNotice, "Dump data in file ", name);
     std::FILE* file = std::fopen(name.c_str(), "wx");
     for (int counter = 1; file == nullptr && errno == EEXIST && counter < 1000; ++counter)
     {
-        name = base + "-" + std::to_string(counter) + ".dumplog";
+        name = (folder / (base + "-" + std::to_string(counter) + ".dumplog")).string();
         file = std::fopen(name.c_str(), "wx");
     }
     if (file == nullptr)
@@ -147,6 +159,11 @@ void PlugInHandler::DumpDataToFile(const void* inData, uint64_t inByteCount)
     const size_t length = bytes == nullptr ? 0 : strnlen(bytes, static_cast<size_t>(inByteCount));
     std::fwrite(bytes, 1, length, file);
     std::fclose(file);
+}
+
+std::filesystem::path PlugInHandler::GetDumpFolder()
+{
+    return std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) / kVendorFolderName / "Logs";
 }
 
 const PlugInHandler::ParamInfoMap& PlugInHandler::GetParamInfoMap(int32_t /*inEngine*/) const
@@ -220,8 +237,11 @@ bool PlugInHandler::Init(IProcessor& inProcessor, uint32_t inIdOffset, bool inBa
     for (FeedbackBlock& block : mFeedbackBuffers)
         mFeedbackPointers.push_back(block.data());
 
-    // Engines of version 2 and later also need their rebufferizer prepared here; it comes with
-    // the processing path, which is not part of this handler yet.
+    if (mInfo.mVersion >= kFirstRecordVersion && !mRebufferizer.Init(mInfo, inIdOffset))
+    {
+        log.Log(kCategory, CLog::kError, "Rebufferizer init failed");
+        return false;
+    }
     mInitialised = true;
     return true;
 }

@@ -1,11 +1,15 @@
 #pragma once
 
 #include "VelmoraProcessor/ProcessorInterface.h"
+#include "VelmoraProcessor/Rebufferizer.h"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -15,6 +19,18 @@ class IPerformanceManager;
 } // namespace Velmora
 
 namespace Velmora::WrapperLib {
+
+struct ParamDescriptor;
+
+// Value scaling between a parameter (normalised 0 to 1) and its engine. A continuous parameter
+// passes unchanged; a discrete one is the index of one of its engine's values, which number
+// inProcessorValueNb, or the item count when that is 0.
+
+// Normalised value to engine value. On failure (logged) outValue keeps inValue.
+bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProcessorValueNb, float& outValue,
+                                 float inValue);
+// Engine value to normalised value; 0 (logged) for an engine value no item maps to.
+float ScaleIProcessorValueToParam(const ParamDescriptor& inDesc, int32_t inProcessorValueNb, float inValue);
 
 // The host-side companion of one engine processor: it owns the processor, learns its parameters
 // and information when initialised, and gives the engine its callbacks. Not synchronised: its
@@ -26,7 +42,11 @@ public:
     using ParamIdMap = std::unordered_map<std::string, uint32_t>;
     // {pre-processor factory or null, processor factory}.
     using FactoryPair = std::pair<Processor::FactoryPtr, Processor::FactoryPtr>;
+    using SharedParamMap = std::unordered_map<uint32_t, uint32_t>;
+    using TransitionTriggerSet = std::unordered_set<uint32_t>;
 
+    // The largest engine block size accepted at set-up.
+    static constexpr uint32_t kMaxEngineBlockSize = 4095;
     static constexpr size_t kFeedbackBlockSize = 4096;
     using FeedbackBlock = std::array<float, kFeedbackBlockSize>;
 
@@ -44,9 +64,12 @@ public:
     PlugInHandler(const PlugInHandler&) = delete;
     PlugInHandler& operator=(const PlugInHandler&) = delete;
 
-    // Services to the engine, callable from any thread.
+    // Services to the engine, callable from any thread. On a real-time thread Log goes to the
+    // real-time log and DumpDataToFile is refused.
     void Log(const char* inText, int32_t inType) override;
     void DumpDataToFile(const void* inData, uint64_t inByteCount) override;
+    // Where dumps are written: the "Logs" folder of our program-data folder.
+    static std::filesystem::path GetDumpFolder();
 
     // This handler's parameters (a variant with several engines chooses by inEngine).
     virtual const ParamInfoMap& GetParamInfoMap(int32_t inEngine) const;
@@ -64,6 +87,46 @@ public:
     // CException when two parameters share a name; every other failure is a logged false.
     bool Init(Processor::IProcessor& inProcessor, uint32_t inIdOffset, bool inBaseInfoOnly);
 
+    // --- processing: set-up calls never overlap Process of the same handler -----------------------
+
+    // Tells the engine the sample rate and, from information version 2 on, takes its block size
+    // (refused above kMaxEngineBlockSize, and 0). The engine's result, or 0.
+    virtual int32_t SetUpProcessing(const Processor::ProcessSetup& inSetup);
+    // Declares the host's block size; a fixed one is checked on every block.
+    virtual bool SetHostBlockSize(uint32_t inSize, bool inFixed);
+    // Forgets the partly gathered engine block and silences the pending output.
+    virtual void Reset();
+    // One host block, on the audio thread (which it marks real-time): straight to engines of
+    // information version 0 and 1, through the rebufferizer from version 2 on. 0 when nothing ran.
+    virtual int32_t Process(Processor::ProcessDataWithBuffers& ioData);
+    // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
+    // load's duration when it ends. On the audio path.
+    bool PollAsyncLoad();
+
+    // --- parameters --------------------------------------------------------------------------
+
+    // Scales a descriptor's value for this handler's engine in place.
+    bool ScaleValueForEngine(const ParamDescriptor& inDesc, float& ioValue) const;
+    // The packet that sets the descriptor's engine parameter to the scaled value. False (logged)
+    // before initialisation, for an id the engine does not know, and when the value cannot be scaled.
+    bool CreateParameterPacket(const ParamDescriptor& inDesc, Processor::ParameterPacket& outPacket,
+                               float inValue) const;
+
+    // Forwarded to the processor; false without one or before initialisation.
+    virtual bool SetParameterValue(const ParamDescriptor& inDesc, float inValue);
+    virtual bool GetParameterValue(uint32_t inId, float& outValue);
+    virtual bool SetParameterData(uint32_t inId, const void* inData, uint32_t& ioSize);
+    // ioSize: the buffer's capacity in, the value's length out.
+    virtual bool GetParameterData(uint32_t inId, void* outBuffer, uint32_t& ioSize);
+
+    // Sets the packet's engine parameter; true when that parameter triggers an engine transition.
+    virtual bool SendParameterPacket(const Processor::ParameterPacket& inPacket);
+    virtual void AddTransitionTrigger(uint32_t inId);
+    virtual void MapSharedParameter(uint32_t inPreProcessorId, uint32_t inProcessorId);
+    virtual const SharedParamMap& GetSharedParamMap() const;
+    // The value count of a pre-processor parameter; a handler without pre-processor has none (0).
+    virtual int32_t GetPreProcessorValueCount(uint32_t inId) const;
+
     const ParamIdMap& GetParamIds() const noexcept { return mParamIds; }
     bool AreAllParamsContinuous() const noexcept { return mAllContinuous; }
     bool IsInitialised() const noexcept { return mInitialised; }
@@ -74,8 +137,19 @@ public:
     IPerformanceManager* GetPerformanceManager() const noexcept { return mPerformanceManager; }
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
     const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
+    const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
 
 private:
+    // The rebufferizer's callbacks.
+    float CurrentValue(uint32_t inId);
+    int32_t ProcessBlock(Processor::ProcessDataWithBuffers& ioBlock);
+    static float CurrentValueOf(void* inHandler, uint32_t inId);
+    static int32_t ProcessBlockOf(void* inHandler, Processor::ProcessDataWithBuffers& ioBlock);
+
+    // The processor's table from the operations of information version 2 on; only the operations
+    // of its own version are called.
+    Processor::IProcessor_V4& Engine() const noexcept;
+
     // Declared first: released last, after every other member.
     Processor::ProcessorPtr mProcessor;
     std::string mName;
@@ -86,8 +160,13 @@ private:
     bool mInitialised = false;
     Processor::Info_V6 mInfo;
     uint32_t mIdOffset = 0;
+    Rebufferizer mRebufferizer;
     std::vector<FeedbackBlock> mFeedbackBuffers;
     std::vector<float*> mFeedbackPointers;
+    SharedParamMap mSharedParams;
+    TransitionTriggerSet mTransitionTriggers;
+    std::chrono::steady_clock::time_point mAsyncLoadStart;
+    bool mAsyncLoading = false;
     IPerformanceManager* mPerformanceManager;
 };
 

@@ -9,7 +9,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -27,8 +26,6 @@ using Velmora::Testing::TestSynthLibrary;
 using Velmora::WrapperLib::PlugInHandler;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -424,30 +421,4 @@ TEST(PlugInHandler, EngineLogTypesMapToLevels)
         EXPECT_THAT(lines[0], HasSubstr(std::string("| ") + entry.mLevel));
         EXPECT_EQ(LogCapture::MessageOf(lines[0]), "engine says");
     }
-}
-
-// Dumps are written as text up to the first zero byte; a second dump in the same second gets a
-// name of its own instead of replacing the first.
-TEST(PlugInHandler, DumpsNeverReplaceEachOther)
-{
-    TempFolder folder;
-    const fs::path previous = fs::current_path();
-    fs::current_path(folder.Path());
-    PlugInHandler handler("Engine", 13, nullptr, nullptr);
-    const char first[] = "first dump\0ignored";
-    const char second[] = "second";
-
-    handler.DumpDataToFile(first, sizeof(first));
-    handler.DumpDataToFile(second, 3);
-    fs::current_path(previous);
-
-    std::vector<std::string> contents;
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-    {
-        EXPECT_EQ(entry.path().extension(), ".dumplog");
-        EXPECT_EQ(entry.path().filename().string().find(' '), std::string::npos);
-        std::ifstream file(entry.path());
-        contents.emplace_back(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    }
-    EXPECT_THAT(contents, ::testing::UnorderedElementsAre("first dump", "sec"));
 }

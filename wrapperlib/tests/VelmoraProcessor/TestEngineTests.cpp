@@ -5,6 +5,7 @@
 #include "VelmoraProcessor/ProcessorInterface.h"
 
 #include "EngineTestSupport.h"
+#include "ProcessingTestSupport.h"
 #include "basictools/testing/AllocationCounter.h"
 
 #include <gmock/gmock.h>
@@ -29,55 +30,20 @@ constexpr float kSampleRate = 48000.0f;
 constexpr uint32_t kBlock = 64;
 
 // A process record with its own channel buffers.
-class BlockRig
+class BlockRig : public Velmora::Testing::HostRecord
 {
 public:
-    explicit BlockRig(uint32_t inInputs = 2)
-        : mOutputs(kOutputChannels, std::vector<float>(kMaxBlockSamples)),
-          mInputs(inInputs, std::vector<float>(kMaxBlockSamples)),
-          mFeedback(kFeedbackStreams, std::vector<float>(kMaxBlockSamples))
+    explicit BlockRig(uint32_t inInputs = 2) : HostRecord(inInputs, kOutputChannels, kFeedbackStreams)
     {
-        for (auto& channel : mOutputs)
-            mOutputPointers.push_back(channel.data());
-        for (auto& channel : mInputs)
-            mInputPointers.push_back(channel.data());
-        for (auto& stream : mFeedback)
-            mFeedbackPointers.push_back(stream.data());
-        mData.mOutputs = mOutputPointers.data();
-        mData.mNumOutputs = kOutputChannels;
-        mData.mInputs = inInputs > 0 ? mInputPointers.data() : nullptr;
-        mData.mNumInputs = inInputs;
-        mData.mFeedbackStreams = mFeedbackPointers.data();
-        mData.mNumFeedbackStreams = kFeedbackStreams;
-        mData.mTransport.mSampleRate = kSampleRate;
-        mData.mTransportV3.mSampleRate = kSampleRate;
+        Data().mTransport.mSampleRate = kSampleRate;
+        Data().mTransportV3.mSampleRate = kSampleRate;
     }
 
     // Empties the packet lists for the next block of inSamples.
-    void StartBlock(uint32_t inSamples = kBlock)
-    {
-        mData.mNumSamples = inSamples;
-        for (auto* list : {&mData.mMidiIn, &mData.mMidiOut})
-            list->mCount = 0;
-        mData.mParamsIn.mCount = 0;
-        mData.mParamsOut.mCount = 0;
-        mData.mMessagesOut.mCount = 0;
-    }
+    void StartBlock(uint32_t inSamples = kBlock) { HostRecord::StartBlock(inSamples); }
 
-    ProcessDataWithBuffers& Data() { return mData; }
-    const ProcessDataWithBuffers& Data() const { return mData; }
-    std::vector<float>& Input(size_t inChannel) { return mInputs[inChannel]; }
-    float Output(size_t inChannel, size_t inSample) const { return mOutputs[inChannel][inSample]; }
-    float Feedback(size_t inSample) const { return mFeedback[0][inSample]; }
-
-private:
-    ProcessDataWithBuffers mData;
-    std::vector<std::vector<float>> mOutputs;
-    std::vector<std::vector<float>> mInputs;
-    std::vector<std::vector<float>> mFeedback;
-    std::vector<float*> mOutputPointers;
-    std::vector<float*> mInputPointers;
-    std::vector<float*> mFeedbackPointers;
+    float Output(size_t inChannel, size_t inSample) const { return HostRecord::Output(inChannel)[inSample]; }
+    float Feedback(size_t inSample) const { return HostRecord::Feedback(0)[inSample]; }
 };
 
 MIDIPacket Note(bool inOn, uint8_t inNote, int32_t inOffset, uint8_t inVelocity = 100)

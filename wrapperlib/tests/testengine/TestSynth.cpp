@@ -9,6 +9,10 @@
 #include <numbers>
 #include <thread>
 
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 // A small polyphonic synth behind the engine interface, built to be driven exactly as a product
 // engine is: eight preallocated voices with a short linear envelope, five waveforms, a one-pole
 // low-pass, its audio inputs mixed into its output, one feedback stream, and a probe mode whose
@@ -211,7 +215,8 @@ struct TestProcessor final : public IProcessor_V4
         gHooks.mLastSampleRate = inSampleRate;
         if (inSampleRate > 0.0f)
             mSampleRate = inSampleRate;
-        return mConfig.mBlockSize;
+        const uint32_t answer = gHooks.mBlockSizeAnswer.load(std::memory_order_relaxed);
+        return answer != 0 ? answer : mConfig.mBlockSize;
     }
 
     int32_t SetUpProcessing(const ProcessSetup* inSetup) override
@@ -475,8 +480,13 @@ struct TestProcessor final : public IProcessor_V4
     int32_t RunBlock(Op inOp, ProcessDataWithBuffers* ioData) noexcept
     {
         Call call(*this, inOp);
+#if defined(__SSE__)
+        gHooks.mLastBlockFpControl.store(_mm_getcsr(), std::memory_order_relaxed);
+#endif
         if (!BlockOperationFits(inOp, mInfoVersion))
             gHooks.mWrongBlockOperation.fetch_add(1, std::memory_order_relaxed);
+        if (mConfig.mLogInBlock && mHandler != nullptr)
+            mHandler->Log("TestSynth: block", IProcessorHandler::kLogWarning);
         if (ioData == nullptr)
             return 0;
         Render(*ioData);
@@ -689,6 +699,16 @@ struct TestProcessor final : public IProcessor_V4
         {
             mOutParams[0] = ParameterPacket{kVoiceCount, 0, static_cast<float>(ActiveVoices())};
             mOutParamCount = 1;
+            for (uint32_t i = 0; i < std::min(mConfig.mOutputParamBurst, kMaxOutputParamBurst); ++i)
+                mOutParams[mOutParamCount++] = ParameterPacket{kCutoff, 0, mValues[kCutoff]};
+        }
+        const MIDIPacket burstEvent{0xB0, 123, 0, 0, 0, 3};
+        for (uint32_t i = 0; i < mConfig.mMidiOutputBurst; ++i)
+        {
+            if (mConfig.mHasMidiOutput)
+                PushMidi(ioData.mMidiOut, burstEvent);
+            else if (mMidiOutCount < kMaxMidiOutputEvents)
+                mMidiOut[mMidiOutCount++] = burstEvent;
         }
         if (mRoutingChanged && mMessageCount == 0)
         {
@@ -755,12 +775,12 @@ struct TestProcessor final : public IProcessor_V4
     MIDIPacket mEvents[kMaxMidiEvents];
     uint32_t mEventCount = 0;
 
-    ParameterPacket mOutParams[1];
+    ParameterPacket mOutParams[1 + kMaxOutputParamBurst];
     uint32_t mOutParamCount = 0;
     MessagePacket mMessages[1];
     uint32_t mMessageCount = 0;
     bool mMessagesTaken = false;
-    MIDIPacket mMidiOut[kMaxMidiEvents];
+    MIDIPacket mMidiOut[kMaxMidiOutputEvents];
     uint32_t mMidiOutCount = 0;
     bool mMidiTaken = false;
 };

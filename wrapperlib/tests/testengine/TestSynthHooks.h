@@ -53,6 +53,9 @@ inline constexpr uint32_t kOutputChannels = 2;
 inline constexpr uint32_t kFeedbackStreams = 1;
 inline constexpr uint32_t kMaxMidiEvents = 1024;
 inline constexpr uint32_t kMaxBlockSamples = 4096;
+// Limits of the output bursts below.
+inline constexpr uint32_t kMaxMidiOutputEvents = 2048;
+inline constexpr uint32_t kMaxOutputParamBurst = 4200;
 
 // The probe: with kProbe at 1 the output carries, besides the inputs,
 // channel 0: 1.0 at each note-on's sample (one per note-on; several add up), else 0;
@@ -74,6 +77,12 @@ struct Config
     bool mInitResult = true;
     bool mTerminateResult = true;
     bool mProcessorFactoryFails = false; // "GetProcessorFactory" gives null
+    // Per block, after the echoed events: this many more MIDI output events (control change 123 on
+    // channel 1, at offset 0) and this many more output parameters (Cutoff's value, at offset 0),
+    // to drive the host's output lists past their capacity.
+    uint32_t mMidiOutputBurst = 0;
+    uint32_t mOutputParamBurst = 0;
+    bool mLogInBlock = false; // the block operations log "TestSynth: block" as a warning
 };
 
 // Engine operations, for call counts and the trace.
@@ -150,6 +159,10 @@ struct Hooks
     std::atomic<float> mLastSampleRate{0.0f};
     std::atomic<uint64_t> mTerminateThread{0};
     std::atomic<uint64_t> mReleaseThread{0};
+    // The SSE control and status register as the last block operation found it (0 elsewhere).
+    std::atomic<uint32_t> mLastBlockFpControl{0};
+    // When not 0, what SetSampleRate answers instead of the configured block size.
+    std::atomic<uint32_t> mBlockSizeAnswer{0};
 
     // Recording is off until a test switches it on.
     std::atomic<bool> mTraceEnabled{false};
@@ -175,6 +188,8 @@ struct Hooks
         mLastSampleRate = 0.0f;
         mTerminateThread = 0;
         mReleaseThread = 0;
+        mLastBlockFpControl = 0;
+        mBlockSizeAnswer = 0;
         mTraceEnabled = false;
         mTraceSize = 0;
     }

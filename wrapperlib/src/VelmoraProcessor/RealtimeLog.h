@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace Velmora::WrapperLib
+{
+
+// The real-time log: threads that run engines must not lock, allocate or write, yet the audio
+// path logs. Such a thread is marked for as long as a RealtimeThreadScope lives; CLog calls made
+// there compose their line in a fixed buffer and push it onto one process-wide bounded ring
+// (many producers, no lock). DrainRealtimeLog, called off the audio thread, writes the queued
+// lines through CLog in the order they were pushed, applying the category thresholds then, and
+// reports the lines lost to a full ring.
+
+inline constexpr size_t kRealtimeLogCapacity = 1024; // lines held between two drains
+
+// Marks the calling thread as real-time while it lives; scopes nest.
+class RealtimeThreadScope
+{
+public:
+    RealtimeThreadScope() noexcept;
+    ~RealtimeThreadScope();
+    RealtimeThreadScope(const RealtimeThreadScope&) = delete;
+    RealtimeThreadScope& operator=(const RealtimeThreadScope&) = delete;
+
+private:
+    bool mWasMarked;
+};
+
+// Writes every queued line through CLog and returns how many were taken from the ring. Lines lost
+// since the previous drain are reported once, as a warning in the category "internal". Does
+// nothing on a marked thread: the lines would only come back to the ring.
+size_t DrainRealtimeLog();
+
+// Lines lost since the last drain because the ring was full.
+uint64_t GetRealtimeLogDrops() noexcept;
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,590 @@
+#include "VelmoraProcessor/Rebufferizer.h"
+
+#include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Velmora::WrapperLib
+{
+
+using namespace Velmora::Processor;
+
+namespace
+{
+
+constexpr std::string_view kUnknownSlotText = "Trying to access a midi output buffer for an unknown slot";
+
+// Moves the packets of ioFrom that fall due within the next inCount samples into ioTo (at most
+// inCapacity there), shifted by inShift. With inKeepLater the others stay, inCount samples
+// earlier; without it ioFrom is left as it is.
+template <class Packet>
+void PlayOutList(PacketList<Packet>& ioFrom, bool inKeepLater, PacketList<Packet>& ioTo, uint32_t inCapacity,
+                 uint32_t inShift, uint32_t inCount) noexcept
+{
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < ioFrom.mCount; ++i)
+    {
+        Packet packet = ioFrom.mPackets[i];
+        if (packet.mSampleOffset < static_cast<int32_t>(inCount))
+        {
+            if (ioTo.mPackets != nullptr && ioTo.mCount < inCapacity)
+            {
+                packet.mSampleOffset += static_cast<int32_t>(inShift);
+                ioTo.mPackets[ioTo.mCount++] = packet;
+            }
+        }
+        else if (inKeepLater)
+        {
+            packet.mSampleOffset -= static_cast<int32_t>(inCount);
+            ioFrom.mPackets[kept++] = packet;
+        }
+    }
+    if (inKeepLater)
+        ioFrom.mCount = kept;
+}
+
+template <class Packet>
+void AppendList(const PacketList<Packet>& inFrom, PacketList<Packet>& ioTo, uint32_t inCapacity) noexcept
+{
+    for (uint32_t i = 0; i < inFrom.mCount && ioTo.mCount < inCapacity; ++i)
+        ioTo.mPackets[ioTo.mCount++] = inFrom.mPackets[i];
+}
+
+void CopySamples(float* const* inFrom, uint32_t inFromOffset, float* const* ioTo, uint32_t inToOffset,
+                 uint32_t inChannels, uint32_t inCount) noexcept
+{
+    if (inFrom == nullptr || ioTo == nullptr || inCount == 0)
+        return;
+    for (uint32_t channel = 0; channel < inChannels; ++channel)
+        if (inFrom[channel] != nullptr && ioTo[channel] != nullptr)
+            std::memcpy(ioTo[channel] + inToOffset, inFrom[channel] + inFromOffset, inCount * sizeof(float));
+}
+
+} // namespace
+
+void Rebufferizer::ChannelGroup::Resize(uint32_t inCount)
+{
+    mBlocks.resize(inCount);
+    mPointers.clear();
+    for (ChannelBlock& block : mBlocks)
+        mPointers.push_back(block.data());
+}
+
+void Rebufferizer::ChannelGroup::Zero() noexcept
+{
+    for (ChannelBlock& block : mBlocks)
+        block.fill(0.0f);
+}
+
+Rebufferizer::Rebufferizer() : mPending(kPendingCapacity) {}
+
+Rebufferizer::~Rebufferizer() = default;
+
+bool Rebufferizer::Init(const Info_V6& inInfo, uint32_t inIdOffset)
+{
+    mInfo = inInfo;
+    mIdOffset = inIdOffset;
+    mInputs.Resize(mInfo.mInputChannelNumber);
+    mSideChains.Resize(mInfo.mSideChainChannelNumber);
+    mOutputs.Resize(mInfo.mOutputChannelNumber);
+    mFeedback.Resize(mInfo.mFeedbackStreamNumber);
+
+    mBlockIn.mInputs = mInputs.Pointers();
+    mBlockIn.mNumInputs = mInfo.mInputChannelNumber;
+    mBlockIn.mAuxInputs = mSideChains.Pointers();
+    mBlockIn.mNumAuxChannels = mInfo.mSideChainChannelNumber;
+    for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
+    {
+        record->mOutputs = mOutputs.Pointers();
+        record->mNumOutputs = mInfo.mOutputChannelNumber;
+        record->mFeedbackStreams = mFeedback.Pointers();
+        record->mNumFeedbackStreams = mInfo.mFeedbackStreamNumber;
+    }
+    mBlockOut.mInputs = nullptr;
+    mBlockOut.mNumInputs = 0;
+    mBlockOut.mAuxInputs = nullptr;
+    mBlockOut.mNumAuxChannels = 0;
+
+    if (mInfo.mSlotMidiOutputNumber > 0)
+    {
+        // Logged once when the engine asks for more than the records hold.
+        const uint32_t count = UseSlotMidiOutputs(mBlockIn, mInfo.mSlotMidiOutputNumber);
+        mBlockOut.mNumSlotMidiOuts = count;
+        for (uint32_t i = 0; i < count; ++i)
+            mBlockOut.mSlotMidiOuts[i]->mCount = 0;
+        mBlockIn.mMidiOut.mCount = 0;
+        mBlockOut.mMidiOut.mCount = 0;
+    }
+
+    mOutputs.Zero();
+    mFeedback.Zero();
+    Clear();
+    return true;
+}
+
+void Rebufferizer::Clear()
+{
+    mOutputs.Zero();
+    mFeedback.Zero();
+    // Output events of the silenced block go with its audio.
+    mBlockOut.mMidiOut.mCount = 0;
+    for (uint32_t i = 0; i < ProcessDataWithBuffers::kSlotMidiOutCount; ++i)
+        mBlockOut.mSlotMidiOuts[i]->mCount = 0;
+    mBlockOut.mParamsOut.mCount = 0;
+    RestartEngineBlock();
+    mBlockTempo = 0.0f;
+    mBlockPosition = 0.0f;
+    mBlockPlaying = false;
+}
+
+void Rebufferizer::SetBlockSize(uint32_t inBlockSize)
+{
+    mInfo.mBlockSize = inBlockSize;
+    RestartEngineBlock();
+    mBlockTempo = 0.0f;
+    mBlockPosition = 0.0f;
+    mBlockPlaying = false;
+}
+
+bool Rebufferizer::SetHostBlockSize(uint32_t inSize, bool inFixed)
+{
+    if (inSize <= kMaxHostBlockSize || !inFixed)
+    {
+        mHostBlockSize = inSize;
+        mHostBlockFixed = inFixed;
+        if (inFixed)
+            RestartEngineBlock();
+        return true;
+    }
+    mHostBlockSize = 0;
+    mHostBlockFixed = false;
+    return false;
+}
+
+// MIDI gathered for the abandoned block would otherwise reach the next one at stale positions.
+void Rebufferizer::RestartEngineBlock() noexcept
+{
+    mFill = 0;
+    mBlockIn.mMidiIn.mCount = 0;
+}
+
+bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
+                           void* inEngineContext, ProcessBlockFunction inProcessBlock)
+{
+    RealtimeThreadScope realtime;
+    CLog& log = CLog::GetInstance();
+    if (ioHost.mNumInputs > mInfo.mInputChannelNumber)
+    {
+        log.Log("process", CLog::kError, "Data input (", ioHost.mNumInputs, ") bigger than rebufferizer init (",
+                mInfo.mInputChannelNumber, ")");
+        return false;
+    }
+    if (ioHost.mNumOutputs > mInfo.mOutputChannelNumber)
+    {
+        log.Log("process", CLog::kError, "Data output (", ioHost.mNumOutputs, ") bigger than rebufferizer init (",
+                mInfo.mOutputChannelNumber, ")");
+        return false;
+    }
+    if (ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
+    {
+        log.Log("process", CLog::kError, "Data feedback (", ioHost.mNumFeedbackStreams,
+                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
+        return false;
+    }
+    const uint32_t blockSize = mInfo.mBlockSize;
+    // No engine block size yet (or an impossible one): there is nothing to cut the host block into.
+    if (blockSize == 0 || blockSize > kChannelBlockSize)
+        return false;
+
+    const uint32_t numSamples = ioHost.mNumSamples;
+    const uint32_t version = mInfo.mVersion;
+    const bool small = numSamples < blockSize;
+    const bool noLag = mHostBlockFixed && numSamples == mHostBlockSize && numSamples % blockSize == 0;
+
+    const uint32_t sideChains = version >= 4 ? std::min(ioHost.mNumAuxChannels, mInfo.mSideChainChannelNumber) : 0;
+    const uint32_t slotMidiOuts =
+        version >= 6 ? std::min(ioHost.mNumSlotMidiOuts, ProcessDataWithBuffers::kSlotMidiOutCount) : 0;
+    for (ProcessDataWithBuffers* record : {&mBlockIn, &mBlockOut})
+    {
+        record->mTransport = ioHost.mTransport;
+        record->mNumOutputs = ioHost.mNumOutputs;
+        record->mNumFeedbackStreams = ioHost.mNumFeedbackStreams;
+        record->mNumSlotMidiOuts = slotMidiOuts;
+        record->mNumSamples = blockSize;
+    }
+    mBlockIn.mNumInputs = ioHost.mNumInputs;
+    mBlockIn.mNumAuxChannels = sideChains;
+    if (version >= 3)
+    {
+        mBlockIn.mTransportV3 = ioHost.mTransportV3;
+        mBlockIn.mPosition = ioHost.mPosition;
+    }
+
+    float tempo = ioHost.mTransport.mTempo;
+    bool playing = ioHost.mTransport.mPlaying;
+    float position = 0.0f;
+    float beatsPerSample = 0.0f;
+    if (version >= 3)
+    {
+        tempo = ioHost.mTransportV3.mTempo;
+        playing = ioHost.mTransportV3.mPlaying;
+        position = ioHost.mPosition;
+        const float sampleRate = ioHost.mTransportV3.mSampleRate;
+        beatsPerSample = sampleRate > 0.0f ? tempo / (sampleRate * 60.0f) : 0.0f;
+    }
+
+    mBlocksThisCall = 0;
+    uint32_t hostOffset = 0;
+    uint32_t remaining = numSamples;
+    while (remaining > 0)
+    {
+        if (mFill == 0)
+        {
+            mBlockTempo = tempo;
+            mBlockPosition = playing ? position + static_cast<float>(hostOffset) * beatsPerSample : 0.0f;
+            mBlockPlaying = playing;
+        }
+
+        RedeliverPending(ioHost, numSamples);
+        if (small)
+            ++mSequence;
+
+        const uint32_t room = blockSize - mFill;
+        const uint32_t count = std::min(remaining, room);
+        const bool fills = count == room;
+        CopySamples(ioHost.mInputs, hostOffset, mBlockIn.mInputs, mFill, ioHost.mNumInputs, count);
+        CopySamples(ioHost.mAuxInputs, hostOffset, mBlockIn.mAuxInputs, mFill, sideChains, count);
+        if (small || (!fills && mBlockIn.mParamsIn.mCount == 0) || (fills && mFill == 0))
+        {
+            Chunk chunk{&ioHost, hostOffset, room, mFill, small, inValueContext, inCurrentValue};
+            EvaluateAll(chunk, false, 0);
+        }
+        GatherMidi(ioHost, hostOffset, count);
+
+        if (!fills)
+        {
+            if (!noLag)
+                PlayOut(mBlockOut, true, ioHost, hostOffset, count);
+            mFill += count;
+            hostOffset += count;
+            remaining = 0;
+        }
+        else
+        {
+            if (!noLag)
+                PlayOut(mBlockOut, true, ioHost, hostOffset, count);
+            mBlockIn.mTransport.mTempo = mBlockTempo;
+            mBlockIn.mTransport.mPlaying = mBlockPlaying;
+            if (version >= 3)
+            {
+                mBlockIn.mTransportV3.mTempo = mBlockTempo;
+                mBlockIn.mTransportV3.mPlaying = mBlockPlaying;
+                mBlockIn.mPosition = mBlockPosition;
+            }
+            const float offsetDrift = static_cast<float>(mFill) * beatsPerSample - position + mBlockPosition;
+            if (playing && mFill != 0 && remaining == numSamples && std::fabs(offsetDrift) >= 0.00001f)
+            {
+                mBlockIn.mPositionOffset = mFill;
+                mBlockIn.mPositionAtOffset = position;
+            }
+            else
+            {
+                mBlockIn.mPositionOffset = 0;
+                mBlockIn.mPositionAtOffset = mBlockPosition;
+            }
+
+            // The engine's output lists start empty: what it gave last time was taken already.
+            mBlockIn.mMidiOut.mCount = 0;
+            for (uint32_t i = 0; i < ProcessDataWithBuffers::kSlotMidiOutCount; ++i)
+                mBlockIn.mSlotMidiOuts[i]->mCount = 0;
+            mBlockIn.mParamsOut.mCount = 0;
+            inProcessBlock(inEngineContext, mBlockIn);
+            ++mBlocksThisCall;
+            if (!small)
+                ++mSequence;
+            mBlockIn.mParamsIn.mCount = 0;
+            mBlockIn.mMidiIn.mCount = 0;
+            if (!noLag)
+                KeepEngineOutputs();
+            else
+                PlayOut(mBlockIn, false, ioHost, hostOffset, count);
+            mFill = 0;
+            hostOffset += count;
+            remaining -= count;
+        }
+
+        if (mPendingCount > 0)
+        {
+            const int32_t shift = static_cast<int32_t>(hostOffset) - static_cast<int32_t>(count) + 1;
+            for (uint32_t i = 0; i < mPendingCount; ++i)
+                mPending[i].mOffset += shift;
+            const int32_t target = static_cast<int32_t>(mFill) - 1;
+            Chunk chunk{&ioHost,       static_cast<int64_t>(hostOffset) - 1, room, mFill, small, inValueContext,
+                        inCurrentValue};
+            EvaluateAll(chunk, true, target);
+            for (uint32_t i = 0; i < mPendingCount; ++i)
+                mPending[i].mOffset = target;
+        }
+    }
+
+    // Entries the engine has had are done with.
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+        if (mPending[i].mSequence > mDeliveredSequence)
+            mPending[kept++] = mPending[i];
+    for (uint32_t i = kept; i < mPendingCount; ++i)
+        mPending[i] = PendingEntry();
+    mPendingCount = kept;
+    if (static_cast<int32_t>(mDeliveredSequence) < 0)
+    {
+        const uint32_t magnitude = 0u - mDeliveredSequence;
+        for (uint32_t i = 0; i < mPendingCount; ++i)
+            mPending[i].mOffset += static_cast<int32_t>(magnitude);
+        mSequence += magnitude;
+        mDeliveredSequence = 0;
+    }
+    Chunk chunk{&ioHost,       static_cast<int64_t>(hostOffset) - 1, blockSize - mFill, mFill, small, inValueContext,
+                inCurrentValue};
+    EvaluateAll(chunk, true, static_cast<int32_t>(mFill) - 1);
+    return true;
+}
+
+// Values the engine has not had since they were recorded go into the block again, unless the
+// host brings the parameter itself.
+void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32_t inNumSamples)
+{
+    const uint32_t blockSize = mInfo.mBlockSize;
+    if (mDeliveredSequence == mSequence - 1 || mPendingCount == 0 || mPending[0].mOffset != -1)
+    {
+        if (mBlocksThisCall != 0)
+            return;
+        const uint32_t lookBack = inNumSamples < blockSize ? blockSize / inNumSamples + 1 : 2;
+        if (mDeliveredSequence < mSequence && lookBack < mSequence && mDeliveredSequence < mSequence - lookBack)
+        {
+            // Never past a value the engine has not had: when the host block size changes, the
+            // look-back no longer spans an engine block, and that value would be lost for good.
+            uint32_t delivered = mSequence - lookBack;
+            for (uint32_t i = 0; i < mPendingCount; ++i)
+                if (mPending[i].mSequence > mDeliveredSequence && mPending[i].mSequence <= delivered)
+                    delivered = mPending[i].mSequence - 1;
+            mDeliveredSequence = delivered;
+        }
+        return;
+    }
+    const ParameterPacketList& hostParams = inHost.mParamsIn;
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+    {
+        const PendingEntry& entry = mPending[i];
+        if (entry.mSequence <= mDeliveredSequence)
+            continue;
+        bool fromHost = false;
+        for (uint32_t j = 0; j < hostParams.mCount && !fromHost; ++j)
+            fromHost = hostParams.mPackets[j].mParamId == entry.mParamId;
+        if (!fromHost)
+            AppendParamIn(entry.mParamId, std::max(entry.mOffset, 0), entry.mValue);
+    }
+    mDeliveredSequence = mSequence - 1;
+}
+
+void Rebufferizer::GatherMidi(const ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount)
+{
+    MIDIPacketList& gathered = mBlockIn.mMidiIn;
+    const uint32_t examined =
+        std::min(inHost.mMidiIn.mCount, ProcessDataWithBuffers::kMidiInCapacity - gathered.mCount);
+    const int64_t start = inStart;
+    const int64_t end = static_cast<int64_t>(inStart) + inCount;
+    const int64_t numSamples = inHost.mNumSamples;
+    for (uint32_t i = 0; i < examined; ++i)
+    {
+        MIDIPacket packet = inHost.mMidiIn.mPackets[i];
+        const int64_t offset = packet.mSampleOffset;
+        if (offset >= start && offset < end)
+            packet.mSampleOffset = static_cast<int32_t>(mFill + (offset - start));
+        else if (end == numSamples && offset >= numSamples)
+            packet.mSampleOffset = static_cast<int32_t>(mFill + numSamples - start - 1);
+        else
+            continue;
+        gathered.mPackets[gathered.mCount++] = packet;
+    }
+}
+
+void Rebufferizer::EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget)
+{
+    const ParameterPacketList& points = inChunk.mHost->mParamsIn;
+    uint32_t first = 0;
+    while (first < points.mCount)
+    {
+        uint32_t end = first + 1;
+        while (end < points.mCount && points.mPackets[end].mParamId == points.mPackets[first].mParamId)
+            ++end;
+        EvaluateParameter(inChunk, first, end, inRecord, inTarget);
+        first = end;
+    }
+}
+
+void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inEnd, bool inRecord,
+                                     int32_t inTarget)
+{
+    const ParameterPacket* points = inChunk.mHost->mParamsIn.mPackets;
+    const uint32_t id = points[inFirst].mParamId;
+    const int64_t at = inChunk.mAt;
+    const auto emit = [&](float inValue)
+    {
+        if (inRecord)
+            RecordPending(id, inTarget, inValue);
+        else
+            AppendParamIn(id, inChunk.mFill, inValue);
+    };
+
+    // Several values at the block's start: each goes through, in order.
+    if (inEnd - inFirst >= 2 && at < inChunk.mRoom && points[inFirst].mSampleOffset == 0 &&
+        points[inEnd - 1].mSampleOffset == 0)
+    {
+        for (uint32_t i = inFirst; i < inEnd; ++i)
+            emit(points[i].mValue);
+        return;
+    }
+
+    // Reference: the last point at or before the sample, else what was known before this block.
+    int64_t referenceOffset = 0;
+    float referenceValue = 0.0f;
+    uint32_t next = inFirst;
+    bool fromPoints = false;
+    for (uint32_t i = inFirst; i < inEnd && points[i].mSampleOffset <= at; ++i)
+    {
+        referenceOffset = points[i].mSampleOffset;
+        referenceValue = points[i].mValue;
+        next = i + 1;
+        fromPoints = true;
+    }
+    if (!fromPoints)
+    {
+        const PendingEntry* pending = FindPending(id);
+        const ParameterPacket* gathered = nullptr;
+        if (pending == nullptr && inChunk.mSmall)
+            for (uint32_t i = 0; i < mBlockIn.mParamsIn.mCount && gathered == nullptr; ++i)
+                if (mBlockIn.mParamsIn.mPackets[i].mParamId == id)
+                    gathered = &mBlockIn.mParamsIn.mPackets[i];
+        if (pending != nullptr)
+        {
+            referenceOffset = pending->mOffset;
+            referenceValue = pending->mValue;
+        }
+        else if (gathered != nullptr)
+        {
+            referenceOffset = gathered->mSampleOffset;
+            referenceValue = gathered->mValue;
+        }
+        else
+        {
+            referenceOffset = 0;
+            referenceValue = inChunk.mCurrentValue != nullptr ? inChunk.mCurrentValue(inChunk.mValueContext, id) : 0.0f;
+            if (mPendingCount < kPendingCapacity)
+                mPending[mPendingCount++] = PendingEntry{id, 0, referenceValue, mSequence};
+        }
+    }
+
+    const ParameterPacket& last = points[inEnd - 1];
+    const int64_t lastOffset = last.mSampleOffset;
+    if (lastOffset == at)
+        return emit(last.mValue);
+    if (referenceOffset == at)
+        return emit(referenceValue);
+    if (lastOffset > at)
+    {
+        if (referenceOffset >= at && inChunk.mSmall)
+            referenceOffset -= inChunk.mFill;
+        const ParameterPacket& after = points[next];
+        if (after.mSampleOffset == referenceOffset)
+            return emit(after.mValue);
+        // A reference kept from an earlier block may lie on either side of the sample: the value
+        // stays between the two, never extrapolated past the host's next point.
+        const float fraction = std::clamp(static_cast<float>(at - referenceOffset) /
+                                              static_cast<float>(after.mSampleOffset - referenceOffset),
+                                          0.0f, 1.0f);
+        return emit(referenceValue + fraction * (after.mValue - referenceValue));
+    }
+    // The last point lies before the sample: its value goes once more unless it is older than the
+    // engine block's room.
+    if (at - inChunk.mRoom >= lastOffset)
+        return;
+    emit(last.mValue);
+}
+
+void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept
+{
+    ParameterPacketList& list = mBlockIn.mParamsIn;
+    if (list.mCount >= ProcessDataWithBuffers::kParamsInCapacity)
+        return;
+    list.mPackets[list.mCount++] = ParameterPacket{inId, static_cast<int32_t>(inOffset), inValue};
+}
+
+Rebufferizer::PendingEntry* Rebufferizer::FindPending(uint32_t inId) noexcept
+{
+    for (uint32_t i = 0; i < mPendingCount; ++i)
+        if (mPending[i].mParamId == inId)
+            return &mPending[i];
+    return nullptr;
+}
+
+void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept
+{
+    // A new value is stamped with the current sequence, so that it counts as newer than every
+    // delivery made so far: with an older stamp, a value recorded after the last delivery would
+    // pass for delivered and never reach the engine once the host stops sending the parameter.
+    if (PendingEntry* entry = FindPending(inId))
+    {
+        if (entry->mValue != inValue)
+            entry->mSequence = mSequence;
+        entry->mValue = inValue;
+        entry->mOffset = inTarget;
+        return;
+    }
+    if (mPendingCount < kPendingCapacity)
+        mPending[mPendingCount++] = PendingEntry{inId, inTarget, inValue, mSequence};
+}
+
+void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,
+                           uint32_t inHostOffset, uint32_t inCount)
+{
+    CopySamples(ioFrom.mOutputs, mFill, ioHost.mOutputs, inHostOffset, ioHost.mNumOutputs, inCount);
+    CopySamples(ioFrom.mFeedbackStreams, mFill, ioHost.mFeedbackStreams, inHostOffset, ioHost.mNumFeedbackStreams,
+                inCount);
+    PlayOutList(ioFrom.mMidiOut, inKeepLater, ioHost.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity, inHostOffset,
+                inCount);
+    for (uint32_t i = 0; i < ioFrom.mNumSlotMidiOuts; ++i)
+    {
+        if (i >= ioHost.mNumSlotMidiOuts)
+        {
+            VLOG("midi", CLog::kError, kUnknownSlotText);
+            continue;
+        }
+        PlayOutList(*ioFrom.mSlotMidiOuts[i], inKeepLater, *ioHost.mSlotMidiOuts[i],
+                    ProcessDataWithBuffers::kSlotMidiOutCapacity, inHostOffset, inCount);
+    }
+    PlayOutList(ioFrom.mParamsOut, inKeepLater, ioHost.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity,
+                inHostOffset, inCount);
+}
+
+// The engine's events wait in mBlockOut until their samples are played out.
+void Rebufferizer::KeepEngineOutputs()
+{
+    AppendList(mBlockIn.mMidiOut, mBlockOut.mMidiOut, ProcessDataWithBuffers::kMidiOutCapacity);
+    for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
+    {
+        if (i >= mBlockOut.mNumSlotMidiOuts)
+        {
+            VLOG("midi", CLog::kError, kUnknownSlotText);
+            continue;
+        }
+        AppendList(*mBlockIn.mSlotMidiOuts[i], *mBlockOut.mSlotMidiOuts[i],
+                   ProcessDataWithBuffers::kSlotMidiOutCapacity);
+    }
+    mBlockOut.mParamsOut.mCount = 0;
+    AppendList(mBlockIn.mParamsOut, mBlockOut.mParamsOut, ProcessDataWithBuffers::kParamsOutCapacity);
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "VelmoraProcessor/ProcessorInterface.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace Velmora::WrapperLib
+{
+
+// Sits between the host, which calls with blocks of any size, and an engine that processes blocks
+// of its own fixed size. It gathers input audio, side-chain audio, MIDI and parameter changes
+// into an engine-sized record, runs the engine whenever that record is full, and plays the
+// engine's output back into the host's record one engine block later. When the host promises
+// blocks that are whole multiples of the engine block there is no lag.
+//
+// Audio thread only; the owner keeps set-up calls away from Process. Nothing allocates after Init.
+class Rebufferizer
+{
+public:
+    static constexpr uint32_t kChannelBlockSize = 4096; // floats per channel of the storage
+    static constexpr uint32_t kPendingCapacity = 16384;
+    static constexpr uint32_t kMaxHostBlockSize = 4096;
+
+    // The engine's current value of a parameter (identifier offset included).
+    using CurrentValueFunction = float (*)(void* inContext, uint32_t inParamId);
+    // Runs the engine on one engine-sized record.
+    using ProcessBlockFunction = int32_t (*)(void* inContext, Processor::ProcessDataWithBuffers& ioBlock);
+
+    // The latest known value of a parameter, kept across engine blocks.
+    struct PendingEntry
+    {
+        uint32_t mParamId = Processor::kUnusedParamId;
+        int32_t mOffset = 0;
+        float mValue = 0.0f;
+        uint32_t mSequence = 0;
+    };
+
+    Rebufferizer();
+    virtual ~Rebufferizer();
+    Rebufferizer(const Rebufferizer&) = delete;
+    Rebufferizer& operator=(const Rebufferizer&) = delete;
+
+    // Sizes the channel storage and both records for the engine; always true.
+    bool Init(const Processor::Info_V6& inInfo, uint32_t inIdOffset);
+    // Silences the output storage and starts a new engine block.
+    void Clear();
+    // The engine block size; starts a new engine block.
+    void SetBlockSize(uint32_t inBlockSize);
+    // Declares the host block size, fixed or not. A fixed size above kMaxHostBlockSize is refused
+    // and clears the declaration.
+    bool SetHostBlockSize(uint32_t inSize, bool inFixed);
+
+    // One host block. False, with a line in the log and nothing processed, when the host record's
+    // channels do not fit the engine's (or no engine block size is set).
+    bool Process(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
+                 void* inEngineContext, ProcessBlockFunction inProcessBlock);
+
+    const Processor::Info_V6& GetInfo() const noexcept { return mInfo; }
+    uint32_t GetBlockSize() const noexcept { return mInfo.mBlockSize; }
+    uint32_t GetIdOffset() const noexcept { return mIdOffset; }
+    uint32_t GetFill() const noexcept { return mFill; }
+    uint32_t GetHostBlockSize() const noexcept { return mHostBlockSize; }
+    bool IsHostBlockFixed() const noexcept { return mHostBlockFixed; }
+    uint32_t GetBlocksThisCall() const noexcept { return mBlocksThisCall; }
+    uint32_t GetSequence() const noexcept { return mSequence; }
+    uint32_t GetDeliveredSequence() const noexcept { return mDeliveredSequence; }
+    uint32_t GetPendingCount() const noexcept { return mPendingCount; }
+    const PendingEntry& GetPending(uint32_t inIndex) const noexcept { return mPending[inIndex]; }
+    const Processor::ProcessDataWithBuffers& GetBlockIn() const noexcept { return mBlockIn; }
+    const Processor::ProcessDataWithBuffers& GetBlockOut() const noexcept { return mBlockOut; }
+
+private:
+    using ChannelBlock = std::array<float, kChannelBlockSize>;
+
+    struct ChannelGroup
+    {
+        std::vector<ChannelBlock> mBlocks;
+        std::vector<float*> mPointers;
+
+        void Resize(uint32_t inCount);
+        void Zero() noexcept;
+        float** Pointers() noexcept { return mPointers.empty() ? nullptr : mPointers.data(); }
+    };
+
+    // What the parameter evaluation of one chunk works with.
+    struct Chunk
+    {
+        const Processor::ProcessDataWithBuffers* mHost = nullptr;
+        int64_t mAt = 0;     // host sample evaluated
+        int64_t mRoom = 0;   // room left in the engine block when the chunk started
+        int64_t mFill = 0;   // engine-block position of the packets
+        bool mSmall = false; // the host block is shorter than the engine block
+        void* mValueContext = nullptr;
+        CurrentValueFunction mCurrentValue = nullptr;
+    };
+
+    // Evaluates one parameter's points at the chunk's sample: appends packets to mBlockIn
+    // (inRecord false), or stores the values in the pending table at position inTarget.
+    void EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uint32_t inEnd, bool inRecord, int32_t inTarget);
+    void EvaluateAll(const Chunk& inChunk, bool inRecord, int32_t inTarget);
+    void AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept;
+    void RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept;
+    PendingEntry* FindPending(uint32_t inId) noexcept;
+    void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
+    void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
+    void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
+                 uint32_t inHostOffset, uint32_t inCount);
+    void KeepEngineOutputs();
+    void RestartEngineBlock() noexcept;
+
+    Processor::Info_V6 mInfo;
+    ChannelGroup mInputs;
+    ChannelGroup mSideChains;
+    ChannelGroup mOutputs;
+    ChannelGroup mFeedback;
+    Processor::ProcessDataWithBuffers mBlockIn;
+    Processor::ProcessDataWithBuffers mBlockOut;
+    uint32_t mPendingCount = 0;
+    std::vector<PendingEntry> mPending;
+    uint32_t mFill = 0;
+    float mBlockTempo = 0.0f;
+    float mBlockPosition = 0.0f;
+    bool mBlockPlaying = false;
+    uint32_t mHostBlockSize = 0;
+    bool mHostBlockFixed = false;
+    uint32_t mBlocksThisCall = 0;
+    uint32_t mSequence = 1;
+    uint32_t mDeliveredSequence = 0;
+    uint32_t mIdOffset = 0;
+};
+
+} // namespace Velmora::WrapperLib

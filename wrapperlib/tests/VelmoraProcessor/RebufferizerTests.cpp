@@ -1,0 +1,661 @@
+#include "VelmoraProcessor/Rebufferizer.h"
+
+#include "ProcessingTestSupport.h"
+#include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace Velmora::Processor;
+using ::testing::ElementsAre;
+using Velmora::Testing::HostRecord;
+using Velmora::Testing::LogCapture;
+using Velmora::WrapperLib::DrainRealtimeLog;
+using Velmora::WrapperLib::Rebufferizer;
+
+namespace
+{
+
+constexpr uint32_t kEchoParamId = 100;
+
+// An engine behind the rebufferizer's callbacks that keeps what each block brought: it copies
+// input channel 0 to output 0, writes its running sample index to output 1 and the feedback
+// stream, echoes every MIDI event at its offset and reports one output parameter per block.
+struct RecordingEngine
+{
+    struct Block
+    {
+        std::vector<ParameterPacket> mParams;
+        std::vector<MIDIPacket> mMidi;
+        std::vector<float> mInput;
+        std::vector<float> mSideChain;
+        uint32_t mNumSideChains = 0;
+        float mTempo = 0.0f;
+        bool mPlaying = false;
+        float mPosition = 0.0f;
+        uint32_t mPositionOffset = 0;
+        float mPositionAtOffset = 0.0f;
+    };
+
+    std::vector<Block> mBlocks;
+    std::map<uint32_t, float> mValues;
+    uint64_t mRendered = 0;
+    bool mEcho = true;
+
+    static float CurrentValue(void* inEngine, uint32_t inId)
+    {
+        auto& engine = *static_cast<RecordingEngine*>(inEngine);
+        const auto found = engine.mValues.find(inId);
+        return found != engine.mValues.end() ? found->second : 0.0f;
+    }
+
+    static int32_t ProcessBlock(void* inEngine, ProcessDataWithBuffers& ioBlock)
+    {
+        auto& engine = *static_cast<RecordingEngine*>(inEngine);
+        Block block;
+        block.mParams.assign(ioBlock.mParamsIn.mPackets, ioBlock.mParamsIn.mPackets + ioBlock.mParamsIn.mCount);
+        block.mMidi.assign(ioBlock.mMidiIn.mPackets, ioBlock.mMidiIn.mPackets + ioBlock.mMidiIn.mCount);
+        if (ioBlock.mNumInputs > 0)
+            block.mInput.assign(ioBlock.mInputs[0], ioBlock.mInputs[0] + ioBlock.mNumSamples);
+        block.mNumSideChains = ioBlock.mNumAuxChannels;
+        if (ioBlock.mNumAuxChannels > 0)
+            block.mSideChain.assign(ioBlock.mAuxInputs[0], ioBlock.mAuxInputs[0] + ioBlock.mNumSamples);
+        block.mTempo = ioBlock.mTransportV3.mTempo;
+        block.mPlaying = ioBlock.mTransportV3.mPlaying;
+        block.mPosition = ioBlock.mPosition;
+        block.mPositionOffset = ioBlock.mPositionOffset;
+        block.mPositionAtOffset = ioBlock.mPositionAtOffset;
+        for (const ParameterPacket& packet : block.mParams)
+            engine.mValues[packet.mParamId] = packet.mValue;
+
+        for (uint32_t i = 0; i < ioBlock.mNumSamples; ++i)
+        {
+            ioBlock.mOutputs[0][i] = ioBlock.mNumInputs > 0 ? ioBlock.mInputs[0][i] : 0.0f;
+            ioBlock.mOutputs[1][i] = static_cast<float>(engine.mRendered + i);
+            ioBlock.mFeedbackStreams[0][i] = static_cast<float>(engine.mRendered + i);
+        }
+        engine.mRendered += ioBlock.mNumSamples;
+        if (engine.mEcho)
+            for (const MIDIPacket& packet : block.mMidi)
+                ioBlock.mMidiOut.mPackets[ioBlock.mMidiOut.mCount++] = packet;
+        ioBlock.mParamsOut.mPackets[ioBlock.mParamsOut.mCount++] =
+            ParameterPacket{kEchoParamId, 5, static_cast<float>(engine.mBlocks.size())};
+        engine.mBlocks.push_back(std::move(block));
+        return 1;
+    }
+};
+
+Info_V6 EngineInfo(uint32_t inBlockSize, uint32_t inVersion = 9)
+{
+    Info_V6 info;
+    info.mParameterNumber = 10;
+    info.mOutputChannelNumber = 2;
+    info.mInputChannelNumber = 2;
+    info.mFeedbackStreamNumber = 1;
+    info.mBlockSize = inBlockSize;
+    info.mVersion = inVersion;
+    info.mSideChainChannelNumber = 2;
+    return info;
+}
+
+// A rebufferizer with a recording engine and a host record, fed with a continuous input: input
+// channel 0 holds the absolute sample index + 1, so that silence shows.
+class Rig
+{
+public:
+    explicit Rig(uint32_t inBlockSize, uint32_t inVersion = 9) : mHost(2, 2, 1)
+    {
+        mRebufferizer.Init(EngineInfo(inBlockSize, inVersion), 0);
+    }
+
+    // Fills the next host block's input and runs it (the caller may add packets in between).
+    void Start(uint32_t inSamples)
+    {
+        mHost.StartBlock(inSamples);
+        for (uint32_t i = 0; i < inSamples; ++i)
+            mHost.Input(0)[i] = static_cast<float>(mPosition + i + 1);
+    }
+
+    bool Run()
+    {
+        const uint32_t samples = mHost.Data().mNumSamples;
+        const bool result = mRebufferizer.Process(mHost.Data(), &mEngine, &RecordingEngine::CurrentValue, &mEngine,
+                                                  &RecordingEngine::ProcessBlock);
+        for (uint32_t i = 0; i < samples; ++i)
+        {
+            mOutput.push_back(mHost.Output(0)[i]);
+            mEngineIndex.push_back(mHost.Output(1)[i]);
+        }
+        for (uint32_t i = 0; i < mHost.Data().mMidiOut.mCount; ++i)
+            mMidiOut.push_back(mPosition + static_cast<uint64_t>(mHost.Data().mMidiOut.mPackets[i].mSampleOffset));
+        for (uint32_t i = 0; i < mHost.Data().mParamsOut.mCount; ++i)
+        {
+            ParameterPacket packet = mHost.Data().mParamsOut.mPackets[i];
+            packet.mSampleOffset += static_cast<int32_t>(mPosition);
+            mParamsOut.push_back(packet);
+        }
+        mPosition += samples;
+        return result;
+    }
+
+    bool Block(uint32_t inSamples)
+    {
+        Start(inSamples);
+        return Run();
+    }
+
+    Rebufferizer mRebufferizer;
+    RecordingEngine mEngine;
+    HostRecord mHost;
+    uint64_t mPosition = 0;
+    std::vector<float> mOutput;              // host output 0, all blocks joined
+    std::vector<float> mEngineIndex;         // host output 1: the engine's sample index
+    std::vector<uint64_t> mMidiOut;          // absolute positions of the host's MIDI output
+    std::vector<ParameterPacket> mParamsOut; // offsets made absolute
+};
+
+// Input channel 0 of engine block k holds absolute samples k * B + 1 onwards.
+void ExpectContinuousInput(const RecordingEngine& inEngine, uint32_t inBlockSize)
+{
+    for (size_t k = 0; k < inEngine.mBlocks.size(); ++k)
+        for (uint32_t i = 0; i < inBlockSize; ++i)
+            ASSERT_EQ(inEngine.mBlocks[k].mInput[i], static_cast<float>(k * inBlockSize + i + 1))
+                << "engine block " << k << ", sample " << i;
+}
+
+} // namespace
+
+// A host block of 300 meets 100 gathered samples of a 128-sample engine block: it is cut into 28,
+// 128, 128 and 16 samples, and the engine runs three times.
+TEST(Rebufferizer, CutsAHostBlockAtTheEngineBlockBoundaries)
+{
+    Rig rig(128);
+    ASSERT_TRUE(rig.Block(100));
+    EXPECT_EQ(rig.mEngine.mBlocks.size(), 0u);
+    EXPECT_EQ(rig.mRebufferizer.GetFill(), 100u);
+
+    ASSERT_TRUE(rig.Block(300));
+
+    EXPECT_EQ(rig.mRebufferizer.GetBlocksThisCall(), 3u);
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 3u);
+    EXPECT_EQ(rig.mRebufferizer.GetFill(), 16u);
+    ExpectContinuousInput(rig.mEngine, 128);
+    // The host hears each engine block 128 samples later; before the first, silence.
+    for (size_t t = 0; t < rig.mOutput.size(); ++t)
+        ASSERT_EQ(rig.mOutput[t], t < 128 ? 0.0f : static_cast<float>(t - 127)) << t;
+}
+
+struct LagCase
+{
+    const char* mName;
+    uint32_t mBlockSize;
+    uint32_t mHostBlock;
+    bool mFixed;
+    uint32_t mLag;
+};
+
+// One engine block of lag, none when the host promises whole multiples of the engine block.
+TEST(Rebufferizer, LagsOneEngineBlockUnlessTheHostBlockIsAFixedWholeMultiple)
+{
+    const LagCase cases[] = {
+        {"128 under 128", 128, 128, false, 128},    {"128 under fixed 128", 128, 128, true, 0},
+        {"128 under fixed 384", 128, 384, true, 0}, {"128 under fixed 200", 128, 200, true, 128},
+        {"256 under 64", 256, 64, false, 256},      {"64 under 1", 64, 1, false, 64},
+    };
+    for (const LagCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        Rig rig(entry.mBlockSize);
+        ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(entry.mHostBlock, entry.mFixed));
+        for (int i = 0; i < 12; ++i)
+            ASSERT_TRUE(rig.Block(entry.mHostBlock));
+        for (size_t t = 0; t < rig.mOutput.size(); ++t)
+            ASSERT_EQ(rig.mOutput[t], t < entry.mLag ? 0.0f : static_cast<float>(t - entry.mLag + 1)) << t;
+    }
+}
+
+// Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
+// plays 64 samples of the previous engine block.
+TEST(Rebufferizer, SmallHostBlocksRunTheEngineEveryFewCalls)
+{
+    Rig rig(256);
+    std::vector<uint32_t> calls;
+    for (int i = 0; i < 12; ++i)
+    {
+        ASSERT_TRUE(rig.Block(64));
+        calls.push_back(rig.mRebufferizer.GetBlocksThisCall());
+    }
+    EXPECT_THAT(calls, ElementsAre(0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1));
+    for (size_t t = 256; t < rig.mEngineIndex.size(); ++t)
+        ASSERT_EQ(rig.mEngineIndex[t], static_cast<float>(t - 256)) << t;
+}
+
+struct MismatchCase
+{
+    const char* mName;
+    uint32_t mInputs;
+    uint32_t mOutputs;
+    uint32_t mFeedback;
+    const char* mMessage;
+};
+
+// A host record that does not fit the engine is refused with one line, written to the real-time
+// log, and the engine does not run.
+TEST(Rebufferizer, RefusesAHostRecordThatDoesNotFit)
+{
+    const MismatchCase cases[] = {
+        {"three inputs", 3, 2, 1, "Data input (3) bigger than rebufferizer init (2)"},
+        {"three outputs", 2, 3, 1, "Data output (3) bigger than rebufferizer init (2)"},
+        {"no feedback", 2, 2, 0, "Data feedback (0) not equal to rebufferizer init (1)"},
+        {"two feedback streams", 2, 2, 2, "Data feedback (2) not equal to rebufferizer init (1)"},
+    };
+    for (const MismatchCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        LogCapture log;
+        Rebufferizer rebufferizer;
+        rebufferizer.Init(EngineInfo(64), 0);
+        RecordingEngine engine;
+        HostRecord host(entry.mInputs, entry.mOutputs, entry.mFeedback);
+        host.StartBlock(64);
+
+        EXPECT_FALSE(rebufferizer.Process(host.Data(), &engine, &RecordingEngine::CurrentValue, &engine,
+                                          &RecordingEngine::ProcessBlock));
+        EXPECT_TRUE(log.Lines().empty()) << "written before the drain";
+        DrainRealtimeLog();
+
+        EXPECT_THAT(log.Messages(), ElementsAre(entry.mMessage));
+        EXPECT_TRUE(engine.mBlocks.empty());
+    }
+}
+
+TEST(Rebufferizer, WithoutAnEngineBlockSizeNothingRuns)
+{
+    Rig rig(0);
+    EXPECT_FALSE(rig.Block(64));
+    EXPECT_TRUE(rig.mEngine.mBlocks.empty());
+}
+
+// Points of one parameter that all sit at offset 0 reach the engine one by one, in order, at the
+// position where the chunk starts.
+TEST(Rebufferizer, PointsAllAtTheBlockStartPassUnchanged)
+{
+    Rig rig(128);
+    ASSERT_TRUE(rig.Block(100));
+    rig.Start(60);
+    rig.mHost.AddParam(4, 0, 0.1f);
+    rig.mHost.AddParam(4, 0, 0.7f);
+    rig.mHost.AddParam(4, 0, 0.3f);
+    ASSERT_TRUE(rig.Run());
+
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 1u);
+    std::vector<ParameterPacket> params = rig.mEngine.mBlocks[0].mParams;
+    ASSERT_EQ(params.size(), 3u);
+    for (size_t i = 0; i < params.size(); ++i)
+    {
+        EXPECT_EQ(params[i].mParamId, 4u);
+        EXPECT_EQ(params[i].mSampleOffset, 100);
+    }
+    EXPECT_EQ(params[0].mValue, 0.1f);
+    EXPECT_EQ(params[1].mValue, 0.7f);
+    EXPECT_EQ(params[2].mValue, 0.3f);
+}
+
+// A host ramp is resampled at the start of each chunk that opens an engine block, at the engine
+// block's position; after the ramp's last point its value goes once more.
+TEST(Rebufferizer, RampsAreResampledWhereEngineBlocksStart)
+{
+    Rig rig(128);
+    ASSERT_TRUE(rig.Block(100));
+    rig.Start(300);
+    rig.mHost.AddParam(4, 0, 0.0f);
+    rig.mHost.AddParam(4, 200, 1.0f);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_TRUE(rig.Block(112)); // completes the fourth engine block
+
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 4u);
+    const auto valuesOf = [&](size_t inBlock)
+    {
+        std::vector<std::pair<int32_t, float>> values;
+        for (const ParameterPacket& packet : rig.mEngine.mBlocks[inBlock].mParams)
+            if (packet.mParamId == 4)
+                values.emplace_back(packet.mSampleOffset, packet.mValue);
+        return values;
+    };
+    // Engine block 1 starts at host sample 28, block 2 at 156, block 3 at 284 (after the ramp).
+    EXPECT_THAT(valuesOf(1), ElementsAre(std::pair<int32_t, float>{0, 28.0f / 200.0f}));
+    EXPECT_THAT(valuesOf(2), ElementsAre(std::pair<int32_t, float>{0, 156.0f / 200.0f}));
+    ASSERT_FALSE(valuesOf(3).empty());
+    EXPECT_EQ(valuesOf(3).front(), (std::pair<int32_t, float>{0, 1.0f}));
+}
+
+// MIDI lands at its sample in the engine blocks; events at or past the host block's end take its
+// last sample.
+TEST(Rebufferizer, MidiEventsLandOnTheirSample)
+{
+    Rig rig(128);
+    ASSERT_TRUE(rig.Block(100));
+    rig.Start(300);
+    for (int32_t offset : {0, 27, 28, 299, 310})
+        rig.mHost.AddNoteOn(static_cast<uint8_t>(offset % 128), offset);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_TRUE(rig.Block(112));
+
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 4u);
+    const auto offsetsOf = [&](size_t inBlock)
+    {
+        std::vector<int32_t> offsets;
+        for (const MIDIPacket& packet : rig.mEngine.mBlocks[inBlock].mMidi)
+            offsets.push_back(packet.mSampleOffset);
+        return offsets;
+    };
+    EXPECT_THAT(offsetsOf(0), ElementsAre(100, 127));
+    EXPECT_THAT(offsetsOf(1), ElementsAre(0));
+    EXPECT_TRUE(offsetsOf(2).empty());
+    EXPECT_THAT(offsetsOf(3), ElementsAre(15, 15));
+    // The engine's echo comes back to the host one engine block after each event.
+    EXPECT_THAT(rig.mMidiOut, ElementsAre(100 + 128, 127 + 128, 128 + 128));
+}
+
+// The engine's output parameters reach the host one engine block later, at their offset.
+TEST(Rebufferizer, OutputParametersComeBackOneBlockLater)
+{
+    Rig rig(64);
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(rig.Block(32));
+    // Engine blocks 0 and 1 end at samples 64 and 128; each reports {100, offset 5, block number}.
+    ASSERT_EQ(rig.mParamsOut.size(), 2u);
+    for (uint32_t k = 0; k < 2; ++k)
+    {
+        EXPECT_EQ(rig.mParamsOut[k].mParamId, kEchoParamId);
+        EXPECT_EQ(rig.mParamsOut[k].mSampleOffset, static_cast<int32_t>(64 * (k + 1) + 5));
+        EXPECT_EQ(rig.mParamsOut[k].mValue, static_cast<float>(k));
+    }
+}
+
+// From version 4 on the side-chain reaches the engine, at most as many channels as it declares.
+TEST(Rebufferizer, SideChainFollowsTheVersion)
+{
+    for (uint32_t version : {3u, 4u})
+    {
+        SCOPED_TRACE(version);
+        Rebufferizer rebufferizer;
+        rebufferizer.Init(EngineInfo(32, version), 0);
+        RecordingEngine engine;
+        HostRecord host(2, 2, 1, 2);
+        host.StartBlock(32);
+        for (uint32_t i = 0; i < 32; ++i)
+            host.SideChain(0)[i] = 0.5f;
+        ASSERT_TRUE(rebufferizer.Process(host.Data(), &engine, &RecordingEngine::CurrentValue, &engine,
+                                         &RecordingEngine::ProcessBlock));
+        ASSERT_EQ(engine.mBlocks.size(), 1u);
+        EXPECT_EQ(engine.mBlocks[0].mNumSideChains, version >= 4 ? 2u : 0u);
+        if (version >= 4)
+        {
+            EXPECT_EQ(engine.mBlocks[0].mSideChain[31], 0.5f);
+        }
+    }
+}
+
+// Tempo and play state are those of the engine block's first sample; a block that starts inside
+// the host block states where the host's position holds.
+TEST(Rebufferizer, TransportIsTakenAtTheEngineBlockStart)
+{
+    Rig rig(128);
+    auto& data = rig.mHost.Data();
+    data.mTransportV3.mSampleRate = 48000.0f;
+    data.mTransportV3.mTempo = 120.0f; // 1/24,000 beats per sample
+    data.mTransportV3.mPlaying = true;
+    data.mPosition = 10.0f;
+    ASSERT_TRUE(rig.Block(100));
+    data.mTransportV3.mTempo = 90.0f;
+    data.mPosition = 10.0f + 100.0f / 24000.0f + 1.0f; // the host jumped a beat ahead
+    ASSERT_TRUE(rig.Block(128));
+
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 1u);
+    const RecordingEngine::Block& block = rig.mEngine.mBlocks[0];
+    EXPECT_EQ(block.mTempo, 120.0f);
+    EXPECT_TRUE(block.mPlaying);
+    EXPECT_EQ(block.mPosition, 10.0f);
+    EXPECT_EQ(block.mPositionOffset, 100u);
+    EXPECT_EQ(block.mPositionAtOffset, data.mPosition);
+}
+
+struct HostSizeCase
+{
+    uint32_t mSize;
+    bool mFixed;
+    bool mAccepted;
+    uint32_t mKeptSize;
+    bool mKeptFixed;
+};
+
+// A fixed host block size is accepted up to 4,096; a larger one clears the declaration.
+TEST(Rebufferizer, HostBlockSizeDeclarations)
+{
+    const HostSizeCase cases[] = {
+        {512, true, true, 512, true},  {4096, true, true, 4096, true},   {4097, true, false, 0, false},
+        {5000, true, false, 0, false}, {5000, false, true, 5000, false},
+    };
+    for (const HostSizeCase& entry : cases)
+    {
+        SCOPED_TRACE(entry.mSize);
+        Rebufferizer rebufferizer;
+        rebufferizer.Init(EngineInfo(64), 0);
+        ASSERT_TRUE(rebufferizer.SetHostBlockSize(256, true));
+        EXPECT_EQ(rebufferizer.SetHostBlockSize(entry.mSize, entry.mFixed), entry.mAccepted);
+        EXPECT_EQ(rebufferizer.GetHostBlockSize(), entry.mKeptSize);
+        EXPECT_EQ(rebufferizer.IsHostBlockFixed(), entry.mKeptFixed);
+    }
+}
+
+// Clear silences the pending output and forgets the gathered events: nothing from before the
+// reset plays afterwards.
+TEST(Rebufferizer, ClearForgetsTheGatheredBlock)
+{
+    Rig rig(128);
+    rig.Start(100);
+    rig.mHost.AddNoteOn(60, 50);
+    ASSERT_TRUE(rig.Run());
+    ASSERT_TRUE(rig.Block(128)); // output now holds engine block 0
+    rig.mRebufferizer.Clear();
+    rig.mOutput.clear();
+    ASSERT_TRUE(rig.Block(128));
+
+    EXPECT_EQ(rig.mRebufferizer.GetFill(), 0u);
+    ASSERT_EQ(rig.mEngine.mBlocks.size(), 2u);
+    EXPECT_TRUE(rig.mEngine.mBlocks[1].mMidi.empty());
+    EXPECT_EQ(*std::max_element(rig.mOutput.begin(), rig.mOutput.end()), 0.0f);
+}
+
+// An engine that declares five further MIDI outputs gets four, with the message of the record.
+TEST(Rebufferizer, FurtherMidiOutputsAreCappedAtFour)
+{
+    LogCapture log;
+    Info_V6 info = EngineInfo(64);
+    info.mSlotMidiOutputNumber = 5;
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(info, 0));
+
+    EXPECT_EQ(rebufferizer.GetBlockIn().mNumSlotMidiOuts, 4u);
+    EXPECT_EQ(rebufferizer.GetBlockOut().mNumSlotMidiOuts, 4u);
+    EXPECT_THAT(log.Messages(), ElementsAre("The engine requires 5 slot midi outputs, but ProcessDataWithBuffers "
+                                            "supports a maximum of 4"));
+}
+
+// --- against a reference model ---------------------------------------------------------------
+
+namespace
+{
+
+// A parameter that follows value = kSlope * absolute sample. The host sends points of it in
+// every block, at the first and last sample and between, so that any interpolation between two
+// points is exactly the line.
+constexpr uint32_t kRampId = 3;
+// A parameter that follows the same line but is sent sparsely: some blocks carry no point, some no
+// point at their first sample.
+constexpr uint32_t kSparseId = 7;
+constexpr double kSlope = 1.0 / 65536.0;
+
+float Line(double inSample)
+{
+    return static_cast<float>(kSlope * inSample);
+}
+
+struct HostPoint
+{
+    uint64_t mAt;
+    float mValue;
+};
+
+} // namespace
+
+// Seeded random host block sequences (1 to 4,096 samples, notes, automation) against what the
+// continuous timeline says: the engine sees the host's samples in order, the host hears the engine
+// one block later, every note lands on its sample, and every parameter value reaching the engine
+// is one the host sent for a moment no later than the value's position and at most one engine
+// block before it.
+TEST(Rebufferizer, RandomHostBlocksMatchTheTimeline)
+{
+    for (uint32_t seed = 1; seed <= 40; ++seed)
+    {
+        std::mt19937 random(seed);
+        const uint32_t blockSize = std::vector<uint32_t>{16, 64, 128, 256, 1000, 4095}[seed % 6];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", engine block " + std::to_string(blockSize));
+        Rig rig(blockSize);
+        rig.mEngine.mValues[kRampId] = 0.0f;
+        rig.mEngine.mValues[kSparseId] = 0.0f;
+
+        std::vector<uint64_t> notes;   // absolute sample of each note, in sending order
+        std::vector<HostPoint> sparse; // every point of the sparse parameter
+        float lastRamp = 0.0f;
+        uint64_t quietFrom = 0;
+        for (int block = 0; block < 56 || rig.mPosition < quietFrom + 3 * blockSize; ++block)
+        {
+            // A quiet tail of three engine blocks lets the last values through.
+            const bool last = block >= 50;
+            if (block == 50)
+                quietFrom = rig.mPosition;
+            uint32_t samples = random() % 2 == 0 ? 1 + random() % (2 * blockSize) : 1 + random() % 4096;
+            samples = std::min(samples, 4096u);
+            rig.Start(samples);
+            const uint64_t start = rig.mPosition;
+
+            if (!last)
+            {
+                std::vector<uint32_t> offsets{0, samples - 1};
+                for (uint32_t i = random() % 4; i > 0; --i)
+                    offsets.push_back(random() % samples);
+                std::sort(offsets.begin(), offsets.end());
+                offsets.erase(std::unique(offsets.begin(), offsets.end()), offsets.end());
+                for (uint32_t offset : offsets)
+                {
+                    lastRamp = Line(static_cast<double>(start + offset));
+                    rig.mHost.AddParam(kRampId, static_cast<int32_t>(offset), lastRamp);
+                }
+                if (random() % 3 != 0)
+                {
+                    std::vector<uint32_t> sparseOffsets;
+                    if (random() % 2 == 0)
+                        sparseOffsets.push_back(0);
+                    for (uint32_t i = 1 + random() % 2; i > 0; --i)
+                        sparseOffsets.push_back(random() % samples);
+                    std::sort(sparseOffsets.begin(), sparseOffsets.end());
+                    sparseOffsets.erase(std::unique(sparseOffsets.begin(), sparseOffsets.end()), sparseOffsets.end());
+                    for (uint32_t offset : sparseOffsets)
+                    {
+                        const float value = Line(static_cast<double>(start + offset));
+                        rig.mHost.AddParam(kSparseId, static_cast<int32_t>(offset), value);
+                        sparse.push_back({start + offset, value});
+                    }
+                }
+                // Events in time order, as hosts send them; now and then one past the block's end.
+                std::vector<uint32_t> noteOffsets;
+                for (uint32_t i = random() % 5; i > 0; --i)
+                    noteOffsets.push_back(random() % 10 == 0 ? samples + random() % 8 : random() % samples);
+                std::sort(noteOffsets.begin(), noteOffsets.end());
+                for (uint32_t offset : noteOffsets)
+                {
+                    rig.mHost.AddNoteOn(static_cast<uint8_t>(notes.size() % 128), static_cast<int32_t>(offset));
+                    notes.push_back(start + std::min(offset, samples - 1));
+                }
+            }
+            ASSERT_TRUE(rig.Run());
+        }
+
+        const RecordingEngine& engine = rig.mEngine;
+        ExpectContinuousInput(engine, blockSize);
+        ASSERT_EQ(engine.mBlocks.size(), rig.mPosition / blockSize);
+        for (size_t t = 0; t < rig.mOutput.size(); ++t)
+            ASSERT_EQ(rig.mOutput[t], t < blockSize ? 0.0f : static_cast<float>(t - blockSize + 1)) << t;
+
+        // Notes: each at its sample, in the engine block that holds it; echoed one block later.
+        std::vector<uint64_t> received;
+        for (size_t k = 0; k < engine.mBlocks.size(); ++k)
+            for (const MIDIPacket& packet : engine.mBlocks[k].mMidi)
+            {
+                ASSERT_GE(packet.mSampleOffset, 0);
+                ASSERT_LT(packet.mSampleOffset, static_cast<int32_t>(blockSize));
+                received.push_back(k * blockSize + static_cast<uint64_t>(packet.mSampleOffset));
+            }
+        std::vector<uint64_t> expected;
+        for (uint64_t note : notes)
+            if (note < engine.mBlocks.size() * blockSize)
+                expected.push_back(note);
+        EXPECT_EQ(received, expected);
+        std::vector<uint64_t> echoed;
+        for (uint64_t note : expected)
+            if (note + blockSize < rig.mPosition)
+                echoed.push_back(note + blockSize);
+        EXPECT_EQ(rig.mMidiOut, echoed);
+
+        // Parameters: positions inside the block and never going back; values from the host's line,
+        // never ahead of their position and never more than one engine block behind it.
+        const double tolerance = 1e-6;
+        for (size_t k = 0; k < engine.mBlocks.size(); ++k)
+        {
+            int32_t previous = 0;
+            for (const ParameterPacket& packet : engine.mBlocks[k].mParams)
+            {
+                SCOPED_TRACE("engine block " + std::to_string(k) + ", id " + std::to_string(packet.mParamId) +
+                             ", offset " + std::to_string(packet.mSampleOffset) + ", value " +
+                             std::to_string(packet.mValue));
+                ASSERT_GE(packet.mSampleOffset, previous);
+                ASSERT_LT(packet.mSampleOffset, static_cast<int32_t>(blockSize));
+                previous = packet.mSampleOffset;
+                const double at = static_cast<double>(k * blockSize + static_cast<uint64_t>(packet.mSampleOffset));
+                if (packet.mParamId == kRampId)
+                {
+                    EXPECT_LE(packet.mValue, Line(at) + tolerance);
+                    EXPECT_GE(packet.mValue, Line(at - blockSize - 1) - tolerance);
+                }
+                else
+                {
+                    ASSERT_EQ(packet.mParamId, kSparseId);
+                    // Between a point sent at most one engine block before and the next point sent.
+                    float below = 0.0f;
+                    float above = sparse.empty() ? 0.0f : sparse.back().mValue;
+                    for (const HostPoint& point : sparse)
+                        if (static_cast<double>(point.mAt) <= at - blockSize - 1)
+                            below = point.mValue;
+                    for (auto it = sparse.rbegin(); it != sparse.rend(); ++it)
+                        if (static_cast<double>(it->mAt) >= at)
+                            above = it->mValue;
+                    EXPECT_LE(packet.mValue, above + tolerance);
+                    EXPECT_GE(packet.mValue, below - tolerance);
+                }
+            }
+        }
+        // After the quiet tail the engine holds the last values sent.
+        EXPECT_NEAR(engine.mValues.at(kRampId), lastRamp, tolerance);
+        ASSERT_FALSE(sparse.empty());
+        EXPECT_NEAR(engine.mValues.at(kSparseId), sparse.back().mValue, tolerance);
+    }
+}
