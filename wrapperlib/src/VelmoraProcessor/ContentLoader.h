@@ -21,6 +21,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::WrapperLib {
@@ -200,6 +201,8 @@ public:
     bool IsMainLoad() const noexcept { return mIsMainLoad; }
     const std::vector<std::string>& GetMidiControllerNames() const noexcept { return mMidiControllerNames; }
     const std::string& GetHostApplicationName() const noexcept { return mHostApplicationName; }
+    // ReadContent sets it from its argument; set here to read single elements for another host.
+    void SetHostApplicationName(std::string inName) { mHostApplicationName = std::move(inName); }
     const std::string& GetMainProcessorName() const noexcept { return mMainProcessorName; }
     bool HasMappingParams() const noexcept { return mMappingParams; }
     bool AllowsAssignableInternalParams() const noexcept { return mAllowAssignableInternalParam; }

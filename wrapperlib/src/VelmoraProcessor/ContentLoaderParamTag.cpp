@@ -323,14 +323,8 @@ ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElemen
 }
 
 void ContentLoader::ReadParamItems(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamSingleId(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamMidiAssignability(const SParamTagInput&, ParamDescriptor&) {}
 void ContentLoader::ReadParamMacroMapping(const SParamTagInput&, ParamDescriptor&) {}
 void ContentLoader::ReadParamValueMapping(const SParamTagInput&, ParamDescriptor&) {}
 void ContentLoader::ReadParamDefaults(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamHostFlags(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamUnit(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput&, ParamDescriptor&) {}
 
 } // namespace Velmora::WrapperLib

@@ -1,6 +1,8 @@
 #include "actions/ActionFileParsingHelper.h"
 
 #include "actions/EngineCache.h"
+#include "actions/ParamSplitter.h"
+#include "actions/PresetParametersLock.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -152,6 +154,18 @@ void IgnoreProxyParam(ActionBuildContext& ioContext, const rapidxml::xml_node<>&
     VLOG(kCategory, CLog::kWarning, "[XML] proxy_param actions are not supported: ignored");
 }
 
+void BuildPresetParametersLock(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
+{
+    ioContext.mSlot.mLocks.push_back(PresetParametersLock::Create(inElement, NameOf(inElement), ioContext.mResolveName,
+                                                                  ioContext.mController, ioContext.mShared));
+}
+
+void BuildParamSplitter(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
+{
+    ioContext.mSlot.mActions.push_back(
+        ParamSplitter::Create(inElement, ioContext.mResolveName, ioContext.mController, ioContext.mShared));
+}
+
 using ActionFactory = void (*)(ActionBuildContext&, const rapidxml::xml_node<>&);
 
 struct ActionTag
@@ -161,6 +175,8 @@ struct ActionTag
 };
 
 constexpr ActionTag kActionTags[] = {
+    {"preset_parameters_lock", &BuildPresetParametersLock},
+    {"param_splitter", &BuildParamSplitter},
     {"engine_cache", &BuildEngineCache},
     {"xmlfile_actions", &IncludeActionFile},
     {"proxy_param", &IgnoreProxyParam},

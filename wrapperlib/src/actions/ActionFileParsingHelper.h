@@ -48,7 +48,8 @@ struct ActionBuildContext
     bool mProxyParamWarned = false;
 };
 
-// Builds the action of one element by its tag: "engine_cache" replaces (and destroys) the slot's
+// Builds the action of one element by its tag: "preset_parameters_lock" joins the slot's locks,
+// "param_splitter" its actions; "engine_cache" replaces (and destroys) the slot's
 // engine cache; "xmlfile_actions" reads the constants and actions of the file it names, found in the
 // resource folders (a file not found is logged and skipped); "proxy_param" is not supported and is
 // ignored with one warning per build. Any other tag throws "Unknown action: " + tag.

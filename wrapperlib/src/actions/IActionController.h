@@ -1,13 +1,54 @@
 #pragma once
 
+#include "Params/ParamId.h"
+#include "Params/ParamValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+
 namespace Velmora::WrapperLib {
+
+class IParamListener;
+class ParamInterface;
+struct ParamDescriptor;
 
 // What the parameter actions of an action file ask of the edit controller. Actions receive it when
 // they are built; an action that needs no controller ignores it, and the builders accept null.
 class IActionController
 {
 public:
+    // Start and length of a data parameter's current block.
+    using DataBlock = std::pair<const void*, size_t>;
+
     virtual ~IActionController() = default;
+
+    // The descriptor of the identifier's slot instrument; unknown identifiers get a default descriptor.
+    virtual const ParamDescriptor& GetParamDescriptor(ParamId inId) const = 0;
+
+    // Registers the listener and returns the parameter. An identifier without a parameter throws
+    // std::logic_error "ParamInterface " + id + " not found".
+    virtual ParamInterface& AddParamListener(ParamId inId, IParamListener& ioListener) = 0;
+    // Same error as AddParamListener for an unknown identifier.
+    virtual ParamInterface& GetParamInterface(ParamId inId) = 0;
+
+    virtual float GetParamValue(ParamId inId) const = 0;
+    virtual DataBlock GetParamData(ParamId inId) const = 0;
+
+    // Stores the value and tells the listeners with that source.
+    virtual void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) = 0;
+
+    // Hands out a change source of its own to each action that asks; one counter per controller.
+    virtual ParamChangeSource TakeNextChangeSource() = 0;
+
+    virtual bool IsInitialising() const = 0;
+    virtual bool IsApplyingPresetAsState() const = 0;
+    virtual bool IsBuildingGui(uint32_t inSlot) const = 0;
+    virtual bool IsUndoingOrRedoing() const = 0;
+
+protected:
+    // Sources up to this one are the fixed kinds; actions start counting here.
+    static constexpr ParamChangeSource kFirstActionSource = 13;
 };
 
 } // namespace Velmora::WrapperLib

@@ -201,13 +201,14 @@ TEST_F(ParamNode, DataValuesAreFilledAsTheirTypeSays)
     {
         const ParamDescriptor descriptor = Read(xml);
         EXPECT_EQ(descriptor.mDefaultValue, ParamValue(0.5f)) << xml;
-        EXPECT_EQ(descriptor.mBehaviourFlags, BehaviourFlag::kDefault) << xml;
+        EXPECT_EQ(descriptor.mBehaviourFlags, BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable) << xml;
     }
 
     const ParamDescriptor variable =
         Read(R"(<param name="P" transmittedtoprocessor="0" datasize="4" variablesize="1"/>)");
-    EXPECT_EQ(variable.mBehaviourFlags, BehaviourFlag::kDefault | BehaviourFlag::kVariableSize);
-    EXPECT_EQ(Read(R"(<param name="P" datasize="4" variablesize="0"/>)").mBehaviourFlags, BehaviourFlag::kDefault);
+    EXPECT_EQ(variable.mBehaviourFlags, (BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable) | BehaviourFlag::kVariableSize);
+    EXPECT_EQ(Read(R"(<param name="P" datasize="4" variablesize="0"/>)").mBehaviourFlags,
+              BehaviourFlag::kDefault & ~BehaviourFlag::kMidiAssignable);
 }
 
 TEST_F(ParamNode, RefusedDataValues)

@@ -1,0 +1,250 @@
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderXml.h"
+#include "VelmoraProcessor/ContentNumbers.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/expression/ActionConstants.h"
+#include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/xml_tools.h"
+
+#include <cmath>
+#include <string>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+using Attr = ParamAttribute;
+
+bool ReadBool(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute)
+{
+    return xml_tools::AttributeValueToBool(inValue, inDescriptor.mName, NameOf(inAttribute));
+}
+
+bool ReadBoolOrConstant(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute,
+                        const DoubleConstantTable& inConstants)
+{
+    return ActionConstants::ParseBool(inValue, NameOf(inAttribute), inDescriptor.mName, inConstants);
+}
+
+void SetBit(uint64_t& ioFlags, uint64_t inBit, bool inValue)
+{
+    if (inValue)
+        ioFlags |= inBit;
+    else
+        ioFlags &= ~inBit;
+}
+
+// The leading decimal number of the text; 0 when there is none.
+double ReadDecimal(std::string_view inText)
+{
+    const std::string text(inText);
+    const char* end = nullptr;
+    return ContentNumbers::ParseDouble(text.c_str(), &end);
+}
+
+// A whole base-10 integer, as the standard conversion reads it (leading number, errors thrown).
+int32_t ReadInteger(std::string_view inText)
+{
+    return std::stoi(std::string(inText));
+}
+
+} // namespace
+
+void ContentLoader::ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    if (const auto value = inInput.mAttributes.Value(Attr::SingleId))
+        ioDescriptor.mSingleId = ReadInteger(ExpandBlockIndices(*value, ioDescriptor.mName, -1));
+}
+
+void ContentLoader::ReadParamMidiAssignability(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const auto assignable = attributes.Value(Attr::MidiAssignable);
+    if (!inInput.mIsHostSection && !inInput.mAllowAssignableInternalParam)
+    {
+        if (assignable)
+            VELMORA_THROW("An internal parameter cannot be midiassignable : " + ioDescriptor.mName);
+        ioDescriptor.mBehaviourFlags &= ~BehaviourFlag::kMidiAssignable;
+    }
+    else if (assignable)
+        SetBit(ioDescriptor.mBehaviourFlags, BehaviourFlag::kMidiAssignable,
+               ReadBool(*assignable, ioDescriptor, Attr::MidiAssignable));
+    else if (!inInput.mMidiAssignableByDefault)
+        ioDescriptor.mBehaviourFlags &= ~BehaviourFlag::kMidiAssignable;
+
+    if (const auto prefix = attributes.Value(Attr::MidiPrefixName))
+        ioDescriptor.mMidiPrefixName = std::string(*prefix);
+}
+
+void ContentLoader::ReadParamHostFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const auto noFlag = attributes.Value(Attr::VstNoFlag);
+    const auto bypass = attributes.Value(Attr::Bypass);
+    const auto automatable = attributes.Value(Attr::Automatable);
+    const auto midiCc = attributes.Value(Attr::MidiCc);
+    const auto meter = attributes.Value(Attr::IsMeterValue);
+    const auto programChange = attributes.Value(Attr::IsProgramChange);
+
+    const int count = int{noFlag.has_value()} + int{bypass.has_value()} + int{midiCc.has_value()} +
+                      int{meter.has_value()} + int{programChange.has_value()} +
+                      int{automatable.has_value() && ReadDecimal(*automatable) == 1.0};
+    if (count >= 2)
+        VELMORA_THROW("Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.");
+    if (!inInput.mIsHostSection)
+    {
+        if (count != 0)
+            VELMORA_THROW("Internal parameter " + ioDescriptor.mName + " can't have vst flags.");
+        ioDescriptor.mHostFlags = 0;
+    }
+
+    if (noFlag)
+    {
+        if (*noFlag != "1")
+            VELMORA_THROW("Useless parameters vstnoflag");
+        ioDescriptor.mHostFlags = 0;
+    }
+    if (bypass)
+    {
+        if (*bypass != "1")
+            VELMORA_THROW("Useless parameters bypass");
+        ioDescriptor.mHostFlags = HostFlag::kIsBypass | HostFlag::kCanAutomate;
+    }
+    if (automatable)
+    {
+        const double value =
+            std::trunc(ArithmeticExpression::Evaluate(*automatable, inInput.mInfo.mNumericConstants));
+        if (value == 0.0)
+        {
+            if (GetHostApplicationName() == "Studio One")
+                ioDescriptor.mHostFlags &= ~HostFlag::kCanAutomate;
+            else
+                ioDescriptor.mHostFlags = HostFlag::kIsReadOnly;
+        }
+        else
+            VLOG("description", 2, "Useless parameters CanAutomate for param ", ioDescriptor.mName);
+    }
+    if (midiCc)
+    {
+        if (*midiCc == "0")
+            VELMORA_THROW("Useless parameters IsMidiCCHelper");
+        ioDescriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
+    }
+    if (meter)
+    {
+        if (*meter == "0")
+            VELMORA_THROW("Useless parameters metervalue");
+        ioDescriptor.mHostFlags = HostFlag::kIsMeterValue | HostFlag::kIsReadOnly;
+        ioDescriptor.mBehaviourFlags &= ~(BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset);
+        ioDescriptor.mBehaviourFlags |= BehaviourFlag::kNotSetModified;
+    }
+    if (programChange && ReadBool(*programChange, ioDescriptor, Attr::IsProgramChange))
+        ioDescriptor.mHostFlags = HostFlag::kIsProgramChange;
+}
+
+void ContentLoader::ReadParamUnit(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    if (const auto unit = inInput.mAttributes.Value(Attr::Unit))
+        ioDescriptor.mUnit = *unit == "noUnit" ? std::string() : std::string(*unit);
+}
+
+void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
+    uint64_t& flags = ioDescriptor.mBehaviourFlags;
+    using namespace BehaviourFlag;
+
+    if (const auto value = attributes.Value(Attr::SavedInPrefFile))
+    {
+        if (ReadBoolOrConstant(*value, ioDescriptor, Attr::SavedInPrefFile, constants))
+            flags = (flags & ~(kSavedInState | kSavedInPreset)) | kSavedInPrefFile | kNotSetModified;
+        else
+            flags &= ~kSavedInPrefFile;
+    }
+    if (const auto value = attributes.Value(Attr::NotSetModified))
+    {
+        if (ReadBoolOrConstant(*value, ioDescriptor, Attr::NotSetModified, constants))
+            flags = (flags & ~(kSavedInState | kSavedInPreset)) | kNotSetModified;
+        else
+            flags &= ~kNotSetModified;
+    }
+    struct SBit
+    {
+        Attr mAttribute;
+        uint64_t mBit;
+    };
+    for (const SBit& entry : {SBit{Attr::SavedInState, kSavedInState}, SBit{Attr::SavedInPreset, kSavedInPreset},
+                              SBit{Attr::SavedInPresetIfUserChangeMacro, kSavedInPresetIfUserChangeMacro},
+                              SBit{Attr::HistoryIgnoreFromUI, kHistoryIgnoreFromUI},
+                              SBit{Attr::HistoryIgnoreFromProcessor, kHistoryIgnoreFromProcessor}})
+    {
+        if (const auto value = attributes.Value(entry.mAttribute))
+            SetBit(flags, entry.mBit, ReadBoolOrConstant(*value, ioDescriptor, entry.mAttribute, constants));
+    }
+    for (const SBit& entry : {SBit{Attr::IgnoreOnLoad, kIgnoreOnLoad}, SBit{Attr::ResetOnLoad, kResetOnLoad}})
+    {
+        if (const auto value = attributes.Value(entry.mAttribute))
+            SetBit(flags, entry.mBit, ReadBool(*value, ioDescriptor, entry.mAttribute));
+    }
+    if (const auto value = attributes.Value(Attr::EngineListener))
+        ioDescriptor.mEngineListener = ReadBool(*value, ioDescriptor, Attr::EngineListener);
+    if (const auto value = attributes.Value(Attr::CanLoseMessageFromProcessor))
+        ioDescriptor.mCanLoseMessages = ReadBool(*value, ioDescriptor, Attr::CanLoseMessageFromProcessor);
+
+    const std::string& name = ioDescriptor.mName;
+    const std::string ignoredOptimizeLoad = name + ": Can't have optimizeload and ignoreonload on a parameter.";
+    const auto save = attributes.Value(Attr::OptimizeSave);
+    const auto load = attributes.Value(Attr::OptimizeLoad);
+    if (const auto both = attributes.Value(Attr::OptimizeSaveLoad))
+    {
+        if (save || load)
+            VELMORA_THROW(name + ": Can't have " + (save ? "optimizesave" : "optimizeload") +
+                          " if optimizesaveload is present.");
+        if (flags & kIgnoreOnLoad)
+            VELMORA_THROW(ignoredOptimizeLoad);
+        SetBit(flags, kOptimizeSave | kOptimizeLoad, ReadBool(*both, ioDescriptor, Attr::OptimizeSaveLoad));
+    }
+    else
+    {
+        if (save)
+            SetBit(flags, kOptimizeSave, ReadBool(*save, ioDescriptor, Attr::OptimizeSave));
+        if (load)
+        {
+            if (flags & kIgnoreOnLoad)
+                VELMORA_THROW(ignoredOptimizeLoad);
+            SetBit(flags, kOptimizeLoad, ReadBool(*load, ioDescriptor, Attr::OptimizeLoad));
+        }
+    }
+
+    if (const auto value = attributes.Value(Attr::Stream))
+    {
+        ioDescriptor.mHasStream = true;
+        ioDescriptor.mStreamIndex = ReadInteger(*value);
+    }
+    if (const auto value = attributes.Value(Attr::HideOnMono))
+        SetBit(flags, kHideOnMono, ReadBool(*value, ioDescriptor, Attr::HideOnMono));
+}
+
+void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
+    if (const auto value = attributes.Value(Attr::RpnScaleFactor))
+    {
+        // 0 (or no number at all) keeps the neutral factor.
+        const float factor = ContentNumbers::NarrowToFloat(ReadDecimal(*value));
+        if (factor != 0.0f)
+            ioDescriptor.mRpnScaleFactor = factor;
+    }
+    if (const auto value = attributes.Value(Attr::RealtimeMidi))
+        SetBit(ioDescriptor.mBehaviourFlags, BehaviourFlag::kRealtimeMidi,
+               ReadBoolOrConstant(*value, ioDescriptor, Attr::RealtimeMidi, constants));
+    if (const auto value = attributes.Value(Attr::ParamTransferTarget))
+        SetBit(ioDescriptor.mBehaviourFlags, BehaviourFlag::kParamTransferTarget,
+               ReadBoolOrConstant(*value, ioDescriptor, Attr::ParamTransferTarget, constants));
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,213 @@
+// A "param" element's single identifier, MIDI assignability, host flags, unit and behaviour flags.
+
+#include "ContentLoader/ContentLoaderTestSupport.h"
+
+#include "basictools/CException.h"
+
+#include <stdexcept>
+
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+namespace BF = BehaviourFlag;
+
+class ParamFlags : public ContentLoaderTest
+{
+protected:
+    ParamFlags()
+    {
+        ProcessorDescriptors::GetInstance().Add("./libsynth", "Synth", true);
+        mInfo.mNumericConstants = {{"ON", 1.0}, {"OFF", 0.0}};
+    }
+
+    ParamDescriptor Read(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false,
+                         bool inAssignableByDefault = true)
+    {
+        const auto document = Velmora::xml_tools::ParseString(inXml);
+        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, {}, "Synth",
+                                    inAllowAssignableInternal, inAssignableByDefault);
+    }
+
+    std::string ErrorOf(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false)
+    {
+        try
+        {
+            Read(inXml, inHost, inAllowAssignableInternal);
+        }
+        catch (const Velmora::CException& e)
+        {
+            return e.GetText();
+        }
+        return "(no error)";
+    }
+
+    ContentLoader mLoader{NewInstrumentKey(), false, {}};
+    ContentLoader::SPredefinedInfo mInfo;
+};
+
+TEST_F(ParamFlags, DefaultsOfAPlainParameter)
+{
+    const ParamDescriptor p = Read(R"(<param name="P"/>)");
+    EXPECT_EQ(p.mHostFlags, HostFlag::kCanAutomate);
+    EXPECT_EQ(p.mBehaviourFlags, BF::kDefault);
+    EXPECT_EQ(p.mSingleId, -1);
+    EXPECT_EQ(p.mUnit, "");
+    EXPECT_FALSE(p.mHasStream);
+    EXPECT_EQ(p.mStreamIndex, -1);
+}
+
+TEST_F(ParamFlags, SingleIdExpandsBlockIndicesAndRefusesText)
+{
+    EXPECT_EQ(Read(R"(<param name="P" singleid="42"/>)").mSingleId, 42);
+    EXPECT_THROW(Read(R"(<param name="P" singleid="abc"/>)"), std::invalid_argument);
+}
+
+TEST_F(ParamFlags, MidiAssignability)
+{
+    EXPECT_TRUE(Read(R"(<param name="P"/>)").mBehaviourFlags & BF::kMidiAssignable);
+    EXPECT_FALSE(Read(R"(<param name="P"/>)", true, false, false).mBehaviourFlags & BF::kMidiAssignable);
+    EXPECT_TRUE(Read(R"(<param name="P" midiassignable="1"/>)", true, false, false).mBehaviourFlags &
+                BF::kMidiAssignable);
+    EXPECT_FALSE(Read(R"(<param name="P" midiassignable="false"/>)").mBehaviourFlags & BF::kMidiAssignable);
+    // Internal parameters are never assignable unless the file allows it.
+    EXPECT_FALSE(Read(R"(<param name="P"/>)", false).mBehaviourFlags & BF::kMidiAssignable);
+    EXPECT_EQ(ErrorOf(R"(<param name="P" midiassignable="1"/>)", false),
+              "An internal parameter cannot be midiassignable : P");
+    EXPECT_TRUE(Read(R"(<param name="P" midiassignable="1"/>)", false, true).mBehaviourFlags & BF::kMidiAssignable);
+    EXPECT_EQ(Read(R"(<param name="P" midiprefixname="Osc"/>)").mMidiPrefixName, "Osc");
+}
+
+TEST_F(ParamFlags, HostFlagTable)
+{
+    struct Case
+    {
+        const char* mXml;
+        int32_t mHostFlags;
+    };
+    for (const Case& c : {
+             Case{R"(<param name="P" vstnoflag="1"/>)", 0},
+             Case{R"(<param name="P" bypass="1"/>)", 0x10001},
+             Case{R"(<param name="P" automatable="0"/>)", 2},
+             Case{R"(<param name="P" automatable="OFF"/>)", 2},
+             Case{R"(<param name="P" automatable="1"/>)", 1},
+             Case{R"(<param name="P" automatable="0" bypass="1"/>)", 2},
+             Case{R"(<param name="P" midicc="false"/>)", 0x400},
+             Case{R"(<param name="P" ismetervalue="1"/>)", 0x802},
+             Case{R"(<param name="P" isprogramchange="1"/>)", 0x8000},
+             Case{R"(<param name="P" isprogramchange="0"/>)", 1},
+         })
+    {
+        EXPECT_EQ(Read(c.mXml).mHostFlags, c.mHostFlags) << c.mXml;
+    }
+    EXPECT_EQ(Read(R"(<param name="P"/>)", false).mHostFlags, 0);
+}
+
+TEST_F(ParamFlags, StudioOneOnlyClearsTheAutomationBit)
+{
+    mLoader.SetHostApplicationName("Studio One");
+    EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mHostFlags, 0);
+    mLoader.SetHostApplicationName("Other Host");
+    EXPECT_EQ(Read(R"(<param name="P" automatable="0"/>)").mHostFlags, 2);
+}
+
+TEST_F(ParamFlags, HostFlagErrors)
+{
+    const std::string exclusive =
+        "Attributes vstnoflag, bypass, automatable, midicc, and isprogramchange are exclusive.";
+    struct Case
+    {
+        const char* mXml;
+        bool mHost;
+        std::string mError;
+    };
+    for (const Case& c : {
+             Case{R"(<param name="P" automatable="1" bypass="1"/>)", true, exclusive},
+             Case{R"(<param name="P" ismetervalue="1" midicc="1"/>)", true, exclusive},
+             Case{R"(<param name="P" bypass="1"/>)", false, "Internal parameter P can't have vst flags."},
+             Case{R"(<param name="P" vstnoflag="true"/>)", true, "Useless parameters vstnoflag"},
+             Case{R"(<param name="P" bypass="yes"/>)", true, "Useless parameters bypass"},
+             Case{R"(<param name="P" midicc="0"/>)", true, "Useless parameters IsMidiCCHelper"},
+             Case{R"(<param name="P" ismetervalue="0"/>)", true, "Useless parameters metervalue"},
+         })
+    {
+        EXPECT_EQ(ErrorOf(c.mXml, c.mHost), c.mError) << c.mXml;
+    }
+}
+
+TEST_F(ParamFlags, UnitAndNoUnit)
+{
+    EXPECT_EQ(Read(R"(<param name="P" unit="Hz"/>)").mUnit, "Hz");
+    EXPECT_EQ(Read(R"(<param name="P" unit="noUnit"/>)").mUnit, "");
+}
+
+TEST_F(ParamFlags, BehaviourFlagTable)
+{
+    const uint64_t base = BF::kDefault;
+    const uint64_t unsaved = base & ~(BF::kSavedInState | BF::kSavedInPreset);
+    struct Case
+    {
+        const char* mXml;
+        uint64_t mFlags;
+    };
+    for (const Case& c : {
+             Case{R"(<param name="P" savedinpreffile="1"/>)", unsaved | BF::kSavedInPrefFile | BF::kNotSetModified},
+             Case{R"(<param name="P" notsetmodified="ON"/>)", unsaved | BF::kNotSetModified},
+             Case{R"(<param name="P" notsetmodified="1" savedinstate="1"/>)",
+                  unsaved | BF::kNotSetModified | BF::kSavedInState},
+             Case{R"(<param name="P" ismetervalue="1" savedinstate="1"/>)",
+                  unsaved | BF::kNotSetModified | BF::kSavedInState},
+             Case{R"(<param name="P" savedinpreset="${OFF}"/>)", base & ~BF::kSavedInPreset},
+             Case{R"(<param name="P" historyignorefromUI="1" historyignorefromprocessor="1"/>)",
+                  base | BF::kHistoryIgnoreFromUI | BF::kHistoryIgnoreFromProcessor},
+             Case{R"(<param name="P" savedinpresetifuserchangemacro="1"/>)", base | BF::kSavedInPresetIfUserChangeMacro},
+             Case{R"(<param name="P" ignoreonload="1" resetonload="1"/>)", base | BF::kIgnoreOnLoad | BF::kResetOnLoad},
+             Case{R"(<param name="P" optimizesaveload="1"/>)", base | BF::kOptimizeSave | BF::kOptimizeLoad},
+             Case{R"(<param name="P" optimizesave="1" optimizeload="1"/>)",
+                  base | BF::kOptimizeSave | BF::kOptimizeLoad},
+             Case{R"(<param name="P" hide-on-mono="1"/>)", base | BF::kHideOnMono},
+         })
+    {
+        EXPECT_EQ(Read(c.mXml).mBehaviourFlags, c.mFlags) << c.mXml;
+    }
+}
+
+TEST_F(ParamFlags, BehaviourFlagErrorsAndStream)
+{
+    EXPECT_EQ(ErrorOf(R"(<param name="P" optimizesaveload="1" ignoreonload="1"/>)"),
+              "P: Can't have optimizeload and ignoreonload on a parameter.");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" optimizeload="1" ignoreonload="1"/>)"),
+              "P: Can't have optimizeload and ignoreonload on a parameter.");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" optimizesaveload="1" optimizesave="1"/>)"),
+              "P: Can't have optimizesave if optimizesaveload is present.");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" optimizesaveload="1" optimizeload="0"/>)"),
+              "P: Can't have optimizeload if optimizesaveload is present.");
+
+    const ParamDescriptor p =
+        Read(R"(<param name="P" stream="3" enginelistener="1" can-lose-message-from-processor="true"/>)");
+    EXPECT_TRUE(p.mHasStream);
+    EXPECT_EQ(p.mStreamIndex, 3);
+    EXPECT_TRUE(p.mEngineListener);
+    EXPECT_TRUE(p.mCanLoseMessages);
+    EXPECT_THROW(Read(R"(<param name="P" stream="x"/>)"), std::invalid_argument);
+}
+
+} // namespace
+
+namespace {
+
+class ParamTransfer : public ParamFlags
+{
+};
+
+TEST_F(ParamTransfer, RpnScaleFactorAndTransferBits)
+{
+    EXPECT_FLOAT_EQ(Read(R"(<param name="P" rpnscalefactor="2.5"/>)").mRpnScaleFactor, 2.5f);
+    EXPECT_FLOAT_EQ(Read(R"(<param name="P" rpnscalefactor="0"/>)").mRpnScaleFactor, 1.0f);
+    EXPECT_FLOAT_EQ(Read(R"(<param name="P" rpnscalefactor="abc"/>)").mRpnScaleFactor, 1.0f);
+    EXPECT_EQ(Read(R"(<param name="P" realtimemidi="ON" param-transfer-target="1"/>)").mBehaviourFlags,
+              BF::kDefault | BF::kRealtimeMidi | BF::kParamTransferTarget);
+}
+
+} // namespace
