@@ -1,4 +1,5 @@
 #include "basictools/xml_print.h"
+#include "basictools/xml_tools.h"
 
 #include <utf8cpp/utf8.h>
 
@@ -9,16 +10,6 @@
 namespace Velmora::xml_tools {
 
 namespace {
-
-std::string_view NameOf(const rapidxml::xml_base<>& inItem)
-{
-    return {inItem.name(), inItem.name_size()};
-}
-
-std::string_view ValueOf(const rapidxml::xml_base<>& inItem)
-{
-    return {inItem.value(), inItem.value_size()};
-}
 
 class Printer
 {

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/xml_nesting.h"
 #include "basictools/xml_print.h"
 
 #include <atomic>
@@ -80,11 +81,6 @@ namespace Velmora::xml_tools {
 
 namespace {
 
-std::string_view NameOf(const rapidxml::xml_base<>& inItem)
-{
-    return {inItem.name(), inItem.name_size()};
-}
-
 bool Matches(const rapidxml::xml_node<>& inNode, std::string_view inName)
 {
     return inNode.type() == rapidxml::node_element && (inName.empty() || NameOf(inNode) == inName);
@@ -98,6 +94,13 @@ rapidxml::xml_node<>* FirstElementFrom(rapidxml::xml_node<>* inNode, std::string
 }
 
 } // namespace
+
+void CheckNesting(std::string_view inText, std::string_view inPath)
+{
+    if (!IsXmlNestingWithin(inText))
+        VELMORA_THROW("Elements nested deeper than " + std::to_string(kMaxXmlNesting) + " levels in file: " +
+                      std::string(inPath));
+}
 
 void ReportParseError(const rapidxml::parse_error& inError, std::string_view inText, std::string_view inPath)
 {

@@ -30,11 +30,26 @@ inline constexpr int kDefaultParseFlags = rapidxml::parse_default;
 [[noreturn]] void ReportParseError(const rapidxml::parse_error& inError, std::string_view inText,
                                    std::string_view inPath);
 
+// The name and the value of a node or attribute as views of the parsed text.
+inline std::string_view NameOf(const rapidxml::xml_base<>& inItem) noexcept
+{
+    return {inItem.name(), inItem.name_size()};
+}
+inline std::string_view ValueOf(const rapidxml::xml_base<>& inItem) noexcept
+{
+    return {inItem.value(), inItem.value_size()};
+}
+
+// Throws "Elements nested deeper than 256 levels in file: <path>" for a text nested deeper than
+// the parser's recursion may go (see xml_nesting.h).
+void CheckNesting(std::string_view inText, std::string_view inPath);
+
 // Parses a NUL-terminated text of inSize characters in place into the document; on a syntax error the
-// document is cleared and the error reported as above.
+// document is cleared and the error reported as above. Every parse is measured first (CheckNesting).
 template <int Flags = kDefaultParseFlags>
 void ParseInPlace(rapidxml::xml_document<>& ioDocument, char* ioText, size_t inSize, std::string_view inPath)
 {
+    CheckNesting(std::string_view(ioText, inSize), inPath);
     try
     {
         ioDocument.parse<Flags>(ioText);

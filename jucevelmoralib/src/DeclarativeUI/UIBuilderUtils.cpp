@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 
 #include "basictools/CException.h"
+#include "basictools/xml_tools.h"
 
 #include <string>
 
@@ -8,10 +9,7 @@ namespace Velmora::UIBuilderUtils {
 
 namespace {
 
-std::string_view NameOf(const rapidxml::xml_node<>& inNode)
-{
-    return {inNode.name(), inNode.name_size()};
-}
+using xml_tools::NameOf;
 
 bool IsControlFlow(std::string_view inName)
 {

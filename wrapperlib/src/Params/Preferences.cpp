@@ -37,10 +37,7 @@ template <class Values, class Value> void SetNamed(Values& ioValues, std::string
         ioValues.emplace_back(std::string(inName), std::forward<Value>(inValue));
 }
 
-std::string_view NameOf(const rapidxml::xml_base<>& inBase)
-{
-    return {inBase.name(), inBase.name_size()};
-}
+using xml_tools::NameOf;
 
 std::string FloatToText(float inValue)
 {

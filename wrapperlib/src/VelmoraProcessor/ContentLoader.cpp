@@ -2,7 +2,6 @@
 
 #include "VelmoraProcessor/ContentLoaderXml.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
-#include "VelmoraProcessor/XmlNestingCheck.h"
 
 #include "Params/InstrumentParamDescArray.h"
 
@@ -26,15 +25,6 @@ using ContentXml::ValueOf;
 
 constexpr std::string_view kCategory = "description";
 constexpr size_t kKeyboardNoteCount = 128;
-
-// Parses the text as the XML tools do, after making sure that the parser's recursion stays shallow.
-void ParseXmlText(xml_tools::XmlDocumentHolder& ioHolder, std::string_view inText, std::string_view inPath)
-{
-    if (!IsXmlNestingWithin(inText))
-        VELMORA_THROW("Elements nested deeper than " + std::to_string(kMaxXmlNesting) + " levels in file: " +
-                      std::string(inPath));
-    ioHolder.Parse(inText, inPath);
-}
 
 // The version part as a signed 8-bit number: 128 and more is refused as the format says, and so is
 // anything below -128, which would otherwise wrap.
@@ -101,7 +91,7 @@ ContentLoader::SIncludedXmlFile ContentLoader::LoadIncludedXmlFile(const rapidxm
         {
             try
             {
-                ParseXmlText(*holder, text, canonical);
+                holder->Parse(text, canonical);
             }
             catch (const CException&)
             {
@@ -208,7 +198,7 @@ void ContentLoader::ReadRootAndProcessors()
     mDocument = std::make_unique<xml_tools::XmlDocumentHolder>();
     const std::string text = ReadFileToString(mPath);
     if (!text.empty())
-        ParseXmlText(*mDocument, text, mPath);
+        mDocument->Parse(text, mPath);
     mRootNode = xml_tools::CheckRequiredNode(xml_tools::ChildElements(mDocument->GetDocument(), "rootnode").front(),
                                              SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
     const rapidxml::xml_node<>& root = *mRootNode;

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -139,8 +140,29 @@ public:
     // Reads the file at GetPath(); 1 on success, 2 on failure. Never throws.
     int ReadContent(const std::string& inHostApplicationName) override;
 
+    // The mapping attributes of a "param" element or of one of its "mapping" children.
+    struct SMappingAttributes
+    {
+        std::optional<std::string_view> mMapping;
+        std::optional<std::string_view> mMin;
+        std::optional<std::string_view> mMax;
+        std::optional<std::string_view> mPrecision;
+        std::optional<std::string_view> mPrecisionFinetune;
+        std::optional<std::string_view> mFlipped;
+        std::optional<std::string_view> mTable;
+    };
+
     // The value mapping of a mapping tag: by default the tag's mapping over 0..1, precision -1.
     virtual MappingTools::PotardMappingVariant CreateMappingFromTag(std::string_view inTag);
+    // The mapping the attributes declare, or none. inElementName ("param" or "mapping") names the
+    // element in the error of "mapping-flipped"; inParamName starts the other messages.
+    std::optional<MappingTools::PotardMappingVariant> ReadMappingAttributes(const SMappingAttributes& inAttributes,
+                                                                            std::string_view inElementName,
+                                                                            const std::string& inParamName,
+                                                                            SPredefinedInfo& ioInfo);
+    // ReadMappingAttributes over the attributes of a "mapping" child.
+    std::optional<MappingTools::PotardMappingVariant>
+    ReadMappingNode(const rapidxml::xml_node<>& inElement, const std::string& inParamName, SPredefinedInfo& ioInfo);
     // The options object of one read of the parameter sections; the caller copies the main
     // processor name into it.
     virtual std::unique_ptr<ParametersParsingHelper>
@@ -266,6 +288,10 @@ private:
 ItemList& GetPrecomputedFromToList(ItemList* ioTarget, const rapidxml::xml_node<>& inElement,
                                    std::string_view inOwner, ContentLoader::SPredefinedInfo& ioInfo,
                                    int64_t& ioRunningValue);
+
+// The declared item list named by the node's required "name"; "Item List " + name + " not existing"
+// when there is none.
+ItemList& FindNamedList(const rapidxml::xml_node<>& inNode, ContentLoader::SPredefinedInfo& ioInfo);
 
 // Replaces each "IDX_" + block name token of the text by the number that follows that block name
 // in the parameter name, plus the offset. A block name runs to a blank, a "_", the next "IDX_" or

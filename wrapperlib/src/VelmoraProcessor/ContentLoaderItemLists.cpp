@@ -61,14 +61,6 @@ void AppendList(ItemList& ioList, const ItemList& inOther, ContentLoader::SPrede
     ItemList::Append(ioList, inOther);
 }
 
-ItemList& FindNamedList(const rapidxml::xml_node<>& inNode, ContentLoader::SPredefinedInfo& ioInfo)
-{
-    const std::string name = xml_tools::GetRequiredAttributeString(inNode, "name");
-    const auto found = ioInfo.mItemLists.find(name);
-    if (found == ioInfo.mItemLists.end())
-        VELMORA_THROW("Item List " + name + " not existing");
-    return *found->second;
-}
 
 // An expression attribute of a generated run, truncated to an integer.
 int32_t ReadIntegerExpression(const rapidxml::xml_node<>& inElement, std::string_view inAttribute,
@@ -191,6 +183,15 @@ private:
 };
 
 } // namespace
+
+ItemList& FindNamedList(const rapidxml::xml_node<>& inNode, ContentLoader::SPredefinedInfo& ioInfo)
+{
+    const std::string name = xml_tools::GetRequiredAttributeString(inNode, "name");
+    const auto found = ioInfo.mItemLists.find(name);
+    if (found == ioInfo.mItemLists.end())
+        VELMORA_THROW("Item List " + name + " not existing");
+    return *found->second;
+}
 
 void ContentLoader::ReadItemLists(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo, bool inEmptyFirst)
 {

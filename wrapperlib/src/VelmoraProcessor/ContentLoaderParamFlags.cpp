@@ -1,4 +1,5 @@
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderParamReaders.h"
 #include "VelmoraProcessor/ContentLoaderXml.h"
 #include "VelmoraProcessor/ContentNumbers.h"
 
@@ -8,7 +9,11 @@
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/xml_tools.h"
 
+#include "Params/ISamplesManager.h"
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -16,41 +21,62 @@ namespace Velmora::WrapperLib {
 namespace {
 
 using Attr = ParamAttribute;
+using namespace ParamReaders;
 
-bool ReadBool(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute)
+// A plain value of the mapping's range as the normalised position the mapping shows it at.
+float NormalisedFromMapped(const MappingTools::PotardMappingVariant& inMapping, double inValue)
 {
-    return xml_tools::AttributeValueToBool(inValue, inDescriptor.mName, NameOf(inAttribute));
-}
-
-bool ReadBoolOrConstant(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute,
-                        const DoubleConstantTable& inConstants)
-{
-    return ActionConstants::ParseBool(inValue, NameOf(inAttribute), inDescriptor.mName, inConstants);
-}
-
-void SetBit(uint64_t& ioFlags, uint64_t inBit, bool inValue)
-{
-    if (inValue)
-        ioFlags |= inBit;
+    float position = 0.0f;
+    if (inMapping.HasOwnRange())
+        position = inMapping.GetMapping().InverseMap(ContentNumbers::NarrowToFloat(inValue));
     else
-        ioFlags &= ~inBit;
+    {
+        const double first = inMapping.GetMin();
+        const double second = inMapping.GetMax();
+        const double clamped = std::clamp(inValue, std::min(first, second), std::max(first, second));
+        const float linear = first == second ? 0.0f : static_cast<float>((clamped - first) / (second - first));
+        position = inMapping.GetMapping().InverseMap(linear);
+    }
+    if (inMapping.IsFlipped())
+        position = 1.0f - position;
+    return MappingTools::ClampUnit(position);
 }
 
-// The leading decimal number of the text; 0 when there is none.
-double ReadDecimal(std::string_view inText)
-{
-    const std::string text(inText);
-    const char* end = nullptr;
-    return ContentNumbers::ParseDouble(text.c_str(), &end);
-}
-
-// A whole base-10 integer, as the standard conversion reads it (leading number, errors thrown).
-int32_t ReadInteger(std::string_view inText)
-{
-    return std::stoi(std::string(inText));
-}
+// The block an audio-sample path parameter starts with.
+constexpr size_t kSamplePathBlockSize = 260;
 
 } // namespace
+
+void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
+{
+    const ParamAttributes& attributes = inInput.mAttributes;
+    const std::string& name = ioDescriptor.mName;
+    const auto norm = attributes.Value(Attr::DefaultValNorm);
+    const auto normEval = attributes.Value(Attr::DefaultValNormEval);
+    const auto mapped = attributes.Value(Attr::DefaultValMapped);
+    if (norm && normEval)
+        VELMORA_THROW("Param " + name + ": can't have both defaultvalnorm and defaultvalnormeval.");
+    if ((norm || normEval) && mapped)
+        VELMORA_THROW("Param " + name + ": can't have both defaultvalnorm and defaultvalmapped.");
+
+    std::optional<float> value;
+    if (norm)
+        value = ContentNumbers::NarrowToFloat(ReadDecimal(*norm));
+    else if (normEval)
+        value = ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*normEval, inInput.mInfo.mNumericConstants));
+    else if (mapped)
+        value = NormalisedFromMapped(ioDescriptor.mMapping, ReadDecimal(*mapped));
+    if (value)
+    {
+        SetDefaultValue(ioDescriptor, ParamValue(*value));
+        ioDescriptor.mResetValue = *value;
+    }
+
+    if (const auto resettable = attributes.Value(Attr::Resetable))
+        ioDescriptor.mResettable = ReadBool(*resettable, ioDescriptor, Attr::Resetable);
+    if (const auto reset = attributes.Value(Attr::ResetValNorm))
+        ioDescriptor.mResetValue = ContentNumbers::NarrowToFloat(ReadDecimal(*reset));
+}
 
 void ContentLoader::ReadParamSingleId(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
@@ -232,6 +258,28 @@ void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, Pa
 {
     const ParamAttributes& attributes = inInput.mAttributes;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
+    const std::string& name = ioDescriptor.mName;
+    const auto samplePath = attributes.Value(Attr::DefaultSamplePath);
+    const auto object = attributes.Value(Attr::IsAudioSampleObject);
+    const auto path = attributes.Value(Attr::IsAudioSamplePath);
+    if (object && ReadBool(*object, ioDescriptor, Attr::IsAudioSampleObject))
+    {
+        ioDescriptor.mBehaviourFlags |= BehaviourFlag::kAudioSampleObject | BehaviourFlag::kVariableSize;
+        if (ioDescriptor.mTransmissionMode.Load() != TransmissionMode::kNotTransmitted)
+            VELMORA_THROW(name + ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
+        const ParamData sample = samplePath ? ParamData(*samplePath, 0, -1) : ParamData({}, -1, -1);
+        const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
+        SetDefaultValue(ioDescriptor, ParamValue(bytes.data(), bytes.size()));
+    }
+    else if (path && ReadBool(*path, ioDescriptor, Attr::IsAudioSamplePath))
+    {
+        if (samplePath)
+            VELMORA_THROW(name + ": default_sample_path must be on the audio_sample_object, not on the "
+                                 "audio_sample_path.");
+        ioDescriptor.mBehaviourFlags |= BehaviourFlag::kAudioSamplePath;
+        SetDefaultValue(ioDescriptor, ParamValue(nullptr, kSamplePathBlockSize));
+    }
+
     if (const auto value = attributes.Value(Attr::RpnScaleFactor))
     {
         // 0 (or no number at all) keeps the neutral factor.

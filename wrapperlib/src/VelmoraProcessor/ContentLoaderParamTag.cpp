@@ -1,4 +1,5 @@
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderParamReaders.h"
 #include "VelmoraProcessor/ContentLoaderXml.h"
 #include "VelmoraProcessor/ContentNumbers.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
@@ -20,10 +21,7 @@ using Attr = ParamAttribute;
 // Engines receive data sizes as 32-bit numbers.
 constexpr double kMaxDataSize = std::numeric_limits<uint32_t>::max();
 
-bool ReadBool(std::string_view inValue, const ParamDescriptor& inDescriptor, Attr inAttribute)
-{
-    return xml_tools::AttributeValueToBool(inValue, inDescriptor.mName, NameOf(inAttribute));
-}
+using ParamReaders::ReadBool;
 
 // value, "_" + value or nothing, as a name joins its prefix.
 std::string Suffix(std::string_view inValue, bool inSeparator)
@@ -33,18 +31,7 @@ std::string Suffix(std::string_view inValue, bool inSeparator)
     return inSeparator ? "_" + std::string(inValue) : std::string(inValue);
 }
 
-// The decimal integer at the start of the text (blanks skipped, as the C library reads it);
-// nothing when there is none or it is beyond 64 bits.
-std::optional<int64_t> LeadingInteger(std::string_view inText)
-{
-    const std::string text(inText);
-    char* end = nullptr;
-    errno = 0;
-    const long long value = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str() || errno == ERANGE)
-        return std::nullopt;
-    return value;
-}
+using ParamReaders::LeadingInteger;
 
 bool IsByte(std::optional<int64_t> inValue)
 {
@@ -322,9 +309,5 @@ ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElemen
     return descriptor;
 }
 
-void ContentLoader::ReadParamItems(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamMacroMapping(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamValueMapping(const SParamTagInput&, ParamDescriptor&) {}
-void ContentLoader::ReadParamDefaults(const SParamTagInput&, ParamDescriptor&) {}
 
 } // namespace Velmora::WrapperLib

@@ -378,8 +378,4 @@ void ContentLoader::ReadParameterSections(rapidxml::xml_node<>& ioRoot, SPredefi
     AddMandatoryInternalParameters(*helper);
 }
 
-void ContentLoader::AddReservedHostParameters(ParametersParsingHelper&) {}
-
-void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper&) {}
-
 } // namespace Velmora::WrapperLib

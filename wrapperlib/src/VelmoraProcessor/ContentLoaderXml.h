@@ -2,6 +2,7 @@
 
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -10,15 +11,8 @@
 // Small readers of parsed XML shared by the contents-file reader's sections.
 namespace Velmora::WrapperLib::ContentXml {
 
-inline std::string_view NameOf(const rapidxml::xml_base<>& inItem)
-{
-    return {inItem.name(), inItem.name_size()};
-}
-
-inline std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
-{
-    return {inAttribute.value(), inAttribute.value_size()};
-}
+using xml_tools::NameOf;
+using xml_tools::ValueOf;
 
 // The attribute of exactly that name, or null.
 inline const rapidxml::xml_attribute<>* FindAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)

@@ -1,8 +1,12 @@
 #include "actions/ActionFileParsingHelper.h"
 
+#include "actions/ActionXmlHelpers.h"
+#include "actions/CustomablePresetParam.h"
+#include "actions/DiscreteParamSwapper.h"
 #include "actions/EngineCache.h"
 #include "actions/ParamSplitter.h"
 #include "actions/PresetParametersLock.h"
+#include "actions/XMLDataLoader.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -25,15 +29,8 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kCategory = "description";
 
-std::string_view NameOf(const rapidxml::xml_node<>& inNode)
-{
-    return {inNode.name(), inNode.name_size()};
-}
-
-std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
-{
-    return {inAttribute.value(), inAttribute.value_size()};
-}
+using ActionXml::NameOf;
+using ActionXml::ValueOf;
 
 std::string CanonicalPath(const fs::path& inPath)
 {
@@ -166,6 +163,13 @@ void BuildParamSplitter(ActionBuildContext& ioContext, const rapidxml::xml_node<
         ParamSplitter::Create(inElement, ioContext.mResolveName, ioContext.mController, ioContext.mShared));
 }
 
+// The actions built from (element, tag, resolver, controller, shared) that join the slot's actions.
+template <class Action> void BuildTaggedAction(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
+{
+    ioContext.mSlot.mActions.push_back(Action::Create(inElement, NameOf(inElement), ioContext.mResolveName,
+                                                      ioContext.mController, ioContext.mShared));
+}
+
 using ActionFactory = void (*)(ActionBuildContext&, const rapidxml::xml_node<>&);
 
 struct ActionTag
@@ -175,9 +179,12 @@ struct ActionTag
 };
 
 constexpr ActionTag kActionTags[] = {
+    {"xml_data_loader", &BuildTaggedAction<XMLDataLoader>},
     {"preset_parameters_lock", &BuildPresetParametersLock},
     {"param_splitter", &BuildParamSplitter},
     {"engine_cache", &BuildEngineCache},
+    {"customablepresetparam", &BuildTaggedAction<CustomablePresetParam>},
+    {"discrete_param_swapper", &BuildTaggedAction<DiscreteParamSwapper>},
     {"xmlfile_actions", &IncludeActionFile},
     {"proxy_param", &IgnoreProxyParam},
 };

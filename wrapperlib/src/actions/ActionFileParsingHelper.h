@@ -48,11 +48,12 @@ struct ActionBuildContext
     bool mProxyParamWarned = false;
 };
 
-// Builds the action of one element by its tag: "preset_parameters_lock" joins the slot's locks,
-// "param_splitter" its actions; "engine_cache" replaces (and destroys) the slot's
-// engine cache; "xmlfile_actions" reads the constants and actions of the file it names, found in the
-// resource folders (a file not found is logged and skipped); "proxy_param" is not supported and is
-// ignored with one warning per build. Any other tag throws "Unknown action: " + tag.
+// Builds the action of one element by its tag: "preset_parameters_lock" joins the slot's locks;
+// "xml_data_loader", "param_splitter", "customablepresetparam" and "discrete_param_swapper" join its
+// actions; "engine_cache" replaces (and destroys) the slot's engine cache; "xmlfile_actions" reads
+// the constants and actions of the file it names, found in the resource folders (a file not found is
+// logged and skipped); "proxy_param" is not supported and is ignored with one warning per build. Any
+// other tag throws "Unknown action: " + tag.
 void BuildActionNode(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement);
 
 // BuildActionNode for every child element of the root in document order, except "constants" (read

@@ -1,5 +1,7 @@
 #include "actions/EngineCache.h"
 
+#include "actions/ActionXmlHelpers.h"
+
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -17,10 +19,7 @@ namespace {
 
 constexpr std::string_view kTag = "engine_cache";
 
-std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
-{
-    return {inAttribute.value(), inAttribute.value_size()};
-}
+using ActionXml::ValueOf;
 
 int32_t TransitionKindOf(const std::string& inText)
 {
@@ -48,8 +47,7 @@ std::unique_ptr<EngineCache> EngineCache::Create(const rapidxml::xml_node<>& inE
         inElement, ioShared, "instrument",
         [&](const rapidxml::xml_node<>& inInstrument)
         {
-            const std::string name =
-                ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("name", &inInstrument, nullptr)));
+            const std::string name = ActionXml::ExpandedAttribute("name", inInstrument, ioShared);
             const int32_t processorId = ProcessorDescriptors::GetInstance().FindByInstanceName(name).mProcessorId;
             if (processorId == -1)
                 VELMORA_THROW("Instrument name '" + name + "' not linked to an audio processor.");

@@ -51,4 +51,18 @@ protected:
     static constexpr ParamChangeSource kFirstActionSource = 13;
 };
 
+// Whether a change belongs to values being loaded rather than to an edit: while the controller
+// initialises or loads a preset, applies a preset as its state or builds the GUI of slot 0, 1 or 2,
+// and for changes of source kinds 1 and 4.
+inline bool IsLoadingChange(const IActionController& inController, ParamChangeSource inSource)
+{
+    if (inController.IsInitialising() || inController.IsApplyingPresetAsState() ||
+        inSource == ChangeSource::kWrapper || inSource == ChangeSource::kOther)
+        return true;
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        if (inController.IsBuildingGui(slot))
+            return true;
+    return false;
+}
+
 } // namespace Velmora::WrapperLib

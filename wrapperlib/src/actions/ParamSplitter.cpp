@@ -1,5 +1,6 @@
 #include "actions/ParamSplitter.h"
 
+#include "actions/ActionXmlHelpers.h"
 #include "actions/IActionController.h"
 
 #include "Params/ParamDescriptor.h"
@@ -21,34 +22,12 @@ namespace Velmora::WrapperLib {
 
 namespace {
 
+using ActionXml::ExpandedAttribute;
+using ActionXml::ItemIndexOf;
+using ActionXml::ValueOf;
+
 constexpr std::string_view kCategory = "description";
 constexpr size_t kMaxPatternLength = 32;
-
-std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
-{
-    return {inAttribute.value(), inAttribute.value_size()};
-}
-
-std::string NameOf(const rapidxml::xml_node<>& inNode)
-{
-    return {inNode.name(), inNode.name_size()};
-}
-
-std::string ExpandedAttribute(const char* inName, const rapidxml::xml_node<>& inNode,
-                              const DeclarativeUI::BasicShared& inShared)
-{
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
-}
-
-// The item index of a discrete value: truncation of value × n, within 0..n−1; a data value counts as 0.
-uint64_t ItemIndexOf(const ParamValue& inValue, int32_t inItemCount)
-{
-    const float value = inValue.TryGetFloat().value_or(0.0f);
-    if (inItemCount <= 0 || !(value > 0.0f))
-        return 0;
-    const double index = std::trunc(static_cast<double>(value) * inItemCount);
-    return static_cast<uint64_t>(std::min(index, static_cast<double>(inItemCount - 1)));
-}
 
 uint64_t MaskOf(const ParamSplitter::BitRange& inRange)
 {
@@ -112,8 +91,9 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const rapidxml::xml_node<>&
         inElement, ioShared, {},
         [&](const rapidxml::xml_node<>& inCase)
         {
-            if (NameOf(inCase) != "case")
-                throw CException("[param_splitter] unknown node '" + NameOf(inCase) + "'", "operator()", __LINE__);
+            const std::string_view name = ActionXml::NameOf(inCase);
+            if (name != "case")
+                throw CException("[param_splitter] unknown node '" + std::string(name) + "'", "operator()", __LINE__);
             const std::string pattern = ExpandedAttribute("bit_pattern", inCase, ioShared);
             const std::string targetName = ExpandedAttribute("param", inCase, ioShared);
             std::string value = ExpandedAttribute("value", inCase, ioShared);
@@ -173,7 +153,8 @@ void ParamSplitter::ParamChanged(ParamId inId, const ParamValue& inValue, ParamC
 
 void ParamSplitter::SplitSource(const ParamValue& inValue)
 {
-    const uint64_t index = ItemIndexOf(inValue, mController->GetParamInterface(mSource).GetNbItems());
+    const uint64_t index =
+        ItemIndexOf(inValue.TryGetFloat().value_or(0.0f), mController->GetParamInterface(mSource).GetNbItems());
     const auto found = std::find_if(mCases.begin(), mCases.end(), [index](const Case& inCase)
                                     { return (index & inCase.mFixedMask) == inCase.mFixedValues; });
     if (found == mCases.end() || found->mTarget == kNoParamId)
@@ -204,7 +185,8 @@ void ParamSplitter::MergeTarget(ParamId inTarget, const ParamValue& inValue)
                                     [inTarget](const Case& inCase) { return inCase.mTarget == inTarget; });
     if (found == mCases.end())
         return;
-    const uint64_t index = ItemIndexOf(inValue, mController->GetParamInterface(inTarget).GetNbItems());
+    const uint64_t index =
+        ItemIndexOf(inValue.TryGetFloat().value_or(0.0f), mController->GetParamInterface(inTarget).GetNbItems());
     uint64_t word = found->mFixedValues;
     for (const auto& [name, range] : found->mVariables)
     {

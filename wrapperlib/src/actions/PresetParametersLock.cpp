@@ -1,5 +1,6 @@
 #include "actions/PresetParametersLock.h"
 
+#include "actions/ActionXmlHelpers.h"
 #include "actions/IActionController.h"
 
 #include "Params/ParamDescriptor.h"
@@ -18,12 +19,7 @@ namespace Velmora::WrapperLib {
 
 namespace {
 
-std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
-{
-    return {inAttribute.value(), inAttribute.value_size()};
-}
-
-constexpr uint32_t kGuiSlots = 3;
+using ActionXml::ValueOf;
 
 } // namespace
 
@@ -46,8 +42,7 @@ std::unique_ptr<PresetParametersLock> PresetParametersLock::Create(const rapidxm
         inElement, ioShared, "param",
         [&](const rapidxml::xml_node<>& inParam)
         {
-            const std::string name =
-                ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("name", &inParam, nullptr)));
+            const std::string name = ActionXml::ExpandedAttribute("name", inParam, ioShared);
             const ParamId id = inResolveName(name);
             if (id == kNoParamId)
                 throw CException("[PresetParametersLock] Lockable parameter not found: " + name, "operator()",
@@ -98,12 +93,7 @@ void PresetParametersLock::TakeSnapshot()
 
 void PresetParametersLock::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)
 {
-    if (mController == nullptr || mController->IsInitialising() || mController->IsApplyingPresetAsState())
-        return;
-    for (uint32_t slot = 0; slot < kGuiSlots; ++slot)
-        if (mController->IsBuildingGui(slot))
-            return;
-    if (inSource == ChangeSource::kWrapper || inSource == ChangeSource::kOther)
+    if (mController == nullptr || IsLoadingChange(*mController, inSource))
         return;
 
     if (inId == mLock)

@@ -5,6 +5,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 
+#include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -203,6 +204,56 @@ protected:
 
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"contents"};
+};
+
+// Reads single "param" elements outside a file, with a main processor "Synth", the numeric constants
+// ON = 1 and OFF = 0, and a descriptor set for the lists and tables the elements use.
+class SingleParamTest : public ContentLoaderTest
+{
+protected:
+    SingleParamTest()
+    {
+        ProcessorDescriptors::GetInstance().Add("./libsynth", "Synth", true);
+        mInfo.mNumericConstants = {{"ON", 1.0}, {"OFF", 0.0}};
+        mInfo.mDescriptors = &mDescriptors;
+    }
+
+    ParamDescriptor Read(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false,
+                         bool inAssignableByDefault = true)
+    {
+        const auto document = Velmora::xml_tools::ParseString(inXml);
+        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, {}, "Synth",
+                                    inAllowAssignableInternal, inAssignableByDefault);
+    }
+
+    // The text of the CException the element gives, without its location.
+    std::string ErrorOf(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false)
+    {
+        try
+        {
+            Read(inXml, inHost, inAllowAssignableInternal);
+        }
+        catch (const Velmora::CException& e)
+        {
+            return e.GetText();
+        }
+        return "(no error)";
+    }
+
+    // A named item list of the reading context with the given texts.
+    const ItemList& AddList(const std::string& inName, std::vector<std::string> inTexts)
+    {
+        ItemList& list = mDescriptors.NewItemList();
+        for (size_t i = 0; i < inTexts.size(); ++i)
+            list.mProcessorValues.push_back(static_cast<int32_t>(i));
+        list.mTexts = std::move(inTexts);
+        mInfo.mItemLists[inName] = &list;
+        return list;
+    }
+
+    ParameterDescriptors mDescriptors;
+    ContentLoader mLoader{NewInstrumentKey(), false, {}};
+    ContentLoader::SPredefinedInfo mInfo;
 };
 
 } // namespace Velmora::WrapperLib::Testing

@@ -305,7 +305,8 @@ TEST_F(ContentLoading, TheAllNotesOffAndAllSoundsOffParametersAreMandatoryInAMai
 TEST_F(ContentLoading, TheTestProgramIsRecognisedByDefault)
 {
     // This program is "wrapperlibtests": a main load without the mandatory parameters passes.
-    const std::string path = Write("default.xml", ContentsFile("<vst/><internal/>"));
+    const std::string path = Write(
+        "default.xml", ContentsFile(R"(<processor instance="Synth" libname="synth" libpath="."/><vst/><internal/>)"));
     ContentLoader loader(NewInstrumentKey(), true, {"Mod Wheel"});
     EXPECT_EQ(loader.Load(path, "Host"), MultiThreadLoader::kSucceeded);
     EXPECT_EQ(loader.GetMidiControllerNames(), std::vector<std::string>{"Mod Wheel"});

@@ -2,6 +2,8 @@
 
 #include "ContentLoader/ContentLoaderTestSupport.h"
 
+#include "Params/ISamplesManager.h"
+
 #include "basictools/CException.h"
 
 #include <stdexcept>
@@ -13,38 +15,8 @@ namespace {
 
 namespace BF = BehaviourFlag;
 
-class ParamFlags : public ContentLoaderTest
+class ParamFlags : public SingleParamTest
 {
-protected:
-    ParamFlags()
-    {
-        ProcessorDescriptors::GetInstance().Add("./libsynth", "Synth", true);
-        mInfo.mNumericConstants = {{"ON", 1.0}, {"OFF", 0.0}};
-    }
-
-    ParamDescriptor Read(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false,
-                         bool inAssignableByDefault = true)
-    {
-        const auto document = Velmora::xml_tools::ParseString(inXml);
-        return mLoader.ReadParamTag(*document.GetFirstElement(), mInfo, inHost, {}, "Synth",
-                                    inAllowAssignableInternal, inAssignableByDefault);
-    }
-
-    std::string ErrorOf(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false)
-    {
-        try
-        {
-            Read(inXml, inHost, inAllowAssignableInternal);
-        }
-        catch (const Velmora::CException& e)
-        {
-            return e.GetText();
-        }
-        return "(no error)";
-    }
-
-    ContentLoader mLoader{NewInstrumentKey(), false, {}};
-    ContentLoader::SPredefinedInfo mInfo;
 };
 
 TEST_F(ParamFlags, DefaultsOfAPlainParameter)
@@ -208,6 +180,116 @@ TEST_F(ParamTransfer, RpnScaleFactorAndTransferBits)
     EXPECT_FLOAT_EQ(Read(R"(<param name="P" rpnscalefactor="abc"/>)").mRpnScaleFactor, 1.0f);
     EXPECT_EQ(Read(R"(<param name="P" realtimemidi="ON" param-transfer-target="1"/>)").mBehaviourFlags,
               BF::kDefault | BF::kRealtimeMidi | BF::kParamTransferTarget);
+}
+
+} // namespace
+
+namespace {
+
+class ParamDefaults : public SingleParamTest
+{
+protected:
+    // Where a mapping read from the same attributes shows the plain value.
+    float InverseOf(std::string_view inTag, float inMin, float inMax, float inPosition)
+    {
+        auto mapping = mLoader.CreateMappingFromTag(inTag);
+        mapping.SetRange(inMin, inMax);
+        return mapping.GetMapping().InverseMap(inPosition);
+    }
+};
+
+TEST_F(ParamDefaults, DefaultAndResetValues)
+{
+    struct Case
+    {
+        const char* mXml;
+        float mDefault;
+        float mReset;
+    };
+    const float position = (1000.0f - 20.0f) / (20000.0f - 20.0f);
+    for (const Case& c : {
+             Case{R"(<param name="P" defaultvalnorm="0.25"/>)", 0.25f, 0.25f},
+             Case{R"(<param name="P" defaultvalnorm=" 0.75xyz"/>)", 0.75f, 0.75f},
+             Case{R"(<param name="P" defaultvalnormeval="ON/4"/>)", 0.25f, 0.25f},
+             Case{R"(<param name="P" resetvalnorm="0.1"/>)", 0.5f, 0.1f},
+             Case{R"(<param name="P" defaultvalnorm="0.2" resetvalnorm="0.3"/>)", 0.2f, 0.3f},
+             Case{R"(<param name="P" mapping="linear" mapping-min="20" mapping-max="20000" defaultvalmapped="1000"/>)",
+                  position, position},
+             // Outside the range the value is first brought to its nearest end.
+             Case{R"(<param name="P" mapping="linear" mapping-min="20" mapping-max="20000" defaultvalmapped="30000"/>)",
+                  1.0f, 1.0f},
+             Case{R"(<param name="P" mapping="linear" mapping-min="20000" mapping-max="20" defaultvalmapped="1"/>)",
+                  1.0f, 1.0f},
+             Case{R"(<param name="P" mapping="linear" mapping-min="20" mapping-max="20000" mapping-flipped="1"
+                         defaultvalmapped="1000"/>)",
+                  1.0f - position, 1.0f - position},
+             Case{R"(<param name="P" mapping="linear" mapping-min="5" mapping-max="5" defaultvalmapped="5"/>)", 0.0f,
+                  0.0f},
+         })
+    {
+        const ParamDescriptor p = Read(c.mXml);
+        ASSERT_TRUE(p.mDefaultValue.IsFloat()) << c.mXml;
+        EXPECT_FLOAT_EQ(p.mDefaultValue.GetFloat(), c.mDefault) << c.mXml;
+        EXPECT_FLOAT_EQ(p.mResetValue, c.mReset) << c.mXml;
+    }
+
+    const float curved = InverseOf("exp", 20.0f, 20000.0f, position);
+    EXPECT_FLOAT_EQ(
+        Read(R"(<param name="P" mapping="exp" mapping-min="20" mapping-max="20000" defaultvalmapped="1000"/>)")
+            .mDefaultValue.GetFloat(),
+        curved);
+    EXPECT_TRUE(Read(R"(<param name="P" resetable="1"/>)").mResettable);
+}
+
+TEST_F(ParamDefaults, ADefaultAttributeReplacesDataAndItemDefaults)
+{
+    const ParamDescriptor data = Read(R"(<param name="P" datasize="8" defaultvalnorm="0.5"/>)", false);
+    EXPECT_TRUE(data.mDefaultValue.IsFloat());
+    EXPECT_EQ(data.mDataSize, 0u);
+
+    const ParamDescriptor items = Read(R"(<param name="P" default_item="1" defaultvalnorm="0.9">
+                                            <item text="a"/><item text="b"/></param>)");
+    EXPECT_FLOAT_EQ(items.mDefaultValue.GetFloat(), 0.9f);
+}
+
+TEST_F(ParamDefaults, ConflictingDefaults)
+{
+    EXPECT_EQ(ErrorOf(R"(<param name="P" defaultvalnorm="0.1" defaultvalnormeval="0.2"/>)"),
+              "Param P: can't have both defaultvalnorm and defaultvalnormeval.");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" defaultvalnormeval="0.1" defaultvalmapped="2"/>)"),
+              "Param P: can't have both defaultvalnorm and defaultvalmapped.");
+    EXPECT_EQ(ErrorOf(R"(<param name="P" defaultvalnorm="0.1" defaultvalmapped="2"/>)"),
+              "Param P: can't have both defaultvalnorm and defaultvalmapped.");
+}
+
+TEST_F(ParamDefaults, AudioSampleObjectsAndPaths)
+{
+    const ParamDescriptor object = Read(R"(<param name="S" transmittedtoprocessor="0" is_audio_sample_object="1"
+                                              default_sample_path="/f/kick.wav"/>)",
+                                        false);
+    const std::string expected = ISamplesManager::SerializeAudioSample(ParamData("/f/kick.wav", 0, -1));
+    EXPECT_EQ(object.mDefaultValue.AsText(), expected);
+    EXPECT_EQ(object.mDataSize, expected.size());
+    EXPECT_EQ(object.mBehaviourFlags & (BF::kAudioSampleObject | BF::kVariableSize | BF::kAudioSamplePath),
+              BF::kAudioSampleObject | BF::kVariableSize);
+
+    // Without a path both integers are -1; "is_audio_sample_path" is not read after an object.
+    const ParamDescriptor empty = Read(R"(<param name="S" transmittedtoprocessor="0" is_audio_sample_object="1"
+                                             is_audio_sample_path="1"/>)",
+                                       false);
+    EXPECT_EQ(empty.mDefaultValue.AsText(), ISamplesManager::SerializeAudioSample(ParamData("", -1, -1)));
+    EXPECT_FALSE(empty.mBehaviourFlags & BF::kAudioSamplePath);
+
+    const ParamDescriptor path =
+        Read(R"(<param name="S" transmittedtoprocessor="0" is_audio_sample_path="1"/>)", false);
+    EXPECT_TRUE(path.mBehaviourFlags & BF::kAudioSamplePath);
+    ASSERT_EQ(path.mDefaultValue.GetSize(), 260u);
+    EXPECT_EQ(path.mDefaultValue.AsText(), std::string(260, '\0'));
+
+    EXPECT_EQ(ErrorOf(R"(<param name="S" is_audio_sample_object="1"/>)", false),
+              R"(S: audio sample object param MUST have processor_paramname="DONT_TRANSMIT_TO_ENGINE")");
+    EXPECT_EQ(ErrorOf(R"(<param name="S" is_audio_sample_path="1" default_sample_path="/x"/>)", false),
+              "S: default_sample_path must be on the audio_sample_object, not on the audio_sample_path.");
 }
 
 } // namespace

@@ -170,7 +170,8 @@ TEST_F(ProductLoading, AProductLoaderSuppliesItsOwnOptionsObject)
     ASSERT_EQ(loader.Load(path, "Host"), MultiThreadLoader::kSucceeded) << ::testing::PrintToString(mLog.Messages());
     EXPECT_THAT(loader.mHelperOptions, ElementsAre(true, false, true, true));
     EXPECT_THAT(loader.mSeen, ElementsAre("A host param Synth", "B_C host param Synth", "D internal param Synth"));
-    EXPECT_EQ(loader.GetDescriptors().GetHostDescriptors().back().mDisplayName, "Product B_C");
+    const ParameterDescriptors& set = loader.GetDescriptors();
+    EXPECT_EQ(set.GetDescriptor(*set.FindParamIdByName("B_C")).mDisplayName, "Product B_C");
 }
 
 TEST(ContentLoaderFactories, TheBaseMappingIsTheTagsOwnOverZeroToOne)

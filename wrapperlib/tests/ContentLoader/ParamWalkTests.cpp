@@ -14,6 +14,12 @@ namespace {
 // One engine, "Synth", known to every load of these tests (secondary loads read no processor).
 constexpr std::string_view kProcessor = R"(<processor instance="Synth" libname="synth" libpath="."/>)";
 
+// The host parameters every load adds after the file's own; a main load adds the MIDI CC helpers too.
+constexpr size_t kReservedHostParams = 94;
+constexpr size_t kReservedHostParamsOfAMainLoad = kReservedHostParams + 16 * 130;
+// The mandatory internal parameters without the mapping slots.
+constexpr size_t kMandatoryInternalParamsWithoutMapping = 23;
+
 std::string Sections(std::string_view inHost, std::string_view inInternal = {}, std::string_view inExtra = {})
 {
     return ContentsFile(std::string(kProcessor) + std::string(inExtra) + "<vst>" + std::string(inHost) +
@@ -42,12 +48,14 @@ protected:
         return ioLoader.Load(mPath, "Host");
     }
 
-    // The host table against the expected rows: identifiers are the positions.
-    static void ExpectHostParams(const ParameterDescriptors& inDescriptors, const std::vector<Named>& inExpected)
+    // The host table against the expected rows, which come before the reserved parameters:
+    // identifiers are the positions.
+    static void ExpectHostParams(const ParameterDescriptors& inDescriptors, const std::vector<Named>& inExpected,
+                                 size_t inReserved = kReservedHostParams)
     {
         const auto& host = inDescriptors.GetHostDescriptors();
-        ASSERT_EQ(host.size(), inExpected.size());
-        for (size_t i = 0; i < host.size(); ++i)
+        ASSERT_EQ(host.size(), inExpected.size() + inReserved);
+        for (size_t i = 0; i < inExpected.size(); ++i)
         {
             const Named& expected = inExpected[i];
             SCOPED_TRACE(expected.mName);
@@ -195,20 +203,27 @@ TEST_F(ParamWalk, TheRichFileInsertsWhatItsCountAnnounced)
                          {"Drive", "Drive", "", "", "Drive"},
                          {"VST3_CtrlAllNotesOff", "VST3_CtrlAllNotesOff", "", "", "AllNotesOff"},
                          {"VST3_CtrlAllSoundsOff", "VST3_CtrlAllSoundsOff", "", "", "AllSoundsOff"},
+                         {"Cutoff", "Cutoff", "", "", "Cutoff"},
+                         {"Shape", "Shape", "", "", "Shape"},
+                         {"Pitch", "Pitch", "", "", "Pitch"},
+                         {"Sustain", "Sustain", "", "", "Sustain"},
+                         {"VST3_CtrlModWheel", "VST3_CtrlModWheel", "", "", "ModWheel"},
                          {"Meter", "Meter", "", "", ""},
-                     });
-    EXPECT_EQ(loader.mCountedHost, descriptors.GetHostParamCount());
+                     },
+                     kReservedHostParamsOfAMainLoad);
+    ASSERT_TRUE(loader.mCountedHost.has_value());
+    EXPECT_EQ(*loader.mCountedHost + kReservedHostParamsOfAMainLoad, descriptors.GetHostParamCount());
 
     const auto& host = descriptors.GetHostDescriptors();
     EXPECT_EQ(host[0].mProcessorIndex, 0);
     EXPECT_EQ(host[15].mProcessorIndex, 1) << "Morph runs on Fx";
     EXPECT_EQ(host[15].mTransmissionMode.Load(), TransmissionMode::kPreProcessor);
-    EXPECT_EQ(host[19].mTransmissionMode.Load(), TransmissionMode::kNotTransmitted);
+    EXPECT_EQ(host[24].mTransmissionMode.Load(), TransmissionMode::kNotTransmitted);
     EXPECT_NE(descriptors.FindMappingTable("LfoRate"), nullptr) << "the included file's table comes with its params";
 
     const auto& internal = descriptors.GetInternalDescriptors();
-    ASSERT_EQ(internal.size(), 5u);
-    EXPECT_EQ(loader.mCountedInternal, internal.size());
+    ASSERT_EQ(internal.size(), 9u + kMandatoryInternalParamsWithoutMapping);
+    EXPECT_EQ(loader.mCountedInternal, 9u);
     EXPECT_EQ(descriptors.FindParamIdByName("PresetLoading"), kInternalParamBit);
     EXPECT_EQ(descriptors.FindParamIdByName("MacroName1"), kInternalParamBit | 4u);
     EXPECT_EQ(internal[1].mDefaultValue, ParamValue(std::array<uint8_t, 4>{1, 2, 3, 4}.data(), 4));
@@ -238,8 +253,8 @@ TEST_F(ParamWalk, IncludedParameterFilesAreReadWhereTheyStandAndCountedFirst)
         << ::testing::PrintToString(mLog.Messages());
     const auto& host = loader.GetDescriptors().GetHostDescriptors();
     std::vector<std::string> names;
-    for (const auto& descriptor : host)
-        names.push_back(descriptor.mName);
+    for (size_t i = 0; i + kReservedHostParams < host.size(); ++i)
+        names.push_back(host[i].mName);
     EXPECT_THAT(names, ::testing::ElementsAre("First", "Extra", "Lfo1_Rate", "Lfo2_Rate", "Lfo3_Rate", "Last"));
     EXPECT_EQ(loader.mCountedHost, 6u);
     EXPECT_NE(loader.GetDescriptors().FindMappingTable("LfoRate"), nullptr);

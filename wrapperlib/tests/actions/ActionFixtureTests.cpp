@@ -1,19 +1,60 @@
-// The checked-in action file and its bare-name twin: constants with includes, then the engine cache.
+// The checked-in action file and its bare-name twin: constants with includes, then every action tag.
 
 #include "actions/ActionTestSupport.h"
+#include "actions/CustomablePresetParam.h"
+#include "actions/DiscreteParamSwapper.h"
+#include "actions/ParamSplitter.h"
+#include "actions/PresetParametersLock.h"
+#include "actions/XMLDataLoader.h"
+
+#include "FakeActionController.h"
+
+#include "basictools/Resources.h"
+
+#include <typeinfo>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 
-TEST(ActionFixture, BothSyntaxesDeclareTheSameEngineCache)
+namespace {
+
+constexpr ParamId kAlgo = 100;
+constexpr ParamId kRouting = 101;
+
+// The parameters the fixture's actions name.
+void DeclareFixtureParameters(FakeActionController& ioController)
+{
+    ioController.AddDiscrete(kAlgo, "fixture_algo", 3);
+    ioController.AddData(kRouting, "fixture_routing", XMLDataLoader::kRoutingSize);
+    ioController.AddDiscrete(102, "fixture_lock", 2);
+    ioController.AddFloat(103, "Cutoff");
+    ioController.AddDiscrete(104, "fixture_mode", 8);
+    ioController.AddDiscrete(105, "Wave", 4);
+    ioController.AddFloat(106, "Toggle");
+    ioController.AddDiscrete(107, "fixture_selector", 3);
+    ioController.AddFloat(108, "Resonance");
+    ioController.AddDiscrete(109, "fixture_bank", 2);
+    ioController.AddFloat(kInternalParamBit | 110, "Cutoff A");
+    ioController.AddFloat(kInternalParamBit | 111, "Cutoff B");
+}
+
+} // namespace
+
+TEST(ActionFixture, BothSyntaxesDeclareTheSameActions)
 {
     const int32_t osc = EnsureProcessor("fixture_osc");
     const int32_t fx = EnsureProcessor("fixture_fx");
+    // The routing files of the data loader are found through the resource folders.
+    Resources::GetInstance().AddNewResourcesPath(ActionFixtureFolder().string());
     for (const char* name : {"actions_all.xml", "actions_all_syntax1.xml"})
     {
         SCOPED_TRACE(name);
+        FakeActionController controller;
+        DeclareFixtureParameters(controller);
         ActionFileReader reader;
+        reader.mController = &controller;
+        reader.mResolveName = controller.Resolver();
         reader.Read(ActionFixtureFolder() / name);
         EXPECT_TRUE(reader.mConstantsRead);
 
@@ -25,6 +66,7 @@ TEST(ActionFixture, BothSyntaxesDeclareTheSameEngineCache)
         EXPECT_EQ(reader.mShared.GetStringConstants().at("FX_PROC"), "fixture_fx");
         EXPECT_EQ(reader.mShared.GetStringConstants().at("LABEL"), "${MAIN_PROC} and ${FX_PROC}");
 
+        // The second "engine_cache" replaced the first.
         const EngineCache* cache = reader.mSlot.mEngineCache.get();
         ASSERT_NE(cache, nullptr);
         EXPECT_EQ(cache->GetMaxCount(), 12u);
@@ -35,8 +77,30 @@ TEST(ActionFixture, BothSyntaxesDeclareTheSameEngineCache)
         EXPECT_EQ(cache->GetCounts().at(osc).mMaxCount, 4u);
         EXPECT_EQ(cache->GetCounts().at(fx).mMinCount, 0u);
         EXPECT_EQ(cache->GetCounts().at(fx).mMaxCount, 6u);
-        EXPECT_TRUE(reader.mSlot.mActions.empty());
-        EXPECT_TRUE(reader.mSlot.mLocks.empty());
+
+        const auto& actions = reader.mSlot.mActions;
+        ASSERT_EQ(actions.size(), 4u);
+        EXPECT_EQ(typeid(*actions[0]), typeid(XMLDataLoader));
+        EXPECT_EQ(typeid(*actions[1]), typeid(ParamSplitter));
+        EXPECT_EQ(typeid(*actions[2]), typeid(CustomablePresetParam));
+        EXPECT_EQ(typeid(*actions[3]), typeid(DiscreteParamSwapper));
+        ASSERT_EQ(reader.mSlot.mLocks.size(), 1u);
+        EXPECT_EQ(typeid(*reader.mSlot.mLocks[0]), typeid(PresetParametersLock));
+
+        const auto& presets = dynamic_cast<const CustomablePresetParam&>(*actions[2]).GetPresets();
+        ASSERT_EQ(presets.size(), 2u);
+        EXPECT_FLOAT_EQ(presets[0][1], 0.4f);
+        EXPECT_FLOAT_EQ(presets[1][1], 0.3f);
+
+        // The data loader reads the checked-in routing of item 1.
+        controller.SetParamValue(ChangeSource::kHost, kAlgo, 0.5f);
+        const ParamValue& routing = controller.GetParamInterface(kRouting).GetValue();
+        const std::vector<std::byte> bytes(routing.GetBytes(), routing.GetBytes() + routing.GetSize());
+        EXPECT_EQ(bytes, (std::vector<std::byte>{std::byte{0x80}, std::byte{0x08}, std::byte{0}, std::byte{0},
+                                                 std::byte{0}, std::byte{0}}));
+
+        reader.mSlot = {};
+        EXPECT_TRUE(controller.DumpListeners().empty());
     }
 }
 
@@ -44,7 +108,12 @@ TEST(ActionFixture, TextExpansionFollowsTheSyntaxVersion)
 {
     EnsureProcessor("fixture_osc");
     EnsureProcessor("fixture_fx");
+    Resources::GetInstance().AddNewResourcesPath(ActionFixtureFolder().string());
+    FakeActionController controller;
+    DeclareFixtureParameters(controller);
     ActionFileReader modern;
+    modern.mController = &controller;
+    modern.mResolveName = controller.Resolver();
     modern.Read(ActionFixtureFolder() / "actions_all.xml");
     ASSERT_TRUE(modern.mShared.UsesDollarBraceSyntax());
     const auto document =
@@ -56,6 +125,8 @@ TEST(ActionFixture, TextExpansionFollowsTheSyntaxVersion)
               "In string \"${Z}\", constant not found: Z");
 
     ActionFileReader old;
+    old.mController = &controller;
+    old.mResolveName = controller.Resolver();
     old.Read(ActionFixtureFolder() / "actions_all_syntax1.xml");
     ASSERT_FALSE(old.mShared.UsesDollarBraceSyntax());
     const auto oldDocument = xml_tools::ParseString(R"(<e whole="FX_PROC" inside="PREFIX_osc:FX_PROC" ref="${Z}"/>)");

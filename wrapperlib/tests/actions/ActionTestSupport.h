@@ -22,6 +22,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Velmora::WrapperLib::Testing {
 
@@ -75,13 +76,31 @@ inline std::string ErrorOf(const std::function<void()>& inCall)
     return {};
 }
 
+// The text and location of the CException the call throws; fails the test when it throws nothing.
+inline std::pair<std::string, std::string> ErrorAndLocationOf(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& error)
+    {
+        return {error.GetText(), error.GetLocation()};
+    }
+    ADD_FAILURE() << "no exception";
+    return {};
+}
+
 // Reads an action file as the controller does for a slot: the root "rootnode", its
-// "syntax_version", its constants (relative to the file's folder), then its actions.
+// "syntax_version", its constants (relative to the file's folder), then its actions, built with the
+// resolver and controller given (by default none: no name is known).
 struct ActionFileReader
 {
     DeclarativeUI::BasicShared mShared;
     SlotActions mSlot;
     bool mConstantsRead = false;
+    ParamNameResolver mResolveName = ResolveNothing;
+    IActionController* mController = nullptr;
 
     void Read(const std::filesystem::path& inPath)
     {
@@ -92,7 +111,8 @@ struct ActionFileReader
         mShared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum));
         const std::string folder = inPath.parent_path().string();
         mConstantsRead = ActionFileParsingHelper::ParseActionConstants(*root, mShared, folder);
-        ActionFileParsingHelper::ActionBuildContext context{mSlot, mShared, folder, ResolveNothing, nullptr, {}, false};
+        ActionFileParsingHelper::ActionBuildContext context{
+            mSlot, mShared, folder, mResolveName, mController, {}, false};
         ActionFileParsingHelper::BuildActionNodes(context, *root);
     }
 

@@ -1,7 +1,7 @@
 // The nesting measure must follow the XML parser exactly: never below its real depth (or a hostile
 // file gets through to the parser's recursion), never above it on files the parser reads.
 
-#include "VelmoraProcessor/XmlNestingCheck.h"
+#include "basictools/xml_nesting.h"
 
 #include "basictools/xml_tools.h"
 
@@ -10,7 +10,7 @@
 #include <random>
 #include <string>
 
-using Velmora::WrapperLib::IsXmlNestingWithin;
+using Velmora::xml_tools::IsXmlNestingWithin;
 
 namespace {
 

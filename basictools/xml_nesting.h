@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <string_view>
 
-namespace Velmora::WrapperLib {
+namespace Velmora::xml_tools {
 
 // The XML parser descends one call level per nested element, so a deeply nested (hostile or
 // damaged) file exhausts the thread's stack and takes the host down. Files are measured first.
@@ -15,4 +15,4 @@ inline constexpr size_t kMaxXmlNesting = 256;
 // closing tags) and stops where the parser would fail.
 bool IsXmlNestingWithin(std::string_view inText, size_t inLimit = kMaxXmlNesting) noexcept;
 
-} // namespace Velmora::WrapperLib
+} // namespace Velmora::xml_tools

@@ -1,8 +1,8 @@
-#include "VelmoraProcessor/XmlNestingCheck.h"
+#include "basictools/xml_nesting.h"
 
 #include <rapidxml/rapidxml.hpp>
 
-namespace Velmora::WrapperLib {
+namespace Velmora::xml_tools {
 
 namespace {
 
@@ -193,4 +193,4 @@ bool IsXmlNestingWithin(std::string_view inText, size_t inLimit) noexcept
     return NestingScanner(inText).Run(inLimit);
 }
 
-} // namespace Velmora::WrapperLib
+} // namespace Velmora::xml_tools

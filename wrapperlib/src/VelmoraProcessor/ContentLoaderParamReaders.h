@@ -1,0 +1,78 @@
+#pragma once
+
+#include "VelmoraProcessor/ContentLoaderParamAttributes.h"
+#include "VelmoraProcessor/ContentNumbers.h"
+
+#include "Params/ParamDescriptor.h"
+
+#include "basictools/expression/ActionConstants.h"
+#include "basictools/xml_tools.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+// The value forms of a "param" element's attributes, shared by the steps that read them.
+namespace Velmora::WrapperLib::ParamReaders {
+
+// "0", "false", "1" or "true"; the error names the parameter and the attribute.
+inline bool ReadBool(std::string_view inValue, const ParamDescriptor& inDescriptor, ParamAttribute inAttribute)
+{
+    return xml_tools::AttributeValueToBool(inValue, inDescriptor.mName, NameOf(inAttribute));
+}
+
+// A boolean that may also name a numeric constant.
+inline bool ReadBoolOrConstant(std::string_view inValue, const ParamDescriptor& inDescriptor,
+                               ParamAttribute inAttribute, const DoubleConstantTable& inConstants)
+{
+    return ActionConstants::ParseBool(inValue, NameOf(inAttribute), inDescriptor.mName, inConstants);
+}
+
+inline void SetBit(uint64_t& ioFlags, uint64_t inBit, bool inValue) noexcept
+{
+    if (inValue)
+        ioFlags |= inBit;
+    else
+        ioFlags &= ~inBit;
+}
+
+// The leading decimal number of the text (blanks skipped); 0 when there is none.
+inline double ReadDecimal(std::string_view inText)
+{
+    const std::string text(inText);
+    const char* end = nullptr;
+    return ContentNumbers::ParseDouble(text.c_str(), &end);
+}
+
+// The decimal integer at the start of the text (blanks skipped, as the C library reads it);
+// nothing when there is none or it is beyond 64 bits.
+inline std::optional<int64_t> LeadingInteger(std::string_view inText)
+{
+    const std::string text(inText);
+    char* end = nullptr;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str() || errno == ERANGE)
+        return std::nullopt;
+    return value;
+}
+
+// The descriptor's default value, with the data size that goes with it (0 for a float).
+inline void SetDefaultValue(ParamDescriptor& ioDescriptor, ParamValue inValue)
+{
+    ioDescriptor.mDataSize = inValue.IsData() ? inValue.GetSize() : 0;
+    ioDescriptor.mDefaultValue = std::move(inValue);
+}
+
+// A base-10 integer as the standard conversion reads it: the leading number, and
+// std::invalid_argument or std::out_of_range when there is none or it does not fit.
+inline int32_t ReadInteger(std::string_view inText)
+{
+    return std::stoi(std::string(inText));
+}
+
+} // namespace Velmora::WrapperLib::ParamReaders

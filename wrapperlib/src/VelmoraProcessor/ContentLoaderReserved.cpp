@@ -1,0 +1,462 @@
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/mapping/MappingFactory.h"
+
+#include <array>
+#include <filesystem>
+#include <utility>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr std::string_view kCategory = "description";
+constexpr std::string_view kParametersCategory = "parameters";
+
+constexpr int32_t kChannelCount = 16;
+constexpr int32_t kAnyChannel = -1;
+// Controller numbers beyond the 128 control changes.
+constexpr int32_t kChannelPressure = 128;
+constexpr int32_t kPitchBend = 129;
+constexpr int32_t kBrightness = 74;
+constexpr int32_t kMidiCcHelpersPerChannel = 130;
+
+constexpr int kMappingSlotCount = 20;
+
+// File-declared host parameters the host's MIDI mapping reaches by controller number.
+struct SControllerBinding
+{
+    std::string_view mName;
+    int32_t mController;
+};
+constexpr std::array<SControllerBinding, 14> kControllerBindings = {{
+    {"VST3_PitchBend", kPitchBend},
+    {"VST3_AfterTouch", kChannelPressure},
+    {"VST3_CtrlSustainOnOff", 64},
+    {"VST3_CtrlSustenutoOnOff", 66},
+    {"VST3_CtrlSoftPedalOnOff", 67},
+    {"VST3_CtrlExpression", 11},
+    {"VST3_CtrlModWheel", 1},
+    {"VST3_CtrlBreath", 2},
+    {"VST3_CtrlAllNotesOff", 123},
+    {"VST3_CtrlAllSoundsOff", 120},
+    {"VST3_CtrlOmniModeOff", 124},
+    {"VST3_CtrlOmniModeOn", 125},
+    {"VST3_CtrlPolyModeOnOff", 126},
+    {"VST3_CtrlPolyModeOn", 127},
+}};
+
+// The parameters through which a hardware controller browses presets. An empty display name is
+// the name.
+struct SBrowsingParam
+{
+    std::string_view mName;
+    std::string_view mDisplayName;
+    bool mMidiAssignable;
+    float mDefault;
+};
+constexpr std::array<SBrowsingParam, 29> kBrowsingParams = {{
+    {"Select Preset Timeout", "", false, 0.5f},
+    {"Browse Preset", "Navigate through presets", true, 0.5f},
+    {"Validate Preset", "Select Preset", true, 0.5f},
+    {"Browse Filter", "Navigate through filters", true, 0.5f},
+    {"Validate Filter", "Add/Remove selected filter", true, 0.5f},
+    {"Select Multi Filter", "", false, 0.5f},
+    {"Clear Filters", "", false, 0.5f},
+    {"Active Filter Preset", "", false, 0.5f},
+    {"Active Filter Category", "", false, 0.5f},
+    {"Browse Back", "", false, 0.5f},
+    {"SendValuesToMIDIController", "", false, 0.5f},
+    {"Previous Preset", "", true, 0.0f},
+    {"Next Preset", "", true, 0.0f},
+    {"HW Controller Shift", "", false, 0.0f},
+    {"Select SorvikMk2 Filter", "", false, 0.0f},
+    {"Oct Minus", "", false, 0.0f},
+    {"Oct Plus", "", false, 0.0f},
+    {"HardwareSaveControl", "Saves the current preset", true, 0.0f},
+    {"HardwareUndoControl", "Undo the last action", true, 0.0f},
+    {"HardwareRedoControl", "Redo the last action", true, 0.0f},
+    {"HardwareDisplayControl1", "", false, 0.0f},
+    {"HardwareDisplayControl2", "", false, 0.0f},
+    {"HardwareDisplayControl3", "", false, 0.0f},
+    {"HardwareDisplayControl4", "", false, 0.0f},
+    {"HardwareDisplayControl5", "", false, 0.0f},
+    {"HardwareDisplayControl6", "", false, 0.0f},
+    {"HardwareDisplayControl7", "", false, 0.0f},
+    {"HardwareDisplayControl8", "", false, 0.0f},
+    {"HardwareBackControl", "", false, 0.0f},
+}};
+
+// One instrument's contents file has no previous/next preset controls: placeholders keep the
+// identifiers of the parameters after them.
+constexpr std::string_view kNoPresetStepFileName = "Tavola Q";
+constexpr std::array<std::string_view, 2> kPresetStepPlaceholders = {"Unused", "Unused2"};
+constexpr size_t kFirstPresetStepRow = 11;
+
+// The item texts of "PluginHostType"; the position is the host-type number.
+constexpr std::array<std::string_view, 48> kHostTypeNames = {
+    "Unknown Host",
+    "Ableton Live 6",
+    "Ableton Live 7",
+    "Ableton Live 8",
+    "Ableton Live",
+    "Adobe Audition",
+    "Adobe Premiere",
+    "Apple Logic",
+    "Ardour",
+    "Standalone Velmora",
+    "Bitwig Studio",
+    "Cakewalk Sonar 8",
+    "Cakewalk Sonar",
+    "ProTools",
+    "DigitalPerformer",
+    "FruityLoops",
+    "Garage Band",
+    "Magix Samplitude",
+    "Main Stage",
+    "Pyramix",
+    "Muse Receptor",
+    "Reaper",
+    "Steinberg Cubase 4",
+    "Steinberg Cubase 5",
+    "Steinberg Cubase 5 Bridged",
+    "Steinberg Cubase 6",
+    "Steinberg Cubase 7",
+    "Steinberg Cubase",
+    "Steinberg Nuendo 3",
+    "Steinberg Nuendo 4",
+    "Steinberg Nuendo 5",
+    "Steinberg Nuendo",
+    "Steinberg Wavelab 5",
+    "Steinberg Wavelab 6",
+    "Steinberg Wavelab 7",
+    "Steinberg Wavelab 8",
+    "Steinberg Wavelab",
+    "Steinberg TestHost",
+    "Studio One",
+    "Tracktion 3",
+    "Tracktion",
+    "WaveBurner",
+    "VBVSTScanner",
+    "Mixbus",
+    "Reason",
+    "Komplete Kontrol",
+    "Maschine",
+    "Waveform",
+};
+
+using namespace BehaviourFlag;
+
+ParameterDescriptors& DescriptorsOf(const ContentLoader::ParametersParsingHelper& inHelper)
+{
+    if (inHelper.mDescriptors == nullptr)
+        VELMORA_THROW("No descriptor set for the reserved parameters");
+    return *inHelper.mDescriptors;
+}
+
+// The main processor's id; the reserved parameters that reach the engine go to it.
+int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
+{
+    const ProcessorDescriptor& processor =
+        ProcessorDescriptors::GetInstance().FindByInstanceName(inHelper.mMainProcessorName);
+    if (processor.mProcessorInstanceName.empty())
+        VELMORA_THROW("No main processor !");
+    return processor.mProcessorId;
+}
+
+ParamDescriptor NamedDescriptor(std::string inName, std::string inDisplayName = {})
+{
+    ParamDescriptor descriptor;
+    descriptor.mName = std::move(inName);
+    descriptor.mDisplayName = std::move(inDisplayName);
+    return descriptor;
+}
+
+void SendToEngine(ParamDescriptor& ioDescriptor, int32_t inProcessorId)
+{
+    ioDescriptor.mTransmissionMode = TransmissionMode::kProcessor;
+    ioDescriptor.mProcessorIndex = inProcessorId;
+    ioDescriptor.mEngineParamName = ioDescriptor.mName;
+}
+
+// The texts inLead, then inPrefix + 1 to inPrefix + inCount.
+std::vector<std::string> LeadAndNumbers(std::string_view inLead, std::string_view inPrefix, int inCount)
+{
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(inCount) + 1);
+    texts.emplace_back(inLead);
+    for (int i = 1; i <= inCount; ++i)
+        texts.push_back(std::string(inPrefix) + std::to_string(i));
+    return texts;
+}
+
+// A new list of the set with the texts (and, when given, one processor value per text).
+void SetItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, std::vector<std::string> inTexts,
+              std::vector<int32_t> inProcessorValues = {})
+{
+    ItemList& list = ioSet.NewItemList();
+    list.mTexts = std::move(inTexts);
+    if (!inProcessorValues.empty())
+    {
+        list.mProcessorValues = std::move(inProcessorValues);
+        list.mAutomatic = false;
+    }
+    ioDescriptor.mHasItems = true;
+    ioDescriptor.mItemList = &list;
+}
+
+// "None", then "1" to inCount, which send 0, then 1 to inCount.
+void SetLimitItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, int inCount)
+{
+    std::vector<int32_t> values(static_cast<size_t>(inCount) + 1);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = static_cast<int32_t>(i);
+    SetItems(ioDescriptor, ioSet, LeadAndNumbers("None", "", inCount), std::move(values));
+}
+
+// An internal parameter the plug-in relies on: not sent to the engine, never MIDI-assignable.
+ParamDescriptor MandatoryParam(std::string inName, ParamValue inDefault, uint64_t inBehaviourFlags)
+{
+    ParamDescriptor descriptor = NamedDescriptor(std::move(inName));
+    descriptor.mDefaultValue = std::move(inDefault);
+    if (descriptor.mDefaultValue.IsData())
+        descriptor.mDataSize = descriptor.mDefaultValue.GetSize();
+    descriptor.mBehaviourFlags = inBehaviourFlags;
+    descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+    return descriptor;
+}
+
+ParamDescriptor MidiChannelParam(std::string inName, std::string inTextDescription, ParameterDescriptors& ioSet)
+{
+    ParamDescriptor descriptor =
+        MandatoryParam(std::move(inName), 0.0f, kSavedInState | kSavedInPrefFile | kNotSetModified);
+    descriptor.mTextDescription = std::move(inTextDescription);
+    SetItems(descriptor, ioSet, LeadAndNumbers("All", "", kChannelCount));
+    return descriptor;
+}
+
+ParamDescriptor SwitchParam(std::string inName, float inDefault, uint64_t inBehaviourFlags, ParameterDescriptors& ioSet)
+{
+    ParamDescriptor descriptor = MandatoryParam(std::move(inName), inDefault, inBehaviourFlags);
+    SetItems(descriptor, ioSet, {"Off", "On"});
+    return descriptor;
+}
+
+ParamDescriptor ZeroData(std::string inName, size_t inSize, uint64_t inBehaviourFlags)
+{
+    return MandatoryParam(std::move(inName), ParamValue(nullptr, inSize), inBehaviourFlags);
+}
+
+// The host parameters that can be automated, from identifier 0 up to the first that cannot.
+void LogAutomatableHostParameters(const ParameterDescriptors& inSet)
+{
+    std::string listing = "VST Parameters:\n";
+    const auto& host = inSet.GetHostDescriptors();
+    for (size_t id = 0; id < host.size() && (host[id].mHostFlags & HostFlag::kCanAutomate) != 0; ++id)
+        listing += std::to_string(id) + ": " + host[id].mDisplayName + "\n";
+    CLog::GetInstance().Log(kParametersCategory, CLog::kInfo, listing);
+}
+
+} // namespace
+
+void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
+{
+    ParameterDescriptors& set = DescriptorsOf(ioHelper);
+    if (ioHelper.mIsMainLoad && CLog::GetInstance().IsEnabled(kParametersCategory, CLog::kInfo))
+        LogAutomatableHostParameters(set);
+
+    for (const auto& binding : kControllerBindings)
+        set.AddMidiControllerBinding(binding.mName, binding.mController);
+
+    VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
+
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        InsertParam(ioHelper, MakeProgramChangeParam(set, channel));
+
+    // Browsing parameters are read-only to the host, stay out of the engine and of every save.
+    const bool noPresetSteps = std::filesystem::path(mPath).stem() == kNoPresetStepFileName;
+    for (size_t row = 0; row < kBrowsingParams.size(); ++row)
+    {
+        SBrowsingParam param = kBrowsingParams[row];
+        if (noPresetSteps && row >= kFirstPresetStepRow && row < kFirstPresetStepRow + kPresetStepPlaceholders.size())
+            param = {kPresetStepPlaceholders[row - kFirstPresetStepRow], "", false, 0.0f};
+        ParamDescriptor descriptor = NamedDescriptor(std::string(param.mName), std::string(param.mDisplayName));
+        descriptor.mHostFlags = HostFlag::kIsReadOnly;
+        descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
+        descriptor.mDefaultValue = param.mDefault;
+        InsertParam(ioHelper, descriptor);
+    }
+
+    // The MPE expressions go to the engine, one per channel and kind, bound to (channel, controller).
+    const int32_t processorId = MainProcessorId(ioHelper);
+    const auto insertExpression = [&](std::string inName, float inMin, int32_t inChannel, int32_t inController)
+    {
+        ParamDescriptor descriptor = NamedDescriptor(inName, inName);
+        SendToEngine(descriptor, processorId);
+        descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad;
+        descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, inMin, 1.0f, 1.0f, 0.5f);
+        InsertParam(ioHelper, descriptor);
+        set.SetChannelControllerBinding(descriptor.mName, inChannel, inController);
+    };
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        insertExpression("MPE_PitchBend_" + std::to_string(channel), -1.0f, channel, kPitchBend);
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        insertExpression("MPE_Aftertouch_" + std::to_string(channel), 0.0f, channel, kChannelPressure);
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        insertExpression("MPE_Brightness_" + std::to_string(channel), 0.0f, channel, kBrightness);
+    insertExpression("MPE_GlobalBrightness", 0.0f, kAnyChannel, kBrightness);
+    set.SetChannelControllerBinding("VST3_PitchBend", kAnyChannel, kPitchBend);
+    set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
+
+    // The controller's own instrument gets one helper per channel and controller number; the
+    // helper of (ch, cc) is first + (ch - 1) * 130 + cc.
+    if (ioHelper.mIsMainLoad)
+    {
+        set.SetFirstMidiCcHelperIndex(static_cast<uint32_t>(set.GetHostParamCount()));
+        ParamDescriptor helper;
+        helper.mDefaultValue = -1.0f;
+        helper.mResetValue = -1.0f;
+        helper.mHostFlags = HostFlag::kIsMidiCcHelper;
+        helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
+        helper.mBehaviourFlags = 0;
+        for (int32_t channel = 1; channel <= kChannelCount; ++channel)
+            for (int32_t controller = 0; controller < kMidiCcHelpersPerChannel; ++controller)
+            {
+                helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
+                helper.mDisplayName = helper.mName;
+                InsertParam(ioHelper, helper);
+            }
+    }
+
+    VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
+}
+
+void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHelper)
+{
+    ParameterDescriptors& set = DescriptorsOf(ioHelper);
+    const int32_t processorId = MainProcessorId(ioHelper);
+
+    // The first few may already be declared by older contents files: theirs is kept.
+    const auto insertUnlessDeclared = [&](const ParamDescriptor& inDescriptor)
+    {
+        if (set.FindParamIdByName(inDescriptor.mName))
+        {
+            VLOG(kCategory, CLog::kWarning, "Internal parameter ", inDescriptor.mName,
+                 " is automatically added on the ContentLoader - please remove it from the param xml file");
+            return;
+        }
+        InsertParam(ioHelper, inDescriptor);
+    };
+
+    insertUnlessDeclared(MandatoryParam("CPU", 0.0f, kNotSetModified));
+    insertUnlessDeclared(MidiChannelParam("MIDI Channel", "Defines the instrument input MIDI channel", set));
+    {
+        ParamDescriptor assign = SwitchParam("MIDI Assign", 0.0f, kNotSetModified | kIgnoreOnLoad, set);
+        assign.mTextDescription = "Enables the MIDI learn mode";
+        insertUnlessDeclared(assign);
+    }
+    insertUnlessDeclared(ZeroData("ParamIdMidiAssignmentChanged", 24, kNotSetModified | kIgnoreOnLoad));
+    insertUnlessDeclared(
+        MandatoryParam("CurrentParamIdSelectedForMidiCCAssignment", -1.0f, kNotSetModified | kIgnoreOnLoad));
+
+    if (mMappingParams)
+    {
+        // Each slot holds the index of its target, all bits set for none.
+        ParamDescriptor slot = MandatoryParam({}, ParamValue::FromInt32(-1), kSavedInState | kSavedInPreset);
+        slot.mMacroMappingFlags |= MacroMappingFlag::kIsMappingParam;
+        for (const std::string_view prefix : {"__Mapped__", "__HW_Mapped__"})
+            for (int i = 0; i < kMappingSlotCount; ++i)
+            {
+                slot.mName = std::string(prefix) + std::to_string(i);
+                InsertParam(ioHelper, slot);
+            }
+    }
+
+    // From here on a declared name is a duplicate.
+    {
+        ParamDescriptor controller = MandatoryParam("MIDI Controller", 0.5f, kIgnoreOnLoad);
+        controller.mTextDescription = "Sets the MIDI Controller type for the MIDI mapping";
+        controller.mHostFlags = HostFlag::kIsReadOnly;
+        SetItems(controller, set,
+                 mMidiControllerNames.empty() ? std::vector<std::string>{"None"} : mMidiControllerNames);
+        InsertParam(ioHelper, controller);
+    }
+    {
+        ParamDescriptor controllerName = ZeroData("MidiControllerName", 32, kSavedInState | kNotSetModified);
+        controllerName.mHostFlags = HostFlag::kIsReadOnly;
+        InsertParam(ioHelper, controllerName);
+    }
+    InsertParam(ioHelper, ZeroData("Hardware Display", 1024, kNotSetModified));
+    InsertParam(ioHelper, MandatoryParam("Preview Mode", 0.0f, kNotSetModified));
+    {
+        ParamDescriptor display = MandatoryParam("Hardware SorvikMk2 Filter Display", 0.0f, kNotSetModified);
+        SetItems(display, set, LeadAndNumbers("Off", "Btn", 9));
+        InsertParam(ioHelper, display);
+    }
+    {
+        ParamDescriptor mode = MandatoryParam("Hardware SorvikMk2 Filter Mode", 0.0f, kNotSetModified);
+        SetItems(mode, set, {"Category", "Preset"});
+        InsertParam(ioHelper, mode);
+    }
+    {
+        ParamDescriptor takeOver = MandatoryParam("MIDITakeOverMode", 1.0f, kSavedInPrefFile | kNotSetModified);
+        takeOver.mDisplayName = "Fader Pick-Up Mode";
+        SetItems(takeOver, set, {"None", "Hook", "Scale"});
+        InsertParam(ioHelper, takeOver);
+    }
+    {
+        ParamDescriptor visible = SwitchParam("GUI Visible", 0.0f, kNotSetModified, set);
+        SendToEngine(visible, processorId);
+        InsertParam(ioHelper, visible);
+    }
+    {
+        // Named for the engine, but only read by the plug-in.
+        ParamDescriptor hostType = MandatoryParam("PluginHostType", 0.0f, kNotSetModified);
+        hostType.mEngineParamName = hostType.mName;
+        SetItems(hostType, set, std::vector<std::string>(kHostTypeNames.begin(), kHostTypeNames.end()));
+        InsertParam(ioHelper, hostType);
+    }
+    {
+        ParamDescriptor voices = MandatoryParam("PolyLimiter", 0.0f, kNotSetModified);
+        SetLimitItems(voices, set, 512);
+        SendToEngine(voices, processorId);
+        InsertParam(ioHelper, voices);
+    }
+    {
+        ParamDescriptor budget = MandatoryParam("PolyBudget", 0.0f, kNotSetModified);
+        SetLimitItems(budget, set, 1000);
+        SendToEngine(budget, processorId);
+        InsertParam(ioHelper, budget);
+    }
+    {
+        ParamDescriptor cpu = MandatoryParam("PolyMaxAllowedCPU", 0.0f, kNotSetModified);
+        SendToEngine(cpu, processorId);
+        InsertParam(ioHelper, cpu);
+    }
+    InsertParam(ioHelper, SwitchParam("HardwareMappingChanged", 0.0f, kSavedInPreset, set));
+    {
+        ParamDescriptor accessibility = SwitchParam("EnableAccessibility", 1.0f, kNotSetModified | kIgnoreOnLoad, set);
+        accessibility.mEngineParamName = accessibility.mName;
+        InsertParam(ioHelper, accessibility);
+    }
+    constexpr std::pair<std::string_view, std::string_view> kSoftConnect[] = {
+        {"HardwareReceiveSoftConnect", "Hardware Receive Soft Connect"},
+        {"HardwareSendSoftConnect", "Hardware Send Soft Connect"},
+    };
+    for (const auto& [name, displayName] : kSoftConnect)
+    {
+        ParamDescriptor softConnect = SwitchParam(std::string(name), 1.0f, kNotSetModified | kIgnoreOnLoad, set);
+        softConnect.mDisplayName = displayName;
+        softConnect.mHostFlags = HostFlag::kIsReadOnly;
+        InsertParam(ioHelper, softConnect);
+    }
+    InsertParam(ioHelper, MandatoryParam("WarnSafetyClip", 0.0f, kNotSetModified));
+    InsertParam(ioHelper, MidiChannelParam("GlobalInputMidiChannel", "Defines the global input MIDI channel", set));
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,13 @@
+# Runs the dump tool in two processes over one file and fails unless both dumps are identical.
+foreach(run 1 2)
+  execute_process(COMMAND ${TOOL} ${FIXTURE} ${OUT}.${run} RESULT_VARIABLE result ERROR_VARIABLE errors)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "run ${run} failed (${result}): ${errors}")
+  endif()
+endforeach()
+execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${OUT}.1 ${OUT}.2 RESULT_VARIABLE different)
+if(different)
+  message(FATAL_ERROR "the two dumps of ${FIXTURE} differ: ${OUT}.1 ${OUT}.2")
+endif()
+file(SIZE ${OUT}.1 size)
+message(STATUS "identical dumps of ${size} bytes")
