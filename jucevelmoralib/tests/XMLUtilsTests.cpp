@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -21,20 +22,7 @@ namespace {
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-// The text of the CException the call throws; fails the test when it throws nothing.
-std::string ErrorOf(const std::function<void()>& inCall)
-{
-    try
-    {
-        inCall();
-    }
-    catch (const CException& error)
-    {
-        return error.GetText();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
+using Testing::ThrownText;
 
 } // namespace
 
@@ -192,7 +180,7 @@ TEST(XMLUtils, IntReaderWithoutConstants)
     const XmlNode* root = document.GetFirstElement();
     EXPECT_EQ(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum), 6);
     EXPECT_EQ(XMLUtils::GetIntAttribute("absent", root, 1, 0), 1);
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetIntAttribute("w", root, 1, XMLUtils::kNoIntMaximum); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetIntAttribute("w", root, 1, XMLUtils::kNoIntMaximum); }),
               "Unknown constant: W in expression:\nW\n^\n");
 }
 
@@ -213,8 +201,8 @@ TEST(XMLUtils, AttributeLookUpFallsBackOnTheStyle)
     EXPECT_EQ(XMLUtils::GetAttributeString("", bare, style, "-"), "10");
     EXPECT_EQ(XMLUtils::GetAttribute("", bare), nullptr);
 
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetAttribute("w", nullptr, style); }), "Node null when accessing to attribute w");
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::RequireAttribute("name", node, style, "if"); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetAttribute("w", nullptr, style); }), "Node null when accessing to attribute w");
+    EXPECT_EQ(ThrownText([&] { XMLUtils::RequireAttribute("name", node, style, "if"); }),
               "if: Attribute (name) required not defined");
     EXPECT_EQ(&XMLUtils::RequireAttribute("h", node, style), XMLUtils::GetAttribute("h", style));
 }
@@ -238,9 +226,9 @@ TEST(XMLUtils, StringAttributesFollowTheSyntaxVersion)
     EXPECT_TRUE(shared.UsesDollarBraceSyntax());
     EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "new", node, nullptr, ""), "alpha-beta");
     EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "old", node, nullptr, ""), "A");
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetStringAttribute(shared, "unknown", node, nullptr, ""); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetStringAttribute(shared, "unknown", node, nullptr, ""); }),
               "In string \"${Z}\", constant not found: Z");
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetStringAttribute(shared, "open", node, nullptr, ""); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetStringAttribute(shared, "open", node, nullptr, ""); }),
               "Brackets mismatch in string: ${A");
     // The default is used as given.
     EXPECT_EQ(XMLUtils::GetStringAttribute(shared, "absent", node, nullptr, "${Z}"), "${Z}");
@@ -301,6 +289,6 @@ TEST(XMLUtils, ConstantAdders)
     XMLUtils::AddDoubleConstant(shared, "WIDTH", false, 2.0);
     XMLUtils::AddDoubleConstant(shared, "W", true, 3.0);
     EXPECT_EQ(shared.GetDoubleConstants().at("W"), 1.0);
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::AddDoubleConstant(shared, "W", false, 4.0); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::AddDoubleConstant(shared, "W", false, 4.0); }),
               "Double constant Walready exists !");
 }

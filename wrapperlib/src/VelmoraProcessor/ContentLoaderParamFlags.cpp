@@ -7,11 +7,11 @@
 #include "basictools/CLog.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/mapping/MappingDisplay.h"
 #include "basictools/xml_tools.h"
 
 #include "Params/ISamplesManager.h"
 
-#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -22,25 +22,6 @@ namespace {
 
 using Attr = ParamAttribute;
 using namespace ParamReaders;
-
-// A plain value of the mapping's range as the normalised position the mapping shows it at.
-float NormalisedFromMapped(const MappingTools::PotardMappingVariant& inMapping, double inValue)
-{
-    float position = 0.0f;
-    if (inMapping.HasOwnRange())
-        position = inMapping.GetMapping().InverseMap(ContentNumbers::NarrowToFloat(inValue));
-    else
-    {
-        const double first = inMapping.GetMin();
-        const double second = inMapping.GetMax();
-        const double clamped = std::clamp(inValue, std::min(first, second), std::max(first, second));
-        const float linear = first == second ? 0.0f : static_cast<float>((clamped - first) / (second - first));
-        position = inMapping.GetMapping().InverseMap(linear);
-    }
-    if (inMapping.IsFlipped())
-        position = 1.0f - position;
-    return MappingTools::ClampUnit(position);
-}
 
 // The block an audio-sample path parameter starts with.
 constexpr size_t kSamplePathBlockSize = 260;
@@ -63,9 +44,11 @@ void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescri
     if (norm)
         value = ContentNumbers::NarrowToFloat(ReadDecimal(*norm));
     else if (normEval)
-        value = ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*normEval, inInput.mInfo.mNumericConstants));
+        value =
+            ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*normEval, inInput.mInfo.mNumericConstants));
     else if (mapped)
-        value = NormalisedFromMapped(ioDescriptor.mMapping, ReadDecimal(*mapped));
+        value = MappingTools::MappedToNormalized(ioDescriptor.mMapping,
+                                                 ContentNumbers::NarrowToFloat(ReadDecimal(*mapped)));
     if (value)
     {
         SetDefaultValue(ioDescriptor, ParamValue(*value));
@@ -266,7 +249,8 @@ void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, Pa
     {
         ioDescriptor.mBehaviourFlags |= BehaviourFlag::kAudioSampleObject | BehaviourFlag::kVariableSize;
         if (ioDescriptor.mTransmissionMode.Load() != TransmissionMode::kNotTransmitted)
-            VELMORA_THROW(name + ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
+            VELMORA_THROW(name +
+                          ": audio sample object param MUST have processor_paramname=\"DONT_TRANSMIT_TO_ENGINE\"");
         const ParamData sample = samplePath ? ParamData(*samplePath, 0, -1) : ParamData({}, -1, -1);
         const std::string bytes = ISamplesManager::SerializeAudioSample(sample);
         SetDefaultValue(ioDescriptor, ParamValue(bytes.data(), bytes.size()));

@@ -164,7 +164,8 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
     uint64_t& flags = ioDescriptor.mMacroMappingFlags;
     using namespace MacroMappingFlag;
 
-    const auto mappableName = [&] { return ExpandBlockIndices(RequiredValue(attributes, Attr::MappableParam, __LINE__), name, 0); };
+    const auto mappableName = [&]
+    { return ExpandBlockIndices(RequiredValue(attributes, Attr::MappableParam, __LINE__), name, 0); };
 
     if (const auto value = attributes.Value(Attr::Mappable))
     {
@@ -265,8 +266,9 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
             if (!inAttributes.mMax)
                 RequiredValue(nullptr, NameOf(Attr::MappingMax), inParamName, __LINE__);
             const DoubleConstantTable& constants = ioInfo.mNumericConstants;
-            mapping.SetRange(ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*inAttributes.mMin, constants)),
-                             ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(*inAttributes.mMax, constants)));
+            const auto end = [&](std::string_view inText)
+            { return ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(inText, constants)); };
+            mapping.SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
         }
     }
     else if (inAttributes.mTable)

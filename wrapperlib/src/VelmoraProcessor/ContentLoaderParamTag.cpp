@@ -226,19 +226,18 @@ bool ReadDataValue(const ContentLoader::SParamTagInput& inInput, ParamDescriptor
         if (inInput.mIsHostSection)
             VELMORA_THROW("Param Data not allowed in vst params " + name);
         // Without "datainitval" the text is empty.
-        ioDescriptor.mDefaultValue = ParamValue::FromText(init.value_or(""));
+        ParamReaders::SetDefaultValue(ioDescriptor, ParamValue::FromText(init.value_or("")));
     }
     else if (const auto sizeText = attributes.Value(Attr::DataSize))
     {
         if (inInput.mIsHostSection)
             VELMORA_THROW("Param Data not allowed in vst params " + name);
         const size_t size = ReadDataSize(*sizeText, name, inInput.mInfo.mNumericConstants);
-        ioDescriptor.mDefaultValue =
-            init ? FilledDataBlock(type.value_or("float"), *init, size, name) : ParamValue(nullptr, size);
+        ParamReaders::SetDefaultValue(ioDescriptor, init ? FilledDataBlock(type.value_or("float"), *init, size, name)
+                                                         : ParamValue(nullptr, size));
     }
     else
         return false;
-    ioDescriptor.mDataSize = ioDescriptor.mDefaultValue.GetSize();
 
     if (const auto variableSize = attributes.Value(Attr::VariableSize);
         variableSize && ReadBool(*variableSize, ioDescriptor, Attr::VariableSize))

@@ -1,4 +1,5 @@
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ContentLoaderParamReaders.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "basictools/CException.h"
@@ -221,9 +222,7 @@ void SetLimitItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, i
 ParamDescriptor MandatoryParam(std::string inName, ParamValue inDefault, uint64_t inBehaviourFlags)
 {
     ParamDescriptor descriptor = NamedDescriptor(std::move(inName));
-    descriptor.mDefaultValue = std::move(inDefault);
-    if (descriptor.mDefaultValue.IsData())
-        descriptor.mDataSize = descriptor.mDefaultValue.GetSize();
+    ParamReaders::SetDefaultValue(descriptor, std::move(inDefault));
     descriptor.mBehaviourFlags = inBehaviourFlags;
     descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
     return descriptor;

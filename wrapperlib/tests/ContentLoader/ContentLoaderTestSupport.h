@@ -9,6 +9,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -229,15 +230,7 @@ protected:
     // The text of the CException the element gives, without its location.
     std::string ErrorOf(std::string_view inXml, bool inHost = true, bool inAllowAssignableInternal = false)
     {
-        try
-        {
-            Read(inXml, inHost, inAllowAssignableInternal);
-        }
-        catch (const Velmora::CException& e)
-        {
-            return e.GetText();
-        }
-        return "(no error)";
+        return Velmora::Testing::ThrownText([&] { Read(inXml, inHost, inAllowAssignableInternal); });
     }
 
     // A named item list of the reading context with the given texts.

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +39,7 @@ std::vector<ParamId> Ids(const std::vector<IndexedDescriptor>& inList)
     return ids;
 }
 
-std::string ExceptionText(const std::function<void()>& inAction)
-{
-    try
-    {
-        inAction();
-    }
-    catch (const Velmora::CException& e)
-    {
-        return e.GetText();
-    }
-    return "(no exception)";
-}
+using Velmora::Testing::ThrownText;
 
 } // namespace
 
@@ -74,14 +64,14 @@ TEST(ParameterDescriptors, DuplicateNamesAndTablesThrowTheirTexts)
 {
     ParameterDescriptors set;
     Insert(set, Named("Cutoff"));
-    EXPECT_EQ(ExceptionText([&] { Insert(set, Named("Cutoff"), true); }), "Cutoff: duplicate parameter name.");
+    EXPECT_EQ(ThrownText([&] { Insert(set, Named("Cutoff"), true); }), "Cutoff: duplicate parameter name.");
     EXPECT_EQ(set.GetInternalParamCount(), 0u) << "a refused descriptor is not added";
     EXPECT_EQ(set.FindParamIdByName("Cutoff"), 0u);
 
     const auto& table = set.AddMappingTable("Curve", Velmora::MappingTools::TablePotardMapping({1.0f, 2.0f, 4.0f}));
     EXPECT_EQ(set.FindMappingTable("Curve"), &table);
     EXPECT_EQ(set.FindMappingTable("Other"), nullptr);
-    EXPECT_EQ(ExceptionText([&] { set.AddMappingTable("Curve", Velmora::MappingTools::TablePotardMapping({0.0f})); }),
+    EXPECT_EQ(ThrownText([&] { set.AddMappingTable("Curve", Velmora::MappingTools::TablePotardMapping({0.0f})); }),
               "Custom mapping 'Curve' already defined");
     EXPECT_EQ(set.FindMappingTable("Curve"), &table);
 }
@@ -205,7 +195,7 @@ TEST(ParameterDescriptors, OutOfRangeLookUpsLogOrThrow)
 
     set.GetDescriptorForVelmoraMandatoryParameter(0).mUnit = "dB";
     EXPECT_EQ(set.GetDescriptor(0).mUnit, "dB");
-    EXPECT_EQ(ExceptionText([&] { set.GetDescriptorForVelmoraMandatoryParameter(kInternalParamBit | 0); }),
+    EXPECT_EQ(ThrownText([&] { set.GetDescriptorForVelmoraMandatoryParameter(kInternalParamBit | 0); }),
               "GetDescriptorForVelmoraMandatoryParameter");
 
     EXPECT_FALSE(set.SetDescriptorPlugInsBinding(kInternalParamBit | 3, std::nullopt, 4));

@@ -103,7 +103,7 @@ TEST_F(ActionConstantsFile, Failures)
         DeclarativeUI::BasicShared fresh;
         const auto document = xml_tools::ParseString(ActionFile("<constants>" + c.mConstants + "</constants>"));
         const std::string error =
-            ErrorOf([&] { ActionFileParsingHelper::ParseActionConstants(*document.GetFirstElement(), fresh, Base()); });
+            ThrownText([&] { ActionFileParsingHelper::ParseActionConstants(*document.GetFirstElement(), fresh, Base()); });
         if (c.mError.ends_with("..."))
             EXPECT_EQ(error.substr(0, c.mError.size() - 3), c.mError.substr(0, c.mError.size() - 3)) << c.mConstants;
         else
@@ -167,14 +167,14 @@ TEST_F(ActionConstantsFile, AFileThatIncludesItselfFailsCleanly)
     WriteTextFile(mFolder / "a.xml", ActionFile(R"(<constants><xmlfile filename="sub/b.xml"/></constants>)"));
     WriteTextFile(mFolder / "sub" / "b.xml", ActionFile(R"(<constants><xmlfile filename="a.xml"/></constants>)"));
 
-    EXPECT_EQ(ErrorOf([&] { Parse(R"(<constants><xmlfile filename="self.xml"/></constants>)"); }),
+    EXPECT_EQ(ThrownText([&] { Parse(R"(<constants><xmlfile filename="self.xml"/></constants>)"); }),
               "xml file '" + Canonical("self.xml") + "' includes itself.");
     EXPECT_EQ(Double("S"), 1.0);
-    EXPECT_EQ(ErrorOf([&] { Parse(R"(<constants><xmlfile filename="a.xml"/></constants>)"); }),
+    EXPECT_EQ(ThrownText([&] { Parse(R"(<constants><xmlfile filename="a.xml"/></constants>)"); }),
               "xml file '" + Canonical("a.xml") + "' includes itself.");
 
     // The file read at the top includes itself through one level.
     ActionFileReader reader;
-    EXPECT_EQ(ErrorOf([&] { reader.Read(mFolder / "self.xml"); }),
+    EXPECT_EQ(ThrownText([&] { reader.Read(mFolder / "self.xml"); }),
               "xml file '" + Canonical("self.xml") + "' includes itself.");
 }

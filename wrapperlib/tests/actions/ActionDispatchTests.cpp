@@ -61,7 +61,7 @@ TEST_F(ActionDispatch, ALaterEngineCacheReplacesAndDestroysTheEarlier)
 
     // A declaration that fails leaves the slot's one in place.
     EXPECT_EQ(
-        ErrorOf([&] { ActionFileParsingHelper::BuildActionNode(context, *first->next_sibling()->next_sibling()); }),
+        ThrownText([&] { ActionFileParsingHelper::BuildActionNode(context, *first->next_sibling()->next_sibling()); }),
         "engine_cache: Attribute (max_count) required not defined");
     ASSERT_NE(mReader.mSlot.mEngineCache, nullptr);
     EXPECT_EQ(mReader.mSlot.mEngineCache->GetMaxCount(), 2u);
@@ -80,7 +80,7 @@ TEST_F(ActionDispatch, UnknownTagsAndControlFlowFail)
         EXPECT_EQ(error.GetLocation(), "wrapperlib/src/actions/ActionFileParsingHelper");
     }
     // Skipping a condition would drop the actions inside it.
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<if constant="1"><engine_cache max_count="1"/></if>)"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<if constant="1"><engine_cache max_count="1"/></if>)"); }),
               "Control-flow node <if> can't be expanded in this description");
 }
 
@@ -135,16 +135,16 @@ TEST_F(ActionDispatch, IncludedFileFailures)
     WriteTextFile(mFolder / "noroot.xml", "<root><engine_cache max_count=\"1\"/></root>");
     WriteTextFile(mFolder / "empty.xml", "");
 
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<xmlfile_actions filename="loop_a.xml"/>)"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<xmlfile_actions filename="loop_a.xml"/>)"); }),
               "xml file '" + Canonical("loop_a.xml") + "' includes itself.");
     WriteTextFile(mFolder / "self.xml", "");
     const std::string self = Canonical("self.xml");
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<xmlfile_actions filename="self.xml"/>)", {}, "self.xml"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<xmlfile_actions filename="self.xml"/>)", {}, "self.xml"); }),
               "xml file '" + self + "' includes itself.");
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<xmlfile_actions filename="noroot.xml"/>)"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<xmlfile_actions filename="noroot.xml"/>)"); }),
               "Node (rootnode) required not defined ");
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<xmlfile_actions filename="empty.xml"/>)"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<xmlfile_actions filename="empty.xml"/>)"); }),
               "Node (rootnode) required not defined ");
-    EXPECT_EQ(ErrorOf([&] { Read(R"(<xmlfile_actions name="x.xml"/>)"); }),
+    EXPECT_EQ(ThrownText([&] { Read(R"(<xmlfile_actions name="x.xml"/>)"); }),
               "Attribute (filename) required not defined");
 }

@@ -121,7 +121,7 @@ TEST(ActionFixture, TextExpansionFollowsTheSyntaxVersion)
     const rapidxml::xml_node<>* node = document.GetFirstElement();
     EXPECT_EQ(XMLUtils::GetStringAttribute(modern.mShared, "label", node, nullptr, ""), "fixture_osc/fixture_fx");
     EXPECT_EQ(XMLUtils::GetStringAttribute(modern.mShared, "bare", node, nullptr, ""), "MAIN_PROC");
-    EXPECT_EQ(ErrorOf([&] { XMLUtils::GetStringAttribute(modern.mShared, "unknown", node, nullptr, ""); }),
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetStringAttribute(modern.mShared, "unknown", node, nullptr, ""); }),
               "In string \"${Z}\", constant not found: Z");
 
     ActionFileReader old;

@@ -12,6 +12,7 @@
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -61,20 +62,7 @@ inline int32_t EnsureProcessor(const std::string& inInstanceName)
     return descriptors.FindByInstanceName(inInstanceName).mProcessorId;
 }
 
-// The text of the CException the call throws; fails the test when it throws nothing.
-inline std::string ErrorOf(const std::function<void()>& inCall)
-{
-    try
-    {
-        inCall();
-    }
-    catch (const CException& error)
-    {
-        return error.GetText();
-    }
-    ADD_FAILURE() << "no exception";
-    return {};
-}
+using Velmora::Testing::ThrownText;
 
 // The text and location of the CException the call throws; fails the test when it throws nothing.
 inline std::pair<std::string, std::string> ErrorAndLocationOf(const std::function<void()>& inCall)

@@ -49,9 +49,9 @@ TEST(SplitterPattern, ParsesFixedBitsAndVariables)
     EXPECT_EQ(wide.mVariables.at('x'), (ParamSplitter::BitRange{0, 31}));
     EXPECT_EQ(ParamSplitter::ParseBitPattern("????").mFixedMask, 0u);
 
-    EXPECT_EQ(ErrorOf([] { ParamSplitter::ParseBitPattern("a1a"); }),
+    EXPECT_EQ(ThrownText([] { ParamSplitter::ParseBitPattern("a1a"); }),
               "[param_splitter] pattern for variable a is not continguous: a1a");
-    EXPECT_EQ(ErrorOf([] { ParamSplitter::ParseBitPattern(std::string(33, '?')); }),
+    EXPECT_EQ(ThrownText([] { ParamSplitter::ParseBitPattern(std::string(33, '?')); }),
               "[param_splitter] bit_pattern is too long: " + std::string(33, '?'));
 }
 
@@ -77,11 +77,11 @@ TEST_F(Splitter, DeclarationErrors)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE(testCase.mElement);
-        EXPECT_EQ(ErrorOf([&] { Build(testCase.mElement); }), testCase.mText);
+        EXPECT_EQ(ThrownText([&] { Build(testCase.mElement); }), testCase.mText);
         EXPECT_TRUE(mSlot.mActions.empty());
         EXPECT_TRUE(mController.DumpListeners().empty());
     }
-    EXPECT_FALSE(ErrorOf([&] { Build(R"(<param_splitter param="Mode"/>)", nullptr); }).empty());
+    EXPECT_FALSE(ThrownText([&] { Build(R"(<param_splitter param="Mode"/>)", nullptr); }).empty());
 }
 
 TEST_F(Splitter, DeclarationTakesOwnSourceAndListensToSourceAndMergeTargets)

@@ -79,7 +79,7 @@ TEST_F(PresetLock, DeclarationErrors)
     for (const auto& testCase : cases)
     {
         SCOPED_TRACE(testCase.mElement);
-        const std::string text = ErrorOf([&] { Build(testCase.mElement); });
+        const std::string text = ThrownText([&] { Build(testCase.mElement); });
         if (!testCase.mText.empty())
         {
             EXPECT_EQ(text, testCase.mText);
@@ -95,7 +95,7 @@ TEST_F(PresetLock, WithoutControllerListensToNothingAndRefusesLockableParameters
     ASSERT_EQ(mSlot.mLocks.size(), 1u);
     EXPECT_TRUE(Lock().GetNumbers().empty());
     EXPECT_TRUE(mController.DumpListeners().empty());
-    EXPECT_FALSE(ErrorOf([&] { Build(kDeclaration, nullptr); }).empty());
+    EXPECT_FALSE(ThrownText([&] { Build(kDeclaration, nullptr); }).empty());
 }
 
 TEST_F(PresetLock, RunTimeReactions)

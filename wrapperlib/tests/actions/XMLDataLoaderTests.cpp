@@ -184,7 +184,7 @@ TEST_F(DataLoader, RoutingFiles)
     {
         SCOPED_TRACE(failure.mBody);
         WriteTextFile(mFolder / "routing.xml", RoutingFile(failure.mBody));
-        EXPECT_EQ(ErrorOf([&] { XMLDataLoader::ReadRoutingFile(PathOf("routing.xml")); }), failure.mText);
+        EXPECT_EQ(ThrownText([&] { XMLDataLoader::ReadRoutingFile(PathOf("routing.xml")); }), failure.mText);
     }
 }
 

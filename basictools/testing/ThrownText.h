@@ -1,0 +1,28 @@
+#pragma once
+
+#include "basictools/CException.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace Velmora::Testing {
+
+// The text of the CException the call throws, without its location. A call that throws nothing
+// fails the test and gives "(nothing thrown)"; other exceptions pass through.
+inline std::string ThrownText(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& error)
+    {
+        return error.GetText();
+    }
+    ADD_FAILURE() << "nothing thrown";
+    return "(nothing thrown)";
+}
+
+} // namespace Velmora::Testing
