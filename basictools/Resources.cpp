@@ -101,6 +101,24 @@ Resources::Resources() : mProgramDataFolder(RemoveTrailingSeparators(Velmora::Ge
         VLOG(kCategory, CLog::kError, "[CONF] ProgramData not found - Path : ", mProgramDataFolder);
 }
 
+std::string Resources::GetUserDataFolder() const
+{
+    if (mProgramDataFolder.empty())
+    {
+        VLOG(kCategory, CLog::kError, "[CONF] No user data folder: the program-data folder is unknown");
+        return {};
+    }
+    const std::string folder = JoinPath(mProgramDataFolder, kVendorFolderName);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error))
+    {
+        VLOG(kCategory, CLog::kError, "[CONF] Cannot create the user data folder ", folder);
+        return {};
+    }
+    return folder;
+}
+
 void Resources::SetResourcesFolder(std::string_view inFolder)
 {
     std::lock_guard lock(mMutex);

@@ -23,6 +23,12 @@ public:
     // The system's program-data folder without trailing separators; fixed at creation.
     const std::string& GetProgramDataFolder() const noexcept { return mProgramDataFolder; }
 
+    // The per-user folder the plug-in writes to (preferences, MIDI configurations, presets, "tmp"):
+    // the program-data folder + "/Velmora", created on demand. An installed bundle is read-only, so
+    // nothing the plug-in writes goes next to its resources. No trailing "/"; "" (and an error line)
+    // when there is no program-data folder or the folder cannot be created.
+    std::string GetUserDataFolder() const;
+
     // Stores the folder with a trailing "/" (unless it is empty, which means none).
     void SetResourcesFolder(std::string_view inFolder);
     // The folder set before; "" and an error line when none is set.

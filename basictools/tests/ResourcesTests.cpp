@@ -363,3 +363,17 @@ TEST(Resources, FirstLoggerUserReadsLogConfFoundInTheResources)
     log.ReleaseUser();
     fs::remove(folder / "log.conf");
 }
+
+TEST(Resources, UserDataFolderIsTheVendorFolderBelowProgramDataCreatedOnDemand)
+{
+    const Resources& resources = Resources::GetInstance();
+    const fs::path expected = fs::path(resources.GetProgramDataFolder()) / "Velmora";
+    // Other tests of this program may have files there; an empty folder is removed to show the creation.
+    std::error_code error;
+    fs::remove(expected, error);
+
+    EXPECT_EQ(resources.GetUserDataFolder(), expected.string());
+    EXPECT_TRUE(fs::is_directory(expected));
+    // A second call finds the folder there.
+    EXPECT_EQ(resources.GetUserDataFolder(), expected.string());
+}
