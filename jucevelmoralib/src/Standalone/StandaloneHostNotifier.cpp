@@ -127,26 +127,26 @@ void StandaloneHostNotifier::SendGlobalInputMidiChannel(int inChannelItem)
     SendEvent(14, BytesOf(byte));
 }
 
-void StandaloneHostNotifier::SendRecords(const std::vector<StandaloneHostRecord>& inRecords)
+template <class Item>
+void StandaloneHostNotifier::SendList(int32_t inKind, const std::vector<Item>& inItems, std::vector<Item>& ioKept)
 {
     if (mReceiver != nullptr)
     {
-        const StandaloneHostList list{inRecords.size(), inRecords.data()};
-        mReceiver->OnHostNotification(13, &list, inRecords.size());
+        const StandaloneHostList list{inItems.size(), inItems.data()};
+        mReceiver->OnHostNotification(inKind, &list, inItems.size());
     }
-    else if (&inRecords != &mPendingRecords)
-        mPendingRecords = inRecords;
+    else if (&inItems != &ioKept)
+        ioKept = inItems;
+}
+
+void StandaloneHostNotifier::SendRecords(const std::vector<StandaloneHostRecord>& inRecords)
+{
+    SendList(13, inRecords, mPendingRecords);
 }
 
 void StandaloneHostNotifier::SendValues(const std::vector<uint32_t>& inValues)
 {
-    if (mReceiver != nullptr)
-    {
-        const StandaloneHostList list{inValues.size(), inValues.data()};
-        mReceiver->OnHostNotification(16, &list, inValues.size());
-    }
-    else if (&inValues != &mPendingValues)
-        mPendingValues = inValues;
+    SendList(16, inValues, mPendingValues);
 }
 
 void StandaloneHostNotifier::SetListener(IStandaloneHostReceiver* inReceiver)

@@ -116,6 +116,9 @@ private:
     void SendText(int32_t inKind, const std::string& inText);
     void SendTextWithZero(int32_t inKind, const std::string& inText);
     void Keep(int32_t inKind, std::span<const uint8_t> inBytes);
+    // Sends the list as a (count, first) pair, or keeps a copy of it.
+    template <class Item>
+    void SendList(int32_t inKind, const std::vector<Item>& inItems, std::vector<Item>& ioKept);
 
     std::vector<std::pair<int32_t, std::vector<uint8_t>>> mPendingEvents;
     std::vector<StandaloneHostRecord> mPendingRecords;
