@@ -16,6 +16,19 @@ constexpr ParamAssignmentRef CCRef(int inCC, int inChannel)
     return {inCC, inChannel, AssignmentKind::kCC};
 }
 
+// Erases an entry, or blanks it when the layout keeps the slot (editable or non-exclusive); gives the
+// parameter the entry drove.
+template <class Table>
+uint32_t EraseOrBlank(Table& ioTable, typename Table::iterator inEntry)
+{
+    const uint32_t paramId = inEntry->second.mParamId;
+    if (inEntry->second.mEditable || inEntry->second.mNonExclusive)
+        inEntry->second.mParamId = kNoMidiParamId;
+    else
+        ioTable.erase(inEntry);
+    return paramId;
+}
+
 } // namespace
 
 bool TakeoverModeFromName(std::string_view inName, int32_t& outMode) noexcept
@@ -98,12 +111,7 @@ void MidiConfig::RemoveCCAssignment(int inCC, int inChannel)
     const auto found = mCCAssignments.find(CCKey(inCC, inChannel));
     if (found == mCCAssignments.end() || found->second.mIgnore)
         return;
-    const uint32_t paramId = found->second.mParamId;
-    if (found->second.mEditable || found->second.mNonExclusive)
-        found->second.mParamId = kNoMidiParamId;
-    else
-        mCCAssignments.erase(found);
-    EraseReference(paramId, CCRef(inCC, inChannel));
+    EraseReference(EraseOrBlank(mCCAssignments, found), CCRef(inCC, inChannel));
 }
 
 void MidiConfig::RemoveNrpnAssignment(int inNumber, int inChannel, bool inIsNrpn)
@@ -113,12 +121,7 @@ void MidiConfig::RemoveNrpnAssignment(int inNumber, int inChannel, bool inIsNrpn
     const auto found = table.find(NrpnKey(inNumber, inChannel));
     if (found == table.end())
         return;
-    const uint32_t paramId = found->second.mParamId;
-    if (found->second.mEditable || found->second.mNonExclusive)
-        found->second.mParamId = kNoMidiParamId;
-    else
-        table.erase(found);
-    EraseReference(paramId, {inNumber, inChannel, kind});
+    EraseReference(EraseOrBlank(table, found), {inNumber, inChannel, kind});
 }
 
 void MidiConfig::RemoveOtherAssignmentsOfParam(uint32_t inParamId, int inChannel, int inNumber,

@@ -14,6 +14,7 @@
 #include <charconv>
 #include <exception>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <system_error>
@@ -242,6 +243,35 @@ void AddNameAndFactory(MidiConfigManager::XmlDocument& ioDocument, XmlNode& ioNo
 {
     xml_tools::AddAttribute(ioDocument, ioNode, "name", inName);
     xml_tools::AddAttribute(ioDocument, ioNode, "factory", inFactory ? "1" : "0");
+}
+
+// Builds a document below a new "rootnode" and writes it to the file (through a temporary file renamed
+// over it). Failures are logged with the operation's name and give false.
+bool WriteDocument(std::string_view inFunction, const std::string& inPath,
+                   const std::function<void(MidiConfigManager::XmlDocument&, XmlNode&)>& inFill)
+{
+    try
+    {
+        rapidxml::xml_document<> document;
+        XmlNode* root = xml_tools::CreateDocument(&document);
+        if (root == nullptr)
+        {
+            LogError(inFunction, __LINE__, " Error on opening XML document.");
+            return false;
+        }
+        inFill(document, *root);
+        if (!xml_tools::SaveDocument(inPath, &document))
+        {
+            LogError(inFunction, __LINE__, " Failed to save midi config pref on file ", inPath);
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kXmlCategory, CLog::kError, "[XML] Error on write midi config file ", inPath, " : ", error.what());
+    }
+    return false;
 }
 
 // Whether a stored CC table agrees with one read back from its text on what the text carries: the
@@ -573,54 +603,37 @@ void MidiConfigManager::WriteMidiConfigNode(XmlDocument& ioDocument, XmlNode& io
 
 bool MidiConfigManager::SaveMIDIConfigs(const std::string& inPath, bool inFallback)
 {
-    constexpr std::string_view kFunction = "SaveMIDIConfigs";
     if (inFallback)
         CommitCurrentConfig(true);
-    try
-    {
-        rapidxml::xml_document<> document;
-        XmlNode* root = xml_tools::CreateDocument(&document);
-        if (root == nullptr)
-        {
-            LogError(kFunction, __LINE__, " Error on opening XML document.");
-            return false;
-        }
-        xml_tools::AddAttribute(document, *root, "version", "2");
-        if (!inFallback)
-        {
-            XmlNode& defaultConfig = AppendElement(document, *root, "defaultmidiconfig");
-            xml_tools::AddAttribute(document, defaultConfig, "deprecated", "1");
-            AddNameAndFactory(document, defaultConfig, mDefaultMidiConfig.mName, mDefaultMidiConfig.mFactory);
-            for (int index = 0; index < kNbMidiControllerNames; ++index)
-            {
-                const std::string& config = mUserDefaultConfigNames[static_cast<size_t>(index)];
-                if (config.empty())
-                    continue;
-                XmlNode& node = AppendElement(document, *root, "defaultconfigcontrollers");
-                xml_tools::AddAttribute(document, node, "midicontrollername", GetMidiControllerName(index));
-                xml_tools::AddAttribute(document, node, "config", config);
-            }
-        }
-        for (const MidiConfig& config : inFallback ? mFallbackConfigs : mConfigs)
-            if (inFallback || !config.mFactory)
-                WriteMidiConfigNode(document, *root, config, inFallback);
-
-        // The user files live in a folder of their own that may not exist yet.
-        std::error_code ignored;
-        if (const std::string_view folder = GetParentFolder(inPath); !folder.empty())
-            std::filesystem::create_directories(std::string(folder), ignored);
-        if (!xml_tools::SaveDocument(inPath, &document))
-        {
-            LogError(kFunction, __LINE__, " Failed to save midi config pref on file ", inPath);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        VLOG(kXmlCategory, CLog::kError, "[XML] Error on write midi config file ", inPath, " : ", error.what());
-    }
-    return false;
+    // The user files live in a folder of their own that may not exist yet.
+    std::error_code ignored;
+    if (const std::string_view folder = GetParentFolder(inPath); !folder.empty())
+        std::filesystem::create_directories(std::string(folder), ignored);
+    return WriteDocument("SaveMIDIConfigs", inPath,
+                         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
+                         {
+                             xml_tools::AddAttribute(ioDocument, ioRoot, "version", "2");
+                             if (!inFallback)
+                             {
+                                 XmlNode& defaultConfig = AppendElement(ioDocument, ioRoot, "defaultmidiconfig");
+                                 xml_tools::AddAttribute(ioDocument, defaultConfig, "deprecated", "1");
+                                 AddNameAndFactory(ioDocument, defaultConfig, mDefaultMidiConfig.mName,
+                                                   mDefaultMidiConfig.mFactory);
+                                 for (int index = 0; index < kNbMidiControllerNames; ++index)
+                                 {
+                                     const std::string& config = mUserDefaultConfigNames[static_cast<size_t>(index)];
+                                     if (config.empty())
+                                         continue;
+                                     XmlNode& node = AppendElement(ioDocument, ioRoot, "defaultconfigcontrollers");
+                                     xml_tools::AddAttribute(ioDocument, node, "midicontrollername",
+                                                             GetMidiControllerName(index));
+                                     xml_tools::AddAttribute(ioDocument, node, "config", config);
+                                 }
+                             }
+                             for (const MidiConfig& config : inFallback ? mFallbackConfigs : mConfigs)
+                                 if (inFallback || !config.mFactory)
+                                     WriteMidiConfigNode(ioDocument, ioRoot, config, inFallback);
+                         });
 }
 
 bool MidiConfigManager::SaveAllMIDIConfigs()
@@ -652,32 +665,14 @@ bool MidiConfigManager::SaveMidiConfig(MidiConfig inConfig, bool inToFactoryFile
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& inPath, std::string_view inName) const
 {
-    constexpr std::string_view kFunction = "ExportCurrentMIDIConfigOnFile";
-    try
-    {
-        rapidxml::xml_document<> document;
-        XmlNode* root = xml_tools::CreateDocument(&document);
-        if (root == nullptr)
-        {
-            LogError(kFunction, __LINE__, " Error on opening XML document.");
-            return false;
-        }
-        MidiConfig exported = mCurrentConfig;
-        exported.mName = MidiConfig::CutName(inName);
-        exported.mFactory = false;
-        WriteMidiConfigNode(document, *root, exported, false);
-        if (!xml_tools::SaveDocument(inPath, &document))
-        {
-            LogError(kFunction, __LINE__, " Failed to save midi config pref on file ", inPath);
-            return false;
-        }
-        return true;
-    }
-    catch (const std::exception& error)
-    {
-        VLOG(kXmlCategory, CLog::kError, "[XML] Error on write midi config file ", inPath, " : ", error.what());
-    }
-    return false;
+    return WriteDocument("ExportCurrentMIDIConfigOnFile", inPath,
+                         [&](XmlDocument& ioDocument, XmlNode& ioRoot)
+                         {
+                             MidiConfig exported = mCurrentConfig;
+                             exported.mName = MidiConfig::CutName(inName);
+                             exported.mFactory = false;
+                             WriteMidiConfigNode(ioDocument, ioRoot, exported, false);
+                         });
 }
 
 std::string MidiConfigManager::GetCurrentMidiConfigAsXml() const
