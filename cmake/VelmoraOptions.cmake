@@ -18,6 +18,13 @@ endif()
 
 # __FILE__ becomes repository-relative: exception locations and log lines name "basictools/xml_tools".
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
+# ccache with a base folder (CCACHE_BASEDIR, for hits across checkouts) hands the compiler source paths
+# relative to the build folder: that form is mapped away too.
+file(RELATIVE_PATH VELMORA_SOURCE_FROM_BUILD "${CMAKE_BINARY_DIR}" "${CMAKE_SOURCE_DIR}")
+string(REGEX REPLACE "/+$" "" VELMORA_SOURCE_FROM_BUILD "${VELMORA_SOURCE_FROM_BUILD}")
+if(VELMORA_SOURCE_FROM_BUILD)
+  add_compile_options("-ffile-prefix-map=${VELMORA_SOURCE_FROM_BUILD}/=")
+endif()
 
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
