@@ -2,6 +2,8 @@
 
 #include "VST3/ControllerConstants.h"
 #include "VST3/PerformanceManagerImpl.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/ContentLoader.h"
 
 #include "basictools/CLog.h"
@@ -310,6 +312,13 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
 
     if (inSource != kFinishPresetLoadSource)
         return;
+    if (inSlot == 0)
+    {
+        // A new preset: no control has picked its parameter up yet.
+        for (int channel = 0; channel < JuceVelmoraLib::MidiAssignmentConfig::kNbChannels; ++channel)
+            for (int cc = 0; cc < JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+                ResetTakeoverState(cc, channel);
+    }
     // Finishing a load tells the preset browser, which the preset manager owns; neither exists
     // before initialisation builds them.
     throw std::runtime_error("The preset Browser Controller hasn't been created yet");
@@ -327,6 +336,60 @@ void BaseController::ShutdownJuceGUI()
     VLOG("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running, " instance");
     CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::DestroyInstance();
+}
+
+bool BaseController::IsPitchBendController(int inCC) const
+{
+    return inCC == Vst::kPitchBend;
+}
+
+bool BaseController::IsAftertouchController(int inCC) const
+{
+    return inCC == Vst::kAfterTouch;
+}
+
+bool BaseController::CheckAssignmentDimensions(int inNbChannels, int inNbControllersPerChannel) const
+{
+    return inNbChannels == JuceVelmoraLib::MidiAssignmentConfig::kNbChannels &&
+           inNbControllersPerChannel == JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel;
+}
+
+bool BaseController::IsMidiAssignModeOn() const
+{
+    return mLearnActive.load();
+}
+
+void BaseController::SetMidiAssignMode(bool /*inOn*/)
+{
+    // Writes "MIDI Assign", which does not exist before the parameter tables.
+}
+
+uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
+{
+    return kNoParamId;
+}
+
+void BaseController::SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag)
+{
+    NotifyParamSelectedForMidiCCAssignment(inParamId, inFlag);
+}
+
+uint32_t BaseController::GetMidiAssignParamId() const
+{
+    return kNoParamId;
+}
+
+uint32_t BaseController::GetParamIdMidiAssignmentChangedParamId() const
+{
+    return kNoParamId;
+}
+
+std::string BaseController::GetParamName(uint32_t inParamId) const
+{
+    const uint32_t slot = SlotOf(inParamId);
+    if (slot >= mSlotNb)
+        return ParamDescriptor::GetDefault().mName;
+    return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
 }
 
 void BaseController::ParamChanged(ParamId /*inId*/, const ParamValue& /*inValue*/, ParamChangeSource /*inSource*/)

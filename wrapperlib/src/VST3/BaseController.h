@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Macros/ParamMappingMgr.h"
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
@@ -15,6 +16,7 @@
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
 
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -100,6 +102,7 @@ class BaseController : public BaseControllerInitFirst,
                        public Steinberg::Vst::IMidiMapping,
                        public IBaseController,
                        public IParamManager,
+                       public JuceVelmoraLib::IMidiAssignmentManager,
                        public IParamListener,
                        public JuceVelmoraLib::StandaloneHostNotifier,
                        public JuceVelmoraLib::IStandaloneHostListener,
@@ -164,6 +167,24 @@ public:
     // image cache. Called by termination.
     void ShutdownJuceGUI();
 
+    //--- IMidiAssignmentManager: the controller is its own MIDI configuration manager. The three
+    // reserved parameters behind these ("MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
+    // "ParamIdMidiAssignmentChanged") come with the parameter tables; until then there are none.
+    // Controller numbers: 128 aftertouch, 129 pitch bend.
+    bool IsPitchBendController(int inCC) const override;
+    bool IsAftertouchController(int inCC) const override;
+    // 16 channels of 130 controllers.
+    bool CheckAssignmentDimensions(int inNbChannels, int inNbControllersPerChannel) const override;
+    bool IsMidiAssignModeOn() const override;
+    void SetMidiAssignMode(bool inOn) override;
+    uint32_t GetParamIdSelectedForMidiCCAssignment() const override;
+    void SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag) override;
+    uint32_t GetMidiAssignParamId() const override;
+    uint32_t GetParamIdMidiAssignmentChangedParamId() const override;
+    // The name of the parameter's descriptor in its slot's instrument; "" for a slot beyond the
+    // records or an unknown parameter.
+    std::string GetParamName(uint32_t inParamId) const override;
+
     //--- IParamListener: the controller listens to its own parameters.
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
     //--- IStandaloneHostListener
@@ -182,6 +203,7 @@ public:
     const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityStatePath; }
     const std::string& GetHostApplicationName() const noexcept { return mHostName; }
     ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
+    ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
     JuceVelmoraLib::Performance::PerformanceManagerImpl& GetPerformanceManager() noexcept
     {
         return *mPerformanceManager;
@@ -219,6 +241,7 @@ protected:
     std::array<SlotRecord, mSlotNb> mLoadingSlots;
     // Slot 0's host-visible parameters of the loading set.
     std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
+    ParamMappingMgr mParamMappingMgr{*this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;

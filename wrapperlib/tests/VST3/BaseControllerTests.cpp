@@ -5,6 +5,9 @@
 #include "VST3/NKSInterfaces.h"
 #include "VST3/PerformanceManagerImpl.h"
 
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
+
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
@@ -640,17 +643,111 @@ TEST(BaseControllerRefresh, PendingSlotsAreRefreshedInOrderWithTheCallbackAfterE
     EXPECT_TRUE(controller->mRefreshes.empty());
 }
 
-TEST(BaseControllerRefresh, FinishingAPresetLoadNeedsThePresetBrowser)
+TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePresetBrowser)
 {
+    using JuceVelmoraLib::TakeoverState;
     ScopedTestMessageThread messageThread;
     auto controller = MakeController();
     controller->GetSlot(0).instrumentId = 13;
     controller->GetSlot(0).mRefreshPending = true;
+    const int index = JuceVelmoraLib::MidiConfigManager::GetAssignableControllerIndex(74, 15);
+    const auto pickUp = [&] {
+        for (int context : {0, 1})
+        {
+            float value = 0.5f;
+            controller->ComputeValueFromCC(context, 74, 15, JuceVelmoraLib::kTakeoverHook, value, 0.2f);
+        }
+    };
+
+    // Other sources leave the takeover alone; slots 1 and 2 do too.
+    pickUp();
+    controller->RefreshPendingSlots(0, 1, {});
+    EXPECT_NE(controller->GetTakeoverState(0, index), TakeoverState{});
+    EXPECT_THROW(controller->RefreshPendingSlots(2, 4, {}), std::runtime_error);
+    EXPECT_NE(controller->GetTakeoverState(1, index), TakeoverState{});
+
+    controller->GetSlot(0).mRefreshPending = true;
+    controller->mRefreshes.clear();
     EXPECT_THAT(
         [&] { controller->RefreshPendingSlots(0, 4, {}); },
         testing::ThrowsMessage<std::runtime_error>("The preset Browser Controller hasn't been created yet"));
-    // The refresh itself ran before.
+    // The refresh and the takeover reset ran before.
     EXPECT_EQ(controller->mRefreshes.size(), 1u);
+    EXPECT_EQ(controller->GetTakeoverState(0, index), TakeoverState{});
+    EXPECT_EQ(controller->GetTakeoverState(1, index), TakeoverState{});
+}
+
+// --- The MIDI assignment face ------------------------------------------------------------------
+
+class SelectionListener : public JuceVelmoraLib::MidiConfigManager::IListener
+{
+public:
+    void OnMidiConfigChanged() override {}
+    void OnParamSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag) override
+    {
+        mSelections.emplace_back(inParamId, inFlag);
+    }
+    void OnMidiAssignmentChanged(uint32_t, int, int, bool, float, float) override {}
+    void OnMidiAssignmentRangeChanged(int, int, bool, float, float) override {}
+    void OnMidiAssignmentRelativeChanged(int, bool) override {}
+    void OnFallbackMidiConfigChanged() override {}
+
+    std::vector<std::pair<uint32_t, bool>> mSelections;
+};
+
+TEST(BaseControllerMidiAssignment, TheControllerIsItsOwnAssignmentManager)
+{
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController();
+    JuceVelmoraLib::IMidiAssignmentManager& manager = *controller;
+
+    EXPECT_TRUE(manager.IsAftertouchController(128));
+    EXPECT_FALSE(manager.IsAftertouchController(129));
+    EXPECT_TRUE(manager.IsPitchBendController(129));
+    EXPECT_FALSE(manager.IsPitchBendController(128));
+    EXPECT_TRUE(manager.CheckAssignmentDimensions(16, 130));
+    EXPECT_FALSE(manager.CheckAssignmentDimensions(16, 128));
+    EXPECT_FALSE(manager.CheckAssignmentDimensions(15, 130));
+
+    // Without the reserved parameters: no mode parameter, nothing selected, no identifiers.
+    EXPECT_FALSE(manager.IsMidiAssignModeOn());
+    manager.SetMidiAssignMode(true);
+    EXPECT_EQ(manager.GetMidiAssignParamId(), kNoParamId);
+    EXPECT_EQ(manager.GetParamIdMidiAssignmentChangedParamId(), kNoParamId);
+    EXPECT_EQ(manager.GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
+
+    // The listeners still hear of a selection.
+    SelectionListener listener;
+    manager.AddListener(&listener);
+    manager.SetParamIdSelectedForMidiCCAssignment(MakeParamId(0, 3), true);
+    manager.RemoveListener(&listener);
+    EXPECT_EQ(listener.mSelections, (std::vector<std::pair<uint32_t, bool>>{{MakeParamId(0, 3), true}}));
+}
+
+TEST(BaseControllerMidiAssignment, ParameterNamesComeFromTheSlotsInstrument)
+{
+    ScopedTestMessageThread messageThread;
+    constexpr uint32_t kKey = 9025;
+    InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();
+    if (table.Find(kKey) == nullptr)
+    {
+        ParameterDescriptors& set = table.Create(kKey);
+        for (const auto& [name, localId] : {std::pair{"Cutoff", ParamId{0}}, std::pair{"Seed", kInternalParamBit}})
+        {
+            ParamDescriptor descriptor;
+            descriptor.mName = name;
+            set.AddDescriptor(std::move(descriptor), localId);
+        }
+    }
+    auto controller = MakeController();
+    controller->GetSlot(1).instrumentId = kKey;
+
+    EXPECT_EQ(controller->GetParamName(MakeParamId(1, 0)), "Cutoff");
+    EXPECT_EQ(controller->GetParamName(MakeParamId(1, 0, true)), "Seed");
+    EXPECT_EQ(controller->GetParamName(MakeParamId(1, 1)), "");
+    EXPECT_EQ(controller->GetParamName(MakeParamId(0, 0)), ""); // slot 0 has no instrument
+    EXPECT_EQ(controller->GetParamName(MakeParamId(3, 0)), "");
+    EXPECT_EQ(controller->GetParamName(kNoParamId), "");
 }
 
 } // namespace
