@@ -75,6 +75,78 @@ std::string ReadFileToString(const std::string& inPath)
     return text;
 }
 
+namespace {
+
+// Creates a new file beside the target, readable as the target is (or as the umask allows).
+int CreateTemporaryBeside(const std::string& inPath, std::string& outTemporaryPath)
+{
+    static std::atomic<unsigned> sCounter{0};
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        outTemporaryPath = inPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
+        const int fd = ::open(outTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0)
+        {
+            struct stat target
+            {
+            };
+            if (::stat(inPath.c_str(), &target) == 0)
+                ::fchmod(fd, target.st_mode & 07777);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    return -1;
+}
+
+bool WriteAll(int inFd, std::string_view inText)
+{
+    while (!inText.empty())
+    {
+        const ssize_t count = ::write(inFd, inText.data(), inText.size());
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            return false;
+        inText.remove_prefix(static_cast<size_t>(count));
+    }
+    return true;
+}
+
+} // namespace
+
+bool WriteFileThroughTemporary(const std::string& inPath, std::string_view inText,
+                               const std::function<bool(const std::string& inTemporaryPath)>& inCheckTemporary,
+                               int* outError)
+{
+    // The errno of the first failed step; a step that fails without one counts as an I/O error.
+    int error = 0;
+    const auto fail = [&error] { error = errno != 0 ? errno : EIO; };
+    std::string temporaryPath;
+    errno = 0;
+    FileDescriptor file(CreateTemporaryBeside(inPath, temporaryPath));
+    if (file.Get() < 0)
+        fail();
+    else
+    {
+        if (!WriteAll(file.Get(), inText) || ::fsync(file.Get()) != 0)
+            fail();
+        // A late write error shows at the close.
+        if (!file.Close() && error == 0)
+            fail();
+        const bool accepted = error == 0 && (!inCheckTemporary || inCheckTemporary(temporaryPath));
+        if (accepted && ::rename(temporaryPath.c_str(), inPath.c_str()) == 0)
+            return true;
+        if (accepted)
+            fail();
+        ::unlink(temporaryPath.c_str());
+    }
+    if (outError != nullptr)
+        *outError = error;
+    return false;
+}
+
 } // namespace Velmora
 
 namespace Velmora::xml_tools {
@@ -240,47 +312,6 @@ rapidxml::xml_node<>* CreateDocument(rapidxml::xml_document<>* ioDocument)
     return root;
 }
 
-namespace {
-
-// Creates a new file beside the target, readable as the target is (or as the umask allows).
-int CreateTemporaryBeside(const std::string& inPath, std::string& outTemporaryPath)
-{
-    static std::atomic<unsigned> sCounter{0};
-    for (int attempt = 0; attempt < 100; ++attempt)
-    {
-        outTemporaryPath = inPath + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
-        const int fd = ::open(outTemporaryPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0)
-        {
-            struct stat target
-            {
-            };
-            if (::stat(inPath.c_str(), &target) == 0)
-                ::fchmod(fd, target.st_mode & 07777);
-            return fd;
-        }
-        if (errno != EEXIST)
-            return -1;
-    }
-    return -1;
-}
-
-bool WriteAll(int inFd, std::string_view inText)
-{
-    while (!inText.empty())
-    {
-        const ssize_t count = ::write(inFd, inText.data(), inText.size());
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            return false;
-        inText.remove_prefix(static_cast<size_t>(count));
-    }
-    return true;
-}
-
-} // namespace
-
 bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inDocument)
 {
     if (inDocument == nullptr)
@@ -291,20 +322,11 @@ bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inD
         VLOG(kCategory, CLog::kError, "Not saved, the document holds text that is not valid UTF-8: ", inPath);
         return false;
     }
-    std::string temporaryPath;
-    FileDescriptor file(CreateTemporaryBeside(inPath, temporaryPath));
-    if (file.Get() < 0)
-        return false;
-    bool saved = WriteAll(file.Get(), text) && ::fsync(file.Get()) == 0;
-    saved = file.Close() && saved;
-    saved = saved && ::rename(temporaryPath.c_str(), inPath.c_str()) == 0;
-    if (!saved)
-    {
-        const int error = errno;
-        ::unlink(temporaryPath.c_str());
-        VLOG(kCategory, CLog::kError, "Could not write ", inPath, ": ", std::strerror(error));
-    }
-    return saved;
+    int error = 0;
+    if (WriteFileThroughTemporary(inPath, text, {}, &error))
+        return true;
+    VLOG(kCategory, CLog::kError, "Could not write ", inPath, ": ", std::strerror(error));
+    return false;
 }
 
 std::string PrintNode(const rapidxml::xml_node<>& inNode, int inFlags)

@@ -5,6 +5,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -16,6 +17,15 @@ namespace Velmora {
 // The whole file, byte for byte. "" when it cannot be opened or is not a regular file; a read that
 // stops early logs the path and also gives "", so that no truncated text reaches a parser.
 std::string ReadFileToString(const std::string& inPath);
+
+// Replaces a file's content without ever leaving it half written: the text goes to a new temporary
+// file in the same folder, which is flushed to disk, then handed to inCheckTemporary (when given) to
+// be read back, and renamed over the target only when the check agrees. On failure the temporary is
+// removed, the target is left as it was, and outError (when given) receives the errno of the failed
+// step, or 0 when the check refused the temporary.
+bool WriteFileThroughTemporary(const std::string& inPath, std::string_view inText,
+                               const std::function<bool(const std::string& inTemporaryPath)>& inCheckTemporary = {},
+                               int* outError = nullptr);
 
 } // namespace Velmora
 

@@ -378,6 +378,12 @@ std::string JoinPath(std::string_view inFolder, std::string_view inName)
     return result;
 }
 
+bool IsSinglePathComponent(std::string_view inName) noexcept
+{
+    return !inName.empty() && inName != "." && inName != ".." &&
+           inName.find_first_of(std::string_view("/\0", 2)) == std::string_view::npos;
+}
+
 Version::Version(std::string_view inText)
 {
     if (inText.empty())

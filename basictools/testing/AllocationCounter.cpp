@@ -15,6 +15,7 @@ std::atomic<std::uint64_t> gDeallocations{0};
 // Trivial thread-locals: no constructor runs, so they are usable from the first allocation on.
 thread_local std::uint64_t tAllocations = 0;
 thread_local std::uint64_t tDeallocations = 0;
+thread_local std::uint64_t tLargestRequest = 0;
 
 void CountAllocation() noexcept
 {
@@ -43,6 +44,8 @@ void* TryAllocate(std::size_t inSize, std::size_t inAlignment) noexcept
 // The throwing forms call the new-handler until it gives up, as the standard ones do.
 void* Allocate(std::size_t inSize, std::size_t inAlignment)
 {
+    if (inSize > tLargestRequest)
+        tLargestRequest = inSize;
     for (;;)
     {
         if (void* pointer = TryAllocate(inSize, inAlignment))
@@ -183,8 +186,14 @@ std::uint64_t AllocationCounter::GetDeallocations() const noexcept
     return CurrentDeallocations() - mDeallocationsAtStart;
 }
 
+std::uint64_t AllocationCounter::GetLargestRequest() const noexcept
+{
+    return tLargestRequest;
+}
+
 void AllocationCounter::Reset() noexcept
 {
+    tLargestRequest = 0;
     mAllocationsAtStart = CurrentAllocations();
     mDeallocationsAtStart = CurrentDeallocations();
 }

@@ -26,6 +26,10 @@ public:
     std::uint64_t GetAllocations() const noexcept;
     // Calls of operator delete with a non-null pointer since creation or Reset.
     std::uint64_t GetDeallocations() const noexcept;
+    // The largest size asked of operator new on the calling thread (granted or not) since the
+    // latest creation or Reset of a counter on this thread, whatever the counter's scope: proves
+    // that a reader of outside input never asks for more than the input can justify.
+    std::uint64_t GetLargestRequest() const noexcept;
 
     void Reset() noexcept;
 

@@ -153,3 +153,21 @@ TEST(AllocationCounterDeathTest, TheAddressSanitizerStillCatchesHeapErrors)
         "heap-buffer-overflow");
 }
 #endif
+
+TEST(AllocationCounter, RemembersTheLargestRequestOfThisThread)
+{
+    AllocationCounter counter;
+    EXPECT_EQ(counter.GetLargestRequest(), 0u);
+    gSink = new char[100];
+    delete[] static_cast<char*>(gSink);
+    gSink = new char[40];
+    delete[] static_cast<char*>(gSink);
+    EXPECT_EQ(counter.GetLargestRequest(), 100u);
+
+    std::thread other([] { delete[] new char[5000]; });
+    other.join();
+    EXPECT_EQ(counter.GetLargestRequest(), 100u) << "other threads do not count";
+
+    counter.Reset();
+    EXPECT_EQ(counter.GetLargestRequest(), 0u);
+}

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -264,4 +265,39 @@ TEST(XmlTools, NavigationHelpers)
     EXPECT_EQ(xml_tools::GetRequiredAttributeString(root, "name"), "attr");
     EXPECT_EQ(ThrownText([&] { xml_tools::GetRequiredAttributeString(root, "id"); }),
               "Attribute (id) required not defined");
+}
+
+TEST(XmlTools, WriteThroughTemporaryRenamesOnlyWhatTheCheckAccepts)
+{
+    TempFolder folder("xmltools-write");
+    const std::string path = (folder / "file.bin").string();
+    WriteFile(path, "old");
+    const std::string bytes("new\0\n", 5);
+
+    // The check sees the whole new text in a file beside the target, while the target is still old.
+    std::string checked;
+    int error = -1;
+    EXPECT_FALSE(WriteFileThroughTemporary(
+        path, bytes,
+        [&](const std::string& inTemporary)
+        {
+            EXPECT_EQ(fs::path(inTemporary).parent_path(), folder.Path());
+            EXPECT_EQ(ReadFileToString(path), "old");
+            checked = ReadFileToString(inTemporary);
+            return false;
+        },
+        &error));
+    EXPECT_EQ(checked, bytes);
+    EXPECT_EQ(error, 0) << "a refusal of the check is no system error";
+    EXPECT_EQ(ReadFileToString(path), "old");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+
+    EXPECT_TRUE(WriteFileThroughTemporary(path, bytes, [](const std::string&) { return true; }));
+    EXPECT_EQ(ReadFileToString(path), bytes);
+    EXPECT_TRUE(WriteFileThroughTemporary(path, "plain"));
+    EXPECT_EQ(ReadFileToString(path), "plain");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 1);
+
+    EXPECT_FALSE(WriteFileThroughTemporary((folder / "missing/file.bin").string(), "x", {}, &error));
+    EXPECT_EQ(error, ENOENT);
 }

@@ -1,6 +1,7 @@
 #include "Params/Preferences.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/PermissionOverride.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gmock/gmock.h>
@@ -15,14 +16,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <sys/fsuid.h>
-#include <unistd.h>
 
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
+using Velmora::Testing::RunWithoutPermissionOverride;
 using Velmora::Testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -46,26 +45,6 @@ std::vector<uint8_t> Block(size_t inSize)
     for (size_t i = 0; i < inSize; ++i)
         bytes[i] = static_cast<uint8_t>(i * 37 + 5);
     return bytes;
-}
-
-// Runs the action with an ordinary user's file rights: root's override of file permissions would
-// make a read-only folder writable.
-template <class Action> void RunWithoutPermissionOverride(Action&& inAction)
-{
-    if (::geteuid() != 0)
-    {
-        inAction();
-        return;
-    }
-    // File-system identity and capabilities are per thread: only this thread gives them up.
-    std::thread user(
-        [&]
-        {
-            ::setfsuid(65534);
-            inAction();
-            ::setfsuid(0);
-        });
-    user.join();
 }
 
 class PreferencesFile : public ::testing::Test
