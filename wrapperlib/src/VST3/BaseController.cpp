@@ -392,6 +392,25 @@ std::string BaseController::GetParamName(uint32_t inParamId) const
     return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
 }
 
+void BaseController::OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inValue1*/,
+                                       int /*inValue2*/)
+{
+}
+
+void BaseController::OnPresetLoadingStateChanged()
+{
+    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
+}
+
+void BaseController::OnPresetsUpdated()
+{
+}
+
+void BaseController::OnPresetModifiedChanged()
+{
+    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+}
+
 void BaseController::ParamChanged(ParamId /*inId*/, const ParamValue& /*inValue*/, ParamChangeSource /*inSource*/)
 {
     // The controller's reactions to its own parameters come with its initial state.

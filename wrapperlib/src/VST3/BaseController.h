@@ -17,6 +17,8 @@
 #include "VST3/VstParam.h"
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
 
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -106,6 +108,7 @@ class BaseController : public BaseControllerInitFirst,
                        public IParamListener,
                        public JuceVelmoraLib::StandaloneHostNotifier,
                        public JuceVelmoraLib::IStandaloneHostListener,
+                       public JuceVelmoraLib::IPresetManager::IListener,
                        public JuceVelmoraLib::IUndoSystemGetter,
                        public nks::INKS1Plugin,
                        public nks::INKSMetadataPlugin
@@ -189,6 +192,12 @@ public:
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
+    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the load
+    // state and the modified mark; the other two events need nothing of the controller.
+    void OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& inId, int inValue1, int inValue2) override;
+    void OnPresetLoadingStateChanged() override;
+    void OnPresetsUpdated() override;
+    void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
@@ -256,13 +265,16 @@ protected:
     int32_t mHostFamily = 0;
     uint32_t mInstrumentId = 0;
     JuceVelmoraLib::UndoSystem mUndoSystem;
-    bool mUndoEnabled = true;
-    bool mPresetWasModified = false;
-    bool mPresetChangeOpen = false;
-    bool mSavedRecording = true;
-    int32_t mPresetChangeKind = 0;
-    std::string mPresetNameBefore;
-    int32_t mPanicParamId = -1;
+    bool undoEnabled = true;
+    // The state after the last recorded preset change, and before the open one.
+    JuceVelmoraLib::PresetData presetAfter;
+    JuceVelmoraLib::PresetData presetBefore;
+    bool presetWasModified = false;
+    bool presetChangeOpen = false;
+    bool savedRecording = true;
+    int32_t presetChangeKind = 0;
+    std::string presetNameBefore;
+    int32_t panicParamId = -1;
     // Parameters whose next change is not recorded for undo.
     std::set<uint32_t> mSkipSet;
     std::string mResourcesVersion;
