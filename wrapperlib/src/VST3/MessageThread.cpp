@@ -76,6 +76,13 @@ void PluginMessageThread::StopIfStarted()
     ThreadState& state = GetThreadState();
     if (!state.mRunning.load(std::memory_order_acquire))
         return;
+    // The caller holds the message-manager lock, so the thread waits for the caller: joining it
+    // would never return. The thread and JUCE stay; a later call stops them.
+    if (IsOnMessageThread())
+    {
+        VLOG("internal", CLog::kError, "Plug-in message thread left running: its lock is held by the caller");
+        return;
+    }
     state.mStop.store(true, std::memory_order_release);
     juce::MessageManager::callAsync([] {});
     state.mThread.join();

@@ -31,7 +31,8 @@ public:
     // when it did (the plug-in then owns JUCE's life in the process).
     static bool StartIfNeeded();
     // Stops the thread and shuts JUCE down (every DeletedAtShutdown object, then the message
-    // manager), when StartIfNeeded started them; otherwise nothing.
+    // manager), when StartIfNeeded started them; otherwise nothing. Called while the caller holds
+    // the message-manager lock it would wait for ever: it logs and leaves both running instead.
     static void StopIfStarted();
     // Whether the plug-in's own thread is running.
     static bool IsRunning();

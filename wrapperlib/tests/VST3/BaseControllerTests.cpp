@@ -112,6 +112,25 @@ INSTANTIATE_TEST_SUITE_P(Thread, BaseControllerTwoInstances, testing::Bool(),
                              return inInfo.param ? "FirstCreatedReleasedFirst" : "SecondCreatedReleasedFirst";
                          });
 
+TEST(BaseControllerLifecycle, TheLastReleaseInsideAHostCallLeavesThePluginThreadRunning)
+{
+    ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+    LogCapture log;
+    // A user of the logger besides the controller: its last release would reset the logger.
+    CLog::GetInstance().AddUser();
+    {
+        auto controller = MakeController();
+        const HostCallScope scope;
+        controller = nullptr; // would wait for a thread that waits for this one
+        EXPECT_TRUE(PluginMessageThread::IsRunning());
+    }
+    EXPECT_TRUE(log.Contains("Plug-in message thread left running: its lock is held by the caller"));
+    CLog::GetInstance().ReleaseUser();
+    PluginMessageThread::StopIfStarted();
+    EXPECT_FALSE(PluginMessageThread::IsRunning());
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+}
+
 TEST(BaseControllerLifecycle, AProgramDrivingJuceKeepsItsMessageThreadAndManager)
 {
     ScopedTestMessageThread messageThread;
