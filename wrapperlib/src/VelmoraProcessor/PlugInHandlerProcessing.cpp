@@ -212,6 +212,11 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
     return result;
 }
 
+int32_t PlugInHandler::ProcessPreProcessor(ProcessDataWithBuffers& /*ioData*/)
+{
+    return 0;
+}
+
 float PlugInHandler::CurrentValueOf(void* inHandler, uint32_t inId)
 {
     return static_cast<PlugInHandler*>(inHandler)->CurrentValue(inId);

@@ -58,7 +58,34 @@ constexpr ParamEntry kPreProcessorParams[kPreParameterCount] = {
     {"Volume", 0.0f, 1.0f, 0.8f, 0, false},
 };
 
-constexpr uint32_t kMaxParameters = std::max<uint32_t>(kParameterCount, kPreParameterCount);
+constexpr uint32_t kMaxParameters = std::max<uint32_t>(kParameterCount, kPreParameterCount) + kMaxExtraParameters;
+
+// Every extra parameter looks alike but for its name.
+constexpr ParamEntry kExtraParam = {"", 0.0f, 1.0f, 0.0f, 0, false};
+
+// Records a traced event and tells the observer.
+void Trace(uint32_t inSerial, Op inOp, uint32_t inId, float inValue) noexcept
+{
+    const TraceEntry entry{inSerial, inOp, inId, inValue};
+    if (gHooks.mTraceEnabled.load(std::memory_order_relaxed))
+    {
+        const size_t slot = gHooks.mTraceSize.fetch_add(1, std::memory_order_relaxed);
+        if (slot < kTraceCapacity)
+            gHooks.mTrace[slot] = entry;
+    }
+    if (Observer* observer = gHooks.mObserver.load(std::memory_order_acquire))
+        observer(gHooks.mObserverContext.load(std::memory_order_acquire), entry);
+}
+
+// Tells the observer that the library goes; destroyed before the hooks, which are defined first.
+struct UnloadNotice
+{
+    UnloadNotice() = default;
+    UnloadNotice(const UnloadNotice&) = delete;
+    UnloadNotice& operator=(const UnloadNotice&) = delete;
+    ~UnloadNotice() { Trace(0, Op::LibraryUnload, 0, 0.0f); }
+};
+UnloadNotice gUnloadNotice;
 
 void CopyText(char (&outText)[IProcessorFactory::kTextSize], const char* inText) noexcept
 {
@@ -137,15 +164,6 @@ struct TestProcessor final : public IProcessor_V4
         TestProcessor& mProcessor;
     };
 
-    static void Trace(uint32_t inSerial, Op inOp, uint32_t inId, float inValue) noexcept
-    {
-        if (!gHooks.mTraceEnabled.load(std::memory_order_relaxed))
-            return;
-        const size_t slot = gHooks.mTraceSize.fetch_add(1, std::memory_order_relaxed);
-        if (slot < kTraceCapacity)
-            gHooks.mTrace[slot] = TraceEntry{inSerial, inOp, inId, inValue};
-    }
-
     // --- lifecycle and information -------------------------------------------------------------
 
     Info* GetInfo() override
@@ -201,7 +219,12 @@ struct TestProcessor final : public IProcessor_V4
             return false;
         const uint32_t id = ParameterCount() - 1 - inIndex;
         const ParamEntry& entry = Entry(id);
-        std::snprintf(outInfo->mName, sizeof(outInfo->mName), "%s", entry.mName);
+        if (id >= OwnParameterCount() && mConfig.mUnnamedExtraParameters)
+            outInfo->mName[0] = '\0';
+        else if (id >= OwnParameterCount())
+            std::snprintf(outInfo->mName, sizeof(outInfo->mName), "Extra%u", id - OwnParameterCount());
+        else
+            std::snprintf(outInfo->mName, sizeof(outInfo->mName), "%s", entry.mName);
         outInfo->mMin = entry.mMin;
         outInfo->mMax = entry.mMax;
         outInfo->mValueNumber = entry.mValueNumber;
@@ -390,13 +413,21 @@ struct TestProcessor final : public IProcessor_V4
 
     // --- inside --------------------------------------------------------------------------------
 
-    uint32_t ParameterCount() const noexcept
+    uint32_t OwnParameterCount() const noexcept
     {
         return mPreProcessor != 0 ? uint32_t{kPreParameterCount} : uint32_t{kParameterCount};
     }
 
+    uint32_t ParameterCount() const noexcept
+    {
+        const uint32_t extra = mPreProcessor != 0 ? mConfig.mExtraPreParameters : mConfig.mExtraParameters;
+        return OwnParameterCount() + std::min(extra, kMaxExtraParameters);
+    }
+
     const ParamEntry& Entry(uint32_t inId) const noexcept
     {
+        if (inId >= OwnParameterCount())
+            return kExtraParam;
         return mPreProcessor != 0 ? kPreProcessorParams[inId] : kProcessorParams[inId];
     }
 
@@ -818,6 +849,7 @@ struct TestFactory final : public IProcessorFactory
     void Release() override
     {
         gHooks.mCalls[static_cast<size_t>(Op::FactoryRelease)].fetch_add(1, std::memory_order_relaxed);
+        Trace(0, Op::FactoryRelease, mPreProcessor ? 1u : 0u, 0.0f);
         delete this;
     }
 

@@ -47,6 +47,10 @@ enum PreParamId : uint32_t
     kPreParameterCount
 };
 
+// Further continuous parameters a processor may declare after its own ("Extra0", "Extra1"...),
+// ids following the table's, so that a host can be tried with large engines.
+inline constexpr uint32_t kMaxExtraParameters = 512;
+
 inline constexpr uint32_t kRoutingSize = 32;
 inline constexpr uint32_t kVoiceNumber = 8;
 inline constexpr uint32_t kOutputChannels = 2;
@@ -83,6 +87,10 @@ struct Config
     uint32_t mMidiOutputBurst = 0;
     uint32_t mOutputParamBurst = 0;
     bool mLogInBlock = false; // the block operations log "TestSynth: block" as a warning
+    // Extra parameters of processors and of pre-processors, at most kMaxExtraParameters each.
+    uint32_t mExtraParameters = 0;
+    uint32_t mExtraPreParameters = 0;
+    bool mUnnamedExtraParameters = false; // their names stay empty (two of them share a name)
 };
 
 // Engine operations, for call counts and the trace.
@@ -118,6 +126,8 @@ enum class Op : uint32_t
     IsAsyncLoading,
     AsyncLoadStep,
     ProcessBlockV8,
+    // Not calls of a processor: the library itself is being unloaded (its static objects go).
+    LibraryUnload,
     Count
 };
 
@@ -132,6 +142,10 @@ struct TraceEntry
 };
 
 inline constexpr size_t kTraceCapacity = 8192;
+
+// Told of every traced event as it happens, on the thread that makes it, whether or not the trace
+// records: it lives outside the library, so it also hears the library's unloading.
+using Observer = void(void* inContext, const TraceEntry& inEntry);
 
 // A thread as the hooks record it.
 inline uint64_t ThreadKey(std::thread::id inThread = std::this_thread::get_id()) noexcept
@@ -164,6 +178,9 @@ struct Hooks
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
 
+    std::atomic<Observer*> mObserver{nullptr};
+    std::atomic<void*> mObserverContext{nullptr};
+
     // Recording is off until a test switches it on.
     std::atomic<bool> mTraceEnabled{false};
     std::atomic<size_t> mTraceSize{0};
@@ -190,6 +207,8 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        mObserver = nullptr;
+        mObserverContext = nullptr;
         mTraceEnabled = false;
         mTraceSize = 0;
     }
