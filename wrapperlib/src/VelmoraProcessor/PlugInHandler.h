@@ -109,6 +109,9 @@ public:
     // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
     // load's duration when it ends. On the audio path.
     bool PollAsyncLoad();
+    // Tell an engine of information version 6 and later that it enters or leaves the engine cache.
+    void EnterCache();
+    void LeaveCache();
 
     // --- parameters --------------------------------------------------------------------------
 
@@ -157,6 +160,8 @@ public:
     }
 
     const ParamIdMap& GetParamIds() const noexcept { return mParamIds; }
+    // The engine parameter id of a name (identifier offset included); none for an unknown name.
+    std::optional<uint32_t> FindParamId(std::string_view inName) const;
     bool AreAllParamsContinuous() const noexcept { return mAllContinuous; }
     bool IsInitialised() const noexcept { return mInitialised; }
     const std::string& GetName() const noexcept { return mName; }

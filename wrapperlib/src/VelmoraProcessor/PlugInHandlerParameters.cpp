@@ -221,6 +221,14 @@ int32_t PlugInHandler::GetPreProcessorValueCount(uint32_t /*inId*/) const
     return 0;
 }
 
+std::optional<uint32_t> PlugInHandler::FindParamId(std::string_view inName) const
+{
+    const auto found = mParamIds.find(std::string(inName));
+    if (found == mParamIds.end())
+        return std::nullopt;
+    return found->second;
+}
+
 bool PlugInHandler::IsPreProcessorParameter(uint32_t /*inId*/) const
 {
     return false;

@@ -273,6 +273,18 @@ int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
     return result;
 }
 
+void PlugInHandler::EnterCache()
+{
+    if (mInitialised && mProcessor != nullptr && mInfo.mVersion >= 6)
+        Engine().EnterCache();
+}
+
+void PlugInHandler::LeaveCache()
+{
+    if (mInitialised && mProcessor != nullptr && mInfo.mVersion >= 6)
+        Engine().LeaveCache();
+}
+
 bool PlugInHandler::PollAsyncLoad()
 {
     if (!mInitialised || mProcessor == nullptr || mInfo.mVersion < 7)

@@ -1,7 +1,9 @@
-// The engine host's data, the check of the processor descriptors, the loading of the engine
-// libraries and the engine cache.
+// The engine host's data, the check of the processor descriptors and the loading of the engine
+// libraries.
 
 #include "VelmoraProcessor/PlugInsManager.h"
+
+#include "VelmoraProcessor/PluginCache.h"
 
 #include "Params/InstrumentTable.h"
 #include "basictools/CLog.h"
@@ -18,7 +20,7 @@ namespace
 {
 
 // The main processor's id among a copy of the list, quietly; -1 when none is marked.
-int32_t MainProcessorId(const std::vector<ProcessorDescriptor>& inDescriptors) noexcept
+int32_t FindMainProcessorId(const std::vector<ProcessorDescriptor>& inDescriptors) noexcept
 {
     for (const ProcessorDescriptor& descriptor : inDescriptors)
         if (descriptor.mIsMain)
@@ -47,7 +49,10 @@ void LogDuplicateDescriptor(const ProcessorDescriptor& inDescriptor,
 
 } // namespace
 
-PlugInsManager::PlugInsManager(const ProcessorDescriptors& inDescriptors) : mDescriptors(inDescriptors) {}
+PlugInsManager::PlugInsManager(const ProcessorDescriptors& inDescriptors)
+    : mDescriptors(inDescriptors), mCache(std::make_unique<PluginCache>())
+{
+}
 
 PlugInsManager::~PlugInsManager() = default;
 
@@ -70,6 +75,13 @@ bool PlugInsManager::Init(IParametersModifier* inController, IPerformanceManager
             record.mProcessorId = -1;
             record.mBindingPending = true;
         }
+    }
+    mWrittenStates.resize(slotCount);
+    mReadStates.resize(slotCount);
+    for (size_t slot = 0; slot < kMaxSlots; ++slot)
+    {
+        mProcessLock[slot].ReleaseFromOtherThread();
+        mStateLocks[slot].store(0, std::memory_order_release);
     }
 
     for (size_t index = 0; index < descriptors.size(); ++index)
@@ -103,7 +115,7 @@ bool PlugInsManager::LoadPlugInsFactories()
         ReleaseProcessorLocked(static_cast<int32_t>(dropped));
     mLibraries.resize(descriptors.size());
 
-    const int32_t mainId = MainProcessorId(descriptors);
+    const int32_t mainId = FindMainProcessorId(descriptors);
     bool result = true;
     for (const ProcessorDescriptor& descriptor : descriptors)
     {
@@ -168,11 +180,19 @@ void PlugInsManager::ReleaseProcessorLocked(int32_t inProcessorId)
     const auto factories = mPlugInFactories.find(inProcessorId);
     // The shared pre-processor may come from this library: then every handler sharing it goes too.
     const bool sharesPreProcessor = factories != mPlugInFactories.end() && factories->second.first != nullptr;
+    const auto madeFromIt = [&](const ProcessorInstance& inRecord)
+    {
+        return inRecord.mProcessorId == inProcessorId ||
+               (sharesPreProcessor && dynamic_cast<MultiPlugInHandler*>(inRecord.mHandler.get()) != nullptr);
+    };
     for (std::vector<ProcessorInstance>* records : {&mSlots, &mPendingSlots, &mPreloadedSlots})
         for (ProcessorInstance& record : *records)
-            if (record.mProcessorId == inProcessorId ||
-                (sharesPreProcessor && dynamic_cast<MultiPlugInHandler*>(record.mHandler.get()) != nullptr))
+            if (madeFromIt(record))
                 record.Clear();
+    for (auto entry = mCache->GetEngines().begin(); entry != mCache->GetEngines().end();)
+        entry = madeFromIt(entry->second) ? mCache->Erase(entry) : std::next(entry);
+    // Retired engines made from it must go too before its code does.
+    mCache->GetCollector().Flush();
     if (sharesPreProcessor)
         mPreProcessorHandler = std::make_unique<SharedPreProcessor>();
     if (factories != mPlugInFactories.end())
@@ -184,61 +204,13 @@ uint32_t PlugInsManager::GetProcessorInstrumentKey(int32_t inProcessorId) const
     const std::vector<ProcessorDescriptor> descriptors = mDescriptors.GetDescriptors();
     if (inProcessorId < 0 || static_cast<size_t>(inProcessorId) >= descriptors.size())
         return 0;
-    if (inProcessorId == MainProcessorId(descriptors))
+    if (inProcessorId == FindMainProcessorId(descriptors))
         return kMainInstrumentKey;
     for (const std::filesystem::path& component :
          std::filesystem::path(descriptors[static_cast<size_t>(inProcessorId)].mProcessorFullName))
         if (const uint32_t key = GetInstrumentKeyFromName(component.string()); key != 0)
             return key;
     return 0;
-}
-
-// --- engine cache ------------------------------------------------------------------------------
-
-void PlugInsManager::InitEngineCache()
-{
-    std::lock_guard lock(mMutex);
-    InitEngineCacheLocked();
-}
-
-void PlugInsManager::InitEngineCacheLocked() {}
-
-bool PlugInsManager::AddToCacheOrDestroy(ProcessorInstance&& ioRecord)
-{
-    std::lock_guard lock(mMutex);
-    return AddToCacheOrDestroyLocked(std::move(ioRecord));
-}
-
-bool PlugInsManager::AddToCacheOrDestroyLocked(ProcessorInstance&& ioRecord)
-{
-    ProcessorInstance retired(std::move(ioRecord));
-    retired.Clear();
-    return false;
-}
-
-bool PlugInsManager::EvictOneFromCache()
-{
-    std::lock_guard lock(mMutex);
-    return EvictOneFromCacheLocked();
-}
-
-bool PlugInsManager::EvictOneFromCacheLocked()
-{
-    return false;
-}
-
-bool PlugInsManager::TakeFromCacheLocked(ProcessorInstance& /*ioRecord*/, int32_t /*inProcessorId*/)
-{
-    return false;
-}
-
-size_t PlugInsManager::CountEnginesAlive() const
-{
-    size_t alive = 0;
-    for (const std::vector<ProcessorInstance>* records : {&mSlots, &mPendingSlots, &mPreloadedSlots})
-        for (const ProcessorInstance& record : *records)
-            alive += record.HasEngine() ? 1 : 0;
-    return alive;
 }
 
 } // namespace Velmora::WrapperLib

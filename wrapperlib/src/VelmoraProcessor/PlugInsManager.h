@@ -1,18 +1,25 @@
 #pragma once
 
 #include "Params/ParamId.h"
+#include "Params/ParamValue.h"
+#include "VelmoraProcessor/EngineCacheCount.h"
 #include "VelmoraProcessor/IParametersModifier.h"
 #include "VelmoraProcessor/MultiPlugInHandler.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "VelmoraProcessor/ProcessorInstance.h"
+#include "VelmoraProcessor/SlotLockWord.h"
 
+#include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 namespace Velmora
@@ -27,19 +34,43 @@ namespace Velmora::WrapperLib
 class ParameterDescriptors;
 struct ParamDescriptor;
 
+// One engine parameter's value as the engine last reported it, for the controller.
+struct EngineParameterState
+{
+    ParamId mTableIndex = 0; // bit 31 for an internal parameter
+    uint32_t mEngineId = 0;
+    ParamValue mValue;       // a float, or bytes: the kind never changes once built
+    int32_t mValueCount = 0; // the engine's value count for it, 0 when it gives none
+};
+
+// The engine parameters a slot's engine reports back: those saved in the state, a preset or the
+// preferences first, the others second; built for one processor.
+struct SlotParameterState
+{
+    std::vector<EngineParameterState> mFirst;
+    std::vector<EngineParameterState> mSecond;
+    int32_t mProcessorId = -1;
+};
+
 // The engine host of one plug-in instance: one engine library and one pair of factories per
 // processor of the contents file, the engines in the slots' records (current, second during a
-// transition, prepared ahead), and the binding of the slots' parameters to engine parameters.
+// transition, prepared ahead), the engine cache with its collector, the slots' lock words, the
+// binding of the slots' parameters to engine parameters and the engine parameter states.
 //
 // Threads: Init, LoadPlugInsFactories and destruction run on the message thread while nothing
 // processes. Placement, binding, set-up and the cache operations may also come from the preset
 // loader's thread and the host's set-up thread: they take the engine-host lock, one at a time.
-// The audio thread never takes it.
+// The audio thread never takes it: it takes the slots' lock words without waiting, and other
+// threads take those by the other-thread rule (SlotLockWord). Engines are never destroyed on the
+// audio thread: those given up go to the cache or to the collector thread "PluginGC".
 //
 // Destruction releases every engine before any factory, and every factory before its library.
 class PlugInsManager
 {
 public:
+    class PluginCache;
+    static constexpr size_t kMaxSlots = 3;
+
     // The instrument key of the main processor's engines.
     static constexpr uint32_t kMainInstrumentKey = 13;
     // Engines made for this key read the base information record only.
@@ -60,12 +91,25 @@ public:
 
     // --- engine cache ---------------------------------------------------------------------------
 
-    // Trims the cache to its settings and makes the engines it should keep ready.
+    // The edit controller's copy of the slot's engine-cache declaration. Run InitEngineCache after.
+    void SetCacheSettings(EngineCacheCounts inCounts, uint32_t inMaxCount, int32_t inTransitionKind,
+                          bool inWaitForAsyncLoad);
+    // Trims the cache to its settings and makes the engines it should keep ready, four at a time
+    // on a pool of four threads; returns when they are made.
     void InitEngineCache();
-    // Takes an engine a slot gave up: into the cache (true), or destroyed (false).
+    // Takes an engine a slot gave up: into the cache (true), or to the collector (false). The main
+    // processor's engines are always cached.
     bool AddToCacheOrDestroy(ProcessorInstance&& ioRecord);
-    // Removes one cached engine that may go; false when none may.
+    // Gives the oldest cached engine whose processor has more instances than it keeps ready to the
+    // collector; false when none may go.
     bool EvictOneFromCache();
+    // The processor's engines in the slot records (with or without an engine) and in the cache.
+    size_t CountInstances(int32_t inProcessorId) const;
+    size_t GetCachedCount(int32_t inProcessorId) const;
+    size_t GetCacheSize() const;
+    uint32_t GetCacheMaxCount() const;
+    EngineCacheCounts GetCacheDeclarations() const;
+    std::thread::id GetCollectorThreadId() const;
 
     // --- placement and set-up -------------------------------------------------------------------
 
@@ -98,6 +142,38 @@ public:
     bool ReportMissingEngineParam(ParameterDescriptors& ioDescriptors, ParamId inLocalId, const ParamDescriptor& inDesc,
                                   const PlugInHandler& inSearched);
 
+    // --- slot locks and transitions -------------------------------------------------------------
+
+    // Per slot: the process lock guards mSlots[s] and its engine, the swap lock mPendingSlots[s].
+    SlotLockWord& GetProcessLock(uint32_t inSlot) noexcept { return mProcessLock[inSlot]; }
+    SlotLockWord& GetSwapLock(uint32_t inSlot) noexcept { return mSwapLock[inSlot]; }
+    // Takes the slot's second engine out, to the cache or the collector, under the slot's swap
+    // lock. Any thread but the audio thread.
+    void UnloadSlot(uint32_t inSlot);
+    // The handler of mSlots[s], read without a lock; null (logged) for a slot out of range.
+    PlugInHandler* GetSlotHandler(uint32_t inSlot) const;
+
+    // --- bulk update and engine parameter states ------------------------------------------------
+
+    // Brings the slot's engine up to the slot's parameters at once (a preset's set, or the state's):
+    // "PresetLoading" around it, an all-sounds-off pulse, the binding of a new engine, the states
+    // rebuilt for a new processor, every value, a reset and one offline processing call. Message
+    // thread; the engine is called under the slot's process lock. True when the binding succeeded.
+    bool ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
+                               const std::function<void()>& inCallback = {});
+    // Reads the entry's current value from the record's engine into the entry, without allocating.
+    static void ReadEngineParameter(bool inPreProcessorOnly, ProcessorInstance& ioRecord,
+                                    EngineParameterState& ioEntry) noexcept;
+    // Audio thread, after the slot's engine ran: refreshes the slot's written states from the
+    // engine unless the message thread holds them (then false: try again next block).
+    bool RefreshSlotParameterStates(uint32_t inSlot) noexcept;
+    // Message thread: the read states, exchanged with the written ones when a refresh came since.
+    const std::vector<SlotParameterState>& PublishSlotParameterStates();
+    const std::vector<SlotParameterState>& GetWrittenStates() const noexcept { return mWrittenStates; }
+    bool IsStateSwapPending() const noexcept { return mStateSwapPending.load(std::memory_order_acquire); }
+    // 0 free, 1 held by a rebuild or a refresh, 2 by the publication.
+    std::atomic<int32_t>& GetStateLock(uint32_t inSlot) noexcept { return mStateLocks[inSlot]; }
+
     // --- state ----------------------------------------------------------------------------------
 
     size_t GetSlotCount() const noexcept { return mSlots.size(); }
@@ -107,6 +183,8 @@ public:
     std::vector<ProcessorInstance>& GetPreloadedSlots() noexcept { return mPreloadedSlots; }
 
     bool AreFactoriesLoaded() const noexcept { return mFactoriesLoaded; }
+    int32_t GetTransitionKind() const noexcept { return mTransitionKind.load(std::memory_order_relaxed); }
+    bool GetWaitForAsyncLoad() const noexcept { return mWaitForAsyncLoad.load(std::memory_order_relaxed); }
     float GetSampleRate() const noexcept { return mSampleRate; }
     std::optional<int32_t> GetHostBlockSize() const noexcept { return mHostBlockSize; }
     PrePlugInHandler* GetPreProcessorHandler() const noexcept { return mPreProcessorHandler->mHandler.get(); }
@@ -128,6 +206,17 @@ private:
                                bool inBaseInfoOnly);
     bool SetUpRecord(ProcessorInstance& ioRecord);
     size_t CountEnginesAlive() const;
+    size_t CountInstancesLocked(int32_t inProcessorId) const;
+    size_t CountActiveEngines() const;
+    // The processor's declaration, made {0, 4} when it has none.
+    EngineCacheCount& DeclarationOf(int32_t inProcessorId);
+    int32_t MainProcessorId() const;
+    // Takes every slot's state lock (0 -> inValue), yielding between tries; and gives them back.
+    void LockAllStates(int32_t inValue) noexcept;
+    void UnlockAllStates() noexcept;
+    void RebuildSlotParameterStates(const ProcessorInstance& ioRecord, const SlotContext& inSlot,
+                                    const ParameterDescriptors& inDescriptors);
+    void RunOfflineBlock(ProcessorInstance& ioRecord);
     // Destroys every engine made from the processor's factories, then the factories, so that its
     // library can close.
     void ReleaseProcessorLocked(int32_t inProcessorId);
@@ -142,8 +231,9 @@ private:
     float mSampleRate = 44100.0f;
     std::optional<int32_t> mHostBlockSize;
     bool mFactoriesLoaded = false;
-    int32_t mTransitionKind = 0;
-    bool mWaitForAsyncLoad = false;
+    // Read by the controller's process call.
+    std::atomic<int32_t> mTransitionKind{0};
+    std::atomic<bool> mWaitForAsyncLoad{false};
     // Members below are destroyed before those above: engines first, then the shared
     // pre-processor, then the factories, the libraries last.
     std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;        // by processor id
@@ -152,7 +242,21 @@ private:
     std::vector<ProcessorInstance> mSlots;
     std::vector<ProcessorInstance> mPendingSlots;
     std::vector<ProcessorInstance> mPreloadedSlots;
+    std::unique_ptr<PluginCache> mCache;
+    EngineCacheCounts mCacheDeclarations;
     uint32_t mCacheMaxCount = 0;
+
+    std::array<std::atomic<int32_t>, kMaxSlots> mStateLocks{};
+    std::atomic<bool> mStateSwapPending{false};
+    std::vector<SlotParameterState> mWrittenStates;
+    std::vector<SlotParameterState> mReadStates;
+
+    std::array<SlotLockWord, kMaxSlots> mProcessLock;
+    std::array<SlotLockWord, kMaxSlots> mSwapLock;
+
+    // Inputs, outputs and feedback streams of the offline processing call after a bulk update.
+    std::array<std::vector<std::vector<float>>, 3> mScratchChannels;
+    std::array<std::vector<float*>, 3> mScratchPointers;
 };
 
 } // namespace Velmora::WrapperLib

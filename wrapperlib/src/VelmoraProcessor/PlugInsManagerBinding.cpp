@@ -16,14 +16,6 @@ namespace
 
 constexpr std::string_view kCategory = "parameters";
 
-std::optional<uint32_t> FindEngineParam(const PlugInHandler& inHandler, const std::string& inName)
-{
-    const auto found = inHandler.GetParamIds().find(inName);
-    if (found == inHandler.GetParamIds().end())
-        return std::nullopt;
-    return found->second;
-}
-
 } // namespace
 
 bool PlugInsManager::BindSlotParameters(ProcessorInstance& ioRecord, const SlotContext& inSlot)
@@ -102,20 +94,20 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
             log.Log("internal", CLog::kError, "could not set bindinginfo of the descriptor ");
             return false;
         }
-        const std::optional<uint32_t> found = FindEngineParam(*pre, engineName);
+        const std::optional<uint32_t> found = pre->FindParamId(engineName);
         if (!found)
             return ReportMissingEngineParam(ioDescriptors, inLocalId, inDesc, *pre);
         processorId = static_cast<int32_t>(*found);
     }
     else
     {
-        const std::optional<uint32_t> found = FindEngineParam(handler, engineName);
+        const std::optional<uint32_t> found = handler.FindParamId(engineName);
         if (!found)
             return ReportMissingEngineParam(ioDescriptors, inLocalId, inDesc, handler);
         processorId = static_cast<int32_t>(*found);
         if (mode == TransmissionMode::kBoth && pre != nullptr)
         {
-            const std::optional<uint32_t> foundInPre = FindEngineParam(*pre, engineName);
+            const std::optional<uint32_t> foundInPre = pre->FindParamId(engineName);
             if (!foundInPre)
                 return ReportMissingEngineParam(ioDescriptors, inLocalId, inDesc, *pre);
             preId = static_cast<int32_t>(*foundInPre);

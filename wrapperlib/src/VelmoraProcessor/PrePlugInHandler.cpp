@@ -61,8 +61,7 @@ bool PrePlugInHandler::Initialize(bool inBaseInfoOnly)
         return false;
     }
     const bool result = Init(*GetProcessor(), mIdOffset, inBaseInfoOnly);
-    const auto found = GetParamIds().find("PresetLoading");
-    mPresetLoadingId = found != GetParamIds().end() ? std::optional<uint32_t>(found->second) : std::nullopt;
+    mPresetLoadingId = FindParamId("PresetLoading");
     return result;
 }
 
@@ -112,10 +111,7 @@ bool PrePlugInHandler::SendParameterPacket(const ParameterPacket& inPacket)
 
 std::optional<uint32_t> PrePlugInHandler::FindPreProcessorParameter(std::string_view inName) const
 {
-    const auto found = GetParamIds().find(std::string(inName));
-    if (found == GetParamIds().end())
-        return std::nullopt;
-    return found->second;
+    return FindParamId(inName);
 }
 
 int32_t PrePlugInHandler::GetPreProcessorValueCount(uint32_t inId) const

@@ -72,18 +72,30 @@ TEST_F(Placement, TheSameProcessorKeepsItsEngine)
     EXPECT_EQ(mHooks->Calls(Op::SetSampleRate), 2u);
 }
 
-// Processor -1 empties the record; its engine is given up (without a cache, destroyed). A record
-// without engine holds no set-up.
-TEST_F(Placement, ProcessorMinusOneEmptiesTheRecord)
+// Processor -1 empties the record; its engine is given up, and the main processor's engines are
+// always cached. Placing the processor again takes the cached engine: no creation, no
+// initialisation, and an engine of version 6 and up is told it leaves the cache. A record without
+// engine holds no set-up.
+TEST_F(Placement, ProcessorMinusOneEmptiesTheRecordAndTheCacheGivesTheEngineBack)
 {
+    const auto* engine = Slot().mHandler.get();
     EXPECT_TRUE(Manager().PutProcessorInstanceInSlot(Slot(), -1, 13));
     EXPECT_FALSE(Slot().HasEngine());
     EXPECT_EQ(Slot().mProcessorId, -1);
-    EXPECT_EQ(mHooks->mLiveProcessors.load(), 0);
-
     EXPECT_TRUE(Manager().SetUpPluginSlot(Slot()));
     EXPECT_EQ(Slot().mSampleRate, 0.0f);
     EXPECT_FALSE(Slot().mHostBlockSize.has_value());
+    EXPECT_EQ(Manager().GetCachedCount(0), 1u);
+    EXPECT_EQ(mHooks->Calls(Op::EnterCache), 1u);
+    EXPECT_EQ(mHooks->mLiveProcessors.load(), 1);
+
+    EXPECT_TRUE(Manager().PutProcessorInstanceInSlot(Slot(), 0, 13));
+    EXPECT_EQ(Slot().mHandler.get(), engine);
+    EXPECT_EQ(Slot().mSampleRate, 44100.0f) << "its set-up travels with it";
+    EXPECT_EQ(Manager().GetCachedCount(0), 0u);
+    EXPECT_EQ(mHooks->Calls(Op::LeaveCache), 1u);
+    EXPECT_EQ(mHooks->Calls(Op::CreateProcessor), 1u);
+    EXPECT_EQ(mHooks->Calls(Op::Init), 1u);
 }
 
 // A new engine reads its full information, except for instrument key 16.
@@ -97,12 +109,12 @@ TEST_F(Placement, InstrumentKeySixteenGetsTheBaseInformationOnly)
     for (const Case& entry : {Case{16, 0}, Case{4, 9}})
     {
         SCOPED_TRACE(entry.mKey);
-        ASSERT_TRUE(Manager().PutProcessorInstanceInSlot(Preloaded(), -1, entry.mKey));
-        ASSERT_TRUE(Manager().PutProcessorInstanceInSlot(Preloaded(), 0, entry.mKey));
-        EXPECT_EQ(Preloaded().mHandler->GetInfo().mVersion, entry.mVersion);
-        EXPECT_EQ(Preloaded().mHandler->GetInstrumentKey(), static_cast<int32_t>(entry.mKey));
-        EXPECT_TRUE(Preloaded().mBindingPending);
-        EXPECT_EQ(Preloaded().mSampleRate, 44100.0f);
+        ProcessorInstance record;
+        ASSERT_TRUE(Manager().PutProcessorInstanceInSlot(record, 0, entry.mKey));
+        EXPECT_EQ(record.mHandler->GetInfo().mVersion, entry.mVersion);
+        EXPECT_EQ(record.mHandler->GetInstrumentKey(), static_cast<int32_t>(entry.mKey));
+        EXPECT_TRUE(record.mBindingPending);
+        EXPECT_EQ(record.mSampleRate, 44100.0f);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 
 #if defined(__SSE__)
@@ -76,6 +77,22 @@ void Trace(uint32_t inSerial, Op inOp, uint32_t inId, float inValue) noexcept
     if (Observer* observer = gHooks.mObserver.load(std::memory_order_acquire))
         observer(gHooks.mObserverContext.load(std::memory_order_acquire), entry);
 }
+
+// Counts the Init calls running at once while it lives.
+struct InitRunning
+{
+    InitRunning() noexcept
+    {
+        const uint32_t now = gHooks.mInitsRunning.fetch_add(1) + 1;
+        uint32_t most = gHooks.mMostInitsRunning.load();
+        while (now > most && !gHooks.mMostInitsRunning.compare_exchange_weak(most, now))
+        {
+        }
+    }
+    ~InitRunning() { gHooks.mInitsRunning.fetch_sub(1); }
+    InitRunning(const InitRunning&) = delete;
+    InitRunning& operator=(const InitRunning&) = delete;
+};
 
 // Tells the observer that the library goes; destroyed before the hooks, which are defined first.
 struct UnloadNotice
@@ -183,6 +200,11 @@ struct TestProcessor final : public IProcessor_V4
     bool Init(IProcessorHandler* inHandler) override
     {
         Call call(*this, Op::Init);
+        const InitRunning running;
+        if (const size_t slot = gHooks.mInitThreadCount.fetch_add(1); slot < kInitThreadCapacity)
+            gHooks.mInitThreads[slot] = ThreadKey();
+        if (mConfig.mInitThrows && mPreProcessor == 0)
+            throw std::runtime_error("TestSynth: init failed");
         if (mConfig.mInitDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(mConfig.mInitDelayMs));
         mHandler = inHandler;
@@ -352,6 +374,9 @@ struct TestProcessor final : public IProcessor_V4
         Call call(*this, Op::Process);
         if (ioData == nullptr)
             return 0;
+        gHooks.mLastProcessOffline = ioData->mTransport.mOffline;
+        gHooks.mLastProcessTempo = ioData->mTransport.mTempo;
+        gHooks.mLastProcessSamples = ioData->mNumSamples;
         StartBlock();
         const ParameterPacketList& params = ioData->mParamsIn;
         for (uint32_t i = 0; params.mPackets != nullptr && i < params.mCount; ++i)

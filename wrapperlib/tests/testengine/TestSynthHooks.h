@@ -91,6 +91,7 @@ struct Config
     uint32_t mExtraParameters = 0;
     uint32_t mExtraPreParameters = 0;
     bool mUnnamedExtraParameters = false; // their names stay empty (two of them share a name)
+    bool mInitThrows = false;              // a processor's (not a pre-processor's) Init throws std::runtime_error
 };
 
 // Engine operations, for call counts and the trace.
@@ -142,6 +143,7 @@ struct TraceEntry
 };
 
 inline constexpr size_t kTraceCapacity = 8192;
+inline constexpr size_t kInitThreadCapacity = 64;
 
 // Told of every traced event as it happens, on the thread that makes it, whether or not the trace
 // records: it lives outside the library, so it also hears the library's unloading.
@@ -177,6 +179,16 @@ struct Hooks
     std::atomic<uint32_t> mLastBlockFpControl{0};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
+    // The threads of the Init calls, in order (the first kInitThreadCapacity).
+    std::atomic<uint64_t> mInitThreads[kInitThreadCapacity] = {};
+    std::atomic<size_t> mInitThreadCount{0};
+    // Init calls running at once: now, and the most seen.
+    std::atomic<uint32_t> mInitsRunning{0};
+    std::atomic<uint32_t> mMostInitsRunning{0};
+    // What the last whole-record Process call found in the record.
+    std::atomic<uint32_t> mLastProcessOffline{0};
+    std::atomic<float> mLastProcessTempo{0.0f};
+    std::atomic<uint32_t> mLastProcessSamples{0};
 
     std::atomic<Observer*> mObserver{nullptr};
     std::atomic<void*> mObserverContext{nullptr};
@@ -207,6 +219,14 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        for (auto& thread : mInitThreads)
+            thread = 0;
+        mInitThreadCount = 0;
+        mInitsRunning = 0;
+        mMostInitsRunning = 0;
+        mLastProcessOffline = 0;
+        mLastProcessTempo = 0.0f;
+        mLastProcessSamples = 0;
         mObserver = nullptr;
         mObserverContext = nullptr;
         mTraceEnabled = false;
