@@ -1,7 +1,7 @@
 // A handler that does not drive the shared pre-processor keeps what it meets on the audio thread:
 // that must neither allocate, lock nor write, even when what it meets has to be dropped.
 
-#include "basictools/testing/RealtimeGuard.h"
+#include "GuardedRun.h"
 
 #include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/MultiPlugInHandler.h"
@@ -15,7 +15,6 @@ using namespace Velmora::Processor;
 using namespace Velmora::TestEngine;
 using ::testing::Contains;
 using ::testing::HasSubstr;
-using Velmora::Testing::RealtimeGuard;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::Testing::TestSynthLibrary;
 using Velmora::WrapperLib::CreatePlugInHandler;
@@ -43,28 +42,24 @@ TEST(PendingPreProcessorValues, KeptOnTheAudioThreadWithoutAllocating)
     const uint8_t bytes[4000] = {1, 2, 3};
     RealtimeLogCapture log({"process"});
 
-    uint64_t allocations = 0;
-    uint64_t locks = 0;
-    uint64_t writes = 0;
+    Velmora::Testing::GuardCounts counts;
     for (int round = 0; round < 3; ++round)
     {
-        {
-            Velmora::WrapperLib::RealtimeThreadScope audioThread;
-            RealtimeGuard guard;
-            for (uint32_t i = 0; i < 200; ++i)
+        Velmora::Testing::RunGuarded(
+            counts,
+            [&]
             {
-                const uint32_t id = offset + i % (kPreParameterCount + 40);
-                follower->SendParameterPacket(ParameterPacket{id, 0, static_cast<float>(i) / 200.0f});
-                follower->SetParameterValue(shared1, 0.5f);
-                uint32_t size = 1 + (i * 997) % sizeof(bytes);
-                follower->SetParameterData(id, bytes, size);
-            }
-            // Dropped and logged: an id the pre-processor does not declare.
-            follower->SendParameterPacket(ParameterPacket{offset + 500, 0, 1.0f});
-            allocations += guard.GetAllocations();
-            locks += guard.GetLocks();
-            writes += guard.GetWrites();
-        }
+                for (uint32_t i = 0; i < 200; ++i)
+                {
+                    const uint32_t id = offset + i % (kPreParameterCount + 40);
+                    follower->SendParameterPacket(ParameterPacket{id, 0, static_cast<float>(i) / 200.0f});
+                    follower->SetParameterValue(shared1, 0.5f);
+                    uint32_t size = 1 + (i * 997) % sizeof(bytes);
+                    follower->SetParameterData(id, bytes, size);
+                }
+                // Dropped and logged: an id the pre-processor does not declare.
+                follower->SendParameterPacket(ParameterPacket{offset + 500, 0, 1.0f});
+            });
         log.Drain();
         // Taking over sends all of it, and the room comes back for the next round.
         driver->SetDrivesPreProcessor(false);
@@ -72,9 +67,9 @@ TEST(PendingPreProcessorValues, KeptOnTheAudioThreadWithoutAllocating)
         EXPECT_EQ(static_cast<MultiPlugInHandler&>(*follower).GetPending().GetValueCount(), 0u);
         follower->SetDrivesPreProcessor(false);
     }
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(locks, 0u);
-    EXPECT_EQ(writes, 0u);
+    EXPECT_EQ(counts.mAllocations, 0u);
+    EXPECT_EQ(counts.mLocks, 0u);
+    EXPECT_EQ(counts.mWrites, 0u);
     EXPECT_THAT(log.MessagesIn("process"), Contains(HasSubstr("Pending pre-processor data dropped: no room for")));
     EXPECT_THAT(log.MessagesIn("process"),
                 Contains(HasSubstr("Pending pre-processor value dropped: unknown param id")));

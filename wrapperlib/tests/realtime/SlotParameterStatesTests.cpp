@@ -1,10 +1,9 @@
 // The audio thread's refresh of a slot's engine parameter states: it must neither allocate, lock
 // nor write.
 
-#include "basictools/testing/RealtimeGuard.h"
+#include "GuardedRun.h"
 
 #include "VelmoraProcessor/EngineHostTestSupport.h"
-#include "VelmoraProcessor/RealtimeLog.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +12,6 @@ using Velmora::Testing::EditedText;
 using Velmora::Testing::EngineHost;
 using Velmora::Testing::LoadMainContentsText;
 using Velmora::Testing::ReadEngineContentsFile;
-using Velmora::Testing::RealtimeGuard;
 using Velmora::Testing::TempFolder;
 
 TEST(SlotParameterStates, RefreshedOnTheAudioThreadWithoutAllocatingOrLocking)
@@ -31,25 +29,16 @@ TEST(SlotParameterStates, RefreshedOnTheAudioThreadWithoutAllocatingOrLocking)
     ASSERT_EQ(manager.GetWrittenStates()[0].mFirst.size(), 1u);
     ASSERT_EQ(manager.GetWrittenStates()[0].mSecond.size(), 1u);
 
-    uint64_t allocations = 0;
-    uint64_t locks = 0;
-    uint64_t writes = 0;
+    Velmora::Testing::GuardCounts counts;
     int refreshed = 0;
     for (int block = 0; block < 1000; ++block)
     {
-        {
-            Velmora::WrapperLib::RealtimeThreadScope audioThread;
-            RealtimeGuard guard;
-            refreshed += manager.RefreshSlotParameterStates(0) ? 1 : 0;
-            allocations += guard.GetAllocations();
-            locks += guard.GetLocks();
-            writes += guard.GetWrites();
-        }
+        Velmora::Testing::RunGuarded(counts, [&] { refreshed += manager.RefreshSlotParameterStates(0) ? 1 : 0; });
         if (block % 100 == 0)
             manager.PublishSlotParameterStates();
     }
     EXPECT_EQ(refreshed, 1000);
-    EXPECT_EQ(allocations, 0u);
-    EXPECT_EQ(locks, 0u);
-    EXPECT_EQ(writes, 0u);
+    EXPECT_EQ(counts.mAllocations, 0u);
+    EXPECT_EQ(counts.mLocks, 0u);
+    EXPECT_EQ(counts.mWrites, 0u);
 }
