@@ -207,7 +207,8 @@ bool ParameterDescriptors::IsReservedParameter(ParamId inLocalId) const noexcept
     // Signed: with fewer parameters than reserved ones the bound goes below 0 instead of wrapping.
     const auto index = static_cast<int64_t>(inLocalId & ~kInternalParamBit);
     if (IsInternal(inLocalId))
-        return index >= static_cast<int64_t>(mInternalDescriptors.size()) - kReservedInternalParamCount;
+        return index >= static_cast<int64_t>(mInternalDescriptors.size()) -
+                            static_cast<int64_t>(mReservedInternalParamCount);
     const auto helpers = static_cast<int64_t>(mFirstMidiCcHelperIndex.value_or(mHostDescriptors.size()));
     return index >= helpers - kReservedHostParamsBeforeMidiHelpers;
 }

@@ -128,9 +128,14 @@ public:
     // Writable; out of range throws CException "GetDescriptorForVelmoraMandatoryParameter".
     ParamDescriptor& GetDescriptorForVelmoraMandatoryParameter(ParamId inLocalId);
 
-    // Whether the parameter is one the loader adds by itself: an internal one among the last 63,
-    // or a host one at or after (first MIDI CC helper, else the host count) - 94.
+    // Whether the parameter is one the loader adds by itself: an internal one among the last
+    // GetReservedInternalParamCount(), or a host one at or after (first MIDI CC helper, else the host
+    // count) - 94.
     bool IsReservedParameter(ParamId inLocalId) const noexcept;
+    // How many internal parameters the loader added at the end of the internal table: 63 until the
+    // loader says (it adds fewer when the instrument has no mapping parameters).
+    size_t GetReservedInternalParamCount() const noexcept { return mReservedInternalParamCount; }
+    void SetReservedInternalParamCount(size_t inCount) noexcept { mReservedInternalParamCount = inCount; }
 
     // Stores the engine ids in the descriptor and maps both to it. Out of range: logged
     // ("parameters", error) and false.
@@ -172,6 +177,7 @@ private:
     std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;
     std::map<std::pair<int32_t, int32_t>, ParamId> mChannelControllerBindings;
     std::optional<uint32_t> mFirstMidiCcHelperIndex;
+    size_t mReservedInternalParamCount = kReservedInternalParamCount;
 
     std::vector<IndexedDescriptor> mMappingRelated;
     std::vector<IndexedDescriptor> mEngineListened;

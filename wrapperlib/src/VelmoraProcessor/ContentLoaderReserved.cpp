@@ -339,6 +339,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
 {
     ParameterDescriptors& set = DescriptorsOf(ioHelper);
     const int32_t processorId = MainProcessorId(ioHelper);
+    const size_t countBefore = set.GetInternalParamCount();
 
     // The first few may already be declared by older contents files: theirs is kept.
     const auto insertUnlessDeclared = [&](const ParamDescriptor& inDescriptor)
@@ -456,6 +457,9 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     }
     InsertParam(ioHelper, MandatoryParam("WarnSafetyClip", 0.0f, kNotSetModified));
     InsertParam(ioHelper, MidiChannelParam("GlobalInputMidiChannel", "Defines the global input MIDI channel", set));
+
+    // What the engine binding quietly switches off when an engine does not know it.
+    set.SetReservedInternalParamCount(set.GetInternalParamCount() - countBefore);
 }
 
 } // namespace Velmora::WrapperLib

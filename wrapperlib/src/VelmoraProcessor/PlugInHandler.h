@@ -4,10 +4,13 @@
 #include "VelmoraProcessor/Rebufferizer.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -21,6 +24,8 @@ class IPerformanceManager;
 namespace Velmora::WrapperLib {
 
 struct ParamDescriptor;
+class ParameterDescriptors;
+class PrePlugInHandler;
 
 // Value scaling between a parameter (normalised 0 to 1) and its engine. A continuous parameter
 // passes unchanged; a discrete one is the index of one of its engine's values, which number
@@ -99,9 +104,14 @@ public:
     // One host block, on the audio thread (which it marks real-time): straight to engines of
     // information version 0 and 1, through the rebufferizer from version 2 on. 0 when nothing ran.
     virtual int32_t Process(Processor::ProcessDataWithBuffers& ioData);
+    // The shared pre-processor's block, run by the handler that drives it; 0 here.
+    virtual int32_t ProcessPreProcessor(Processor::ProcessDataWithBuffers& ioData);
     // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
     // load's duration when it ends. On the audio path.
     bool PollAsyncLoad();
+    // Tell an engine of information version 6 and later that it enters or leaves the engine cache.
+    void EnterCache();
+    void LeaveCache();
 
     // --- parameters --------------------------------------------------------------------------
 
@@ -127,7 +137,31 @@ public:
     // The value count of a pre-processor parameter; a handler without pre-processor has none (0).
     virtual int32_t GetPreProcessorValueCount(uint32_t inId) const;
 
+    // --- the shared pre-processor: a handler without one answers no, none and nothing ----------
+
+    virtual bool IsPreProcessorParameter(uint32_t inId) const;
+    // The pre-processor's id of an engine parameter name.
+    virtual std::optional<uint32_t> FindPreProcessorParameter(std::string_view inName) const;
+    virtual bool DrivesPreProcessor() const;
+    virtual void SetPreProcessorHandler(PrePlugInHandler* inHandler);
+    virtual void SetDrivesPreProcessor(bool inDrive);
+    // Ids whose values reach the pre-processor at once, even from a handler that does not drive it.
+    virtual void AddSentDuringTransition(uint32_t inId);
+
+    // The instrument's descriptor set, stored by the parameter binding; null before. Sets never move
+    // or die, so the audio path reads it without the locked instrument table.
+    const ParameterDescriptors* GetParameterDescriptors() const noexcept
+    {
+        return mParameterDescriptors.load(std::memory_order_acquire);
+    }
+    void SetParameterDescriptors(const ParameterDescriptors* inDescriptors) noexcept
+    {
+        mParameterDescriptors.store(inDescriptors, std::memory_order_release);
+    }
+
     const ParamIdMap& GetParamIds() const noexcept { return mParamIds; }
+    // The engine parameter id of a name (identifier offset included); none for an unknown name.
+    std::optional<uint32_t> FindParamId(std::string_view inName) const;
     bool AreAllParamsContinuous() const noexcept { return mAllContinuous; }
     bool IsInitialised() const noexcept { return mInitialised; }
     const std::string& GetName() const noexcept { return mName; }
@@ -138,6 +172,9 @@ public:
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
     const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
+
+protected:
+    bool IsTransitionTrigger(uint32_t inId) const { return mTransitionTriggers.contains(inId); }
 
 private:
     // The rebufferizer's callbacks.
@@ -168,6 +205,7 @@ private:
     std::chrono::steady_clock::time_point mAsyncLoadStart;
     bool mAsyncLoading = false;
     IPerformanceManager* mPerformanceManager;
+    std::atomic<const ParameterDescriptors*> mParameterDescriptors{nullptr};
 };
 
 } // namespace Velmora::WrapperLib

@@ -221,4 +221,39 @@ int32_t PlugInHandler::GetPreProcessorValueCount(uint32_t /*inId*/) const
     return 0;
 }
 
+std::optional<uint32_t> PlugInHandler::FindParamId(std::string_view inName) const
+{
+    const auto found = mParamIds.find(std::string(inName));
+    if (found == mParamIds.end())
+        return std::nullopt;
+    return found->second;
+}
+
+bool PlugInHandler::IsPreProcessorParameter(uint32_t /*inId*/) const
+{
+    return false;
+}
+
+std::optional<uint32_t> PlugInHandler::FindPreProcessorParameter(std::string_view /*inName*/) const
+{
+    return std::nullopt;
+}
+
+bool PlugInHandler::DrivesPreProcessor() const
+{
+    return false;
+}
+
+void PlugInHandler::SetPreProcessorHandler(PrePlugInHandler* /*inHandler*/)
+{
+}
+
+void PlugInHandler::SetDrivesPreProcessor(bool /*inDrive*/)
+{
+}
+
+void PlugInHandler::AddSentDuringTransition(uint32_t /*inId*/)
+{
+}
+
 } // namespace Velmora::WrapperLib

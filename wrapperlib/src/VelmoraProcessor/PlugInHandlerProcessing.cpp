@@ -212,6 +212,11 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
     return result;
 }
 
+int32_t PlugInHandler::ProcessPreProcessor(ProcessDataWithBuffers& /*ioData*/)
+{
+    return 0;
+}
+
 float PlugInHandler::CurrentValueOf(void* inHandler, uint32_t inId)
 {
     return static_cast<PlugInHandler*>(inHandler)->CurrentValue(inId);
@@ -266,6 +271,18 @@ int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
                                return inPacket;
                            });
     return result;
+}
+
+void PlugInHandler::EnterCache()
+{
+    if (mInitialised && mProcessor != nullptr && mInfo.mVersion >= 6)
+        Engine().EnterCache();
+}
+
+void PlugInHandler::LeaveCache()
+{
+    if (mInitialised && mProcessor != nullptr && mInfo.mVersion >= 6)
+        Engine().LeaveCache();
 }
 
 bool PlugInHandler::PollAsyncLoad()

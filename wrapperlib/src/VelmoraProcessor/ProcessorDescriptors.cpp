@@ -67,6 +67,24 @@ bool ProcessorDescriptors::HasInstanceName(std::string_view inName) const
     return FindLocked(inName) != nullptr;
 }
 
+const ProcessorDescriptor& ProcessorDescriptors::FindByFullName(std::string_view inText) const
+{
+    {
+        std::lock_guard lock(mMutex);
+        for (const auto& descriptor : mDescriptors)
+            if (descriptor.mProcessorFullName.find(inText) != std::string::npos)
+                return descriptor;
+    }
+    VLOG(kCategory, CLog::kError, "The processor fullname has not been found in any libpath xml tags for ", inText);
+    return mDefault;
+}
+
+void ProcessorDescriptors::AddUnchecked(ProcessorDescriptor inDescriptor)
+{
+    std::lock_guard lock(mMutex);
+    mDescriptors.push_back(std::move(inDescriptor));
+}
+
 size_t ProcessorDescriptors::GetCount() const
 {
     std::lock_guard lock(mMutex);

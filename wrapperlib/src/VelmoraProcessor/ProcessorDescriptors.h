@@ -43,6 +43,9 @@ public:
     const ProcessorDescriptor& GetMainProcessor() const;
     // Whether a descriptor has that instance name; nothing is logged.
     bool HasInstanceName(std::string_view inName) const;
+    // The first descriptor whose full name holds inText (an empty text matches the first one); else
+    // logged, and the default one.
+    const ProcessorDescriptor& FindByFullName(std::string_view inText) const;
 
     // The stand-in of failed look-ups: empty names, id -1, not main.
     const ProcessorDescriptor& GetDefault() const noexcept { return mDefault; }
@@ -50,6 +53,10 @@ public:
     size_t GetCount() const;
     // A copy of the list, in the order of addition.
     std::vector<ProcessorDescriptor> GetDescriptors() const;
+
+protected:
+    // Appends a descriptor as given, unchecked: for lists that must show a broken entry.
+    void AddUnchecked(ProcessorDescriptor inDescriptor);
 
 private:
     const ProcessorDescriptor* FindLocked(std::string_view inName) const;

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "VelmoraProcessor/EngineCacheCount.h"
 #include "actions/IParamAction.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>
 #include <memory>
-#include <unordered_map>
 
 namespace Velmora::DeclarativeUI {
 class BasicShared;
@@ -16,19 +16,12 @@ namespace Velmora::WrapperLib {
 
 class IActionController;
 
-// How many engines of one processor the engine host keeps ready, and how many it may create.
-struct EngineCacheCount
-{
-    uint32_t mMinCount = 0;
-    uint32_t mMaxCount = 4;
-};
-
 // The "engine_cache" element of an action file: the engine host's cache settings, which the edit
 // controller copies into the host. It reacts to no parameter.
 class EngineCache : public IParamAction
 {
 public:
-    using Counts = std::unordered_map<int32_t, EngineCacheCount>; // by processor id
+    using Counts = EngineCacheCounts;
 
     // How presets change engines ("transition_kind").
     static constexpr int32_t kNoTransition = 0;

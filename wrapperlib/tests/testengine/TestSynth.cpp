@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <numbers>
+#include <stdexcept>
 #include <thread>
 
 #if defined(__SSE__)
@@ -58,7 +59,50 @@ constexpr ParamEntry kPreProcessorParams[kPreParameterCount] = {
     {"Volume", 0.0f, 1.0f, 0.8f, 0, false},
 };
 
-constexpr uint32_t kMaxParameters = std::max<uint32_t>(kParameterCount, kPreParameterCount);
+constexpr uint32_t kMaxParameters = std::max<uint32_t>(kParameterCount, kPreParameterCount) + kMaxExtraParameters;
+
+// Every extra parameter looks alike but for its name.
+constexpr ParamEntry kExtraParam = {"", 0.0f, 1.0f, 0.0f, 0, false};
+
+// Records a traced event and tells the observer.
+void Trace(uint32_t inSerial, Op inOp, uint32_t inId, float inValue) noexcept
+{
+    const TraceEntry entry{inSerial, inOp, inId, inValue};
+    if (gHooks.mTraceEnabled.load(std::memory_order_relaxed))
+    {
+        const size_t slot = gHooks.mTraceSize.fetch_add(1, std::memory_order_relaxed);
+        if (slot < kTraceCapacity)
+            gHooks.mTrace[slot] = entry;
+    }
+    if (Observer* observer = gHooks.mObserver.load(std::memory_order_acquire))
+        observer(gHooks.mObserverContext.load(std::memory_order_acquire), entry);
+}
+
+// Counts the Init calls running at once while it lives.
+struct InitRunning
+{
+    InitRunning() noexcept
+    {
+        const uint32_t now = gHooks.mInitsRunning.fetch_add(1) + 1;
+        uint32_t most = gHooks.mMostInitsRunning.load();
+        while (now > most && !gHooks.mMostInitsRunning.compare_exchange_weak(most, now))
+        {
+        }
+    }
+    ~InitRunning() { gHooks.mInitsRunning.fetch_sub(1); }
+    InitRunning(const InitRunning&) = delete;
+    InitRunning& operator=(const InitRunning&) = delete;
+};
+
+// Tells the observer that the library goes; destroyed before the hooks, which are defined first.
+struct UnloadNotice
+{
+    UnloadNotice() = default;
+    UnloadNotice(const UnloadNotice&) = delete;
+    UnloadNotice& operator=(const UnloadNotice&) = delete;
+    ~UnloadNotice() { Trace(0, Op::LibraryUnload, 0, 0.0f); }
+};
+UnloadNotice gUnloadNotice;
 
 void CopyText(char (&outText)[IProcessorFactory::kTextSize], const char* inText) noexcept
 {
@@ -137,15 +181,6 @@ struct TestProcessor final : public IProcessor_V4
         TestProcessor& mProcessor;
     };
 
-    static void Trace(uint32_t inSerial, Op inOp, uint32_t inId, float inValue) noexcept
-    {
-        if (!gHooks.mTraceEnabled.load(std::memory_order_relaxed))
-            return;
-        const size_t slot = gHooks.mTraceSize.fetch_add(1, std::memory_order_relaxed);
-        if (slot < kTraceCapacity)
-            gHooks.mTrace[slot] = TraceEntry{inSerial, inOp, inId, inValue};
-    }
-
     // --- lifecycle and information -------------------------------------------------------------
 
     Info* GetInfo() override
@@ -165,6 +200,11 @@ struct TestProcessor final : public IProcessor_V4
     bool Init(IProcessorHandler* inHandler) override
     {
         Call call(*this, Op::Init);
+        const InitRunning running;
+        if (const size_t slot = gHooks.mInitThreadCount.fetch_add(1); slot < kInitThreadCapacity)
+            gHooks.mInitThreads[slot] = ThreadKey();
+        if (mConfig.mInitThrows && mPreProcessor == 0)
+            throw std::runtime_error("TestSynth: init failed");
         if (mConfig.mInitDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(mConfig.mInitDelayMs));
         mHandler = inHandler;
@@ -201,7 +241,12 @@ struct TestProcessor final : public IProcessor_V4
             return false;
         const uint32_t id = ParameterCount() - 1 - inIndex;
         const ParamEntry& entry = Entry(id);
-        std::snprintf(outInfo->mName, sizeof(outInfo->mName), "%s", entry.mName);
+        if (id >= OwnParameterCount() && mConfig.mUnnamedExtraParameters)
+            outInfo->mName[0] = '\0';
+        else if (id >= OwnParameterCount())
+            std::snprintf(outInfo->mName, sizeof(outInfo->mName), "Extra%u", id - OwnParameterCount());
+        else
+            std::snprintf(outInfo->mName, sizeof(outInfo->mName), "%s", entry.mName);
         outInfo->mMin = entry.mMin;
         outInfo->mMax = entry.mMax;
         outInfo->mValueNumber = entry.mValueNumber;
@@ -329,6 +374,9 @@ struct TestProcessor final : public IProcessor_V4
         Call call(*this, Op::Process);
         if (ioData == nullptr)
             return 0;
+        gHooks.mLastProcessOffline = ioData->mTransport.mOffline;
+        gHooks.mLastProcessTempo = ioData->mTransport.mTempo;
+        gHooks.mLastProcessSamples = ioData->mNumSamples;
         StartBlock();
         const ParameterPacketList& params = ioData->mParamsIn;
         for (uint32_t i = 0; params.mPackets != nullptr && i < params.mCount; ++i)
@@ -390,13 +438,21 @@ struct TestProcessor final : public IProcessor_V4
 
     // --- inside --------------------------------------------------------------------------------
 
-    uint32_t ParameterCount() const noexcept
+    uint32_t OwnParameterCount() const noexcept
     {
         return mPreProcessor != 0 ? uint32_t{kPreParameterCount} : uint32_t{kParameterCount};
     }
 
+    uint32_t ParameterCount() const noexcept
+    {
+        const uint32_t extra = mPreProcessor != 0 ? mConfig.mExtraPreParameters : mConfig.mExtraParameters;
+        return OwnParameterCount() + std::min(extra, kMaxExtraParameters);
+    }
+
     const ParamEntry& Entry(uint32_t inId) const noexcept
     {
+        if (inId >= OwnParameterCount())
+            return kExtraParam;
         return mPreProcessor != 0 ? kPreProcessorParams[inId] : kProcessorParams[inId];
     }
 
@@ -818,6 +874,7 @@ struct TestFactory final : public IProcessorFactory
     void Release() override
     {
         gHooks.mCalls[static_cast<size_t>(Op::FactoryRelease)].fetch_add(1, std::memory_order_relaxed);
+        Trace(0, Op::FactoryRelease, mPreProcessor ? 1u : 0u, 0.0f);
         delete this;
     }
 

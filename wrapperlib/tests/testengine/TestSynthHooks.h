@@ -47,6 +47,10 @@ enum PreParamId : uint32_t
     kPreParameterCount
 };
 
+// Further continuous parameters a processor may declare after its own ("Extra0", "Extra1"...),
+// ids following the table's, so that a host can be tried with large engines.
+inline constexpr uint32_t kMaxExtraParameters = 512;
+
 inline constexpr uint32_t kRoutingSize = 32;
 inline constexpr uint32_t kVoiceNumber = 8;
 inline constexpr uint32_t kOutputChannels = 2;
@@ -83,6 +87,11 @@ struct Config
     uint32_t mMidiOutputBurst = 0;
     uint32_t mOutputParamBurst = 0;
     bool mLogInBlock = false; // the block operations log "TestSynth: block" as a warning
+    // Extra parameters of processors and of pre-processors, at most kMaxExtraParameters each.
+    uint32_t mExtraParameters = 0;
+    uint32_t mExtraPreParameters = 0;
+    bool mUnnamedExtraParameters = false; // their names stay empty (two of them share a name)
+    bool mInitThrows = false;              // a processor's (not a pre-processor's) Init throws std::runtime_error
 };
 
 // Engine operations, for call counts and the trace.
@@ -118,6 +127,8 @@ enum class Op : uint32_t
     IsAsyncLoading,
     AsyncLoadStep,
     ProcessBlockV8,
+    // Not calls of a processor: the library itself is being unloaded (its static objects go).
+    LibraryUnload,
     Count
 };
 
@@ -132,6 +143,11 @@ struct TraceEntry
 };
 
 inline constexpr size_t kTraceCapacity = 8192;
+inline constexpr size_t kInitThreadCapacity = 64;
+
+// Told of every traced event as it happens, on the thread that makes it, whether or not the trace
+// records: it lives outside the library, so it also hears the library's unloading.
+using Observer = void(void* inContext, const TraceEntry& inEntry);
 
 // A thread as the hooks record it.
 inline uint64_t ThreadKey(std::thread::id inThread = std::this_thread::get_id()) noexcept
@@ -163,6 +179,19 @@ struct Hooks
     std::atomic<uint32_t> mLastBlockFpControl{0};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
+    // The threads of the Init calls, in order (the first kInitThreadCapacity).
+    std::atomic<uint64_t> mInitThreads[kInitThreadCapacity] = {};
+    std::atomic<size_t> mInitThreadCount{0};
+    // Init calls running at once: now, and the most seen.
+    std::atomic<uint32_t> mInitsRunning{0};
+    std::atomic<uint32_t> mMostInitsRunning{0};
+    // What the last whole-record Process call found in the record.
+    std::atomic<uint32_t> mLastProcessOffline{0};
+    std::atomic<float> mLastProcessTempo{0.0f};
+    std::atomic<uint32_t> mLastProcessSamples{0};
+
+    std::atomic<Observer*> mObserver{nullptr};
+    std::atomic<void*> mObserverContext{nullptr};
 
     // Recording is off until a test switches it on.
     std::atomic<bool> mTraceEnabled{false};
@@ -190,6 +219,16 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        for (auto& thread : mInitThreads)
+            thread = 0;
+        mInitThreadCount = 0;
+        mInitsRunning = 0;
+        mMostInitsRunning = 0;
+        mLastProcessOffline = 0;
+        mLastProcessTempo = 0.0f;
+        mLastProcessSamples = 0;
+        mObserver = nullptr;
+        mObserverContext = nullptr;
         mTraceEnabled = false;
         mTraceSize = 0;
     }

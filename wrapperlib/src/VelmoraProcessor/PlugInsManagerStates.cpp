@@ -1,0 +1,342 @@
+// The bulk update of a slot's engine after a preset or state was written into the slot's
+// parameters, and the engine parameter states: rebuilt here, refreshed by the audio thread,
+// published to the controller.
+
+#include "VelmoraProcessor/PlugInsManager.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParamInterface.h"
+#include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/PolyLimiter.h"
+#include "basictools/CLog.h"
+
+#include <thread>
+
+namespace Velmora::WrapperLib
+{
+
+namespace
+{
+
+constexpr std::string_view kCategory = "parameters";
+
+// Only values bound to this engine reach it: a parameter of another processor, or one the
+// binding switched off, would reach it under another engine's id or the all-ones id.
+bool IsBoundTo(const ParamDescriptor& inDesc, const ProcessorInstance& inRecord) noexcept
+{
+    return inDesc.IsTransmitted() && inDesc.mProcessorParamId.Load() >= 0 &&
+           inDesc.mProcessorIndex == inRecord.mProcessorId;
+}
+
+struct FloatValue
+{
+    const ParamDescriptor* mDesc;
+    float mValue;
+};
+
+struct DataValue
+{
+    uint32_t mEngineId;
+    const void* mBytes;
+    uint32_t mSize;
+};
+
+} // namespace
+
+bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
+                                           const std::function<void()>& inCallback)
+{
+    if (!ioRecord.HasEngine())
+        return true;
+    const uint32_t slot = inSlot.mSlot;
+    const uint32_t key = inSlot.mInstrumentKey;
+    const InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    ParameterDescriptors* descriptors = instruments.Find(key);
+    if (descriptors == nullptr || slot >= mSlots.size())
+    {
+        VLOG(kCategory, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+        return false;
+    }
+    const auto slotCount = static_cast<uint32_t>(mSlots.size());
+
+    // The engine is never called from two threads at once: the audio thread skips the slot meanwhile.
+    OtherThreadSlotLock processLock(mProcessLock[slot]);
+    PlugInHandler& handler = *ioRecord.mHandler;
+
+    // 1. "PresetLoading" brackets the whole update.
+    std::optional<ParamDescriptor> presetLoading;
+    if (mParametersModifier != nullptr)
+    {
+        const ParamId id =
+            mParametersModifier->GetPresetLoadingParamId(mParametersModifier->GetCurrentRecordSet(), slot);
+        if (id != kNoParamId)
+        {
+            const ParamDescriptor& desc = instruments.GetDescriptorOfParam(key, id, slotCount);
+            const std::optional<uint32_t> processorId = handler.FindParamId(desc.mEngineParamName);
+            const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.mEngineParamName);
+            if (processorId || preId)
+            {
+                presetLoading.emplace(desc);
+                presetLoading->SetPreProcessorParamId(std::nullopt);
+                if (processorId && preId)
+                {
+                    presetLoading->mProcessorParamId = static_cast<int32_t>(*processorId);
+                    presetLoading->SetPreProcessorParamId(static_cast<int32_t>(*preId));
+                    presetLoading->mTransmissionMode = TransmissionMode::kBoth;
+                }
+                else if (processorId)
+                {
+                    presetLoading->mProcessorParamId = static_cast<int32_t>(*processorId);
+                    presetLoading->mTransmissionMode = TransmissionMode::kProcessor;
+                }
+                else
+                {
+                    presetLoading->mProcessorParamId = static_cast<int32_t>(*preId);
+                    presetLoading->mTransmissionMode = TransmissionMode::kPreProcessor;
+                }
+                handler.SetParameterValue(*presetLoading, 1.0f);
+            }
+        }
+    }
+
+    // 2. Every sound stops.
+    bool allSoundsOffBound = true;
+    if (const std::optional<ParamId> local = instruments.GetParamIdFromName(key, "VST3_CtrlAllSoundsOff"))
+    {
+        const ParamDescriptor& desc =
+            instruments.GetDescriptorOfParam(key, MakeParamIdFromLocal(slot, *local), slotCount);
+        if (const std::optional<uint32_t> engineId = handler.FindParamId(desc.mEngineParamName))
+        {
+            if (desc.mProcessorParamId.Load() < 0 || !desc.GetPreProcessorParamId())
+            {
+                const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.mEngineParamName);
+                allSoundsOffBound = descriptors->SetDescriptorPlugInsBinding(
+                    *local, preId ? std::optional<int32_t>(static_cast<int32_t>(*preId)) : std::nullopt,
+                    static_cast<int32_t>(*engineId));
+            }
+            handler.SetParameterValue(desc, 1.0f);
+            handler.SetParameterValue(desc, 0.0f);
+        }
+    }
+
+    // 3. A new engine is bound.
+    const bool bound = BindSlotParameters(ioRecord, inSlot);
+
+    // 4. A new processor gets its engine parameter states.
+    LockAllStates(1);
+    if (mReadStates[slot].mProcessorId != ioRecord.mProcessorId)
+        RebuildSlotParameterStates(ioRecord, inSlot, *descriptors);
+    UnlockAllStates();
+
+    if (inCallback)
+        inCallback();
+
+    // 5. Every value of the chosen set, data first.
+    const ApplicationSet& set = inPresetSet ? descriptors->GetPresetSet() : descriptors->GetStateSet();
+    const int32_t transitionKind = mTransitionKind.load(std::memory_order_relaxed);
+    std::vector<FloatValue> floats;
+    std::vector<DataValue> data;
+    const auto collectFloat = [&](const ParamDescriptor& inDesc, float inValue)
+    {
+        if (handler.ScaleValueForEngine(inDesc, inValue))
+            floats.push_back({&inDesc, inValue});
+    };
+    for (const std::vector<IndexedDescriptor>* list : {&set.mInternalFloatParams, &set.mHostParams})
+        for (const auto& [localId, desc] : *list)
+        {
+            const ParamInterface* param = inSlot.FindParam(localId);
+            if (param == nullptr || !IsBoundTo(*desc, ioRecord))
+                continue;
+            if ((desc->mBehaviourFlags & BehaviourFlag::kOptimizeLoad) != 0 && !param->IsValueSet() &&
+                transitionKind == 0)
+                continue;
+            collectFloat(*desc, param->GetValue().GetFloat());
+        }
+    for (const auto& [localId, desc] : set.mInternalDataParams)
+    {
+        const ParamInterface* param = inSlot.FindParam(localId);
+        if (param == nullptr || !IsBoundTo(*desc, ioRecord))
+            continue;
+        data.push_back({static_cast<uint32_t>(desc->mProcessorParamId.Load()), param->GetValue().GetBytes(),
+                        static_cast<uint32_t>(param->GetValue().GetSize())});
+    }
+    if (mParametersModifier != nullptr)
+        if (const PolyLimiter* limiter = mParametersModifier->GetPolyLimiter(slot))
+            for (const PolyLimiter::Pair& pair : limiter->GetPairs())
+            {
+                const ParamDescriptor& desc = instruments.GetDescriptorOfParam(key, pair.mId, slotCount);
+                if (desc.IsTransmitted())
+                    collectFloat(desc, pair.mValue);
+            }
+    for (const DataValue& value : data)
+    {
+        uint32_t size = value.mSize;
+        handler.SetParameterData(value.mEngineId, value.mBytes, size);
+    }
+    for (const FloatValue& value : floats)
+        handler.SetParameterValue(*value.mDesc, value.mValue);
+
+    if (inCallback)
+        inCallback();
+    if (presetLoading)
+        handler.SetParameterValue(*presetLoading, 0.0f);
+    handler.Reset();
+
+    const bool result = bound && allSoundsOffBound;
+    if (result)
+        VLOG(kCategory, CLog::kNotice, "[XML] Binding between vst3 and engine parameters OK");
+    else
+        VLOG(kCategory, CLog::kError, "[XML] Binding between vst3 and engine parameters FAILED for slot ", slot);
+
+    // 6. One processing call, so that the engine takes the values in at once.
+    if (handler.IsInitialised())
+    {
+        std::lock_guard lock(mMutex); // the scratch buffers are the host's
+        RunOfflineBlock(ioRecord);
+    }
+    return result;
+}
+
+void PlugInsManager::RunOfflineBlock(ProcessorInstance& ioRecord)
+{
+    PlugInHandler& handler = *ioRecord.mHandler;
+    const Processor::Info_V6& info = handler.GetInfo();
+    const uint32_t counts[3] = {info.mInputChannelNumber, info.mOutputChannelNumber, info.mFeedbackStreamNumber};
+    const uint32_t samples = std::min<uint32_t>(info.mBlockSize, PlugInHandler::kMaxEngineBlockSize);
+    for (size_t set = 0; set < 3; ++set)
+    {
+        mScratchChannels[set].resize(counts[set]);
+        mScratchPointers[set].clear();
+        for (std::vector<float>& channel : mScratchChannels[set])
+        {
+            channel.resize(samples, 0.0f);
+            mScratchPointers[set].push_back(channel.data());
+        }
+    }
+
+    auto record = std::make_unique<Processor::ProcessDataWithBuffers>();
+    for (Processor::TransportInfo* transport : {&record->mTransport, &record->mTransportV3})
+    {
+        transport->mOffline = 1;
+        transport->mSampleRate = mSampleRate;
+        transport->mTempo = Processor::TransportInfo::kDefaultTempo;
+        transport->mPlaying = false;
+    }
+    const auto pointers = [](std::vector<float*>& inPointers)
+    { return inPointers.empty() ? nullptr : inPointers.data(); };
+    record->mInputs = pointers(mScratchPointers[0]);
+    record->mNumInputs = counts[0];
+    record->mOutputs = pointers(mScratchPointers[1]);
+    record->mNumOutputs = counts[1];
+    record->mFeedbackStreams = pointers(mScratchPointers[2]);
+    record->mNumFeedbackStreams = counts[2];
+    record->mNumSamples = samples;
+    record->mPosition = 0.0f;
+    handler.GetProcessor()->Process(record.get());
+}
+
+// --- engine parameter states ---------------------------------------------------------------------
+
+void PlugInsManager::LockAllStates(int32_t inValue) noexcept
+{
+    for (std::atomic<int32_t>& word : mStateLocks)
+    {
+        int32_t expected = 0;
+        while (!word.compare_exchange_weak(expected, inValue, std::memory_order_acquire, std::memory_order_relaxed))
+        {
+            expected = 0;
+            std::this_thread::yield();
+        }
+    }
+}
+
+void PlugInsManager::UnlockAllStates() noexcept
+{
+    for (std::atomic<int32_t>& word : mStateLocks)
+        word.store(0, std::memory_order_release);
+}
+
+void PlugInsManager::RebuildSlotParameterStates(const ProcessorInstance& inRecord, const SlotContext& inSlot,
+                                                const ParameterDescriptors& inDescriptors)
+{
+    const uint32_t slot = inSlot.mSlot;
+    SlotParameterState& written = mWrittenStates[slot];
+    written = SlotParameterState();
+    written.mProcessorId = inRecord.mProcessorId;
+    const PlugInHandler& handler = *inRecord.mHandler;
+    const PlugInHandler::ParamInfoMap& infos = handler.GetParamInfoMap(0);
+    for (const auto& [localId, desc] : inDescriptors.GetEngineListenedParams())
+    {
+        const int32_t engineId = desc->mProcessorParamId.Load();
+        const ParamInterface* param = inSlot.FindParam(localId);
+        if (desc->mEngineParamName.empty() || engineId < 1 || param == nullptr)
+            continue;
+        int32_t valueCount = 0;
+        if (desc->mTransmissionMode.Load() == TransmissionMode::kPreProcessor)
+            valueCount = handler.GetPreProcessorValueCount(static_cast<uint32_t>(engineId));
+        else if (const auto info = infos.find(static_cast<uint32_t>(engineId)); info != infos.end())
+            valueCount = info->second.mValueNumber;
+        constexpr uint64_t kSaved =
+            BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset | BehaviourFlag::kSavedInPrefFile;
+        std::vector<EngineParameterState>& list =
+            (desc->mBehaviourFlags & kSaved) != 0 ? written.mFirst : written.mSecond;
+        list.push_back({localId, static_cast<uint32_t>(engineId), param->GetValue(), valueCount});
+    }
+    mReadStates[slot] = written;
+}
+
+void PlugInsManager::ReadEngineParameter(bool inPreProcessorOnly, ProcessorInstance& ioRecord,
+                                         EngineParameterState& ioEntry) noexcept
+{
+    if (!ioRecord.HasEngine())
+        return;
+    PlugInHandler& handler = *ioRecord.mHandler;
+    if (inPreProcessorOnly && !handler.IsPreProcessorParameter(ioEntry.mEngineId))
+        return;
+    if (ioEntry.mValue.IsFloat())
+    {
+        float value = 0.0f;
+        if (handler.GetParameterValue(ioEntry.mEngineId, value))
+            ioEntry.mValue.SetFloat(value);
+        return;
+    }
+    // Into the entry's own storage: it never grows here.
+    auto size = static_cast<uint32_t>(ioEntry.mValue.Capacity());
+    if (handler.GetParameterData(ioEntry.mEngineId, ioEntry.mValue.MutableBytes(), size))
+        ioEntry.mValue.SetSizeInPlace(size);
+}
+
+bool PlugInsManager::RefreshSlotParameterStates(uint32_t inSlot) noexcept
+{
+    if (inSlot >= mSlots.size() || !mSlots[inSlot].HasEngine())
+        return false;
+    std::atomic<int32_t>& word = mStateLocks[inSlot];
+    int32_t expected = 0;
+    if (!word.compare_exchange_strong(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+        return false;
+    ProcessorInstance& record = mSlots[inSlot];
+    SlotParameterState& state = mWrittenStates[inSlot];
+    for (EngineParameterState& entry : state.mFirst)
+        ReadEngineParameter(false, record, entry);
+    if (mParametersModifier != nullptr && mParametersModifier->WantsSecondStateList(inSlot))
+        for (EngineParameterState& entry : state.mSecond)
+            ReadEngineParameter(false, record, entry);
+    mStateSwapPending.store(true, std::memory_order_release);
+    word.store(0, std::memory_order_release);
+    return true;
+}
+
+const std::vector<SlotParameterState>& PlugInsManager::PublishSlotParameterStates()
+{
+    if (mStateSwapPending.load(std::memory_order_acquire))
+    {
+        LockAllStates(2);
+        mWrittenStates.swap(mReadStates);
+        mStateSwapPending.store(false, std::memory_order_release);
+        UnlockAllStates();
+    }
+    return mReadStates;
+}
+
+} // namespace Velmora::WrapperLib
