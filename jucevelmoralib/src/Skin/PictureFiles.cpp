@@ -149,9 +149,15 @@ void ReadPngBytes(png_structp ioPng, png_bytep outBytes, size_t inCount)
 
 void IgnorePngWarning(png_structp, png_const_charp) {}
 
+// Back to the reader's setjmp, without libpng's own report on the standard error stream.
+[[noreturn]] void ExitOnPngError(png_structp ioPng, png_const_charp)
+{
+    png_longjmp(ioPng, 1);
+}
+
 bool ReadPng(juce::InputStream& ioStream, Pixels& outPixels, std::string_view inDescription)
 {
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, IgnorePngWarning);
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, ExitOnPngError, IgnorePngWarning);
     if (png == nullptr)
         return false;
     png_infop info = png_create_info_struct(png);
@@ -341,8 +347,9 @@ private:
 };
 
 // Expands the LZW codes of an image into colour indexes, stopping at the end code, at the end of
-// the data or once every pixel has one; codes that name no string end the image early.
-void ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8_t>& outIndexes)
+// the data or once every pixel has one; codes that name no string end the image early. Gives the
+// number of indexes written.
+size_t ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8_t>& outIndexes)
 {
     constexpr int kMaxCodes = 4096;
     std::vector<uint16_t> prefix(kMaxCodes);
@@ -364,7 +371,7 @@ void ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8
         {
             const auto byte = ioReader.NextDataByte();
             if (!byte)
-                return;
+                return written;
             bits |= uint32_t{*byte} << bitCount;
             bitCount += 8;
         }
@@ -379,7 +386,7 @@ void ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8
             continue;
         }
         if (code == end || code > next || (code == next && previous < 0))
-            return;
+            return written;
         // The string of a known code, or, for the code about to be made, the previous string and its
         // first byte. Prefixes always name smaller codes, so the walk ends.
         int walk = code == next ? previous : code;
@@ -406,6 +413,7 @@ void ExpandLzw(GifReader& ioReader, uint8_t inMinimumCodeSize, std::vector<uint8
         }
         previous = code;
     }
+    return written;
 }
 
 juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
@@ -456,8 +464,10 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
         uint8_t minimumCodeSize = 0;
         if (!reader.Read(&minimumCodeSize, 1) || minimumCodeSize < 1 || minimumCodeSize > 11)
             return {};
-        std::vector<uint8_t> indexes(size_t{width} * height, 0);
-        ExpandLzw(reader, minimumCodeSize, indexes);
+        std::vector<uint8_t> indexes(size_t{width} * height);
+        const size_t decoded = ExpandLzw(reader, minimumCodeSize, indexes);
+        if (decoded == 0)
+            return {};
 
         // Interlaced images store every eighth row from 0, every eighth from 4, every fourth from 2,
         // then every second from 1.
@@ -474,18 +484,19 @@ juce::Image ReadGif(juce::InputStream& ioStream, std::string_view inDescription)
             for (uint32_t y = 0; y < height; ++y)
                 rows[y] = y;
 
+        // Pixels the data does not reach stay clear.
         juce::Image image(transparent >= 0 ? juce::Image::ARGB : juce::Image::RGB, static_cast<int>(width),
                           static_cast<int>(height), true);
         const juce::Image::BitmapData bitmap(image, juce::Image::BitmapData::writeOnly);
-        for (uint32_t row = 0; row < height; ++row)
-            for (uint32_t x = 0; x < width; ++x)
-            {
-                const uint8_t index = indexes[size_t{row} * width + x];
-                if (index == transparent)
-                    continue;
-                const uint8_t* rgb = palette + 3 * size_t{index};
-                bitmap.setPixelColour(static_cast<int>(x), static_cast<int>(rows[row]), juce::Colour(rgb[0], rgb[1], rgb[2]));
-            }
+        for (size_t pixel = 0; pixel < decoded; ++pixel)
+        {
+            const uint8_t index = indexes[pixel];
+            if (index == transparent)
+                continue;
+            const uint8_t* rgb = palette + 3 * size_t{index};
+            bitmap.setPixelColour(static_cast<int>(pixel % width), static_cast<int>(rows[pixel / width]),
+                                  juce::Colour(rgb[0], rgb[1], rgb[2]));
+        }
         return image;
     }
     return {};

@@ -203,14 +203,22 @@ TEST_F(ImageManagerTest, GifImages)
 
 TEST_F(ImageManagerTest, DamagedPicturesGiveNoImage)
 {
-    // Each would crash the host inside the toolkit's own PNG and JPEG loaders on this system.
+    // Each would crash the host inside the toolkit's own loaders on this system.
     const Bytes png = Testing::FlatPng(juce::Colour(kRed));
     Bytes badChecksum = png;
     badChecksum[29] ^= 0xFF; // inside the header chunk's checksum
     const Bytes truncatedPng(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() - 20));
     Bytes badJpeg = Testing::FlatJpeg(juce::Colour(kGreen));
     std::fill(badJpeg.begin() + 20, badJpeg.end(), uint8_t{0x55});
-    for (const Bytes& damaged : {badChecksum, truncatedPng, badJpeg})
+    // A GIF whose image has no data at all, and one whose code size overflows the code table.
+    constexpr size_t kCodeSize = 13 + 12 + 1 + 9; // header, palette, separator, image descriptor
+    const Bytes gif = Testing::MakeGif(4, 4, Bytes(16, 1), {0, 0x00FF00, 0, 0});
+    ASSERT_EQ(gif[kCodeSize], 2);
+    Bytes emptyGif(gif.begin(), gif.begin() + kCodeSize + 1);
+    emptyGif.insert(emptyGif.end(), {0, ';'});
+    Bytes wideCodesGif = gif;
+    wideCodesGif[kCodeSize] = 49;
+    for (const Bytes& damaged : {badChecksum, truncatedPng, badJpeg, emptyGif, wideCodesGif})
     {
         WriteFile(mTemp / "damaged.astr", Testing::MakeStrip({damaged}, 4, 3));
         EXPECT_FALSE(VelmoraImageManager::ReadStripFrame(PathOf("damaged.astr"), 0).isValid());
