@@ -65,6 +65,14 @@ bool Lookup(const SignalsDetail::Table& inTable, const std::string& inName, Sign
     return true;
 }
 
+// The kind of a name that the look-up found, else an exception.
+SignalType TypeOrThrow(bool inFound, const SignalInfo& inInfo, std::string_view inText, const std::string& inName)
+{
+    if (!inFound)
+        VELMORA_THROW(std::string(inText) + inName);
+    return inInfo.type;
+}
+
 void LogMissingName(std::string_view inFunction, std::string_view inWhat, std::string_view inName)
 {
     VELMORA_SIGNALS_LOG_AT(kDescription, CLog::kError, inFunction, inWhat, inName, " does not exist in this component");
@@ -116,9 +124,7 @@ bool Signals::GetSignal(const std::string& inName, SignalInfo& outInfo)
 SignalType Signals::GetSignalType(const std::string& inName)
 {
     SignalInfo info;
-    if (!GetSignal(inName, info))
-        VELMORA_THROW("this signal is not registered: " + inName);
-    return info.type;
+    return TypeOrThrow(GetSignal(inName, info), info, "this signal is not registered: ", inName);
 }
 
 boost::signals2::connection& Signals::FindOrAddConnection(const std::string& inSignalName, Slots& ioDestination,
@@ -199,9 +205,7 @@ bool Slots::GetSlot(const std::string& inName, SignalInfo& outInfo)
 SignalType Slots::GetSlotType(const std::string& inName)
 {
     SignalInfo info;
-    if (!GetSlot(inName, info))
-        VELMORA_THROW("this slot is not registered: " + inName);
-    return info.type;
+    return TypeOrThrow(GetSlot(inName, info), info, "this slot is not registered: ", inName);
 }
 
 // ---- Connections ----

@@ -151,11 +151,7 @@ TEST(SignalAdapters, AReferenceNeedsASignalArgumentOfTheVerySameType)
                 if (accepted)
                 {
                     // The slot receives the signal's argument from that position.
-                    [&]<size_t... Kind>(std::index_sequence<Kind...>) {
-                        ((Kind == static_cast<size_t>(row.mKind) ? source.EmitSamples<static_cast<SignalType>(Kind)>()
-                                                                 : void()),
-                         ...);
-                    }(std::make_index_sequence<kUsableSignalTypeCount>{});
+                    source.EmitSamples(row.mKind);
                     const int n = position - '0';
                     const std::string expected = type == 0   ? CallText(slot, Sample<int>(n))
                                                  : type == 1 ? CallText(slot, 0, Sample<float>(n))
@@ -226,7 +222,7 @@ TEST(SignalAdapters, ConstantsFollowTheStandardConversionsAndStringsNeedQuotes)
         AllSignals source;
         AllSlots destination;
         const bool connected = SignalConnector(source, destination).CheckConnection("e_void_void", row.mSlotText);
-        source.EmitSamples<e_void_void>();
+        source.EmitSamples(e_void_void);
         if (connected)
         {
             EXPECT_EQ(destination.mCalls, row.mCallsOrMessage) << row.mSlotText;
@@ -244,34 +240,34 @@ TEST(SignalAdapters, ArgumentListsReorderRepeatDropAndFixArguments)
     LogCapture capture;
     struct Case
     {
-        std::string_view mSignal;
+        SignalType mSignal;
         std::string mSlotText;
         std::vector<std::string> mCallsOrMessage;
     };
     const Case cases[] = {
-        {"e_void_int_int", "e_void_int_int($2, $1)", {"e_void_int_int(12,11)"}},
-        {"e_void_int_int", "e_void_int_int($1, $1)", {"e_void_int_int(11,11)"}},
-        {"e_void_int_int", "e_void_int($2)", {"e_void_int(12)"}},
-        {"e_void_void", "e_void_int(5)", {"e_void_int(5)"}},
-        {"e_void_int", "e_void_void()", {"e_void_void()"}},
-        {"e_void_int", "e_void_void(  )", {"e_void_void()"}},
-        {"e_void_int", "e_void_int(7)", {"e_void_int(7)"}},
-        {"e_void_string_int_int", "e_void_string_int_int($1, 3, $3)", {"e_void_string_int_int(text1,3,13)"}},
-        {"e_void_double_int", "e_void_string_double('x', $1)", {"e_void_string_double(x,1.5)"}},
-        {"e_void_int",
+        {e_void_int_int, "e_void_int_int($2, $1)", {"e_void_int_int(12,11)"}},
+        {e_void_int_int, "e_void_int_int($1, $1)", {"e_void_int_int(11,11)"}},
+        {e_void_int_int, "e_void_int($2)", {"e_void_int(12)"}},
+        {e_void_void, "e_void_int(5)", {"e_void_int(5)"}},
+        {e_void_int, "e_void_void()", {"e_void_void()"}},
+        {e_void_int, "e_void_void(  )", {"e_void_void()"}},
+        {e_void_int, "e_void_int(7)", {"e_void_int(7)"}},
+        {e_void_string_int_int, "e_void_string_int_int($1, 3, $3)", {"e_void_string_int_int(text1,3,13)"}},
+        {e_void_double_int, "e_void_string_double('x', $1)", {"e_void_string_double(x,1.5)"}},
+        {e_void_int,
          "e_void_void(1)",
          {"description error | Signals.cpp:# [ParseAdapterArgs] Bad number of arguments for slot e_void_void. "
           "Expected 0, got 1."}},
-        {"e_void_int",
+        {e_void_int,
          "e_void_int_int(1)",
          {"description error | Signals.cpp:# [ParseAdapterArgs] Bad number of arguments for slot e_void_int_int. "
           "Expected 2, got 1."}},
-        {"e_void_int",
+        {e_void_int,
          "e_void_double($1)",
          {"description error | Can't connect argument $1 of signal e_void_int to argument 1 of slot e_void_double: "
           "not the same type"}},
         // A list the tokenizer refuses writes its message alone.
-        {"e_void_int",
+        {e_void_int,
          "e_void_int_int($9, )",
          {"description error | Signals.cpp:# [TokenizeAdapterArgs] Bad argument list: e_void_int_int($9,): missing "
           "argument after last comma"}},
@@ -281,14 +277,9 @@ TEST(SignalAdapters, ArgumentListsReorderRepeatDropAndFixArguments)
         capture.Clear();
         AllSignals source;
         AllSlots destination;
-        const bool connected = SignalConnector(source, destination).CheckConnection(std::string(test.mSignal),
-                                                                                    test.mSlotText);
-        [&]<size_t... Kind>(std::index_sequence<Kind...>) {
-            ((SignalTypeName(static_cast<SignalType>(Kind)) == test.mSignal
-                  ? source.EmitSamples<static_cast<SignalType>(Kind)>()
-                  : void()),
-             ...);
-        }(std::make_index_sequence<kUsableSignalTypeCount>{});
+        const std::string signal(SignalTypeName(test.mSignal));
+        const bool connected = SignalConnector(source, destination).CheckConnection(signal, test.mSlotText);
+        source.EmitSamples(test.mSignal);
         EXPECT_EQ(connected ? destination.mCalls : LoggedLines(capture), test.mCallsOrMessage) << test.mSlotText;
         if (connected)
         {

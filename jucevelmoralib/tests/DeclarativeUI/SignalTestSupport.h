@@ -4,7 +4,6 @@
 
 #include "basictools/testing/LogCapture.h"
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <tuple>
@@ -58,7 +57,8 @@ std::string CallText(std::string_view inName, const Args&... inArgs)
 class AllSignals : public Signals
 {
 public:
-    AllSignals() { Register(std::make_index_sequence<kUsableSignalTypeCount>{}); }
+    AllSignals();
+    ~AllSignals() override;
 
     template <SignalType Kind>
     boost::signals2::signal<SignatureOf<Kind>>& Get()
@@ -67,23 +67,11 @@ public:
     }
 
     // Emits the kind's signal with the sample values.
-    template <SignalType Kind>
-    void EmitSamples()
-    {
-        std::apply(Get<Kind>(), Samples<SignatureOf<Kind>>::Make());
-    }
+    void EmitSamples(SignalType inKind);
 
 private:
     template <class... Signatures>
     static std::tuple<boost::signals2::signal<Signatures>...> SignalsOf(SignatureList<Signatures...>);
-
-    template <size_t... Kind>
-    void Register(std::index_sequence<Kind...>)
-    {
-        (RegisterSignal(SignalTypeName(static_cast<SignalType>(Kind)), static_cast<SignalType>(Kind),
-                        &std::get<Kind>(mSignals)),
-         ...);
-    }
 
     decltype(SignalsOf(UsableSignatures{})) mSignals;
 };
@@ -92,51 +80,17 @@ private:
 class AllSlots : public Slots
 {
 public:
-    AllSlots() { Register(std::make_index_sequence<kUsableSignalTypeCount>{}); }
+    AllSlots();
+    ~AllSlots() override;
 
     std::vector<std::string> mCalls;
-
-private:
-    template <size_t... Kind>
-    void Register(std::index_sequence<Kind...>)
-    {
-        (RegisterOne(static_cast<SignalType>(Kind), SignatureTag<SignatureOf<static_cast<SignalType>(Kind)>>{}), ...);
-    }
-
-    template <class... Args>
-    void RegisterOne(SignalType inKind, SignatureTag<void(Args...)>)
-    {
-        const std::string_view name = SignalTypeName(inKind);
-        RegisterSlot<void(Args...)>(name, inKind,
-                                    [this, name](Args... inArgs) { mCalls.push_back(CallText(name, inArgs...)); });
-    }
 };
 
-// The call a kind's signal makes of a slot of the same kind when it emits the samples.
-template <SignalType Kind>
-std::string SampleCallText(std::string_view inName)
-{
-    return std::apply([&](const auto&... inValues) { return CallText(inName, inValues...); },
-                      Samples<SignatureOf<Kind>>::Make());
-}
+// The call that a kind's signal makes of a slot named inName of the same kind when it emits the samples.
+std::string SampleCallText(SignalType inKind, std::string_view inName);
+size_t ArityOf(SignalType inKind);
 
 // "category level | message" of each logged line; the line number of a position prefix reads "#".
-inline std::vector<std::string> LoggedLines(const Velmora::Testing::LogCapture& inCapture)
-{
-    static const std::regex kLine(R"(^\|[^|]*\|[^|]*\| (\S+) *\| (\S+) *\| )");
-    static const std::regex kPosition(R"(^Signals\.cpp:\d+ )");
-    std::vector<std::string> lines;
-    for (const std::string& line : inCapture.Lines())
-    {
-        std::smatch fields;
-        std::string message = Velmora::Testing::LogCapture::MessageOf(line);
-        message = std::regex_replace(message, kPosition, "Signals.cpp:# ");
-        if (std::regex_search(line, fields, kLine))
-            lines.push_back(fields[1].str() + " " + fields[2].str() + " | " + message);
-        else
-            lines.push_back(line);
-    }
-    return lines;
-}
+std::vector<std::string> LoggedLines(const Velmora::Testing::LogCapture& inCapture);
 
 } // namespace Velmora::DeclarativeUI::Testing

@@ -20,11 +20,10 @@ using ::testing::IsEmpty;
 namespace {
 
 // "$1, $2, ..." for the kind's arity.
-template <class... Args>
-std::string IdentityList(SignatureTag<void(Args...)>)
+std::string IdentityList(SignalType inKind)
 {
     std::string list;
-    for (size_t position = 1; position <= sizeof...(Args); ++position)
+    for (size_t position = 1; position <= ArityOf(inKind); ++position)
         list += (position == 1 ? "$" : ", $") + std::to_string(position);
     return list;
 }
@@ -85,27 +84,22 @@ public:
 
 TEST(Signals, EveryUsableKindConnectsByNameAndDeliversItsValues)
 {
-    [&]<size_t... Kind>(std::index_sequence<Kind...>) {
-        (
-            [&] {
-                constexpr auto kKind = static_cast<SignalType>(Kind);
-                const std::string name(SignalTypeName(kKind));
-                const std::string expected = SampleCallText<kKind>(name);
-                // Plainly, then through the adapter of the same kind with every argument in place.
-                for (const std::string& slotText :
-                     {name, name + "(" + IdentityList(SignatureTag<SignatureOf<kKind>>{}) + ")"})
-                {
-                    AllSignals source;
-                    AllSlots destination;
-                    EXPECT_TRUE(SignalConnector(source, destination).CheckConnection(name, slotText)) << slotText;
-                    source.EmitSamples<kKind>();
-                    EXPECT_THAT(destination.mCalls, ElementsAre(expected)) << slotText;
-                    EXPECT_EQ(source.GetSignalType(name), kKind);
-                    EXPECT_EQ(destination.GetSlotType(name), kKind);
-                }
-            }(),
-            ...);
-    }(std::make_index_sequence<kUsableSignalTypeCount>{});
+    for (uint32_t index = 0; index < kUsableSignalTypeCount; ++index)
+    {
+        const auto kind = static_cast<SignalType>(index);
+        const std::string name(SignalTypeName(kind));
+        // Plainly, then through the adapter of the same kind with every argument in place.
+        for (const std::string& slotText : {name, name + "(" + IdentityList(kind) + ")"})
+        {
+            AllSignals source;
+            AllSlots destination;
+            EXPECT_TRUE(SignalConnector(source, destination).CheckConnection(name, slotText)) << slotText;
+            source.EmitSamples(kind);
+            EXPECT_THAT(destination.mCalls, ElementsAre(SampleCallText(kind, name))) << slotText;
+            EXPECT_EQ(source.GetSignalType(name), kind);
+            EXPECT_EQ(destination.GetSlotType(name), kind);
+        }
+    }
 }
 
 TEST(Signals, SlotsOfOneSignalRunInConnectionOrderAndAReconnectionGoesLast)
@@ -191,7 +185,7 @@ TEST(Signals, RegistryAndConnectorMessages)
              EXPECT_TRUE(connector.CheckConnection("e_void_int", "e_void_int"));
              EXPECT_FALSE(connector.CheckConnection("e_void_int", "e_void_int"));
              EXPECT_FALSE(connector.CheckConnection("e_void_int", "e_void_int(4)"));
-             source.EmitSamples<e_void_int>();
+             source.EmitSamples(e_void_int);
              EXPECT_THAT(destination.mCalls, ElementsAre("e_void_int(11)"));
              EXPECT_EQ(source.GetConnections().size(), 1u);
          },
@@ -300,11 +294,11 @@ TEST(Signals, DisconnectFindsThePairByBareNameOrWithAnyListThenItConnectsAgain)
         EXPECT_TRUE(connector.Disconnect("e_void_int", disconnectText)) << disconnectText;
         EXPECT_THAT(source.GetConnections(), IsEmpty());
     }
-    source.EmitSamples<e_void_int>();
+    source.EmitSamples(e_void_int);
     EXPECT_THAT(destination.mCalls, IsEmpty());
 
     EXPECT_TRUE(connector.CheckConnection("e_void_int", "e_void_int"));
-    source.EmitSamples<e_void_int>();
+    source.EmitSamples(e_void_int);
     EXPECT_THAT(destination.mCalls, ElementsAre("e_void_int(11)"));
     const auto& [key, connection] = *source.GetConnections().begin();
     EXPECT_EQ(key, (Signals::ConnectionKey{&source, "e_void_int", &destination, "e_void_int"}));
@@ -351,8 +345,8 @@ TEST(Signals, ADestinationDestroyedWhileConnectedIsNeverCalledAgain)
     EXPECT_EQ(source.GetConnections().size(), 3u);
 
     gone.reset();
-    source.EmitSamples<e_void_string>();
-    source.EmitSamples<e_void_int>();
+    source.EmitSamples(e_void_string);
+    source.EmitSamples(e_void_int);
     EXPECT_THAT(kept.mCalls, ElementsAre("e_void_string(text1)"));
     ASSERT_EQ(source.GetConnections().size(), 1u);
     EXPECT_EQ(std::get<2>(source.GetConnections().begin()->first), &kept);

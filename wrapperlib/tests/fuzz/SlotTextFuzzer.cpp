@@ -25,14 +25,6 @@ void Check(bool inCondition)
         std::abort();
 }
 
-void EmitSamples(AllSignals& ioSource, SignalType inKind)
-{
-    [&]<size_t... Kind>(std::index_sequence<Kind...>) {
-        ((inKind == static_cast<SignalType>(Kind) ? ioSource.EmitSamples<static_cast<SignalType>(Kind)>() : void()),
-         ...);
-    }(std::make_index_sequence<kUsableSignalTypeCount>{});
-}
-
 void CheckTokens(std::string_view inArguments)
 {
     std::vector<std::string_view> tokens;
@@ -86,11 +78,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         return 0;
     }
     Check(source.GetConnections().size() == 1);
-    EmitSamples(source, signalKind);
+    source.EmitSamples(signalKind);
     Check(destination.mCalls.size() == 1);
     Check(connector.Disconnect(signalName, slotText));
     Check(source.GetConnections().empty());
-    EmitSamples(source, signalKind);
+    source.EmitSamples(signalKind);
     Check(destination.mCalls.size() == 1);
     return 0;
 }
