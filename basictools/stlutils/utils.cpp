@@ -138,6 +138,11 @@ constexpr char ToLowerAscii(char c) noexcept
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
+constexpr char ToUpperAscii(char c) noexcept
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
+
 constexpr bool IsDigit(char c) noexcept
 {
     return c >= '0' && c <= '9';
@@ -242,6 +247,22 @@ std::string ReplaceConstants(std::string_view inText, const ConstantTable& inTab
     std::string work(inText);
     ReplaceNames(work, inTable, inExcluded);
     return work;
+}
+
+std::string ToLowerAscii(std::string_view inText)
+{
+    std::string text(inText);
+    for (char& c : text)
+        c = ToLowerAscii(c);
+    return text;
+}
+
+std::string ToUpperAscii(std::string_view inText)
+{
+    std::string text(inText);
+    for (char& c : text)
+        c = ToUpperAscii(c);
+    return text;
 }
 
 bool IsFloatString(std::string_view inText)

@@ -59,6 +59,11 @@ std::string ResolveConstant(std::string_view inText, const ConstantTable& inTabl
 std::string ReplaceConstants(std::string_view inText, const ConstantTable& inTable,
                              std::span<const std::string_view> inExcluded);
 
+// Only the letters A-Z and a-z change case; every other byte (UTF-8 included) stays, whatever locale
+// the host has set.
+std::string ToLowerAscii(std::string_view inText);
+std::string ToUpperAscii(std::string_view inText);
+
 // True when the whole text reads as a float (no leading blank, nothing after it).
 bool IsFloatString(std::string_view inText);
 

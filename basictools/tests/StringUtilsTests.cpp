@@ -75,6 +75,13 @@ TEST(ReplaceAll, LeftToRightWithoutRescanning)
     }
 }
 
+TEST(AsciiCase, OnlyLettersAToZChange)
+{
+    EXPECT_EQ(ToUpperAscii("com1 \xC3\xA9z"), "COM1 \xC3\xA9Z");
+    EXPECT_EQ(ToLowerAscii("Hard BASS \xC3\x89"), "hard bass \xC3\x89");
+    EXPECT_EQ(ToLowerAscii(""), "");
+}
+
 TEST(IsFloatString, WholeTextMustReadAsAFloat)
 {
     const std::pair<std::string_view, bool> cases[] = {
