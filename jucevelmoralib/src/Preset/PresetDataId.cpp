@@ -1,6 +1,8 @@
 #include "jucevelmoralib/src/Preset/PresetDataId.h"
 
 #include "jucevelmoralib/src/Preset/PresetTypeTables.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 
 #include <algorithm>
 #include <charconv>
@@ -21,7 +23,6 @@ constexpr std::string_view kOriginalPresetNameKey = "OriginalPresetName";
 constexpr std::string_view kOriginalFactoryKey = "OriginalFactory";
 
 constexpr std::string_view kBrassAndWinds = "Brass & Winds";
-constexpr std::string_view kFirstCharacteristicType = "Characteristics";
 
 std::string NumberText(int32_t inValue)
 {
@@ -37,45 +38,21 @@ bool IsSampleBasedInstrument(int32_t inKey)
     return inKey >= 86 || std::find(std::begin(kSampleBased), std::end(kSampleBased), inKey) != std::end(kSampleBased);
 }
 
-const std::string* Find(const std::map<std::string, std::string>& inMap, const std::string& inKey)
-{
-    const auto found = inMap.find(inKey);
-    return found == inMap.end() ? nullptr : &found->second;
-}
-
 // A subtype for an older preset from its old type and its tags, in their stored order.
 void GiveSubtypeFromLegacyTags(PresetDataId& ioId, const std::string& inOldType, const PresetTypeTables& inTables)
 {
-    const auto map = inTables.mSubtypeByLegacyTag.find(inOldType);
-    if (map == inTables.mSubtypeByLegacyTag.end())
+    const auto subtype = GetSubtypeFromLegacyTags(inTables.mSubtypeByLegacyTag, inOldType, ioId.mLegacyTags);
+    if (!subtype)
         return;
-    for (const std::string& tag : ioId.mLegacyTags)
+    ioId.mSubtype = *subtype;
+    if (inOldType == "SFX")
+        ioId.mType = "Sound Effects";
+    if (ioId.mSubtype == "Ambient Pad")
     {
-        const std::string* subtype = Find(map->second, tag);
-        if (subtype == nullptr)
-            continue;
-        ioId.mSubtype = *subtype;
-        if (inOldType == "SFX")
-            ioId.mType = "Sound Effects";
-        if (ioId.mSubtype == "Ambient Pad")
-        {
-            const auto& tags = ioId.mLegacyTags;
-            ioId.mSubtype = std::find(tags.begin(), tags.end(), "Soundtrack") != tags.end() ? "Atmosphere"
-                                                                                             : "Classic Synth Pad";
-        }
-        return;
+        const auto& tags = ioId.mLegacyTags;
+        ioId.mSubtype =
+            std::find(tags.begin(), tags.end(), "Soundtrack") != tags.end() ? "Atmosphere" : "Classic Synth Pad";
     }
-}
-
-// The first characteristic type, in key order, whose built-in list holds the tag.
-const std::string& CharacteristicTypeOf(const std::string& inTag,
-                                        const std::map<std::string, std::vector<std::string>>& inVocabulary)
-{
-    static const std::string kDefault(kFirstCharacteristicType);
-    for (const auto& [type, tags] : inVocabulary)
-        if (std::find(tags.begin(), tags.end(), inTag) != tags.end())
-            return type;
-    return kDefault;
 }
 
 } // namespace
@@ -198,58 +175,52 @@ void PresetDataId::RemapTypes(const PresetTypeTables& inTables)
         mType = mLegacyType;
     const std::string oldType = mType;
 
-    if (const std::string* renamed = Find(inTables.mTypeRenames, mType))
+    if (const std::string_view* renamed = FindInTable(inTables.mTypeRenames, mType))
         mType = *renamed;
 
     if (mFactory)
     {
-        const auto subtypes = inTables.mSubtypeRenames.find(mType);
-        const std::string* renamed =
-            subtypes == inTables.mSubtypeRenames.end() ? nullptr : Find(subtypes->second, mSubtype);
+        const WordMap* subtypes = FindInTable(inTables.mSubtypeRenames, mType);
+        const std::string_view* renamed = subtypes == nullptr ? nullptr : FindInTable(*subtypes, mSubtype);
         if (renamed != nullptr && mType == kBrassAndWinds && !IsSampleBasedInstrument(mInstrumentKey))
-            mSubtype = renamed->find("Brass") != std::string::npos ? "Brass Synth" : "Winds Synth";
+            mSubtype = renamed->find("Brass") != std::string_view::npos ? "Brass Synth" : "Winds Synth";
         else if (renamed != nullptr)
             mSubtype = *renamed;
     }
 
-    const bool effect = inTables.mEffectInstrumentKeys.count(mInstrumentKey) != 0;
+    const bool effect = IsEffectInstrument(static_cast<uint32_t>(mInstrumentKey));
     if (!effect && mSubtype.empty() && !mLegacyTags.empty())
         GiveSubtypeFromLegacyTags(*this, oldType, inTables);
 
     // The old flat tags move under their characteristic types; once filed they are not kept twice, so
     // a tag the user removes later does not come back at the next read.
-    const auto& vocabulary = effect ? inTables.mFxCharacteristicsByType : inTables.mCharacteristicsByType;
+    const WordListMap vocabulary = effect ? inTables.mFxCharacteristicsByType : inTables.mCharacteristicsByType;
     for (std::string& tag : mLegacyTags)
-    {
-        const std::string& type = CharacteristicTypeOf(tag, vocabulary);
-        mCharacteristics[type].push_back(std::move(tag));
-    }
+        mCharacteristics[std::string(GetCharacteristicTypeOfTag(vocabulary, tag))].push_back(std::move(tag));
     mLegacyTags.clear();
 
     for (auto& [type, tags] : mCharacteristics)
     {
-        std::set<std::string> current;
+        // A tag that the current vocabulary lists under its type is current whatever it once meant
+        // ("Long", or an effect's "Hip Hop / Trap"): renaming it would take a chosen tag away at
+        // every read.
+        const WordList* current = FindInTable(vocabulary, type);
+        std::set<std::string> result;
         for (const std::string& tag : tags)
         {
-            const std::string* renamed = Find(inTables.mCharacteristicRenames, tag);
-            if (renamed == nullptr)
-                current.insert(tag);
+            const std::string_view* renamed = FindInTable(inTables.mCharacteristicRenames, tag);
+            if (renamed == nullptr || (current != nullptr && HoldsWord(*current, tag)))
+                result.insert(tag);
             else if (!renamed->empty())
-                current.insert(*renamed);
+                result.emplace(*renamed);
         }
-        tags.assign(current.begin(), current.end());
+        tags.assign(result.begin(), result.end());
     }
 }
 
 void PresetDataId::RemapTypes()
 {
     RemapTypes(GetPresetTypeTables());
-}
-
-const PresetTypeTables& GetPresetTypeTables()
-{
-    static const PresetTypeTables kTables;
-    return kTables;
 }
 
 std::string PresetDataIdToString(const PresetDataId& inId)

@@ -19,26 +19,6 @@ namespace {
 using Tags = std::vector<std::string>;
 using Characteristics = std::map<std::string, Tags>;
 
-// A part of the vocabulary's tables, enough to show each rule.
-PresetTypeTables TestTables()
-{
-    PresetTypeTables tables;
-    tables.mTypeRenames = {{"Percussion", "Drums"}, {"Brass", "Brass & Winds"}, {"SFX", "Sound Effects"}};
-    tables.mSubtypeRenames = {{"Piano", {{"Creative Piano", "Hybrid"}}},
-                              {"Brass & Winds", {{"Synth Brass", "Brass Synth"}, {"Woodwind", "Winds Acoustic"},
-                                                 {"Orchestral Brass", "Brass Acoustic"}}}};
-    tables.mCharacteristicRenames = {{"Overdrive", "Distorted"}, {"Aggressive", ""}, {"Soundscapes", "Soundscape"}};
-    tables.mSubtypeByLegacyTag = {{"Bass", {{"Dark", "Sub Bass"}, {"Short", "Plucked Bass"}}},
-                                  {"Lead", {{"Soft", "Soft Lead"}}},
-                                  {"Pad", {{"Ambient", "Ambient Pad"}, {"Bright", "Bright Pad"}}},
-                                  {"SFX", {{"Noise", "Noise"}}}};
-    tables.mCharacteristicsByType = {
-        {"Characteristics", {"Digital", "Short"}}, {"Genres", {"Ambient", "Soundtrack"}}, {"Styles", {"Dark", "Soft"}}};
-    tables.mFxCharacteristicsByType = {{"Characteristics", {"Digital"}}, {"Styles", {"Dark", "Soft", "Short"}}};
-    tables.mEffectInstrumentKeys = {30};
-    return tables;
-}
-
 } // namespace
 
 TEST(PresetDataId, DefaultsAndTheNamedConstructor)
@@ -171,7 +151,7 @@ TEST(PresetDataId, MetadataViews)
     }
 }
 
-TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheCurrentVocabulary)
+TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheBuiltInVocabulary)
 {
     struct Case
     {
@@ -283,9 +263,9 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheCurrentVocabulary)
          {
              id.mInstrumentKey = 30;
              id.mType = "Bass";
-             id.mLegacyTags = {"Short", "Dark"};
+             id.mLegacyTags = {"Short", "Dark", "Slow"};
          },
-         "Bass", "", {{"Styles", {"Dark", "Short"}}}},
+         "Bass", "", {{"Styles", {"Dark", "Slow"}}, {"Characteristics", {"Short"}}}},
         {"tags renamed, dropped, once and sorted",
          [](PresetDataId& id)
          {
@@ -294,8 +274,38 @@ TEST(PresetDataId, RemapTypesBringsOlderIdentitiesToTheCurrentVocabulary)
                                     {"Styles", {"Soundscapes"}}};
          },
          "Keys", "", {{"Characteristics", {"Analog", "Distorted"}}, {"Styles", {"Soundscape"}}}},
+        {"a renamed genre",
+         [](PresetDataId& id)
+         {
+             id.mType = "Keys";
+             id.mCharacteristics = {{"Genres", {"Hip Hop / Trap", "Pop/Rock"}}};
+         },
+         "Keys", "", {{"Genres", {"Hip Hop/Trap", "Pop"}}}},
+        // Words the current vocabulary lists under their type are current and stay.
+        {"a current tag of an old name",
+         [](PresetDataId& id)
+         {
+             id.mType = "Keys";
+             id.mCharacteristics = {{"Characteristics", {"Long", "Quiet"}}};
+         },
+         "Keys", "", {{"Characteristics", {"Long"}}}},
+        {"an old flat tag that is current",
+         [](PresetDataId& id)
+         {
+             id.mLegacyType = "Strings";
+             id.mLegacyTags = {"Long"};
+         },
+         "Strings", "Bowed Strings", {{"Characteristics", {"Long"}}}},
+        {"a current genre of an effect",
+         [](PresetDataId& id)
+         {
+             id.mInstrumentKey = 30;
+             id.mType = "Delay";
+             id.mCharacteristics = {{"Genres", {"Hip Hop / Trap"}}};
+         },
+         "Delay", "", {{"Genres", {"Hip Hop / Trap"}}}},
     };
-    const PresetTypeTables tables = TestTables();
+    const PresetTypeTables& tables = GetPresetTypeTables();
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.mName);

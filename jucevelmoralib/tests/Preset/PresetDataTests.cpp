@@ -11,6 +11,7 @@
 #include <vector>
 
 using namespace Velmora::JuceVelmoraLib;
+using Velmora::KeyedRow;
 using Velmora::JuceVelmoraLib::Testing::FullRecord;
 
 TEST(PresetData, BlankRecordAndInstrumentKeys)
@@ -65,8 +66,9 @@ TEST(PresetData, DescribeListsTheParts)
 
 TEST(PresetData, UpgradeVersionReachesEveryIdentityAndDropsOnlyTrailingEmptyLists)
 {
+    static constexpr KeyedRow<std::string_view, std::string_view> kRenames[] = {{"Percussion", "Drums"}};
     PresetTypeTables tables;
-    tables.mTypeRenames = {{"Percussion", "Drums"}};
+    tables.mTypeRenames = kRenames;
     PresetDataId old;
     old.mLegacyType = "Percussion";
 
