@@ -74,8 +74,10 @@ ServiceListener::~ServiceListener() { Cancel(); }
 
 void ServiceListener::Resume()
 {
-    if (!mThread.joinable())
-        mThread = std::thread([this] { Run(); });
+    if (mThread.joinable())
+        return;
+    mSocket.Open(); // the name is served from here on when free; else the thread keeps trying
+    mThread = std::thread([this] { Run(); });
 }
 
 void ServiceListener::Cancel()
