@@ -14,7 +14,6 @@ namespace Velmora::IPC {
 namespace {
 
 constexpr auto kPassWait = std::chrono::milliseconds(50);
-constexpr auto kStartPoll = std::chrono::milliseconds(5);
 
 } // namespace
 
@@ -38,9 +37,8 @@ void SocketServer::RunServer(const MessageHandler& inHandler)
         return;
     if (!inHandler)
         throw std::invalid_argument("The message server needs a handler");
-    if (mWorker.valid())
+    if (mThread.HasThread())
         Stop();
-    mStarted = false;
     {
         std::lock_guard lock(mSessionsMutex);
         mSessions.clear();
@@ -50,32 +48,13 @@ void SocketServer::RunServer(const MessageHandler& inHandler)
         mNotifications.clear();
     }
     mSessionCounter = 0;
-    mStopRequested = false;
     mHandler = inHandler;
-    mWorker = std::async(std::launch::async, [this] { ServerLoop(); });
-    mHasWorker = true;
-    while (!mStarted.load())
-        std::this_thread::sleep_for(kStartPoll);
+    mThread.Start([this] { ServerLoop(); });
 }
 
-bool SocketServer::IsRunning() { return mHasWorker.load() && !mStopRequested.load(); }
+bool SocketServer::IsRunning() { return mThread.IsRunning(); }
 
-bool SocketServer::Stop()
-{
-    mStopRequested = true;
-    if (mWorker.valid())
-    {
-        try
-        {
-            mWorker.get();
-        }
-        catch (...)
-        {
-        }
-    }
-    mHasWorker = false;
-    return mStarted.exchange(false);
-}
+bool SocketServer::Stop() { return mThread.Stop(); }
 
 void SocketServer::Send(std::weak_ptr<Session> inSession, const std::string& inMessage)
 {
@@ -136,9 +115,9 @@ void SocketServer::ServerLoop()
     catch (...)
     {
     }
-    mStarted = true;
+    mThread.MarkStarted();
 
-    while (!mStopRequested.load())
+    while (!mThread.StopRequested())
     {
         try
         {

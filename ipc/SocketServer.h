@@ -2,12 +2,12 @@
 
 #include "ipc/IMessageServer.h"
 #include "ipc/LocalSocket.h"
+#include "ipc/ServerThread.h"
 #include "ipc/SocketSession.h"
 
 #include <atomic>
 #include <chrono>
 #include <deque>
-#include <future>
 #include <list>
 #include <mutex>
 #include <utility>
@@ -68,10 +68,7 @@ private:
     std::deque<std::pair<std::string, std::string>> mPosted;
 
     uint64_t mSessionCounter = 0;
-    std::atomic<bool> mStopRequested{false};
-    std::atomic<bool> mStarted{false};
-    std::atomic<bool> mHasWorker{false}; // mWorker holds a thread not yet waited for
-    std::future<void> mWorker;
+    ServerThread mThread;
 };
 
 } // namespace Velmora::IPC

@@ -13,7 +13,6 @@ namespace {
 constexpr auto kCleanUpPeriod = std::chrono::milliseconds(50);
 constexpr auto kListenerEndStep = std::chrono::milliseconds(10);
 constexpr int kListenerEndSteps = 10;
-constexpr auto kStartPoll = std::chrono::milliseconds(5);
 
 } // namespace
 
@@ -134,50 +133,35 @@ void XPCServer::SetThreadName(const std::string& inName)
 
 void XPCServer::RunServer(const MessageHandler& inHandler)
 {
-    if (mStopRequested.load() && mHasWorker.load())
+    // A stop that the listener requested is completed first.
+    if (mThread.StopRequested() && mThread.HasThread())
         Stop();
     if (IsRunning())
         return;
     if (!inHandler)
         throw std::invalid_argument("The message server needs a handler");
-    mStarted = false;
     {
         std::lock_guard lock(mSessionsMutex);
         mSessions.clear();
     }
-    mStopRequested = false;
     mListenerEnded = false;
     mHandler = inHandler;
     mSessionCounter = 0;
-    mWorker = std::async(std::launch::async, [this] { ServerLoop(); });
-    mHasWorker = true;
-    while (!mStarted.load())
-        std::this_thread::sleep_for(kStartPoll);
+    mThread.Start([this] { ServerLoop(); });
 }
 
-bool XPCServer::IsRunning() { return mHasWorker.load() && !mStopRequested.load(); }
+bool XPCServer::IsRunning() { return mThread.IsRunning(); }
 
 bool XPCServer::Stop()
 {
-    mStopRequested = true;
-    if (mWorker.valid())
-    {
-        try
-        {
-            mWorker.get();
-        }
-        catch (...)
-        {
-        }
-    }
-    mHasWorker = false;
+    const bool started = mThread.Stop();
     std::unique_ptr<SerialQueue> queue;
     {
         std::lock_guard lock(mQueueMutex);
         queue.swap(mQueue);
     }
     queue.reset(); // runs what is still queued
-    return mStarted.exchange(false);
+    return started;
 }
 
 bool XPCServer::QueueTask(SerialQueue::Task inTask)
@@ -260,13 +244,13 @@ void XPCServer::ServerLoop()
             [this](std::shared_ptr<ServiceConnection> inConnection) { OnNewPeer(std::move(inConnection)); },
             [this] {
                 mListenerEnded = true;
-                mStopRequested = true;
+                mThread.RequestStop();
             });
         listener.SetPeerUidReader(mPeerUidReader);
         listener.Resume();
-        mStarted = true;
+        mThread.MarkStarted();
 
-        while (!mStopRequested.load())
+        while (!mThread.StopRequested())
         {
             std::this_thread::sleep_for(kCleanUpPeriod);
             queue->Async([this] { RemoveClosedSessions(); });
@@ -282,12 +266,10 @@ void XPCServer::ServerLoop()
     catch (const std::exception& e)
     {
         VLOG(kLogCategory, CLog::kError, "Message server ", GetName(), ": ", e.what());
-        mStarted = true;
     }
     catch (...)
     {
         VLOG(kLogCategory, CLog::kError, "Message server ", GetName(), ": unknown failure");
-        mStarted = true;
     }
 }
 

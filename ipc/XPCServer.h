@@ -1,10 +1,10 @@
 #pragma once
 
 #include "ipc/IMessageServer.h"
+#include "ipc/ServerThread.h"
 #include "ipc/ServiceListener.h"
 
 #include <atomic>
-#include <future>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -85,12 +85,9 @@ private:
     std::list<std::shared_ptr<XPCSession>> mSessions;
     std::mutex mQueueMutex;
     std::unique_ptr<SerialQueue> mQueue;
-    std::atomic<bool> mStopRequested{false};
+    ServerThread mThread;
     std::atomic<bool> mListenerEnded{false};
-    std::atomic<bool> mHasWorker{false};
-    std::future<void> mWorker;
     std::atomic<int32_t> mPendingSends{0};
-    std::atomic<bool> mStarted{false};
     uint64_t mSessionCounter = 0; // queue only while running
 };
 
