@@ -1,6 +1,7 @@
 // Attribute look-up, substituted texts, numeric readers and the constant adders.
 
 #include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <variant>
 
@@ -201,7 +203,8 @@ TEST(XMLUtils, AttributeLookUpFallsBackOnTheStyle)
     EXPECT_EQ(XMLUtils::GetAttributeString("", bare, style, "-"), "10");
     EXPECT_EQ(XMLUtils::GetAttribute("", bare), nullptr);
 
-    EXPECT_EQ(ThrownText([&] { XMLUtils::GetAttribute("w", nullptr, style); }), "Node null when accessing to attribute w");
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetAttribute("w", nullptr, style); }),
+              "Node null when accessing to attribute w");
     EXPECT_EQ(ThrownText([&] { XMLUtils::RequireAttribute("name", node, style, "if"); }),
               "if: Attribute (name) required not defined");
     EXPECT_EQ(&XMLUtils::RequireAttribute("h", node, style), XMLUtils::GetAttribute("h", style));
@@ -291,4 +294,136 @@ TEST(XMLUtils, ConstantAdders)
     EXPECT_EQ(shared.GetDoubleConstants().at("W"), 1.0);
     EXPECT_EQ(ThrownText([&] { XMLUtils::AddDoubleConstant(shared, "W", false, 4.0); }),
               "Double constant Walready exists !");
+}
+
+TEST(XMLUtils, BoolNumberAndPrefixedReaders)
+{
+    const auto document = xml_tools::ParseString(
+        R"(<e w="W/2" on="HALF" off="LOW" yes="yes" one="1" sum="2*3+1" k="K" hover-size="4" hover-on="ON" bad="1/"/>)");
+    const XmlNode* node = document.GetFirstElement();
+    DoubleConstantTable constants{{"W", 300.0}, {"HALF", 0.6}, {"LOW", 0.4}, {"K", 2.0}};
+
+    EXPECT_EQ(XMLUtils::GetAttribute<double>("w", node, nullptr, constants, 0.0, 1000.0), 150.0);
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetAttribute<double>("w", node, nullptr, constants, 0.0, 100.0); }),
+              "attribute w too big: 150.000000 (max 100.000000)");
+
+    // Bools: a constant counts by its nearest integer; other texts only as 0, 1, true, false.
+    EXPECT_TRUE(XMLUtils::GetAttribute<bool>("on", node, nullptr, false, constants));
+    EXPECT_FALSE(XMLUtils::GetAttribute<bool>("off", node, nullptr, true, constants));
+    EXPECT_TRUE(XMLUtils::GetAttribute<bool>("one", node, nullptr, false, constants));
+    EXPECT_TRUE(XMLUtils::GetAttribute<bool>("absent", node, nullptr, true, constants));
+    EXPECT_THROW(XMLUtils::GetAttribute<bool>("yes", node, nullptr, false, constants), CException);
+    EXPECT_THROW(XMLUtils::GetAttribute<bool>("k", node, nullptr, false, constants), CException);
+
+    // Numbers without constants.
+    EXPECT_EQ(XMLUtils::GetAttributeNumber("sum", node), 7.0);
+    EXPECT_EQ(XMLUtils::GetAttributeNumber("absent", node), std::nullopt);
+    EXPECT_THROW(XMLUtils::GetAttributeNumber("k", node), CException);
+    EXPECT_THROW(XMLUtils::GetAttributeNumber("bad", node), CException);
+
+    // Prefixed names; the bound names the attribute without its prefix.
+    EXPECT_EQ(XMLUtils::GetPrefixedOptionalFloat("size", "hover-", node, nullptr, constants), 4.0f);
+    EXPECT_EQ(XMLUtils::GetPrefixedOptionalFloat("size", "", node, nullptr, constants), std::nullopt);
+    EXPECT_EQ(XMLUtils::FindPrefixedAttribute(node, "on", "hover-"), node->first_attribute("hover-on"));
+    EXPECT_TRUE(XMLUtils::HasAttributeStartingWith("hover-", node));
+    EXPECT_FALSE(XMLUtils::HasAttributeStartingWith("fg-", node));
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetPrefixedAttribute("on", "hover-", nullptr); }),
+              "Node null when accessing to attribute hover-on");
+}
+
+TEST(XMLUtils, ConstantAttributeToBool)
+{
+    const auto document = xml_tools::ParseString(R"(<e a="false" b="1" c="${S}" d="S" e="HALF" f="2"/>)");
+    const XmlNode* node = document.GetFirstElement();
+    const DoubleConstantTable numbers{{"HALF", 0.6}};
+    const ConstantTable texts{{"S", "true"}};
+    const auto read = [&](const char* inName, bool inDollarBrace)
+    { return xml_tools::ConstantAttributeToBool(node->first_attribute(inName), "e", numbers, texts, inDollarBrace); };
+
+    EXPECT_FALSE(read("a", true));
+    EXPECT_TRUE(read("b", false));
+    EXPECT_TRUE(read("c", true));
+    EXPECT_TRUE(read("d", false));
+    EXPECT_TRUE(read("e", true));
+    EXPECT_THROW(read("f", true), CException);
+    EXPECT_EQ(ThrownText([&] { xml_tools::ConstantAttributeToBool(nullptr, "knob", numbers, texts, true); }),
+              "Attribute empty for node knob");
+}
+
+namespace {
+
+// A build context that knows one source and one destination.
+class ConnectorShared : public DeclarativeUI::BasicShared
+{
+public:
+    DeclarativeUI::Signals* GetSignals(std::string_view inName) const override
+    {
+        return inName == "knob" ? &mSignals : nullptr;
+    }
+    DeclarativeUI::Slots* GetSlots(std::string_view inName) const override
+    {
+        return inName == "meter" ? &mSlots : nullptr;
+    }
+
+    mutable DeclarativeUI::Signals mSignals;
+    mutable DeclarativeUI::Slots mSlots;
+};
+
+} // namespace
+
+TEST(XMLUtils, ConnectorEnds)
+{
+    ConnectorShared shared;
+    XMLUtils::AddStringConstant(shared, "SRC", "knob", false);
+    struct Case
+    {
+        const char* mXml;
+        bool mSource;                // source end, else destination end
+        const char* mExpected;       // the error, or "found", or "none"
+        const char* mName = nullptr; // the signal or slot written out
+    };
+    const Case cases[] = {
+        {R"(<signal signal="changed" src="SRC"/>)", true, "found", "changed"},
+        {R"(<signal signal="changed" src="x"/>)", true, "signal: Connector src (x) not found on component or listener"},
+        {R"(<signal signal="changed"/>)", true, "signal: can't have attribute signal without attribute src."},
+        {R"(<signal src="knob"/>)", true, "signal: can't have attribute src without attribute signal."},
+        {R"(<signal/>)", true, "none", ""},
+        {R"(<slot slot="show" dest="meter"/>)", false, "found", "show"},
+        {R"(<slot slot="show" dest="y"/>)", false, "slot: Connector dest (y) not found on component or listener"},
+        {R"(<slot dest="meter"/>)", false, "slot: can't have attribute dest without attribute slot."},
+        {R"(<slot slot="show"/>)", false, "slot: can't have attribute slot without attribute dest."},
+        {R"(<slot/>)", false, "none", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const auto document = xml_tools::ParseString(c.mXml);
+        const XmlNode* node = document.GetFirstElement();
+        std::string name;
+        std::string end;
+        std::string outcome;
+        try
+        {
+            const void* found =
+                c.mSource ? static_cast<const void*>(XMLUtils::GetConnectorSource(shared, node, name, end))
+                          : static_cast<const void*>(XMLUtils::GetConnectorDestination(shared, node, name, end));
+            const void* expected =
+                c.mSource ? static_cast<const void*>(&shared.mSignals) : static_cast<const void*>(&shared.mSlots);
+            outcome = found == nullptr ? "none" : found == expected ? "found" : "other";
+        }
+        catch (const CException& error)
+        {
+            outcome = error.GetText();
+        }
+        EXPECT_EQ(outcome, c.mExpected) << c.mXml;
+        if (c.mName != nullptr)
+            EXPECT_EQ(name, c.mName) << c.mXml;
+    }
+    // A plain context knows no source.
+    const DeclarativeUI::BasicShared plain;
+    const auto document = xml_tools::ParseString(R"(<signal signal="changed" src="knob"/>)");
+    std::string signal;
+    std::string source;
+    EXPECT_EQ(ThrownText([&] { XMLUtils::GetConnectorSource(plain, document.GetFirstElement(), signal, source); }),
+              "signal: Connector src (knob) not found on component or listener");
+    EXPECT_EQ(source, "knob");
 }

@@ -10,6 +10,16 @@ std::string BasicShared::SubstituteConstants(std::string_view inText) const
     return mDollarBraceSyntax ? ExpandVariables(inText, mStringConstants) : ResolveConstant(inText, mStringConstants);
 }
 
+Signals* BasicShared::GetSignals(std::string_view) const
+{
+    return nullptr;
+}
+
+Slots* BasicShared::GetSlots(std::string_view) const
+{
+    return nullptr;
+}
+
 void BasicShared::SetSyntaxVersion(int32_t inVersion) noexcept
 {
     mSyntaxVersion = inVersion;

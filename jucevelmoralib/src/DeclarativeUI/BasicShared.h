@@ -11,6 +11,9 @@
 
 namespace Velmora::DeclarativeUI {
 
+class Signals;
+class Slots;
+
 // Colour constants by name, as 32-bit ARGB words (alpha in the top byte), ordered byte-wise by name.
 // The skin's colour parser fills and reads it; this context stays free of the GUI toolkit.
 using ColourConstantTable = std::map<std::string, uint32_t, std::less<>>;
@@ -32,6 +35,12 @@ public:
     // The text with its text-constant references replaced in this context's syntax. Unknown or
     // unbalanced "${...}" references throw; the bare-name syntax never does.
     virtual std::string SubstituteConstants(std::string_view inText) const;
+
+    // The signal registry of the source of that name, the slot registry of the destination of that
+    // name (components and listeners of a GUI build); null when there is none. A plain context has
+    // neither.
+    virtual Signals* GetSignals(std::string_view inName) const;
+    virtual Slots* GetSlots(std::string_view inName) const;
 
     ConstantTable& GetStringConstants() noexcept { return mStringConstants; }
     const ConstantTable& GetStringConstants() const noexcept { return mStringConstants; }

@@ -179,6 +179,48 @@ const XmlAttribute* GetAttribute(std::string_view inName, const XmlNode* inNode,
     return inStyle != nullptr ? inStyle->first_attribute(inName.data(), inName.size()) : nullptr;
 }
 
+const XmlAttribute* FindPrefixedAttribute(const XmlNode* inNode, std::string_view inName, std::string_view inPrefix)
+{
+    if (inNode == nullptr)
+        return nullptr;
+    for (const XmlAttribute* attribute = inNode->first_attribute(); attribute != nullptr;
+         attribute = attribute->next_attribute())
+    {
+        if (inName.empty())
+            return attribute;
+        const std::string_view name = xml_tools::NameOf(*attribute);
+        if (name.size() == inPrefix.size() + inName.size() && name.starts_with(inPrefix) && name.ends_with(inName))
+            return attribute;
+    }
+    return nullptr;
+}
+
+const XmlAttribute* GetPrefixedAttribute(std::string_view inName, std::string_view inPrefix, const XmlNode* inNode,
+                                         const XmlNode* inStyle)
+{
+    if (inNode == nullptr)
+        VELMORA_THROW("Node null when accessing to attribute " + std::string(inPrefix) + std::string(inName));
+    if (const XmlAttribute* found = FindPrefixedAttribute(inNode, inName, inPrefix))
+        return found;
+    return FindPrefixedAttribute(inStyle, inName, inPrefix);
+}
+
+bool HasAttributeStartingWith(std::string_view inPrefix, const XmlNode* inNode, const XmlNode* inStyle)
+{
+    for (const XmlNode* node : {inNode, inStyle})
+    {
+        if (node == nullptr)
+            continue;
+        for (const XmlAttribute* attribute = node->first_attribute(); attribute != nullptr;
+             attribute = attribute->next_attribute())
+        {
+            if (xml_tools::NameOf(*attribute).starts_with(inPrefix))
+                return true;
+        }
+    }
+    return false;
+}
+
 const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
                                      std::string_view inContext)
 {
@@ -207,6 +249,16 @@ void GetStringAttribute(std::string& outText, const DeclarativeUI::BasicShared& 
                         const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault)
 {
     outText = GetStringAttribute(inShared, inName, inNode, inStyle, inDefault);
+}
+
+std::string GetPrefixedAttributeString(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                                       std::string_view inPrefix, const XmlNode* inNode, const XmlNode* inStyle,
+                                       std::string_view inDefault)
+{
+    const XmlAttribute* attribute = GetPrefixedAttribute(inName, inPrefix, inNode, inStyle);
+    if (attribute == nullptr)
+        return std::string(inDefault);
+    return inShared.SubstituteConstants(ValueOf(*attribute));
 }
 
 void AddDoubleConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, bool inIgnoreIfExists,
@@ -284,6 +336,87 @@ template float GetRequiredAttribute<float>(std::string_view, const XmlNode*, con
 template double GetRequiredAttribute<double>(std::string_view, const XmlNode*, const XmlNode*,
                                              const DoubleConstantTable&, double, std::string_view, ContextPrefix);
 
+template <class T>
+requires std::same_as<T, bool> T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                              bool inDefault, const DoubleConstantTable& inConstants)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    if (attribute == nullptr)
+        return inDefault;
+    return ActionConstants::ParseBool(ValueOf(*attribute), inName, xml_tools::NameOf(*inNode), inConstants);
+}
+
+template bool GetAttribute<bool>(std::string_view, const XmlNode*, const XmlNode*, bool, const DoubleConstantTable&);
+
+std::optional<double> GetAttributeNumber(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle)
+{
+    const XmlAttribute* attribute = GetAttribute(inName, inNode, inStyle);
+    if (attribute == nullptr)
+        return std::nullopt;
+    const DoubleConstantTable noConstants;
+    return ArithmeticExpression::Evaluate(ValueOf(*attribute), noConstants);
+}
+
+std::optional<float> GetPrefixedOptionalFloat(std::string_view inName, std::string_view inPrefix, const XmlNode* inNode,
+                                              const XmlNode* inStyle, const DoubleConstantTable& inConstants)
+{
+    const XmlAttribute* attribute = GetPrefixedAttribute(inName, inPrefix, inNode, inStyle);
+    if (attribute == nullptr)
+        return std::nullopt;
+    return ReadNumber(inName, *attribute, inConstants, kNoFloatMaximum, std::string());
+}
+
+namespace {
+
+// The substituted text of a connector attribute, "" when absent.
+std::string ConnectorText(const DeclarativeUI::BasicShared& inShared, std::string_view inName, const XmlNode* inNode)
+{
+    return GetStringAttribute(inShared, inName, inNode, nullptr, {});
+}
+
+[[noreturn]] void ThrowConnector(const XmlNode* inNode, const std::string& inText)
+{
+    VELMORA_THROW(std::string(xml_tools::NameOf(*inNode)) + ": " + inText);
+}
+
+} // namespace
+
+DeclarativeUI::Signals* GetConnectorSource(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
+                                           std::string& outSignal, std::string& outSource)
+{
+    outSignal = ConnectorText(inShared, "signal", inNode);
+    outSource = ConnectorText(inShared, "src", inNode);
+    if (!outSignal.empty())
+    {
+        if (outSource.empty())
+            ThrowConnector(inNode, "can't have attribute signal without attribute src.");
+        if (DeclarativeUI::Signals* found = inShared.GetSignals(outSource))
+            return found;
+        ThrowConnector(inNode, "Connector src (" + outSource + ") not found on component or listener");
+    }
+    if (!outSource.empty())
+        ThrowConnector(inNode, "can't have attribute src without attribute signal.");
+    return nullptr;
+}
+
+DeclarativeUI::Slots* GetConnectorDestination(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
+                                              std::string& outSlot, std::string& outDestination)
+{
+    outDestination = ConnectorText(inShared, "dest", inNode);
+    outSlot = ConnectorText(inShared, "slot", inNode);
+    if (!outDestination.empty())
+    {
+        if (outSlot.empty())
+            ThrowConnector(inNode, "can't have attribute dest without attribute slot.");
+        if (DeclarativeUI::Slots* found = inShared.GetSlots(outDestination))
+            return found;
+        ThrowConnector(inNode, "Connector dest (" + outDestination + ") not found on component or listener");
+    }
+    if (!outSlot.empty())
+        ThrowConnector(inNode, "can't have attribute slot without attribute dest.");
+    return nullptr;
+}
+
 int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t inDefault, int32_t inMaximum)
 {
     static const DoubleConstantTable sNoConstants;
@@ -291,6 +424,26 @@ int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t 
 }
 
 } // namespace Velmora::XMLUtils
+
+namespace Velmora::xml_tools {
+
+bool ConstantAttributeToBool(const rapidxml::xml_attribute<>* inAttribute, std::string_view inNodeName,
+                             const DoubleConstantTable& inDoubleConstants, const ConstantTable& inStringConstants,
+                             bool inDollarBraceSyntax)
+{
+    if (inAttribute == nullptr)
+        VELMORA_THROW("Attribute empty for node " + std::string(inNodeName));
+    const std::string_view value = ValueOf(*inAttribute);
+    if (value == "false" || value == "0")
+        return false;
+    if (value == "true" || value == "1")
+        return true;
+    const std::string substituted =
+        inDollarBraceSyntax ? ExpandVariables(value, inStringConstants) : ResolveConstant(value, inStringConstants);
+    return ActionConstants::ParseBool(substituted, NameOf(*inAttribute), inNodeName, inDoubleConstants);
+}
+
+} // namespace Velmora::xml_tools
 
 namespace Velmora {
 

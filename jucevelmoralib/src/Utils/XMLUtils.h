@@ -7,9 +7,11 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <concepts>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,19 @@ using XmlAttribute = rapidxml::xml_attribute<>;
 // throws "Node null when accessing to attribute " + name.
 const XmlAttribute* GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle = nullptr);
 
+// The attribute named prefix + name among the node's own attributes, in document order: an empty
+// name gives the first attribute, an empty prefix an exact search.
+const XmlAttribute* FindPrefixedAttribute(const XmlNode* inNode, std::string_view inName, std::string_view inPrefix);
+
+// FindPrefixedAttribute on the node, else on the fallback node. A null node throws "Node null when
+// accessing to attribute " + prefix + name.
+const XmlAttribute* GetPrefixedAttribute(std::string_view inName, std::string_view inPrefix, const XmlNode* inNode,
+                                         const XmlNode* inStyle = nullptr);
+
+// Whether the node, or else the fallback node, has an attribute whose name begins with the prefix
+// (any attribute for an empty prefix); a null node counts as one without attributes.
+bool HasAttributeStartingWith(std::string_view inPrefix, const XmlNode* inNode, const XmlNode* inStyle = nullptr);
+
 // GetAttribute, or the required-attribute error ("[context: ]Attribute (name) required not
 // defined") located in this file.
 const XmlAttribute& RequireAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
@@ -43,6 +58,11 @@ std::string GetStringAttribute(const DeclarativeUI::BasicShared& inShared, std::
                                const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault);
 void GetStringAttribute(std::string& outText, const DeclarativeUI::BasicShared& inShared, std::string_view inName,
                         const XmlNode* inNode, const XmlNode* inStyle, std::string_view inDefault);
+
+// GetStringAttribute of the attribute prefix + name.
+std::string GetPrefixedAttributeString(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                                       std::string_view inPrefix, const XmlNode* inNode, const XmlNode* inStyle,
+                                       std::string_view inDefault);
 
 // Adds a numeric constant. An existing name keeps its value: silently with inIgnoreIfExists, else
 // "Double constant " + name + "already exists !" is thrown.
@@ -106,6 +126,24 @@ extern template double GetRequiredAttribute<double>(std::string_view, const XmlN
                                                     const DoubleConstantTable&, double, std::string_view,
                                                     ContextPrefix);
 
+// A bool attribute, or the default when absent: a double constant's name (bare or "${name}") stands
+// for the constant rounded to the nearest integer, which must then be 0 or 1; any other text must be
+// exactly "0", "1", "true" or "false" (ActionConstants::ParseBool, whose error passes on).
+template <class T>
+requires std::same_as<T, bool> T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
+                                              bool inDefault, const DoubleConstantTable& inConstants);
+
+// The attribute evaluated as an arithmetic expression without constants (literals and operators);
+// nothing when absent.
+std::optional<double> GetAttributeNumber(std::string_view inName, const XmlNode* inNode,
+                                         const XmlNode* inStyle = nullptr);
+
+// The attribute prefix + name evaluated over the constants as a float, nothing when absent; beyond
+// the float range: "attribute " + name + " too big: " + value + " (max " + largest float + ")", the
+// name without its prefix.
+std::optional<float> GetPrefixedOptionalFloat(std::string_view inName, std::string_view inPrefix, const XmlNode* inNode,
+                                              const XmlNode* inStyle, const DoubleConstantTable& inConstants);
+
 // The readers by name (a context prefix only when the context is not empty).
 inline int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
                                int32_t inDefault, const DoubleConstantTable& inConstants, int32_t inMaximum)
@@ -149,7 +187,30 @@ inline constexpr int32_t kNoIntMaximum = std::numeric_limits<int32_t>::max();
 inline constexpr uint32_t kNoUnsignedMaximum = std::numeric_limits<uint32_t>::max();
 inline constexpr float kNoFloatMaximum = std::numeric_limits<float>::max();
 
+// The two ends of a connection declared on a node ("signal" and "src", "slot" and "dest"), their texts
+// substituted ("" when absent) and written out. The registry of the named source or destination
+// through the build context, or null when the node names neither; throws tag + ": Connector src (" +
+// name + ") not found on component or listener" (or "dest") when the context has none of that name,
+// and tag + ": can't have attribute signal without attribute src." (and the three other halves) for
+// half a pair.
+DeclarativeUI::Signals* GetConnectorSource(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
+                                           std::string& outSignal, std::string& outSource);
+DeclarativeUI::Slots* GetConnectorDestination(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
+                                              std::string& outSlot, std::string& outDestination);
+
 } // namespace Velmora::XMLUtils
+
+namespace Velmora::xml_tools {
+
+// A bool attribute that may name constants: exactly "false"/"0" and "true"/"1" are read as they
+// stand; any other text has its text-constant references substituted (in the syntax the flag
+// selects) and is then read by ActionConstants::ParseBool. A null attribute throws "Attribute empty
+// for node " + node name.
+bool ConstantAttributeToBool(const rapidxml::xml_attribute<>* inAttribute, std::string_view inNodeName,
+                             const DoubleConstantTable& inDoubleConstants, const ConstantTable& inStringConstants,
+                             bool inDollarBraceSyntax);
+
+} // namespace Velmora::xml_tools
 
 namespace Velmora {
 
