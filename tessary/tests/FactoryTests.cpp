@@ -78,22 +78,11 @@ ClassCase Compatibility()
 }
 
 // Both classes: the same record but for the identifier and the category; every other byte zero.
-PClassInfo2 ExpectedInfo2(const ClassCase& inCase)
+// The 8-bit and the UTF-16 records hold the same texts.
+template <class Record>
+Record ExpectedInfo(const ClassCase& inCase)
 {
-    auto info = Zeroed<PClassInfo2>();
-    std::memcpy(info.cid, inCase.mId, 16);
-    info.cardinality = 0x7FFFFFFF;
-    Put(info.category, inCase.mCategory);
-    Put(info.name, "Tessary V2");
-    Put(info.subCategories, "Instrument|Synth");
-    Put(info.version, "2.13.4.6366");
-    Put(info.sdkVersion, "VST 3.7.5");
-    return info;
-}
-
-PClassInfoW ExpectedInfoW(const ClassCase& inCase)
-{
-    auto info = Zeroed<PClassInfoW>();
+    auto info = Zeroed<Record>();
     std::memcpy(info.cid, inCase.mId, 16);
     info.cardinality = 0x7FFFFFFF;
     Put(info.category, inCase.mCategory);
@@ -162,7 +151,7 @@ TEST_F(TessaryFactory, ListsTheInstrumentThenTheCompatibilityClassByteForByte)
     for (const ClassCase& entry : {Instrument(), Compatibility()})
     {
         SCOPED_TRACE(entry.mCategory);
-        const PClassInfo2 expected2 = ExpectedInfo2(entry);
+        const auto expected2 = ExpectedInfo<PClassInfo2>(entry);
 
         auto info = Garbage<PClassInfo>();
         ASSERT_EQ(mFactory->getClassInfo(entry.mIndex, &info), kResultOk);
@@ -179,7 +168,7 @@ TEST_F(TessaryFactory, ListsTheInstrumentThenTheCompatibilityClassByteForByte)
 
         auto infoW = Garbage<PClassInfoW>();
         ASSERT_EQ(mFactory3->getClassInfoUnicode(entry.mIndex, &infoW), kResultOk);
-        EXPECT_TRUE(SameBytes(infoW, ExpectedInfoW(entry)));
+        EXPECT_TRUE(SameBytes(infoW, ExpectedInfo<PClassInfoW>(entry)));
     }
     // The compatibility class is registered under the interface the object answers.
     EXPECT_EQ(std::memcmp(Compatibility().mId, IPluginCompatibility::iid.toTUID(), 16), 0);

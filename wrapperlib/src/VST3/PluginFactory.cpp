@@ -133,22 +133,24 @@ tresult PLUGIN_API PluginFactory::getClassInfo(int32 index, PClassInfo* info)
     return kResultOk;
 }
 
+template <class Record>
+tresult PluginFactory::CopyClassRecord(int32 inIndex, Record ClassEntry::*inRecord, Record* outInfo) const
+{
+    const ClassEntry* entry = FindClass(inIndex);
+    if (outInfo == nullptr || entry == nullptr)
+        return kInvalidArgument;
+    CopyRecord(entry->*inRecord, outInfo);
+    return kResultOk;
+}
+
 tresult PLUGIN_API PluginFactory::getClassInfo2(int32 index, PClassInfo2* info)
 {
-    const ClassEntry* entry = FindClass(index);
-    if (info == nullptr || entry == nullptr)
-        return kInvalidArgument;
-    CopyRecord(entry->mInfo, info);
-    return kResultOk;
+    return CopyClassRecord(index, &ClassEntry::mInfo, info);
 }
 
 tresult PLUGIN_API PluginFactory::getClassInfoUnicode(int32 index, PClassInfoW* info)
 {
-    const ClassEntry* entry = FindClass(index);
-    if (info == nullptr || entry == nullptr)
-        return kInvalidArgument;
-    CopyRecord(entry->mInfoW, info);
-    return kResultOk;
+    return CopyClassRecord(index, &ClassEntry::mInfoW, info);
 }
 
 tresult PLUGIN_API PluginFactory::createInstance(FIDString cid, FIDString _iid, void** obj)

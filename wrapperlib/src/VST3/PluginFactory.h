@@ -59,6 +59,9 @@ private:
     };
 
     const ClassEntry* FindClass(Steinberg::int32 inIndex) const;
+    // One of a class's records copied to the host's; kInvalidArgument for a bad index or no record.
+    template <class Record>
+    Steinberg::tresult CopyClassRecord(Steinberg::int32 inIndex, Record ClassEntry::*inRecord, Record* outInfo) const;
 
     Steinberg::PFactoryInfo mInfo;
     std::vector<ClassEntry> mClasses;
