@@ -4,10 +4,24 @@
 #include <memory>
 #include <mutex>
 
+namespace Velmora {
+
+// Called by every CSingleton it creates, with the function that destroys it again.
+void RegisterSingletonTeardown(void (*inDestroy)());
+
+// Destroys every CSingleton created so far, the last created first; one created again meanwhile
+// (a destructor that logs makes the logger anew) is destroyed too. For a plug-in module about to
+// leave the host's process, which must not leave its singletons behind: only when no other thread
+// can still reach one.
+void DestroyAllSingletons();
+
+} // namespace Velmora
+
 // Process-wide object created on first use.
 // The fast path takes no lock; creation is double-checked under a per-type mutex.
 // Process-wide singletons are never deleted at exit: background threads and other
-// static destructors may still reach them. An owner may tear one down explicitly.
+// static destructors may still reach them. An owner may tear one down explicitly, and a plug-in
+// module tears all of them down when the host lets it go (DestroyAllSingletons).
 template <class T>
 class CSingleton
 {
@@ -24,6 +38,7 @@ public:
                 delete sInstance.load(std::memory_order_relaxed);
                 sInstance.store(created, std::memory_order_relaxed);
                 sCreated.store(true, std::memory_order_release);
+                Velmora::RegisterSingletonTeardown(&CSingleton::DestroyInstance);
             }
         }
         return *sInstance.load(std::memory_order_acquire);

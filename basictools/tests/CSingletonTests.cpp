@@ -23,6 +23,29 @@ struct Counted
     int mValue = 42;
 };
 
+// Records the order of destruction; the last one made makes another singleton as it goes, the
+// way a destructor that logs makes the logger anew.
+std::vector<int>& Destroyed()
+{
+    static std::vector<int> order;
+    return order;
+}
+
+template <int N>
+struct Ordered
+{
+    ~Ordered() { Destroyed().push_back(N); }
+};
+
+struct MakesAnotherOnTheWayOut
+{
+    ~MakesAnotherOnTheWayOut()
+    {
+        Destroyed().push_back(3);
+        CSingleton<Ordered<4>>::GetInstance();
+    }
+};
+
 struct Shared
 {
     static inline std::atomic<int> sAlive{0};
@@ -57,6 +80,31 @@ TEST(CSingleton, RacingFirstCallsBuildOneObjectAndTeardownBuildsAFreshOne)
     CSingleton<Counted>::GetInstance();
     EXPECT_EQ(Counted::sConstructed.load(), 2);
     CSingleton<Counted>::DestroyInstance();
+}
+
+TEST(CSingleton, DestroyAllTearsDownTheLastMadeFirstAndWhatTheirDestructorsMakeAgain)
+{
+    Velmora::DestroyAllSingletons();
+    Destroyed().clear();
+    CSingleton<Ordered<1>>::GetInstance();
+    CSingleton<Ordered<2>>::GetInstance();
+    CSingleton<MakesAnotherOnTheWayOut>::GetInstance();
+    // Torn down by its owner and made again: listed once, at its first place.
+    CSingleton<Ordered<1>>::DestroyInstance();
+    CSingleton<Ordered<1>>::GetInstance();
+    Destroyed().clear();
+
+    Velmora::DestroyAllSingletons();
+    EXPECT_EQ(Destroyed(), (std::vector<int>{3, 4, 2, 1}));
+    EXPECT_FALSE(CSingleton<Ordered<1>>::IsCreated());
+    EXPECT_FALSE(CSingleton<Ordered<4>>::IsCreated());
+    EXPECT_FALSE(CSingleton<MakesAnotherOnTheWayOut>::IsCreated());
+
+    // Made again afterwards, each is torn down again by the next call.
+    CSingleton<Ordered<2>>::GetInstance();
+    Destroyed().clear();
+    Velmora::DestroyAllSingletons();
+    EXPECT_EQ(Destroyed(), (std::vector<int>{2}));
 }
 
 TEST(CRefCountedSingleton, LastReleaseDestroysAndNextReferenceRecreates)

@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
+#include <dlfcn.h>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -51,7 +52,7 @@ public:
             return;
         std::cout << "timings:" << std::endl;
         for (const auto& [what, text] : mTimes)
-            std::cout << "  " << std::left << std::setw(24) << what << text << std::endl;
+            std::cout << "  " << std::left << std::setw(26) << what << text << std::endl;
     }
     bool Failed() const { return mFailed; }
 
@@ -387,6 +388,21 @@ void KeepProgramDataAway(Report& ioReport)
     ioReport.Note("program data in " + folder.getFullPathName().toStdString());
 }
 
+// Once the host has let the module go, nothing of it may stay in the process: a thread it left
+// running or a symbol that pins it would keep it loaded, and the next load would find its old state.
+void CheckUnloaded(const HostOptions& inOptions, Report& ioReport)
+{
+    const std::string binary =
+        juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString();
+    if (void* handle = dlopen(binary.c_str(), RTLD_LAZY | RTLD_NOLOAD))
+    {
+        dlclose(handle);
+        ioReport.Fail("unload", binary + " is still loaded after the host released it");
+        return;
+    }
+    ioReport.Pass("unload", "the module left the process");
+}
+
 int RunCommand(const HostOptions& inOptions)
 {
     Report report;
@@ -401,16 +417,21 @@ int RunCommand(const HostOptions& inOptions)
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
     for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
     {
-        const juce::ScopedJuceInitialiser_GUI juce; // its end unloads the module
-        Session session(inOptions, report, cycles > 1 ? "cycle " + std::to_string(cycle) + ": " : "");
-        if (cycles > 1)
-            report.Note("cycle " + std::to_string(cycle));
-        if (!session.Load(inOptions.mCommand == "list" || cycle == 1))
+        bool loaded = false;
+        {
+            const juce::ScopedJuceInitialiser_GUI juce; // its end unloads the module
+            Session session(inOptions, report, cycles > 1 ? "cycle " + std::to_string(cycle) + ": " : "");
+            if (cycles > 1)
+                report.Note("cycle " + std::to_string(cycle));
+            loaded = session.Load(inOptions.mCommand == "list" || cycle == 1);
+            if (loaded && (inOptions.mCommand == "play" || inOptions.mCommand == "run"))
+                Play(session, DefaultWav(inOptions));
+            if (loaded && (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1)))
+                RoundTrip(session);
+        }
+        if (!loaded)
             break;
-        if (inOptions.mCommand == "play" || inOptions.mCommand == "run")
-            Play(session, DefaultWav(inOptions));
-        if (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1))
-            RoundTrip(session);
+        CheckUnloaded(inOptions, report);
     }
     report.PrintTimes();
     std::cout << (report.Failed() ? "result: FAILED" : "result: passed") << std::endl;

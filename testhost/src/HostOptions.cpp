@@ -116,21 +116,34 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     return true;
 }
 
-std::string CheckBundlePath(const std::string& inPath)
+namespace {
+
+fs::path TrimmedBundle(const std::string& inPath)
 {
-    std::error_code error;
     std::string trimmed = inPath;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
-    const fs::path bundle(trimmed);
+    return fs::path(trimmed);
+}
+
+} // namespace
+
+std::string BundleBinaryPath(const std::string& inBundle)
+{
+    const fs::path bundle = TrimmedBundle(inBundle);
+    return (bundle / "Contents" / "x86_64-linux" / (bundle.stem().string() + ".so")).string();
+}
+
+std::string CheckBundlePath(const std::string& inPath)
+{
+    std::error_code error;
+    const fs::path bundle = TrimmedBundle(inPath);
     if (!fs::exists(bundle, error))
         return "missing bundle: " + inPath + " does not exist";
     if (!fs::is_directory(bundle, error) || bundle.extension() != ".vst3")
         return "not a bundle: " + inPath + " is not a folder ending in .vst3";
-    const std::string name = bundle.stem().string();
-    const fs::path binary = bundle / "Contents" / "x86_64-linux" / (name + ".so");
-    if (!fs::is_regular_file(binary, error))
-        return "not a bundle: " + inPath + " holds no Contents/x86_64-linux/" + name + ".so";
+    if (!fs::is_regular_file(BundleBinaryPath(inPath), error))
+        return "not a bundle: " + inPath + " holds no Contents/x86_64-linux/" + bundle.stem().string() + ".so";
     return {};
 }
 

@@ -30,4 +30,7 @@ std::string HostUsage();
 // else the one line that says what is wrong.
 std::string CheckBundlePath(const std::string& inPath);
 
+// The binary inside a bundle: Name.vst3/Contents/x86_64-linux/Name.so.
+std::string BundleBinaryPath(const std::string& inBundle);
+
 } // namespace VelmoraHost

@@ -1,7 +1,11 @@
 # Runs the test host once and checks its exit code and output.
 #   -DHOST=path -DARGS="a;b;c" -DEXIT=code -DOUTPUT=regex [-DLINES=n: at most n output lines]
+#   [-DREPORT=path: the output is kept there too]
 execute_process(COMMAND ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
+if(DEFINED REPORT)
+  file(WRITE "${REPORT}" "${out}")
+endif()
 if(NOT rc STREQUAL EXIT)
   message(FATAL_ERROR "exit code ${rc}, want ${EXIT}\n${err}")
 endif()

@@ -202,6 +202,10 @@ void BaseController::LoadResources(const std::string& inPluginFileName)
     mLoadingSlots[0].mPreferences.SetPreferencesFolder(userFolder);
 }
 
+void BaseController::CreateUIBuilder(int /*inSlotIndex*/)
+{
+}
+
 bool BaseController::IsAAXWrapper() const
 {
     return mHostName == kAaxWrapperHostName;

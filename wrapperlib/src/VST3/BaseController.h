@@ -148,6 +148,9 @@ public:
     // assignments beside them; makes the parameter description's folder the resources folder;
     // points slot 0's preferences (both sets) to the per-user folder. Missing files are logged.
     void LoadResources(const std::string& inPluginFileName) override;
+    // Builds the slot's UI builder when the editor loads its GUI description; the product may give
+    // its own. Nothing to build until the UI builder exists.
+    virtual void CreateUIBuilder(int inSlotIndex);
     // Whether the host name is our own AAX wrapper's.
     virtual bool IsAAXWrapper() const;
     bool IsBusy() const override;

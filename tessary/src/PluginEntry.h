@@ -1,0 +1,35 @@
+#pragma once
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <string_view>
+
+// What a VST3 host reaches first: the module's factory and its entry and exit calls. The module
+// exports them under the names hosts look for (ModuleExports.cpp).
+namespace Velmora::Tessary {
+
+inline constexpr std::string_view kVendor = "Velmora";
+inline constexpr std::string_view kVendorUrl = "https://www.velmora.io";
+inline constexpr std::string_view kVendorEmail = "mailto:feedback@velmora.io";
+inline constexpr std::string_view kPluginName = "Tessary V2";
+inline constexpr std::string_view kSubCategories = "Instrument|Synth";
+inline constexpr std::string_view kPluginVersion = "2.13.4.6366";
+inline constexpr std::string_view kSdkVersion = "VST 3.7.5";
+inline constexpr std::string_view kAudioModuleCategory = "Audio Module Class";
+inline constexpr std::string_view kCompatibilityCategory = "Plugin Compatibility Class";
+
+// The module's factory with one more reference, owned by the caller. Built on the first call (a
+// one-time guard makes concurrent first calls safe); it lives as long as the module and every
+// later call returns the same one: class 0 the instrument (TessaryController), class 1 the
+// compatibility class.
+Steinberg::IPluginFactory* GetFactory();
+
+// Hosts may enter and leave the module more than once: entries are counted. Exit fails (false,
+// logged) without an entry left to close, or while controllers are alive: everything the module
+// started must be gone before the host unloads it. The exit that closes the last entry destroys
+// the module's process-wide singletons (the logger, the resources and the like).
+bool EnterModule(void* inLibraryHandle);
+bool ExitModule();
+int GetModuleEntryCount();
+
+} // namespace Velmora::Tessary

@@ -1,0 +1,72 @@
+#include "BundleTestSupport.h"
+
+#include <elf.h>
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace Velmora::Tessary::Testing {
+
+namespace {
+
+template <class Record>
+bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
+{
+    if (inOffset > inFile.size() || inFile.size() - inOffset < sizeof(Record))
+        return false;
+    std::memcpy(&outRecord, inFile.data() + inOffset, sizeof(Record));
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    const std::vector<char> file{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    Elf64_Ehdr header;
+    if (!ReadAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
+        header.e_ident[EI_CLASS] != ELFCLASS64)
+    {
+        ADD_FAILURE() << inPath << " is no 64-bit ELF file";
+        return {};
+    }
+    std::vector<std::string> names;
+    for (size_t i = 0; i < header.e_shnum; ++i)
+    {
+        Elf64_Shdr section;
+        Elf64_Shdr strings;
+        if (!ReadAt(file, header.e_shoff + i * header.e_shentsize, section))
+        {
+            ADD_FAILURE() << "truncated section table in " << inPath;
+            return {};
+        }
+        if (section.sh_type != SHT_DYNSYM)
+            continue;
+        if (section.sh_entsize != sizeof(Elf64_Sym) ||
+            !ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings))
+        {
+            ADD_FAILURE() << "unreadable dynamic symbol table in " << inPath;
+            return {};
+        }
+        // Entry 0 is the null symbol.
+        for (size_t index = 1; index < section.sh_size / sizeof(Elf64_Sym); ++index)
+        {
+            Elf64_Sym symbol;
+            if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
+                symbol.st_name >= strings.sh_size || strings.sh_offset + strings.sh_size > file.size())
+            {
+                ADD_FAILURE() << "symbol " << index << " out of the file " << inPath;
+                return {};
+            }
+            if (symbol.st_shndx == SHN_UNDEF)
+                continue;
+            const char* name = file.data() + strings.sh_offset + symbol.st_name;
+            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+        }
+    }
+    return names;
+}
+
+} // namespace Velmora::Tessary::Testing

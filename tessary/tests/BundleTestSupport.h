@@ -1,0 +1,47 @@
+#pragma once
+
+#include "basictools/DynamicLibrary.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace Velmora::Tessary::Testing {
+
+// The bundle this build made, and the binary inside it.
+inline const std::string kBundlePath = VELMORA_TESSARY_BUNDLE;
+inline const std::string kBundleBinary = kBundlePath + "/Contents/x86_64-linux/Tessary.so";
+
+// The module opened as a host opens it: bundle mode, then its entry points.
+struct OpenedModule
+{
+    using EntryFunction = bool(void*);
+    using ExitFunction = bool();
+    using FactoryFunction = Steinberg::IPluginFactory*();
+
+    DynamicLibrary mLibrary;
+    EntryFunction* mEntry = nullptr;
+    ExitFunction* mExit = nullptr;
+    FactoryFunction* mGetFactory = nullptr;
+
+    // Opens the bundle and finds the three functions; failures are test failures.
+    void Open()
+    {
+        ASSERT_TRUE(mLibrary.Load(kBundlePath, true)) << mLibrary.GetLastError();
+        mEntry = mLibrary.GetFunctionAs<EntryFunction>("ModuleEntry");
+        mExit = mLibrary.GetFunctionAs<ExitFunction>("ModuleExit");
+        mGetFactory = mLibrary.GetFunctionAs<FactoryFunction>("GetPluginFactory");
+        ASSERT_NE(mEntry, nullptr);
+        ASSERT_NE(mExit, nullptr);
+        ASSERT_NE(mGetFactory, nullptr);
+    }
+};
+
+// The names of the symbols a shared library defines in its dynamic symbol table (what a loader
+// can find in it), read from its ELF file; a failure is a test failure.
+std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath);
+
+} // namespace Velmora::Tessary::Testing

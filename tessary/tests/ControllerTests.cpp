@@ -1,0 +1,154 @@
+// The product's code in process: the instrument's create function, the module's entry counting and
+// the bundle's instrument description.
+
+#include "BundleTestSupport.h"
+#include "PluginEntry.h"
+#include "controller/gui/TessaryController.h"
+
+#include "VST3/BaseControllerInitFirst.h"
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
+#include "Params/InstrumentParamDescArray.h"
+
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+using namespace Steinberg;
+using namespace Velmora;
+using namespace Velmora::Tessary;
+using Velmora::Testing::LogCapture;
+using WrapperLib::BaseControllerInitFirst;
+
+namespace {
+
+// Keeps the logger configured while a controller, its last user, goes.
+struct LoggerUser
+{
+    LoggerUser() { CLog::GetInstance().AddUser(); }
+    ~LoggerUser() { CLog::GetInstance().ReleaseUser(); }
+};
+
+std::vector<std::string> LinesWith(const LogCapture& inLog, std::string_view inText)
+{
+    std::vector<std::string> lines;
+    for (const std::string& line : inLog.Lines())
+        if (line.find(inText) != std::string::npos)
+            lines.push_back(line);
+    return lines;
+}
+
+TEST(TessaryController, CreateInstanceGivesTheEditControllerFaceWithOneReference)
+{
+    FUnknown* created = TessaryController::CreateInstance(nullptr);
+    ASSERT_NE(created, nullptr);
+    auto* controller = static_cast<Vst::IEditController*>(created);
+    EXPECT_NE(dynamic_cast<TessaryController*>(controller), nullptr);
+    EXPECT_EQ(controller->addRef(), 2u);
+    EXPECT_EQ(controller->release(), 1u);
+    FUnknownPtr<Vst::IComponent> component(created);
+    ASSERT_TRUE(component);
+    EXPECT_EQ(BaseControllerInitFirst::GetInstanceCount(), 1);
+    component = nullptr;
+    controller->release();
+    EXPECT_EQ(BaseControllerInitFirst::GetInstanceCount(), 0);
+}
+
+// Made to throw after everything of the controller was built.
+class ThrowingController : public TessaryController
+{
+public:
+    ThrowingController() { throw std::runtime_error("construction failed"); }
+};
+
+TEST(TessaryController, AThrowingConstructionGivesNullAndOneErrorLine)
+{
+    ASSERT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+    LogCapture log;
+    LoggerUser user;
+    FUnknown* created = CreateControllerInstance([]() -> WrapperLib::BaseController* { return new ThrowingController(); });
+    EXPECT_EQ(created, nullptr);
+    const auto lines = LinesWith(log, "could not create instance of controller");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_THAT(lines[0], testing::HasSubstr("| internal    | error   | could not create instance of controller\n"));
+    // What the half-built controller started is gone with it.
+    EXPECT_EQ(BaseControllerInitFirst::GetInstanceCount(), 0);
+    EXPECT_EQ(juce::MessageManager::getInstanceWithoutCreating(), nullptr);
+
+    // Any exception, not only the standard ones.
+    log.Clear();
+    created = CreateControllerInstance([]() -> WrapperLib::BaseController* { throw 7; });
+    EXPECT_EQ(created, nullptr);
+    EXPECT_EQ(LinesWith(log, "could not create instance of controller").size(), 1u);
+}
+
+// Each test runs in a process of its own, where the module has no entry yet.
+TEST(TessaryModule, ExitWithoutAnEntryIsRefusedLoggedAndLeavesNoLoggerBehind)
+{
+    ASSERT_EQ(GetModuleEntryCount(), 0);
+    LogCapture log;
+    EXPECT_FALSE(ExitModule());
+    EXPECT_EQ(LinesWith(log, "ModuleExit without a ModuleEntry to close").size(), 1u);
+    // The line made the logger; with nothing open, the module takes it away again.
+    EXPECT_FALSE(CSingleton<CLog>::IsCreated());
+}
+
+TEST(TessaryModule, ExitIsRefusedAndLoggedWhileAControllerLives)
+{
+    LogCapture log;
+    LoggerUser user;
+    ASSERT_TRUE(EnterModule(nullptr));
+    ASSERT_TRUE(EnterModule(nullptr));
+    EXPECT_EQ(GetModuleEntryCount(), 2);
+    {
+        IPtr<FUnknown> controller = owned(TessaryController::CreateInstance(nullptr));
+        ASSERT_TRUE(controller);
+        EXPECT_FALSE(ExitModule());
+        EXPECT_EQ(LinesWith(log, "ModuleExit while 1 instance(s) are alive").size(), 1u);
+        EXPECT_EQ(GetModuleEntryCount(), 2);
+    }
+    // One entry stays: the last exit tears down the process's singletons, the test's logger among
+    // them (the tests of the bundle cover it).
+    EXPECT_TRUE(ExitModule());
+    EXPECT_EQ(GetModuleEntryCount(), 1);
+}
+
+// The bundle's instrument: its description reads as the controller's main description (the
+// mandatory parameters are there), names the engine library the bundle carries, and gives the
+// product's version as the resources' version; the GUI description is the placeholder.
+TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndTheGUIPlaceholder)
+{
+    namespace fs = std::filesystem;
+    const fs::path resources = fs::path(Velmora::Tessary::Testing::kBundlePath) / "Contents" / "Resources";
+    Resources::GetInstance().AddNewResourcesPath(resources.string());
+
+    constexpr uint32_t kProductKey = 13;
+    WrapperLib::ContentLoader loader(kProductKey, true, {});
+    ASSERT_EQ(loader.Load((resources / "Tessary.xml").string(), "Host"), MultiThreadLoader::kSucceeded);
+    EXPECT_EQ(WrapperLib::InstrumentParamDescArray::GetInstance().Get(kProductKey).GetInstrumentVersionText(),
+              kPluginVersion);
+    const std::string engine = WrapperLib::ProcessorDescriptors::GetInstance().GetMainProcessor().mProcessorFullName;
+    std::string found;
+    EXPECT_TRUE(Resources::GetInstance().FindFile(engine, found)) << engine;
+    EXPECT_TRUE(fs::equivalent(fs::path(found).parent_path(), resources)) << found;
+
+    std::ifstream gui(resources / "Tessary_gui.xml");
+    std::stringstream text;
+    text << gui.rdbuf();
+    EXPECT_THAT(text.str(), testing::HasSubstr("<rootnode>\n<components title=\"GUI\""));
+    EXPECT_THAT(text.str(), testing::HasSubstr(R"(font-size="20" text="No widget to show"/><smartcomponent)"));
+}
+
+} // namespace
