@@ -158,6 +158,8 @@ struct TestProcessor final : public IProcessor_V4
         mRecordV5 = &mRecordV6;
         for (uint32_t id = 0; id < ParameterCount(); ++id)
             mValues[id] = Entry(id).mDefault;
+        for (uint32_t i = 0; i < kMaxOutputMessageSize; ++i)
+            mBurstPayload[i] = static_cast<uint8_t>(i % 251);
     }
 
     // --- what the tests see of a call ----------------------------------------------------------
@@ -776,6 +778,16 @@ struct TestProcessor final : public IProcessor_V4
             mMessageCount = 1;
             mRoutingChanged = false;
         }
+        for (uint32_t i = 0; i < std::min(mConfig.mOutputMessageBurst, kMaxOutputMessageBurst); ++i)
+        {
+            if (mMessageCount == std::size(mMessages))
+                break;
+            MessagePacket& burst = mMessages[mMessageCount++];
+            burst = MessagePacket();
+            burst.mParamId = kRouting;
+            burst.mSize = std::min(mConfig.mOutputMessageSize, kMaxOutputMessageSize);
+            burst.mData = mBurstPayload;
+        }
     }
 
     // Input pairs go onto the two outputs (a single output takes them all); the pre-processor
@@ -833,7 +845,8 @@ struct TestProcessor final : public IProcessor_V4
 
     ParameterPacket mOutParams[1 + kMaxOutputParamBurst];
     uint32_t mOutParamCount = 0;
-    MessagePacket mMessages[1];
+    MessagePacket mMessages[1 + kMaxOutputMessageBurst];
+    uint8_t mBurstPayload[kMaxOutputMessageSize] = {};
     uint32_t mMessageCount = 0;
     bool mMessagesTaken = false;
     MIDIPacket mMidiOut[kMaxMidiOutputEvents];

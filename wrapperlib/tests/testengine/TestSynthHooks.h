@@ -60,6 +60,8 @@ inline constexpr uint32_t kMaxBlockSamples = 4096;
 // Limits of the output bursts below.
 inline constexpr uint32_t kMaxMidiOutputEvents = 2048;
 inline constexpr uint32_t kMaxOutputParamBurst = 4200;
+inline constexpr uint32_t kMaxOutputMessageBurst = 1024;
+inline constexpr uint32_t kMaxOutputMessageSize = 16384;
 
 // The probe: with kProbe at 1 the output carries, besides the inputs,
 // channel 0: 1.0 at each note-on's sample (one per note-on; several add up), else 0;
@@ -86,6 +88,10 @@ struct Config
     // to drive the host's output lists past their capacity.
     uint32_t mMidiOutputBurst = 0;
     uint32_t mOutputParamBurst = 0;
+    // Per block this many more output messages for Routing, of this many bytes each (byte i of every
+    // payload is i modulo 251), after the routing echo.
+    uint32_t mOutputMessageBurst = 0;
+    uint32_t mOutputMessageSize = kRoutingSize;
     bool mLogInBlock = false; // the block operations log "TestSynth: block" as a warning
     // Extra parameters of processors and of pre-processors, at most kMaxExtraParameters each.
     uint32_t mExtraParameters = 0;
