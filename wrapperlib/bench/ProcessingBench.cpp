@@ -191,3 +191,170 @@ void MemcpyPerSample(benchmark::State& ioState)
 BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
 
 } // namespace
+
+// --- the whole audio path ---------------------------------------------------------------------
+
+#include "VelmoraProcessor/MixerTestSupport.h"
+
+#include <chrono>
+
+namespace
+{
+
+using Velmora::Testing::BridgeOptions;
+using Velmora::Testing::MixerHost;
+using Velmora::WrapperLib::EngineTransitionRecord;
+
+// Three slots over the test synth (slot 0's engines take four inputs), every engine playing 8 voices.
+MixerHost& TheMixerHost()
+{
+    static MixerHost host(BridgeOptions{true, {}, [](Velmora::TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }},
+                          kSampleRate);
+    return host;
+}
+
+void PlayEightNotes(MixerHost& ioHost)
+{
+    ioHost.Host().Start(64);
+    for (int16_t note = 0; note < 8; ++note)
+        ioHost.Host().Input().AddNoteOn(0, static_cast<int16_t>(48 + 3 * note), 0.7f, note);
+    ioHost.Block(64);
+    ioHost.Host().Start(64);
+}
+
+// The same engines called directly, each for one 64-sample engine block.
+struct DirectEngines
+{
+    explicit DirectEngines(size_t inCount) : mBlock(4, 2, 1)
+    {
+        Synth& synth = TheSynth();
+        for (size_t i = 0; i < inCount; ++i)
+        {
+            mEngines.emplace_back(synth.mFactory->CreateProcessor());
+            auto& engine = static_cast<IProcessor_V4&>(*mEngines.back());
+            engine.Init(nullptr);
+            engine.SetSampleRate(kSampleRate);
+            const ProcessSetup setup{kSampleRate};
+            engine.SetUpProcessing(&setup);
+            for (uint8_t note = 0; note < 8; ++note)
+                engine.ProcessMidiEvent(MIDIPacket{0x90, static_cast<uint8_t>(48 + 3 * note), 90, 0, note, 3});
+        }
+        mBlock.mData.mNumSamples = 64;
+    }
+    ~DirectEngines()
+    {
+        for (auto& engine : mEngines)
+            engine->Terminate();
+    }
+    void Block()
+    {
+        for (auto& processor : mEngines)
+        {
+            auto& engine = static_cast<IProcessor_V4&>(*processor);
+            engine.BeginBlock();
+            engine.ParametersDone();
+            benchmark::DoNotOptimize(engine.ProcessBlockV8(&mBlock.mData));
+            ParameterPacket* parameters = nullptr;
+            MessagePacket* messages = nullptr;
+            MIDIPacket* events = nullptr;
+            uint32_t count = 0;
+            engine.GetOutputParameters(&parameters, &count);
+            engine.GetOutputMessages(&messages, &count);
+            engine.GetMidiOutput(&events, &count);
+        }
+    }
+    std::vector<ProcessorPtr> mEngines;
+    Record mBlock;
+};
+
+template <class Run>
+double NanosecondsPerBlock(Run&& inRun, int inBlocks)
+{
+    const auto start = std::chrono::steady_clock::now();
+    for (int block = 0; block < inBlocks; ++block)
+        inRun();
+    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                                     start)
+                                   .count()) /
+           inBlocks;
+}
+
+// The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
+// the same number of engines called directly; range(0) engines: 1 (slot 0 alone) or 4 (slots 0 to 2
+// and slot 0's outgoing engine in a play-both transition). Printed: whole / direct.
+void WholePathAgainstDirect(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    const auto engines = static_cast<size_t>(ioState.range(0));
+    MixerHost& host = TheMixerHost();
+    auto& manager = host.Manager();
+    if (engines == 1)
+    {
+        manager.GetSlots()[1].Clear();
+        manager.GetSlots()[2].Clear();
+    }
+    else
+    {
+        for (uint32_t slot = 1; slot < 3; ++slot)
+            if (!manager.GetSlots()[slot].HasEngine())
+            {
+                manager.PutProcessorInstanceInSlot(manager.GetSlots()[slot], 0, Velmora::Testing::kMainKey);
+                manager.BindSlotParameters(manager.GetSlots()[slot], host.mController.GetSlotContext(slot));
+            }
+    }
+    PlayEightNotes(host);
+    if (engines == 4)
+    {
+        host.PrepareSecondEngine(0);
+        host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+        host.Transition().mState[0] = EngineTransitionRecord::kBothRun;
+        PlayEightNotes(host);
+        host.Transition().mHeldNoteCount = 16; // the outgoing engine keeps its notes: no fade
+    }
+    DirectEngines direct(engines);
+    const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
+    const auto alone = [&] { direct.Block(); };
+    host.Host().Data().numSamples = 64;
+    double wholeTime = 0.0;
+    double directTime = 0.0;
+    for (auto _ : ioState)
+    {
+        wholeTime += NanosecondsPerBlock(whole, 2000);
+        directTime += NanosecondsPerBlock(alone, 2000);
+    }
+    ioState.counters["whole_ns_per_block"] = wholeTime / static_cast<double>(ioState.iterations());
+    ioState.counters["direct_ns_per_block"] = directTime / static_cast<double>(ioState.iterations());
+    ioState.counters["whole_over_direct"] = wholeTime / directTime;
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The hand-off to "Slot B" and back: one-sample blocks of three slots (the engines run only every
+// 64th block), with job 2 on the worker against job 2 on the audio thread.
+void SlotBHandOff(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    MixerHost& host = TheMixerHost();
+    host.Mixer().SetActive(true);
+    host.Host().Start(1);
+    host.Host().Data().numSamples = 1;
+    double withWorker = 0.0;
+    double without = 0.0;
+    for (auto _ : ioState)
+    {
+        host.Transition().mMultiThread = true;
+        withWorker += NanosecondsPerBlock([&] { host.Mixer().Process(host.Host().Data(), host.Transition()); }, 20000);
+        host.Transition().mMultiThread = false;
+        without += NanosecondsPerBlock([&] { host.Mixer().Process(host.Host().Data(), host.Transition()); }, 20000);
+    }
+    host.Mixer().SetActive(false);
+    ioState.counters["round_trip_ns"] = (withWorker - without) / static_cast<double>(ioState.iterations());
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+} // namespace

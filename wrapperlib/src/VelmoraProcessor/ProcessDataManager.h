@@ -214,6 +214,9 @@ public:
     bool TearDownVelmoraProcessData(Processor::ProcessDataWithBuffers& ioRecord, Steinberg::Vst::ProcessData& inHost,
                                     uint32_t inSlot, PlugInHandler& inHandler, bool inForward);
 
+    // Queues a value for the controller on the slot's output queue; a full queue is logged.
+    bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
+
     // Gives the messages of the record's input list, which the engine has seen, to the timer to be
     // freed, and empties the list.
     void HandBackInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
@@ -246,6 +249,7 @@ public:
     // --- state ----------------------------------------------------------------------------------
 
     bool IsSetUp() const noexcept { return mIsSetUp.load(std::memory_order_acquire); }
+    IProcessDataController* GetController() const noexcept { return mController; }
     const ParamShadowTables& GetShadowTables() const noexcept { return mShadows; }
     QueueSizes GetQueueSizes(uint32_t inSlot) const noexcept;
     // Output messages dropped because neither the payload ring nor a pool block could take them.
@@ -303,7 +307,6 @@ private:
                         uint32_t inSlot);
     void PublishNoteStates(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                            const ParameterDescriptors& inDescriptors);
-    bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
     void PushToOutputMidiManager(const IOutputMidiManager::ParameterEntry& inEntry) noexcept;
 
     // Message thread.

@@ -10,6 +10,9 @@
 
 #include <absl/container/flat_hash_map.h>
 
+#include <array>
+#include <atomic>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -182,6 +185,11 @@ public:
     static constexpr uint32_t kMidiChannelEntry = 5;
     static constexpr uint32_t kCpuEntry = 6;
 
+    // The takeover tables of MIDI controls: 16 channels of 130 controls, six values each; the slot
+    // mixer resets them when the host starts playing.
+    static constexpr size_t kTransportRecordCount = 2080;
+    using TransportRecord = std::array<int32_t, 6>;
+
     virtual ~IProcessDataController() = default;
 
     // Number of slots of the instance.
@@ -208,6 +216,10 @@ public:
     virtual void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) = 0;
     // After the engine output was drained: applies the engines' output streams bound to parameters.
     virtual void UpdateParamsFromEngineStreams() = 0;
+
+    // Audio thread: the transport table and its reset flag.
+    virtual std::span<TransportRecord> GetTransportTable() noexcept = 0;
+    virtual std::atomic<bool>& GetTransportResetFlag() noexcept = 0;
 
     // The neighbours; null when the controller has none.
     virtual IMidiAssignments* GetMidiAssignments() noexcept = 0;

@@ -123,6 +123,9 @@ public:
     // Set to make SetParamValue throw once for this identifier.
     std::optional<ParamId> mThrowFor;
 
+    std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
+    std::atomic<bool> mTransportReset{false};
+
     IMidiAssignments* mMidiAssignments = nullptr;
     IMacroTargets* mMacroTargets = nullptr;
     IOutputMidiManager* mOutputMidiManager = nullptr;
@@ -138,6 +141,8 @@ public:
     bool IsProcessing() const noexcept override { return mProcessing; }
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
     void UpdateParamsFromEngineStreams() override { ++mStreamUpdates; }
+    std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
+    std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
     IMidiAssignments* GetMidiAssignments() noexcept override { return mMidiAssignments; }
     IMacroTargets* GetMacroTargets() noexcept override { return mMacroTargets; }
     IOutputMidiManager* GetOutputMidiManager() noexcept override { return mOutputMidiManager; }

@@ -364,11 +364,24 @@ struct TestProcessor final : public IProcessor_V4
         QueueEvent(inPacket);
     }
 
-    int32_t ProcessBlockV2(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV2, ioData); }
-    int32_t ProcessBlockV3(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV3, ioData); }
-    int32_t ProcessBlockV4(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV4, ioData); }
-    int32_t ProcessBlockV6(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV6, ioData); }
-    int32_t ProcessBlockV8(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV8, ioData); }
+    int32_t ProcessBlockV2(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV2, ioData); }
+    int32_t ProcessBlockV3(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV3, ioData); }
+    int32_t ProcessBlockV4(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV4, ioData); }
+    int32_t ProcessBlockV6(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV6, ioData); }
+    int32_t ProcessBlockV8(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV8, ioData); }
+
+    // A block that fails the way a foreign engine's might.
+    int32_t ThrowOrRun(Op inOp, ProcessDataWithBuffers* ioData)
+    {
+        const uint32_t serial = gHooks.mThrowingSerial.load();
+        uint32_t left = serial == 0 || serial == mSerial ? gHooks.mThrowingBlocks.load() : 0;
+        while (left > 0 && !gHooks.mThrowingBlocks.compare_exchange_weak(left, left - 1))
+        {
+        }
+        if (left > 0)
+            throw std::runtime_error("TestSynth: block failed");
+        return RunBlock(inOp, ioData);
+    }
 
     // The whole exchange through the record: its packets in, its lists out.
     int32_t Process(ProcessDataWithBuffers* ioData) override

@@ -183,6 +183,10 @@ struct Hooks
     std::atomic<uint64_t> mReleaseThread{0};
     // The SSE control and status register as the last block operation found it (0 elsewhere).
     std::atomic<uint32_t> mLastBlockFpControl{0};
+    // This many block operations (of any processor of the library) throw std::runtime_error.
+    std::atomic<uint32_t> mThrowingBlocks{0};
+    // When not 0, only the processor of this serial number throws them.
+    std::atomic<uint32_t> mThrowingSerial{0};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
     // The threads of the Init calls, in order (the first kInitThreadCapacity).
@@ -225,6 +229,8 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        mThrowingBlocks = 0;
+        mThrowingSerial = 0;
         for (auto& thread : mInitThreads)
             thread = 0;
         mInitThreadCount = 0;
