@@ -98,6 +98,21 @@ void HandlerProcess(benchmark::State& ioState)
 }
 BENCHMARK(HandlerProcess)->Arg(64)->Arg(128);
 
+// One engine block called directly, as the handler calls it, with the outputs taken.
+void RunEngineBlock(IProcessor_V4& ioEngine, ProcessDataWithBuffers& ioBlock)
+{
+    ioEngine.BeginBlock();
+    ioEngine.ParametersDone();
+    benchmark::DoNotOptimize(ioEngine.ProcessBlockV8(&ioBlock));
+    ParameterPacket* parameters = nullptr;
+    MessagePacket* messages = nullptr;
+    MIDIPacket* events = nullptr;
+    uint32_t count = 0;
+    ioEngine.GetOutputParameters(&parameters, &count);
+    ioEngine.GetOutputMessages(&messages, &count);
+    ioEngine.GetMidiOutput(&events, &count);
+}
+
 // The same engine called directly for each 64-sample block, as the handler does for one engine block.
 void EngineDirect(benchmark::State& ioState)
 {
@@ -114,18 +129,7 @@ void EngineDirect(benchmark::State& ioState)
     Record block(2, 2, 1);
     block.mData.mNumSamples = 64;
     for (auto _ : ioState)
-    {
-        engine.BeginBlock();
-        engine.ParametersDone();
-        benchmark::DoNotOptimize(engine.ProcessBlockV8(&block.mData));
-        ParameterPacket* parameters = nullptr;
-        MessagePacket* messages = nullptr;
-        MIDIPacket* events = nullptr;
-        uint32_t count = 0;
-        engine.GetOutputParameters(&parameters, &count);
-        engine.GetOutputMessages(&messages, &count);
-        engine.GetMidiOutput(&events, &count);
-    }
+        RunEngineBlock(engine, block.mData);
     engine.Terminate();
     ioState.SetItemsProcessed(ioState.iterations() * 64);
 }
@@ -249,19 +253,7 @@ struct DirectEngines
     void Block()
     {
         for (auto& processor : mEngines)
-        {
-            auto& engine = static_cast<IProcessor_V4&>(*processor);
-            engine.BeginBlock();
-            engine.ParametersDone();
-            benchmark::DoNotOptimize(engine.ProcessBlockV8(&mBlock.mData));
-            ParameterPacket* parameters = nullptr;
-            MessagePacket* messages = nullptr;
-            MIDIPacket* events = nullptr;
-            uint32_t count = 0;
-            engine.GetOutputParameters(&parameters, &count);
-            engine.GetOutputMessages(&messages, &count);
-            engine.GetMidiOutput(&events, &count);
-        }
+            RunEngineBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
     }
     std::vector<ProcessorPtr> mEngines;
     Record mBlock;

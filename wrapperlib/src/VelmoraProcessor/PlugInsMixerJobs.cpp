@@ -183,12 +183,7 @@ int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inC
 {
     ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : mScratchRecord;
     // What an earlier block left in the record must not reach the engine again.
-    mProcessDataManager.HandBackInputMessages(record, inSlot);
-    record.mMidiIn.mCount = 0;
-    record.mMidiOut.mCount = 0;
-    record.mParamsIn.mCount = 0;
-    record.mParamsOut.mCount = 0;
-    record.mMessagesOut.mCount = 0;
+    mProcessDataManager.EmptyRecordLists(record, inSlot);
     mProcessDataManager.SetUpParams(inChanges, record, inSlot, ioHandler);
 
     int32_t triggered = 0;
@@ -290,12 +285,7 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
     if (job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun)
     {
         // Audio only: the outgoing engine finishes what it plays.
-        mProcessDataManager.HandBackInputMessages(record, slot);
-        record.mMidiIn.mCount = 0;
-        record.mMidiOut.mCount = 0;
-        record.mParamsIn.mCount = 0;
-        record.mParamsOut.mCount = 0;
-        record.mMessagesOut.mCount = 0;
+        mProcessDataManager.EmptyRecordLists(record, slot);
         mProcessDataManager.SetUpAudio(ioHost, record, *job.mHandler);
         UseSlotMidiOutputs(record, record.mNumSlotMidiOuts);
     }

@@ -220,6 +220,8 @@ public:
     // Gives the messages of the record's input list, which the engine has seen, to the timer to be
     // freed, and empties the list.
     void HandBackInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
+    // Empties every packet list of the record, the input messages handed back as above.
+    void EmptyRecordLists(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
 
     // Notes down in the slot's engine input: one bit per note, and their count.
     const std::array<uint64_t, 2>& GetHeldNotes(uint32_t inSlot) const noexcept { return mHeldNotes[inSlot]; }

@@ -57,13 +57,7 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
         return false;
     }
     // Messages a tear-down never handed back are freed, not forgotten.
-    HandBackInputMessages(ioRecord, inSlot);
-    ioRecord.mMidiIn.mCount = 0;
-    ioRecord.mMidiOut.mCount = 0;
-    ioRecord.mParamsIn.mCount = 0;
-    ioRecord.mParamsOut.mCount = 0;
-    ioRecord.mMessagesOut.mCount = 0;
-    ioRecord.mMessagesIn.mCount = 0;
+    EmptyRecordLists(ioRecord, inSlot);
 
     SetUpAudio(inHost, ioRecord, inHandler);
     const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
@@ -71,6 +65,16 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
     ioRecord.mMidiOut.mCount = 0;
     UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
     return result;
+}
+
+void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+{
+    HandBackInputMessages(ioRecord, inSlot);
+    ioRecord.mMidiIn.mCount = 0;
+    ioRecord.mMidiOut.mCount = 0;
+    ioRecord.mParamsIn.mCount = 0;
+    ioRecord.mParamsOut.mCount = 0;
+    ioRecord.mMessagesOut.mCount = 0;
 }
 
 void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
