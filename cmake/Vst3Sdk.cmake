@@ -40,6 +40,21 @@ set(VELMORA_VST3_SDK_SOURCES
 # The plug-in factory sources are not part of this copy of the SDK.
 
 list(TRANSFORM VELMORA_VST3_SDK_SOURCES PREPEND "${VELMORA_VST3_SDK_DIR}/")
+# This copy defines no identifier of the view interfaces (the sources that would are missing), yet
+# the view helper above uses them: they are defined here, once, inside the SDK's library.
+file(CONFIGURE OUTPUT "${CMAKE_BINARY_DIR}/velmora_vst3sdk_view_iids.cpp" CONTENT
+"#include \"pluginterfaces/gui/iplugview.h\"
+namespace Steinberg {
+DEF_CLASS_IID (IPlugView)
+DEF_CLASS_IID (IPlugFrame)
+namespace Linux {
+DEF_CLASS_IID (IEventHandler)
+DEF_CLASS_IID (ITimerHandler)
+DEF_CLASS_IID (IRunLoop)
+}
+}
+")
+list(APPEND VELMORA_VST3_SDK_SOURCES "${CMAKE_BINARY_DIR}/velmora_vst3sdk_view_iids.cpp")
 add_library(velmora_vst3sdk STATIC ${VELMORA_VST3_SDK_SOURCES})
 target_include_directories(velmora_vst3sdk SYSTEM PUBLIC "${VELMORA_VST3_SDK_DIR}")
 # Every includer must see the same configuration of the SDK's debug helpers; the release one keeps

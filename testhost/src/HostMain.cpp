@@ -1,0 +1,441 @@
+// velmora_host: loads a VST3 bundle as a Linux host would, lists its classes, plays MIDI through
+// its instrument into a WAV file and round-trips its state. Exit code 0 only when every check
+// passes; each failure prints one line "FAIL <check>: <what it saw>".
+
+#include "Checks.h"
+#include "HostOptions.h"
+#include "Phrase.h"
+#include "Render.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <iomanip>
+#include <iostream>
+#include <sstream>
+
+namespace VelmoraHost {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point inStart)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - inStart).count();
+}
+
+class Report
+{
+public:
+    void Pass(const std::string& inCheck, const std::string& inDetail)
+    {
+        std::cout << "ok    " << inCheck << ": " << inDetail << std::endl;
+    }
+    void Fail(const std::string& inCheck, const std::string& inSaw)
+    {
+        mFailed = true;
+        std::cout << "FAIL  " << inCheck << ": " << inSaw << std::endl;
+    }
+    void Note(const std::string& inText) { std::cout << "      " << inText << std::endl; }
+    void Time(const std::string& inWhat, double inMilliseconds)
+    {
+        std::ostringstream line;
+        line << std::fixed << std::setprecision(1) << inMilliseconds << " ms";
+        mTimes.emplace_back(inWhat, line.str());
+    }
+    void PrintTimes() const
+    {
+        if (mTimes.empty())
+            return;
+        std::cout << "timings:" << std::endl;
+        for (const auto& [what, text] : mTimes)
+            std::cout << "  " << std::left << std::setw(24) << what << text << std::endl;
+    }
+    bool Failed() const { return mFailed; }
+
+private:
+    bool mFailed = false;
+    std::vector<std::pair<std::string, std::string>> mTimes;
+};
+
+std::string Quoted(const juce::String& inText)
+{
+    return "\"" + inText.toStdString() + "\"";
+}
+
+std::string Describe(const juce::PluginDescription& inType)
+{
+    std::ostringstream line;
+    line << "name " << Quoted(inType.name) << ", manufacturer " << Quoted(inType.manufacturerName)
+         << ", category " << Quoted(inType.category) << ", version " << Quoted(inType.version)
+         << ", instrument " << (inType.isInstrument ? "yes" : "no") << ", inputs " << inType.numInputChannels
+         << ", outputs " << inType.numOutputChannels;
+    return line.str();
+}
+
+// One loaded module and the instrument class it offers.
+class Session
+{
+public:
+    Session(const HostOptions& inOptions, Report& ioReport, std::string inLabel)
+        : mOptions(inOptions), mReport(ioReport), mLabel(std::move(inLabel))
+    {
+    }
+
+    // Loads the module and finds its classes (JUCE initialises and terminates one instance to
+    // describe it). Prints the classes when inPrint.
+    bool Load(bool inPrint)
+    {
+        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
+        const auto start = Clock::now();
+        mFormat.findAllTypesForFile(mTypes, path);
+        mReport.Time(mLabel + "load", MillisecondsSince(start));
+        if (mTypes.isEmpty())
+        {
+            mReport.Fail("load", "the module in " + mOptions.mBundle + " could not be loaded or lists no class");
+            return false;
+        }
+        for (int i = 0; i < mTypes.size(); ++i)
+        {
+            if (inPrint)
+                mReport.Note("class " + std::to_string(i) + ": " + Describe(*mTypes[i]));
+            if (mInstrument == nullptr && mTypes[i]->isInstrument)
+                mInstrument = mTypes[i];
+        }
+        if (mInstrument == nullptr)
+        {
+            mReport.Fail("instrument", "no instrument class among the " + std::to_string(mTypes.size()) + " classes of " +
+                                           mOptions.mBundle);
+            return false;
+        }
+        mReport.Pass("load", std::to_string(mTypes.size()) + " class(es), instrument " + Quoted(mInstrument->name));
+        return true;
+    }
+
+    // A prepared instance of the instrument; null after a failure line.
+    std::unique_ptr<juce::AudioPluginInstance> Create(const std::string& inWhat)
+    {
+        juce::String error;
+        const auto start = Clock::now();
+        std::unique_ptr<juce::AudioPluginInstance> instance =
+            mFormat.createInstanceFromDescription(*mInstrument, mOptions.mSampleRate, mOptions.mBlockSize, error);
+        mReport.Time(mLabel + "create" + inWhat, MillisecondsSince(start));
+        if (instance == nullptr)
+        {
+            mReport.Fail("create", "no instance of " + Quoted(mInstrument->name) + ": " + error.toStdString());
+            return nullptr;
+        }
+        instance->enableAllBuses();
+        instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
+        return instance;
+    }
+
+    const HostOptions& mOptions;
+    Report& mReport;
+    std::string mLabel;
+    juce::VST3PluginFormat mFormat;
+    juce::OwnedArray<juce::PluginDescription> mTypes;
+    juce::PluginDescription* mInstrument = nullptr;
+};
+
+juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& inInstance, const juce::String& inName)
+{
+    for (auto* parameter : inInstance.getParameters())
+        if (parameter->getName(256) == inName)
+            return parameter;
+    return nullptr;
+}
+
+bool PhraseFor(const HostOptions& inOptions, Report& ioReport, juce::MidiMessageSequence& outSequence)
+{
+    if (inOptions.mMidiFile.empty())
+    {
+        outSequence = BuiltInPhrase();
+        return true;
+    }
+    std::string error;
+    if (!ReadMidiFile(inOptions.mMidiFile, outSequence, error))
+    {
+        ioReport.Fail("midi", error);
+        return false;
+    }
+    return true;
+}
+
+void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPluginInstance& inInstance)
+{
+    const int outputs = inInstance.getMainBusNumOutputChannels();
+    const bool midiIn = inInstance.acceptsMidi();
+    std::ostringstream seen;
+    seen << "main output " << outputs << " channel(s), " << inInstance.getTotalNumInputChannels() << " input channel(s), MIDI in "
+         << (midiIn ? "yes" : "no") << ", " << inInstance.getParameters().size() << " parameter(s), latency "
+         << inInstance.getLatencySamples();
+    if (!inOptions.Expects("buses"))
+        ioReport.Note("buses: " + seen.str());
+    else if (outputs != 2 || !midiIn)
+        ioReport.Fail("buses", "want a stereo main output and MIDI in, saw " + seen.str());
+    else
+        ioReport.Pass("buses", seen.str());
+}
+
+// The checks every render gets; the sound checks with --expect sound.
+bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult)
+{
+    const AudioStats stats = Analyse(inResult.mAudio);
+    if (!stats.mFinite)
+    {
+        ioReport.Fail(inWhat, "NaN or infinity in the output at sample " + std::to_string(stats.mFirstNonFinite));
+        return false;
+    }
+    std::ostringstream peak;
+    peak << std::setprecision(8) << stats.mPeak;
+    if (!inOptions.Expects("sound"))
+    {
+        ioReport.Pass(inWhat, "finite output, peak " + peak.str());
+        return true;
+    }
+    if (stats.mPeak == 0.0f)
+    {
+        ioReport.Fail(inWhat, "the output is silent");
+        return false;
+    }
+    if (stats.mPeak > kPeakLimit)
+    {
+        ioReport.Fail(inWhat, "peak " + peak.str() + " above the clip limit 3.9810717");
+        return false;
+    }
+    ioReport.Pass(inWhat, "sounds, peak " + peak.str());
+    return true;
+}
+
+std::string JoinSamples(const std::vector<juce::int64>& inSamples)
+{
+    std::string text;
+    for (size_t i = 0; i < inSamples.size() && i < 8; ++i)
+        text += (i ? " " : "") + std::to_string(inSamples[i]);
+    if (inSamples.size() > 8)
+        text += " …";
+    return text.empty() ? "none" : text;
+}
+
+// With the engine's probe on, channel 0 carries an impulse at each note-on, late by the latency.
+void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
+{
+    const HostOptions& options = ioSession.mOptions;
+    auto instance = ioSession.Create(" (probe)");
+    if (instance == nullptr)
+        return;
+    juce::AudioProcessorParameter* probe = FindParameter(*instance, "Probe");
+    if (probe == nullptr)
+    {
+        ioSession.mReport.Fail("probe", "the instrument has no \"Probe\" parameter");
+        return;
+    }
+    probe->setValueNotifyingHost(1.0f);
+    const RenderResult result = Render(*instance, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    const int latency = instance->getLatencySamples();
+    std::vector<juce::int64> expected;
+    for (juce::int64 sample : NoteOnSamples(inSequence, options.mSampleRate))
+        if (expected.empty() || expected.back() != sample + latency)
+            expected.push_back(sample + latency);
+    const std::vector<juce::int64> seen = NonZeroSamples(result.mAudio, 0);
+    if (seen != expected)
+        ioSession.mReport.Fail("probe", "impulses at " + JoinSamples(seen) + ", want note-ons + latency " +
+                                            std::to_string(latency) + ": " + JoinSamples(expected));
+    else
+        ioSession.mReport.Pass("probe", std::to_string(seen.size()) + " impulses at the note-ons + latency " +
+                                            std::to_string(latency));
+    instance->releaseResources();
+}
+
+bool Play(Session& ioSession, const std::string& inOutWav)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    juce::MidiMessageSequence sequence;
+    if (!PhraseFor(options, report, sequence))
+        return false;
+    auto instance = ioSession.Create("");
+    if (instance == nullptr)
+        return false;
+    CheckBuses(options, report, *instance);
+    const RenderResult result = Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    report.Time(ioSession.mLabel + "first block", result.mFirstBlockMs);
+    instance->releaseResources();
+    instance.reset();
+    const bool sound = CheckAudio(options, report, "play", result);
+
+    std::string error;
+    if (!WriteWav(inOutWav, result.mAudio, options.mSampleRate, error))
+    {
+        report.Fail("wav", error);
+        return false;
+    }
+    // Read the file back: what a user opens must be what was rendered.
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+    std::unique_ptr<juce::AudioFormatReader> reader(formats.createReaderFor(juce::File(inOutWav)));
+    const juce::int64 wanted = EventSample(PhraseEndSeconds(sequence) + options.mTailSeconds, options.mSampleRate);
+    if (reader == nullptr || reader->sampleRate != options.mSampleRate || reader->numChannels != 2 ||
+        reader->lengthInSamples != wanted || reader->bitsPerSample != 32 || !reader->usesFloatingPointData)
+    {
+        report.Fail("wav", inOutWav + " does not read back as " + std::to_string(wanted) +
+                               " samples of 32-bit float stereo at the sample rate");
+        return false;
+    }
+    report.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
+    if (options.Expects("sound"))
+        CheckProbe(ioSession, sequence);
+    return sound;
+}
+
+bool RoundTrip(Session& ioSession)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    const juce::MidiMessageSequence sequence = BuiltInPhrase();
+    static const char* const kNames[] = {"Volume", "Wave", "Cutoff"};
+
+    auto first = ioSession.Create(" (first)");
+    if (first == nullptr)
+        return false;
+    std::vector<std::pair<std::string, float>> defaults;
+    for (const char* name : kNames)
+    {
+        juce::AudioProcessorParameter* parameter = FindParameter(*first, name);
+        if (parameter == nullptr)
+        {
+            if (options.Expects("state"))
+                report.Fail("state", std::string("the instrument has no \"") + name + "\" parameter");
+            continue;
+        }
+        const float initial = parameter->getDefaultValue();
+        defaults.emplace_back(name, initial);
+        // A value away from the default; 0.25 and 0.75 are exact items of a five-item list too.
+        parameter->setValueNotifyingHost(initial < 0.5f ? 0.75f : 0.25f);
+    }
+    const RenderResult firstSound = Render(*first, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+
+    juce::MemoryBlock state;
+    auto start = Clock::now();
+    first->getStateInformation(state);
+    report.Time(ioSession.mLabel + "save", MillisecondsSince(start));
+
+    auto second = ioSession.Create(" (second)");
+    if (second == nullptr)
+        return false;
+    start = Clock::now();
+    second->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    report.Time(ioSession.mLabel + "restore", MillisecondsSince(start));
+
+    bool ok = true;
+    std::ostringstream values;
+    for (const auto& [name, initial] : defaults)
+    {
+        const float wanted = FindParameter(*first, name)->getValue();
+        const float restored = FindParameter(*second, name)->getValue();
+        values << name << " " << restored << " ";
+        if (restored != wanted)
+        {
+            report.Fail("state", name + " restored as " + std::to_string(restored) + ", saved " + std::to_string(wanted));
+            ok = false;
+        }
+        else if (options.Expects("state") && restored == initial)
+        {
+            report.Fail("state", name + " still at its default " + std::to_string(initial) + " after the restore");
+            ok = false;
+        }
+    }
+    if (ok)
+        report.Pass("state", std::to_string(state.getSize()) + " bytes; restored " +
+                                 (defaults.empty() ? std::string("(no named parameter yet)") : values.str()));
+
+    const RenderResult secondSound = Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    ok = CheckAudio(options, report, "roundtrip sound", secondSound) && ok;
+    if (options.Expects("state"))
+    {
+        if (!BitIdentical(firstSound.mAudio, secondSound.mAudio))
+        {
+            report.Fail("state", "the restored instance does not sound bit-identical");
+            ok = false;
+        }
+        else
+            report.Pass("state", "the restored instance sounds bit-identical");
+    }
+    first->releaseResources();
+    second->releaseResources();
+    return ok;
+}
+
+std::string DefaultWav(const HostOptions& inOptions)
+{
+    return inOptions.mOutWav.empty() ? "velmora_host_phrase.wav" : inOptions.mOutWav;
+}
+
+// The plug-in's program data stays out of the user's home unless the caller chose a folder.
+void KeepProgramDataAway(Report& ioReport)
+{
+    const char* current = std::getenv("XDG_DATA_HOME");
+    if (current != nullptr && current[0] == '/')
+        return;
+    const juce::File folder =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getParentDirectory().getChildFile("host-data");
+    folder.createDirectory();
+    setenv("XDG_DATA_HOME", folder.getFullPathName().toRawUTF8(), 1);
+    ioReport.Note("program data in " + folder.getFullPathName().toStdString());
+}
+
+int RunCommand(const HostOptions& inOptions)
+{
+    Report report;
+    if (const std::string problem = CheckBundlePath(inOptions.mBundle); !problem.empty())
+    {
+        report.Fail("bundle", problem);
+        return 1;
+    }
+    KeepProgramDataAway(report);
+    // "run" loads and unloads the module twice in one process: the second cycle finds what the
+    // first one left behind (threads, static state) if anything survives the unload.
+    const int cycles = inOptions.mCommand == "run" ? 2 : 1;
+    for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
+    {
+        const juce::ScopedJuceInitialiser_GUI juce; // its end unloads the module
+        Session session(inOptions, report, cycles > 1 ? "cycle " + std::to_string(cycle) + ": " : "");
+        if (cycles > 1)
+            report.Note("cycle " + std::to_string(cycle));
+        if (!session.Load(inOptions.mCommand == "list" || cycle == 1))
+            break;
+        if (inOptions.mCommand == "play" || inOptions.mCommand == "run")
+            Play(session, DefaultWav(inOptions));
+        if (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1))
+            RoundTrip(session);
+    }
+    report.PrintTimes();
+    std::cout << (report.Failed() ? "result: FAILED" : "result: passed") << std::endl;
+    return report.Failed() ? 1 : 0;
+}
+
+} // namespace
+} // namespace VelmoraHost
+
+int main(int argc, char** argv)
+{
+    VelmoraHost::HostOptions options;
+    std::string error;
+    if (!VelmoraHost::ParseHostOptions(argc, argv, options, error))
+    {
+        std::cerr << "velmora_host: " << error << "\n" << VelmoraHost::HostUsage();
+        return 2;
+    }
+    try
+    {
+        return VelmoraHost::RunCommand(options);
+    }
+    catch (const std::exception& exception)
+    {
+        std::cout << "FAIL  host: " << exception.what() << std::endl;
+        return 1;
+    }
+}

@@ -1,0 +1,137 @@
+#include "HostOptions.h"
+
+#include <charconv>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace VelmoraHost {
+
+namespace {
+
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run"};
+const std::set<std::string> kExpectations = {"buses", "sound", "state"};
+
+template <typename T>
+bool ParseNumber(const std::string& inText, T& outValue)
+{
+    const char* end = inText.data() + inText.size();
+    const auto [next, error] = std::from_chars(inText.data(), end, outValue);
+    return error == std::errc() && next == end;
+}
+
+} // namespace
+
+std::string HostUsage()
+{
+    return "usage: velmora_host list BUNDLE\n"
+           "       velmora_host play BUNDLE [--midi FILE] --out OUT.wav [--rate 48000] [--block 512]\n"
+           "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
+           "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
+           "options: --tail SECONDS (release tail, default 1)\n"
+           "         --expect buses,sound,state (checks that need the plug-in's later features)\n";
+}
+
+bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOptions, std::string& outError)
+{
+    std::vector<std::string> args(inArgv + 1, inArgv + inArgc);
+    if (args.size() < 2)
+    {
+        outError = "a command and a bundle are needed";
+        return false;
+    }
+    HostOptions options;
+    options.mCommand = args[0];
+    if (kCommands.count(options.mCommand) == 0)
+    {
+        outError = "unknown command: " + options.mCommand;
+        return false;
+    }
+    options.mBundle = args[1];
+    for (size_t i = 2; i < args.size(); ++i)
+    {
+        const std::string& name = args[i];
+        if (i + 1 >= args.size())
+        {
+            outError = "option without a value: " + name;
+            return false;
+        }
+        const std::string& value = args[++i];
+        if (name == "--midi")
+            options.mMidiFile = value;
+        else if (name == "--out")
+            options.mOutWav = value;
+        else if (name == "--rate")
+        {
+            if (!ParseNumber(value, options.mSampleRate) || !(options.mSampleRate >= 8000.0 && options.mSampleRate <= 768000.0))
+            {
+                outError = "--rate wants a sample rate between 8000 and 768000: " + value;
+                return false;
+            }
+        }
+        else if (name == "--block")
+        {
+            if (!ParseNumber(value, options.mBlockSize) || options.mBlockSize < 1 || options.mBlockSize > 8192)
+            {
+                outError = "--block wants a block size between 1 and 8192: " + value;
+                return false;
+            }
+        }
+        else if (name == "--tail")
+        {
+            if (!ParseNumber(value, options.mTailSeconds) || !(options.mTailSeconds >= 0.0 && options.mTailSeconds <= 60.0))
+            {
+                outError = "--tail wants seconds between 0 and 60: " + value;
+                return false;
+            }
+        }
+        else if (name == "--expect")
+        {
+            std::istringstream list(value);
+            std::string item;
+            while (std::getline(list, item, ','))
+            {
+                if (kExpectations.count(item) == 0)
+                {
+                    outError = "--expect knows buses, sound and state, not: " + item;
+                    return false;
+                }
+                options.mExpect.insert(item);
+            }
+        }
+        else
+        {
+            outError = "unknown option: " + name;
+            return false;
+        }
+    }
+    if (options.mCommand == "play" && options.mOutWav.empty())
+    {
+        outError = "play needs --out OUT.wav";
+        return false;
+    }
+    outOptions = std::move(options);
+    return true;
+}
+
+std::string CheckBundlePath(const std::string& inPath)
+{
+    std::error_code error;
+    std::string trimmed = inPath;
+    while (trimmed.size() > 1 && trimmed.back() == '/')
+        trimmed.pop_back();
+    const fs::path bundle(trimmed);
+    if (!fs::exists(bundle, error))
+        return "missing bundle: " + inPath + " does not exist";
+    if (!fs::is_directory(bundle, error) || bundle.extension() != ".vst3")
+        return "not a bundle: " + inPath + " is not a folder ending in .vst3";
+    const std::string name = bundle.stem().string();
+    const fs::path binary = bundle / "Contents" / "x86_64-linux" / (name + ".so");
+    if (!fs::is_regular_file(binary, error))
+        return "not a bundle: " + inPath + " holds no Contents/x86_64-linux/" + name + ".so";
+    return {};
+}
+
+} // namespace VelmoraHost

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace VelmoraHost {
+
+// What the command line asks for.
+struct HostOptions
+{
+    std::string mCommand;   // "list", "play", "roundtrip" or "run"
+    std::string mBundle;    // Name.vst3 folder
+    std::string mMidiFile;  // a standard MIDI file to play instead of the built-in phrase
+    std::string mOutWav;    // where "play" writes (and "run" bases its files on)
+    double mSampleRate = 48000.0;
+    int mBlockSize = 512;
+    double mTailSeconds = 1.0;
+    // Checks that only hold once the plug-in has the matching feature: "buses", "sound", "state".
+    std::set<std::string> mExpect;
+
+    bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
+};
+
+// Reads argv into outOptions; false with one line in outError when the line is wrong.
+bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOptions, std::string& outError);
+
+std::string HostUsage();
+
+// "" when the path names a Linux VST3 bundle (Name.vst3/Contents/x86_64-linux/Name.so),
+// else the one line that says what is wrong.
+std::string CheckBundlePath(const std::string& inPath);
+
+} // namespace VelmoraHost

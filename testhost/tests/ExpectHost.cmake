@@ -1,0 +1,17 @@
+# Runs the test host once and checks its exit code and output.
+#   -DHOST=path -DARGS="a;b;c" -DEXIT=code -DOUTPUT=regex [-DLINES=n: at most n output lines]
+execute_process(COMMAND ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
+message("${out}")
+if(NOT rc STREQUAL EXIT)
+  message(FATAL_ERROR "exit code ${rc}, want ${EXIT}\n${err}")
+endif()
+if(NOT out MATCHES "${OUTPUT}")
+  message(FATAL_ERROR "the output does not match: ${OUTPUT}")
+endif()
+if(DEFINED LINES)
+  string(REGEX MATCHALL "\n" newlines "${out}")
+  list(LENGTH newlines count)
+  if(count GREATER LINES)
+    message(FATAL_ERROR "${count} output lines, want at most ${LINES}")
+  endif()
+endif()

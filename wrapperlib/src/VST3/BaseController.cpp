@@ -1,0 +1,424 @@
+#include "VST3/BaseController.h"
+
+#include "VST3/ControllerConstants.h"
+#include "VST3/PerformanceManagerImpl.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
+#include "VelmoraProcessor/ContentLoader.h"
+
+#include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
+#include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/Skin/ALookAndFeel.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+
+#include <chrono>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+// When the library was loaded: "Boot first message" measures from here.
+const auto kLibraryLoadTime = std::chrono::steady_clock::now();
+
+constexpr std::string_view kAccessibilityStateFile = "AccessibilityState.txt";
+constexpr int32_t kFinishPresetLoadSource = 4;
+
+bool PathExists(const std::string& inPath)
+{
+    std::error_code error;
+    return std::filesystem::exists(inPath, error) && !error;
+}
+
+} // namespace
+
+BaseController::LoggerUse::LoggerUse()
+{
+    CLog::GetInstance().AddUser();
+}
+
+BaseController::LoggerUse::~LoggerUse()
+{
+    CLog::GetInstance().ReleaseUser();
+}
+
+BaseController::BaseController()
+    : mPerformanceManager(std::make_shared<JuceVelmoraLib::Performance::PerformanceManagerImpl>()),
+      mParamListenerRegistry(std::make_unique<ParamListenerRegistry>(
+          [](ParamListenerRegistry::Task inTask) { PostToMessageThread(std::move(inTask)); },
+          [] { return IsOnMessageThread(); })),
+      mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
+{
+    const HostCallScope scope;
+    VLOG("init", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "BaseController", "] ",
+         static_cast<const void*>(this));
+
+    if (CLog::GetInstance().GetUserCount() == 1)
+        PostBootFirstMessage();
+
+    LoadResources(PluginFileNameOf(GetDyLibFullPath()));
+
+    // Not created here: only the accessibility switch writes it.
+    const std::string& programData = Resources::GetInstance().GetProgramDataFolder();
+    if (!programData.empty())
+        mAccessibilityStatePath =
+            programData + "/" + std::string(kVendorFolderName) + "/" + std::string(kAccessibilityStateFile);
+}
+
+void BaseController::PostBootFirstMessage()
+{
+    // The task may run after this controller is gone: it holds the performance manager weakly.
+    std::weak_ptr<JuceVelmoraLib::Performance::PerformanceManagerImpl> alive = mPerformanceManager;
+    PostToMessageThread([alive] {
+        if (CLog::GetInstance().GetUserCount() <= 0)
+            return;
+        if (const auto manager = alive.lock())
+        {
+            const std::chrono::duration<float> elapsed = std::chrono::steady_clock::now() - kLibraryLoadTime;
+            manager->RecordMeasure("Boot first message", "s", elapsed.count());
+        }
+    });
+}
+
+BaseController::~BaseController()
+{
+    // Held until the last member is gone (it is the first one declared): no posted task or timer
+    // runs on the message thread while the members are destroyed.
+    try
+    {
+        mTeardownScope.emplace();
+    }
+    catch (...)
+    {
+        // Without memory for the lock the teardown still runs.
+    }
+    VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "~BaseController", "] ",
+         static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
+    VLOG_CONDITION(mPlugView == 0, "internal", "PlugView should have been reset in terminate");
+}
+
+tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
+{
+    if (obj == nullptr)
+        return kInvalidArgument;
+    QUERY_INTERFACE(iid, obj, Vst::IMidiMapping::iid, Vst::IMidiMapping)
+    QUERY_INTERFACE(iid, obj, nks::INKS1Plugin::iid, nks::INKS1Plugin)
+    QUERY_INTERFACE(iid, obj, nks::INKSMetadataPlugin::iid, nks::INKSMetadataPlugin)
+    return SingleComponentEffect::queryInterface(iid, obj);
+}
+
+tresult PLUGIN_API BaseController::openAboutBox(TBool /*inOnlyCheck*/)
+{
+    // The about box belongs to the editor; without one there is nothing to show.
+    return kResultOk;
+}
+
+void BaseController::editorDestroyed(Vst::EditorView* /*inView*/)
+{
+    mPlugView = nullptr;
+}
+
+tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 /*busIndex*/, int16 /*channel*/,
+                                                                Vst::CtrlNumber /*midiControllerNumber*/,
+                                                                Vst::ParamID& /*id*/)
+{
+    // No controller number is mapped until the MIDI helper parameters exist.
+    return kResultFalse;
+}
+
+tresult PLUGIN_API BaseController::onVendorSpecific(uint32 request, uint64 size, void* data)
+{
+    return mNKSHostNotifier.HandleVendorSpecific(request, size, data) ? kResultOk : kResultFalse;
+}
+
+tresult PLUGIN_API BaseController::getMetadata(IBStream* /*stream*/)
+{
+    // Nothing can be written until the metadata writer exists.
+    return kResultFalse;
+}
+
+std::string BaseController::PluginFileNameOf(std::string_view inPath)
+{
+    std::string_view name = GetFileName(inPath);
+    if (name.starts_with("lib"))
+        name.remove_prefix(3);
+    return std::string(name);
+}
+
+void BaseController::LoadResources(const std::string& inPluginFileName)
+{
+    const std::string name(RemoveExtension(inPluginFileName));
+    Resources& resources = Resources::GetInstance();
+
+    const std::string paramFile = name + ".xml";
+    std::string found;
+    bool fileStatus = resources.FindFile(paramFile, found, true);
+    if (fileStatus)
+        mParamXML = found;
+    VLOG_CONDITION(fileStatus, "description", "[XML] File not found, unlock and exit.",
+                   MakeLogNamedValue("filename", paramFile), VLOG_VALUE(mParamXML));
+
+    found.clear();
+    if (resources.FindFile(name + "_actions.xml", found, false))
+        mParamActionsXML = found;
+    else
+    {
+        mParamActionsXML.clear();
+        VLOG("description", CLog::kNotice, "There's no parameter actions XML.");
+    }
+
+    const std::string folder(GetParentFolder(mParamXML));
+    mMidiAssignmentsXML = folder + "/controllers/controllers.prefmidi.xml";
+    if (!PathExists(mMidiAssignmentsXML))
+    {
+        mMidiAssignmentsXML = folder + "/controllers/controllers-common.prefmidi.xml";
+        if (!PathExists(mMidiAssignmentsXML))
+            mMidiAssignmentsXML.clear();
+    }
+
+    const std::string guiFile = name + "_gui.xml";
+    found.clear();
+    fileStatus = resources.FindFile(guiFile, found, true);
+    if (fileStatus)
+        mGUIXML = found;
+    VLOG_CONDITION(fileStatus, "description", "[XML] File not found, unlock and exit.",
+                   MakeLogNamedValue("filename_gui", guiFile), VLOG_VALUE(mGUIXML));
+
+    VLOG("description", CLog::kNotice, "Set Resources Folder to : ", folder);
+    resources.SetResourcesFolder(folder);
+
+    // The preferences are written: they go to the per-user folder, not beside the (read-only)
+    // resources.
+    const std::string userFolder = resources.GetUserDataFolder();
+    mSlots[0].mPreferences.SetPreferencesFolder(userFolder);
+    mLoadingSlots[0].mPreferences.SetPreferencesFolder(userFolder);
+}
+
+bool BaseController::IsAAXWrapper() const
+{
+    return mHostName == kAaxWrapperHostName;
+}
+
+bool BaseController::IsBusy() const
+{
+    for (const SlotRecord& slot : mSlots)
+        if (slot.mBusy)
+            return true;
+    return mPresetLoading || mStateRestore;
+}
+
+bool BaseController::TakeProcessCalledFlag()
+{
+    return mProcessCalled.exchange(false);
+}
+
+SlotRecord& BaseController::GetSlot(uint32_t inSlot, uint8_t inTableSet)
+{
+    if (inSlot >= mSlotNb)
+        throw std::out_of_range("BaseController: no slot " + std::to_string(inSlot));
+    return inTableSet == 0 ? mSlots[inSlot] : mLoadingSlots[inSlot];
+}
+
+SlotData BaseController::MakeSlotData(uint32_t inSlot, uint8_t inTableSet)
+{
+    SlotData data;
+    data.mSlot = &GetSlot(inSlot, inTableSet);
+    data.mVstParameters = inTableSet == 0 ? &parameters : mLoadingParameters.get();
+    data.mRegistry = mParamListenerRegistry.get();
+    data.mSlotId = inSlot;
+    data.mTableSet = inTableSet;
+    return data;
+}
+
+ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData& inSlotData, size_t& outTableSize)
+{
+    outTableSize = 0;
+    // Unsigned: an identifier of a lower slot wraps to an index no table holds.
+    const uint32_t slotBase = inSlotData.mSlotId * kParamIdsPerSlot;
+    SlotRecord* slot = inSlotData.mSlot;
+    if (IsInternal(inParamId))
+    {
+        if (slot != nullptr)
+        {
+            const uint32_t index = (inParamId & ~kInternalParamBit) - slotBase;
+            outTableSize = slot->mInternalParameters.size();
+            if (index < outTableSize)
+                return &slot->mInternalParameters[index];
+        }
+    }
+    else if (inSlotData.mSlotId != 0)
+    {
+        if (slot != nullptr)
+        {
+            const uint32_t index = inParamId - slotBase;
+            outTableSize = slot->mHostParameters.size();
+            if (index < outTableSize && slot->mHostParameters[index])
+                return slot->mHostParameters[index].get();
+        }
+    }
+    else if (inSlotData.mVstParameters != nullptr)
+    {
+        outTableSize = static_cast<size_t>(inSlotData.mVstParameters->getParameterCount());
+        if (inParamId < outTableSize)
+            if (auto* parameter = dynamic_cast<VstParam*>(
+                    inSlotData.mVstParameters->getParameterByIndex(static_cast<int32>(inParamId))))
+                return parameter;
+    }
+
+    VLOG("internal", CLog::kError, "Param not found (wrong id) ", MakeLogNamedValue("inParamId", inParamId),
+         MakeLogNamedValue("InternalParamIds::GetParamIndex(inParamId)", inParamId & ~kInternalParamBit),
+         MakeLogNamedValue("inSlotData.mSlot->mInternalParameters.size()",
+                           slot != nullptr ? slot->mInternalParameters.size() : size_t{0}),
+         MakeLogNamedValue("inSlotData.mVstParameters->getParameterCount()",
+                           inSlotData.mVstParameters != nullptr ? inSlotData.mVstParameters->getParameterCount() : 0),
+         MakeLogNamedValue("inSlotData.mSlot->mInstrumentUI",
+                           slot != nullptr ? std::string_view(slot->mInstrumentUI) : std::string_view{}),
+         MakeLogNamedValue("inSlotData.mSlotId", inSlotData.mSlotId));
+    return nullptr;
+}
+
+ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData& inSlotData)
+{
+    size_t tableSize = 0;
+    return FindParameter(inParamId, inSlotData, tableSize);
+}
+
+void BaseController::RefreshSlot(uint32_t inSlot, int32_t /*inSource*/, const std::function<void()>& inCallback)
+{
+    mSlots[inSlot].mRefreshPending = false;
+    if (inCallback)
+        inCallback();
+}
+
+void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+{
+    if (inSlot == 0 || inSlot == kNoParamId)
+    {
+        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+            if (mSlots[slot].mRefreshPending && mSlots[slot].instrumentId != 0)
+                RefreshSlot(slot, inSource, inCallback);
+    }
+    // A slot number beyond the records refreshes nothing.
+    else if (inSlot < mSlotNb && mSlots[inSlot].mRefreshPending)
+        RefreshSlot(inSlot, inSource, inCallback);
+
+    if (inSource != kFinishPresetLoadSource)
+        return;
+    if (inSlot == 0)
+    {
+        // A new preset: no control has picked its parameter up yet.
+        for (int channel = 0; channel < JuceVelmoraLib::MidiAssignmentConfig::kNbChannels; ++channel)
+            for (int cc = 0; cc < JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+                ResetTakeoverState(cc, channel);
+    }
+    // Finishing a load tells the preset browser, which the preset manager owns; neither exists
+    // before initialisation builds them.
+    throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+}
+
+void BaseController::ShutdownJuceGUI()
+{
+    RunningInstances::Remove(this);
+    const int running = RunningInstances::GetCount();
+    if (running > 0)
+    {
+        VLOG("gui", CLog::kError, "JUCE shutdowned asked, still ", running, " running.");
+        return;
+    }
+    VLOG("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running, " instance");
+    CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
+    CSingleton<JuceVelmoraLib::VelmoraImageManager>::DestroyInstance();
+}
+
+bool BaseController::IsPitchBendController(int inCC) const
+{
+    return inCC == Vst::kPitchBend;
+}
+
+bool BaseController::IsAftertouchController(int inCC) const
+{
+    return inCC == Vst::kAfterTouch;
+}
+
+bool BaseController::CheckAssignmentDimensions(int inNbChannels, int inNbControllersPerChannel) const
+{
+    return inNbChannels == JuceVelmoraLib::MidiAssignmentConfig::kNbChannels &&
+           inNbControllersPerChannel == JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel;
+}
+
+bool BaseController::IsMidiAssignModeOn() const
+{
+    return mLearnActive.load();
+}
+
+void BaseController::SetMidiAssignMode(bool /*inOn*/)
+{
+    // Writes "MIDI Assign", which does not exist before the parameter tables.
+}
+
+uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
+{
+    return kNoParamId;
+}
+
+void BaseController::SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag)
+{
+    NotifyParamSelectedForMidiCCAssignment(inParamId, inFlag);
+}
+
+uint32_t BaseController::GetMidiAssignParamId() const
+{
+    return kNoParamId;
+}
+
+uint32_t BaseController::GetParamIdMidiAssignmentChangedParamId() const
+{
+    return kNoParamId;
+}
+
+std::string BaseController::GetParamName(uint32_t inParamId) const
+{
+    const uint32_t slot = SlotOf(inParamId);
+    if (slot >= mSlotNb)
+        return ParamDescriptor::GetDefault().mName;
+    return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
+}
+
+void BaseController::OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inValue1*/,
+                                       int /*inValue2*/)
+{
+}
+
+void BaseController::OnPresetLoadingStateChanged()
+{
+    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
+}
+
+void BaseController::OnPresetsUpdated()
+{
+}
+
+void BaseController::OnPresetModifiedChanged()
+{
+    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+}
+
+void BaseController::ParamChanged(ParamId /*inId*/, const ParamValue& /*inValue*/, ParamChangeSource /*inSource*/)
+{
+    // The controller's reactions to its own parameters come with its initial state.
+}
+
+void BaseController::OnStandaloneHostEvent(int32_t /*inKind*/, const void* /*inData*/)
+{
+    // The stand-alone application's events are handled by the editor layer.
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,310 @@
+#pragma once
+
+#include "Macros/ParamMappingMgr.h"
+#include "Params/IParamListener.h"
+#include "Params/InternalParam.h"
+#include "Params/ParamListenerRegistry.h"
+#include "Params/Preferences.h"
+#include "Params/Undo/IUndoSystemGetter.h"
+#include "Params/Undo/UndoSystem.h"
+#include "VST3/BaseControllerInitFirst.h"
+#include "VST3/IBaseController.h"
+#include "VST3/IParamManager.h"
+#include "VST3/MessageThread.h"
+#include "VST3/NKSHostNotifier.h"
+#include "VST3/NKSInterfaces.h"
+#include "VST3/SingleComponentEffect.h"
+#include "VST3/VstParam.h"
+
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
+
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmora::DeclarativeUI {
+class Signals;
+}
+
+namespace Velmora::JuceVelmoraLib::Performance {
+class PerformanceManagerImpl;
+}
+
+namespace Velmora::WrapperLib {
+
+class ContentLoader;
+
+// One part of a multi-part instrument and its parameters. The controller keeps three twice: the
+// live set, and the loading set that a preset load fills on the loader's thread.
+struct SlotRecord
+{
+    // 0: the slot has no instrument.
+    uint32_t instrumentId = 0;
+    // The name under which the GUI knows the slot's instrument.
+    std::string mInstrumentUI;
+    // Indexed by the identifier's table index; a deque never moves its elements, so the
+    // listeners' references stay valid while parameters are added.
+    std::deque<InternalParam> mInternalParameters;
+    // Host-visible parameters of slots 1 and 2; slot 0's are the edit controller's own container.
+    std::vector<Steinberg::IPtr<VstParam>> mHostParameters;
+    Preferences mPreferences;
+    bool mRefreshPending = false;
+    bool engineChangePending = false;
+    bool mMappingExchangePending = false;
+    // Set while the slot's editor, view or preset browser is being built.
+    bool mBusy = false;
+    // Engine swaps: fade 0 idle, 1 requested, 2 fading, 3 silent; swap 0 idle, 1 requested,
+    // 2 swapped, 3 finished.
+    std::atomic<int32_t> fadeState{0};
+    std::atomic<int32_t> swapState{0};
+    int32_t previousInstrumentId = 0;
+    int32_t currentInstrumentId = 0;
+    int32_t requestedInstrumentId = 0;
+};
+
+// A parameter look-up's view of one slot of one table set, built on the stack.
+struct SlotData
+{
+    SlotRecord* mSlot = nullptr;
+    // The live set's edit-controller container, or the loading set's copy.
+    Steinberg::Vst::ParameterContainer* mVstParameters = nullptr;
+    ParamListenerRegistry* mRegistry = nullptr;
+    uint32_t mSlotId = 0;
+    // 0 live, 1 loading.
+    uint8_t mTableSet = 0;
+};
+
+// The object the host creates for each plug-in instance: component, audio processor and edit
+// controller in one, and the controller the plug-in's own code talks to.
+//
+// Threads: construction and destruction are host calls on the host's main thread and hold the
+// message-manager lock (HostCallScope), so that they never overlap the message thread (see
+// MessageThread.h). Parameter listeners are told on the message thread: a change notified from
+// another thread is queued and flushed by a task posted there; the undo history posts its
+// continuations the same way.
+//
+// Reference counted: every FUnknown face answers on the one count of the FObject part; the last
+// release deletes the object.
+class BaseController : public BaseControllerInitFirst,
+                       public Steinberg::Vst::SingleComponentEffect,
+                       public Steinberg::Vst::IMidiMapping,
+                       public IBaseController,
+                       public IParamManager,
+                       public JuceVelmoraLib::IMidiAssignmentManager,
+                       public IParamListener,
+                       public JuceVelmoraLib::StandaloneHostNotifier,
+                       public JuceVelmoraLib::IStandaloneHostListener,
+                       public JuceVelmoraLib::IPresetManager::IListener,
+                       public JuceVelmoraLib::IUndoSystemGetter,
+                       public nks::INKS1Plugin,
+                       public nks::INKSMetadataPlugin
+{
+public:
+    static constexpr uint32_t mSlotNb = 3;
+    // The first value of the registration counter.
+    static constexpr int32_t kFirstRegistrationId = 13;
+
+    BaseController();
+    ~BaseController() override;
+
+    //--- FUnknown: one object and one count behind every face.
+    OBJ_METHODS(BaseController, Steinberg::Vst::SingleComponentEffect)
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
+    REFCOUNT_METHODS(Steinberg::Vst::SingleComponentEffect)
+
+    //--- IEditController2
+    // kResultOk in every case; with inOnlyCheck nothing else happens.
+    Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;
+    //--- EditController
+    void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
+
+    //--- IMidiMapping
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 busIndex, Steinberg::int16 channel,
+                                                              Steinberg::Vst::CtrlNumber midiControllerNumber,
+                                                              Steinberg::Vst::ParamID& id) override;
+
+    //--- nks
+    Steinberg::tresult PLUGIN_API onVendorSpecific(Steinberg::uint32 request, Steinberg::uint64 size,
+                                                   void* data) override;
+    Steinberg::tresult PLUGIN_API getMetadata(Steinberg::IBStream* stream) override;
+
+    //--- The controller's own operations
+    // Finds the description files named after the plug-in file (its name without a leading
+    // "lib"): "<name>.xml", "<name>_actions.xml", "<name>_gui.xml" and the MIDI controller
+    // assignments beside them; makes the parameter description's folder the resources folder;
+    // points slot 0's preferences (both sets) to the per-user folder. Missing files are logged.
+    void LoadResources(const std::string& inPluginFileName) override;
+    // Whether the host name is our own AAX wrapper's.
+    virtual bool IsAAXWrapper() const;
+    bool IsBusy() const override;
+    uint8_t GetInitialStateResult() const override { return mInitialStateResult; }
+    bool TakeProcessCalledFlag() override;
+
+    // The parameter of the identifier in the slot's tables, or null (logged). outTableSize is the
+    // size of the last table searched.
+    static ParamInterface* FindParameter(ParamId inParamId, const SlotData& inSlotData, size_t& outTableSize);
+    static ParamInterface* FindParameter(ParamId inParamId, const SlotData& inSlotData);
+    // The view of a slot (below mSlotNb) in the live (0) or loading (1) set.
+    SlotData MakeSlotData(uint32_t inSlot, uint8_t inTableSet = 0);
+
+    // Re-announces the slots whose refresh is pending: slot 0 or kNoParamId means every slot in
+    // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
+    // preset browser (std::runtime_error without it). Message thread.
+    void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
+
+    // Leaves the running list; the last running controller destroys the shared look-and-feel and
+    // image cache. Called by termination.
+    void ShutdownJuceGUI();
+
+    //--- IMidiAssignmentManager: the controller is its own MIDI configuration manager. The three
+    // reserved parameters behind these ("MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
+    // "ParamIdMidiAssignmentChanged") come with the parameter tables; until then there are none.
+    // Controller numbers: 128 aftertouch, 129 pitch bend.
+    bool IsPitchBendController(int inCC) const override;
+    bool IsAftertouchController(int inCC) const override;
+    // 16 channels of 130 controllers.
+    bool CheckAssignmentDimensions(int inNbChannels, int inNbControllersPerChannel) const override;
+    bool IsMidiAssignModeOn() const override;
+    void SetMidiAssignMode(bool inOn) override;
+    uint32_t GetParamIdSelectedForMidiCCAssignment() const override;
+    void SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag) override;
+    uint32_t GetMidiAssignParamId() const override;
+    uint32_t GetParamIdMidiAssignmentChangedParamId() const override;
+    // The name of the parameter's descriptor in its slot's instrument; "" for a slot beyond the
+    // records or an unknown parameter.
+    std::string GetParamName(uint32_t inParamId) const override;
+
+    //--- IParamListener: the controller listens to its own parameters.
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
+    //--- IStandaloneHostListener
+    void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
+    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the load
+    // state and the modified mark; the other two events need nothing of the controller.
+    void OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& inId, int inValue1, int inValue2) override;
+    void OnPresetLoadingStateChanged() override;
+    void OnPresetsUpdated() override;
+    void OnPresetModifiedChanged() override;
+    //--- IUndoSystemGetter
+    JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
+
+    // The plug-in file's name from its path: the last element, without a leading "lib".
+    static std::string PluginFileNameOf(std::string_view inPath);
+
+    // Accessors for the members the other parts of the controller share.
+    const std::string& GetParamXML() const noexcept { return mParamXML; }
+    const std::string& GetParamActionsXML() const noexcept { return mParamActionsXML; }
+    const std::string& GetMidiAssignmentsXML() const noexcept { return mMidiAssignmentsXML; }
+    const std::string& GetGUIXML() const noexcept { return mGUIXML; }
+    const std::string& GetAccessibilityStatePath() const noexcept { return mAccessibilityStatePath; }
+    const std::string& GetHostApplicationName() const noexcept { return mHostName; }
+    ParamListenerRegistry& GetParamListenerRegistry() noexcept { return *mParamListenerRegistry; }
+    ParamMappingMgr& GetParamMappingMgr() noexcept { return mParamMappingMgr; }
+    JuceVelmoraLib::Performance::PerformanceManagerImpl& GetPerformanceManager() noexcept
+    {
+        return *mPerformanceManager;
+    }
+    SlotRecord& GetSlot(uint32_t inSlot, uint8_t inTableSet = 0);
+    NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
+
+protected:
+    // The slot refresh: re-announces the slot's parameters and calls the callback. Clears the
+    // slot's refresh-pending flag; the announcement itself comes with the table exchange.
+    virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
+
+    // Destroyed last: the lock held while the members go (see the destructor).
+    std::optional<HostCallScope> mTeardownScope;
+
+    // Shared so that a task posted to the message thread holds it only while it records, and finds
+    // it gone once the controller is destroyed.
+    std::shared_ptr<JuceVelmoraLib::Performance::PerformanceManagerImpl> mPerformanceManager;
+    std::unique_ptr<ParamListenerRegistry> mParamListenerRegistry;
+    bool mHardwareSyncDone = false;
+    std::string mParamXML;
+    std::string mParamActionsXML;
+    std::string mMidiAssignmentsXML;
+    std::string mGUIXML;
+    std::string mAccessibilityStatePath;
+    // Set while preset data is applied as the host's state.
+    bool mStateRestore = false;
+    int32_t mPerformEditParamId = -1;
+    int32_t mParamIdAutomation = -1;
+    int32_t mEditedParamId = -1;
+    // The open editor view; not owned (the host releases it). Termination must leave it null.
+    Steinberg::Vst::EditorView* mPlugView = nullptr;
+    int32_t mRegistrationCounter = kFirstRegistrationId;
+    std::array<SlotRecord, mSlotNb> mSlots;
+    std::array<SlotRecord, mSlotNb> mLoadingSlots;
+    // Slot 0's host-visible parameters of the loading set.
+    std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
+    ParamMappingMgr mParamMappingMgr{*this, *this};
+    std::unique_ptr<ContentLoader> mContentLoader;
+    bool mMpeEnabled = false;
+    int32_t mMpeGlobalChannel = 0;
+    int32_t mMpeSlideController = 74;
+    int32_t mMpeNoteChannels = 15;
+    // 0 accepts every channel; 1-16 only that one.
+    int32_t mSelectedMidiChannel = 0;
+    Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
+    NKSHostNotifier mNKSHostNotifier;
+    // The host's application name, or the name of the wrapper the controller runs in.
+    std::string mHostName;
+    int32_t mHostFamily = 0;
+    uint32_t mInstrumentId = 0;
+    JuceVelmoraLib::UndoSystem mUndoSystem;
+    bool undoEnabled = true;
+    // The state after the last recorded preset change, and before the open one.
+    JuceVelmoraLib::PresetData presetAfter;
+    JuceVelmoraLib::PresetData presetBefore;
+    bool presetWasModified = false;
+    bool presetChangeOpen = false;
+    bool savedRecording = true;
+    int32_t presetChangeKind = 0;
+    std::string presetNameBefore;
+    int32_t panicParamId = -1;
+    // Parameters whose next change is not recorded for undo.
+    std::set<uint32_t> mSkipSet;
+    std::string mResourcesVersion;
+    std::unique_ptr<DeclarativeUI::Signals> mSignals;
+    uint8_t mInitialStateResult = 1;
+    std::atomic<bool> mRendering{false};
+    bool mPresetLoading = false;
+    std::atomic<bool> mEngineBusy{false};
+    std::atomic<bool> mProcessCalled{false};
+    std::atomic<bool> mLearnActive{false};
+    bool mSampleRateSupported = true;
+    float mMinSampleRate = 44100.0f;
+    float mMaxSampleRate = 384000.0f;
+    std::array<std::vector<float>, 2> mScratchBuffers;
+    std::array<float*, 2> mScratchChannels{};
+
+private:
+    // The controller's use of the logger: the first user in the process configures it, the last
+    // one resets it. Declared last: taken after the other members are built, given back first.
+    struct LoggerUse
+    {
+        LoggerUse();
+        ~LoggerUse();
+        LoggerUse(const LoggerUse&) = delete;
+        LoggerUse& operator=(const LoggerUse&) = delete;
+    };
+
+    void PostBootFirstMessage();
+
+    LoggerUse mLoggerUse;
+};
+
+} // namespace Velmora::WrapperLib

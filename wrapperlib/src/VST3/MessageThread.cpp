@@ -1,0 +1,150 @@
+#include "VST3/MessageThread.h"
+
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+namespace juce {
+// JUCE's Linux message loop step (juce_linux_Messaging.cpp); its plug-in clients declare it the same way.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+struct ThreadState
+{
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mRunning{false};
+    std::mutex mMutex;
+    std::condition_variable mReadyCondition;
+    bool mReady = false;
+};
+
+ThreadState& GetThreadState()
+{
+    static ThreadState state;
+    return state;
+}
+
+void RunMessageLoop(ThreadState& ioState)
+{
+    SetCurrentThreadName("Velmora Messages");
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    {
+        std::lock_guard lock(ioState.mMutex);
+        ioState.mReady = true;
+    }
+    ioState.mReadyCondition.notify_all();
+    // Sleeps until a message, a timer or a file descriptor wakes the loop; the stop request posts
+    // an empty message to wake it.
+    while (!ioState.mStop.load(std::memory_order_acquire))
+        juce::dispatchNextMessageOnSystemQueue(false);
+}
+
+} // namespace
+
+bool PluginMessageThread::StartIfNeeded()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        return false;
+    // The message manager is created on the calling thread, then handed to the plug-in's thread.
+    juce::initialiseJuce_GUI();
+    ThreadState& state = GetThreadState();
+    state.mStop.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(state.mMutex);
+        state.mReady = false;
+    }
+    state.mThread = std::thread([&state] { RunMessageLoop(state); });
+    std::unique_lock lock(state.mMutex);
+    state.mReadyCondition.wait(lock, [&state] { return state.mReady; });
+    state.mRunning.store(true, std::memory_order_release);
+    return true;
+}
+
+void PluginMessageThread::StopIfStarted()
+{
+    ThreadState& state = GetThreadState();
+    if (!state.mRunning.load(std::memory_order_acquire))
+        return;
+    // The caller holds the message-manager lock, so the thread waits for the caller: joining it
+    // would never return. The thread and JUCE stay; a later call stops them.
+    if (IsOnMessageThread())
+    {
+        VLOG("internal", CLog::kError, "Plug-in message thread left running: its lock is held by the caller");
+        return;
+    }
+    state.mStop.store(true, std::memory_order_release);
+    juce::MessageManager::callAsync([] {});
+    state.mThread.join();
+    state.mRunning.store(false, std::memory_order_release);
+    // The shut-down runs as the message thread: objects deleted there may check it.
+    juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+    juce::shutdownJuce_GUI();
+}
+
+bool PluginMessageThread::IsRunning()
+{
+    return GetThreadState().mRunning.load(std::memory_order_acquire);
+}
+
+bool IsOnMessageThread() noexcept
+{
+    return juce::MessageManager::existsAndIsLockedByCurrentThread();
+}
+
+bool PostToMessageThread(MessageTask inTask)
+{
+    return juce::MessageManager::callAsync([task = std::move(inTask)] {
+        GuardBoundary("posted message task", 0, [&task] {
+            task();
+            return 0;
+        });
+    });
+}
+
+int DispatchPendingMessages()
+{
+    // Without a message manager there is no run loop, and JUCE's step would spin.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return 0;
+    int count = 0;
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+        ++count;
+    return count;
+}
+
+HostCallScope::HostCallScope()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && !IsOnMessageThread())
+        mLock = std::make_unique<juce::MessageManagerLock>();
+}
+
+HostCallScope::~HostCallScope() = default;
+
+void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
+                             const std::source_location& inWhere) noexcept
+{
+    try
+    {
+        CLog& log = CLog::GetInstance();
+        log.LogAssertFailure("internal", inWhat, inWhere.file_name(), static_cast<int>(inWhere.line()),
+                             "exception stopped at ", inOperation);
+        log.HandleAssertFailure("internal", inWhat);
+    }
+    catch (...)
+    {
+        // HandleAssertFailure throws when "internal" asks for it; the boundary still holds.
+    }
+}
+
+} // namespace Velmora::WrapperLib

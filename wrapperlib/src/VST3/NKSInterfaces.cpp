@@ -1,0 +1,8 @@
+#include "VST3/NKSInterfaces.h"
+
+namespace nks {
+
+DEF_CLASS_IID(INKS1Plugin)
+DEF_CLASS_IID(INKSMetadataPlugin)
+
+} // namespace nks

@@ -1,0 +1,59 @@
+#include "VST3/PerformanceManagerImpl.h"
+
+#include "basictools/testing/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using Velmora::JuceVelmoraLib::Performance::PerformanceManagerImpl;
+
+namespace {
+
+TEST(PerformanceManagerImpl, RecordsWithoutAllocatingAndCutsLongTexts)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>();
+    const std::string longLabel(200, 'x');
+    {
+        Velmora::Testing::AllocationCounter counter;
+        manager->RecordMeasure("Boot first message", "s", 1.5f);
+        manager->AddMeasure("Audio Engine Creation", "ms", 42);
+        manager->AddMeasure(longLabel, "milliseconds-and-more", 1);
+        EXPECT_EQ(counter.GetAllocations(), 0u);
+    }
+    const auto measures = manager->GetMeasures();
+    ASSERT_EQ(measures.size(), 3u);
+    EXPECT_EQ(measures[0].mLabel, "Boot first message");
+    EXPECT_EQ(measures[0].mUnit, "s");
+    EXPECT_DOUBLE_EQ(measures[0].mValue, 1.5);
+    EXPECT_DOUBLE_EQ(manager->FindMeasure("Audio Engine Creation")->mValue, 42.0);
+    EXPECT_EQ(measures[2].mLabel, longLabel.substr(0, PerformanceManagerImpl::kLabelCapacity));
+    EXPECT_EQ(measures[2].mUnit.size(), PerformanceManagerImpl::kUnitCapacity);
+    EXPECT_FALSE(manager->FindMeasure("missing").has_value());
+}
+
+TEST(PerformanceManagerImpl, ParallelProducersKeepEveryRecordUpToTheCapacity)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>();
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 100;
+    std::vector<std::thread> threads;
+    for (int thread = 0; thread < kThreads; ++thread)
+        threads.emplace_back([&manager, thread] {
+            for (int index = 0; index < kPerThread; ++index)
+                manager->AddMeasure("load " + std::to_string(thread), "ms", index);
+        });
+    for (auto& thread : threads)
+        thread.join();
+
+    const auto measures = manager->GetMeasures();
+    EXPECT_EQ(measures.size(), PerformanceManagerImpl::kCapacity);
+    EXPECT_EQ(manager->GetDroppedCount(), kThreads * kPerThread - PerformanceManagerImpl::kCapacity);
+    for (const auto& measure : measures)
+        EXPECT_EQ(measure.mLabel.rfind("load ", 0), 0u);
+}
+
+} // namespace
