@@ -200,20 +200,21 @@ BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512
 
 #include "VelmoraProcessor/MixerTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
+
+#include <time.h>
 
 namespace
 {
 
-using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
 using Velmora::WrapperLib::EngineTransitionRecord;
 
 // Three slots over the test synth (slot 0's engines take four inputs), every engine playing 8 voices.
 MixerHost& TheMixerHost()
 {
-    static MixerHost host(BridgeOptions{true, {}, [](Velmora::TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }},
-                          kSampleRate);
+    static MixerHost host(Velmora::Testing::ThreeSlotOptions(), kSampleRate);
     return host;
 }
 
@@ -259,16 +260,31 @@ struct DirectEngines
     Record mBlock;
 };
 
+// Time per block over inBlocks runs: wall clock, and the calling thread's processor time (which a
+// loaded machine's preemption does not inflate).
+struct BlockTime
+{
+    double mWall = 0.0;
+    double mCpu = 0.0;
+};
+
+double ThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
 template <class Run>
-double NanosecondsPerBlock(Run&& inRun, int inBlocks)
+BlockTime TimePerBlock(Run&& inRun, int inBlocks)
 {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuNanoseconds();
     for (int block = 0; block < inBlocks; ++block)
         inRun();
-    return static_cast<double>(std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
-                                                                                     start)
-                                   .count()) /
-           inBlocks;
+    const double cpu = ThreadCpuNanoseconds() - cpuStart;
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    return {static_cast<double>(wall.count()) / inBlocks, cpu / inBlocks};
 }
 
 // The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
@@ -309,16 +325,20 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
     const auto alone = [&] { direct.Block(); };
     host.Host().Data().numSamples = 64;
-    double wholeTime = 0.0;
-    double directTime = 0.0;
+    BlockTime wholeTime;
+    BlockTime directTime;
     for (auto _ : ioState)
     {
-        wholeTime += NanosecondsPerBlock(whole, 2000);
-        directTime += NanosecondsPerBlock(alone, 2000);
+        const BlockTime wholeRun = TimePerBlock(whole, 2000);
+        const BlockTime directRun = TimePerBlock(alone, 2000);
+        wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
+        directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
     }
-    ioState.counters["whole_ns_per_block"] = wholeTime / static_cast<double>(ioState.iterations());
-    ioState.counters["direct_ns_per_block"] = directTime / static_cast<double>(ioState.iterations());
-    ioState.counters["whole_over_direct"] = wholeTime / directTime;
+    const auto iterations = static_cast<double>(ioState.iterations());
+    ioState.counters["whole_ns_per_block"] = wholeTime.mWall / iterations;
+    ioState.counters["direct_ns_per_block"] = directTime.mWall / iterations;
+    ioState.counters["whole_over_direct"] = wholeTime.mWall / directTime.mWall;
+    ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
     CLog::GetInstance().SetEnabled(true);
 }
 BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
@@ -334,17 +354,21 @@ void SlotBHandOff(benchmark::State& ioState)
     host.Mixer().SetActive(true);
     host.Host().Start(1);
     host.Host().Data().numSamples = 1;
-    double withWorker = 0.0;
-    double without = 0.0;
+    double total = 0.0;
+    double fastest = 1e12;
+    const auto block = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
     for (auto _ : ioState)
     {
         host.Transition().mMultiThread = true;
-        withWorker += NanosecondsPerBlock([&] { host.Mixer().Process(host.Host().Data(), host.Transition()); }, 20000);
+        const double withWorker = TimePerBlock(block, 20000).mWall;
         host.Transition().mMultiThread = false;
-        without += NanosecondsPerBlock([&] { host.Mixer().Process(host.Host().Data(), host.Transition()); }, 20000);
+        const double without = TimePerBlock(block, 20000).mWall;
+        total += withWorker - without;
+        fastest = std::min(fastest, withWorker - without);
     }
     host.Mixer().SetActive(false);
-    ioState.counters["round_trip_ns"] = (withWorker - without) / static_cast<double>(ioState.iterations());
+    ioState.counters["round_trip_ns"] = total / static_cast<double>(ioState.iterations());
+    ioState.counters["round_trip_ns_best"] = fastest;
     CLog::GetInstance().SetEnabled(true);
 }
 BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);

@@ -15,6 +15,7 @@
 #include "pluginterfaces/vst/ivstmidicontrollers.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace Velmora::WrapperLib
@@ -299,8 +300,8 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
     const ParamId noteBase = mNoteBaseId[inSlot].load(std::memory_order_relaxed);
     if (firstNoteState == kNoParamId || noteBase == kNoParamId)
         return;
-    for (NoteState& state : mNoteStates)
-        state.mParamId = kNoParamId;
+    // The notes met this block, one bit each: only their states are published.
+    std::array<uint64_t, 2> touched{};
     const bool toManager = mOutputMidiManager != nullptr && mOutputMidiManager->IsEnabled();
 
     const auto scan = [&](const MIDIPacketList& inList)
@@ -313,6 +314,7 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
             if (IsNotePacket(packet))
             {
                 const bool on = IsNoteOnPacket(packet);
+                touched[note / 64] |= uint64_t{1} << (note % 64);
                 NoteState& state = mNoteStates[note];
                 state = NoteState{noteBase + note, 0, on ? static_cast<float>(packet.mData2 & 0x7F) * kMidiScale : 0.0f,
                                   channel};
@@ -340,15 +342,15 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
     scan(ioRecord.mMidiOut);
     scan(ioRecord.mMidiIn);
 
-    for (uint32_t note = 0; note < mNoteStates.size(); ++note)
-    {
-        const NoteState& state = mNoteStates[note];
-        if (state.mParamId == kNoParamId)
-            continue;
-        PushParamOutput(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
-        if (inSlot != 0)
-            PushParamOutput(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
-    }
+    for (uint32_t word = 0; word < touched.size(); ++word)
+        for (uint64_t bits = touched[word]; bits != 0; bits &= bits - 1)
+        {
+            const auto note = static_cast<uint32_t>(word * 64 + static_cast<uint32_t>(std::countr_zero(bits)));
+            const NoteState& state = mNoteStates[note];
+            PushParamOutput(inSlot, ParamOutputEntry{state.mParamId, 0, state.mValue});
+            if (inSlot != 0)
+                PushParamOutput(inSlot, ParamOutputEntry{firstNoteState + note, 0, state.mValue});
+        }
 }
 
 // --- the 20 ms drain ----------------------------------------------------------------------------

@@ -13,6 +13,12 @@
 namespace Velmora::Testing
 {
 
+// Three slots; slot 0's engines take the other slots' audio: four inputs.
+inline BridgeOptions ThreeSlotOptions()
+{
+    return BridgeOptions{true, {}, [](TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }};
+}
+
 class MixerHost : public BridgeHost
 {
 public:

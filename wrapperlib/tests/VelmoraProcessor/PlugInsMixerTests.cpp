@@ -9,11 +9,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <string>
 #include <vector>
 
 using namespace Velmora::TestEngine;
 using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
+using Velmora::Testing::ThreeSlotOptions;
 using Velmora::Testing::RealtimeLogCapture;
 using Velmora::WrapperLib::EngineTransitionRecord;
 using Velmora::WrapperLib::PlugInsMixer;
@@ -23,12 +26,6 @@ using ::testing::HasSubstr;
 
 namespace
 {
-
-// Slot 0's engine takes the other slots' audio: four inputs.
-BridgeOptions ThreeSlots()
-{
-    return BridgeOptions{true, {}, [](Config& ioConfig) { ioConfig.mInputChannels = 4; }};
-}
 
 // 40 blocks of 100 samples with notes from the host (every slot plays them) and a Volume ramp.
 std::vector<float> Render(MixerHost& ioHost, bool inMultiThread)
@@ -57,7 +54,7 @@ std::vector<float> Render(MixerHost& ioHost, bool inMultiThread)
 // on "Slot B", on the audio thread, or on the audio thread because the worker is missing.
 TEST(PlugInsMixer, ThreeSlotsRenderTheSameWithAndWithoutSlotB)
 {
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     PlugInsMixer& mixer = host.Mixer();
 
     // Each render starts as processing starts: fresh engines, empty queues, no job from before.
@@ -85,7 +82,7 @@ TEST(PlugInsMixer, ThreeSlotsRenderTheSameWithAndWithoutSlotB)
 // Slot 0's engine hears slots 1 and 2 through the routing: a probe impulse of slot 1 reaches the host.
 TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
 {
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     // Only slot 1 probes; slot 0 passes what it hears.
     const float probe = 1.0f;
     ASSERT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(1, "Probe"), &probe, sizeof(probe)));
@@ -109,6 +106,85 @@ TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
     EXPECT_EQ(host.Mixer().GetJob(2).mSlot, 2u);
 }
 
+// The routing table: which scratch buffer (job 1's output is buffer 0, job 2's buffer 1) or silence
+// feeds each input pair of slot 0's current engine (job 0) and of its second engine (job 3).
+TEST(PlugInsMixer, RoutingIntoSlotZerosInputPairs)
+{
+    enum Feed
+    {
+        kBuffer0,
+        kBuffer1,
+        kSilence
+    };
+    struct Row
+    {
+        int32_t mKind;
+        std::array<int32_t, 3> mStates; // slot 0's state decides which of the two engines runs
+        uint32_t mJob;
+        std::array<Feed, 2> mPairs;
+    };
+    constexpr int32_t kBoth = EngineTransitionRecord::kBothRun;
+    constexpr int32_t kSecond = EngineTransitionRecord::kSecondRuns;
+    const Row rows[] = {
+        {EngineTransitionRecord::kNoTransition, {kBoth, kBoth, 0}, 0, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kNoTransition, {kBoth, kBoth, 0}, 3, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kBoth, 0}, 0, {kBuffer1, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kBoth, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, kBoth}, 0, {kSilence, kBuffer0}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, kBoth}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kSecond, 0}, 0, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kSecond, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, 0}, 0, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, 0}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {0, kBoth, 0}, 0, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, kBoth, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {0, 0, kBoth}, 0, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, 0, kBoth}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {0, kSecond, 0}, 0, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, 0, 0}, 3, {kBuffer0, kBuffer1}},
+    };
+
+    MixerHost host(ThreeSlotOptions());
+    host.PrepareSecondEngine(0);
+    PlugInsMixer& mixer = host.Mixer();
+    host.Host().Start(64);
+    ASSERT_TRUE(mixer.Process(host.Host().Data(), host.Transition()));
+    using Pair = std::array<float*, 2>;
+    const Pair buffers[] = {mixer.GetJob(1).mOutputs, mixer.GetJob(2).mOutputs};
+    ASSERT_NE(buffers[0][0], buffers[1][0]);
+    for (const Row& row : rows)
+    {
+        auto& transition = host.Transition();
+        transition.mKind = row.mKind;
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            transition.mState[slot] = row.mStates[slot];
+            transition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
+            transition.mGain[slot] = 1.0f;
+        }
+        transition.mHeldNoteCount = 1;
+        host.Host().Start(64);
+        mixer.Process(host.Host().Data(), transition);
+        const auto& job = mixer.GetJob(row.mJob);
+        const std::string where = "kind " + std::to_string(row.mKind) + ", states " + std::to_string(row.mStates[0]) +
+                                  std::to_string(row.mStates[1]) + std::to_string(row.mStates[2]) + ", job " +
+                                  std::to_string(row.mJob);
+        ASSERT_TRUE(job.mActive) << where;
+        for (size_t pair = 0; pair < 2; ++pair)
+        {
+            const Pair fed{job.mInputs[2 * pair], job.mInputs[2 * pair + 1]};
+            if (row.mPairs[pair] == kSilence)
+            {
+                EXPECT_TRUE(fed != buffers[0] && fed != buffers[1]) << where << ", pair " << pair;
+            }
+            else
+            {
+                EXPECT_EQ(fed, buffers[row.mPairs[pair]]) << where << ", pair " << pair;
+            }
+        }
+    }
+}
+
 // With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.
 TEST(PlugInsMixer, OneSlotAndBlockLimits)
 {
@@ -129,7 +205,7 @@ TEST(PlugInsMixer, OneSlotAndBlockLimits)
 TEST(PlugInsMixer, AnEngineExceptionSilencesTheBlockAndFreesTheLocks)
 {
     RealtimeLogCapture capture({"process"});
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     host.Transition().mMultiThread = true;
     host.Mixer().SetActive(true);
     const auto locksFree = [&]
@@ -240,7 +316,7 @@ TEST(PlugInsMixer, PlayBothFadesSlowlyAfterTheHeldNotes)
 // A slot's second engine that cannot take its lock while every slot is ready is silenced at once.
 TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
 {
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     host.PrepareSecondEngine(1);
     host.StartTransition(1, EngineTransitionRecord::kPlayBoth);
     host.Transition().mState[1] = EngineTransitionRecord::kBothRun;
@@ -323,7 +399,7 @@ TEST(PlugInsMixer, SlotBPriorityAndLife)
 {
     EXPECT_EQ(PlugInsMixer::WorkerPriority(1, 99), 89);
     EXPECT_EQ(PlugInsMixer::WorkerPriority(15, 47), 43);
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     PlugInsMixer& mixer = host.Mixer();
     mixer.SetActive(true);
     EXPECT_TRUE(mixer.IsActive());

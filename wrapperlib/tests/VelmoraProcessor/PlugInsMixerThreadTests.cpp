@@ -13,26 +13,16 @@
 #include <thread>
 
 using namespace Velmora::TestEngine;
-using Velmora::Testing::BridgeOptions;
 using Velmora::Testing::MixerHost;
+using Velmora::Testing::ThreeSlotOptions;
 using Velmora::WrapperLib::EngineTransitionRecord;
 using Velmora::WrapperLib::OtherThreadSlotLock;
 using Velmora::WrapperLib::PlugInsMixer;
 
-namespace
-{
-
-BridgeOptions ThreeSlots()
-{
-    return BridgeOptions{true, {}, [](Config& ioConfig) { ioConfig.mInputChannels = 4; }};
-}
-
-} // namespace
-
 // 100,000 blocks of one sample, each handing job 2 to "Slot B": every hand-off comes back.
 TEST(PlugInsMixerThread, HandOffsLoseNoWakeUp)
 {
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     PlugInsMixer& mixer = host.Mixer();
     std::atomic<int> runs{0};
     mixer.SetWorkerRunHook({[](void* inRuns) { ++*static_cast<std::atomic<int>*>(inRuns); }, nullptr, &runs});
@@ -51,7 +41,7 @@ TEST(PlugInsMixerThread, HandOffsLoseNoWakeUp)
 // unloads slot 1's second engine and publishes the parameter states the read-back refreshes.
 TEST(PlugInsMixerThread, UnloadAndPublicationAgainstTheMixer)
 {
-    MixerHost host(ThreeSlots());
+    MixerHost host(ThreeSlotOptions());
     auto& manager = host.Manager();
     ASSERT_TRUE(manager.ApplyParametersToSlot(manager.GetSlots()[0], true, host.mController.GetSlotContext(0)));
     host.Transition().mKind = EngineTransitionRecord::kPlayBoth;
