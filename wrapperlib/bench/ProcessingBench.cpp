@@ -98,6 +98,21 @@ void HandlerProcess(benchmark::State& ioState)
 }
 BENCHMARK(HandlerProcess)->Arg(64)->Arg(128);
 
+// One engine block called directly, as the handler calls it, with the outputs taken.
+void RunEngineBlock(IProcessor_V4& ioEngine, ProcessDataWithBuffers& ioBlock)
+{
+    ioEngine.BeginBlock();
+    ioEngine.ParametersDone();
+    benchmark::DoNotOptimize(ioEngine.ProcessBlockV8(&ioBlock));
+    ParameterPacket* parameters = nullptr;
+    MessagePacket* messages = nullptr;
+    MIDIPacket* events = nullptr;
+    uint32_t count = 0;
+    ioEngine.GetOutputParameters(&parameters, &count);
+    ioEngine.GetOutputMessages(&messages, &count);
+    ioEngine.GetMidiOutput(&events, &count);
+}
+
 // The same engine called directly for each 64-sample block, as the handler does for one engine block.
 void EngineDirect(benchmark::State& ioState)
 {
@@ -114,18 +129,7 @@ void EngineDirect(benchmark::State& ioState)
     Record block(2, 2, 1);
     block.mData.mNumSamples = 64;
     for (auto _ : ioState)
-    {
-        engine.BeginBlock();
-        engine.ParametersDone();
-        benchmark::DoNotOptimize(engine.ProcessBlockV8(&block.mData));
-        ParameterPacket* parameters = nullptr;
-        MessagePacket* messages = nullptr;
-        MIDIPacket* events = nullptr;
-        uint32_t count = 0;
-        engine.GetOutputParameters(&parameters, &count);
-        engine.GetOutputMessages(&messages, &count);
-        engine.GetMidiOutput(&events, &count);
-    }
+        RunEngineBlock(engine, block.mData);
     engine.Terminate();
     ioState.SetItemsProcessed(ioState.iterations() * 64);
 }
@@ -189,5 +193,184 @@ void MemcpyPerSample(benchmark::State& ioState)
         static_cast<double>(hostBlock), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(MemcpyPerSample)->Arg(1)->Arg(7)->Arg(64)->Arg(100)->Arg(256)->Arg(512)->Arg(4095);
+
+} // namespace
+
+// --- the whole audio path ---------------------------------------------------------------------
+
+#include "VelmoraProcessor/MixerTestSupport.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include <time.h>
+
+namespace
+{
+
+using Velmora::Testing::MixerHost;
+using Velmora::WrapperLib::EngineTransitionRecord;
+
+// Three slots over the test synth (slot 0's engines take four inputs), every engine playing 8 voices.
+MixerHost& TheMixerHost()
+{
+    static MixerHost host(Velmora::Testing::ThreeSlotOptions(), kSampleRate);
+    return host;
+}
+
+void PlayEightNotes(MixerHost& ioHost)
+{
+    ioHost.Host().Start(64);
+    for (int16_t note = 0; note < 8; ++note)
+        ioHost.Host().Input().AddNoteOn(0, static_cast<int16_t>(48 + 3 * note), 0.7f, note);
+    ioHost.Block(64);
+    ioHost.Host().Start(64);
+}
+
+// The same engines called directly, each for one 64-sample engine block.
+struct DirectEngines
+{
+    explicit DirectEngines(size_t inCount) : mBlock(4, 2, 1)
+    {
+        Synth& synth = TheSynth();
+        for (size_t i = 0; i < inCount; ++i)
+        {
+            mEngines.emplace_back(synth.mFactory->CreateProcessor());
+            auto& engine = static_cast<IProcessor_V4&>(*mEngines.back());
+            engine.Init(nullptr);
+            engine.SetSampleRate(kSampleRate);
+            const ProcessSetup setup{kSampleRate};
+            engine.SetUpProcessing(&setup);
+            for (uint8_t note = 0; note < 8; ++note)
+                engine.ProcessMidiEvent(MIDIPacket{0x90, static_cast<uint8_t>(48 + 3 * note), 90, 0, note, 3});
+        }
+        mBlock.mData.mNumSamples = 64;
+    }
+    ~DirectEngines()
+    {
+        for (auto& engine : mEngines)
+            engine->Terminate();
+    }
+    void Block()
+    {
+        for (auto& processor : mEngines)
+            RunEngineBlock(static_cast<IProcessor_V4&>(*processor), mBlock.mData);
+    }
+    std::vector<ProcessorPtr> mEngines;
+    Record mBlock;
+};
+
+// Time per block over inBlocks runs: wall clock, and the calling thread's processor time (which a
+// loaded machine's preemption does not inflate).
+struct BlockTime
+{
+    double mWall = 0.0;
+    double mCpu = 0.0;
+};
+
+double ThreadCpuNanoseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
+}
+
+template <class Run>
+BlockTime TimePerBlock(Run&& inRun, int inBlocks)
+{
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadCpuNanoseconds();
+    for (int block = 0; block < inBlocks; ++block)
+        inRun();
+    const double cpu = ThreadCpuNanoseconds() - cpuStart;
+    const auto wall = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start);
+    return {static_cast<double>(wall.count()) / inBlocks, cpu / inBlocks};
+}
+
+// The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
+// the same number of engines called directly; range(0) engines: 1 (slot 0 alone) or 4 (slots 0 to 2
+// and slot 0's outgoing engine in a play-both transition). Printed: whole / direct.
+void WholePathAgainstDirect(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    const auto engines = static_cast<size_t>(ioState.range(0));
+    MixerHost& host = TheMixerHost();
+    auto& manager = host.Manager();
+    if (engines == 1)
+    {
+        manager.GetSlots()[1].Clear();
+        manager.GetSlots()[2].Clear();
+    }
+    else
+    {
+        for (uint32_t slot = 1; slot < 3; ++slot)
+            if (!manager.GetSlots()[slot].HasEngine())
+            {
+                manager.PutProcessorInstanceInSlot(manager.GetSlots()[slot], 0, Velmora::Testing::kMainKey);
+                manager.BindSlotParameters(manager.GetSlots()[slot], host.mController.GetSlotContext(slot));
+            }
+    }
+    PlayEightNotes(host);
+    if (engines == 4)
+    {
+        host.PrepareSecondEngine(0);
+        host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+        host.Transition().mState[0] = EngineTransitionRecord::kBothRun;
+        PlayEightNotes(host);
+        host.Transition().mHeldNoteCount = 16; // the outgoing engine keeps its notes: no fade
+    }
+    DirectEngines direct(engines);
+    const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
+    const auto alone = [&] { direct.Block(); };
+    host.Host().Data().numSamples = 64;
+    BlockTime wholeTime;
+    BlockTime directTime;
+    for (auto _ : ioState)
+    {
+        const BlockTime wholeRun = TimePerBlock(whole, 2000);
+        const BlockTime directRun = TimePerBlock(alone, 2000);
+        wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
+        directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
+    }
+    const auto iterations = static_cast<double>(ioState.iterations());
+    ioState.counters["whole_ns_per_block"] = wholeTime.mWall / iterations;
+    ioState.counters["direct_ns_per_block"] = directTime.mWall / iterations;
+    ioState.counters["whole_over_direct"] = wholeTime.mWall / directTime.mWall;
+    ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The hand-off to "Slot B" and back: one-sample blocks of three slots (the engines run only every
+// 64th block), with job 2 on the worker against job 2 on the audio thread.
+void SlotBHandOff(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    MixerHost& host = TheMixerHost();
+    host.Mixer().SetActive(true);
+    host.Host().Start(1);
+    host.Host().Data().numSamples = 1;
+    double total = 0.0;
+    double fastest = 1e12;
+    const auto block = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
+    for (auto _ : ioState)
+    {
+        host.Transition().mMultiThread = true;
+        const double withWorker = TimePerBlock(block, 20000).mWall;
+        host.Transition().mMultiThread = false;
+        const double without = TimePerBlock(block, 20000).mWall;
+        total += withWorker - without;
+        fastest = std::min(fastest, withWorker - without);
+    }
+    host.Mixer().SetActive(false);
+    ioState.counters["round_trip_ns"] = total / static_cast<double>(ioState.iterations());
+    ioState.counters["round_trip_ns_best"] = fastest;
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -41,6 +41,21 @@ void PerformanceManagerImpl::RecordMeasure(std::string_view inLabel, std::string
     Record(inLabel, inUnit, inValue);
 }
 
+bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatisticsRecord& inRecord) noexcept
+{
+    return mStatistics->Push(inRecord);
+}
+
+std::vector<AudioStatisticsRecord> PerformanceManagerImpl::TakeAudioStatistics()
+{
+    std::vector<AudioStatisticsRecord> records;
+    records.reserve(mStatistics->GetSize());
+    AudioStatisticsRecord record;
+    while (mStatistics->Pop(record))
+        records.push_back(record);
+    return records;
+}
+
 std::vector<PerformanceManagerImpl::Measure> PerformanceManagerImpl::GetMeasures() const
 {
     std::vector<Measure> measures;

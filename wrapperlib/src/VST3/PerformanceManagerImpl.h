@@ -1,11 +1,13 @@
 #pragma once
 
 #include "VelmoraProcessor/IPerformanceManager.h"
+#include "VelmoraProcessor/SpscQueue.h"
 
 #include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,12 +22,15 @@ namespace Velmora::JuceVelmoraLib::Performance {
 // Any thread, including the audio path: recording neither locks nor allocates. Each record claims
 // one of a fixed number of places with an atomic counter and is published once written; records
 // beyond the capacity are counted as dropped. Texts longer than a place holds are cut.
+// The mixer's per-block audio statistics go, while recording is on, into a preallocated ring with
+// one producer (the audio thread) and one consumer (whoever takes them).
 class PerformanceManagerImpl final : public IPerformanceManager
 {
 public:
     static constexpr size_t kCapacity = 256;
     static constexpr size_t kLabelCapacity = 63;
     static constexpr size_t kUnitCapacity = 15;
+    static constexpr size_t kStatisticsCapacity = 4096;
 
     struct Measure
     {
@@ -44,6 +49,12 @@ public:
     std::optional<Measure> FindMeasure(std::string_view inLabel) const;
     size_t GetDroppedCount() const noexcept { return mDropped.load(std::memory_order_relaxed); }
 
+    void SetAudioRecordingEnabled(bool inEnabled) noexcept { mAudioRecording.store(inEnabled, std::memory_order_relaxed); }
+    bool IsAudioRecordingEnabled() const noexcept override { return mAudioRecording.load(std::memory_order_relaxed); }
+    bool PushAudioStatistics(const AudioStatisticsRecord& inRecord) noexcept override;
+    // The statistics pushed so far, oldest first; the ring's one consumer. Allocates.
+    std::vector<AudioStatisticsRecord> TakeAudioStatistics();
+
 private:
     struct Place
     {
@@ -58,6 +69,9 @@ private:
     std::array<Place, kCapacity> mPlaces;
     std::atomic<size_t> mNextPlace{0};
     std::atomic<size_t> mDropped{0};
+    std::atomic<bool> mAudioRecording{false};
+    std::unique_ptr<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>> mStatistics =
+        std::make_unique<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>>();
 };
 
 } // namespace Velmora::JuceVelmoraLib::Performance

@@ -109,6 +109,8 @@ public:
     // Whether the engine (version 7 and later) is still loading asynchronously; logs and reports the
     // load's duration when it ends. On the audio path.
     bool PollAsyncLoad();
+    // One step of the engine's asynchronous load (version 7 and later). On the audio path.
+    void AsyncLoadStep();
     // Tell an engine of information version 6 and later that it enters or leaves the engine cache.
     void EnterCache();
     void LeaveCache();

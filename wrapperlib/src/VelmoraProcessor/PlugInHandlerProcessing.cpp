@@ -285,6 +285,12 @@ void PlugInHandler::LeaveCache()
         Engine().LeaveCache();
 }
 
+void PlugInHandler::AsyncLoadStep()
+{
+    if (mInitialised && mProcessor != nullptr && mInfo.mVersion >= 7)
+        Engine().AsyncLoadStep();
+}
+
 bool PlugInHandler::PollAsyncLoad()
 {
     if (!mInitialised || mProcessor == nullptr || mInfo.mVersion < 7)

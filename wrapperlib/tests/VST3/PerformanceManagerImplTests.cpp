@@ -56,4 +56,26 @@ TEST(PerformanceManagerImpl, ParallelProducersKeepEveryRecordUpToTheCapacity)
         EXPECT_EQ(measure.mLabel.rfind("load ", 0), 0u);
 }
 
+// The ring holds 4,096 records: the next is refused until they are taken, oldest first.
+TEST(PerformanceManagerImpl, AudioStatisticsFillTheRingThenWait)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>();
+    EXPECT_FALSE(manager->IsAudioRecordingEnabled());
+    manager->SetAudioRecordingEnabled(true);
+    EXPECT_TRUE(manager->IsAudioRecordingEnabled());
+    Velmora::AudioStatisticsRecord record;
+    for (size_t index = 0; index < PerformanceManagerImpl::kStatisticsCapacity; ++index)
+    {
+        record.mSamples = static_cast<uint16_t>(index);
+        ASSERT_TRUE(manager->PushAudioStatistics(record)) << index;
+    }
+    EXPECT_FALSE(manager->PushAudioStatistics(record));
+    const auto records = manager->TakeAudioStatistics();
+    ASSERT_EQ(records.size(), PerformanceManagerImpl::kStatisticsCapacity);
+    EXPECT_EQ(records.front().mSamples, 0u);
+    EXPECT_EQ(records.back().mSamples, PerformanceManagerImpl::kStatisticsCapacity - 1);
+    EXPECT_TRUE(manager->PushAudioStatistics(record));
+    EXPECT_EQ(manager->TakeAudioStatistics().size(), 1u);
+}
+
 } // namespace

@@ -7,11 +7,14 @@
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 #include "VelmoraProcessor/RealtimeLog.h"
+#include "VelmoraProcessor/SpscQueue.h"
 #include "basictools/testing/LogCapture.h"
 
 #include "EngineTestSupport.h"
 #include "testengine/TestSynthHooks.h"
 
+#include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -149,10 +152,14 @@ private:
     std::vector<float*> mSideChainPointers;
 };
 
-// Keeps every measure it receives.
+// Keeps the measures it receives (the first kCapacity) and the audio statistics records, without
+// locking or allocating: the engine handler and the slot mixer report from the audio path.
 class RecordingPerformanceManager : public IPerformanceManager
 {
 public:
+    static constexpr size_t kCapacity = 256;
+    static constexpr size_t kStatisticsCapacity = 4096;
+
     struct Measure
     {
         std::string mLabel;
@@ -162,19 +169,56 @@ public:
 
     void AddMeasure(std::string_view inLabel, std::string_view inUnit, int64_t inValue) override
     {
-        std::lock_guard lock(mMutex);
-        mMeasures.push_back({std::string(inLabel), std::string(inUnit), inValue});
+        const size_t at = mClaimed.fetch_add(1, std::memory_order_relaxed);
+        if (at >= kCapacity)
+            return;
+        Entry& entry = mEntries[at];
+        entry.mLabelSize = inLabel.copy(entry.mLabel, sizeof(entry.mLabel));
+        entry.mUnitSize = inUnit.copy(entry.mUnit, sizeof(entry.mUnit));
+        entry.mValue = inValue;
+        entry.mReady.store(true, std::memory_order_release);
     }
 
     std::vector<Measure> Measures() const
     {
-        std::lock_guard lock(mMutex);
-        return mMeasures;
+        std::vector<Measure> measures;
+        for (const Entry& entry : mEntries)
+            if (entry.mReady.load(std::memory_order_acquire))
+                measures.push_back({std::string(entry.mLabel, entry.mLabelSize),
+                                    std::string(entry.mUnit, entry.mUnitSize), entry.mValue});
+        return measures;
+    }
+
+    std::atomic<bool> mRecording{false};
+    bool IsAudioRecordingEnabled() const noexcept override { return mRecording.load(std::memory_order_relaxed); }
+    bool PushAudioStatistics(const AudioStatisticsRecord& inRecord) noexcept override
+    {
+        return mStatistics->Push(inRecord);
+    }
+    // Takes what was pushed.
+    std::vector<AudioStatisticsRecord> TakeStatistics()
+    {
+        std::vector<AudioStatisticsRecord> records;
+        AudioStatisticsRecord record;
+        while (mStatistics->Pop(record))
+            records.push_back(record);
+        return records;
     }
 
 private:
-    mutable std::mutex mMutex;
-    std::vector<Measure> mMeasures;
+    struct Entry
+    {
+        char mLabel[128] = {};
+        size_t mLabelSize = 0;
+        char mUnit[16] = {};
+        size_t mUnitSize = 0;
+        int64_t mValue = 0;
+        std::atomic<bool> mReady{false};
+    };
+    std::array<Entry, kCapacity> mEntries;
+    std::atomic<size_t> mClaimed{0};
+    std::unique_ptr<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>> mStatistics =
+        std::make_unique<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>>();
 };
 
 // A handler on a processor of one test synth library, set up before it is initialised through the

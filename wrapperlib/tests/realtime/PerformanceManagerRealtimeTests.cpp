@@ -22,6 +22,9 @@ TEST(PerformanceManagerRealtime, RecordingAllocatesLocksAndWritesNothing)
     for (int index = 0; index < 300; ++index) // beyond the capacity too
         performance.AddMeasure("Async engine load with a label longer than a record keeps", "ms", index);
     manager->RecordMeasure("Boot first message", "s", 0.5f);
+    const bool recording = performance.IsAudioRecordingEnabled();
+    for (int index = 0; index < 5000; ++index) // the statistics ring too, full at the end
+        performance.PushAudioStatistics(Velmora::AudioStatisticsRecord{});
     guard.Disarm();
 
     EXPECT_EQ(guard.GetAllocations(), 0u);
@@ -29,4 +32,6 @@ TEST(PerformanceManagerRealtime, RecordingAllocatesLocksAndWritesNothing)
     EXPECT_EQ(guard.GetWrites(), 0u);
     EXPECT_EQ(manager->GetMeasures().size(), PerformanceManagerImpl::kCapacity);
     EXPECT_EQ(manager->GetDroppedCount(), 301u - PerformanceManagerImpl::kCapacity);
+    EXPECT_FALSE(recording);
+    EXPECT_EQ(manager->TakeAudioStatistics().size(), PerformanceManagerImpl::kStatisticsCapacity);
 }

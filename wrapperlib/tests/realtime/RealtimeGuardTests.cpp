@@ -11,6 +11,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <juce_core/juce_core.h>
+
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -72,6 +74,21 @@ TEST(RealtimeGuard, CountsAllocationsLocksAndWritesWhileArmed)
         value += i;
     EXPECT_EQ(value, 4950);
     EXPECT_EQ(quiet.GetAllocations() + quiet.GetLocks() + quiet.GetWrites(), 0u);
+}
+
+// JUCE is linked into this program as into the plug-in: its locks and allocations reach the
+// counting replacements as well.
+TEST(RealtimeGuard, CountsJuceLocksAndAllocations)
+{
+    juce::CriticalSection section;
+    RealtimeGuard guard;
+    {
+        const juce::ScopedLock lock(section);
+    }
+    const juce::MemoryBlock block(64, true); // allocated inside the JUCE library
+    guard.Disarm();
+    EXPECT_GE(guard.GetLocks(), 1u);
+    EXPECT_GE(guard.GetAllocations(), 1u);
 }
 
 namespace

@@ -158,6 +158,8 @@ struct TestProcessor final : public IProcessor_V4
         mRecordV5 = &mRecordV6;
         for (uint32_t id = 0; id < ParameterCount(); ++id)
             mValues[id] = Entry(id).mDefault;
+        for (uint32_t i = 0; i < kMaxOutputMessageSize; ++i)
+            mBurstPayload[i] = static_cast<uint8_t>(i % 251);
     }
 
     // --- what the tests see of a call ----------------------------------------------------------
@@ -362,11 +364,24 @@ struct TestProcessor final : public IProcessor_V4
         QueueEvent(inPacket);
     }
 
-    int32_t ProcessBlockV2(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV2, ioData); }
-    int32_t ProcessBlockV3(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV3, ioData); }
-    int32_t ProcessBlockV4(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV4, ioData); }
-    int32_t ProcessBlockV6(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV6, ioData); }
-    int32_t ProcessBlockV8(ProcessDataWithBuffers* ioData) override { return RunBlock(Op::ProcessBlockV8, ioData); }
+    int32_t ProcessBlockV2(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV2, ioData); }
+    int32_t ProcessBlockV3(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV3, ioData); }
+    int32_t ProcessBlockV4(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV4, ioData); }
+    int32_t ProcessBlockV6(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV6, ioData); }
+    int32_t ProcessBlockV8(ProcessDataWithBuffers* ioData) override { return ThrowOrRun(Op::ProcessBlockV8, ioData); }
+
+    // A block that fails the way a foreign engine's might.
+    int32_t ThrowOrRun(Op inOp, ProcessDataWithBuffers* ioData)
+    {
+        const uint32_t serial = gHooks.mThrowingSerial.load();
+        uint32_t left = serial == 0 || serial == mSerial ? gHooks.mThrowingBlocks.load() : 0;
+        while (left > 0 && !gHooks.mThrowingBlocks.compare_exchange_weak(left, left - 1))
+        {
+        }
+        if (left > 0)
+            throw std::runtime_error("TestSynth: block failed");
+        return RunBlock(inOp, ioData);
+    }
 
     // The whole exchange through the record: its packets in, its lists out.
     int32_t Process(ProcessDataWithBuffers* ioData) override
@@ -776,6 +791,16 @@ struct TestProcessor final : public IProcessor_V4
             mMessageCount = 1;
             mRoutingChanged = false;
         }
+        for (uint32_t i = 0; i < std::min(mConfig.mOutputMessageBurst, kMaxOutputMessageBurst); ++i)
+        {
+            if (mMessageCount == std::size(mMessages))
+                break;
+            MessagePacket& burst = mMessages[mMessageCount++];
+            burst = MessagePacket();
+            burst.mParamId = kRouting;
+            burst.mSize = std::min(mConfig.mOutputMessageSize, kMaxOutputMessageSize);
+            burst.mData = mBurstPayload;
+        }
     }
 
     // Input pairs go onto the two outputs (a single output takes them all); the pre-processor
@@ -833,7 +858,8 @@ struct TestProcessor final : public IProcessor_V4
 
     ParameterPacket mOutParams[1 + kMaxOutputParamBurst];
     uint32_t mOutParamCount = 0;
-    MessagePacket mMessages[1];
+    MessagePacket mMessages[1 + kMaxOutputMessageBurst];
+    uint8_t mBurstPayload[kMaxOutputMessageSize] = {};
     uint32_t mMessageCount = 0;
     bool mMessagesTaken = false;
     MIDIPacket mMidiOut[kMaxMidiOutputEvents];

@@ -60,6 +60,8 @@ inline constexpr uint32_t kMaxBlockSamples = 4096;
 // Limits of the output bursts below.
 inline constexpr uint32_t kMaxMidiOutputEvents = 2048;
 inline constexpr uint32_t kMaxOutputParamBurst = 4200;
+inline constexpr uint32_t kMaxOutputMessageBurst = 1024;
+inline constexpr uint32_t kMaxOutputMessageSize = 16384;
 
 // The probe: with kProbe at 1 the output carries, besides the inputs,
 // channel 0: 1.0 at each note-on's sample (one per note-on; several add up), else 0;
@@ -86,6 +88,10 @@ struct Config
     // to drive the host's output lists past their capacity.
     uint32_t mMidiOutputBurst = 0;
     uint32_t mOutputParamBurst = 0;
+    // Per block this many more output messages for Routing, of this many bytes each (byte i of every
+    // payload is i modulo 251), after the routing echo.
+    uint32_t mOutputMessageBurst = 0;
+    uint32_t mOutputMessageSize = kRoutingSize;
     bool mLogInBlock = false; // the block operations log "TestSynth: block" as a warning
     // Extra parameters of processors and of pre-processors, at most kMaxExtraParameters each.
     uint32_t mExtraParameters = 0;
@@ -177,6 +183,10 @@ struct Hooks
     std::atomic<uint64_t> mReleaseThread{0};
     // The SSE control and status register as the last block operation found it (0 elsewhere).
     std::atomic<uint32_t> mLastBlockFpControl{0};
+    // This many block operations (of any processor of the library) throw std::runtime_error.
+    std::atomic<uint32_t> mThrowingBlocks{0};
+    // When not 0, only the processor of this serial number throws them.
+    std::atomic<uint32_t> mThrowingSerial{0};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
     // The threads of the Init calls, in order (the first kInitThreadCapacity).
@@ -219,6 +229,8 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        mThrowingBlocks = 0;
+        mThrowingSerial = 0;
         for (auto& thread : mInitThreads)
             thread = 0;
         mInitThreadCount = 0;

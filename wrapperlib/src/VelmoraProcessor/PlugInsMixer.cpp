@@ -1,0 +1,386 @@
+// The slot mixer's block: budgets, transport reset, read-back tick, the order of the jobs, the
+// two-engine sums, the read-back, the lock release and the published load.
+
+#include "VelmoraProcessor/PlugInsMixer.h"
+
+#include "VelmoraProcessor/IPerformanceManager.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/CLog.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Velmora::WrapperLib
+{
+
+using namespace Velmora::Processor;
+
+namespace
+{
+
+constexpr std::string_view kCategory = "process";
+constexpr int32_t kHostKindCountingOffline = 4;
+// The first full statistics queue of the process is reported, later ones are not.
+std::atomic<bool> gStatisticsFullReported{false};
+
+void AddInto(float* ioTo, const float* inFrom, uint32_t inCount) noexcept
+{
+    for (uint32_t i = 0; i < inCount; ++i)
+        ioTo[i] += inFrom[i];
+}
+
+} // namespace
+
+PlugInsMixer::SlotJob::SlotJob() : mRecord(std::make_unique<ProcessDataWithBuffers>())
+{
+}
+
+PlugInsMixer::SlotJob::~SlotJob() = default;
+
+PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
+    : mProcessDataManager(ioBridge), mPlugInsManager(ioEngineHost),
+      mScratch(std::make_unique<std::array<Stereo, kScratchBuffers>>()), mSilence(std::make_unique<Stereo>()),
+      mPerfLogger(std::make_unique<PerfLogger::Client>(
+          std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
+                                   "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
+          true))
+{
+}
+
+PlugInsMixer::~PlugInsMixer()
+{
+    SetActive(false);
+}
+
+void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate)
+{
+    CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
+    mSampleRate = inSampleRate;
+    mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
+    mPerfLogger->Rename("process@" + std::to_string(static_cast<int64_t>(inSampleRate)));
+    mTickPeriod = static_cast<int32_t>(std::floor(static_cast<double>(inSampleRate) * 3.0 / 100.0));
+    mTickCounter = 0;
+}
+
+bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord)
+{
+    RealtimeThreadScope realtime;
+    CLog& log = CLog::GetInstance();
+    const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
+
+    if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)
+    {
+        const auto microseconds = static_cast<int64_t>(static_cast<double>(samples) * 1'000'000.0 / mSampleRate);
+        for (size_t counter = kProcessCounter; counter < kAudioWaitCounter; ++counter)
+            mPerfLogger->SetBudget(counter, microseconds * 1000);
+    }
+    mPerfLogger->Record(kCallbackCounter);
+    mPerfLogger->Start(kCallbackCounter);
+    mPerfLogger->Start(kProcessCounter);
+    if (samples > kMaxBlockSize)
+    {
+        log.Log(kCategory, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        return false;
+    }
+
+    ResetTransport(ioHost);
+    AdvanceTick(ioHost, ioRecord, samples);
+    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    if (slots >= 2 && samples > 0)
+        for (uint32_t buffer = 0; buffer + 1 < slots && buffer < kScratchBuffers; ++buffer)
+        {
+            std::fill_n((*mScratch)[buffer].Left(), samples, 0.0f);
+            std::fill_n((*mScratch)[buffer].Right(), samples, 0.0f);
+        }
+
+    mSlotBLoad = 0.0f;
+    int result = 0;
+    try
+    {
+        result = RunJobs(ioHost, ioRecord, slots, samples);
+    }
+    catch (const std::exception& inError)
+    {
+        log.Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent: ", inError.what());
+        result = -1;
+    }
+    catch (...)
+    {
+        log.Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent");
+        result = -1;
+    }
+    ReleaseJobLocks();
+    if (result < 0)
+        SilenceOutputs(ioHost, samples);
+
+    PublishLoad(mPerfLogger->Record(kProcessCounter), samples, ioHost);
+    return result > 0;
+}
+
+int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples)
+{
+    SlotJob& job0 = mJobs[0];
+    SlotJob& job1 = mJobs[1];
+    SlotJob& job2 = mJobs[2];
+    SlotJob& job3 = mJobs[3];
+    const uint32_t slots = std::min<uint32_t>(inSlots, EngineTransitionRecord::kSlotCount);
+
+    // Pre-steps: slots whose current engine does not run this block still get their parameters.
+    if (ioRecord.mState[0] == Record::kSecondRuns)
+    {
+        job0.mActive = false;
+        PrepareIdleSlot(ioHost, 0, ioRecord);
+    }
+    else if (job0.mActive)
+        ioRecord.mReady[0] = true;
+    else
+        PrepareIdleSlot(ioHost, 0, ioRecord);
+    for (uint32_t slot = 1; slot < slots; ++slot)
+    {
+        ioRecord.mReady[slot] = true;
+        if (ioRecord.mState[slot] == Record::kSecondRuns)
+            PrepareIdleSlot(ioHost, slot, ioRecord);
+    }
+
+    std::array<int32_t, kJobCount> codes{};
+    if (ioRecord.mState[0] != Record::kSecondRuns && AcquireCurrentEngine(0, job0, ioRecord))
+    {
+        codes[0] = SetUpJob(ioHost, 0, inSlots, ioRecord);
+        SetUpJobMidi(ioHost, 0, ioRecord, codes[0]);
+    }
+
+    job3.mActive = false;
+    if (ioRecord.mState[0] != Record::kCurrentRuns)
+    {
+        SlotLockWord& swapLock = mPlugInsManager.GetSwapLock(0);
+        if (swapLock.TryTakeOnAudioThread())
+        {
+            job3.mSlot = 0;
+            job3.mUsesSecondEngine = true;
+            job3.mHandler = nullptr;
+            if (inSlots == 0)
+                CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+            else
+                job3.mHandler = mPlugInsManager.GetPendingSlots()[0].mHandler.get();
+            job3.mActive = job3.mHandler != nullptr && job3.mHandler->IsInitialised();
+            if (!job3.mActive)
+                swapLock.ReleaseFromAudioThread();
+        }
+        if (job3.mActive)
+        {
+            codes[3] = SetUpJob(ioHost, 3, inSlots, ioRecord);
+            SetUpJobMidi(ioHost, 3, ioRecord, codes[3]);
+        }
+        else
+        {
+            ioRecord.mFadeRequest = 0;
+            HastenFade(ioRecord, 0);
+        }
+    }
+
+    if (ioRecord.mState[0] == Record::kCurrentRuns)
+        job1.mActive = job2.mActive = job3.mActive = false;
+    if (!job0.mActive && !job3.mActive)
+        return 0;
+
+    std::array<int32_t, EngineTransitionRecord::kSlotCount> slotCodes{};
+    if (inSlots >= 2)
+    {
+        const auto assign = [](SlotJob& ioJob, uint32_t inSlot, bool inSecond)
+        {
+            ioJob.mSlot = inSlot;
+            ioJob.mUsesSecondEngine = inSecond;
+            ioJob.mActive = false;
+        };
+        std::array<uint32_t, 2> order{1, 2};
+        if (ioRecord.mState[1] == Record::kBothRun)
+        {
+            assign(job1, 1, true);
+            assign(job2, 1, false);
+            order = {2, 1};
+        }
+        else if (ioRecord.mState[2] == Record::kBothRun)
+        {
+            assign(job1, 2, false);
+            assign(job2, 2, true);
+        }
+        else
+        {
+            assign(job1, 1, ioRecord.mState[1] != Record::kCurrentRuns);
+            assign(job2, 2, ioRecord.mState[2] != Record::kCurrentRuns);
+        }
+        for (const uint32_t index : order)
+            slotCodes[mJobs[index].mSlot] = AcquireAndSetUpJob(ioHost, mJobs[index], inSlots, ioRecord);
+    }
+    else
+        job1.mActive = job2.mActive = false;
+
+    const bool job1Ran = job1.mActive;
+    if (job1.mActive)
+    {
+        SetUpJobMidi(ioHost, 1, ioRecord, slotCodes[job1.mSlot]);
+        RunJobEngine(job1);
+        TearDownJob(ioHost, job1, ioRecord);
+    }
+    if (job2.mActive)
+    {
+        SetUpJobMidi(ioHost, 2, ioRecord, slotCodes[job2.mSlot]);
+        if (ioRecord.mMultiThread && job1Ran && IsWorkerAlive())
+        {
+            HandJobToWorker(job2);
+            if (job2.mFailed)
+                return -1;
+            mSlotBLoad = job2.mLoad;
+        }
+        else
+            RunJobEngine(job2);
+        TearDownJob(ioHost, job2, ioRecord);
+    }
+
+    // A slot that plays two engines sums them before slot 0 takes them in.
+    if (ioRecord.mState[0] != Record::kBothRun && inSamples > 0)
+    {
+        Stereo& first = (*mScratch)[0];
+        Stereo& second = (*mScratch)[1];
+        if (ioRecord.mState[1] == Record::kBothRun)
+        {
+            AddInto(first.Left(), second.Left(), inSamples);
+            AddInto(first.Right(), second.Right(), inSamples);
+        }
+        else if (ioRecord.mState[2] == Record::kBothRun)
+        {
+            AddInto(second.Left(), first.Left(), inSamples);
+            AddInto(second.Right(), first.Right(), inSamples);
+        }
+    }
+
+    if (job0.mActive)
+    {
+        RunJobEngine(job0);
+        TearDownJob(ioHost, job0, ioRecord);
+    }
+    if (job3.mActive)
+    {
+        RunJobEngine(job3);
+        TearDownJob(ioHost, job3, ioRecord);
+        if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)
+        {
+            const Steinberg::Vst::AudioBusBuffers& bus = ioHost.outputs[0];
+            Stereo& fading = (*mScratch)[2];
+            for (int32_t channel = 0; channel < std::min(bus.numChannels, 2); ++channel)
+                if (bus.channelBuffers32 != nullptr && bus.channelBuffers32[channel] != nullptr)
+                    AddInto(bus.channelBuffers32[channel], channel == 0 ? fading.Left() : fading.Right(), inSamples);
+        }
+    }
+
+    // Read-back of the engine parameters, after the engines ran.
+    for (SlotJob* job : {&job0, &job1, &job2, &job3})
+        if (job->mActive && !job->mUsesSecondEngine && job->mSlot < mTickDue.size() && mTickDue[job->mSlot] &&
+            mPlugInsManager.RefreshSlotParameterStates(job->mSlot))
+            mTickDue[job->mSlot] = false;
+
+    if (ioRecord.mPromote)
+    {
+        for (int32_t& state : ioRecord.mState)
+            if (state == Record::kSecondRuns)
+                state = Record::kBothRun;
+        ioRecord.mPromote = false;
+    }
+    ServeFadeRequest(ioRecord);
+    return 1;
+}
+
+void PlugInsMixer::ReleaseJobLocks() noexcept
+{
+    for (const uint32_t index : {1u, 2u, 3u, 0u})
+    {
+        const SlotJob& job = mJobs[index];
+        if (job.mSlot >= EngineTransitionRecord::kSlotCount)
+            continue;
+        SlotLockWord& lock = job.mUsesSecondEngine ? mPlugInsManager.GetSwapLock(job.mSlot)
+                                                   : mPlugInsManager.GetProcessLock(job.mSlot);
+        lock.ReleaseFromAudioThread();
+    }
+}
+
+void PlugInsMixer::ResetTransport(const Steinberg::Vst::ProcessData& inHost)
+{
+    IProcessDataController* controller = mProcessDataManager.GetController();
+    if (inHost.processContext == nullptr || controller == nullptr)
+        return;
+    const bool running = (inHost.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0 ||
+                         inHost.processMode == Steinberg::Vst::kOffline;
+    std::atomic<bool>& reset = controller->GetTransportResetFlag();
+    if (running && !reset.load(std::memory_order_relaxed))
+    {
+        for (IProcessDataController::TransportRecord& record : controller->GetTransportTable())
+            record = {-1, -1, 0, -1, -1, 0};
+        reset.store(true, std::memory_order_relaxed);
+    }
+    else if (!running)
+        reset.store(false, std::memory_order_relaxed);
+}
+
+void PlugInsMixer::AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const Record& inRecord,
+                               uint32_t inSamples) noexcept
+{
+    if (inHost.processMode == Steinberg::Vst::kOffline && inRecord.mHostKind != kHostKindCountingOffline)
+        return;
+    if (mTickPeriod <= 0)
+        return;
+    mTickCounter += static_cast<int32_t>(inSamples);
+    if (mTickCounter <= mTickPeriod)
+        return;
+    const size_t slots = std::min(mPlugInsManager.GetSlotCount(), mTickDue.size());
+    for (size_t slot = 0; slot < slots; ++slot)
+        mTickDue[slot] = true;
+    while (mTickCounter > mTickPeriod)
+        mTickCounter -= mTickPeriod;
+}
+
+void PlugInsMixer::PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples,
+                               const Steinberg::Vst::ProcessData& inHost)
+{
+    if (inSamples > 0)
+    {
+        const float load = std::max(
+            static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-9 * mSampleRate / inSamples), mSlotBLoad);
+        mCpuLoadAverage = 0.1f * load + 0.9f * mCpuLoadAverage;
+        mCpuLoadSamples += static_cast<float>(inSamples);
+        if (mCpuLoadSamples >= 0.5f * mSampleRate)
+        {
+            mCpuLoadSamples = 0.0f;
+            mCpuPacket.mValue = mCpuLoadAverage;
+            if (mCpuPacket.mParamId != kNoParamId)
+                mProcessDataManager.PushParamOutput(
+                    0, ProcessDataManager::ParamOutputEntry{mCpuPacket.mParamId, 0, mCpuPacket.mValue});
+        }
+    }
+    if (mPerformanceManager == nullptr || !mPerformanceManager->IsAudioRecordingEnabled())
+        return;
+    AudioStatisticsRecord record;
+    record.mProcessMs = static_cast<float>(static_cast<double>(inProcessNanoseconds) * 1e-6);
+    for (uint32_t job = 0; job < kJobCount; ++job)
+        record.mJobCosts[job] = mJobs[job].mActive ? static_cast<float>(mJobs[job].mCostPerSample) * 0.001f : 0.0f;
+    record.mSamples = static_cast<uint16_t>(inSamples & 0xFFFF);
+    record.mInputBuses = static_cast<uint16_t>(static_cast<uint32_t>(inHost.numInputs) & 0xFFFF);
+    record.mSampleRate = mSampleRate;
+    if (!mPerformanceManager->PushAudioStatistics(record) && !gStatisticsFullReported.exchange(true))
+        CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer: Statistics queue is full.");
+}
+
+void PlugInsMixer::SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept
+{
+    for (int32_t bus = 0; ioHost.outputs != nullptr && bus < ioHost.numOutputs; ++bus)
+        for (int32_t channel = 0; channel < ioHost.outputs[bus].numChannels; ++channel)
+            if (ioHost.outputs[bus].channelBuffers32 != nullptr && ioHost.outputs[bus].channelBuffers32[channel] != nullptr)
+                std::fill_n(ioHost.outputs[bus].channelBuffers32[channel], inSamples, 0.0f);
+}
+
+} // namespace Velmora::WrapperLib

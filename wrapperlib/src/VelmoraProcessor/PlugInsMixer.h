@@ -1,0 +1,190 @@
+#pragma once
+
+#include "Params/ParamId.h"
+#include "VelmoraProcessor/EngineTransitionRecord.h"
+#include "VelmoraProcessor/ProcessorInterface.h"
+#include "basictools/PerfLogger.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <thread>
+
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
+namespace Velmora
+{
+class IPerformanceManager;
+} // namespace Velmora
+
+namespace Velmora::WrapperLib
+{
+
+class PlugInHandler;
+class PlugInsManager;
+class ProcessDataManager;
+
+// Runs every slot's engines for one host block on the audio thread: slots 1 and 2 into scratch
+// buffers that become slot 0's engine inputs, slot 0 into the host's outputs, a slot's two engines
+// during an engine transition with their fades, and the parameter read-back; it publishes its
+// smoothed load as "CPU". One per plug-in instance, made after the engine host and the bridge and
+// destroyed before them (it never touches the bridge in its destructor).
+//
+// Threads: Process and ProcessParametersOnly on the audio thread; SetUpProcessing and SetActive on
+// the message thread while the host does not process. With two or more slots, job 2 may run on
+// the worker "Slot B" while the audio thread spins: the two never run engines at once. Every
+// engine call happens under the lock word that guards its record.
+class PlugInsMixer
+{
+public:
+    static constexpr uint32_t kJobCount = 4;
+    static constexpr uint32_t kMaxBlockSize = 4096;
+    static constexpr size_t kScratchBuffers = 3;
+    static constexpr int32_t kInitialTickPeriod = 1320;
+
+    // Performance counters.
+    enum Counter : size_t
+    {
+        kProcessCounter = 0, // 1 to 3: current engines of slots 0 to 2; 4 to 6: their second engines
+        kAudioWaitCounter = 7,
+        kCallbackCounter = 8,
+        kCounterCount = 13
+    };
+
+    struct SlotJob
+    {
+        SlotJob();
+        ~SlotJob();
+
+        uint32_t mSlot = 0;
+        bool mUsesSecondEngine = false;
+        // The hand-off with a worker: 0 work requested, 1 idle or done.
+        std::atomic<int32_t> mWorkerState{0};
+        bool mActive = false;
+        std::unique_ptr<Processor::ProcessDataWithBuffers> mRecord;
+        PlugInHandler* mHandler = nullptr;
+        int64_t mCostPerSample = 0;
+        float mLoad = 0.0f;
+        // Set by the worker when the job's engine threw.
+        bool mFailed = false;
+        std::array<float*, 2> mOutputs{};
+        std::array<float*, 4> mInputs{};
+        std::array<float*, 2> mSideChains{};
+    };
+
+    // Called on "Slot B" right before and after each of its job runs (tests arm a guard there).
+    struct WorkerRunHook
+    {
+        void (*mBefore)(void*) = nullptr;
+        void (*mAfter)(void*) = nullptr;
+        void* mContext = nullptr;
+    };
+
+    PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge);
+    ~PlugInsMixer();
+    PlugInsMixer(const PlugInsMixer&) = delete;
+    PlugInsMixer& operator=(const PlugInsMixer&) = delete;
+
+    // --- message thread -------------------------------------------------------------------------
+
+    void SetPerformanceManager(IPerformanceManager* inManager) noexcept { mPerformanceManager = inManager; }
+    // The identifier of slot 0's "CPU" parameter, which the published load sets.
+    void SetCpuParamId(ParamId inId) noexcept { mCpuPacket.mParamId = inId; }
+    // The host's set-up: the sample rate (already within the engines' range) and the maximum block
+    // size when the host gave one from 1 to 4,095.
+    void SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float inSampleRate);
+    // Switches processing on (starting "Slot B" with two or more slots) or off (stopping it). Throws
+    // std::system_error "thread constructor failed" when the worker cannot be made.
+    void SetActive(bool inActive);
+    // Before SetActive(true).
+    void SetWorkerRunHook(const WorkerRunHook& inHook) noexcept { mWorkerRunHook = inHook; }
+
+    // --- audio thread ---------------------------------------------------------------------------
+
+    // One host block of at least one sample; false when no engine ran.
+    bool Process(Steinberg::Vst::ProcessData& ioHost, EngineTransitionRecord& ioRecord);
+    // A host block without samples: only the parameter changes reach the engines.
+    void ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges);
+
+    // --- state ----------------------------------------------------------------------------------
+
+    const SlotJob& GetJob(uint32_t inJob) const noexcept { return mJobs[inJob]; }
+    bool IsActive() const noexcept { return mActive; }
+    bool IsWorkerAlive() const noexcept { return mWorkerAlive.load(std::memory_order_acquire); }
+    float GetSampleRate() const noexcept { return mSampleRate; }
+    int32_t GetTickPeriod() const noexcept { return mTickPeriod; }
+    int32_t GetTickCounter() const noexcept { return mTickCounter; }
+    bool IsTickDue(uint32_t inSlot) const noexcept { return mTickDue[inSlot]; }
+    PerfLogger::Client& GetPerfLogger() noexcept { return *mPerfLogger; }
+    const Processor::ParameterPacket& GetCpuPacket() const noexcept { return mCpuPacket; }
+    float GetCpuLoadAverage() const noexcept { return mCpuLoadAverage; }
+
+    // The worker's real-time priority within a policy's bounds: nine tenths of the way up.
+    static int WorkerPriority(int inMin, int inMax) noexcept { return inMin + (inMax - inMin) * 9 / 10; }
+
+private:
+    using Record = EngineTransitionRecord;
+
+    // 4.134's job steps.
+    bool AcquireCurrentEngine(uint32_t inSlot, SlotJob& ioJob, Record& ioRecord);
+    int32_t AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots, Record& ioRecord);
+    void PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord);
+    int32_t ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot, PlugInHandler& ioHandler);
+    int32_t SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots, Record& ioRecord);
+    void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
+    void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
+    void RunJobEngine(SlotJob& ioJob);
+    // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
+    int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
+    void HandJobToWorker(SlotJob& ioJob);
+    bool AllSlotsReady(const Record& inRecord) const;
+    static void HastenFade(Record& ioRecord, uint32_t inSlot) noexcept;
+    void ServeFadeRequest(Record& ioRecord);
+    void ReleaseJobLocks() noexcept;
+    void ResetTransport(const Steinberg::Vst::ProcessData& inHost);
+    void AdvanceTick(const Steinberg::Vst::ProcessData& inHost, const Record& inRecord, uint32_t inSamples) noexcept;
+    void PublishLoad(int64_t inProcessNanoseconds, uint32_t inSamples, const Steinberg::Vst::ProcessData& inHost);
+    void SilenceOutputs(Steinberg::Vst::ProcessData& ioHost, uint32_t inSamples) noexcept;
+    void SlotThreadMain(uint32_t inJob);
+    void WakeWorker(SlotJob& ioJob) noexcept;
+
+    using Channel = std::array<float, kMaxBlockSize>;
+    struct alignas(16) Stereo
+    {
+        alignas(16) Channel mLeft{};
+        alignas(16) Channel mRight{};
+        float* Left() noexcept { return mLeft.data(); }
+        float* Right() noexcept { return mRight.data(); }
+    };
+
+    Processor::ProcessDataWithBuffers mScratchRecord;
+    ProcessDataManager& mProcessDataManager;
+    PlugInsManager& mPlugInsManager;
+    std::unique_ptr<std::array<Stereo, kScratchBuffers>> mScratch;
+    std::unique_ptr<Stereo> mSilence;
+    std::unique_ptr<PerfLogger::Client> mPerfLogger;
+    IPerformanceManager* mPerformanceManager = nullptr;
+    float mSampleRate = 44100.0f;
+    Processor::ParameterPacket mCpuPacket{kNoParamId, 0, 0.0f};
+    float mCpuLoadAverage = 0.0f;
+    float mCpuLoadSamples = 0.0f;
+    float mSlotBLoad = 0.0f;
+    int32_t mTickPeriod = kInitialTickPeriod;
+    int32_t mTickCounter = 0;
+    std::array<bool, 3> mTickDue{};
+    bool mActive = false;
+    std::array<std::atomic<bool>, 2> mQuit{};
+    std::array<std::thread, 2> mWorkers;
+    std::atomic<bool> mWorkerAlive{false};
+    WorkerRunHook mWorkerRunHook;
+    std::array<SlotJob, kJobCount> mJobs;
+};
+
+} // namespace Velmora::WrapperLib

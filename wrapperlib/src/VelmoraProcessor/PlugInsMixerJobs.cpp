@@ -1,0 +1,445 @@
+// The slot mixer's jobs: taking a slot's engine under its lock word, idle slots, the record set-up
+// with the audio routing between slots, the MIDI hand-over of a transition, the engine run and the
+// fade ramp. Audio thread.
+
+#include "VelmoraProcessor/PlugInsMixer.h"
+
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/CLog.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstprocesscontext.h"
+
+#include <algorithm>
+
+namespace Velmora::WrapperLib
+{
+
+using namespace Velmora::Processor;
+
+namespace
+{
+
+constexpr std::string_view kCategory = "process";
+
+void LogInvalidSlot() noexcept
+{
+    CLog::GetInstance().Log(kCategory, CLog::kError, "invalid processor slot id");
+}
+
+bool IsNoteOff(const MIDIPacket& inPacket) noexcept
+{
+    const uint8_t kind = inPacket.mStatus & 0xF0;
+    return kind == 0x80 || (kind == 0x90 && inPacket.mData2 == 0);
+}
+
+} // namespace
+
+bool PlugInsMixer::AllSlotsReady(const Record& inRecord) const
+{
+    const size_t slots = mPlugInsManager.GetSlotCount();
+    if (slots == 0)
+    {
+        LogInvalidSlot();
+        return false;
+    }
+    for (size_t slot = 0; slot < std::min<size_t>(slots, EngineTransitionRecord::kSlotCount); ++slot)
+        if (!inRecord.mReady[slot])
+            return false;
+    return mPlugInsManager.GetSlots()[0].mHandler != nullptr;
+}
+
+void PlugInsMixer::HastenFade(Record& ioRecord, uint32_t inSlot) noexcept
+{
+    int32_t& kind = ioRecord.mFadeKind[inSlot];
+    if (kind == Record::kSlowFade)
+        kind = Record::kFastFade;
+    else if (kind == Record::kNoFade)
+    {
+        ioRecord.mGain[inSlot] = 1.0f;
+        kind = Record::kFastFade;
+    }
+}
+
+void PlugInsMixer::ServeFadeRequest(Record& ioRecord)
+{
+    if (ioRecord.mFadeRequest != 1 || (ioRecord.mKind != Record::kNoTransition && !AllSlotsReady(ioRecord)))
+        return;
+    if (ioRecord.mState[0] != Record::kCurrentRuns)
+    {
+        ioRecord.mFadeRequest = 0;
+        HastenFade(ioRecord, 0);
+        return;
+    }
+    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    for (uint32_t slot = 1; slot < slots; ++slot)
+        if (ioRecord.mState[slot] != Record::kCurrentRuns)
+        {
+            ioRecord.mFadeRequest = 0;
+            HastenFade(ioRecord, slot);
+        }
+}
+
+bool PlugInsMixer::AcquireCurrentEngine(uint32_t inSlot, SlotJob& ioJob, Record& ioRecord)
+{
+    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    const bool taken = lock.TryTakeOnAudioThread();
+    ioJob.mActive = taken;
+    ioRecord.mReady[inSlot] = taken;
+    ioRecord.mLoading[inSlot] = false;
+    if (!taken)
+        return false;
+    ioJob.mSlot = inSlot;
+    ioJob.mUsesSecondEngine = false;
+    ioJob.mHandler = nullptr;
+    if (inSlot < mPlugInsManager.GetSlotCount())
+        ioJob.mHandler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
+    else
+        LogInvalidSlot();
+    ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+    if (ioJob.mActive)
+        ioRecord.mLoading[inSlot] = ioJob.mHandler->PollAsyncLoad();
+    else
+        lock.ReleaseFromAudioThread();
+    return ioJob.mActive;
+}
+
+int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, uint32_t inSlots,
+                                         Record& ioRecord)
+{
+    const auto index = static_cast<uint32_t>(&ioJob - mJobs.data());
+    const uint32_t slot = ioJob.mSlot;
+    if (!ioJob.mUsesSecondEngine)
+        return AcquireCurrentEngine(slot, ioJob, ioRecord) ? SetUpJob(ioHost, index, inSlots, ioRecord) : 0;
+
+    ioJob.mActive = false;
+    ioJob.mHandler = nullptr;
+    SlotLockWord& lock = mPlugInsManager.GetSwapLock(slot);
+    if (lock.TryTakeOnAudioThread())
+    {
+        if (slot >= inSlots)
+            LogInvalidSlot();
+        else
+            ioJob.mHandler = mPlugInsManager.GetPendingSlots()[slot].mHandler.get();
+        ioJob.mActive = ioJob.mHandler != nullptr && ioJob.mHandler->IsInitialised();
+        if (!ioJob.mActive)
+            lock.ReleaseFromAudioThread();
+    }
+    if (ioJob.mActive)
+        return SetUpJob(ioHost, index, inSlots, ioRecord);
+    // A second engine that cannot run while every slot is ready: its slot is silent from now on.
+    if (ioRecord.mKind != Record::kNoTransition && AllSlotsReady(ioRecord))
+    {
+        ioRecord.mFadeKind[slot] = Record::kFastFade;
+        ioRecord.mGain[slot] = 0.0f;
+    }
+    return 0;
+}
+
+void PlugInsMixer::PrepareIdleSlot(Steinberg::Vst::ProcessData& ioHost, uint32_t inSlot, Record& ioRecord)
+{
+    SlotLockWord& lock = mPlugInsManager.GetProcessLock(inSlot);
+    if (!lock.TryTakeOnAudioThread())
+    {
+        ioRecord.mReady[inSlot] = false;
+        ioRecord.mLoading[inSlot] = false;
+        return;
+    }
+    // Given back also when an engine throws.
+    struct Release
+    {
+        SlotLockWord& mLock;
+        ~Release() { mLock.ReleaseFromAudioThread(); }
+    } release{lock};
+    bool loading = false;
+    if (inSlot < mPlugInsManager.GetSlotCount())
+    {
+        PlugInHandler* handler = mPlugInsManager.GetSlots()[inSlot].mHandler.get();
+        if (handler != nullptr && handler->IsInitialised())
+        {
+            if (ioHost.inputParameterChanges != nullptr)
+            {
+                const int32_t triggered = ApplySlotParameters(ioHost.inputParameterChanges, inSlot, *handler);
+                ioRecord.mFadeRequest = ioRecord.mFadeRequest == 1 ? 1 : triggered;
+            }
+            if (handler->PollAsyncLoad())
+            {
+                loading = true;
+                handler->AsyncLoadStep();
+            }
+        }
+    }
+    else
+        LogInvalidSlot();
+    ioRecord.mLoading[inSlot] = loading;
+    ioRecord.mReady[inSlot] = !ioRecord.mWaitForAsyncLoad || !loading;
+}
+
+int32_t PlugInsMixer::ApplySlotParameters(Steinberg::Vst::IParameterChanges* inChanges, uint32_t inSlot,
+                                          PlugInHandler& ioHandler)
+{
+    ProcessDataWithBuffers& record = inSlot == 0 ? *mJobs[0].mRecord : mScratchRecord;
+    // What an earlier block left in the record must not reach the engine again.
+    mProcessDataManager.EmptyRecordLists(record, inSlot);
+    mProcessDataManager.SetUpParams(inChanges, record, inSlot, ioHandler);
+
+    int32_t triggered = 0;
+    for (uint32_t i = 0; i < record.mParamsIn.mCount; ++i)
+        if (ioHandler.SendParameterPacket(record.mParamsIn.mPackets[i]))
+            triggered = 1;
+    record.mParamsIn.mCount = 0;
+    for (uint32_t i = 0; i < record.mMessagesIn.mCount; ++i)
+    {
+        const MessagePacket& message = record.mMessagesIn.mPackets[i];
+        auto size = static_cast<uint32_t>(message.mSize);
+        ioHandler.SetParameterData(message.mParamId, message.mData, size);
+    }
+    // The messages go to the timer to be freed, not into oblivion.
+    mProcessDataManager.HandBackInputMessages(record, inSlot);
+    return triggered;
+}
+
+void PlugInsMixer::ProcessParametersOnly(Steinberg::Vst::IParameterChanges* inChanges)
+{
+    RealtimeThreadScope realtime;
+    const size_t slots = std::min<size_t>(mPlugInsManager.GetSlotCount(), EngineTransitionRecord::kSlotCount);
+    for (uint32_t slot = 0; slot < slots; ++slot)
+    {
+        SlotLockWord& lock = mPlugInsManager.GetProcessLock(slot);
+        if (!lock.TryTakeOnAudioThread())
+            continue;
+        struct Release
+        {
+            SlotLockWord& mLock;
+            ~Release() { mLock.ReleaseFromAudioThread(); }
+        } release{lock};
+        PlugInHandler* handler = mPlugInsManager.GetSlots()[slot].mHandler.get();
+        if (handler != nullptr && handler->IsInitialised())
+            ApplySlotParameters(inChanges, slot, *handler);
+    }
+}
+
+int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, uint32_t inSlots,
+                               Record& ioRecord)
+{
+    SlotJob& job = mJobs[inJob];
+    ProcessDataWithBuffers& record = *job.mRecord;
+    const uint32_t slot = job.mSlot;
+    const Info_V6& info = job.mHandler->GetInfo();
+
+    record.mOutputs = job.mOutputs.data();
+    record.mNumOutputs = 2;
+    record.mInputs = job.mInputs.data();
+    record.mNumInputs = info.mInputChannelNumber;
+    if (info.mVersion >= 4)
+    {
+        record.mAuxInputs = job.mSideChains.data();
+        record.mNumAuxChannels = info.mSideChainChannelNumber;
+    }
+    if (info.mVersion >= 5)
+        record.mNumSlotMidiOuts = info.mSlotMidiOutputNumber;
+    record.mNumSamples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
+
+    TransportInfo& transport = info.mVersion >= 3 ? record.mTransportV3 : record.mTransport;
+    if (const Steinberg::Vst::ProcessContext* context = ioHost.processContext)
+    {
+        using Steinberg::Vst::ProcessContext;
+        const bool tempoValid = (context->state & ProcessContext::kTempoValid) != 0;
+        transport.mSampleRate = static_cast<float>(context->sampleRate);
+        transport.mTempo = tempoValid ? static_cast<float>(context->tempo) : TransportInfo::kDefaultTempo;
+        transport.mPlaying = (context->state & ProcessContext::kPlaying) != 0;
+        if (info.mVersion >= 3)
+        {
+            const bool musicValid = (context->state & ProcessContext::kProjectTimeMusicValid) != 0;
+            record.mPosition =
+                transport.mPlaying && (!tempoValid || !musicValid)
+                    ? static_cast<float>(static_cast<double>(context->projectTimeSamples) * transport.mTempo /
+                                         (60.0 * transport.mSampleRate))
+                    : static_cast<float>(context->projectTimeMusic);
+        }
+    }
+    transport.mOffline = ioHost.processMode == Steinberg::Vst::kOffline ? 1 : 0;
+
+    int32_t code = 0;
+    if (job.mUsesSecondEngine && ioRecord.mKind != Record::kNoTransition)
+    {
+        const bool ready = AllSlotsReady(ioRecord);
+        if (ioRecord.mState[slot] != Record::kSecondRuns || ready)
+        {
+            if (ioRecord.mKind == Record::kSwitchAtFirstNote)
+                code = !ready ? 0
+                       : (ioRecord.mFadeKind[0] != Record::kNoFade || ioRecord.mFadeKind[slot] != Record::kNoFade) ? 2
+                                                                                                                    : 1;
+            else if (ioRecord.mKind == Record::kPlayBoth)
+                code = ioRecord.mState[slot] == Record::kSecondRuns ? 1 : 3;
+        }
+    }
+
+    if (&transport == &record.mTransportV3)
+        record.mTransport = TransportInfo{transport.mOffline, transport.mSampleRate, transport.mTempo,
+                                          transport.mPlaying, {}};
+
+    if (job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun)
+    {
+        // Audio only: the outgoing engine finishes what it plays.
+        mProcessDataManager.EmptyRecordLists(record, slot);
+        mProcessDataManager.SetUpAudio(ioHost, record, *job.mHandler);
+        UseSlotMidiOutputs(record, record.mNumSlotMidiOuts);
+    }
+    else
+        mProcessDataManager.SetUpVelmoraProcessData(ioHost, record, slot, *job.mHandler, !job.mUsesSecondEngine);
+
+    if (inJob == 1 || inJob == 2 || (inJob == 3 && ioRecord.mState[0] == Record::kBothRun))
+    {
+        Stereo& scratch = (*mScratch)[inJob - 1];
+        job.mOutputs[0] = scratch.Left();
+        job.mOutputs[1] = scratch.Right();
+        record.mOutputs = job.mOutputs.data();
+    }
+
+    if (inSlots >= 2 && slot == 0)
+    {
+        // Which scratch buffer feeds which input pair of slot 0's engines.
+        Stereo* const buffer0 = &(*mScratch)[0];
+        Stereo* const buffer1 = &(*mScratch)[1];
+        Stereo* const silence = mSilence.get();
+        const bool second = inJob == 3;
+        const auto& state = ioRecord.mState;
+        std::array<Stereo*, 2> pairs{buffer0, buffer1};
+        if (ioRecord.mKind == Record::kNoTransition)
+            pairs = {buffer0, buffer1};
+        else if (state[0] == Record::kBothRun && state[1] == Record::kBothRun)
+            pairs = second ? std::array<Stereo*, 2>{buffer0, silence} : std::array<Stereo*, 2>{buffer1, silence};
+        else if (state[0] == Record::kBothRun && state[2] == Record::kBothRun)
+            pairs = second ? std::array<Stereo*, 2>{silence, buffer1} : std::array<Stereo*, 2>{silence, buffer0};
+        else if (state[0] == Record::kBothRun && state[1] == Record::kSecondRuns)
+            pairs = second ? std::array<Stereo*, 2>{buffer0, silence} : std::array<Stereo*, 2>{silence, buffer1};
+        else if (state[0] == Record::kBothRun)
+            pairs = second ? std::array<Stereo*, 2>{silence, buffer1} : std::array<Stereo*, 2>{buffer0, silence};
+        else if (state[1] == Record::kBothRun)
+            pairs = {buffer0, silence};
+        else if (state[2] == Record::kBothRun)
+            pairs = {silence, buffer1};
+        record.mNumInputs = 2 * inSlots - 2;
+        record.mInputs = job.mInputs.data();
+        for (size_t pair = 0; pair < pairs.size(); ++pair)
+        {
+            job.mInputs[2 * pair] = pairs[pair]->Left();
+            job.mInputs[2 * pair + 1] = pairs[pair]->Right();
+        }
+    }
+    return code;
+}
+
+void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode)
+{
+    SlotJob& job = mJobs[inJob];
+    const uint32_t slot = job.mSlot;
+    const int32_t before = ioCode;
+    ProcessDataWithBuffers& record = *job.mRecord;
+    const bool outgoing = job.mUsesSecondEngine && ioRecord.mState[slot] == Record::kBothRun;
+    if (outgoing)
+    {
+        // Slot 0's outgoing engine gets the note-offs of the notes it still holds.
+        if (slot == 0)
+        {
+            const MIDIPacketList& current = mJobs[0].mRecord->mMidiIn;
+            for (uint32_t i = 0; i < current.mCount; ++i)
+            {
+                const MIDIPacket& packet = current.mPackets[i];
+                if (!IsNoteOff(packet) || record.mMidiIn.mCount >= ProcessDataWithBuffers::kMidiInCapacity)
+                    continue;
+                record.mMidiIn.mPackets[record.mMidiIn.mCount++] = packet;
+                const uint8_t note = packet.mData1 & 0x7F;
+                uint64_t& word = ioRecord.mHeldNotes[note / 64];
+                const uint64_t bit = uint64_t{1} << (note % 64);
+                if ((word & bit) != 0)
+                {
+                    word &= ~bit;
+                    --ioRecord.mHeldNoteCount;
+                }
+            }
+        }
+    }
+    else
+        mProcessDataManager.SetUpMidi(ioHost, record, slot, *job.mHandler, ioCode);
+
+    if (before == 1 && ioCode == 2)
+    {
+        if (ioRecord.mKind == Record::kPlayBoth)
+            ioRecord.mPromote = true;
+        else if (ioRecord.mKind == Record::kSwitchAtFirstNote &&
+                 (slot == 0 || ioRecord.mState[slot] != Record::kCurrentRuns))
+        {
+            ioRecord.mFadeRequest = 0;
+            HastenFade(ioRecord, ioRecord.mState[0] == Record::kCurrentRuns ? slot : 0);
+        }
+        return;
+    }
+    if (ioRecord.mKind != Record::kPlayBoth || before != 3)
+        return;
+    // Both engines play: the outgoing one fades slowly once it holds no note.
+    const int32_t held = outgoing ? ioRecord.mHeldNoteCount : mProcessDataManager.GetHeldNoteCount(slot);
+    if (held != 0)
+        return;
+    if (slot != 0 && ioRecord.mState[0] == Record::kBothRun)
+        return;
+    ioRecord.mFadeRequest = 0;
+    if (ioRecord.mFadeKind[slot] == Record::kNoFade)
+    {
+        ioRecord.mGain[slot] = 1.0f;
+        ioRecord.mFadeKind[slot] = Record::kSlowFade;
+    }
+}
+
+void PlugInsMixer::RunJobEngine(SlotJob& ioJob)
+{
+    const size_t counter = ioJob.mSlot + 1 + (ioJob.mUsesSecondEngine ? 3 : 0);
+    PlugInHandler& handler = *ioJob.mHandler;
+    mPerfLogger->Start(counter);
+    handler.ProcessPreProcessor(*ioJob.mRecord);
+    handler.Process(*ioJob.mRecord);
+    const uint64_t samples =
+        static_cast<uint64_t>(handler.GetRebufferizer().GetBlocksThisCall()) * handler.GetInfo().mBlockSize;
+    const int64_t duration = mPerfLogger->Record(counter);
+    ioJob.mCostPerSample = samples > 0 ? duration / static_cast<int64_t>(samples) : 0;
+    const ProcessDataWithBuffers& record = *ioJob.mRecord;
+    if (record.mNumSamples > 0)
+        ioJob.mLoad = static_cast<float>(static_cast<double>(duration / 1000) * record.mTransport.mSampleRate /
+                                         (static_cast<double>(record.mNumSamples) * 1'000'000.0));
+}
+
+void PlugInsMixer::TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord)
+{
+    if (ioJob.mHandler == nullptr)
+        return;
+    const uint32_t slot = ioJob.mSlot;
+    ProcessDataWithBuffers& record = *ioJob.mRecord;
+    mProcessDataManager.TearDownVelmoraProcessData(record, ioHost, slot, *ioJob.mHandler, !ioJob.mUsesSecondEngine);
+    if (ioRecord.mKind != Record::kNoTransition && !ioJob.mUsesSecondEngine)
+        return;
+    const int32_t fade = ioRecord.mFadeKind[slot];
+    if (fade == Record::kNoFade)
+        return;
+    const float step = fade == Record::kFastFade ? ioRecord.mFastStep : ioRecord.mSlowStep;
+    const float gain = ioRecord.mGain[slot];
+    const uint32_t samples = record.mNumSamples;
+    for (uint32_t channel = 0; channel < std::min<uint32_t>(record.mNumOutputs, 2); ++channel)
+    {
+        float* output = record.mOutputs != nullptr ? record.mOutputs[channel] : nullptr;
+        if (output == nullptr)
+            continue;
+        if (gain <= 0.0f)
+        {
+            std::fill_n(output, samples, 0.0f);
+            continue;
+        }
+        for (uint32_t i = 0; i < samples; ++i)
+            output[i] *= std::clamp(gain - static_cast<float>(i) * step, 0.0f, 1.0f);
+    }
+}
+
+} // namespace Velmora::WrapperLib

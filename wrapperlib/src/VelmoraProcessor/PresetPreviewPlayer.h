@@ -1,0 +1,78 @@
+#pragma once
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace Velmora::WrapperLib
+{
+
+// Plays a short preview sound (an MP3 file at a URL; only file:// URLs, as the product builds no
+// network access) into the plug-in's output, over the engines, with a 0.5 ms fade in and out.
+//
+// Threads: the message thread sets the URL, starts and stops, prepares and collects; the stream is
+// opened on a worker of its own (a slow source never holds the message thread); every source
+// streams on its own thread; the audio thread only swaps sources through atomic pointers, renders
+// and flags. Sources are destroyed on the message thread, after the audio thread let them go.
+class PresetPreviewPlayer
+{
+public:
+    static constexpr double kFadeSeconds = 0.0005;
+    static constexpr int kBufferedSamples = 100000;
+    static constexpr int kConnectTimeoutMs = 5000;
+
+    PresetPreviewPlayer();
+    ~PresetPreviewPlayer();
+    PresetPreviewPlayer(const PresetPreviewPlayer&) = delete;
+    PresetPreviewPlayer& operator=(const PresetPreviewPlayer&) = delete;
+
+    // A new URL; while playing, streaming it starts at once.
+    void SetUrl(const std::string& inUrl);
+    // Starts opening and streaming the URL, or asks for the fade-out.
+    void Play(bool inStart);
+    // The host's maximum block size and sample rate: the sound is resampled to that rate.
+    void Prepare(int inMaxBlockSize, double inSampleRate);
+    // Audio thread: adds one block of preview sound to the outputs (one channel: both channels
+    // mixed at half gain).
+    void RenderNextBlock(float* const* ioOutputs, int inChannels, int inSamples) noexcept;
+    // Message thread (the owner's 50 ms timer): starts a source the worker opened and frees what
+    // the audio thread let go. Calls the finished callback once the fade-out reached silence.
+    void CollectFinished();
+    // Told when a preview has faded out (the owner stops its timer).
+    void SetFinishedCallback(std::function<void()> inCallback) { mOnFinished = std::move(inCallback); }
+
+    // Waits until the worker has opened (or failed to open) the stream; false on time-out.
+    bool WaitForOpening(int inTimeoutMs);
+    bool IsPlaying() const noexcept { return mPlaying.load(std::memory_order_acquire); }
+    float GetGain() const noexcept;
+
+private:
+    struct Source;
+    struct Audio;
+
+    void Open(std::string inUrl);
+    void JoinOpener();
+
+    std::unique_ptr<Audio> mAudio;
+    std::string mUrl;
+    std::function<void()> mOnFinished;
+
+    // Handed between threads.
+    std::atomic<Source*> mNext{nullptr};     // prepared, or retired by the last swap
+    std::atomic<Source*> mFinished{nullptr}; // let go by the audio thread after its fade-out
+    std::atomic<bool> mNewSource{false};
+    std::atomic<bool> mPlaying{false};
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mFinishedFlag{false};
+
+    // The worker's result.
+    std::thread mOpener;
+    std::atomic<bool> mOpening{false};
+    std::mutex mOpenedMutex;
+    std::unique_ptr<Source> mOpened;
+};
+
+} // namespace Velmora::WrapperLib

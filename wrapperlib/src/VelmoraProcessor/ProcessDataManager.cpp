@@ -1,0 +1,385 @@
+// The process-data bridge's life: construction, set-up, the per-slot synchronisation with the
+// controller, clearing, destruction, and the pieces every part of it shares (feedback rings,
+// shadow tables, macro look-up maps).
+
+#include "VelmoraProcessor/ProcessDataManager.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataQueues.h"
+#include "basictools/CLog.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+namespace Velmora::WrapperLib
+{
+
+using namespace Velmora::Processor;
+
+namespace
+{
+
+constexpr int kTimerPeriodMs = 20;
+constexpr float kFeedbackSeconds = 0.2f;
+
+constexpr std::string_view kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
+constexpr std::string_view kAllNotesOffName = "VST3_CtrlAllNotesOff";
+
+void StoreFound(std::atomic<ParamId>& outId, std::optional<ParamId> inId) noexcept
+{
+    outId.store(inId.value_or(kNoParamId), std::memory_order_relaxed);
+}
+
+} // namespace
+
+// The 20 ms drain on the message thread. No exception leaves JUCE's callback.
+class ProcessDataManager::DrainTimer final : public juce::Timer
+{
+public:
+    explicit DrainTimer(ProcessDataManager& inOwner) : mOwner(inOwner) { startTimer(kTimerPeriodMs); }
+    ~DrainTimer() override { stopTimer(); }
+
+    void timerCallback() override
+    {
+        try
+        {
+            mOwner.timerCallback();
+        }
+        catch (const std::exception& inError)
+        {
+            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: ", inError.what());
+        }
+        catch (...)
+        {
+            CLog::GetInstance().Log("message", CLog::kError, "ProcessDataManager timer: unknown exception");
+        }
+    }
+
+private:
+    ProcessDataManager& mOwner;
+};
+
+// --- feedback streams ---------------------------------------------------------------------------
+
+ProcessDataManager::FeedbackStream::FeedbackStream() = default;
+ProcessDataManager::FeedbackStream::~FeedbackStream() = default;
+
+void ProcessDataManager::FeedbackStream::SetSampleRate(float inSampleRate)
+{
+    if (inSampleRate == mSampleRate && mRing != nullptr)
+        return;
+    const auto cells = static_cast<size_t>(std::max(0.0f, std::floor(inSampleRate * kFeedbackSeconds)));
+    auto ring = std::make_unique<SpscFloatRing>(cells);
+    // The audio thread holds the flag for one push at most.
+    bool expected = false;
+    while (!mBusy.compare_exchange_weak(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        expected = false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ring.swap(mRing);
+    mSampleRate = inSampleRate;
+    mBusy.store(false, std::memory_order_release);
+}
+
+size_t ProcessDataManager::FeedbackStream::Push(const float* inSamples, size_t inCount) noexcept
+{
+    bool expected = false;
+    if (!mBusy.compare_exchange_strong(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
+        return 0;
+    const size_t pushed = mRing != nullptr ? mRing->Push(inSamples, inCount) : 0;
+    mBusy.store(false, std::memory_order_release);
+    return pushed;
+}
+
+size_t ProcessDataManager::FeedbackStream::Pop(float* outSamples, size_t inCount) noexcept
+{
+    return mRing != nullptr ? mRing->Pop(outSamples, inCount) : 0;
+}
+
+size_t ProcessDataManager::FeedbackStream::GetCapacity() const noexcept
+{
+    return mRing != nullptr ? mRing->GetCapacity() : 0;
+}
+
+// --- shadow tables and look-up maps ------------------------------------------------------------
+
+void ParamShadowTables::Resize(uint32_t inSlot, size_t inHostCount, size_t inInternalCount)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    mHost[inSlot].resize(inHostCount, 0.0f);
+    mInternal[inSlot].resize(inInternalCount, 0.0f);
+}
+
+float* ParamShadowTables::Find(ParamId inId) noexcept
+{
+    const uint32_t slot = SlotOf(inId);
+    if (slot >= kSlotCount)
+        return nullptr;
+    std::vector<float>& table = IsInternal(inId) ? mInternal[slot] : mHost[slot];
+    const uint32_t index = IndexOf(inId);
+    return index < table.size() ? &table[index] : nullptr;
+}
+
+std::optional<float> ParamShadowTables::Get(ParamId inId) const noexcept
+{
+    const float* value = const_cast<ParamShadowTables*>(this)->Find(inId);
+    return value != nullptr ? std::optional<float>(*value) : std::nullopt;
+}
+
+bool ParamShadowTables::Set(ParamId inId, float inValue) noexcept
+{
+    float* value = Find(inId);
+    if (value == nullptr)
+        return false;
+    *value = inValue;
+    return true;
+}
+
+IMacroTargets::LookupMaps::LookupMaps()
+{
+    mTargets.reserve(kTargetCapacity);
+    mValues.reserve(kValueCapacity);
+}
+
+void IMacroTargets::LookupMaps::Clear() noexcept
+{
+    // Element by element: clear() may give a large table's memory back.
+    for (auto it = mTargets.begin(); it != mTargets.end();)
+        mTargets.erase(it++);
+    for (auto it = mValues.begin(); it != mValues.end();)
+        mValues.erase(it++);
+}
+
+// --- life ---------------------------------------------------------------------------------------
+
+ProcessDataManager::ProcessDataManager()
+    : mJuce(std::make_unique<juce::ScopedJuceInitialiser_GUI>()), mQueues(std::make_unique<SlotQueues[]>(kSlotCount))
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        SlotQueues& queues = mQueues[slot];
+        for (auto& block : queues.mLargeBlocks)
+        {
+            block = std::make_unique<std::byte[]>(kLargePayloadBlockSize);
+            queues.mFreeLargeBlocks.Push(block.get());
+        }
+        mNoteBaseId[slot].store(kNoParamId, std::memory_order_relaxed);
+        mSlotMidiOutMode[slot].store(1, std::memory_order_relaxed);
+    }
+    mTimer = std::make_unique<DrainTimer>(*this);
+}
+
+ProcessDataManager::~ProcessDataManager()
+{
+    CLog& log = CLog::GetInstance();
+    log.LogTrace("exit", true, __FILE__, __LINE__, "~ProcessDataManager");
+    mTimer.reset();
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        try
+        {
+            ClearSlotQueues(slot, true);
+        }
+        catch (const std::exception& inError)
+        {
+            log.Log("exit", CLog::kError, "~ProcessDataManager: ", inError.what());
+        }
+    }
+    log.LogTrace("exit", false, __FILE__, __LINE__, "~ProcessDataManager");
+}
+
+void ProcessDataManager::SetUp(IProcessDataController* inController, PlugInsManager* inEngineHost)
+{
+    if (inController == nullptr)
+        return;
+    if (IsSetUp())
+        VLOG_AT("internal", CLog::kError, "second call to this function processDataManager::SetUp should not happen");
+    mController = inController;
+    mPlugInsManager = inEngineHost;
+    mOutputMidiManager = inController->GetOutputMidiManager();
+    mMidiAssignments = inController->GetMidiAssignments();
+    IMacroTargets* macros = inController->GetMacroTargets();
+    mMacroTargets = macros != nullptr ? macros : &mNoMacros;
+    mIsSetUp.store(true, std::memory_order_release);
+
+    const std::optional<ParamId> midiChannel =
+        inController->GetReservedInternalParamId(IProcessDataController::kMidiChannelEntry, 0);
+    StoreFound(mMidiChannelId, midiChannel);
+    if (!midiChannel)
+        CLog::GetInstance().Log("internal", CLog::kError, "Couldn't find \"MIDI Channel\" reserved param.");
+    StoreFound(mFirstNoteStateId, inController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, 0));
+}
+
+void ProcessDataManager::SyncSlotWithController(uint32_t inSlot)
+{
+    if (mController == nullptr || inSlot >= kSlotCount)
+        return;
+    if (inSlot == 0 && mOutputMidiManager != nullptr && mOutputMidiManager->IsEnabled() &&
+        mOutputMidiManager->GetState() == IOutputMidiManager::kSendsAllNotesOffOnPreset)
+    {
+        for (uint8_t status : {uint8_t{0xB0}, uint8_t{0xB1}})
+            if (!mOutputMidiManager->PushMidiNote(IOutputMidiManager::PackMessage(status, 123, 0)))
+                CLog::GetInstance().Log("parameters", CLog::kError, "No more space available in the midi notes outputqueue");
+        mOutputMidiManager->WakeSender();
+    }
+
+    const uint32_t key = mController->GetSlotInstrumentKey(inSlot);
+    if (key == 0)
+        return;
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(key);
+    if (descriptors == nullptr)
+        return;
+
+    // The values as the controller holds them, read before any slot is held.
+    const size_t hostCount = descriptors->GetHostParamCount();
+    const size_t internalCount = descriptors->GetInternalParamCount();
+    std::vector<float> hostValues(hostCount, 0.0f);
+    std::vector<float> internalValues(internalCount, 0.0f);
+    for (uint32_t i = 0; i < hostCount; ++i)
+    {
+        if (const std::optional<float> value = mController->GetParamFloat(MakeParamId(inSlot, i)))
+            hostValues[i] = *value;
+    }
+    for (uint32_t i = 0; i < internalCount; ++i)
+        if (const std::optional<float> value = mController->GetInternalParamValue(MakeParamId(inSlot, i, true)))
+            internalValues[i] = *value;
+
+    // The audio thread reads every slot's shadow values (macros reach other slots): the tables
+    // change size only while no slot is processed.
+    std::vector<std::unique_ptr<OtherThreadSlotLock>> held;
+    if (mPlugInsManager != nullptr)
+        for (uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
+            held.push_back(std::make_unique<OtherThreadSlotLock>(mPlugInsManager->GetProcessLock(slot)));
+    if (inSlot < ParamShadowTables::kSlotCount)
+    {
+        mShadows.Resize(inSlot, hostCount, internalCount);
+        for (uint32_t i = 0; i < hostCount; ++i)
+            mShadows.Set(MakeParamId(inSlot, i), hostValues[i]);
+        for (uint32_t i = 0; i < internalCount; ++i)
+            mShadows.Set(MakeParamId(inSlot, i, true), internalValues[i]);
+    }
+    mSlotDescriptors[inSlot].store(descriptors, std::memory_order_release);
+    held.clear();
+
+    InstrumentParamDescArray& instruments = InstrumentParamDescArray::GetInstance();
+    StoreFound(mAllSoundsOffId, instruments.GetParamIdFromName(PlugInsManager::kMainInstrumentKey, kAllSoundsOffName));
+    StoreFound(mAllNotesOffId, instruments.GetParamIdFromName(PlugInsManager::kMainInstrumentKey, kAllNotesOffName));
+    StoreFound(mNoteBaseId[inSlot],
+               mController->GetReservedHelperParamId(IProcessDataController::kFirstNoteStateEntry, inSlot));
+}
+
+void ProcessDataManager::ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi)
+{
+    if (inSlot >= kSlotCount)
+        return;
+    SlotQueues& queues = mQueues[inSlot];
+    MessagePacket packet;
+    while (queues.mMessageInput.Pop(packet))
+        delete[] static_cast<const std::byte*>(packet.mData);
+    FreeConsumedMessages(inSlot, kMessageFreeCapacity);
+    queues.mParamInput.Reset();
+    queues.mSlotParam.Reset();
+    if (inIncludeMidi)
+    {
+        queues.mMidiInput.Reset();
+        queues.mDeferredMidi.Reset();
+    }
+    while (queues.mMessageOutput.Pop(packet))
+    {
+        if (queues.mPayloadRing.Contains(packet.mData))
+            queues.mPayloadRing.CheckNext(packet);
+        ReleaseOutputPayload(inSlot, packet);
+    }
+    queues.mParamOutput.Reset();
+}
+
+void ProcessDataManager::FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount)
+{
+    MessagePacket packet;
+    for (size_t i = 0; i < inMaxCount && mQueues[inSlot].mMessageFree.Pop(packet); ++i)
+        delete[] static_cast<const std::byte*>(packet.mData);
+}
+
+void ProcessDataManager::ReleaseOutputPayload(uint32_t inSlot, MessagePacket& ioPacket)
+{
+    SlotQueues& queues = mQueues[inSlot];
+    if (ioPacket.mData != nullptr && queues.IsLargeBlock(ioPacket.mData))
+    {
+        // Never full: it has a cell for every block.
+        queues.mFreeLargeBlocks.Push(const_cast<std::byte*>(static_cast<const std::byte*>(ioPacket.mData)));
+        ioPacket = MessagePacket();
+        return;
+    }
+    queues.mPayloadRing.Release(ioPacket);
+}
+
+// --- feedback and settings ----------------------------------------------------------------------
+
+void ProcessDataManager::SetFeedbackStreamCount(uint32_t inSlot, size_t inCount)
+{
+    if (inSlot < kSlotCount)
+        mQueues[inSlot].mFeedbackCount.store(std::min(inCount, kMaxFeedbackStreams), std::memory_order_release);
+}
+
+size_t ProcessDataManager::GetFeedbackStreamCount(uint32_t inSlot) const noexcept
+{
+    return inSlot < kSlotCount ? mQueues[inSlot].mFeedbackCount.load(std::memory_order_acquire) : 0;
+}
+
+ProcessDataManager::FeedbackStream& ProcessDataManager::GetFeedbackStream(uint32_t inSlot, size_t inStream)
+{
+    return mQueues[inSlot].mFeedback.at(inStream);
+}
+
+void ProcessDataManager::SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept
+{
+    mHostMidiOutEnabled.store(inSettings.mEnabled, std::memory_order_relaxed);
+    mHostMidiOutMode.store(inSettings.mMode, std::memory_order_relaxed);
+    mHostMidiOutChannel.store(inSettings.mChannel, std::memory_order_relaxed);
+}
+
+void ProcessDataManager::SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uint16_t inChannel) noexcept
+{
+    if (inSlot >= kSlotCount)
+        return;
+    mSlotMidiOutMode[inSlot].store(inMode, std::memory_order_relaxed);
+    mSlotMidiOutChannel[inSlot].store(inChannel, std::memory_order_relaxed);
+}
+
+ProcessDataManager::QueueSizes ProcessDataManager::GetQueueSizes(uint32_t inSlot) const noexcept
+{
+    const SlotQueues& queues = mQueues[inSlot];
+    return QueueSizes{queues.mMessageInput.GetSize(), queues.mMessageFree.GetSize(), queues.mParamInput.GetSize(),
+                      queues.mSlotParam.GetSize(),    queues.mMidiInput.GetSize(),   queues.mDeferredMidi.GetSize(),
+                      queues.mMessageOutput.GetSize(), queues.mParamOutput.GetSize()};
+}
+
+uint64_t ProcessDataManager::GetDroppedOutputMessages(uint32_t inSlot) const noexcept
+{
+    return mQueues[inSlot].mDroppedOutputMessages.load(std::memory_order_relaxed);
+}
+
+bool ProcessDataManager::IsParamOutputOverflowed(uint32_t inSlot) const noexcept
+{
+    return mParamOutputOverflow[inSlot].load(std::memory_order_acquire);
+}
+
+PayloadRing& ProcessDataManager::GetPayloadRing(uint32_t inSlot) noexcept
+{
+    return mQueues[inSlot].mPayloadRing;
+}
+
+const ParameterDescriptors* ProcessDataManager::SlotDescriptors(uint32_t inSlot) const noexcept
+{
+    return inSlot < kSlotCount ? mSlotDescriptors[inSlot].load(std::memory_order_acquire) : nullptr;
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,365 @@
+#pragma once
+
+#include "Params/ParamId.h"
+#include "VelmoraProcessor/ProcessDataServices.h"
+#include "VelmoraProcessor/ProcessorInterface.h"
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+namespace juce
+{
+class Timer;
+class ScopedJuceInitialiser_GUI;
+} // namespace juce
+
+namespace Steinberg::Vst
+{
+struct ProcessData;
+class IParameterChanges;
+} // namespace Steinberg::Vst
+
+namespace Velmora::WrapperLib
+{
+
+class ParameterDescriptors;
+class PlugInHandler;
+class PayloadRing;
+class PlugInsManager;
+class SpscFloatRing;
+
+// The bridge between the host's process data, the edit controller and the engines, one per plug-in
+// instance. It owns every queue between the message thread (interface, controller, its 20 ms
+// timer) and the audio thread, the per-slot state the audio path needs, and the display rings of
+// the engines' feedback streams.
+//
+// Threads. Construction, SetUp, SyncSlotWithController, ClearSlotQueues, the interface push, the
+// timer and destruction run on the message thread; the set-up and tear-down of a slot's engine
+// record run on the audio thread. They meet only through single-producer single-consumer queues,
+// the payload rings' positions and atomics: nothing here locks or allocates on the audio thread.
+// The per-slot set-up and clearing run while the audio path does not process the slot concerned:
+// they hold the slot's process lock, or every slot's while the shadow tables are resized.
+class ProcessDataManager
+{
+public:
+    static constexpr uint32_t kSlotCount = 4;
+    static constexpr size_t kMessageInputCapacity = 4096;
+    // Every packet between its push and its release fits, so a consumed message is never dropped
+    // (the interface push empties the queue before it adds a message).
+    static constexpr size_t kMessageFreeCapacity =
+        kMessageInputCapacity + Processor::ProcessDataWithBuffers::kMessagesInCapacity;
+    static_assert(kMessageFreeCapacity >= kMessageInputCapacity + Processor::ProcessDataWithBuffers::kMessagesInCapacity,
+                  "a consumed message must always find room in the free queue");
+    static constexpr size_t kParamInputCapacity = 16384;
+    static constexpr size_t kSlotParamCapacity = 1792;
+    static constexpr size_t kMidiInputCapacity = 1024;
+    static constexpr size_t kDeferredMidiCapacity = 1024;
+    static constexpr size_t kMessageOutputCapacity = 512;
+    static constexpr size_t kParamOutputCapacity = 4096;
+    // Output payloads the payload ring cannot take go into blocks of this pool, which the timer
+    // gives back; a payload finding no block is dropped and counted.
+    static constexpr size_t kLargePayloadBlockSize = 65536;
+    static constexpr size_t kLargePayloadBlocks = 4;
+    static constexpr size_t kMaxFeedbackStreams = 16;
+    static constexpr size_t kMacroTargetCapacity = 100;
+    // Per timer tick and slot.
+    static constexpr size_t kMaxFreedPerTick = 4098;
+    static constexpr size_t kMaxDrainedPerTick = 514;
+
+    // An interface value for the engine.
+    struct GuiParamEntry
+    {
+        uint32_t mInstrumentKey = 0;
+        ParamId mParamId = 0;
+        float mValue = 0.0f;
+    };
+    // A host change for another slot, met during one slot's set-up.
+    struct SlotParamEntry
+    {
+        ParamId mParamId = 0;
+        float mValue = 0.0f;
+        int32_t mSampleOffset = 0;
+    };
+    // A value the engine reports, or a note state.
+    struct ParamOutputEntry
+    {
+        ParamId mParamId = 0;
+        int32_t mSampleOffset = 0;
+        float mValue = 0.0f;
+    };
+    struct NoteState
+    {
+        ParamId mParamId = kNoParamId;
+        int32_t mSampleOffset = 0;
+        float mValue = 0.0f;
+        uint8_t mChannel = 0;
+    };
+
+    // One engine feedback stream's display ring: 0.2 s of signal. The audio thread writes it only
+    // when it can take mBusy at once; a ring is replaced only while its replacer holds mBusy.
+    // Displays read it on the message thread, the thread that replaces rings.
+    class FeedbackStream
+    {
+    public:
+        FeedbackStream();
+        ~FeedbackStream();
+        FeedbackStream(const FeedbackStream&) = delete;
+        FeedbackStream& operator=(const FeedbackStream&) = delete;
+
+        // Message thread: a new ring of floor(rate x 0.2) + 1 cells when the rate changed.
+        void SetSampleRate(float inSampleRate);
+        float GetSampleRate() const noexcept { return mSampleRate; }
+        // Audio thread: appends what fits; nothing while the ring is being replaced.
+        size_t Push(const float* inSamples, size_t inCount) noexcept;
+        // Message thread: takes up to inCount samples.
+        size_t Pop(float* outSamples, size_t inCount) noexcept;
+        size_t GetCapacity() const noexcept;
+
+    private:
+        std::atomic<bool> mBusy{false};
+        std::unique_ptr<SpscFloatRing> mRing;
+        float mSampleRate = 0.0f;
+    };
+
+    // What the queues of one slot hold, for checks.
+    struct QueueSizes
+    {
+        size_t mMessageInput = 0;
+        size_t mMessageFree = 0;
+        size_t mParamInput = 0;
+        size_t mSlotParam = 0;
+        size_t mMidiInput = 0;
+        size_t mDeferredMidi = 0;
+        size_t mMessageOutput = 0;
+        size_t mParamOutput = 0;
+    };
+
+    // Host MIDI output settings. A channel override holds the channel (0 to 15) in its low byte
+    // and is active while its high byte is not 0.
+    struct HostMidiOutput
+    {
+        bool mEnabled = true;
+        uint32_t mMode = 2;     // 0 nothing, 1 slot 0 only, 2 every slot, 3 nothing after the hook
+        uint16_t mChannel = 0;
+    };
+
+    // Initialises JUCE's message handling for the first instance in the process and starts the
+    // 20 ms timer.
+    ProcessDataManager();
+    virtual ~ProcessDataManager();
+    ProcessDataManager(const ProcessDataManager&) = delete;
+    ProcessDataManager& operator=(const ProcessDataManager&) = delete;
+
+    // --- message thread -------------------------------------------------------------------------
+
+    // Once, with the controller and the engine host; nothing without a controller.
+    void SetUp(IProcessDataController* inController, PlugInsManager* inEngineHost);
+    // After a preset reached the slot's engine: all-notes-off to the hardware controller (slot 0),
+    // and the slot's instrument, shadow tables and reserved parameters taken from the controller.
+    void SyncSlotWithController(uint32_t inSlot);
+    // Empties the slot's queues, releasing every payload they hold; MIDI too when asked.
+    void ClearSlotQueues(uint32_t inSlot, bool inIncludeMidi);
+    // A value the interface gave a parameter the host does not see: queued for the next block
+    // while the host processes, else given to the slot's engine at once. False when it could not
+    // be delivered.
+    bool PushParamDataToProcessorFromUIThread(ParamId inId, const void* inData, size_t inSize);
+    // Drains what the engines reported into the controller, frees consumed messages and drains
+    // the real-time log. JUCE's timer calls it every 20 ms; tests call it directly.
+    virtual void timerCallback();
+
+    // The slot's feedback streams: how many the slot's engine has (at most kMaxFeedbackStreams).
+    void SetFeedbackStreamCount(uint32_t inSlot, size_t inCount);
+    size_t GetFeedbackStreamCount(uint32_t inSlot) const noexcept;
+    FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
+
+    void SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept;
+    // mode 0 from mMidiIn, 1 from mMidiOut, 2 nothing; channel as for the host's.
+    void SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uint16_t inChannel) noexcept;
+
+    // --- audio thread ---------------------------------------------------------------------------
+
+    // Fills the slot's engine record for one block from the host's buses, the host's parameter
+    // changes (when asked) and the queues; the MIDI comes with SetUpMidi. False when a parameter
+    // was unknown or unbound, or the slot is out of range.
+    bool SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
+                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams);
+    // Maps the host's audio buses onto the record, whose declared input and side-chain counts the
+    // caller has set.
+    void SetUpAudio(const Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
+                    const PlugInHandler& inHandler);
+    // Interface messages and values, values forwarded from another slot's set-up, then the host's
+    // changes (may be null) through MIDI assignments, the off pulses, partners and macros.
+    bool SetUpParams(Steinberg::Vst::IParameterChanges* inChanges, Processor::ProcessDataWithBuffers& ioRecord,
+                     uint32_t inSlot, PlugInHandler& inHandler);
+    // The one way a normalised value for one parameter becomes packets.
+    void AddParameterPacket(float inValue, Processor::ProcessDataWithBuffers& ioRecord, ParamId inId,
+                            int32_t inSampleOffset, uint32_t inSlot, PlugInHandler& inHandler);
+    // Keeps the shadow tables right after a value was sent.
+    void UpdateLinkedValues(float inValue, ParamId inId);
+    // Deferred MIDI, the interface's notes and the host's events into the record. The transition
+    // code (0 to 3) goes from 1 to 2 at the first note-on, after which MIDI is held back.
+    void SetUpMidi(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                   PlugInHandler& inHandler, int32_t& ioTransitionCode);
+    // The single entry of every MIDI packet into an engine record; true for a note-on.
+    bool AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler, Processor::ProcessDataWithBuffers& ioRecord,
+                               const Processor::MIDIPacket& inPacket, int32_t& ioTransitionCode, bool inDefer,
+                               bool inFlag);
+    // After the slot's engine ran: its messages and parameters to the controller's queues (not
+    // for an engine that is not yet the slot's current one), consumed messages to be freed,
+    // feedback to the display rings, MIDI to the host and the slot's notes as note states.
+    bool TearDownVelmoraProcessData(Processor::ProcessDataWithBuffers& ioRecord, Steinberg::Vst::ProcessData& inHost,
+                                    uint32_t inSlot, PlugInHandler& inHandler, bool inForward);
+
+    // Queues a value for the controller on the slot's output queue; a full queue is logged.
+    bool PushParamOutput(uint32_t inSlot, const ParamOutputEntry& inEntry) noexcept;
+
+    // Gives the messages of the record's input list, which the engine has seen, to the timer to be
+    // freed, and empties the list.
+    void HandBackInputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
+    // Empties every packet list of the record, the input messages handed back as above.
+    void EmptyRecordLists(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept;
+
+    // Notes down in the slot's engine input: one bit per note, and their count.
+    const std::array<uint64_t, 2>& GetHeldNotes(uint32_t inSlot) const noexcept { return mHeldNotes[inSlot]; }
+    int32_t GetHeldNoteCount(uint32_t inSlot) const noexcept { return mHeldNoteCount[inSlot]; }
+
+    // --- hooks: do nothing here -----------------------------------------------------------------
+
+    virtual void OnBlockStart() {}
+    // Between the deferred MIDI and the interface's notes.
+    virtual void OnMidiInput(uint32_t /*inSlot*/, PlugInHandler& /*inHandler*/, Steinberg::Vst::ProcessData& /*inHost*/,
+                             Processor::ProcessDataWithBuffers& /*ioRecord*/, int32_t /*inTransitionCode*/)
+    {
+    }
+    // Before the engine's MIDI goes to the host.
+    virtual void OnMidiOutput(uint32_t /*inSlot*/, Processor::ProcessDataWithBuffers& /*ioRecord*/,
+                              Steinberg::Vst::ProcessData& /*inHost*/)
+    {
+    }
+    // Asked for every MIDI packet but notes before it enters a record; false drops it.
+    virtual bool AcceptMidiPacket(uint32_t /*inSlot*/, PlugInHandler& /*inHandler*/,
+                                  Processor::ProcessDataWithBuffers& /*ioRecord*/, uint32_t /*inFirstWord*/,
+                                  int32_t /*inSampleOffset*/, bool /*inFlag*/)
+    {
+        return true;
+    }
+
+    // --- state ----------------------------------------------------------------------------------
+
+    bool IsSetUp() const noexcept { return mIsSetUp.load(std::memory_order_acquire); }
+    IProcessDataController* GetController() const noexcept { return mController; }
+    const ParamShadowTables& GetShadowTables() const noexcept { return mShadows; }
+    QueueSizes GetQueueSizes(uint32_t inSlot) const noexcept;
+    // Output messages dropped because neither the payload ring nor a pool block could take them.
+    uint64_t GetDroppedOutputMessages(uint32_t inSlot) const noexcept;
+    bool IsParamOutputOverflowed(uint32_t inSlot) const noexcept;
+    // Ids found by SetUp and SyncSlotWithController; none when not found.
+    std::optional<ParamId> GetAllNotesOffId() const noexcept { return Found(mAllNotesOffId); }
+    std::optional<ParamId> GetAllSoundsOffId() const noexcept { return Found(mAllSoundsOffId); }
+    std::optional<ParamId> GetMidiChannelId() const noexcept { return Found(mMidiChannelId); }
+    std::optional<ParamId> GetNoteBaseId(uint32_t inSlot) const noexcept { return Found(mNoteBaseId[inSlot]); }
+    PayloadRing& GetPayloadRing(uint32_t inSlot) noexcept;
+
+private:
+    struct SlotQueues;
+    class DrainTimer;
+    // The packets reserved for one host queue's macro targets: each target's points in a row.
+    struct MacroReservation
+    {
+        static constexpr size_t kNone = SIZE_MAX;
+        size_t mBase = kNone;
+        size_t mTargets = 0;
+        bool mSkip = false; // no room: no macro packets for this queue
+    };
+
+    static std::optional<ParamId> Found(const std::atomic<ParamId>& inId) noexcept
+    {
+        const ParamId id = inId.load(std::memory_order_relaxed);
+        return id == kNoParamId ? std::nullopt : std::optional<ParamId>(id);
+    }
+
+    // The descriptor set of a slot's instrument on the audio path: the handler's for its own
+    // slot, else the set taken by SyncSlotWithController. Null when none is known.
+    const ParameterDescriptors* SlotDescriptors(uint32_t inSlot) const noexcept;
+    // The descriptor of a full identifier read through the descriptor set of its slot (the
+    // handler's for inCurrentSlot); the default descriptor when unknown.
+    const ParamDescriptor& DescriptorOf(ParamId inId, uint32_t inCurrentSlot, const PlugInHandler& inHandler) const;
+    void AppendEnginePackets(const ParamDescriptor& inDesc, float inValue, int32_t inSampleOffset,
+                             Processor::ProcessDataWithBuffers& ioRecord, PlugInHandler& inHandler);
+    bool ApplyHostQueue(Steinberg::Vst::IParameterChanges& inChanges, int32_t inQueue,
+                        Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler,
+                        std::optional<uint32_t> inFirstHelper);
+    void SendMacroTargets(const ParamDescriptor& inDesc, ParamId inSource, float inValue, int32_t inPoint,
+                          int32_t inPointCount, int32_t inSampleOffset, MacroReservation& ioReservation,
+                          Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot, PlugInHandler& inHandler);
+    void UpdateLinkedValues(float inValue, ParamId inId, int inDepth);
+    void ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, Processor::ProcessDataWithBuffers& ioRecord,
+                           uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode);
+    uint32_t SelectedMidiChannel() const noexcept;
+    void ForwardOutputMessages(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                               const ParameterDescriptors& inDescriptors);
+    void ForwardOutputParameters(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                                 const PlugInHandler& inHandler, const ParameterDescriptors& inDescriptors);
+    void ForwardFeedback(const Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot);
+    void SendMidiToHost(Processor::ProcessDataWithBuffers& ioRecord, Steinberg::Vst::ProcessData& inHost,
+                        uint32_t inSlot);
+    void PublishNoteStates(Processor::ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
+                           const ParameterDescriptors& inDescriptors);
+    void PushToOutputMidiManager(const IOutputMidiManager::ParameterEntry& inEntry) noexcept;
+
+    // Message thread.
+    void DrainSlot(uint32_t inSlot);
+    void FreeConsumedMessages(uint32_t inSlot, size_t inMaxCount);
+    void ReleaseOutputPayload(uint32_t inSlot, Processor::MessagePacket& ioPacket);
+    void ReportDroppedOutput(uint32_t inSlot);
+    bool PushNoteFromInterface(uint32_t inSlot, uint32_t inNote, const void* inData);
+    bool PushFloat(uint32_t inSlot, ParamId inId, const ParamDescriptor& inDesc, float inValue);
+    bool PushData(uint32_t inSlot, const ParamDescriptor& inDesc, const void* inData, size_t inSize);
+
+    // Declared first: JUCE stays initialised for everything below.
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
+    std::atomic<bool> mIsSetUp{false};
+    IProcessDataController* mController = nullptr;
+    PlugInsManager* mPlugInsManager = nullptr;
+    IOutputMidiManager* mOutputMidiManager = nullptr;
+    IMidiAssignments* mMidiAssignments = nullptr;
+    IMacroTargets* mMacroTargets = nullptr;
+    NullMacroTargets mNoMacros;
+
+    std::unique_ptr<SlotQueues[]> mQueues;
+    std::array<std::atomic<bool>, kSlotCount> mParamOutputOverflow{};
+    std::array<uint64_t, kSlotCount> mReportedDrops{};
+
+    // Audio thread: macro resolution without allocating.
+    std::array<IMacroTargets::TargetValue, kMacroTargetCapacity> mMacroScratch{};
+    IMacroTargets::LookupMaps mMacroMaps;
+    ParamShadowTables mShadows;
+    std::array<std::atomic<const ParameterDescriptors*>, kSlotCount> mSlotDescriptors{};
+
+    std::atomic<ParamId> mAllSoundsOffId{kNoParamId};
+    std::atomic<ParamId> mAllNotesOffId{kNoParamId};
+    std::array<std::atomic<ParamId>, kSlotCount> mNoteBaseId{};
+    std::atomic<ParamId> mMidiChannelId{kNoParamId};
+    std::atomic<ParamId> mFirstNoteStateId{kNoParamId}; // slot 0's, for mirroring every slot's notes
+
+    std::atomic<bool> mHostMidiOutEnabled{true};
+    std::atomic<uint32_t> mHostMidiOutMode{2};
+    std::atomic<uint16_t> mHostMidiOutChannel{0};
+    std::array<std::atomic<uint32_t>, kSlotCount> mSlotMidiOutMode{};
+    std::array<std::atomic<uint16_t>, kSlotCount> mSlotMidiOutChannel{};
+
+    ParamId mPolyPressureParamId = kNoParamId;
+    bool mPolyPressureResolved = false;
+    std::array<NoteState, 128> mNoteStates{};
+    std::array<std::array<uint64_t, 2>, kSlotCount> mHeldNotes{};
+    std::array<int32_t, kSlotCount> mHeldNoteCount{};
+
+    // Declared last: stopped first.
+    std::unique_ptr<DrainTimer> mTimer;
+};
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,336 @@
+// The host's input into one slot's engine record: the block set-up, the audio buses, and the MIDI
+// from the deferred and interface queues and the host's events. Audio thread.
+
+#include "VelmoraProcessor/ProcessDataManager.h"
+
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataQueues.h"
+#include "VelmoraProcessor/RealtimeLog.h"
+#include "basictools/CLog.h"
+
+#include "pluginterfaces/vst/ivstaudioprocessor.h"
+#include "pluginterfaces/vst/ivstevents.h"
+
+#include <algorithm>
+
+namespace Velmora::WrapperLib
+{
+
+using namespace Velmora::Processor;
+using Steinberg::Vst::AudioBusBuffers;
+using Steinberg::Vst::Event;
+
+namespace
+{
+
+constexpr std::string_view kConversionName = "SteinbergToVelmoraMIDIPacket";
+
+uint8_t ToMidiByte(float inValue) noexcept
+{
+    return static_cast<uint8_t>(std::clamp(static_cast<int>(inValue * 127.0f), 0, 127));
+}
+
+// Copies up to two channel pointers of a bus into the record's array.
+void CopyChannels(float** outChannels, const AudioBusBuffers& inBus, uint32_t inCount) noexcept
+{
+    for (uint32_t channel = 0; channel < inCount; ++channel)
+        outChannels[channel] = inBus.channelBuffers32[channel];
+}
+
+
+
+} // namespace
+
+bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                                 uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
+{
+    RealtimeThreadScope realtime;
+    CLog& log = CLog::GetInstance();
+    if (!IsSetUp())
+        log.Log("message", CLog::kError, "you need to call setup first");
+    if (inSlot >= kSlotCount)
+    {
+        log.Log("process", CLog::kError,
+                "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
+                "functions has been called from the wrong thread");
+        return false;
+    }
+    // Messages a tear-down never handed back are freed, not forgotten.
+    EmptyRecordLists(ioRecord, inSlot);
+
+    SetUpAudio(inHost, ioRecord, inHandler);
+    const bool result = inWithParams ? SetUpParams(inHost.inputParameterChanges, ioRecord, inSlot, inHandler) : true;
+
+    ioRecord.mMidiOut.mCount = 0;
+    UseSlotMidiOutputs(ioRecord, ioRecord.mNumSlotMidiOuts);
+    return result;
+}
+
+void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint32_t inSlot) noexcept
+{
+    HandBackInputMessages(ioRecord, inSlot);
+    ioRecord.mMidiIn.mCount = 0;
+    ioRecord.mMidiOut.mCount = 0;
+    ioRecord.mParamsIn.mCount = 0;
+    ioRecord.mParamsOut.mCount = 0;
+    ioRecord.mMessagesOut.mCount = 0;
+}
+
+void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                    const PlugInHandler& inHandler)
+{
+    CLog& log = CLog::GetInstance();
+    ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
+    const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
+    ioRecord.mNumOutputs = hasOutput ? static_cast<uint32_t>(std::max(inHost.outputs[0].numChannels, 0)) : 0;
+
+    const AudioBusBuffers* inputBus = nullptr;
+    const AudioBusBuffers* sideChainBus = nullptr;
+    if (inHost.numInputs > 0 && inHost.inputs != nullptr)
+    {
+        if (ioRecord.mNumAuxChannels > 0 && ioRecord.mNumInputs == 0)
+            sideChainBus = &inHost.inputs[0];
+        else if (inHandler.GetInfo().mVersion != 0)
+        {
+            inputBus = &inHost.inputs[0];
+            if (inHost.numInputs > 1)
+                sideChainBus = &inHost.inputs[1];
+        }
+    }
+    if (inputBus == nullptr)
+        ioRecord.mNumInputs = 0;
+    if (sideChainBus == nullptr)
+        ioRecord.mNumAuxChannels = 0;
+
+    if (!hasOutput)
+    {
+        log.Log("process", CLog::kInfo, "no output bus ...");
+    }
+    else
+    {
+        const uint32_t inputs = ioRecord.mNumInputs;
+        if (inputs == 0)
+            ioRecord.mInputs = nullptr;
+        else if (inputs <= 2)
+        {
+            if (inputBus->numChannels < static_cast<int32_t>(inputs) || inputBus->channelBuffers32 == nullptr ||
+                inputBus->channelBuffers32[0] == nullptr)
+            {
+                ioRecord.mNumInputs = 0;
+                ioRecord.mInputs = nullptr;
+            }
+            else
+                CopyChannels(ioRecord.mInputs, *inputBus, inputs);
+        }
+        else
+            log.Log("process", CLog::kInfo, "nb of channels not supported: ", inputs);
+
+        const uint32_t outputs = ioRecord.mNumOutputs;
+        const AudioBusBuffers& outputBus = inHost.outputs[0];
+        if ((outputs == 1 || outputs == 2) && outputBus.channelBuffers32 != nullptr)
+            CopyChannels(ioRecord.mOutputs, outputBus, outputs);
+        else
+            log.Log("process", CLog::kInfo, "nb of channels not supported: ", outputs);
+
+        const uint32_t sideChains = ioRecord.mNumAuxChannels;
+        if (sideChains == 0)
+            ioRecord.mAuxInputs = nullptr;
+        else if (sideChains > 2)
+            log.Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
+        else if (sideChainBus->numChannels < static_cast<int32_t>(sideChains) ||
+                 sideChainBus->channelBuffers32 == nullptr || sideChainBus->channelBuffers32[0] == nullptr)
+        {
+            ioRecord.mNumAuxChannels = 0;
+            ioRecord.mAuxInputs = nullptr;
+        }
+        else
+            CopyChannels(ioRecord.mAuxInputs, *sideChainBus, sideChains);
+    }
+
+    const uint32_t streams = inHandler.GetInfo().mFeedbackStreamNumber;
+    ioRecord.mNumFeedbackStreams = streams;
+    if (streams != 0)
+        ioRecord.mFeedbackStreams = const_cast<float**>(inHandler.GetFeedbackBuffers().data());
+}
+
+void ProcessDataManager::SetUpMidi(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                   uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
+{
+    RealtimeThreadScope realtime;
+    if (inSlot >= kSlotCount)
+        return;
+    SlotQueues& queues = mQueues[inSlot];
+    MIDIPacket packet;
+    while (ioTransitionCode != 2 && queues.mDeferredMidi.Pop(packet))
+        AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+    OnMidiInput(inSlot, inHandler, inHost, ioRecord, ioTransitionCode);
+    while (ioTransitionCode != 2 && queues.mMidiInput.Pop(packet))
+        AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+    if (inHost.inputEvents != nullptr)
+        ConvertHostEvents(inHost, ioRecord, inSlot, inHandler, ioTransitionCode);
+}
+
+uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
+{
+    const ParamId id = mMidiChannelId.load(std::memory_order_relaxed);
+    if (id == kNoParamId || mController == nullptr)
+        return 0;
+    const std::optional<float> value = mController->GetInternalParamValue(id);
+    return value ? static_cast<uint32_t>(std::clamp(*value, 0.0f, 1.0f) * 16.0f) : 0;
+}
+
+void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
+                                           uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
+{
+    CLog& log = CLog::GetInstance();
+    Steinberg::Vst::IEventList& events = *inHost.inputEvents;
+    int32_t count = events.getEventCount();
+    const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
+                                                                            ProcessDataWithBuffers::kMidiInCapacity);
+    if (count > static_cast<int32_t>(room))
+    {
+        log.Log("process", CLog::kError, "too many midi messages in input, overflow, some message are ignored");
+        count = static_cast<int32_t>(room);
+    }
+    const uint32_t selected = SelectedMidiChannel();
+    for (int32_t index = 0; index < count; ++index)
+    {
+        Event event{};
+        if (events.getEvent(index, event) != Steinberg::kResultOk)
+        {
+            log.Log("process", CLog::kError, "error when reading event");
+            continue;
+        }
+        MIDIPacket packet;
+        packet.mSampleOffset = event.sampleOffset;
+        packet.mSize = 3;
+        // A note or pressure event as the packet of its kind, logged with its text.
+        const auto convert = [&](uint8_t inKind, int16_t inChannel, int16_t inPitch, uint8_t inData2, int inLine,
+                                 std::string_view inText)
+        {
+            packet.mStatus = static_cast<uint8_t>(inKind | (inChannel & 0x0F));
+            packet.mData1 = static_cast<uint8_t>(inPitch & 0x7F);
+            packet.mData2 = inData2;
+            log.LogAt("midi", CLog::kNotice, __FILE__, inLine, kConversionName, inText, inPitch, " vel ",
+                      static_cast<int>(inData2));
+        };
+        switch (event.type)
+        {
+        case Event::kNoteOnEvent:
+            // A note-on of velocity 0 would be taken for a note-off.
+            convert(0x90, event.noteOn.channel, event.noteOn.pitch,
+                    std::max<uint8_t>(ToMidiByte(event.noteOn.velocity), 1), __LINE__, " send note ON ");
+            break;
+        case Event::kNoteOffEvent:
+            convert(0x80, event.noteOff.channel, event.noteOff.pitch, ToMidiByte(event.noteOff.velocity), __LINE__,
+                    " send note OFF ");
+            break;
+        case Event::kPolyPressureEvent:
+            convert(0xA0, event.polyPressure.channel, event.polyPressure.pitch,
+                    ToMidiByte(event.polyPressure.pressure), __LINE__, " send PolyPressure ");
+            break;
+        case Event::kDataEvent:
+        {
+            const auto& data = event.data;
+            const uint8_t first = data.bytes != nullptr && data.size > 0 ? data.bytes[0] : 0;
+            std::string_view text = "send data event not implemented";
+            if (first >= 0xA0 && first < 0xF0)
+            {
+                switch (first & 0xF0)
+                {
+                case 0xA0:
+                    text = "Receive Polyphonic aftertouch event : ignored";
+                    break;
+                case 0xB0:
+                    text = "Receive CC event : ignored";
+                    break;
+                case 0xC0:
+                    text = "Receive Program change event : already processed in processor";
+                    break;
+                case 0xD0:
+                    text = "Receive Channel Aftertouch event : ignored";
+                    break;
+                default:
+                    text = "Receive Pitchbend event : ignored";
+                    break;
+                }
+            }
+            else if (data.type == Steinberg::Vst::DataEvent::kMidiSysEx || first >= 0xF0)
+                text = "Receive Sysex Data : ignored";
+            log.Log("midi", CLog::kNotice, text);
+            continue;
+        }
+        default:
+            log.Log("midi", CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
+            continue;
+        }
+
+        const uint32_t channel = packet.mStatus & 0x0F;
+        log.Log("midi", CLog::kInfo, "Note on channel ", channel, " - selected channel = ", selected);
+        if (selected != 0 && channel != selected - 1)
+            continue;
+        AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);
+    }
+}
+
+bool ProcessDataManager::AddMidiPacketToEngine(uint32_t inSlot, PlugInHandler& inHandler,
+                                               ProcessDataWithBuffers& ioRecord, const MIDIPacket& inPacket,
+                                               int32_t& ioTransitionCode, bool inDefer, bool inFlag)
+{
+    if (inSlot >= kSlotCount)
+        return false;
+    SlotQueues& queues = mQueues[inSlot];
+    if (inDefer && ioTransitionCode == 2)
+    {
+        MIDIPacket deferred = inPacket;
+        deferred.mSampleOffset = 0;
+        queues.mDeferredMidi.Push(deferred);
+        return false;
+    }
+
+    const bool noteOn = IsNoteOnPacket(inPacket);
+    bool keep = true;
+    if (IsNotePacket(inPacket))
+    {
+        const uint8_t note = inPacket.mData1 & 0x7F;
+        uint64_t& word = mHeldNotes[inSlot][note / 64];
+        const uint64_t bit = uint64_t{1} << (note % 64);
+        if (noteOn && (word & bit) == 0)
+        {
+            word |= bit;
+            ++mHeldNoteCount[inSlot];
+        }
+        else if (!noteOn && (word & bit) != 0)
+        {
+            word &= ~bit;
+            --mHeldNoteCount[inSlot];
+        }
+    }
+    else
+    {
+        const uint32_t firstWord = static_cast<uint32_t>(inPacket.mStatus) |
+                                   (static_cast<uint32_t>(inPacket.mData1) << 8) |
+                                   (static_cast<uint32_t>(inPacket.mData2) << 16);
+        keep = AcceptMidiPacket(inSlot, inHandler, ioRecord, firstWord, inPacket.mSampleOffset, inFlag);
+    }
+
+    const bool hasInstrument = mController != nullptr && mController->GetSlotInstrumentKey(inSlot) != 0;
+    const bool inTransition = mPlugInsManager != nullptr && mPlugInsManager->GetTransitionKind() != 0;
+    if (inSlot == 0 || hasInstrument || inTransition)
+    {
+        MIDIPacketList& midi = ioRecord.mMidiIn;
+        if (keep && !(noteOn && ioTransitionCode == 1) && midi.mCount < ProcessDataWithBuffers::kMidiInCapacity)
+            midi.mPackets[midi.mCount++] = inPacket;
+        if (inDefer && noteOn && ioTransitionCode == 1)
+        {
+            MIDIPacket deferred = inPacket;
+            deferred.mSampleOffset = 0;
+            queues.mDeferredMidi.Push(deferred);
+            ioTransitionCode = 2;
+        }
+    }
+    return noteOn;
+}
+
+} // namespace Velmora::WrapperLib

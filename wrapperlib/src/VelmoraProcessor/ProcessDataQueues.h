@@ -1,0 +1,57 @@
+#pragma once
+
+// Inside the process-data bridge: the queues and rings of one slot.
+
+#include "VelmoraProcessor/PayloadRing.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/SpscQueue.h"
+
+namespace Velmora::WrapperLib
+{
+
+// A note-on: kind 9 with a velocity (kind 9 with velocity 0 is a note-off).
+inline bool IsNoteOnPacket(const Processor::MIDIPacket& inPacket) noexcept
+{
+    return (inPacket.mStatus & 0xF0) == 0x90 && inPacket.mData2 != 0;
+}
+
+inline bool IsNotePacket(const Processor::MIDIPacket& inPacket) noexcept
+{
+    const uint8_t kind = inPacket.mStatus & 0xF0;
+    return kind == 0x80 || kind == 0x90;
+}
+
+struct ProcessDataManager::SlotQueues
+{
+    using MessagePacket = Processor::MessagePacket;
+    using MIDIPacket = Processor::MIDIPacket;
+
+    SpscQueue<MessagePacket, kMessageInputCapacity> mMessageInput;
+    SpscQueue<MessagePacket, kMessageFreeCapacity> mMessageFree;
+    SpscQueue<GuiParamEntry, kParamInputCapacity> mParamInput;
+    SpscQueue<SlotParamEntry, kSlotParamCapacity> mSlotParam;
+    SpscQueue<MIDIPacket, kMidiInputCapacity> mMidiInput;
+    SpscQueue<MIDIPacket, kDeferredMidiCapacity> mDeferredMidi;
+    SpscQueue<MessagePacket, kMessageOutputCapacity> mMessageOutput;
+    SpscQueue<ParamOutputEntry, kParamOutputCapacity> mParamOutput;
+
+    PayloadRing mPayloadRing;
+    // The pool of blocks for output payloads the ring cannot take: free blocks wait here (the
+    // audio thread takes them, the message thread gives them back); every block is owned below.
+    SpscQueue<std::byte*, kLargePayloadBlocks> mFreeLargeBlocks;
+    std::array<std::unique_ptr<std::byte[]>, kLargePayloadBlocks> mLargeBlocks;
+    std::atomic<uint64_t> mDroppedOutputMessages{0};
+
+    std::array<FeedbackStream, kMaxFeedbackStreams> mFeedback;
+    std::atomic<size_t> mFeedbackCount{0};
+
+    bool IsLargeBlock(const void* inData) const noexcept
+    {
+        for (const auto& block : mLargeBlocks)
+            if (block.get() == inData)
+                return true;
+        return false;
+    }
+};
+
+} // namespace Velmora::WrapperLib

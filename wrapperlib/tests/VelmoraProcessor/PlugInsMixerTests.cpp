@@ -1,0 +1,413 @@
+// The slot mixer: three-slot renders with and without "Slot B", block limits, engine failures,
+// transitions, set-up, the read-back tick, the published load and the worker's life.
+
+#include "VelmoraProcessor/PlugInsMixer.h"
+
+#include "MixerTestSupport.h"
+#include "ProcessingTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+using namespace Velmora::TestEngine;
+using Velmora::Testing::BridgeOptions;
+using Velmora::Testing::MixerHost;
+using Velmora::Testing::ThreeSlotOptions;
+using Velmora::Testing::RealtimeLogCapture;
+using Velmora::WrapperLib::EngineTransitionRecord;
+using Velmora::WrapperLib::PlugInsMixer;
+using Velmora::WrapperLib::SlotLockWord;
+using ::testing::Contains;
+using ::testing::HasSubstr;
+
+namespace
+{
+
+// 40 blocks of 100 samples with notes from the host (every slot plays them) and a Volume ramp.
+std::vector<float> Render(MixerHost& ioHost, bool inMultiThread)
+{
+    ioHost.Transition().mMultiThread = inMultiThread;
+    std::vector<float> output;
+    for (int block = 0; block < 40; ++block)
+    {
+        ioHost.Host().Start(100);
+        if (block % 5 == 0)
+            ioHost.Host().Input().AddNoteOn(0, static_cast<int16_t>(48 + block), 0.8f, block % 100);
+        if (block % 5 == 3)
+            ioHost.Host().Input().AddNoteOff(0, static_cast<int16_t>(48 + block - 3), 0.0f, 50);
+        ioHost.Host().Changes().Add(ioHost.Id(0, "Volume"), 30, 0.5 + 0.01 * block);
+        EXPECT_TRUE(ioHost.Block(100));
+        for (int channel = 0; channel < 2; ++channel)
+            output.insert(output.end(), ioHost.Host().OutputChannel(static_cast<size_t>(channel)).begin(),
+                          ioHost.Host().OutputChannel(static_cast<size_t>(channel)).begin() + 100);
+    }
+    return output;
+}
+
+} // namespace
+
+// Slots 1 and 2 sound through slot 0's engine; the output is the same to the bit whether job 2 runs
+// on "Slot B", on the audio thread, or on the audio thread because the worker is missing.
+TEST(PlugInsMixer, ThreeSlotsRenderTheSameWithAndWithoutSlotB)
+{
+    MixerHost host(ThreeSlotOptions());
+    PlugInsMixer& mixer = host.Mixer();
+
+    // Each render starts as processing starts: fresh engines, empty queues, no job from before.
+    mixer.SetActive(true);
+    const std::vector<float> inline_ = Render(host, false);
+    float peak = 0.0f;
+    for (float sample : inline_)
+        peak = std::max(peak, std::abs(sample));
+    EXPECT_GT(peak, 0.1f);
+    mixer.SetActive(false);
+
+    host.ReplaceEngines();
+    mixer.SetActive(true);
+    ASSERT_TRUE(mixer.IsWorkerAlive());
+    const std::vector<float> worker = Render(host, true);
+    EXPECT_EQ(worker, inline_);
+    mixer.SetActive(false);
+    EXPECT_FALSE(mixer.IsWorkerAlive());
+
+    host.ReplaceEngines();
+    const std::vector<float> missing = Render(host, true);
+    EXPECT_EQ(missing, inline_);
+}
+
+// Slot 0's engine hears slots 1 and 2 through the routing: a probe impulse of slot 1 reaches the host.
+TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
+{
+    MixerHost host(ThreeSlotOptions());
+    // Only slot 1 probes; slot 0 passes what it hears.
+    const float probe = 1.0f;
+    ASSERT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(1, "Probe"), &probe, sizeof(probe)));
+    const float note = 0.5f;
+    for (int block = 0; block < 6; ++block)
+    {
+        host.Host().Start(64);
+        if (block == 2)
+        {
+            ASSERT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(1, "KeyboardNote61"), &note,
+                                                                          sizeof(note)));
+        }
+        ASSERT_TRUE(host.Block(64));
+        // Slot 1's engine lags a block, slot 0's another: the note of block 2 sounds at sample 0 of block 4.
+        if (block == 4)
+        {
+            EXPECT_EQ(host.Host().OutputChannel(0)[0], 1.0f);
+        }
+    }
+    EXPECT_EQ(host.Mixer().GetJob(1).mSlot, 1u);
+    EXPECT_EQ(host.Mixer().GetJob(2).mSlot, 2u);
+}
+
+// The routing table: which scratch buffer (job 1's output is buffer 0, job 2's buffer 1) or silence
+// feeds each input pair of slot 0's current engine (job 0) and of its second engine (job 3).
+TEST(PlugInsMixer, RoutingIntoSlotZerosInputPairs)
+{
+    enum Feed
+    {
+        kBuffer0,
+        kBuffer1,
+        kSilence
+    };
+    struct Row
+    {
+        int32_t mKind;
+        std::array<int32_t, 3> mStates; // slot 0's state decides which of the two engines runs
+        uint32_t mJob;
+        std::array<Feed, 2> mPairs;
+    };
+    constexpr int32_t kBoth = EngineTransitionRecord::kBothRun;
+    constexpr int32_t kSecond = EngineTransitionRecord::kSecondRuns;
+    const Row rows[] = {
+        {EngineTransitionRecord::kNoTransition, {kBoth, kBoth, 0}, 0, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kNoTransition, {kBoth, kBoth, 0}, 3, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kBoth, 0}, 0, {kBuffer1, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kBoth, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, kBoth}, 0, {kSilence, kBuffer0}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, kBoth}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kSecond, 0}, 0, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, kSecond, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, 0}, 0, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kBoth, 0, 0}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {0, kBoth, 0}, 0, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, kBoth, 0}, 3, {kBuffer0, kSilence}},
+        {EngineTransitionRecord::kPlayBoth, {0, 0, kBoth}, 0, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, 0, kBoth}, 3, {kSilence, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {0, kSecond, 0}, 0, {kBuffer0, kBuffer1}},
+        {EngineTransitionRecord::kPlayBoth, {kSecond, 0, 0}, 3, {kBuffer0, kBuffer1}},
+    };
+
+    MixerHost host(ThreeSlotOptions());
+    host.PrepareSecondEngine(0);
+    PlugInsMixer& mixer = host.Mixer();
+    host.Host().Start(64);
+    ASSERT_TRUE(mixer.Process(host.Host().Data(), host.Transition()));
+    using Pair = std::array<float*, 2>;
+    const Pair buffers[] = {mixer.GetJob(1).mOutputs, mixer.GetJob(2).mOutputs};
+    ASSERT_NE(buffers[0][0], buffers[1][0]);
+    for (const Row& row : rows)
+    {
+        auto& transition = host.Transition();
+        transition.mKind = row.mKind;
+        for (uint32_t slot = 0; slot < 3; ++slot)
+        {
+            transition.mState[slot] = row.mStates[slot];
+            transition.mFadeKind[slot] = EngineTransitionRecord::kNoFade;
+            transition.mGain[slot] = 1.0f;
+        }
+        transition.mHeldNoteCount = 1;
+        host.Host().Start(64);
+        mixer.Process(host.Host().Data(), transition);
+        const auto& job = mixer.GetJob(row.mJob);
+        const std::string where = "kind " + std::to_string(row.mKind) + ", states " + std::to_string(row.mStates[0]) +
+                                  std::to_string(row.mStates[1]) + std::to_string(row.mStates[2]) + ", job " +
+                                  std::to_string(row.mJob);
+        ASSERT_TRUE(job.mActive) << where;
+        for (size_t pair = 0; pair < 2; ++pair)
+        {
+            const Pair fed{job.mInputs[2 * pair], job.mInputs[2 * pair + 1]};
+            if (row.mPairs[pair] == kSilence)
+            {
+                EXPECT_TRUE(fed != buffers[0] && fed != buffers[1]) << where << ", pair " << pair;
+            }
+            else
+            {
+                EXPECT_EQ(fed, buffers[row.mPairs[pair]]) << where << ", pair " << pair;
+            }
+        }
+    }
+}
+
+// With one slot jobs 1 and 2 never run; 4,097 samples are refused, 4,096 played.
+TEST(PlugInsMixer, OneSlotAndBlockLimits)
+{
+    RealtimeLogCapture capture({"process"});
+    MixerHost host(BridgeOptions{});
+    host.Host().Start(4096);
+    EXPECT_TRUE(host.Block(4096));
+    EXPECT_FALSE(host.Mixer().GetJob(1).mActive || host.Mixer().GetJob(2).mActive);
+    EXPECT_TRUE(host.Mixer().GetJob(0).mActive);
+    host.Host().Data().numSamples = 4097;
+    EXPECT_FALSE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    capture.Drain();
+    EXPECT_THAT(capture.MessagesIn("process"), Contains("PlugInsMixer : the requested buffer period is too high : 4097"));
+}
+
+// An engine that throws: the block is silent, every lock word free, on the audio thread as on
+// "Slot B".
+TEST(PlugInsMixer, AnEngineExceptionSilencesTheBlockAndFreesTheLocks)
+{
+    RealtimeLogCapture capture({"process"});
+    MixerHost host(ThreeSlotOptions());
+    host.Transition().mMultiThread = true;
+    host.Mixer().SetActive(true);
+    const auto locksFree = [&]
+    {
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            if (host.Manager().GetProcessLock(slot).GetValue() != 0 || host.Manager().GetSwapLock(slot).GetValue() != 0)
+                return false;
+        return true;
+    };
+    for (int block = 0; block < 3; ++block)
+    {
+        host.Host().Start(64);
+        ASSERT_TRUE(host.Block(64));
+    }
+    // Slot 1's engine throws on the audio thread, then slot 2's on "Slot B" (the engines of slots
+    // 0, 1 and 2 were made in that order).
+    for (const uint32_t throwing : {2u, 3u})
+    {
+        host.Host().Start(64);
+        host.Host().OutputChannel(0).assign(4096, 0.5f);
+        host.Hooks().mThrowingSerial = throwing;
+        host.Hooks().mThrowingBlocks = 1;
+        EXPECT_FALSE(host.Block(64)) << throwing;
+        EXPECT_TRUE(locksFree()) << throwing;
+        EXPECT_EQ(host.Host().OutputChannel(0)[0], 0.0f) << throwing;
+        EXPECT_EQ(host.Host().OutputChannel(0)[63], 0.0f) << throwing;
+        EXPECT_EQ(host.Hooks().mThrowingBlocks, 0u) << throwing;
+    }
+    host.Host().Start(64);
+    EXPECT_TRUE(host.Block(64));
+    capture.Drain();
+    EXPECT_THAT(capture.MessagesIn("process"), Contains(HasSubstr("PlugInsMixer : exception in an engine")));
+    EXPECT_THAT(capture.MessagesIn("process"), Contains(HasSubstr("Slot B : exception in an engine")));
+}
+
+// Kind 1: the outgoing engine plays until the first note-on, then fades fast (5 ms): at 44.1 kHz
+// sample 220 keeps 0.00227 of it and every later sample nothing; the new engine then plays the note.
+TEST(PlugInsMixer, SwitchAtTheFirstNoteFadesFast)
+{
+    MixerHost host(BridgeOptions{});
+    host.Host().Start(256);
+    host.Host().InputChannel(0, 0).assign(4096, 1.0f);
+    host.Host().InputChannel(0, 1).assign(4096, 1.0f);
+    for (int block = 0; block < 2; ++block)
+        ASSERT_TRUE(host.Block(256));
+    ASSERT_EQ(host.Host().OutputChannel(0)[0], 1.0f) << "the engine passes its input";
+
+    host.PrepareSecondEngine(0);
+    Velmora::WrapperLib::PlugInHandler* incoming = host.Manager().GetPendingSlots()[0].mHandler.get();
+    host.StartTransition(0, EngineTransitionRecord::kSwitchAtFirstNote);
+    ASSERT_TRUE(host.Block(256));
+    EXPECT_EQ(host.Host().OutputChannel(0)[255], 1.0f) << "no note yet: the outgoing engine plays on";
+    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
+
+    host.Host().Input().AddNoteOn(0, 60, 0.5f, 10);
+    ASSERT_TRUE(host.Block(256));
+    const auto& left = host.Host().OutputChannel(0);
+    EXPECT_EQ(left[0], 1.0f);
+    EXPECT_NEAR(left[220], 0.00227f, 1e-5f);
+    for (size_t i = 221; i < 256; ++i)
+        ASSERT_EQ(left[i], 0.0f) << i;
+    EXPECT_EQ(host.Transition().mState[0], EngineTransitionRecord::kCurrentRuns) << "the transition ended";
+    EXPECT_EQ(host.Manager().GetPendingSlots()[0].mHandler, nullptr) << "the outgoing engine was unloaded";
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 1u);
+
+    host.Host().Start(256);
+    ASSERT_TRUE(host.Block(256));
+    EXPECT_EQ(host.Mixer().GetJob(0).mHandler, incoming);
+    EXPECT_EQ(host.Bridge().GetQueueSizes(0).mDeferredMidi, 0u) << "the held-back note went to the new engine";
+}
+
+// Kind 2: at the first note both engines play; the outgoing one fades slowly once its notes ended.
+TEST(PlugInsMixer, PlayBothFadesSlowlyAfterTheHeldNotes)
+{
+    MixerHost host(BridgeOptions{});
+    host.Hooks().mTraceEnabled = true;
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOn(0, 60, 0.5f, 0);
+    ASSERT_TRUE(host.Block(128));
+    host.PrepareSecondEngine(0);
+    host.StartTransition(0, EngineTransitionRecord::kPlayBoth);
+
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOn(0, 64, 0.5f, 5);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_EQ(host.Transition().mState[0], EngineTransitionRecord::kBothRun);
+
+    host.Host().Start(128);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_TRUE(host.Mixer().GetJob(0).mActive && host.Mixer().GetJob(3).mActive) << "both engines play";
+    EXPECT_EQ(host.Transition().mHeldNoteCount, 2);
+    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
+
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOff(0, 60, 0.0f, 3);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_EQ(host.Transition().mHeldNoteCount, 1);
+    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kNoFade);
+
+    host.Host().Start(128);
+    host.Host().Input().AddNoteOff(0, 64, 0.0f, 3);
+    ASSERT_TRUE(host.Block(128));
+    EXPECT_EQ(host.Transition().mHeldNoteCount, 0);
+    EXPECT_EQ(host.Transition().mFadeKind[0], EngineTransitionRecord::kSlowFade);
+    EXPECT_NEAR(host.Transition().mGain[0], 1.0f - 128.0f * 0.5f / 44100.0f, 1e-6f);
+}
+
+// A slot's second engine that cannot take its lock while every slot is ready is silenced at once.
+TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
+{
+    MixerHost host(ThreeSlotOptions());
+    host.PrepareSecondEngine(1);
+    host.StartTransition(1, EngineTransitionRecord::kPlayBoth);
+    host.Transition().mState[1] = EngineTransitionRecord::kBothRun;
+    SlotLockWord& lock = host.Manager().GetSwapLock(1);
+    lock.TakeOnOtherThread();
+    host.Host().Start(64);
+    ASSERT_TRUE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    lock.ReleaseFromOtherThread();
+    EXPECT_EQ(host.Transition().mFadeKind[1], EngineTransitionRecord::kFastFade);
+    EXPECT_EQ(host.Transition().mGain[1], 0.0f);
+}
+
+// Set-up: the log line and the counters' name; the read-back tick from the sample rate.
+TEST(PlugInsMixer, SetUpAndTheReadBackTick)
+{
+    RealtimeLogCapture capture({"init"});
+    MixerHost host(BridgeOptions{});
+    PlugInsMixer& mixer = host.Mixer();
+    mixer.SetUpProcessing(std::nullopt, 96000.0f);
+    EXPECT_TRUE(capture.Contains("PlugInsMixer : set sample rate to 96000.000000"));
+    EXPECT_EQ(mixer.GetPerfLogger().GetName(), "process@96000");
+    EXPECT_EQ(mixer.GetTickPeriod(), 2880);
+
+    mixer.SetUpProcessing(std::nullopt, 44100.0f);
+    EXPECT_EQ(mixer.GetTickPeriod(), 1323);
+    for (int block = 0; block < 2; ++block)
+    {
+        host.Host().Start(512);
+        ASSERT_TRUE(host.Block(512));
+        EXPECT_FALSE(mixer.IsTickDue(0));
+    }
+    host.Host().Start(512);
+    host.Host().Data().processMode = Steinberg::Vst::kOffline;
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_EQ(mixer.GetTickCounter(), 1024) << "offline blocks do not count";
+    host.Transition().mHostKind = 4;
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_EQ(mixer.GetTickCounter(), 213) << "... unless the host is of kind 4";
+    host.Host().Data().processMode = Steinberg::Vst::kRealtime;
+    host.Transition().mHostKind = 0;
+
+    mixer.SetUpProcessing(std::nullopt, 44100.0f);
+    host.Host().Start(4096);
+    ASSERT_TRUE(host.Block(4096));
+    EXPECT_EQ(mixer.GetTickCounter(), 127);
+}
+
+// The load reaches "CPU" every half second of audio; the budgets follow the block length.
+TEST(PlugInsMixer, LoadAndBudgets)
+{
+    MixerHost host(BridgeOptions{});
+    PlugInsMixer& mixer = host.Mixer();
+    const auto cpu = host.Id(0, "CPU");
+    mixer.SetCpuParamId(cpu);
+    Velmora::Testing::RecordingPerformanceManager performance;
+    performance.mRecording = true;
+    mixer.SetPerformanceManager(&performance);
+    for (int block = 0; block < 49; ++block)
+    {
+        host.Host().Start(441);
+        ASSERT_TRUE(host.Block(441));
+    }
+    host.Bridge().timerCallback();
+    EXPECT_TRUE(host.mController.ValuesSetFor(cpu).empty());
+    ASSERT_TRUE(host.Block(441));
+    host.Bridge().timerCallback();
+    EXPECT_EQ(host.mController.ValuesSetFor(cpu).size(), 1u) << "22,050 samples at 44.1 kHz";
+    EXPECT_EQ(performance.TakeStatistics().size(), 50u);
+
+    host.Host().Start(256);
+    ASSERT_TRUE(host.Block(256));
+    host.Host().Start(512);
+    ASSERT_TRUE(host.Block(512));
+    EXPECT_EQ(mixer.GetPerfLogger().GetStatistics(0).mBudget, 11'609'000);
+    mixer.SetPerformanceManager(nullptr);
+}
+
+// "Slot B": its priority's place in the bounds, started and stopped with processing.
+TEST(PlugInsMixer, SlotBPriorityAndLife)
+{
+    EXPECT_EQ(PlugInsMixer::WorkerPriority(1, 99), 89);
+    EXPECT_EQ(PlugInsMixer::WorkerPriority(15, 47), 43);
+    MixerHost host(ThreeSlotOptions());
+    PlugInsMixer& mixer = host.Mixer();
+    mixer.SetActive(true);
+    EXPECT_TRUE(mixer.IsActive());
+    EXPECT_TRUE(mixer.IsWorkerAlive()) << "SetActive returns once the worker runs";
+    mixer.SetActive(true);
+    mixer.SetActive(false);
+    EXPECT_FALSE(mixer.IsWorkerAlive());
+    EXPECT_FALSE(mixer.IsActive());
+    mixer.SetActive(true);
+    EXPECT_TRUE(mixer.IsWorkerAlive());
+}

@@ -1,0 +1,175 @@
+// The sound preview player over a small MP3 file (wrapperlib/tests/data/preview).
+
+#include "VelmoraProcessor/PresetPreviewPlayer.h"
+
+#include "ProcessingTestSupport.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_events/juce_events.h>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <vector>
+
+using Velmora::Testing::RealtimeLogCapture;
+using Velmora::Testing::TempFolder;
+using Velmora::WrapperLib::PresetPreviewPlayer;
+using ::testing::Contains;
+using ::testing::StartsWith;
+
+namespace
+{
+
+constexpr int kBlock = 256;
+constexpr double kRate = 44100.0;
+
+std::filesystem::path ToneFile()
+{
+    const char* data = std::getenv("VELMORA_TEST_DATA");
+    return std::filesystem::path(data != nullptr ? data : "wrapperlib/tests/data") / "preview" / "tone.mp3";
+}
+
+std::string FileUrl(const std::filesystem::path& inPath)
+{
+    return "file://" + std::filesystem::absolute(inPath).string();
+}
+
+// A player prepared for the host, playing the URL.
+void Start(PresetPreviewPlayer& ioPlayer, const std::string& inUrl)
+{
+    ioPlayer.Prepare(kBlock, kRate);
+    ioPlayer.SetUrl(inUrl);
+    ioPlayer.Play(true);
+    ASSERT_TRUE(ioPlayer.WaitForOpening(5000));
+    ioPlayer.CollectFinished();
+}
+
+// The file decoded and resampled as the player does, without fades.
+std::vector<float> Reference(int inChannel, int inSamples)
+{
+    juce::MP3AudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        format.createReaderFor(new juce::FileInputStream(juce::File(ToneFile().string())), true));
+    juce::AudioFormatReaderSource source(reader.release(), true);
+    juce::ResamplingAudioSource resampler(&source, false, 2);
+    resampler.setResamplingRatio(1.0);
+    resampler.prepareToPlay(kBlock, kRate);
+    juce::AudioBuffer<float> buffer(2, inSamples);
+    juce::AudioSourceChannelInfo info(&buffer, 0, inSamples);
+    resampler.getNextAudioBlock(info);
+    return std::vector<float>(buffer.getReadPointer(inChannel), buffer.getReadPointer(inChannel) + inSamples);
+}
+
+} // namespace
+
+// The sound fades in over 0.5 ms, one gain step a sample (22 at 44.1 kHz), and out the same way;
+// one output channel takes both of the file's channels at half gain.
+TEST(PresetPreviewPlayer, FadesAndMixesIntoMonoAtHalfGain)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer stereo;
+    PresetPreviewPlayer mono;
+    Start(stereo, FileUrl(ToneFile()));
+    Start(mono, FileUrl(ToneFile()));
+    constexpr int kBlocks = 8;
+    std::vector<float> left(11 + kBlock * (kBlocks + 1), 0.0f);
+    std::vector<float> right(left.size(), 0.0f);
+    std::vector<float> single(left.size(), 0.0f);
+
+    // The fade-in, sample by sample: 11 of 22 steps make half the gain.
+    float* stereoOut[] = {left.data(), right.data()};
+    float* monoOut[] = {single.data()};
+    stereo.RenderNextBlock(stereoOut, 2, 11);
+    mono.RenderNextBlock(monoOut, 1, 11);
+    EXPECT_FLOAT_EQ(stereo.GetGain(), 0.5f);
+    for (int block = 0; block < kBlocks; ++block)
+    {
+        const int at = 11 + block * kBlock;
+        float* stereoAt[] = {left.data() + at, right.data() + at};
+        float* monoAt[] = {single.data() + at};
+        stereo.RenderNextBlock(stereoAt, 2, kBlock);
+        mono.RenderNextBlock(monoAt, 1, kBlock);
+    }
+    EXPECT_EQ(stereo.GetGain(), 1.0f);
+    EXPECT_TRUE(stereo.IsPlaying());
+    float peak = 0.0f;
+    for (size_t i = 0; i < 11 + kBlocks * kBlock; ++i)
+    {
+        peak = std::max(peak, std::abs(left[i]));
+        ASSERT_NEAR(single[i], 0.5f * (left[i] + right[i]), 1e-5f) << i;
+    }
+    EXPECT_GT(peak, 0.3f) << "the left channel is a sine at half scale";
+
+    // The fade-out: the reference's samples times 1 - (i + 1) / 22, then silence; the collection
+    // then frees the source and tells the owner.
+    const int at = 11 + kBlocks * kBlock;
+    const std::vector<float> reference = Reference(0, at + kBlock);
+    bool finished = false;
+    stereo.SetFinishedCallback([&] { finished = true; });
+    stereo.Play(false);
+    float* stereoAt[] = {left.data() + at, right.data() + at};
+    stereo.RenderNextBlock(stereoAt, 2, kBlock);
+    for (int i = 0; i < kBlock; ++i)
+    {
+        const float gain = std::max(0.0f, 1.0f - static_cast<float>(i + 1) / 22.0f);
+        ASSERT_NEAR(left[static_cast<size_t>(at + i)], reference[static_cast<size_t>(at + i)] * gain, 1e-4f) << i;
+    }
+    EXPECT_EQ(stereo.GetGain(), 0.0f);
+    EXPECT_FALSE(stereo.IsPlaying());
+    stereo.CollectFinished();
+    EXPECT_TRUE(finished);
+}
+
+// Played at the host's rate: the 0.3 s file lasts 0.3 s at 48 kHz too.
+TEST(PresetPreviewPlayer, PlaysAtTheHostRate)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    PresetPreviewPlayer player;
+    player.Prepare(kBlock, 48000.0);
+    player.SetUrl(FileUrl(ToneFile()));
+    player.Play(true);
+    ASSERT_TRUE(player.WaitForOpening(5000));
+    player.CollectFinished();
+    std::vector<float> left(kBlock);
+    std::vector<float> right(kBlock);
+    float* outputs[] = {left.data(), right.data()};
+    int lastSounding = -1;
+    for (int block = 0; block < 80; ++block)
+    {
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        player.RenderNextBlock(outputs, 2, kBlock);
+        for (int i = 0; i < kBlock; ++i)
+            if (std::abs(left[static_cast<size_t>(i)]) > 0.05f)
+                lastSounding = block * kBlock + i;
+    }
+    // 14,400 samples, after the decoder's delay (1,105 samples of the file, some 1,200 here).
+    EXPECT_GT(lastSounding, 14400);
+    EXPECT_LT(lastSounding, 16500);
+}
+
+// A stream that opens but holds no MP3 samples: reported with its status code, nothing plays.
+TEST(PresetPreviewPlayer, AStreamWithoutSamplesIsReported)
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    RealtimeLogCapture capture({"web"});
+    TempFolder folder;
+    const std::filesystem::path path = folder.Path() / "silence.mp3";
+    std::ofstream(path) << "not an mp3 stream";
+    PresetPreviewPlayer player;
+    Start(player, FileUrl(path));
+    std::vector<float> left(kBlock, 0.0f);
+    std::vector<float> right(kBlock, 0.0f);
+    float* outputs[] = {left.data(), right.data()};
+    player.RenderNextBlock(outputs, 2, kBlock);
+    EXPECT_FALSE(player.IsPlaying());
+    EXPECT_EQ(left, std::vector<float>(kBlock, 0.0f));
+    EXPECT_THAT(capture.MessagesIn("web"),
+                Contains("Cannot read audio stream from url " + FileUrl(path) + " | Error code: -1"));
+}

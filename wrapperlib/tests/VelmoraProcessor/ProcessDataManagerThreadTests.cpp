@@ -1,0 +1,98 @@
+// The bridge between two threads: the message thread pushing interface values, synchronising a
+// slot and draining the engine's output, against an audio thread that runs the slot's engine.
+
+#include "VelmoraProcessor/PayloadRing.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+
+#include "BridgeTestSupport.h"
+#include "ProcessingTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <iostream>
+#include <chrono>
+#include <thread>
+
+using namespace Velmora::TestEngine;
+using Velmora::Testing::BridgeHost;
+using Velmora::Testing::BridgeOptions;
+using Velmora::Testing::RealtimeLogCapture;
+using Velmora::WrapperLib::SlotLockWord;
+
+// 100,000 blocks; the audio thread takes the slot's process lock as the mixer does and skips the
+// block (tries again) when the message thread holds it.
+TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
+{
+    RealtimeLogCapture capture;
+    BridgeHost host(BridgeOptions{false, {}, [](Config& ioConfig)
+                                  {
+                                      ioConfig.mOutputMessageBurst = 3;
+                                      ioConfig.mOutputMessageSize = 100;
+                                      ioConfig.mOutputParamBurst = 2;
+                                  }});
+    auto& bridge = host.Bridge();
+    const auto cutoff = host.Id(0, "Cutoff");
+    const auto volume = host.Id(0, "Volume");
+    const auto routing = host.Id(0, "Routing");
+    const auto note = host.Id(0, "KeyboardNote61");
+    SlotLockWord& lock = host.Manager().GetProcessLock(0);
+
+    constexpr int kBlocks = 100'000;
+    std::atomic<bool> done{false};
+    std::atomic<int> skipped{0};
+    std::thread audio(
+        [&]
+        {
+            Velmora::WrapperLib::RealtimeThreadScope realtime;
+            for (int block = 0; block < kBlocks;)
+            {
+                host.Host().Start(64);
+                host.Host().Changes().Add(cutoff, block % 64, static_cast<double>(block % 100) / 100.0);
+                if (block % 7 == 0)
+                    host.Host().Input().AddNoteOn(0, static_cast<int16_t>(block % 128), 0.5f, 3);
+                if (!lock.TryTakeOnAudioThread())
+                {
+                    ++skipped;
+                    std::this_thread::yield();
+                    continue;
+                }
+                host.Run(0);
+                lock.ReleaseFromAudioThread();
+                ++block;
+            }
+            done = true;
+        });
+
+    int iteration = 0;
+    uint8_t data[32] = {};
+    while (!done)
+    {
+        const float value = static_cast<float>(iteration % 10) / 10.0f;
+        bridge.PushParamDataToProcessorFromUIThread(volume, &value, sizeof(value));
+        data[0] = static_cast<uint8_t>(iteration);
+        bridge.PushParamDataToProcessorFromUIThread(routing, data, sizeof(data));
+        const float velocity = iteration % 2 == 0 ? 0.5f : 0.0f;
+        bridge.PushParamDataToProcessorFromUIThread(note, &velocity, sizeof(velocity));
+        if (iteration % 100 == 0)
+            bridge.SyncSlotWithController(0);
+        bridge.timerCallback();
+        host.mMidiOut.TakeParameters();
+        ++iteration;
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    audio.join();
+    bridge.timerCallback();
+    bridge.timerCallback();
+
+    EXPECT_EQ(host.Hooks().mConcurrentEntries, 0u);
+    EXPECT_GT(host.Hooks().Calls(Op::SetParameterData), 0u);
+    EXPECT_GT(host.mController.ValuesSetFor(host.Id(0, "VoiceCount")).size(), 0u);
+    EXPECT_GT(host.mController.ValuesSetFor(routing).size(), 0u);
+    EXPECT_EQ(bridge.GetQueueSizes(0).mMessageOutput, 0u);
+    EXPECT_EQ(bridge.GetPayloadRing(0).GetReadPosition(), bridge.GetPayloadRing(0).GetWritePosition());
+    EXPECT_FALSE(capture.Contains("message free queue full"));
+    EXPECT_GE(host.Hooks().Calls(Op::ProcessBlockV8), static_cast<uint64_t>(kBlocks - 1));
+    std::cout << "blocks skipped: " << skipped << ", interface rounds: " << iteration << std::endl;
+    bridge.ClearSlotQueues(0, true);
+}
