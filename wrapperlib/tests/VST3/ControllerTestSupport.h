@@ -3,6 +3,8 @@
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
 
+#include "jucevelmoralib/src/Preset/PresetLoadState.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
@@ -66,12 +68,20 @@ class TestController : public BaseController
 {
 public:
     using BaseController::mHostName;
+    using BaseController::mLoadingParameters;
+    using BaseController::mParamActionsXML;
     using BaseController::mPlugView;
     using BaseController::mPresetLoading;
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;
+    using IParametersModifier::GetReservedParamIds;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
+    const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
+
+    // Stands for the preset manager's load state; without it every thread sees the live tables.
+    bool mHasPresetManager = false;
+    JuceVelmoraLib::PresetLoadState mLoadState;
 
     struct Refresh
     {
@@ -81,6 +91,11 @@ public:
     std::vector<Refresh> mRefreshes;
 
 protected:
+    const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const override
+    {
+        return mHasPresetManager ? &mLoadState : nullptr;
+    }
+
     void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback) override
     {
         mRefreshes.push_back({inSlot, inSource});
