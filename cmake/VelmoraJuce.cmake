@@ -52,7 +52,7 @@ endfunction()
 velmora_juce_library(velmora_juce
   MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
-    juce::juce_graphics juce::juce_gui_basics
+    juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
     juce::juce_audio_basics juce::juce_audio_formats
   DEFINITIONS
     JUCE_STANDALONE_APPLICATION=0

@@ -1,24 +1,12 @@
 #include "VelmoraProcessor/ContentNumbers.h"
 
+#include "basictools/stlutils/ClassicNumbers.h"
+
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include <locale.h>
-#include <stdlib.h>
-
 namespace Velmora::WrapperLib::ContentNumbers {
-
-namespace {
-
-// Created once and never freed: conversions may run until the process ends.
-locale_t ClassicLocale() noexcept
-{
-    static const locale_t sLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
-    return sLocale;
-}
-
-} // namespace
 
 std::optional<int32_t> TruncateToInt32(double inValue) noexcept
 {
@@ -43,18 +31,12 @@ float NarrowToFloat(double inValue) noexcept
 
 double ParseDouble(const char* inText, const char** outEnd) noexcept
 {
-    char* end = nullptr;
-    const double value = ::strtod_l(inText, &end, ClassicLocale());
-    *outEnd = end;
-    return value;
+    return ClassicNumbers::ParseDouble(inText, outEnd);
 }
 
 float ParseFloat(const char* inText, const char** outEnd) noexcept
 {
-    char* end = nullptr;
-    const float value = ::strtof_l(inText, &end, ClassicLocale());
-    *outEnd = end;
-    return value;
+    return ClassicNumbers::ParseFloat(inText, outEnd);
 }
 
 std::string FormatDefault(double inValue)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+// Real numbers read from text as the C library reads them in the "C" locale, whatever locale the
+// host has set: a host that switched LC_NUMERIC to a comma decimal separator must not turn "0.25"
+// in our files into 0.
+namespace Velmora::ClassicNumbers {
+
+// strtod and strtof: leading white space skipped, the longest number read. outEnd receives the
+// position after the number (inText when nothing was read).
+double ParseDouble(const char* inText, const char** outEnd) noexcept;
+float ParseFloat(const char* inText, const char** outEnd) noexcept;
+
+// std::stod and std::stof: the same reading, std::invalid_argument when nothing converts and
+// std::out_of_range when the value leaves the type's range, with the standard texts "stod" and
+// "stof".
+double StringToDouble(const std::string& inText);
+float StringToFloat(const std::string& inText);
+
+} // namespace Velmora::ClassicNumbers

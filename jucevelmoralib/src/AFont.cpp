@@ -1,0 +1,97 @@
+#include "jucevelmoralib/src/AFont.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr std::string_view kCategory = "gui";
+
+// Whether the toolkit can make a typeface of the data. On Linux it hands the bytes to FreeType and,
+// without checking the result, selects a character map of the face: data that is no font, or a
+// font without any character map, would crash the host there.
+bool IsUsableFontData(const std::vector<char>& inData)
+{
+    FT_Library library = nullptr;
+    if (inData.empty() || FT_Init_FreeType(&library) != 0)
+        return false;
+    FT_Face face = nullptr;
+    bool usable = false;
+    if (FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(inData.data()),
+                           static_cast<FT_Long>(inData.size()), 0, &face) == 0)
+    {
+        usable = face->num_charmaps > 0;
+        FT_Done_Face(face);
+    }
+    FT_Done_FreeType(library);
+    return usable;
+}
+
+} // namespace
+
+AFont::AFont() : mSystemTypefaceNames(juce::Font::findAllTypefaceNames())
+{
+    mSystemTypefaceNames.add(juce::Font::getDefaultSansSerifFontName());
+    mSystemTypefaceNames.add(juce::Font::getDefaultSerifFontName());
+    mSystemTypefaceNames.add(juce::Font::getDefaultMonospacedFontName());
+}
+
+AFont::~AFont() = default;
+
+juce::Font AFont::GetFont(const std::string& inName)
+{
+    if (const auto found = mFonts.find(inName); found != mFonts.end())
+        return found->second;
+
+    juce::Font font;
+    if (mSystemTypefaceNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
+        font.setTypefaceName(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
+    else
+    {
+        VLOG(kCategory, CLog::kInfo, "Font ", inName, " not available on the system");
+        const juce::Typeface::Ptr typeface = LoadFont(inName);
+        if (typeface == nullptr)
+        {
+            VLOG(kCategory, CLog::kError, "Font ", inName, " could not be loaded.");
+            return {};
+        }
+        font = juce::Font(typeface);
+    }
+    mNamesByTypeface.try_emplace(font.getTypefaceName().toStdString(), inName);
+    return mFonts.insert_or_assign(inName, font).first->second;
+}
+
+juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
+{
+    std::string path;
+    if (!IsSinglePathComponent(inName) || !Resources::GetInstance().FindFile("fonts/" + inName, path, true))
+        throw CException("Font " + inName + " not existing on folder fonts/", "LoadFont", __LINE__);
+    Check(path);
+
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        throw CException("Failed to open file " + path, "LoadFont", __LINE__);
+    const std::vector<char> data{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!IsUsableFontData(data))
+        return nullptr;
+    return juce::Typeface::createSystemTypefaceFor(data.data(), data.size());
+}
+
+std::string AFont::GetRegisteredName(const std::string& inTypefaceName) const
+{
+    const auto found = mNamesByTypeface.find(inTypefaceName);
+    return found != mNamesByTypeface.end() ? found->second : inTypefaceName;
+}
+
+} // namespace Velmora::JuceVelmoraLib
