@@ -261,6 +261,7 @@ bool BaseController::GetParamDescriptorFlag2(std::string_view inText, float* out
         return false;
     // A program-change parameter is never stored in presets; its default is still given.
     const bool programChange = (descriptor->mHostFlags & HostFlag::kIsProgramChange) != 0;
+    // Looked up a second time, as the other queries do: an identifier beyond the slots logs twice.
     const bool flag = AnswerFlag(FindNamedDescriptor(inText, inInstrument), kFlag2, outDefault);
     return !programChange && flag;
 }

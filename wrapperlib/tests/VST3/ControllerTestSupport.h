@@ -11,10 +11,20 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace Velmora::WrapperLib::Testing {
+
+// A host text (names, units, titles) as ASCII, for comparisons.
+inline std::string HostText(const Steinberg::Vst::String128 inText)
+{
+    std::string text;
+    for (size_t i = 0; i < 128 && inText[i] != 0; ++i)
+        text += static_cast<char>(inText[i]);
+    return text;
+}
 
 // Makes the test's thread JUCE's message thread for the test's life, the way a program that
 // drives JUCE itself does: controllers then start no thread of their own, and the test delivers

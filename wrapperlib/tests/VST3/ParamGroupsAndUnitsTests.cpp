@@ -129,14 +129,6 @@ void DefineInstruments()
                                         TestParam::Host("VST_ProgramChange_0").Behaviour(0)});
 }
 
-std::string Text(const Steinberg::Vst::String128 inText)
-{
-    std::string text;
-    for (size_t i = 0; i < 128 && inText[i] != 0; ++i)
-        text += static_cast<char>(inText[i]);
-    return text;
-}
-
 class Units : public testing::Test
 {
 protected:
@@ -170,7 +162,7 @@ protected:
         {
             Steinberg::Vst::UnitInfo unit{};
             EXPECT_EQ(inInfo.getUnitInfo(i, unit), Steinberg::kResultOk);
-            units.push_back({unit.id, unit.parentUnitId, Text(unit.name), unit.programListId});
+            units.push_back({unit.id, unit.parentUnitId, HostText(unit.name), unit.programListId});
         }
         return units;
     }
@@ -212,14 +204,14 @@ TEST_F(Units, ChannelUnitsWithProgramListsThenAUnitPerGroupAndSection)
         Steinberg::Vst::ProgramListInfo listInfo{};
         ASSERT_EQ(info.getProgramListInfo(list, listInfo), Steinberg::kResultOk);
         EXPECT_EQ(listInfo.id, list);
-        EXPECT_EQ(Text(listInfo.name), "ProgramList Ch" + std::to_string(list + 1));
+        EXPECT_EQ(HostText(listInfo.name), "ProgramList Ch" + std::to_string(list + 1));
         EXPECT_EQ(listInfo.programCount, 128);
     }
     Steinberg::Vst::String128 name{};
     ASSERT_EQ(info.getProgramName(15, 127, name), Steinberg::kResultOk);
-    EXPECT_EQ(Text(name), "ProgramChange 128");
+    EXPECT_EQ(HostText(name), "ProgramChange 128");
     ASSERT_EQ(info.getProgramName(0, 0, name), Steinberg::kResultOk);
-    EXPECT_EQ(Text(name), "ProgramChange 1");
+    EXPECT_EQ(HostText(name), "ProgramChange 1");
     EXPECT_NE(info.getProgramName(0, 128, name), Steinberg::kResultOk);
 }
 

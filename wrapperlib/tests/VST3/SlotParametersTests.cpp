@@ -49,14 +49,6 @@ void DefineInstruments()
     DefineInstrument(kDataHost, {TestParam::Host("Blob").Default(ParamValue(kThreeBytes.data(), 3))});
 }
 
-std::string HostText(const Steinberg::Vst::String128 inText)
-{
-    std::string text;
-    for (size_t i = 0; i < 128 && inText[i] != 0; ++i)
-        text += static_cast<char>(inText[i]);
-    return text;
-}
-
 class SlotParameters : public testing::Test
 {
 protected:
