@@ -1,6 +1,7 @@
 #include "VST3/BaseController.h"
 
 #include "VST3/ControllerConstants.h"
+#include "VST3/ParameterContainerAccess.h"
 #include "VST3/PerformanceManagerImpl.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
@@ -55,6 +56,7 @@ BaseController::BaseController()
       mParamListenerRegistry(std::make_unique<ParamListenerRegistry>(
           [](ParamListenerRegistry::Task inTask) { PostToMessageThread(std::move(inTask)); },
           [] { return IsOnMessageThread(); })),
+      mLoadingParameters(std::make_unique<Vst::ParameterContainer>()),
       mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
     const HostCallScope scope;
@@ -103,6 +105,7 @@ BaseController::~BaseController()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "~BaseController", "] ",
          static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
     VLOG_CONDITION(mPlugView == 0, "internal", "PlugView should have been reset in terminate");
+    ParameterContainerAccess::ReleaseAll(*mLoadingParameters);
 }
 
 tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
@@ -363,9 +366,11 @@ bool BaseController::IsMidiAssignModeOn() const
     return mLearnActive.load();
 }
 
-void BaseController::SetMidiAssignMode(bool /*inOn*/)
+void BaseController::SetMidiAssignMode(bool inOn)
 {
-    // Writes "MIDI Assign", which does not exist before the parameter tables.
+    const ParamId id = GetMidiAssignParamId();
+    if (id != kNoParamId)
+        SetParamValue(ChangeSource::kController, id, ParamValue(inOn ? 1.0f : 0.0f));
 }
 
 uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
@@ -375,17 +380,23 @@ uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
 
 void BaseController::SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag)
 {
+    if (const std::optional<ParamId> selected = GetReservedParamId(
+            ReservedFamily::kMandatoryInternal, MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment, 0))
+        SetParamValue(ChangeSource::kController, *selected,
+                      ParamValue(inParamId == kNoParamId ? -1.0f : static_cast<float>(inParamId)));
     NotifyParamSelectedForMidiCCAssignment(inParamId, inFlag);
 }
 
 uint32_t BaseController::GetMidiAssignParamId() const
 {
-    return kNoParamId;
+    return GetReservedParamId(ReservedFamily::kMandatoryInternal, MandatoryInternal::kMidiAssign, 0)
+        .value_or(kNoParamId);
 }
 
 uint32_t BaseController::GetParamIdMidiAssignmentChangedParamId() const
 {
-    return kNoParamId;
+    return GetReservedParamId(ReservedFamily::kMandatoryInternal, MandatoryInternal::kParamIdMidiAssignmentChanged, 0)
+        .value_or(kNoParamId);
 }
 
 std::string BaseController::GetParamName(uint32_t inParamId) const

@@ -13,8 +13,13 @@
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
+#include "VelmoraProcessor/IParametersModifier.h"
+#include "VelmoraProcessor/PolyLimiter.h"
+#include "actions/IActionController.h"
+#include "actions/SlotActions.h"
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -40,6 +45,10 @@ namespace Velmora::DeclarativeUI {
 class Signals;
 }
 
+namespace Velmora::JuceVelmoraLib {
+struct PresetLoadState;
+}
+
 namespace Velmora::JuceVelmoraLib::Performance {
 class PerformanceManagerImpl;
 }
@@ -47,6 +56,7 @@ class PerformanceManagerImpl;
 namespace Velmora::WrapperLib {
 
 class ContentLoader;
+class RemoteController;
 
 // One part of a multi-part instrument and its parameters. The controller keeps three twice: the
 // live set, and the loading set that a preset load fills on the loader's thread.
@@ -61,6 +71,10 @@ struct SlotRecord
     std::deque<InternalParam> mInternalParameters;
     // Host-visible parameters of slots 1 and 2; slot 0's are the edit controller's own container.
     std::vector<Steinberg::IPtr<VstParam>> mHostParameters;
+    // What the slot's actions file built.
+    SlotActions mActions;
+    // Null until the slot's voice budget is set up.
+    std::unique_ptr<PolyLimiter> mPolyLimiter;
     Preferences mPreferences;
     bool mRefreshPending = false;
     bool engineChangePending = false;
@@ -76,7 +90,7 @@ struct SlotRecord
     int32_t requestedInstrumentId = 0;
 };
 
-// A parameter look-up's view of one slot of one table set, built on the stack.
+// A parameter look-up's view of one slot of one table set, built on the stack; it owns nothing.
 struct SlotData
 {
     SlotRecord* mSlot = nullptr;
@@ -106,15 +120,16 @@ class BaseController : public BaseControllerInitFirst,
                        public IParamManager,
                        public JuceVelmoraLib::IMidiAssignmentManager,
                        public IParamListener,
+                       public IParametersModifier,
                        public JuceVelmoraLib::StandaloneHostNotifier,
                        public JuceVelmoraLib::IStandaloneHostListener,
                        public JuceVelmoraLib::IPresetManager::IListener,
                        public JuceVelmoraLib::IUndoSystemGetter,
                        public nks::INKS1Plugin,
-                       public nks::INKSMetadataPlugin
+                       public nks::INKSMetadataPlugin,
+                       public IActionController
 {
 public:
-    static constexpr uint32_t mSlotNb = 3;
     // The first value of the registration counter.
     static constexpr int32_t kFirstRegistrationId = 13;
 
@@ -173,9 +188,126 @@ public:
     // image cache. Called by termination.
     void ShutdownJuceGUI();
 
-    //--- IMidiAssignmentManager: the controller is its own MIDI configuration manager. The three
-    // reserved parameters behind these ("MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment",
-    // "ParamIdMidiAssignmentChanged") come with the parameter tables; until then there are none.
+    //--- Parameter construction.
+    // Builds the slot's parameter objects from the instrument's descriptors: an internal parameter
+    // for every internal descriptor (identifier slot x 1,000,000 + index, top bit set) and a host
+    // parameter for every host descriptor (slot x 1,000,000 + index; slot 0's go into the view's
+    // parameter container, the others into the slot record), and resolves the slot's reserved
+    // tables. Instrument 0 empties the slot. Rebuilding with the instrument the slot already holds
+    // keeps the objects. Returns true. Runs on the thread that owns the view's table set.
+    static bool CreateSlotParameters(SlotData& ioSlotData, ReservedParamIds* ioReserved, uint32_t inInstrumentId);
+    // Reads the slot's actions file (slot 0: the controller's own; another slot: inName +
+    // "_actions.xml" from the resource folders) and builds its actions into the slot record. Slots
+    // 1 and 2 first lose the actions they had. An error is logged ("[XML] Error on parse file ")
+    // and rethrown; the actions of a file that fails are not kept. Message thread.
+    void CreateAndAddAllParamActions(SlotData& ioSlotData, const std::string& inName);
+    // The actions' name resolver of the slot: slot x 1,000,000 + the name's identifier in the
+    // instrument the slot record holds when asked; all ones for an unknown name.
+    static std::function<ParamId(const std::string&)> MakeParamNameResolver(const SlotData& inSlotData);
+
+    //--- Groups and units of slot 0's host parameters.
+    // The tree of groups and sections of the live host parameters of slot 0, with names shortened
+    // by the words the tree shows. Message thread.
+    std::vector<ParamGroup> BuildParamGroups();
+    // Publishes the unit tree once: the root, a unit with a program list of 128 programs for each
+    // of the 16 MIDI channels (when the program-change parameters exist), a unit per group and per
+    // section of several; every host parameter of slot 0 is placed in its unit. A group entry
+    // outside the parameter container throws std::out_of_range. Message thread.
+    void CreateUnits();
+
+    //--- Slot views, for the caller's table set (the loading set only on the preset loader's
+    // thread during a load).
+    // The view of a slot below mSlotNb (std::out_of_range beyond).
+    SlotData GetSlotData(uint32_t inSlot);
+    int32_t GetCurrentRecordSet() const override;
+    // False and 0 for a slot beyond the records.
+    bool SlotHasInstrument(uint32_t inSlot) const override;
+    uint32_t GetSlotInstrumentId(uint32_t inSlot) const override;
+    // The descriptor of the identifier in its slot's instrument; the default descriptor for a slot
+    // beyond the records or an unknown parameter.
+    const ParamDescriptor& GetParamDescriptor(ParamId inId) const override;
+
+    // Families of the reserved parameters (see ReservedParamIds).
+    enum class ReservedFamily
+    {
+        kReservedInternal,  // numbers 0-68
+        kReservedHost,      // numbers 0-33
+        kMandatoryInternal, // numbers 0-24
+    };
+    // The identifier of the reserved parameter of that family and number in the slot, in the caller's
+    // table set; none when the number or the slot is out of range or the instrument lacks it.
+    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber, uint32_t inSlot) const;
+    // The names other parts of the system know these look-ups by. Mind that their "reserved
+    // internal" is the mandatory internal family.
+    std::optional<ParamId> GetReservedInstrumentParamId(uint32_t inNumber, uint32_t inSlot) const
+    {
+        return GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, inSlot);
+    }
+    std::optional<ParamId> GetReservedHelperParamId(uint32_t inNumber, uint32_t inSlot) const
+    {
+        return GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, inSlot);
+    }
+    std::optional<ParamId> GetReservedVstParamId(uint32_t inNumber, uint32_t inSlot) const
+    {
+        return GetReservedParamId(ReservedFamily::kReservedHost, inNumber, inSlot);
+    }
+    std::optional<ParamId> GetReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const
+    {
+        return GetReservedParamId(ReservedFamily::kMandatoryInternal, inNumber, inSlot);
+    }
+
+    //--- Descriptor queries by parameter name ("_Slot" + k + "_" + name names slot k's parameter)
+    // of an instrument. A text that names no parameter gives false and leaves the default output
+    // untouched; an identifier beyond the slots is logged and answered from the default descriptor.
+    bool HasParamDescriptor(std::string_view inText, uint32_t inInstrument) const;
+    // Behaviour bit 0x400, 0x1, 0x2 (false for a program-change parameter) and 0x100; those with an
+    // output write the descriptor's float default there.
+    bool GetParamDescriptorFlag400(std::string_view inText, float* outDefault, uint32_t inInstrument) const;
+    bool GetParamDescriptorFlag1(std::string_view inText, float* outDefault, uint32_t inInstrument) const;
+    bool GetParamDescriptorFlag2(std::string_view inText, float* outDefault, uint32_t inInstrument) const;
+    bool GetParamDescriptorFlag100(std::string_view inText, uint32_t inInstrument) const;
+
+    //--- Values by identifier, in the caller's table set.
+    float GetParamValue(ParamId inId) const override;
+    float GetParamValueAndChanged(ParamId inId, bool& outChanged) const override;
+    // The internal parameter of the identifier's index, whether or not its top bit is set.
+    bool GetInternalParamData(ParamId inId, int32_t& outLength, const void*& outData, bool& outChanged) const override;
+    const void* GetParamData(ParamId inId, size_t& outSize) const override;
+    std::optional<float> GetParamFloatForSlot(ParamId inId, const SlotContext& inSlot) const override;
+    bool GetParamValue(ParamId inId, int32_t& outKind, const void*& outData, size_t& outSize) const override;
+
+    //--- Presets and services.
+    bool InitDefaultPreset(const std::string& inBank) override;
+    bool WantsSecondStateList(uint32_t inSlot) const override;
+    ParamId GetPresetLoadingParamId(int32_t inRecordSet, uint32_t inSlot) const override;
+    const PolyLimiter* GetPolyLimiter(uint32_t inSlot) const override;
+    // Tells the preset browser the mode (0, 1 or 2) and locks the MIDI controller in mode 2
+    // ("MIDI Controller Lock" 1), unlocks it in modes 0 and 1.
+    void SetPresetBrowserMode(uint32_t inMode);
+    // Keeps the connected MIDI controller's name in slot 0's preferences ("MidiController") and
+    // tells the preset browser and the hardware-controller manager.
+    void OnMidiControllerChanged(const std::string& inName);
+    // The remote command console; none until the console exists.
+    std::unique_ptr<RemoteController> CreateRemoteController();
+
+    //--- IActionController: what the slots' actions ask, in the caller's table set. An identifier
+    // without parameter logs and throws std::out_of_range "ParamInterface " + id + " not found".
+    ParamInterface& AddParamListener(ParamId inId, IParamListener& ioListener) override;
+    ParamInterface& GetParamInterface(ParamId inId) override;
+    DataBlock GetParamData(ParamId inId) const override;
+    // Stores the value in the parameter and tells its listeners with the source.
+    void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
+    // The registration counter: one change source per action, from 13 on.
+    ParamChangeSource TakeNextChangeSource() override;
+    // While a preset loads (initialisation joins with its own issue).
+    bool IsInitialising() const override;
+    bool IsApplyingPresetAsState() const override;
+    bool IsBuildingGui(uint32_t inSlot) const override;
+    bool IsUndoingOrRedoing() const override;
+
+    //--- IMidiAssignmentManager: the controller is its own MIDI configuration manager, on slot 0's
+    // mandatory internal parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
+    // "ParamIdMidiAssignmentChanged" (all ones, and nothing written, without them).
     // Controller numbers: 128 aftertouch, 129 pitch bend.
     bool IsPitchBendController(int inCC) const override;
     bool IsAftertouchController(int inCC) const override;
@@ -224,6 +356,16 @@ public:
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
 protected:
+    // The preset manager's load-state object; none until the preset manager exists, and then
+    // every thread sees the live tables.
+    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const { return nullptr; }
+
+    // The parameter of the identifier in the caller's table set, or null (logged).
+    ParamInterface* FindParamInCallerSet(ParamId inId) const;
+    // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
+    // an identifier beyond the slots); null when the text names none.
+    const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
+
     // The slot refresh: re-announces the slot's parameters and calls the callback. Clears the
     // slot's refresh-pending flag; the announcement itself comes with the table exchange.
     virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);

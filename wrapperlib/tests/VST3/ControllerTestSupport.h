@@ -3,16 +3,28 @@
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
 
+#include "jucevelmoralib/src/Preset/PresetLoadState.h"
+
 #include <juce_events/juce_events.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace Velmora::WrapperLib::Testing {
+
+// A host text (names, units, titles) as ASCII, for comparisons.
+inline std::string HostText(const Steinberg::Vst::String128 inText)
+{
+    std::string text;
+    for (size_t i = 0; i < 128 && inText[i] != 0; ++i)
+        text += static_cast<char>(inText[i]);
+    return text;
+}
 
 // Makes the test's thread JUCE's message thread for the test's life, the way a program that
 // drives JUCE itself does: controllers then start no thread of their own, and the test delivers
@@ -66,12 +78,20 @@ class TestController : public BaseController
 {
 public:
     using BaseController::mHostName;
+    using BaseController::mLoadingParameters;
+    using BaseController::mParamActionsXML;
     using BaseController::mPlugView;
     using BaseController::mPresetLoading;
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;
+    using IParametersModifier::GetReservedParamIds;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
+    const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
+
+    // Stands for the preset manager's load state; without it every thread sees the live tables.
+    bool mHasPresetManager = false;
+    JuceVelmoraLib::PresetLoadState mLoadState;
 
     struct Refresh
     {
@@ -81,6 +101,11 @@ public:
     std::vector<Refresh> mRefreshes;
 
 protected:
+    const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const override
+    {
+        return mHasPresetManager ? &mLoadState : nullptr;
+    }
+
     void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback) override
     {
         mRefreshes.push_back({inSlot, inSource});

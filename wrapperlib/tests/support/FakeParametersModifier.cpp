@@ -73,6 +73,26 @@ std::optional<float> FakeParametersModifier::GetParamFloatForSlot(ParamId inId, 
     return param != nullptr ? param->GetValue().TryGetFloat() : std::nullopt;
 }
 
+float FakeParametersModifier::GetParamValue(ParamId inId) const
+{
+    bool changed = false;
+    return GetParamValueAndChanged(inId, changed);
+}
+
+float FakeParametersModifier::GetParamValueAndChanged(ParamId inId, bool& outChanged) const
+{
+    const FakeParam* param = Find(inId);
+    if (param == nullptr)
+        return -1.0f;
+    outChanged = param->IsChanged();
+    return param->GetValue().TryGetFloat().value_or(0.0f);
+}
+
+uint32_t FakeParametersModifier::GetSlotInstrumentId(uint32_t inSlot) const
+{
+    return inSlot < kSlotCount ? mSlots[inSlot].mInstrumentKey : 0;
+}
+
 const void* FakeParametersModifier::GetParamData(ParamId inId, size_t& outSize) const
 {
     mAsked.push_back(inId);

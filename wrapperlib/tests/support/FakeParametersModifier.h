@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace Velmora::WrapperLib::Testing
@@ -68,8 +69,14 @@ public:
     std::array<const PolyLimiter*, kSlotCount> mPolyLimiters{};
 
     std::optional<float> GetParamFloatForSlot(ParamId inId, const SlotContext& inSlot) const override;
+    float GetParamValue(ParamId inId) const override;
+    float GetParamValueAndChanged(ParamId inId, bool& outChanged) const override;
     const void* GetParamData(ParamId inId, size_t& outSize) const override;
     bool GetParamValue(ParamId inId, int32_t& outKind, const void*& outData, size_t& outSize) const override;
+    // No preset files here.
+    bool InitDefaultPreset(const std::string& /*inBank*/) override { return false; }
+    bool SlotHasInstrument(uint32_t inSlot) const override { return GetSlotInstrumentId(inSlot) != 0; }
+    uint32_t GetSlotInstrumentId(uint32_t inSlot) const override;
     bool WantsSecondStateList(uint32_t inSlot) const override;
     int32_t GetCurrentRecordSet() const override { return mRecordSet; }
     ParamId GetPresetLoadingParamId(int32_t inRecordSet, uint32_t inSlot) const override;

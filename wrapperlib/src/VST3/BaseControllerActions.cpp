@@ -1,0 +1,175 @@
+// The actions of a slot: reading its actions file, and what the actions ask of the controller.
+
+#include "VST3/BaseController.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "actions/ActionFileParsingHelper.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::string_view kActionsFileSuffix = "_actions.xml";
+
+// Deletes the objects last first, as they were built.
+void ClearActions(SlotActions& ioActions)
+{
+    while (!ioActions.mActions.empty())
+        ioActions.mActions.pop_back();
+    while (!ioActions.mLocks.empty())
+        ioActions.mLocks.pop_back();
+    ioActions.mEngineCache.reset();
+}
+
+void AppendActions(SlotActions& ioTarget, SlotActions&& ioBuilt)
+{
+    for (auto& action : ioBuilt.mActions)
+        ioTarget.mActions.push_back(std::move(action));
+    for (auto& lock : ioBuilt.mLocks)
+        ioTarget.mLocks.push_back(std::move(lock));
+    if (ioBuilt.mEngineCache)
+        ioTarget.mEngineCache = std::move(ioBuilt.mEngineCache);
+}
+
+std::string CanonicalPath(const std::string& inPath)
+{
+    std::error_code error;
+    const fs::path canonical = fs::canonical(inPath, error);
+    return error ? inPath : canonical.string();
+}
+
+} // namespace
+
+ParamNameResolver BaseController::MakeParamNameResolver(const SlotData& inSlotData)
+{
+    return [record = inSlotData.mSlot, slot = inSlotData.mSlotId](const std::string& inName) -> ParamId
+    {
+        const std::optional<ParamId> id =
+            InstrumentParamDescArray::GetInstance().GetParamIdFromName(record->instrumentId, inName);
+        // The slot offset added modulo 2^32: an internal identifier keeps its top bit.
+        return id ? slot * kParamIdsPerSlot + *id : kNoParamId;
+    };
+}
+
+void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std::string& inName)
+{
+    SlotRecord& slot = *ioSlotData.mSlot;
+    // Slot 0 keeps what it has: its file is the controller's own, read once.
+    if (ioSlotData.mSlotId != 0)
+        ClearActions(slot.mActions);
+
+    std::string path;
+    if (ioSlotData.mSlotId == 0)
+        path = mParamActionsXML;
+    else
+        Resources::GetInstance().FindFile(inName + std::string(kActionsFileSuffix), path);
+    if (path.empty())
+        return;
+
+    try
+    {
+        const auto document = LoadXmlDocument(path);
+        const rapidxml::xml_node<>* root =
+            document != nullptr ? document->GetDocument().first_node("rootnode") : nullptr;
+        xml_tools::CheckRequiredNode(root, SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
+
+        DeclarativeUI::BasicShared shared;
+        shared.SetSyntaxVersion(XMLUtils::GetIntAttribute("syntax_version", root, 1, XMLUtils::kNoIntMaximum));
+        const std::string folder = fs::path(path).parent_path().string();
+
+        // Built aside and kept only whole: a file that fails leaves no half of its actions behind.
+        SlotActions built;
+        ActionFileParsingHelper::ActionBuildContext context{
+            built, shared, folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)}, false};
+        ActionFileParsingHelper::ParseActionConstants(*root, shared, folder);
+        ActionFileParsingHelper::BuildActionNodes(context, *root);
+        AppendActions(slot.mActions, std::move(built));
+    }
+    catch (const std::exception& e)
+    {
+        VLOG("description", CLog::kError, "[XML] Error on parse file ", path, " : ", e.what());
+        throw;
+    }
+    catch (...)
+    {
+        VLOG("description", CLog::kError, "[XML] Error on parse file ", path);
+        throw;
+    }
+}
+
+// --- IActionController ------------------------------------------------------------------------
+
+ParamInterface& BaseController::GetParamInterface(ParamId inId)
+{
+    ParamInterface* parameter = inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr;
+    if (parameter == nullptr)
+    {
+        VLOG("internal", CLog::kError, "paraminterface is null ", MakeLogNamedValue("inParamId", inId),
+             MakeLogNamedValue("InternalParamIds::IsInternalParam(inParamId)", IsInternal(inId) ? 1 : 0));
+        throw std::out_of_range("ParamInterface " + std::to_string(inId) + " not found");
+    }
+    return *parameter;
+}
+
+ParamInterface& BaseController::AddParamListener(ParamId inId, IParamListener& ioListener)
+{
+    ParamInterface& parameter = GetParamInterface(inId);
+    mParamListenerRegistry->AddListener(inId, ioListener);
+    return parameter;
+}
+
+IActionController::DataBlock BaseController::GetParamData(ParamId inId) const
+{
+    const ParamInterface* parameter = inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr;
+    if (parameter == nullptr || !parameter->GetValue().IsData())
+        return {nullptr, 0};
+    return {parameter->GetValue().GetBytes(), parameter->GetValue().GetSize()};
+}
+
+void BaseController::SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
+{
+    auto* parameter = dynamic_cast<BaseParameter*>(inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr);
+    if (parameter == nullptr)
+        return;
+    parameter->SetValue(inValue, inSource, true);
+}
+
+ParamChangeSource BaseController::TakeNextChangeSource()
+{
+    return static_cast<ParamChangeSource>(mRegistrationCounter++);
+}
+
+bool BaseController::IsInitialising() const
+{
+    return mPresetLoading;
+}
+
+bool BaseController::IsApplyingPresetAsState() const
+{
+    return mStateRestore;
+}
+
+bool BaseController::IsBuildingGui(uint32_t inSlot) const
+{
+    return inSlot < mSlotNb && mSlots[inSlot].mBusy;
+}
+
+bool BaseController::IsUndoingOrRedoing() const
+{
+    return mUndoSystem.IsUndoingOrRedoing();
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,93 @@
+// Slot 0's host parameters as the host's unit tree: groups and sections, and the program lists of
+// the sixteen MIDI channels.
+
+#include "VST3/BaseController.h"
+
+#include "VST3/Vst3Text.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr int32_t kMidiChannelCount = 16;
+constexpr int32_t kProgramsPerList = 128;
+constexpr Vst::UnitID kFirstGroupUnit = kMidiChannelCount + 1;
+
+Vst::Unit* MakeUnit(std::string_view inName, Vst::UnitID inId, Vst::UnitID inParent, Vst::ProgramListID inList)
+{
+    Vst::String128 name{};
+    CopyToString128(inName, name);
+    return new Vst::Unit(name, inId, inParent, inList);
+}
+
+} // namespace
+
+std::vector<ParamGroup> BaseController::BuildParamGroups()
+{
+    return GroupParameters(parameters.getParameterCount(),
+                           [this](int32_t inIndex) -> const ParamDescriptor&
+                           { return GetParamDescriptor(static_cast<ParamId>(inIndex)); });
+}
+
+void BaseController::CreateUnits()
+{
+    addUnit(MakeUnit("Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));
+
+    // The program-change parameters: one per MIDI channel, from "VST_ProgramChange_0" on. Slot 0's
+    // identifiers are also the container's indexes.
+    if (const std::optional<ParamId> first =
+            GetReservedParamId(ReservedFamily::kReservedHost, ReservedHost::kVstProgramChange0, 0))
+    {
+        for (int32_t channel = 0; channel < kMidiChannelCount; ++channel)
+        {
+            const std::string number = std::to_string(channel + 1);
+            const Vst::UnitID unit = channel + 1;
+            addUnit(MakeUnit("Program Ch" + number, unit, Vst::kRootUnitId, channel));
+            const int64_t index = static_cast<int64_t>(*first) + channel;
+            if (index >= 0 && index < parameters.getParameterCount())
+                if (Vst::Parameter* parameter = parameters.getParameterByIndex(static_cast<int32>(index)))
+                    parameter->setUnitID(unit);
+
+            Vst::String128 listName{};
+            CopyToString128("ProgramList Ch" + number, listName);
+            auto* list = new Vst::ProgramList(listName, channel, unit);
+            for (int32_t program = 1; program <= kProgramsPerList; ++program)
+            {
+                Vst::String128 programName{};
+                CopyToString128("ProgramChange " + std::to_string(program), programName);
+                list->addProgram(programName);
+            }
+            addProgramList(list);
+        }
+    }
+
+    Vst::UnitID nextUnit = kFirstGroupUnit;
+    for (const ParamGroup& group : BuildParamGroups())
+    {
+        const Vst::UnitID groupUnit = nextUnit++;
+        addUnit(MakeUnit(group.mName, groupUnit, Vst::kRootUnitId, Vst::kNoProgramListId));
+        for (const ParamSection& section : group.mSections)
+        {
+            Vst::UnitID sectionUnit = groupUnit;
+            if (group.mSections.size() >= 2)
+            {
+                sectionUnit = nextUnit++;
+                addUnit(MakeUnit(section.mName, sectionUnit, groupUnit, Vst::kNoProgramListId));
+            }
+            for (const ParamSectionEntry& entry : section.mEntries)
+            {
+                if (entry.mIndex < 0 || entry.mIndex >= parameters.getParameterCount())
+                    throw std::out_of_range("No host parameter " + std::to_string(entry.mIndex) + " for unit " +
+                                            section.mName);
+                parameters.getParameterByIndex(entry.mIndex)->setUnitID(sectionUnit);
+            }
+        }
+    }
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "jucevelmoralib/src/Preset/PresetData.h"
+
+#include <string>
+#include <string_view>
+
+namespace Velmora::WrapperLib {
+
+// Where the product's default preset comes from.
+struct DefaultPresetSources
+{
+    // The product's title, the first folder below the presets root ("Tessary V2").
+    std::string mTitle;
+    // The presets root, without a trailing "/".
+    std::string mPresetsRoot;
+    // The user's saved default preset (absolute; "" when there is none).
+    std::string mUserDefaultFile;
+};
+
+// The name of the featured-presets list below <presets root>/<title>.
+inline constexpr std::string_view kFeaturedPresetsFile = "presets.featured.xml";
+
+// The default preset's path for the bank ("" for none): the user's saved default when it exists;
+// else the "path" of the first "item" of the featured list whose first part is the title and, for a
+// bank other than "", whose third part is the bank (relative to the presets root); else the first
+// regular file, in the folder's order and not beginning with ".", of <root>/<title>/Factory/<bank or
+// "Factory">/ (as <title>/Factory/<bank>/<file>). Nothing missing on the way is an error.
+std::string FindDefaultPresetPath(const DefaultPresetSources& inSources, std::string_view inBank);
+
+// Reads the default preset of the bank into ioPreset and brings it up to date; true when a preset
+// file was read. A relative path is read under the presets root only, never against the working
+// folder. Every failure is logged ("init") and leaves ioPreset as it was. Never throws.
+bool ReadDefaultPreset(const DefaultPresetSources& inSources, std::string_view inBank,
+                       JuceVelmoraLib::PresetData& ioPreset);
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "Params/ParamId.h"
+#include "Params/RelaxedAtomic.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace Velmora::WrapperLib
+{
+
+// The parameters the controller's own code addresses by number rather than by name, in three
+// families per slot plus the MIDI controller rows of slot 0. The numbers below are the places in
+// the families' name lists (GetReservedInternalNames and the others).
+namespace ReservedInternal
+{
+inline constexpr uint32_t kKeyboardNote1 = 0;
+inline constexpr uint32_t kPresetLoading = 4;
+inline constexpr uint32_t kGuiSize = 6;
+inline constexpr uint32_t kMpeNoteChannelsNb = 46;
+inline constexpr uint32_t kMpeSlideCC = 47;
+inline constexpr uint32_t kMidiControllerLock = 67;
+inline constexpr uint32_t kMidiEvent = 68;
+inline constexpr uint32_t kCount = 69;
+} // namespace ReservedInternal
+
+namespace ReservedHost
+{
+inline constexpr uint32_t kMpePitchBend0 = 0;
+// The first of sixteen program-change parameters, one per MIDI channel.
+inline constexpr uint32_t kVstProgramChange0 = 3;
+inline constexpr uint32_t kCount = 34;
+} // namespace ReservedHost
+
+namespace MandatoryInternal
+{
+inline constexpr uint32_t kMidiAssign = 2;
+inline constexpr uint32_t kCurrentParamIdSelectedForMidiCCAssignment = 3;
+inline constexpr uint32_t kParamIdMidiAssignmentChanged = 4;
+inline constexpr uint32_t kMidiChannel = 5;
+inline constexpr uint32_t kCpu = 6;
+inline constexpr uint32_t kMidiController = 7;
+inline constexpr uint32_t kPluginHostType = 15;
+inline constexpr uint32_t kCount = 25;
+} // namespace MandatoryInternal
+
+namespace MidiControllerRow
+{
+inline constexpr uint32_t kPitchBend = 0;
+inline constexpr uint32_t kModWheel = 6;
+inline constexpr uint32_t kCount = 14;
+// The row's own name, then "Channel1_" + name to "Channel16_" + name.
+inline constexpr uint32_t kEntryCount = 17;
+} // namespace MidiControllerRow
+
+std::span<const std::string_view> GetReservedInternalNames() noexcept;
+std::span<const std::string_view> GetReservedHostNames() noexcept;
+std::span<const std::string_view> GetMandatoryInternalNames() noexcept;
+// "VST3_PitchBend" to "VST3_CtrlPolyModeOn".
+std::span<const std::string_view> GetMidiControllerRowNames() noexcept;
+
+// The identifiers of the reserved parameters of the three slots in one table set, resolved by name
+// from the slot's instrument when its parameters are built. An identifier is a full parameter
+// identifier (slot offset and internal bit included). The controller keeps two: the live set (table
+// set 0) and the loading set (1); the tables have a fixed size and never allocate.
+//
+// Threads: the live set is written on the message thread, the loading set by the preset loader;
+// every entry is a relaxed atomic, because the audio thread reads the MIDI controller rows (and a
+// table exchange may run meanwhile).
+class ReservedParamIds
+{
+public:
+    static constexpr uint32_t kSlotCount = 3;
+
+    // One MIDI controller entry: an identifier that counts only when present.
+    struct MidiControllerEntry
+    {
+        ParamId mId = 0;
+        bool mPresent = false;
+    };
+
+    explicit ReservedParamIds(int32_t inTableSet) noexcept;
+    ReservedParamIds(const ReservedParamIds&) = delete;
+    ReservedParamIds& operator=(const ReservedParamIds&) = delete;
+
+    int32_t GetTableSet() const noexcept { return mTableSet; }
+
+    // The identifier of the family's parameter of that number in the slot; none when the number or
+    // the slot is out of range or the slot's instrument has no such parameter.
+    std::optional<ParamId> GetReservedInternal(uint32_t inNumber, uint32_t inSlot) const noexcept;
+    std::optional<ParamId> GetReservedHost(uint32_t inNumber, uint32_t inSlot) const noexcept;
+    std::optional<ParamId> GetMandatoryInternal(uint32_t inNumber, uint32_t inSlot) const noexcept;
+    // Entry 0 is the row's own parameter, entry c the one of MIDI channel c; absent out of range.
+    MidiControllerEntry GetMidiControllerEntry(uint32_t inSlot, uint32_t inRow, uint32_t inEntry) const noexcept;
+
+    // Whether any MIDI controller row of the identifier's slot holds it in a present entry. False
+    // for a slot out of range. Audio thread: reads only.
+    bool IsMidiControllerParam(ParamId inId) const noexcept;
+    // The same test for one row.
+    bool IsMidiControllerRowParam(uint32_t inRow, ParamId inId) const noexcept;
+
+    // Resolves the slot's families (and, for slot 0, the MIDI controller rows) from the names of
+    // the instrument's parameters; instrument 0 empties the slot. A slot out of range changes nothing.
+    void ResolveSlot(uint32_t inSlot, uint32_t inInstrumentKey);
+    // Every identifier of the slot all ones, and for slot 0 every MIDI controller entry absent.
+    void ClearSlot(uint32_t inSlot) noexcept;
+    // Exchanges every entry of the slot (families and rows) with the other set's.
+    void SwapSlot(ReservedParamIds& ioOther, uint32_t inSlot) noexcept;
+
+private:
+    using Entry = RelaxedAtomic<ParamId>;
+    // Identifier in the low half, presence in the high half: one atomic read gives a whole entry.
+    using PackedMidiEntry = RelaxedAtomic<uint64_t>;
+
+    template <size_t N>
+    static std::optional<ParamId> Read(const std::array<Entry, N>& inTable, uint32_t inWidth, uint32_t inNumber,
+                                       uint32_t inSlot) noexcept;
+    static uint64_t Pack(std::optional<ParamId> inId) noexcept;
+
+    std::array<Entry, kSlotCount * ReservedInternal::kCount> mReservedInternal;
+    std::array<Entry, kSlotCount * ReservedHost::kCount> mReservedHost;
+    std::array<Entry, kSlotCount * MandatoryInternal::kCount> mMandatoryInternal;
+    std::array<PackedMidiEntry, kSlotCount * MidiControllerRow::kCount * MidiControllerRow::kEntryCount>
+        mMidiControllerRows;
+    int32_t mTableSet;
+};
+
+} // namespace Velmora::WrapperLib

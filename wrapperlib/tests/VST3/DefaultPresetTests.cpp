@@ -1,0 +1,230 @@
+// The default preset: its sources in order (the user's saved default, the featured list, the first
+// file of a factory bank), where a relative path is read, and what a failed read leaves.
+
+#include "ControllerTestSupport.h"
+
+#include "VST3/DefaultPreset.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::JuceVelmoraLib::PresetData;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kTitle = "Tessary V2";
+
+PresetData MakePreset(const std::string& inName, float inCutoff)
+{
+    PresetData preset;
+    preset.mId.mName = inName;
+    preset.mId.mBank = "Factory";
+    preset.mId.mInstrumentKey = 13;
+    preset.mFloatValues["Cutoff"] = inCutoff;
+    return preset;
+}
+
+class DefaultPreset : public testing::Test
+{
+protected:
+    DefaultPreset()
+    {
+        mSources.mTitle = kTitle;
+        mSources.mPresetsRoot = mRoot.Path().string();
+        mSources.mUserDefaultFile = (mUser / "defaultpreset.pref").string();
+    }
+
+    // A file below the presets root; a preset file unless other text is given.
+    void AddFile(const std::string& inRelativePath, const std::string* inText = nullptr)
+    {
+        const fs::path path = mRoot / inRelativePath;
+        fs::create_directories(path.parent_path());
+        if (inText != nullptr)
+            std::ofstream(path) << *inText;
+        else
+            ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path.string(), MakePreset(path.filename().string(), 0.3f)));
+    }
+
+    void AddFeatured(const std::vector<std::string>& inPaths)
+    {
+        std::string text = "<rootnode>\n  <other path=\"" + kTitle + "/Factory/BankA/NotAnItem\"/>\n";
+        for (const std::string& path : inPaths)
+            text += "  <item path=\"" + path + "\"/>\n";
+        text += "</rootnode>\n";
+        AddFile(kTitle + "/presets.featured.xml", &text);
+    }
+
+    void AddUserDefault()
+    {
+        ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(mSources.mUserDefaultFile, MakePreset("Mine", 0.9f)));
+    }
+
+    TempFolder mRoot{"presets"};
+    TempFolder mUser{"user"};
+    DefaultPresetSources mSources;
+};
+
+TEST_F(DefaultPreset, SourcesInOrder)
+{
+    const std::vector<std::string> featured = {
+        kTitle,                                 // the title alone never qualifies
+        "Tessary V1/Factory/BankA/Other",       // another product
+        kTitle + "/Factory/BankA/Pad",          // qualifies for "" and "BankA"
+        kTitle + "/Factory/BankC/Keys",
+    };
+    struct Case
+    {
+        std::string mName;
+        bool mUserDefault;
+        bool mFeatured;
+        std::string mBank;
+        std::string mExpected; // relative to the root unless it names the user default
+    };
+    const std::vector<Case> cases = {
+        {"user default first, whatever the bank", true, true, "BankB", "<user>"},
+        {"first qualifying featured item", false, true, "", kTitle + "/Factory/BankA/Pad"},
+        {"featured item of the bank", false, true, "BankC", kTitle + "/Factory/BankC/Keys"},
+        {"no featured item of the bank: the bank folder", false, true, "BankB", kTitle + "/Factory/BankB/Lead"},
+        {"no featured list: the Factory bank", false, false, "", kTitle + "/Factory/Factory/Init"},
+        {"no featured list, no bank folder", false, false, "Missing", ""},
+    };
+    AddFile(kTitle + "/Factory/BankB/Lead");
+    AddFile(kTitle + "/Factory/Factory/Init");
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        fs::remove(mSources.mUserDefaultFile);
+        fs::remove(mRoot / kTitle / "presets.featured.xml");
+        if (entry.mUserDefault)
+            AddUserDefault();
+        if (entry.mFeatured)
+            AddFeatured(featured);
+        const std::string expected = entry.mExpected == "<user>" ? mSources.mUserDefaultFile : entry.mExpected;
+        EXPECT_EQ(FindDefaultPresetPath(mSources, entry.mBank), expected);
+    }
+}
+
+TEST_F(DefaultPreset, FeaturedItemsQualifyByTitleAndThirdPart)
+{
+    // Two parts qualify for the empty bank only; empty pieces count as parts.
+    AddFeatured({kTitle + "/Pad", kTitle + "//BankA/Bell"});
+    EXPECT_EQ(FindDefaultPresetPath(mSources, ""), kTitle + "/Pad");
+    EXPECT_EQ(FindDefaultPresetPath(mSources, "BankA"), kTitle + "//BankA/Bell");
+    EXPECT_EQ(FindDefaultPresetPath(mSources, "Pad"), "");
+}
+
+TEST_F(DefaultPreset, AnUnreadableFeaturedListLeadsToTheBankFolder)
+{
+    const std::string broken = "<rootnode><item path=";
+    AddFile(kTitle + "/presets.featured.xml", &broken);
+    AddFile(kTitle + "/Factory/Factory/Init");
+    EXPECT_EQ(FindDefaultPresetPath(mSources, ""), kTitle + "/Factory/Factory/Init");
+}
+
+TEST_F(DefaultPreset, DotFilesAndFoldersOfTheBankAreSkipped)
+{
+    const std::string text = "x";
+    AddFile(kTitle + "/Factory/Factory/.DS_Store", &text);
+    fs::create_directories(mRoot / kTitle / "Factory/Factory/Sub");
+    LogCapture log;
+    PresetData preset = MakePreset("Before", 0.1f);
+    EXPECT_FALSE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_TRUE(log.Contains("Load default preset failed - init preset path empty"));
+    EXPECT_EQ(preset, MakePreset("Before", 0.1f));
+
+    AddFile(kTitle + "/Factory/Factory/Init");
+    EXPECT_EQ(FindDefaultPresetPath(mSources, ""), kTitle + "/Factory/Factory/Init");
+}
+
+TEST_F(DefaultPreset, TheFoundPresetIsReadUnderTheRoot)
+{
+    AddFile(kTitle + "/Factory/Factory/Init");
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("state", CLog::kInfo);
+    PresetData preset;
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_EQ(preset.mId.mName, "Init");
+    EXPECT_EQ(preset.mFloatValues.at("Cutoff"), 0.3f);
+    EXPECT_TRUE(log.Contains("[InitDefaultPreset] Bank: Preset:" + kTitle + "/Factory/Factory/Init"));
+
+    AddUserDefault();
+    ASSERT_TRUE(ReadDefaultPreset(mSources, "Stereo", preset));
+    EXPECT_EQ(preset.mId.mName, "Mine");
+    EXPECT_TRUE(log.Contains("[InitDefaultPreset] Bank:Stereo Preset:" + mSources.mUserDefaultFile));
+}
+
+TEST_F(DefaultPreset, ABrokenFileIsLoggedAndTheDefaultStaysAsItWas)
+{
+    const std::string truncated = "22 serialization::archive 10 0 7 4 Init";
+    AddFile(kTitle + "/Factory/Factory/Init", &truncated);
+    LogCapture log;
+    PresetData preset = MakePreset("Before", 0.1f);
+    EXPECT_FALSE(ReadDefaultPreset(mSources, "", preset));
+    EXPECT_EQ(preset, MakePreset("Before", 0.1f));
+    const std::string path = mSources.mPresetsRoot + "/" + kTitle + "/Factory/Factory/Init";
+    EXPECT_TRUE(log.Contains("Read preset failed : "));
+    EXPECT_TRUE(log.Contains("\n[LOG] ## initPresetPath = " + kTitle + "/Factory/Factory/Init\n[LOG] ## path = " + path));
+}
+
+TEST_F(DefaultPreset, ARelativePathIsNeverReadFromTheWorkingFolder)
+{
+    const std::string relative = kTitle + "/Factory/BankA/Ghost";
+    AddFeatured({relative});
+    // The same relative path exists in the working folder, not under the root.
+    TempFolder working{"cwd"};
+    fs::create_directories((working / relative).parent_path());
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile((working / relative).string(), MakePreset("Ghost", 0.5f)));
+    const fs::path previous = fs::current_path();
+    fs::current_path(working.Path());
+
+    LogCapture log;
+    PresetData preset = MakePreset("Before", 0.1f);
+    const bool read = ReadDefaultPreset(mSources, "", preset);
+    fs::current_path(previous);
+
+    EXPECT_FALSE(read);
+    EXPECT_EQ(preset, MakePreset("Before", 0.1f));
+    EXPECT_TRUE(log.Contains("Load preset failed [File not found] \n[LOG] ## initPresetPath = " + relative +
+                             "\n[LOG] ## path = " + mSources.mPresetsRoot + "/" + relative +
+                             "\n[LOG] ## presetDBFolder = " + mSources.mPresetsRoot));
+}
+
+// Through the controller: the resources' "preset" folder is the root and the user's default file
+// lives in the per-user folder.
+TEST(DefaultPresetOfTheController, TheFactoryBankOfTheResourcesIsRead)
+{
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController();
+    Resources& resources = Resources::GetInstance();
+    const std::string previousFolder = resources.GetResourcesFolder();
+    TempFolder folder{"resources"};
+    fs::create_directories(folder / "preset" / kTitle / "Factory/Factory");
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile((folder / "preset" / kTitle / "Factory/Factory/Init").string(),
+                                                MakePreset("Init", 0.4f)));
+    resources.SetResourcesFolder(folder.Path().string());
+    std::error_code ignored;
+    fs::remove(JuceVelmoraLib::GetDefaultPresetFilePath(""), ignored);
+
+    const bool read = controller->InitDefaultPreset("");
+    resources.SetResourcesFolder(previousFolder);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(controller->DefaultPreset().mId.mName, "Init");
+    EXPECT_EQ(controller->DefaultPreset().mFloatValues.at("Cutoff"), 0.4f);
+}
+
+} // namespace

@@ -1,0 +1,235 @@
+// Slot 0's host parameters as groups and sections with shortened names, and the unit tree and
+// program lists the host reads through IUnitInfo.
+
+#include "ControllerTestSupport.h"
+#include "InstrumentFixture.h"
+
+#include "VST3/ParamGroups.h"
+
+#include <gtest/gtest.h>
+
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <deque>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// --- Groups and short names -------------------------------------------------------------------
+
+ParamDescriptor Descriptor(std::string inDisplayName, std::string inParentGroup = {}, std::string inGroup = {})
+{
+    ParamDescriptor descriptor;
+    descriptor.mDisplayName = std::move(inDisplayName);
+    descriptor.mParentGroupName = std::move(inParentGroup);
+    descriptor.mGroupName = std::move(inGroup);
+    return descriptor;
+}
+
+std::vector<ParamGroup> Group(const std::deque<ParamDescriptor>& inDescriptors)
+{
+    return GroupParameters(static_cast<int32_t>(inDescriptors.size()),
+                           [&](int32_t inIndex) -> const ParamDescriptor& { return inDescriptors.at(inIndex); });
+}
+
+TEST(ParamGroups, ShortNamesLoseTheWordsTheTreeShows)
+{
+    struct Case
+    {
+        ParamDescriptor mDescriptor;
+        std::string mGroup;
+        std::string mSection;
+        std::string mShortName;
+    };
+    const std::vector<Case> cases = {
+        {Descriptor("Master Volume"), "Master", "Main", "Volume"},
+        {Descriptor("Main Gain"), "Master", "Main", "Gain"},
+        {Descriptor("Master"), "Master", "Main", "Master"},
+        {Descriptor("Osc 2 Shape Wave", "Osc 2", "Osc 2 Shape"), "Osc 2", "Shape", "Wave"},
+        {Descriptor("Filter Cutoff", "", "Filter"), "Master", "Filter", "Cutoff"},
+        {Descriptor("Osc 1 Pitch", "Osc 1"), "Osc 1", "Main", "Pitch"},
+        // Only a number would remain.
+        {Descriptor("Env 2", "Env"), "Env", "Main", "Env 2"},
+        {Descriptor("Lfo 12", "Lfo 3"), "Lfo 3", "Main", "Lfo 12"},
+        // The group without its number: "Osc " then a word.
+        {Descriptor("Osc Sync", "Osc 3"), "Osc 3", "Main", "Sync"},
+        {Descriptor("12 Level", "12"), "12", "Main", "Level"},
+        {Descriptor("Delay\t Time \n", "Delay"), "Delay", "Main", "Time"},
+        // Case counts.
+        {Descriptor("delay Time", "Delay"), "Delay", "Main", "delay Time"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mDescriptor.mDisplayName);
+        const std::vector<ParamGroup> groups = Group({entry.mDescriptor});
+        ASSERT_EQ(groups.size(), 1u);
+        EXPECT_EQ(groups[0].mName, entry.mGroup);
+        ASSERT_EQ(groups[0].mSections.size(), 1u);
+        EXPECT_EQ(groups[0].mSections[0].mName, entry.mSection);
+        EXPECT_EQ(groups[0].mSections[0].mEntries, (std::vector<ParamSectionEntry>{{0, entry.mShortName}}));
+    }
+}
+
+TEST(ParamGroups, MasterAndMainComeFirstAndUnsavedOrHelperParametersAreLeftOut)
+{
+    std::deque<ParamDescriptor> descriptors = {
+        Descriptor("Osc Wave", "Osc", "Shape"),
+        Descriptor("Osc Level", "Osc"),
+        Descriptor("Volume"),
+        Descriptor("CC 1 Ch 1"),
+        Descriptor("Hidden"),
+        Descriptor("Osc Fine", "Osc", "Tune"),
+        Descriptor("Preset only"),
+    };
+    descriptors[3].mHostFlags = HostFlag::kIsMidiCcHelper;
+    descriptors[4].mBehaviourFlags = BehaviourFlag::kSavedInPrefFile | BehaviourFlag::kMidiAssignable;
+    descriptors[6].mBehaviourFlags = BehaviourFlag::kSavedInPreset;
+
+    const std::vector<ParamGroup> expected = {
+        {"Master", {{"Main", {{2, "Volume"}, {6, "Preset only"}}}}},
+        {"Osc", {{"Main", {{1, "Level"}}}, {"Shape", {{0, "Wave"}}}, {"Tune", {{5, "Fine"}}}}},
+    };
+    EXPECT_EQ(Group(descriptors), expected);
+    EXPECT_TRUE(Group({}).empty());
+
+    // Only the exact helper flag word leaves a parameter out.
+    descriptors[3].mHostFlags = HostFlag::kIsMidiCcHelper | HostFlag::kCanAutomate;
+    EXPECT_EQ(Group(descriptors)[0].mSections[0].mEntries.size(), 3u);
+}
+
+// --- Units and program lists ------------------------------------------------------------------
+
+constexpr uint32_t kWithPrograms = 9111;
+constexpr uint32_t kWithoutPrograms = 9112;
+constexpr uint32_t kShortProgramRun = 9113;
+
+std::vector<TestParam> ProgramChangeRun()
+{
+    std::vector<TestParam> params;
+    for (int channel = 0; channel < 16; ++channel)
+        params.push_back(TestParam::Host(channel == 0 ? std::string("VST_ProgramChange_0")
+                                                      : "ProgramChange_" + std::to_string(channel))
+                             .Behaviour(0));
+    return params;
+}
+
+void DefineInstruments()
+{
+    std::vector<TestParam> withPrograms = ProgramChangeRun();
+    withPrograms.push_back(TestParam::Host("Osc Saw").Groups("Osc", "Shape"));
+    withPrograms.push_back(TestParam::Host("Osc Coarse").Groups("Osc", "Tune"));
+    withPrograms.push_back(TestParam::Host("Fx Mix").Groups("Fx", ""));
+    withPrograms.push_back(TestParam::Host("Osc Fine").Groups("Osc", "Tune"));
+    DefineInstrument(kWithPrograms, withPrograms);
+    DefineInstrument(kWithoutPrograms, {TestParam::Host("Fx Mix").Groups("Fx", "")});
+    DefineInstrument(kShortProgramRun, {TestParam::Host("Fx Mix").Groups("Fx", ""),
+                                        TestParam::Host("VST_ProgramChange_0").Behaviour(0)});
+}
+
+class Units : public testing::Test
+{
+protected:
+    Units() { DefineInstruments(); }
+
+    Steinberg::Vst::IUnitInfo& Build(uint32_t inInstrument)
+    {
+        SlotData data = mController->MakeSlotData(0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), inInstrument);
+        mController->CreateUnits();
+        Steinberg::Vst::IUnitInfo* info = nullptr;
+        EXPECT_EQ(mController->queryInterface(Steinberg::Vst::IUnitInfo::iid, reinterpret_cast<void**>(&info)),
+                  Steinberg::kResultOk);
+        mUnitInfo = Steinberg::IPtr<Steinberg::Vst::IUnitInfo>(info, false);
+        return *mUnitInfo;
+    }
+
+    struct Unit
+    {
+        int32_t mId;
+        int32_t mParent;
+        std::string mName;
+        int32_t mList;
+        bool operator==(const Unit&) const = default;
+    };
+
+    std::vector<Unit> UnitsOf(Steinberg::Vst::IUnitInfo& inInfo) const
+    {
+        std::vector<Unit> units;
+        for (int32_t i = 0; i < inInfo.getUnitCount(); ++i)
+        {
+            Steinberg::Vst::UnitInfo unit{};
+            EXPECT_EQ(inInfo.getUnitInfo(i, unit), Steinberg::kResultOk);
+            units.push_back({unit.id, unit.parentUnitId, HostText(unit.name), unit.programListId});
+        }
+        return units;
+    }
+
+    int32_t UnitOfParameter(int32_t inIndex)
+    {
+        return mController->HostParameters().getParameterByIndex(inIndex)->getInfo().unitId;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<TestController> mController = MakeController();
+    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> mUnitInfo;
+};
+
+TEST_F(Units, ChannelUnitsWithProgramListsThenAUnitPerGroupAndSection)
+{
+    Steinberg::Vst::IUnitInfo& info = Build(kWithPrograms);
+    const std::vector<Unit> units = UnitsOf(info);
+    ASSERT_EQ(units.size(), 21u);
+    EXPECT_EQ(units[0], (Unit{0, -1, "Root", -1}));
+    EXPECT_EQ(units[1], (Unit{1, 0, "Program Ch1", 0}));
+    EXPECT_EQ(units[16], (Unit{16, 0, "Program Ch16", 15}));
+    // "Osc" has two sections, "Fx" one.
+    EXPECT_EQ(units[17], (Unit{17, 0, "Osc", -1}));
+    EXPECT_EQ(units[18], (Unit{18, 17, "Shape", -1}));
+    EXPECT_EQ(units[19], (Unit{19, 17, "Tune", -1}));
+    EXPECT_EQ(units[20], (Unit{20, 0, "Fx", -1}));
+
+    for (int32_t channel = 0; channel < 16; ++channel)
+        EXPECT_EQ(UnitOfParameter(channel), channel + 1);
+    EXPECT_EQ(UnitOfParameter(16), 18);
+    EXPECT_EQ(UnitOfParameter(17), 19);
+    EXPECT_EQ(UnitOfParameter(18), 20);
+    EXPECT_EQ(UnitOfParameter(19), 19);
+
+    ASSERT_EQ(info.getProgramListCount(), 16);
+    for (int32_t list = 0; list < 16; ++list)
+    {
+        Steinberg::Vst::ProgramListInfo listInfo{};
+        ASSERT_EQ(info.getProgramListInfo(list, listInfo), Steinberg::kResultOk);
+        EXPECT_EQ(listInfo.id, list);
+        EXPECT_EQ(HostText(listInfo.name), "ProgramList Ch" + std::to_string(list + 1));
+        EXPECT_EQ(listInfo.programCount, 128);
+    }
+    Steinberg::Vst::String128 name{};
+    ASSERT_EQ(info.getProgramName(15, 127, name), Steinberg::kResultOk);
+    EXPECT_EQ(HostText(name), "ProgramChange 128");
+    ASSERT_EQ(info.getProgramName(0, 0, name), Steinberg::kResultOk);
+    EXPECT_EQ(HostText(name), "ProgramChange 1");
+    EXPECT_NE(info.getProgramName(0, 128, name), Steinberg::kResultOk);
+}
+
+TEST_F(Units, WithoutProgramChangeParametersOnlyRootAndGroups)
+{
+    Steinberg::Vst::IUnitInfo& info = Build(kWithoutPrograms);
+    EXPECT_EQ(UnitsOf(info), (std::vector<Unit>{{0, -1, "Root", -1}, {17, 0, "Fx", -1}}));
+    EXPECT_EQ(info.getProgramListCount(), 0);
+    EXPECT_EQ(UnitOfParameter(0), 17);
+}
+
+TEST_F(Units, AProgramRunPastTheContainerStillGetsEveryChannelUnitAndList)
+{
+    Steinberg::Vst::IUnitInfo& info = Build(kShortProgramRun);
+    EXPECT_EQ(info.getUnitCount(), 18);
+    EXPECT_EQ(info.getProgramListCount(), 16);
+    EXPECT_EQ(UnitOfParameter(0), 17);
+    EXPECT_EQ(UnitOfParameter(1), 1);
+}
+
+} // namespace
