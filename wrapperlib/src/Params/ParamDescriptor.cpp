@@ -18,9 +18,10 @@ void ParamDescriptor::SetPreProcessorParamId(std::optional<int32_t> inId) noexce
 const ParamDescriptor& ParamDescriptor::GetDefault() noexcept
 {
     // Built on first use (InstrumentParamDescArray asks for it when it is created, before any audio
-    // thread can) and never destroyed, like the process-wide tables that hand it out.
-    static const ParamDescriptor* const sDefault = new ParamDescriptor();
-    return *sDefault;
+    // thread can), so it is destroyed after the tables that hand it out. Not on the heap: a module
+    // that leaves the host's process must leave nothing behind.
+    static const ParamDescriptor sDefault;
+    return sDefault;
 }
 
 } // namespace Velmora::WrapperLib
