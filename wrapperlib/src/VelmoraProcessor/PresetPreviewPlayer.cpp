@@ -125,6 +125,10 @@ void PresetPreviewPlayer::Open(std::string inUrl)
             new juce::AudioFormatReaderSource(reader.release(), true), *source->mThread, true, kBufferedSamples, 2, true);
         source->mResampler = std::make_unique<juce::ResamplingAudioSource>(source->mBuffering.get(), false, 2);
         source->PrepareFor(mAudio->mBlockSize, mAudio->mSampleRate);
+        // Start with a full buffer (preparing fills only a quarter second): on a busy machine the
+        // reading thread may fall behind, and a buffer that runs dry delays the rest of the preview.
+        const auto ahead = static_cast<int>(std::min<juce::int64>(source->mBuffering->getTotalLength(), kBufferedSamples));
+        source->mBuffering->waitForNextAudioBlockReady(juce::AudioSourceChannelInfo(nullptr, 0, ahead), 2000);
         std::lock_guard lock(mOpenedMutex);
         mOpened = std::move(source);
     }
