@@ -144,8 +144,12 @@ void AColour::SetColour(std::string_view inName, juce::Colour inColour)
 std::optional<juce::Colour> AColour::ColourFromString(std::string_view inText)
 {
     constexpr uint32_t kOpaqueWhite = 0xFFFFFFFF;
-    const juce::Colour named = juce::Colours::findColourForName(
-        juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size())), juce::Colour(kOpaqueWhite));
+    // Colour names are ASCII; other bytes never reach JUCE's string, whose copy of a range of invalid
+    // UTF-8 can run past the range.
+    const bool ascii = std::all_of(inText.begin(), inText.end(), [](char c) { return (c & 0x80) == 0; });
+    const juce::Colour named =
+        ascii ? juce::Colours::findColourForName(juce::String(inText.data(), inText.size()), juce::Colour(kOpaqueWhite))
+              : juce::Colour(kOpaqueWhite);
     if (named.getARGB() != kOpaqueWhite || inText == "white")
         return named;
 

@@ -243,12 +243,12 @@ AttributesMap& AttributesMap::DefSubMap(std::string_view inPrefix, Member Class:
 {
     for (const auto& [name, definition] : inMemberMap.GetDefinitions())
     {
-        AttributeDef::Getter getter = [inMember, name](const AttributesHolder& inHolder)
+        AttributeDef::Getter getter = [inMember, name = name](const AttributesHolder& inHolder)
         {
             const Member& member = Cast<Class>(inHolder).*inMember;
             return member.GetAttributesMap().GetAttribute(name).mGetter(member);
         };
-        AttributeDef::Setter setter = [inMember, name](AttributesHolder& ioHolder, const AttributeValue& inValue)
+        AttributeDef::Setter setter = [inMember, name = name](AttributesHolder& ioHolder, const AttributeValue& inValue)
         {
             Member& member = Cast<Class>(ioHolder).*inMember;
             member.GetAttributesMap().GetAttribute(name).mSetter(member, inValue);
