@@ -93,6 +93,17 @@ void ShadowEffect::InitFromXML(ShadowEffect& ioShadow, const XmlNode* inNode, co
         ioShadow.mOffset = ReadOffset(offset, constants);
 }
 
+std::string ShadowEffect::GetOffsetText() const
+{
+    return std::to_string(mOffset.x) + "," + std::to_string(mOffset.y);
+}
+
+void ShadowEffect::SetOffsetText(const std::string& inText)
+{
+    if (!inText.empty())
+        mOffset = ReadOffset(inText, DoubleConstantTable());
+}
+
 // The owner.
 
 IComponentFXOwner::IComponentFXOwner() = default;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/DeclarativeUI/AttributesMap.h"
 #include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
 #include "jucevelmoralib/src/graphics/IDrawable.h"
 
@@ -30,6 +31,42 @@ struct ShadowEffect
     // "shadow-offset" ("x,y", two expressions over the constants); absent ones keep their values.
     static void InitFromXML(ShadowEffect& ioShadow, const XmlNode* inNode, const XmlNode* inStyle,
                             const DeclarativeUI::BasicShared& inShared, const std::string& inPrefix);
+
+    // The offset as "x,y", and read from that text (two expressions without constants; an empty
+    // text keeps the offset, another form throws as the XML reader does).
+    std::string GetOffsetText() const;
+    void SetOffsetText(const std::string& inText);
+
+    // The same four names under the prefix as read-write attributes of a widget's shadow member.
+    template <class Class>
+    static void AddAttributesToMapImpl(AttributesMap& ioMap, ShadowEffect Class::*inMember, const std::string& inPrefix)
+    {
+        const auto shadowOf = [inMember](auto& ioHolder) -> auto& { return AttributesMap::Cast<Class>(ioHolder).*inMember; };
+        ioMap.Def(
+            inPrefix + "shadow", AttributeType::Bool, false,
+            [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mEnabled); },
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                shadowOf(ioHolder).mEnabled = AttributeCast<bool>(inValue);
+            });
+        ioMap.Def(
+            inPrefix + "shadow-color", AttributeType::Colour, juce::Colours::black,
+            [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mColour); },
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                shadowOf(ioHolder).mColour = AttributeCast<juce::Colour>(inValue);
+            });
+        ioMap.Def(
+            inPrefix + "shadow-radius", AttributeType::Float, 0.0f,
+            [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).mRadius); },
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                shadowOf(ioHolder).mRadius = AttributeCast<float>(inValue);
+            });
+        ioMap.Def(
+            inPrefix + "shadow-offset", AttributeType::String, "",
+            [shadowOf](const AttributesHolder& inHolder) { return AttributeValue(shadowOf(inHolder).GetOffsetText()); },
+            [shadowOf](AttributesHolder& ioHolder, const AttributeValue& inValue) {
+                shadowOf(ioHolder).SetOffsetText(AttributeCast<std::string>(inValue));
+            });
+    }
 };
 
 using DropShadowEffect = ShadowEffect;

@@ -294,3 +294,52 @@ TEST_F(ComponentFXTest, StateColoursFollowTheOwner)
     mOwner.setEnabled(false);
     EXPECT_EQ(plain.GetColour().getARGB(), 0xFF444444u);
 }
+
+namespace {
+
+// A widget part with a drop shadow under the prefix "bar-drop-".
+class ShadowHolder : public AttributesHolder
+{
+public:
+    const AttributesMap& GetAttributesMap() const override
+    {
+        static const AttributesMap sMap = [] {
+            AttributesMap map("shadowholder");
+            ShadowEffect::AddAttributesToMapImpl(map, &ShadowHolder::mDrop, "bar-drop-");
+            return map;
+        }();
+        return sMap;
+    }
+
+    DropShadowEffect mDrop;
+};
+
+} // namespace
+
+TEST(ShadowAttributes, TheFourNamesReadAndWriteTheMember)
+{
+    ShadowHolder holder;
+    const AttributesMap& map = holder.GetAttributesMap();
+    EXPECT_EQ(map.GetDefinitions().size(), 4u);
+    map.GetAttribute("bar-drop-shadow").mSetter(holder, AttributeValue(true));
+    map.GetAttribute("bar-drop-shadow-color").mSetter(holder, AttributeValue(juce::Colour(0x80102030u)));
+    map.GetAttribute("bar-drop-shadow-radius").mSetter(holder, AttributeValue(2.5));
+    map.GetAttribute("bar-drop-shadow-offset").mSetter(holder, AttributeValue("3,-2"));
+    EXPECT_TRUE(holder.mDrop.mEnabled);
+    EXPECT_EQ(holder.mDrop.mColour.getARGB(), 0x80102030u);
+    EXPECT_EQ(holder.mDrop.mRadius, 2.5f);
+    EXPECT_EQ(holder.mDrop.mOffset, juce::Point<int>(3, -2));
+    EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("bar-drop-shadow-offset").mGetter(holder)), "3,-2");
+    EXPECT_EQ(map.GetAttribute("bar-drop-shadow-radius").mType, AttributeType::Float);
+
+    // An empty offset keeps the one there; a malformed one is refused.
+    map.GetAttribute("bar-drop-shadow-offset").mSetter(holder, AttributeValue(""));
+    EXPECT_EQ(holder.mDrop.mOffset, juce::Point<int>(3, -2));
+    EXPECT_EQ(ThrownText([&] { map.GetAttribute("bar-drop-shadow-offset").mSetter(holder, AttributeValue("1")); }),
+              "[ShadowEffect] wrong offset declaration, expecting \"x,y\", but using \"1\".");
+
+    ShadowHolder copy;
+    copy.CopyAttributesFrom(holder);
+    EXPECT_EQ(copy.mDrop.mOffset, holder.mDrop.mOffset);
+    EXPECT_EQ(copy.mDrop.mColour, holder.mDrop.mColour);
+}
