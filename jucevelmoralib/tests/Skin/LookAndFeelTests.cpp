@@ -347,3 +347,57 @@ TEST_F(LookAndFeelTest, ScrollBarsButtonsAndSlidersByTheirPixels)
     EXPECT_EQ(Testing::CentreColour(sliderImage), 0u);
     EXPECT_EQ(lookAndFeel.getAlertBoxWindowFlags(), 0x40000100);
 }
+
+TEST_F(LookAndFeelTest, TreeBoxesResizersAndWindowChrome)
+{
+    BaseLookAndFeel lookAndFeel("local");
+    const juce::Colour grey(0xFF808080u);
+
+    // An item area 16 wide and 24 high: a 16 x 16 square from y = 4 to 20, bars centred on it.
+    const auto treeBox = [&](bool inOpen) {
+        juce::Image image(juce::Image::ARGB, 16, 24, true);
+        juce::Graphics graphics(image);
+        lookAndFeel.drawTreeviewPlusMinusBox(graphics, {0.0f, 0.0f, 16.0f, 24.0f}, grey, inOpen, false);
+        return image;
+    };
+    const juce::Image closed = treeBox(false);
+    EXPECT_EQ(closed.getPixelAt(8, 2).getAlpha(), 0);
+    EXPECT_GT(closed.getPixelAt(8, 4).getAlpha(), 0);
+    EXPECT_GT(closed.getPixelAt(8, 19).getAlpha(), 0);
+    EXPECT_EQ(closed.getPixelAt(8, 21).getAlpha(), 0);
+    EXPECT_EQ(closed.getPixelAt(5, 12).getARGB(), grey.getARGB());
+    EXPECT_EQ(closed.getPixelAt(8, 9).getARGB(), grey.getARGB());
+    const juce::Image open = treeBox(true);
+    EXPECT_EQ(open.getPixelAt(5, 12).getARGB(), grey.getARGB());
+    EXPECT_EQ(open.getPixelAt(8, 9).getAlpha(), 0);
+
+    juce::Image resizer(juce::Image::ARGB, 20, 20, true);
+    {
+        juce::Graphics graphics(resizer);
+        lookAndFeel.drawCornerResizer(graphics, 20, 20, false, false);
+    }
+    EXPECT_EQ(resizer.getPixelAt(2, 2).getAlpha(), 0);
+    EXPECT_GT(resizer.getPixelAt(17, 17).getAlpha(), 0);
+
+    // The title bar: dark, the name in white; the close button is the glyph button.
+    juce::DocumentWindow window("Velmora Title", juce::Colours::black, juce::DocumentWindow::closeButton, false);
+    window.setLookAndFeel(&lookAndFeel);
+    juce::Image bar(juce::Image::ARGB, 200, 26, true);
+    {
+        juce::Graphics graphics(bar);
+        lookAndFeel.drawDocumentWindowTitleBar(window, graphics, 200, 26, 0, 200, nullptr, true);
+    }
+    EXPECT_EQ(bar.getPixelAt(199, 0).getARGB(), 0xFF111015u);
+    bool white = false;
+    for (int x = 0; x < 100 && !white; ++x)
+        for (int y = 0; y < 26 && !white; ++y)
+            white = bar.getPixelAt(x, y).getARGB() == 0xFFFFFFFFu;
+    EXPECT_TRUE(white);
+    const std::unique_ptr<juce::Button> close(lookAndFeel.createDocumentWindowButton(juce::DocumentWindow::closeButton));
+    ASSERT_NE(dynamic_cast<juce::DrawableButton*>(close.get()), nullptr);
+    EXPECT_EQ(close->getName(), "Close");
+    const std::unique_ptr<juce::Button> minimise(
+        lookAndFeel.createDocumentWindowButton(juce::DocumentWindow::minimiseButton));
+    EXPECT_EQ(dynamic_cast<juce::DrawableButton*>(minimise.get()), nullptr);
+    window.setLookAndFeel(nullptr);
+}
