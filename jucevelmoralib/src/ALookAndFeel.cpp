@@ -10,6 +10,8 @@
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -103,8 +105,16 @@ juce::uint8 ScaledAlpha(juce::uint8 inAlpha, double inFactor)
     return static_cast<juce::uint8>(std::min(255L, std::lround(inAlpha * inFactor)));
 }
 
+// Whole UTF-8 without NUL: JUCE's copy of invalid UTF-8 can run past the text.
+bool IsDrawableText(std::string_view inText)
+{
+    return inText.find('\0') == std::string_view::npos && utf8::is_valid(inText.begin(), inText.end());
+}
+
 juce::String FromUtf8(const std::string& inText)
 {
+    if (!IsDrawableText(inText))
+        return {};
     return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
 }
 
@@ -276,6 +286,8 @@ void BaseLookAndFeel::ApplyChild(const XmlNode& inChild, const DeclarativeUI::Ba
         const auto found = mStrings.find(key);
         if (found == mStrings.end())
             VELMORA_THROW("Attribute " + key + " not initialized on lookandfeel <string>");
+        if (!IsDrawableText(value))
+            VELMORA_THROW("Attribute " + key + " of lookandfeel <string> is not valid UTF-8");
         found->second = value;
     }
     else

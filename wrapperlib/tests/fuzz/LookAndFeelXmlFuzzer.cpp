@@ -87,6 +87,8 @@ void PaintEffects(const rapidxml::xml_node<>* inNode, const DeclarativeUI::Basic
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // The fuzzing thread becomes the message thread that components expect.
+    juce::MessageManager::getInstance();
     return 0;
 }
 
