@@ -279,7 +279,7 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
         throw DatabaseError(text, result);
     }
     *outHandle = handle;
-    mBusyTimeoutMs = inBusyTimeoutMs;
+    // The member already holds the timeout; threads opening their connections only read it.
     mApi->busy_timeout(handle, inBusyTimeoutMs);
 }
 

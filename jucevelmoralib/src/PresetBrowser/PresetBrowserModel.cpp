@@ -3,6 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
@@ -48,15 +49,6 @@ std::string GetPresetDatabasePath()
 {
     const std::string folder = Resources::GetInstance().GetUserDataFolder();
     return folder.empty() ? std::string() : folder + "/" + std::string(kPresetDatabaseFileName);
-}
-
-std::string AsciiLower(std::string_view inText)
-{
-    std::string lowered(inText);
-    for (char& c : lowered)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return lowered;
 }
 
 PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
@@ -215,7 +207,7 @@ SqlClause PresetBrowserModel::BuildSearchCondition(std::string_view inSearchText
     if (inSearchText.empty())
         return {};
     // Bound, so a quote is a plain character; only ASCII letters are lowered, as SQL's LOWER does.
-    std::string pattern = "%" + AsciiLower(inSearchText) + "%";
+    std::string pattern = "%" + ToLowerAscii(inSearchText) + "%";
     return {", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ",
             {SqlValue(pattern), SqlValue(std::move(pattern))}};
 }

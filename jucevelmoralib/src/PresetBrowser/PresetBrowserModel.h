@@ -130,7 +130,4 @@ std::string JoinStrings(const char* inSeparator, const Range& inRange, Converter
     return joined;
 }
 
-// ASCII letters lowered; every other byte (0x80 and up included) unchanged.
-std::string AsciiLower(std::string_view inText);
-
 } // namespace Velmora::JuceVelmoraLib
