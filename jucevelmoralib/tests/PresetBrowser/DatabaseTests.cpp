@@ -163,6 +163,26 @@ TEST_F(DatabaseTest, ValuesAreBoundInOrderAndRenderedIntoTheNotice)
               (Rows{{"NULL", "-7"}}));
 }
 
+TEST_F(DatabaseTest, HostileTextsRoundTripBound)
+{
+    Database database(DatabasePath(), 1000);
+    ASSERT_EQ(database.execute(kCreateItems), 0);
+    const auto layout = Query(database, "SELECT * FROM sqlite_master");
+    const std::string texts[] = {"'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xFF\xFE invalid",
+                                 "\xF0\x9F\x8E\xB9", "x'); DROP TABLE Items; --", "?", ""};
+    for (const std::string& text : texts)
+    {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(database.execute("INSERT INTO Items VALUES (?)", {SqlValue(text)}), 0);
+        EXPECT_EQ(Column(database, "SELECT name FROM Items WHERE name = ?", {SqlValue(text)}),
+                  (std::vector<std::string>{text}));
+        EXPECT_EQ(database.execute("DELETE FROM Items WHERE name = ?", {SqlValue(text)}), 0);
+    }
+    EXPECT_EQ(database.execute("INSERT INTO Items VALUES (?)", {SqlValue(std::string("a\0b", 3))}), kSqliteMisuse);
+    EXPECT_TRUE(Query(database, "SELECT * FROM Items").empty());
+    EXPECT_EQ(Query(database, "SELECT * FROM sqlite_master"), layout);
+}
+
 TEST_F(DatabaseTest, RefusedValuesAndFailedStatementsAreLoggedWithTheirCode)
 {
     Database database(DatabasePath(), 1000);
