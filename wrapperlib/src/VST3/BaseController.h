@@ -327,11 +327,12 @@ public:
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
-    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the load
-    // state and the modified mark; the other two events need nothing of the controller.
-    void OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& inId, int inValue1, int inValue2) override;
-    void OnPresetLoadingStateChanged() override;
-    void OnPresetsUpdated() override;
+    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the current
+    // preset, the end of a load and the modified mark; the manager's own event needs nothing.
+    void OnPresetManagerChanged() override;
+    void OnCurrentPresetChanged() override;
+    void OnPresetLoadingDone() override;
+    void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
