@@ -119,6 +119,8 @@ public:
     virtual bool RepairMacroValues(int32_t /*inInstrumentKey*/) { return false; }
     virtual bool GenerateMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) { return false; }
     virtual bool ReloadMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) { return false; }
+    // Loads the mappings of the current slot.
+    virtual bool LoadCurrentMappingSlot() { return false; }
     // Makes the slot the controller's current one (slots above 0 open the part's editor).
     virtual void OnCurrentSlotSelected(int32_t /*inSlot*/) {}
 

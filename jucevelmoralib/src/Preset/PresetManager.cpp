@@ -453,7 +453,7 @@ bool PresetManager::ReloadMacrosForPart(int inPart, int inMacro, bool inSingle)
 
 bool PresetManager::LoadCurrentMappingSlot()
 {
-    return mController != nullptr && mController->ReloadMacrosForPart(mCurrentSlot, 0, false);
+    return mController != nullptr && mController->LoadCurrentMappingSlot();
 }
 
 void PresetManager::SelectCurrentSlot(int inSlot)
