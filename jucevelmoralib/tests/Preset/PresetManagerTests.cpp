@@ -309,7 +309,7 @@ TEST_F(PresetManagerTest, SetPresetLoadingDrivesTheControllerFlagParameterRecord
 
 //--- Preferences
 
-TEST_F(PresetManagerTest, EveryPreferenceNameReachesTheSlotsOneStoreAndSaveWritesIt)
+TEST_F(PresetManagerTest, EveryPreferenceNameReachesTheSlotsOneStoreAndSaveAsksForTheFile)
 {
     auto manager = MakeManager(&mController);
     struct Alias
