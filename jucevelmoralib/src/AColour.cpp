@@ -116,9 +116,11 @@ std::optional<BlendParts> MatchBlend(std::string_view inText) noexcept
 
 } // namespace
 
-AColour::AColour()
+AColour::AColour() : AColour(kDefaultColours) {}
+
+AColour::AColour(std::initializer_list<std::pair<std::string_view, uint32_t>> inColours)
 {
-    for (const auto& [name, argb] : kDefaultColours)
+    for (const auto& [name, argb] : inColours)
         mColours.emplace(name, juce::Colour(argb));
 }
 

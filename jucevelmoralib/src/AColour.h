@@ -6,10 +6,12 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -34,6 +36,8 @@ public:
 
     // The table with its built-in names and default colours.
     AColour();
+    // A table of these names only (a skin that lacks some of the built-in ones).
+    explicit AColour(std::initializer_list<std::pair<std::string_view, uint32_t>> inColours);
     virtual ~AColour();
     AColour(const AColour&) = delete;
     AColour& operator=(const AColour&) = delete;

@@ -13,7 +13,7 @@
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
-#include "jucevelmoralib/src/Skin/ALookAndFeel.h"
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include <chrono>

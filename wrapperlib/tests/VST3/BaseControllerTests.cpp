@@ -13,7 +13,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/testing/TempFolder.h"
-#include "jucevelmoralib/src/Skin/ALookAndFeel.h"
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include <gmock/gmock.h>

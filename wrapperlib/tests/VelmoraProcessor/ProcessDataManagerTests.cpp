@@ -11,7 +11,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <numeric>
 
 using namespace Velmora::TestEngine;
@@ -381,4 +383,35 @@ TEST(ProcessDataManager, FeedbackStreamsReachTheirRings)
     bridge.SetFeedbackStreamCount(0, 1);
     stream.SetSampleRate(96000.0f);
     EXPECT_EQ(stream.GetCapacity(), 19200u);
+}
+
+// A rate change replaces the ring while the audio thread keeps pushing: the push must skip the
+// ring being replaced and never touch a freed one (ThreadSanitizer and AddressSanitizer watch).
+TEST(ProcessDataManagerThread, FeedbackRingReplacedWhileTheAudioThreadPushes)
+{
+    ProcessDataManager::FeedbackStream stream;
+    stream.SetSampleRate(48000.0f);
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> pushed{0};
+    std::thread audio(
+        [&]
+        {
+            const std::vector<float> block(64, 1.0f);
+            while (!stop.load(std::memory_order_acquire))
+                pushed.fetch_add(stream.Push(block.data(), block.size()), std::memory_order_relaxed);
+        });
+    std::vector<float> taken(1024);
+    for (int change = 0; change < 200; ++change)
+    {
+        stream.SetSampleRate(change % 2 == 0 ? 96000.0f : 24000.0f);
+        EXPECT_EQ(stream.GetCapacity(), change % 2 == 0 ? 19200u : 4800u);
+        stream.Pop(taken.data(), taken.size());
+    }
+    // Pushes land in the newest ring once the changes stop.
+    const size_t before = pushed.load();
+    while (pushed.load() == before)
+        std::this_thread::yield();
+    stop.store(true, std::memory_order_release);
+    audio.join();
+    EXPECT_GT(stream.Pop(taken.data(), taken.size()), 0u);
 }

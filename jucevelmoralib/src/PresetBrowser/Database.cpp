@@ -1,0 +1,577 @@
+#include "jucevelmoralib/src/PresetBrowser/Database.h"
+
+#include "basictools/CLog.h"
+
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <filesystem>
+#include <system_error>
+#include <thread>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace
+{
+
+constexpr int kSqliteOk = 0;
+constexpr int kSqliteAbort = 4;
+constexpr int kSqliteRow = 100;
+constexpr int kSqliteDone = 101;
+constexpr int kMaxReruns = 3;
+constexpr auto kRerunDelay = std::chrono::milliseconds(50);
+constexpr std::string_view kCategory = kDatabaseLogCategory;
+
+// The next "?" at or after inFrom that stands outside quoted literals and names; npos when none.
+size_t FindPlaceholder(std::string_view inSql, size_t inFrom, char& ioQuote)
+{
+    for (size_t i = inFrom; i < inSql.size(); ++i)
+    {
+        const char c = inSql[i];
+        if (ioQuote != 0)
+        {
+            if (c == ioQuote)
+                ioQuote = 0; // a doubled quote closes and reopens: same state after both
+        }
+        else if (c == '\'' || c == '"' || c == '`')
+            ioQuote = c;
+        else if (c == '?')
+            return i;
+    }
+    return std::string_view::npos;
+}
+
+bool HoldsNul(std::span<const SqlValue> inValues)
+{
+    for (const SqlValue& value : inValues)
+        if (const std::string* text = value.GetText(); text != nullptr && text->find('\0') != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::string SqlValue::Render() const
+{
+    if (const int64_t* number = GetInteger())
+        return std::to_string(*number);
+    if (const std::string* text = GetText())
+        return "'" + EscapeSqlString(*text) + "'";
+    return "NULL";
+}
+
+std::string RenderSql(std::string_view inTemplate, std::span<const SqlValue> inValues)
+{
+    std::string rendered;
+    rendered.reserve(inTemplate.size());
+    char quote = 0;
+    size_t from = 0;
+    for (const SqlValue& value : inValues)
+    {
+        const size_t mark = FindPlaceholder(inTemplate, from, quote);
+        if (mark == std::string_view::npos)
+            break;
+        rendered.append(inTemplate.substr(from, mark - from));
+        rendered += value.Render();
+        from = mark + 1;
+    }
+    rendered.append(inTemplate.substr(from));
+    return rendered;
+}
+
+std::string SqlClause::Render() const
+{
+    return RenderSql(mText, mValues);
+}
+
+std::string EscapeSqlString(std::string_view inText)
+{
+    std::string escaped;
+    escaped.reserve(inText.size() + 2);
+    for (const char c : inText)
+    {
+        escaped += c;
+        if (c == '\'')
+            escaped += '\'';
+    }
+    return escaped;
+}
+
+std::string QuoteSqlIdentifier(std::string_view inName)
+{
+    std::string quoted = "\"";
+    for (const char c : inName)
+    {
+        quoted += c;
+        if (c == '"')
+            quoted += '"';
+    }
+    return quoted + "\"";
+}
+
+int ReadSingleText(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns == 1)
+        *static_cast<std::string*>(ioContext) = inTexts[0] != nullptr ? inTexts[0] : "";
+    return 0;
+}
+
+int CollectRowTexts(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    auto& rows = *static_cast<RowTexts*>(ioContext);
+    if (rows.mColumns < 0)
+        rows.mColumns = inColumns;
+    for (int i = 0; i < rows.mColumns && i < inColumns; ++i)
+        if (inTexts[i] != nullptr)
+            rows.mTexts.emplace_back(inTexts[i]);
+    return 0;
+}
+
+int ReadSingleNumber(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns != 1)
+        return 0;
+    uint64_t number = 0;
+    if (inTexts[0] != nullptr)
+    {
+        const std::string_view text(inTexts[0]);
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error != std::errc() || end != text.data() + text.size())
+            number = 0;
+    }
+    *static_cast<uint64_t*>(ioContext) = number;
+    return 0;
+}
+
+int CollectFirstColumn(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns > 0)
+        static_cast<std::vector<std::string>*>(ioContext)->emplace_back(inTexts[0] != nullptr ? inTexts[0] : "");
+    return 0;
+}
+
+// The library's functions this class needs, looked up by name; all must be found.
+struct Database::Api
+{
+    using Destructor = void (*)(void*);
+
+    int (*close)(sqlite3*) = nullptr;
+    int (*open)(const char*, sqlite3**) = nullptr;
+    int (*busy_timeout)(sqlite3*, int) = nullptr;
+    int (*exec)(sqlite3*, const char*, RowCallback, void*, char**) = nullptr;
+    void (*free)(void*) = nullptr;
+    int (*wal_checkpoint_v2)(sqlite3*, const char*, int, int*, int*) = nullptr;
+    const char* (*errmsg)(sqlite3*) = nullptr;
+    int (*prepare)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
+    int (*prepare_v2)(sqlite3*, const char*, int, sqlite3_stmt**, const char**) = nullptr;
+    int (*bind_blob)(sqlite3_stmt*, int, const void*, int, Destructor) = nullptr;
+    int (*step)(sqlite3_stmt*) = nullptr;
+    int (*finalize)(sqlite3_stmt*) = nullptr;
+    int (*column_bytes)(sqlite3_stmt*, int) = nullptr;
+    const void* (*column_blob)(sqlite3_stmt*, int) = nullptr;
+    int (*bind_parameter_count)(sqlite3_stmt*) = nullptr;
+    int (*bind_text)(sqlite3_stmt*, int, const char*, int, Destructor) = nullptr;
+    int (*bind_int64)(sqlite3_stmt*, int, int64_t) = nullptr;
+    int (*bind_null)(sqlite3_stmt*, int) = nullptr;
+    int (*column_count)(sqlite3_stmt*) = nullptr;
+    const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
+    const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
+
+    // Looks every function up in order; false at the first one missing.
+    bool Resolve(DynamicLibrary& ioLibrary)
+    {
+        return Find(ioLibrary, close, "sqlite3_close") && Find(ioLibrary, open, "sqlite3_open") &&
+               Find(ioLibrary, busy_timeout, "sqlite3_busy_timeout") && Find(ioLibrary, exec, "sqlite3_exec") &&
+               Find(ioLibrary, free, "sqlite3_free") &&
+               Find(ioLibrary, wal_checkpoint_v2, "sqlite3_wal_checkpoint_v2") &&
+               Find(ioLibrary, errmsg, "sqlite3_errmsg") && Find(ioLibrary, prepare, "sqlite3_prepare") &&
+               Find(ioLibrary, prepare_v2, "sqlite3_prepare_v2") && Find(ioLibrary, bind_blob, "sqlite3_bind_blob") &&
+               Find(ioLibrary, step, "sqlite3_step") && Find(ioLibrary, finalize, "sqlite3_finalize") &&
+               Find(ioLibrary, column_bytes, "sqlite3_column_bytes") &&
+               Find(ioLibrary, column_blob, "sqlite3_column_blob") &&
+               Find(ioLibrary, bind_parameter_count, "sqlite3_bind_parameter_count") &&
+               Find(ioLibrary, bind_text, "sqlite3_bind_text") && Find(ioLibrary, bind_int64, "sqlite3_bind_int64") &&
+               Find(ioLibrary, bind_null, "sqlite3_bind_null") && Find(ioLibrary, column_count, "sqlite3_column_count") &&
+               Find(ioLibrary, column_text, "sqlite3_column_text") &&
+               Find(ioLibrary, column_name, "sqlite3_column_name");
+    }
+
+private:
+    template <class Function> static bool Find(DynamicLibrary& ioLibrary, Function*& outFunction, const char* inName)
+    {
+        outFunction = reinterpret_cast<Function*>(ioLibrary.GetFunction(inName));
+        return outFunction != nullptr;
+    }
+};
+
+Database::Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLibraryPath)
+    : mApi(std::make_unique<Api>()), mPath(std::move(inPath)), mBusyTimeoutMs(inBusyTimeoutMs)
+{
+    const std::string& sqlite_lib_path = inLibraryPath;
+    // A bare soname is searched by the loader; a path must name a file.
+    if (sqlite_lib_path.find('/') != std::string::npos)
+    {
+        std::error_code error;
+        if (!std::filesystem::exists(sqlite_lib_path, error))
+        {
+            VLOG(kCategory, CLog::kError, "Failed to find sqlite dynamic library ", sqlite_lib_path);
+            return;
+        }
+    }
+    bool loadLibrarySuccess = false;
+    VLOG_CONDITION(loadLibrarySuccess = mSharedSQLite.Load(sqlite_lib_path, false), kCategory,
+                   "Failed to load sqlite dynamic library from ", sqlite_lib_path);
+    if (!loadLibrarySuccess)
+        return;
+    if (!mApi->Resolve(mSharedSQLite))
+    {
+        VLOG(kCategory, CLog::kError, "Failed to load sqlite functions");
+        return;
+    }
+    mLoaded = true;
+    openDatabase();
+}
+
+Database::~Database()
+{
+    if (!mLoaded)
+        return;
+    if (mDefaultConnection != nullptr)
+        mApi->close(mDefaultConnection);
+    for (const auto& [thread, connection] : mThreadConnections)
+        if (connection != nullptr)
+            mApi->close(connection);
+}
+
+void Database::openDatabase()
+{
+    if (!mLoaded)
+        return;
+    VLOG(kCategory, CLog::kNotice, "openDatabase");
+    OpenConnection(mPath, &mDefaultConnection, mBusyTimeoutMs);
+
+    std::string mode;
+    if (execute("PRAGMA journal_mode", ReadSingleText, &mode) == 0 && mode != "wal" && mode != "WAL")
+    {
+        std::string newMode;
+        execute("PRAGMA journal_mode=WAL", ReadSingleText, &newMode);
+        // Readers on the message thread must not wait for the population's writes.
+        if (newMode != "wal")
+            VLOG(kCategory, CLog::kWarning, "The database could not switch to WAL, its journal stays ", newMode);
+    }
+    execute("PRAGMA cache_size=-20000");
+}
+
+void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs)
+{
+    sqlite3* handle = nullptr;
+    const int result = mApi->open(inPath.c_str(), &handle);
+    if (result != kSqliteOk)
+    {
+        const char* message = handle != nullptr ? mApi->errmsg(handle) : nullptr;
+        const std::string text = "Failed to open/create database : " + inPath + " : " +
+                                 (message != nullptr ? message : "out of memory");
+        // The library hands out a handle even when opening fails; it must still be closed.
+        if (handle != nullptr)
+            mApi->close(handle);
+        *outHandle = nullptr;
+        throw DatabaseError(text, result);
+    }
+    *outHandle = handle;
+    // The member already holds the timeout; threads opening their connections only read it.
+    mApi->busy_timeout(handle, inBusyTimeoutMs);
+}
+
+sqlite3* Database::SelectConnection()
+{
+    std::lock_guard lock(mConnectionsMutex);
+    const auto found = mThreadConnections.find(pthread_self());
+    return found != mThreadConnections.end() && found->second != nullptr ? found->second : mDefaultConnection;
+}
+
+int32_t Database::execute(std::string_view inSql, RowCallback inCallback, void* ioContext)
+{
+    return execute(inSql, std::span<const SqlValue>(), inCallback, ioContext);
+}
+
+int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inValues, RowCallback inCallback,
+                          void* ioContext)
+{
+    if (!mLoaded)
+        return kDatabaseNotLoaded;
+    VLOG(kCategory, CLog::kNotice, "[execute] ", RenderSql(inSql, inValues));
+    // The library reads a text only up to a NUL: such a value would be stored cut short.
+    if (HoldsNul(inValues))
+        return LogFailure(kSqliteMisuse, "a text value holds a NUL byte", inSql, inValues);
+
+    int32_t result = 1;
+    std::string message;
+    int run = 0;
+    try
+    {
+        result = RunOnce(SelectConnection(), inSql, inValues, inCallback, ioContext, message);
+        while (result == kSqliteBusy && run < kMaxReruns)
+        {
+            ++run;
+            std::this_thread::sleep_for(kRerunDelay);
+            message.clear();
+            result = RunOnce(SelectConnection(), inSql, inValues, inCallback, ioContext, message);
+        }
+    }
+    catch (...)
+    {
+        VLOG(kCategory, CLog::kNotice, "[execute] PREVIOUS CMD THROW");
+        result = run == 0 ? 1 : kSqliteBusy;
+    }
+    if (result == kSqliteOk)
+        return kSqliteOk;
+    return LogFailure(result, message.empty() ? "Unknown sqlite error" : message, inSql, inValues);
+}
+
+int32_t Database::LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
+                             std::span<const SqlValue> inValues)
+{
+    VLOG(kCategory, CLog::kError, "[execute] query failed with error code ", inCode, " (", inMessage,
+         "): ", RenderSql(inSql, inValues));
+    return inCode;
+}
+
+int32_t Database::RunOnce(sqlite3* inConnection, std::string_view inSql, std::span<const SqlValue> inValues,
+                          RowCallback inCallback, void* ioContext, std::string& outError)
+{
+    if (inSql.size() > static_cast<size_t>(INT_MAX))
+    {
+        outError = "statement too long";
+        return kSqliteMisuse;
+    }
+    auto keepError = [&](int inResult) {
+        const char* message = mApi->errmsg(inConnection);
+        outError = message != nullptr ? message : "";
+        return inResult;
+    };
+
+    const char* next = inSql.data();
+    const char* const end = inSql.data() + inSql.size();
+    size_t valueIndex = 0;
+    std::vector<char*> texts;
+    std::vector<char*> names;
+    while (next < end)
+    {
+        sqlite3_stmt* statement = nullptr;
+        const char* tail = nullptr;
+        const int prepared = mApi->prepare_v2(inConnection, next, static_cast<int>(end - next), &statement, &tail);
+        if (prepared != kSqliteOk)
+            return keepError(prepared);
+        next = tail != nullptr && tail > next ? tail : end;
+        if (statement == nullptr)
+            continue; // blanks or a comment
+
+        // The statement is finalized on every path out of this block.
+        struct Finalizer
+        {
+            Api& mApi;
+            sqlite3_stmt* mStatement;
+            ~Finalizer() { mApi.finalize(mStatement); }
+        } finalizer{*mApi, statement};
+
+        const int parameters = mApi->bind_parameter_count(statement);
+        for (int index = 1; index <= parameters; ++index, ++valueIndex)
+        {
+            if (valueIndex >= inValues.size())
+            {
+                outError = "fewer values than placeholders";
+                return kSqliteMisuse;
+            }
+            const SqlValue& value = inValues[valueIndex];
+            int bound = kSqliteOk;
+            if (const int64_t* number = value.GetInteger())
+                bound = mApi->bind_int64(statement, index, *number);
+            else if (const std::string* text = value.GetText())
+            {
+                if (text->size() > static_cast<size_t>(INT_MAX))
+                {
+                    outError = "text value too long";
+                    return kSqliteMisuse;
+                }
+                // The values outlive the statement: no copy needed (a null destructor).
+                bound = mApi->bind_text(statement, index, text->data(), static_cast<int>(text->size()), nullptr);
+            }
+            else
+                bound = mApi->bind_null(statement, index);
+            if (bound != kSqliteOk)
+                return keepError(bound);
+        }
+
+        for (;;)
+        {
+            const int stepped = mApi->step(statement);
+            if (stepped == kSqliteDone)
+                break;
+            if (stepped != kSqliteRow)
+                return keepError(stepped);
+            if (inCallback == nullptr)
+                continue;
+            const int columns = mApi->column_count(statement);
+            texts.assign(static_cast<size_t>(columns), nullptr);
+            names.assign(static_cast<size_t>(columns), nullptr);
+            for (int column = 0; column < columns; ++column)
+            {
+                texts[static_cast<size_t>(column)] =
+                    const_cast<char*>(reinterpret_cast<const char*>(mApi->column_text(statement, column)));
+                names[static_cast<size_t>(column)] = const_cast<char*>(mApi->column_name(statement, column));
+            }
+            if (inCallback(ioContext, columns, texts.data(), names.data()) != 0)
+            {
+                outError = "query aborted";
+                return kSqliteAbort;
+            }
+        }
+    }
+    if (valueIndex != inValues.size())
+    {
+        outError = "more values than placeholders";
+        return kSqliteMisuse;
+    }
+    return kSqliteOk;
+}
+
+int32_t Database::GetUserVersion()
+{
+    std::string text;
+    execute("PRAGMA user_version", ReadSingleText, &text);
+    // As atoi: leading blanks, an optional sign, then digits; 0 when none.
+    std::string_view digits(text);
+    while (!digits.empty() && (digits.front() == ' ' || (digits.front() >= '\t' && digits.front() <= '\r')))
+        digits.remove_prefix(1);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    int32_t version = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), version);
+    return version;
+}
+
+void Database::SetUserVersion(int32_t inVersion)
+{
+    execute("PRAGMA user_version = " + std::to_string(inVersion));
+}
+
+bool Database::EmptyDatabase()
+{
+    if (!mLoaded)
+        return false;
+    VLOG(kCategory, CLog::kNotice, "EmptyDatabase");
+    ScopedTransaction transaction(*this);
+
+    for (const std::string_view kind : {std::string_view("index"), std::string_view("table")})
+    {
+        std::vector<std::string> names;
+        execute("SELECT name FROM sqlite_master WHERE type = ? AND name NOT LIKE 'sqlite_%' ORDER BY rootpage DESC",
+                {SqlValue(kind)}, CollectFirstColumn, &names);
+        const std::string drop = kind == "index" ? "DROP INDEX " : "DROP TABLE ";
+        for (const std::string& name : names)
+        {
+            // The names come from the file: quoted, a name cannot become SQL.
+            const std::string statement = drop + QuoteSqlIdentifier(name);
+            VLOG(kCategory, CLog::kDebug, statement);
+            execute(statement);
+        }
+    }
+
+    const bool committed = transaction.Commit();
+    if (!committed)
+        VLOG(kCategory, CLog::kWarning, "Database was not cleaned correctly.");
+    execute("VACUUM");
+    return committed;
+}
+
+void Database::Checkpoint(uint8_t inMode)
+{
+    if (!mLoaded)
+        return;
+    int logFrames = 0;
+    int checkpointedFrames = 0;
+    mApi->wal_checkpoint_v2(SelectConnection(), nullptr, inMode, &logFrames, &checkpointedFrames);
+}
+
+void Database::OpenThreadConnection()
+{
+    if (!mLoaded)
+        return;
+    {
+        std::lock_guard lock(mConnectionsMutex);
+        const auto found = mThreadConnections.find(pthread_self());
+        if (found != mThreadConnections.end() && found->second != nullptr)
+            return;
+    }
+    sqlite3* connection = nullptr;
+    OpenConnection(mPath, &connection, mBusyTimeoutMs);
+    std::lock_guard lock(mConnectionsMutex);
+    mThreadConnections[pthread_self()] = connection;
+}
+
+void Database::CloseThreadConnection()
+{
+    if (!mLoaded)
+        return;
+    std::lock_guard transactionsLock(mTransactionsMutex);
+    std::lock_guard connectionsLock(mConnectionsMutex);
+    const auto found = mThreadConnections.find(pthread_self());
+    if (found == mThreadConnections.end())
+        return;
+    sqlite3* connection = found->second;
+    mThreadConnections.erase(found);
+    if (connection == nullptr)
+        return;
+    // Closing rolls an open transaction back; its entry must go too, or a later connection that
+    // gets the same address would count as inside a transaction.
+    if (mTransactions.erase(connection) != 0)
+        VLOG(kCategory, CLog::kWarning, "A thread connection was closed inside a transaction: it is rolled back.");
+    mApi->close(connection);
+}
+
+bool Database::BeginTransaction()
+{
+    sqlite3* connection = SelectConnection();
+    {
+        // The entry is claimed before BEGIN runs, so two threads sharing a connection cannot both begin.
+        std::lock_guard lock(mTransactionsMutex);
+        if (!mTransactions.emplace(connection, true).second)
+        {
+            VLOG(kCategory, CLog::kError, "ScopedTransaction: could not begin a transaction on this connection.");
+            return false;
+        }
+    }
+    // IMMEDIATE takes the write lock now: a deferred transaction that must upgrade after another
+    // connection wrote fails in a way no rerun can cure. No mutex is held while it waits for the
+    // lock, or the writer holding the lock could not commit.
+    if (execute("BEGIN IMMEDIATE") == kSqliteOk)
+        return true;
+    std::lock_guard lock(mTransactionsMutex);
+    mTransactions.erase(connection);
+    return false;
+}
+
+bool Database::Commit()
+{
+    const int32_t result = execute("COMMIT");
+    std::lock_guard lock(mTransactionsMutex);
+    mTransactions.erase(SelectConnection());
+    return result == kSqliteOk;
+}
+
+bool Database::CommitAndBegin()
+{
+    const int32_t committed = execute("COMMIT");
+    const int32_t began = execute("BEGIN IMMEDIATE");
+    return committed == kSqliteOk && began == kSqliteOk;
+}
+
+void Database::Rollback()
+{
+    execute("ROLLBACK");
+    std::lock_guard lock(mTransactionsMutex);
+    mTransactions.erase(SelectConnection());
+}
+
+} // namespace Velmora::JuceVelmoraLib

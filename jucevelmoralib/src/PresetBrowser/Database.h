@@ -1,0 +1,234 @@
+#pragma once
+
+#include "basictools/DynamicLibrary.h"
+
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include <pthread.h>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Velmora::JuceVelmoraLib
+{
+
+// The system's SQLite, loaded at run time by its soname.
+inline constexpr std::string_view kSqliteLibraryName = "libsqlite3.so.0";
+// Result of every statement of a Database whose library could not be loaded.
+inline constexpr int32_t kDatabaseNotLoaded = 57005;
+inline constexpr int32_t kSqliteBusy = 5;
+inline constexpr int32_t kSqliteMisuse = 21;
+inline constexpr std::string_view kDatabaseLogCategory = "database";
+
+// A file that cannot be opened or created: the text names the path and the library's message.
+class DatabaseError : public std::runtime_error
+{
+public:
+    DatabaseError(const std::string& inText, int32_t inCode) : std::runtime_error(inText), mCode(inCode) {}
+    int32_t GetCode() const noexcept { return mCode; }
+
+private:
+    int32_t mCode;
+};
+
+// One value bound to a "?" of a statement: none (SQL NULL), an integer or a text. Text is owned, so a
+// built clause can carry its values.
+class SqlValue
+{
+public:
+    SqlValue() = default;
+    SqlValue(std::nullptr_t) {}
+    SqlValue(std::string inText) : mValue(std::move(inText)) {}
+    SqlValue(std::string_view inText) : mValue(std::string(inText)) {}
+    SqlValue(const char* inText) : mValue(std::string(inText)) {}
+    template <class Integer>
+        requires std::is_integral_v<Integer>
+    SqlValue(Integer inNumber) : mValue(static_cast<int64_t>(inNumber))
+    {
+    }
+
+    bool IsNull() const noexcept { return std::holds_alternative<std::monostate>(mValue); }
+    const int64_t* GetInteger() const noexcept { return std::get_if<int64_t>(&mValue); }
+    const std::string* GetText() const noexcept { return std::get_if<std::string>(&mValue); }
+    // As SQL text: NULL, the decimal number, or a quoted literal with its quotes doubled.
+    std::string Render() const;
+
+    bool operator==(const SqlValue&) const = default;
+
+private:
+    std::variant<std::monostate, int64_t, std::string> mValue;
+};
+
+// A piece of SQL with "?" where values go, and those values in order.
+struct SqlClause
+{
+    std::string mText;
+    std::vector<SqlValue> mValues;
+
+    bool empty() const noexcept { return mText.empty(); }
+    // The text with each "?" (outside quoted literals and names) replaced by its rendered value.
+    std::string Render() const;
+    bool operator==(const SqlClause&) const = default;
+};
+
+// The template with its values rendered into it, as logged. Surplus "?" stay as they are.
+std::string RenderSql(std::string_view inTemplate, std::span<const SqlValue> inValues);
+
+// The text with every single quote doubled, for a single-quoted SQL literal. Nothing else changes.
+std::string EscapeSqlString(std::string_view inText);
+inline std::string EscapeSqlString(const char* inText, size_t inLength)
+{
+    return EscapeSqlString(std::string_view(inText, inLength));
+}
+// The name as a double-quoted SQL identifier, inner double quotes doubled.
+std::string QuoteSqlIdentifier(std::string_view inName);
+
+// Row callbacks: (context, column count, column texts, column names); a text is null for SQL NULL.
+using RowCallback = int (*)(void*, int, char**, char**);
+// Context std::string: the single column of the last row.
+int ReadSingleText(void* ioContext, int inColumns, char** inTexts, char** inNames);
+// Context RowTexts: the first mColumns columns of every row, NULLs skipped; a negative count is
+// first set from the row.
+struct RowTexts
+{
+    std::vector<std::string> mTexts;
+    int mColumns = -1;
+};
+int CollectRowTexts(void* ioContext, int inColumns, char** inTexts, char** inNames);
+// Context uint64_t: the single column of the last row as an unsigned decimal (0 when it is not one).
+int ReadSingleNumber(void* ioContext, int inColumns, char** inTexts, char** inNames);
+// Context std::vector<std::string>: column 0 of every row (NULL gives an empty text).
+int CollectFirstColumn(void* ioContext, int inColumns, char** inTexts, char** inNames);
+
+// The only door to the preset database file. Loads SQLite at run time, keeps a default connection
+// and one connection for each thread that opened its own, runs statements with bound values and a
+// retry while the file is busy, and tracks which connections are inside a transaction.
+// Lock order: transactions mutex, then connections mutex. No lock is held while SQL runs: a thread
+// waiting for the file's write lock must not keep the lock's holder from committing.
+class Database
+{
+public:
+    // Opens (creating it when missing) the file at inPath; throws DatabaseError when it cannot. When the
+    // library or one of its functions is missing the object is unusable: everything fails with 57005.
+    Database(std::string inPath, int32_t inBusyTimeoutMs, std::string inLibraryPath = std::string(kSqliteLibraryName));
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    bool IsLoaded() const noexcept { return mLoaded; }
+    const std::string& GetPath() const noexcept { return mPath; }
+
+    // Runs the statements of inSql on the calling thread's connection, binding the values to the "?"
+    // in order. 0 on success, else SQLite's result code (5: still busy after three reruns), 57005 when
+    // not loaded, 21 (misuse) when a text value holds a NUL byte or the values do not match the "?".
+    int32_t execute(std::string_view inSql, RowCallback inCallback = nullptr, void* ioContext = nullptr);
+    int32_t execute(std::string_view inSql, std::span<const SqlValue> inValues, RowCallback inCallback = nullptr,
+                    void* ioContext = nullptr);
+    int32_t execute(std::string_view inSql, std::initializer_list<SqlValue> inValues, RowCallback inCallback = nullptr,
+                    void* ioContext = nullptr)
+    {
+        return execute(inSql, std::span<const SqlValue>(inValues.begin(), inValues.size()), inCallback, ioContext);
+    }
+    int32_t execute(const SqlClause& inClause, RowCallback inCallback = nullptr, void* ioContext = nullptr)
+    {
+        return execute(inClause.mText, inClause.mValues, inCallback, ioContext);
+    }
+
+    int32_t GetUserVersion();
+    void SetUserVersion(int32_t inVersion);
+    // Drops every index and table in one transaction, then compacts the file; false when not loaded
+    // or when the drops could not be committed.
+    bool EmptyDatabase();
+    // 0 passive, 1 full; on the calling thread's connection.
+    void Checkpoint(uint8_t inMode);
+
+    // The calling thread's own connection, until CloseThreadConnection. Prefer ThreadConnectionScope.
+    void OpenThreadConnection();
+    void CloseThreadConnection();
+
+    // Write transactions ("BEGIN IMMEDIATE"); true only when the transaction really began.
+    bool BeginTransaction();
+    bool Commit();
+    // Commits and begins again; true when both succeeded.
+    bool CommitAndBegin();
+    void Rollback();
+
+private:
+    struct Api;
+
+    void openDatabase();
+    void OpenConnection(const std::string& inPath, sqlite3** outHandle, int32_t inBusyTimeoutMs);
+    sqlite3* SelectConnection();
+    // One run of the whole text; the message of a failure goes to outError.
+    int32_t RunOnce(sqlite3* inConnection, std::string_view inSql, std::span<const SqlValue> inValues,
+                    RowCallback inCallback, void* ioContext, std::string& outError);
+    int32_t LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
+                       std::span<const SqlValue> inValues);
+
+    std::unique_ptr<Api> mApi;
+    DynamicLibrary mSharedSQLite;
+    sqlite3* mDefaultConnection = nullptr;
+    std::mutex mConnectionsMutex;
+    std::unordered_map<pthread_t, sqlite3*> mThreadConnections;
+    std::string mPath;
+    int32_t mBusyTimeoutMs = 0;
+    bool mLoaded = false;
+    std::mutex mTransactionsMutex;
+    std::unordered_map<sqlite3*, bool> mTransactions;
+};
+
+// The calling thread's own connection for the life of the object: every thread but the message
+// thread works through one, so that its transactions are its own.
+class ThreadConnectionScope
+{
+public:
+    explicit ThreadConnectionScope(Database& ioDatabase) : mDatabase(ioDatabase) { mDatabase.OpenThreadConnection(); }
+    ~ThreadConnectionScope() { mDatabase.CloseThreadConnection(); }
+    ThreadConnectionScope(const ThreadConnectionScope&) = delete;
+    ThreadConnectionScope& operator=(const ThreadConnectionScope&) = delete;
+
+private:
+    Database& mDatabase;
+};
+
+// A transaction of the calling thread's connection that rolls back unless committed. On a connection
+// already inside a transaction it does not begin, and then neither commits nor rolls back.
+class ScopedTransaction
+{
+public:
+    explicit ScopedTransaction(Database& ioDatabase) : mDatabase(ioDatabase), mBegan(ioDatabase.BeginTransaction()) {}
+    ~ScopedTransaction()
+    {
+        if (mBegan && !mCommitted)
+            mDatabase.Rollback();
+    }
+    ScopedTransaction(const ScopedTransaction&) = delete;
+    ScopedTransaction& operator=(const ScopedTransaction&) = delete;
+
+    bool Commit()
+    {
+        if (mBegan)
+            mCommitted = mDatabase.Commit();
+        return mCommitted;
+    }
+    bool HasBegun() const noexcept { return mBegan; }
+
+private:
+    Database& mDatabase;
+    bool mCommitted = false;
+    bool mBegan = false;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,230 @@
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace
+{
+
+constexpr std::string_view kCategory = kDatabaseLogCategory;
+constexpr int32_t kBusyTimeoutMs = 1000;
+
+// Absolute, with links and dot elements resolved as far as the folder exists; no trailing separator.
+std::string CanonicalFolder(const std::string& inFolder)
+{
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path folder = fs::weakly_canonical(fs::absolute(inFolder, error), error);
+    if (error)
+        return inFolder;
+    std::string text = folder.string();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+uint32_t FindInstrumentKeyByTableName(std::string_view inName)
+{
+    for (uint32_t key = 0; key < kInstrumentCount; ++key)
+        if (GetInstrumentNameFromKey(key, false) == inName)
+            return key;
+    return 0;
+}
+
+} // namespace
+
+std::string GetPresetDatabasePath()
+{
+    const std::string folder = Resources::GetInstance().GetUserDataFolder();
+    return folder.empty() ? std::string() : folder + "/" + std::string(kPresetDatabaseFileName);
+}
+
+PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const std::string& inPresetsFolder,
+                                       const std::vector<std::string>& inInstrumentNames)
+    : mDatabase(inDatabasePath, kBusyTimeoutMs), mDatabasePath(inDatabasePath),
+      mPresetsFolder(CanonicalFolder(inPresetsFolder))
+{
+    std::random_device device("/dev/urandom");
+    mShuffle.seed(device());
+
+    const int32_t version = mDatabase.GetUserVersion();
+    if (version < kPresetDatabaseVersion)
+    {
+        if (version == 0)
+            CreateTables();
+        else if (mDatabase.EmptyDatabase())
+            CreateTables();
+    }
+
+    uint64_t tableCount = 0;
+    mDatabase.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", ReadSingleNumber, &tableCount);
+    if (tableCount == 0)
+        CreateTables();
+
+    AddInstruments(inInstrumentNames);
+    mResultRows.reserve(kReservedRows);
+    mListedPresetPaths.reserve(kReservedRows);
+}
+
+void PresetBrowserModel::AddInstruments(const std::vector<std::string>& inInstrumentNames)
+{
+    mInstrumentKeys.clear();
+    if (inInstrumentNames.empty())
+        return;
+    VLOG(kCategory, CLog::kNotice, "Adding Instruments : ");
+    for (const std::string& name : inInstrumentNames)
+    {
+        uint32_t key = GetInstrumentKeyFromName(name);
+        if (key == 0)
+            key = FindInstrumentKeyByTableName(name);
+        if (key == 0)
+        {
+            VLOG(kCategory, CLog::kNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        const InstrumentInfo& info = GetInstrumentInfo(key);
+        if (name.empty())
+            VELMORA_THROW("ERROR: Instrument name is not defined");
+        if (info.mVersion == 0)
+            VELMORA_THROW("ERROR: Instrument major version will never be 0");
+
+        const std::string_view* overridden = FindInTable(InstrumentDisplayNames, key);
+        const std::string displayName =
+            overridden != nullptr ? std::string(*overridden) : GetInstrumentNameFromKey(key, false);
+        mDatabase.execute(
+            "INSERT OR REPLACE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, ?, ?, ?)",
+            {SqlValue(key), SqlValue(name), SqlValue(displayName), SqlValue(std::to_string(info.mVersion)),
+             SqlValue(info.mCategory)});
+        mInstrumentKeys.push_back(std::to_string(key));
+    }
+    VLOG(kCategory, CLog::kNotice, "-> success");
+}
+
+void PresetBrowserModel::CreateTables()
+{
+    ScopedTransaction transaction(mDatabase);
+    try
+    {
+        for (const PresetTableDefinition& table : GetPresetTables())
+        {
+            VLOG(kCategory, CLog::kNotice, "Creating table ", table.mLabel, " : ");
+            mDatabase.execute(table.mCreate);
+            VLOG(kCategory, CLog::kNotice, "-> success");
+        }
+        for (const std::string_view index : GetPresetIndexes())
+            mDatabase.execute(index);
+        mDatabase.SetUserVersion(kPresetDatabaseVersion);
+        if (!transaction.Commit())
+            VLOG(kCategory, CLog::kError, "Tables not created correctly :(");
+    }
+    catch (const std::runtime_error&)
+    {
+        VLOG(kCategory, CLog::kNotice, "-> fail");
+        throw;
+    }
+}
+
+int32_t PresetBrowserModel::FindPresetRow(const PresetDataId& inId, int32_t inHintRow) const
+{
+    auto matches = [&](const ResultRow& inRow) {
+        return inRow.mId.mName == inId.mName && inRow.mId.mBank == inId.mBank;
+    };
+    if (inHintRow >= 0 && static_cast<size_t>(inHintRow) < mResultRows.size() &&
+        matches(mResultRows[static_cast<size_t>(inHintRow)]))
+        return inHintRow;
+    for (size_t row = 0; row < mResultRows.size(); ++row)
+        if (matches(mResultRows[row]))
+            return static_cast<int32_t>(row);
+    return -1;
+}
+
+std::string PresetBrowserModel::BuildSortColumn(int32_t inCode, bool inDescending)
+{
+    const std::string direction = inDescending ? " DESC " : " ASC ";
+    switch (inCode)
+    {
+    case kSortPresetName:
+        return "LOWER(pi.name)" + direction;
+    case kSortType:
+        return "LOWER(t.name)" + direction + ", LOWER(st.name)" + direction;
+    case kSortSoundDesigner:
+        return "LOWER(sd.name)" + direction;
+    case kSortInstrument:
+        return "(CASE WHEN pi.instrument_key_part1 != 0 THEN LOWER(v1.name) ELSE (CASE WHEN pi.instrument_key_part2 != "
+               "0 THEN LOWER(v2.name) ELSE LOWER(i.name) END) END)" +
+               direction;
+    case kSortPack:
+    {
+        // The preset player's factory presets sort as one pack named after that product.
+        const std::string factoryPack = GetInstrumentNameFromKey(kPresetPlayerInstrumentKey, false) + " Factory";
+        return "(CASE WHEN pi.quillbay_factory > 0 THEN LOWER('" + EscapeSqlString(factoryPack) +
+               "') ELSE LOWER(p.name) END)" + direction;
+    }
+    case kSortFeatured:
+        return "f.featured_idx DESC, LOWER(pi.name)" + direction;
+    default:
+        return {};
+    }
+}
+
+std::string PresetBrowserModel::BuildOrderByClause(bool inFavoritesFirst, bool inFeatured, int32_t inPrimary,
+                                                   bool inPrimaryDescending, int32_t inSecondary,
+                                                   bool inSecondaryDescending, bool inSearch)
+{
+    if (inFeatured && inPrimary == kSortPresetName)
+        inPrimary = kSortFeatured;
+    const std::string primary = BuildSortColumn(inPrimary, inPrimaryDescending);
+    if (primary.empty())
+        return {};
+    if (inFeatured && inSecondary == kSortPresetName)
+        inSecondary = kSortFeatured;
+    const std::string secondary = BuildSortColumn(inSecondary, inSecondaryDescending);
+    if (secondary.empty())
+        return " ORDER BY " + primary;
+
+    std::string clause = " ORDER BY is_allowed.value DESC, ";
+    if (inSearch)
+        clause += " cast(search_found as text) ASC, ";
+    if (inFavoritesFirst)
+        clause += " favorite DESC, ";
+    return clause + primary + ", " + secondary;
+}
+
+SqlClause PresetBrowserModel::BuildSearchCondition(std::string_view inSearchText)
+{
+    if (inSearchText.empty())
+        return {};
+    // Bound, so a quote is a plain character; only ASCII letters are lowered, as SQL's LOWER does.
+    std::string pattern = "%" + ToLowerAscii(inSearchText) + "%";
+    return {", CASE WHEN LOWER(pi.name) LIKE ? THEN 1 WHEN LOWER(pi.comment) LIKE ? THEN 2 END search_found ",
+            {SqlValue(pattern), SqlValue(std::move(pattern))}};
+}
+
+SqlClause BuildSearchSelectHead(std::string_view inSearchText)
+{
+    SqlClause head = PresetBrowserModel::BuildSearchCondition(inSearchText);
+    head.mText = std::string(kSelectDistinctPresetResults) + head.mText + std::string(kFromPresets);
+    return head;
+}
+
+void AppendWhereOrAnd(std::ostream& ioStream, std::string_view inCondition)
+{
+    if (inCondition.empty())
+        return;
+    const bool started = ioStream.fail() || ioStream.tellp() != std::streampos(0);
+    ioStream << (started ? " AND " : " WHERE ") << inCondition;
+}
+
+} // namespace Velmora::JuceVelmoraLib
