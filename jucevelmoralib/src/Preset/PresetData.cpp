@@ -50,9 +50,9 @@ bool PresetData::RemoveReservedStateParameters(PresetData& ioPreset)
 
 std::string PresetData::Describe() const
 {
-    std::string text = PresetDataIdToString(mId);
+    std::string text = PresetDataIdToShortString(mId);
     for (const PresetDataId& child : mChildren)
-        text += "\n Single - " + PresetDataIdToString(child);
+        text += "\n Single - " + PresetDataIdToShortString(child);
     return text;
 }
 

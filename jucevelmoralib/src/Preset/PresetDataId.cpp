@@ -225,6 +225,25 @@ void PresetDataId::RemapTypes()
 
 std::string PresetDataIdToString(const PresetDataId& inId)
 {
+    const auto key = static_cast<uint32_t>(inId.mInstrumentKey);
+    std::string text = "p : " + inId.mName + " sd : " + inId.mSoundDesigner + " pk : " + inId.mBank;
+    text += " i : " + std::string(GetInstrumentInfo(key).mName) + " " + NumberText(inId.mVariation);
+    text += " t : " + inId.mType + " st : " + inId.mSubtype;
+    text += inId.mMode == 0 ? " m : Single" : " m : Multi";
+    text += " c : [";
+    for (const auto& [type, names] : inId.mCharacteristics)
+    {
+        text += " [" + type + ", ";
+        for (size_t i = 0; i < names.size(); ++i)
+            text += (i == 0 ? "" : ", ") + names[i];
+        text += "] ";
+    }
+    text += inId.mFactory ? "] (Factory)" : "] (User)";
+    return text;
+}
+
+std::string PresetDataIdToShortString(const PresetDataId& inId)
+{
     std::string text = "[" + inId.mBank + "] " + inId.mName + " (instrument " + NumberText(inId.mInstrumentKey);
     text += inId.mMode == 1 ? ", multi" : ", single";
     if (!inId.mInstrumentVersion.empty())

@@ -105,7 +105,10 @@ private:
     void SetMetadataText(std::string_view inKey, std::string_view inValue);
 };
 
-// One line for logs: bank, name, instrument, mode and version.
+// One line for logs: name, sound designer, pack, instrument and variation, type, subtype, mode,
+// characteristics and origin.
 std::string PresetDataIdToString(const PresetDataId& inId);
+// A shorter line: bank, name, instrument, mode and version.
+std::string PresetDataIdToShortString(const PresetDataId& inId);
 
 } // namespace Velmora::JuceVelmoraLib
