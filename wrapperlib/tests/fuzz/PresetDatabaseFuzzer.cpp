@@ -3,8 +3,12 @@
 // bytes of it or is the file. Whatever the file holds, opening it, checking its version, emptying and
 // creating the layout, recording the instruments and running a bound search must not crash; the
 // model must list exactly the declared instrument, and a readable, writable file never stays without tables.
+// The current template also holds presets, names, tags, playlists and status rows, so that the model's
+// row readers (name tables, status, result and identity rows, information records, subtypes, tags and
+// playlists) and its writers (adding, linking and removing a preset) meet damaged rows.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
@@ -70,6 +74,23 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
         if (inHostileNames)
             database.execute("CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
         database.execute("INSERT INTO Status VALUES ('DBUpdate', '0', 't')");
+        if (!inHostileNames && inVersion == kPresetDatabaseVersion)
+            database.execute(
+                "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
+                "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
+                "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
+                "INSERT INTO Artists (name) VALUES ('Bo');"
+                "INSERT INTO Types_V2 (name) VALUES ('Bass'), ('Lead');"
+                "INSERT INTO Subtypes_V2 (name, type_key) VALUES ('', 1), ('Sub', 1), ('Mono', 2);"
+                "INSERT INTO Characteristics_Types (name) VALUES ('Timbre');"
+                "INSERT INTO Characteristics (name, type_key) VALUES ('Warm', 1), ('Dark', 1);"
+                "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
+                "time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', 1, 'c'), "
+                "('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
+                "INSERT INTO Preset_Characteristics VALUES (1, 1), (2, 2);"
+                "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
+                "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
+                "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');");
         database.SetUserVersion(inVersion);
         database.execute("PRAGMA journal_mode=DELETE");
     }
@@ -132,6 +153,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     search.mText += std::string(kPresetResultJoins) + "13" + std::string(kJoinAllowedFlag);
     RowTexts rows;
     database.execute(search, CollectRowTexts, &rows);
+    model.mResultRows.clear();
+    database.execute(search, PresetBrowserModel::ReadResultRow, &model);
+    Check(model.GetPresetPaths({0, -1, 1}).size() <= model.mResultRows.size());
+
+    NameTables names = model.LoadNameTables();
+    std::string value;
+    uint64_t stamp = 0;
+    model.GetStatus("DBUpdate", value, stamp);
+    model.GetTagInfos(false);
+    model.GetTagsOfPresets({"/p/One", "/p/Two"});
+    model.GetPlaylistNames("13");
+    model.PlaylistSongExists("L", "13", "S");
+    model.GetSubtypesOfType("Bass", 13);
+    model.GetOrUpdateVariation(0, 13, true);
+
+    std::vector<PresetDataId> ids;
+    database.execute("SELECT pi.key_id, pi.name, pi.instrument_key, pi.instrument_version, pi.sound_designer, "
+                     "pi.type_v2, pi.pack, pi.favorite, pi.pack, pi.comment, pi.mode, pi.time_last_save, "
+                     "pi.instrument_variation_key_id, pi.hide_in_browser, pi.subtype_v2, pi.artist, "
+                     "pi.instrument_key_part1, pi.instrument_key_part2 FROM Preset_Id pi",
+                     PresetBrowserModel::ReadPresetIdentityRow, &ids);
+
+    PresetInfoSelection selection(model);
+    selection.LoadRows({0, 1});
+    PresetInfoRecord record(1, model);
+    selection.Assign(record);
+    selection.ApplyCharacteristics({{"Timbre", {"Warm"}}}, {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
+
+    // A preset named from the input goes in, is linked and goes out again.
+    PresetDataId id(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 8)), "Core", 0);
+    id.mInstrumentKey = 13;
+    id.mType = "Bass";
+    id.mSoundDesigner = "Ann";
+    const int32_t key = model.AddOrUpdatePreset(id, "/p/fuzz", 1);
+    if (key != 0)
+    {
+        model.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, std::to_string(key), names.mCharacteristics);
+        model.RemovePresetFromDatabase(std::to_string(key), true);
+    }
     database.EmptyDatabase();
     return 0;
 }
