@@ -285,3 +285,57 @@ TEST_F(PresetRowsTest, CurrentPresetAndRelativePaths)
         EXPECT_EQ(mModel.ToRelativePresetPath(c.mPath, c.mKeep), c.mRelative) << c.mPath;
     EXPECT_EQ(GetCanonicalPath("/no/such/file", true), "/no/such/file");
 }
+
+TEST_F(PresetRowsTest, HostileNamesThroughAPresetRow)
+{
+    const std::string layout = Column(Db(), "SELECT group_concat(name || COALESCE(sql, '')) FROM sqlite_master").at(0);
+    const std::string names[] = {"'", "''", "\\", "%", "_", ";--", "\"", "../x", "a/b", "\xC3\x28\xFF",
+                                 "\xF0\x9F\x8E\xB9"};
+    int index = 0;
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE(name);
+        PresetDataId id = Identity(name);
+        id.mBank = name;
+        id.mSoundDesigner = name;
+        id.mArtist = name;
+        id.mType = name;
+        id.mSubtype = name;
+        id.mComment = name;
+        id.mMetadata = {{name, name}};
+        id.mCharacteristics = {{name, {name}}};
+        const std::string path = "/p/" + std::to_string(++index);
+        const int32_t key = mModel.AddOrUpdatePreset(id, path, 1);
+        ASSERT_GT(key, 0);
+        EXPECT_EQ(mModel.FindPresetFilePath(id, true), path);
+        EXPECT_EQ(Query(Db(), "SELECT pi.name, p.name, sd.name, a.name, t.name, st.name, pi.comment FROM Preset_Id pi "
+                              "INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Sound_Designers sd ON sd.key_id = "
+                              "pi.sound_designer INNER JOIN Artists a ON a.key_id = pi.artist INNER JOIN Types_V2 t "
+                              "ON t.key_id = pi.type_v2 INNER JOIN Subtypes_V2 st ON st.key_id = pi.subtype_v2 "
+                              "WHERE pi.key_id = ?",
+                        {key}),
+                  (Rows{{name, name, name, name, name, name, name}}));
+        auto keys = mModel.LoadCharacteristicKeys();
+        mModel.LinkPresetToCharacteristics(id.mCharacteristics, std::to_string(key), keys);
+        EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM Preset_Characteristics WHERE preset_key = ?", {key}),
+                  std::vector<std::string>{"1"});
+    }
+    // A NUL cannot enter: the row is not written.
+    PresetDataId nul = Identity(std::string("a\0b", 3));
+    EXPECT_EQ(mModel.AddOrUpdatePreset(nul, "/p/nul", 1), 0);
+    EXPECT_EQ(Column(Db(), "SELECT group_concat(name || COALESCE(sql, '')) FROM sqlite_master").at(0), layout);
+}
+
+TEST_F(PresetRowsTest, WritesDuringPopulationOpenNoTransaction)
+{
+    const std::string key = std::to_string(mModel.AddOrUpdatePreset(Identity("P"), PresetFile("P"), 1));
+    mModel.mPopulating = true;
+    mLog.Clear();
+    mModel.RemovePresetFromDatabase(key, true);
+    auto keys = mModel.LoadCharacteristicKeys();
+    mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
+    EXPECT_EQ(CountMessages(mLog, "[execute] BEGIN"), 0u);
+    mModel.mPopulating = false;
+    mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
+    EXPECT_EQ(CountMessages(mLog, "[execute] BEGIN IMMEDIATE"), 1u);
+}

@@ -360,3 +360,74 @@ TEST_F(PresetTagsTest, SubtypesOfATypeAndTheTypeColumn)
         EXPECT_EQ(mModel.FormatTypeAndSubtype(id), c.mText);
     }
 }
+
+TEST_F(PresetTagsTest, BulkInsertsAndNameTables)
+{
+    std::set<std::string> artists{"", "A"};
+    mModel.InsertArtists(artists);
+    EXPECT_EQ(artists, std::set<std::string>{"A"});
+    std::set<std::string> onlyEmpty{""};
+    EXPECT_EQ(Statements([&] { mModel.InsertArtists(onlyEmpty); }), std::vector<std::string>{});
+    EXPECT_EQ(Statements([&] { mModel.InsertSoundDesigners({"", "O'B"}); }),
+              std::vector<std::string>{"INSERT OR IGNORE INTO Sound_Designers (name) VALUES (''), ('O''B')"});
+    EXPECT_EQ(Statements([&] { mModel.InsertPacks({{"Core", true}, {"Core", false}}); }),
+              std::vector<std::string>{"INSERT OR IGNORE INTO Packs (name,factory) VALUES ('Core',0), ('Core',1)"});
+    mModel.InsertTypes({"Bass", "Lead"});
+    mModel.InsertLegacyTypes({"Old"});
+    // A subtype whose type has no row is skipped, the others go in one statement.
+    EXPECT_EQ(Statements([&] { mModel.InsertSubtypes({{"", "Bass"}, {"Sub", "Bass"}, {"x", "Nope"}}); }).back(),
+              "INSERT OR IGNORE INTO Subtypes_V2 (name,type_key) VALUES ('',1),('Sub',1)");
+    EXPECT_TRUE(mLog.Contains("Subtype skipped: its type has no row"));
+    mModel.InsertCharacteristics({{"Timbre", {"Warm", "Dark"}}, {"Mood", {"Warm"}}, {"Empty", {}}});
+    EXPECT_EQ(Statements([&] { mModel.InsertCharacteristics({}); }), std::vector<std::string>{});
+
+    const NameTables tables = mModel.LoadNameTables();
+    EXPECT_EQ(tables.mPacks.size(), 2u);
+    EXPECT_TRUE(tables.mPacks.count({"Core", true}));
+    EXPECT_EQ(tables.mSoundDesigners.size(), 2u);
+    EXPECT_EQ(tables.mArtists, (std::map<std::string, int32_t>{{"A", 1}}));
+    EXPECT_EQ(tables.mTypes.size(), 2u);
+    EXPECT_EQ(tables.mLegacyTypes.size(), 1u);
+    EXPECT_EQ(tables.mSubtypes.size(), 2u);
+    EXPECT_TRUE(tables.mSubtypes.count({"Sub", 1}));
+    // A name is unique across types: "Warm" stays under the first type in map order (Mood).
+    EXPECT_EQ(tables.mCharacteristics.size(), 2u);
+    EXPECT_FALSE(tables.mCharacteristics.count({"Warm", "Timbre"}));
+
+    // Nothing refers to these names yet: the closed set removes them.
+    EXPECT_EQ(mModel.DeleteUnreferenced(UnreferencedRows::kPacks), 0);
+    EXPECT_EQ(mModel.DeleteUnreferencedRows(UnreferencedRows::kCharacteristics), 0);
+    EXPECT_TRUE(mModel.LoadNameTables().mPacks.empty());
+    EXPECT_TRUE(mModel.LoadCharacteristicKeys().empty());
+}
+
+TEST_F(PresetTagsTest, InstrumentsAndVariations)
+{
+    // Key 79 has three variation names.
+    EXPECT_EQ(mModel.GetOrUpdateVariation(2, 79, true), 0);
+    const int32_t key = mModel.GetOrUpdateVariation(2, 79, false);
+    EXPECT_GT(key, 0);
+    EXPECT_EQ(mModel.GetOrUpdateVariation(2, 79, true), key);
+    EXPECT_EQ(Column(Db(), "SELECT name FROM Variations"), std::vector<std::string>{"Mono"});
+    EXPECT_EQ(mModel.GetOrUpdateVariation(3, 79, false), 1);
+    EXPECT_EQ(mModel.GetOrUpdateVariation(-1, 79, true), 1);
+    // Without a list every index is index 0.
+    mModel.GetOrUpdateVariation(5, 13, true);
+    EXPECT_EQ(mModel.UpdateInstrumentVariations(0, 13, false), mModel.GetOrUpdateVariation(7, 13, false));
+
+    EXPECT_EQ(Statements([&] { mModel.InsertInstruments({}); }), std::vector<std::string>{});
+    const auto statements = Statements([&] { mModel.InsertInstruments({60, 13}); });
+    ASSERT_FALSE(statements.empty());
+    EXPECT_TRUE(statements[0].starts_with("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, "
+                                          "category_id) VALUES (13,"))
+        << statements[0];
+    EXPECT_NE(statements[0].find("),(60,"), std::string::npos);
+    EXPECT_EQ(statements.back(), "DELETE FROM Variations WHERE instrument_id NOT IN (SELECT DISTINCT key_id FROM "
+                                 "Instruments)");
+    // Key 79 is not in Instruments: its variation rows went.
+    EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM Variations WHERE instrument_id = '79'"),
+              std::vector<std::string>{"0"});
+    mModel.UpsertInstrument(0);
+    mModel.UpsertInstrument(13);
+    EXPECT_EQ(Column(Db(), "SELECT COUNT(*) FROM Instruments"), std::vector<std::string>{"2"});
+}
