@@ -41,21 +41,6 @@ public:
                 [inMember](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
                 { AttributesMap::Cast<Self>(ioHolder).*inMember = JuceVelmoraLib::AttributeCast<T>(inValue); });
         };
-        const auto image = [&map](std::string_view inName)
-        {
-            const std::string name(inName);
-            map.Def(
-                inName, AttributeType::String, "",
-                [name](const JuceVelmoraLib::AttributesHolder& inHolder)
-                { return AttributeValue(AttributesMap::Cast<Self>(inHolder).GetImageAttribute(name)); },
-                [name](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
-                {
-                    const auto path = JuceVelmoraLib::AttributeCast<std::string>(inValue);
-                    AttributesMap::Cast<Self>(ioHolder).SetImageAttribute(name, path, true);
-                },
-                {}, AttributeFlags::Image);
-        };
-
         def("title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
             +[](Self& ioSelf, std::string inTitle)
             {
@@ -72,9 +57,7 @@ public:
         def("h", 0, [](const Self& inSelf) { return inSelf.getHeight(); },
             +[](Self& ioSelf, int inHeight) { ioSelf.SetHeight(inHeight); });
 
-        image("bg-image");
-        image("bg-image-hover");
-        image("disable-bg-image");
+        map.DefImage("bg-image").DefImage("bg-image-hover").DefImage("disable-bg-image");
         map.DefReadWrite("bg-image-margin-x", &Self::mBgImageMarginX, 0.0f)
             .DefReadWrite("bg-image-margin-y", &Self::mBgImageMarginY, 0.0f)
             .DefReadWrite("bg-image-corners", &Self::mBgImageCorners, false);
@@ -185,6 +168,29 @@ public:
         return map;
     }
 };
+
+} // namespace Velmora::DeclarativeUI
+
+namespace Velmora::JuceVelmoraLib {
+
+AttributesMap& AttributesMap::DefImage(std::string_view inName)
+{
+    using DeclarativeUI::SmartComponent;
+    const std::string name(inName);
+    return Def(
+        inName, AttributeType::String, std::string(),
+        [name](const AttributesHolder& inHolder) { return AttributeValue(Cast<SmartComponent>(inHolder).GetImageAttribute(name)); },
+        [name](AttributesHolder& ioHolder, const AttributeValue& inValue)
+        {
+            const auto path = AttributeCast<std::string>(inValue);
+            Cast<SmartComponent>(ioHolder).SetImageAttribute(name, path, true);
+        },
+        {}, AttributeFlags::Image);
+}
+
+} // namespace Velmora::JuceVelmoraLib
+
+namespace Velmora::DeclarativeUI {
 
 const JuceVelmoraLib::AttributesMap& SmartComponent::GetAttributesMap() const
 {
