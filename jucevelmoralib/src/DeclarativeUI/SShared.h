@@ -101,6 +101,8 @@ public:
     bool mStandalone = false;
     int32_t mHostKind = 0;
     bool mLastFlag = true;
+    // Components are checked to lie inside their parents unless the builder switches it off.
+    bool mCheckBounds = true;
 
 private:
     SmartComponent* mRootView;

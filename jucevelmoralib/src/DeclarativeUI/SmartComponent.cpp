@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/CException.h"
@@ -149,6 +150,8 @@ SmartComponent::~SmartComponent()
             listener->mListenedComponents.erase(this);
     }
     mListeners.clear();
+    if (mOwnLookAndFeel != nullptr)
+        setLookAndFeel(nullptr);
     mRegisterListener = nullptr;
     // Signals first, then the children while this component is still whole.
     for (auto& signal : mStringSignals)

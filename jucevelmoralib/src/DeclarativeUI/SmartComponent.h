@@ -17,9 +17,14 @@
 #include <unordered_set>
 #include <vector>
 
+namespace Velmora::JuceVelmoraLib {
+class BaseLookAndFeel;
+}
+
 namespace Velmora::DeclarativeUI {
 
 class SmartComponent;
+class SShared;
 
 // The observer of smart components. A listener and the components it listens to know each other:
 // whichever is destroyed first unhooks itself from the other.
@@ -188,6 +193,17 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
     bool RegisterSetAttributeSlot(std::string_view inName);
 
+    using XmlNode = rapidxml::xml_node<>;
+
+    // Reads the component's GUI element: placement against the parent and the previous sibling,
+    // the common attributes, the three looks, images, tooltip, flex item, own look-and-feel,
+    // effects, then the widget's own attributes and the extra drawables of "graphics".
+    static void SetAttributes(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared);
+    // The widget's own attributes; nothing here.
+    virtual void SetWidgetAttributes(const XmlNode* /*inNode*/, const XmlNode* /*inStyle*/, SShared& /*ioShared*/) {}
+    // Whether this component lays its children out as a flex box (their flex item attributes count).
+    virtual bool IsFlexContainer() const { return false; }
+
     virtual void InitAfterBuild() {}
     virtual void InitAsynchronouslyAtTheEnd() {}
 
@@ -345,6 +361,15 @@ public:
     // Gives the component its effects; the painting area may grow beyond the bounds.
     void SetComponentFX(std::unique_ptr<JuceVelmoraLib::ComponentFXStack> inStack);
 
+    juce::Rectangle<int> GetXmlBounds() const noexcept { return mXmlBounds; }
+    juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
+    juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
+    int32_t GetAlignSelf() const noexcept { return mAlignSelf; }
+    const std::string& GetTooltip() const noexcept { return mTooltip; }
+    juce::Component* GetTooltipContainer() const noexcept { return mTooltipContainer; }
+    const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const noexcept { return mExtraDrawables; }
+    JuceVelmoraLib::BaseLookAndFeel* GetOwnLookAndFeel() const noexcept { return mOwnLookAndFeel.get(); }
+
     // The standard signal's object, null until requested.
     boost::signals2::signal<void()>* GetVoidSignal(StandardSignal inSignal) const;
     boost::signals2::signal<void(int)>* GetIntSignal(StandardSignal inSignal) const;
@@ -364,6 +389,7 @@ protected:
 
 private:
     friend class SmartComponentAttributes;
+    friend class SmartComponentXml;
 
     bool RegisterStandardSlot(const std::string& inName);
     void UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int> inBounds);
@@ -420,6 +446,11 @@ private:
     int32_t mTooltipDelayMs = 350;
     bool mTooltipParamNameOnly = false;
     std::string mTooltip;
+    std::array<int32_t, 3> mTooltipOffsets{0, 0, 0}; // x when left, x, y
+    bool mTooltipOnLeft = false;
+    juce::Component* mTooltipContainer = nullptr;
+    juce::Colour mOpenGLOverlayColour{0x00FFFFFFu};
+    std::unique_ptr<JuceVelmoraLib::BaseLookAndFeel> mOwnLookAndFeel;
     std::unordered_map<std::string, std::string> mImageAttributes;
     std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
     bool mClickOnMouseDown = false;
