@@ -791,20 +791,24 @@ void SmartComponent::ApplyAncestorClipPaths(juce::Graphics& ioGraphics) const
     }
 }
 
+void SmartComponent::ExcludeRegion(juce::Graphics& ioGraphics) const
+{
+    if (mExcludedRegion.getWidth() <= 0.0f || mExcludedRegion.getHeight() <= 0.0f)
+        return;
+    const float width = static_cast<float>(getWidth());
+    const float height = static_cast<float>(getHeight());
+    ioGraphics.excludeClipRegion({static_cast<int>(width * mExcludedRegion.getX()),
+                                  static_cast<int>(height * mExcludedRegion.getY()),
+                                  static_cast<int>(width * mExcludedRegion.getWidth()),
+                                  static_cast<int>(height * mExcludedRegion.getHeight())});
+}
+
 void SmartComponent::paint(juce::Graphics& ioGraphics)
 {
     const juce::Rectangle<int> area = GetLocalPaintBounds();
     juce::Graphics::ScopedSaveState state(ioGraphics);
     ApplyAncestorClipPaths(ioGraphics);
-    if (mExcludedRegion.getWidth() > 0.0f && mExcludedRegion.getHeight() > 0.0f)
-    {
-        const float width = static_cast<float>(getWidth());
-        const float height = static_cast<float>(getHeight());
-        ioGraphics.excludeClipRegion({static_cast<int>(width * mExcludedRegion.getX()),
-                                      static_cast<int>(height * mExcludedRegion.getY()),
-                                      static_cast<int>(width * mExcludedRegion.getWidth()),
-                                      static_cast<int>(height * mExcludedRegion.getHeight())});
-    }
+    ExcludeRegion(ioGraphics);
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
     PaintBackground(ioGraphics);
@@ -816,15 +820,7 @@ void SmartComponent::paintOverChildren(juce::Graphics& ioGraphics)
     {
         juce::Graphics::ScopedSaveState state(ioGraphics);
         ApplyAncestorClipPaths(ioGraphics);
-        if (mExcludedRegion.getWidth() > 0.0f && mExcludedRegion.getHeight() > 0.0f)
-        {
-            const float width = static_cast<float>(getWidth());
-            const float height = static_cast<float>(getHeight());
-            ioGraphics.excludeClipRegion({static_cast<int>(width * mExcludedRegion.getX()),
-                                          static_cast<int>(height * mExcludedRegion.getY()),
-                                          static_cast<int>(width * mExcludedRegion.getWidth()),
-                                          static_cast<int>(height * mExcludedRegion.getHeight())});
-        }
+        ExcludeRegion(ioGraphics);
         PaintSelectionOverlay(ioGraphics);
     }
     if (GetFXStack() != nullptr)

@@ -383,6 +383,8 @@ protected:
     SmartComponent* GetSmartParent() const;
     // Reduces the clip to every smart ancestor's child clip path.
     void ApplyAncestorClipPaths(juce::Graphics& ioGraphics) const;
+    // Leaves the excluded region out of the clip.
+    void ExcludeRegion(juce::Graphics& ioGraphics) const;
     // The painting area moved into the component's own coordinates.
     juce::Rectangle<int> GetLocalPaintBounds();
     void UpdatePaintingUnclipped();

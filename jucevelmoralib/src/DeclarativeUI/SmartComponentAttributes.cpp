@@ -88,14 +88,14 @@ public:
         def("alpha-hit-test", true, [](const Self& inSelf) { return !inSelf.mAlphaHitTestOff; },
             +[](Self& ioSelf, bool inOn) { ioSelf.mAlphaHitTestOff = !inOn; });
         map.DefReadWrite("alpha-hit-test-threshold", &Self::mAlphaHitTestThreshold, 64.0f / 255.0f);
-        def("intercept-mouse", true,
-            [](const Self& inSelf)
-            {
-                bool self = false;
-                bool children = false;
-                inSelf.getInterceptsMouseClicks(self, children);
-                return self;
-            },
+        // The toolkit's two click flags, read together and written one at a time.
+        const auto clicks = [](const Self& inSelf)
+        {
+            std::pair<bool, bool> flags;
+            inSelf.getInterceptsMouseClicks(flags.first, flags.second);
+            return flags;
+        };
+        def("intercept-mouse", true, [clicks](const Self& inSelf) { return clicks(inSelf).first; },
             +[](Self& ioSelf, bool inOn)
             {
                 bool self = false;
@@ -103,14 +103,7 @@ public:
                 ioSelf.getInterceptsMouseClicks(self, children);
                 ioSelf.setInterceptsMouseClicks(inOn, children);
             });
-        def("allow-click-on-children", false,
-            [](const Self& inSelf)
-            {
-                bool self = false;
-                bool children = false;
-                inSelf.getInterceptsMouseClicks(self, children);
-                return children;
-            },
+        def("allow-click-on-children", false, [clicks](const Self& inSelf) { return clicks(inSelf).second; },
             +[](Self& ioSelf, bool inOn)
             {
                 bool self = false;
