@@ -992,6 +992,8 @@ void SmartComponent::LayoutChildren()
     }
     UpdateDrawableBounds();
     SetRotation(mRotation);
+    if (mOwnLookAndFeel != nullptr)
+        mOwnLookAndFeel->GetScaledFont(GetScale());
     Emit(StandardSignal::HeightChanged, getHeight());
     Emit(StandardSignal::WidthChanged, getWidth());
 }
