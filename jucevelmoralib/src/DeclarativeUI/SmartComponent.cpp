@@ -7,6 +7,8 @@
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -75,6 +77,14 @@ juce::Rectangle<int> RoundOutward(juce::Rectangle<float> inArea)
     return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
 }
 
+// Whole UTF-8 without NUL only: JUCE's copy of invalid UTF-8 can run past the text.
+juce::String JuceText(std::string_view inText)
+{
+    if (inText.find('\0') != std::string_view::npos || !utf8::is_valid(inText.begin(), inText.end()))
+        return {};
+    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
+}
+
 int Place(double inValue, double inFactor)
 {
     return static_cast<int>(inValue * inFactor + 0.5);
@@ -132,7 +142,7 @@ ISmartComponentListener::~ISmartComponentListener()
 
 // Construction and destruction.
 
-SmartComponent::SmartComponent(const std::string& inName) : juce::Component(juce::String(inName)), ADrawable(inName)
+SmartComponent::SmartComponent(const std::string& inName) : juce::Component(JuceText(inName)), ADrawable(inName)
 {
     SetRepaintsOnMouseActivity(false);
     ADrawable::SetRepaintHandler(this);
@@ -503,6 +513,11 @@ void SmartComponent::moved()
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMoved(this); });
 }
 
+void SmartComponent::SetComponentName(const std::string& inName)
+{
+    setName(JuceText(inName));
+}
+
 void SmartComponent::SetUrl(const std::string& inUrl)
 {
     mUrl = inUrl;
@@ -647,7 +662,7 @@ void SmartComponent::UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int>
 void SmartComponent::FitWidthToText()
 {
     const auto& text = GetTextPart();
-    const float measured = text.GetScaledFont().getStringWidthFloat(juce::String(" " + text.GetText() + " "));
+    const float measured = text.GetScaledFont().getStringWidthFloat(JuceText(" " + text.GetText() + " "));
     const int width = static_cast<int>(std::ceil(measured)) + 2 * mPaddingForFitToText;
     if (SmartComponent* parent = GetSmartParent())
         parent->UpdateEntryOf(*this, getBounds().withWidth(width));

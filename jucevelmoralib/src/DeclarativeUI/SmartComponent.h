@@ -354,6 +354,8 @@ public:
     bool RepaintsOnMouseActivity() const noexcept { return mRepaintsOnMouseActivity; }
     bool GetTooltipParamNameOnly() const noexcept { return mTooltipParamNameOnly; }
     virtual void SetUrl(const std::string& inUrl);
+    // The toolkit name from a text of the GUI description (a malformed UTF-8 text becomes empty).
+    void SetComponentName(const std::string& inName);
     const std::string& GetUrl() const noexcept { return mUrl; }
     bool GetShouldSaveBounds() const noexcept { return mShouldSaveBounds; }
     void SetShouldSaveBounds(bool inOn) noexcept { mShouldSaveBounds = inOn; }

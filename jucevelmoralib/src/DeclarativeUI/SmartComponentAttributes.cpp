@@ -44,7 +44,7 @@ public:
         def("title", "", [](const Self& inSelf) -> const std::string& { return inSelf.GetTitle(); },
             +[](Self& ioSelf, std::string inTitle)
             {
-                ioSelf.setName(juce::String(inTitle));
+                ioSelf.SetComponentName(inTitle);
                 ioSelf.SetTitle(std::move(inTitle));
             },
             AttributeFlags::NotCopied);

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -550,4 +551,37 @@ TEST(SmartComponentAttributes, ImageAttributesKeepNoImageAndRefuseEmptyPaths)
     EXPECT_EQ(component.GetBackgroundImagePath(), "NO_IMAGE");
     EXPECT_EQ(AttributeCast<std::string>(component.GetAttributesMap().GetAttribute("bg-image").mGetter(component)),
               "NO_IMAGE");
+}
+
+TEST(SmartComponentText, FittingKeepsTheParentsRecordInStep)
+{
+    SmartComponent parent("parent");
+    parent.setSize(200, 100);
+    parent.UpdateDrawableBounds();
+    SmartComponent* child = AddChild(parent, "child", {10, 10, 20, 20});
+    const auto& map = child->GetAttributesMap();
+    map.GetAttribute("padding-for-fit-to-text").mSetter(*child, AttributeValue(int64_t{3}));
+    child->SetFitWidthToText(true);
+    child->SetText("abc");
+    const int textWidth = static_cast<int>(
+        std::ceil(child->GetTextPart().GetScaledFont().getStringWidthFloat(juce::String(" abc "))));
+    EXPECT_EQ(child->getWidth(), textWidth + 6);
+    // The parent's next layout keeps the fitted width.
+    parent.LayoutChildren();
+    EXPECT_EQ(child->getWidth(), textWidth + 6);
+    EXPECT_EQ(child->getX(), 10);
+}
+
+TEST(SmartComponentText, MalformedUtf8NeverReachesTheToolkit)
+{
+    // A cut-off sequence: JUCE's copy of it would read past the text.
+    SmartComponent component("cut\xC3");
+    EXPECT_TRUE(component.getName().isEmpty());
+    component.GetAttributesMap().GetAttribute("title").mSetter(component, AttributeValue(std::string("t\xE2\x82")));
+    EXPECT_TRUE(component.getName().isEmpty());
+    component.GetAttributesMap().GetAttribute("title").mSetter(component, AttributeValue(std::string("caf\xC3\xA9")));
+    EXPECT_EQ(component.getName(), juce::String::fromUTF8("caf\xC3\xA9"));
+    component.SetFitWidthToText(true);
+    component.SetText("abc\xF0");
+    EXPECT_EQ(component.getWidth(), 0);
 }
