@@ -1,30 +1,323 @@
 #pragma once
 
+#include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
 namespace Velmora::JuceVelmoraLib {
 
-struct PresetDataId;
+class IUndoSystem;
+class IUndoSystemGetter;
+class PresetBrowserController;
 
-// The preset manager's face. Until the manager exists only its listener interface is declared.
+// The preset manager's face: the current preset and its modified mark, the listeners that follow
+// them, the parameter wrapper and the browser controller it owns, and the services other subsystems
+// ask of it. Every virtual operation has a body that answers what a manager without an edit
+// controller answers (false, zero, none, nothing, with the few exceptions noted); PresetManager gives
+// the plug-in's answers.
+//
+// Threads: the listener set, the current preset, the arguments of event 0 and the wrapper belong to the
+// message thread (and to the preset loader's step while a load holds the load state). NotifyListeners and
+// MarkCurrentPresetModified may be called from any thread: off the message thread the event is
+// posted with the poster given at construction and delivered later on the message thread.
 class IPresetManager
 {
 public:
-    virtual ~IPresetManager() = default;
-
     // Told of the manager's events, on the message thread.
     class IListener
     {
     public:
         virtual ~IListener() = default;
 
-        // The current preset changed (event 0): its identity and two numbers the manager keeps.
-        virtual void OnPresetIdChanged(const PresetDataId& inId, int inValue1, int inValue2) = 0;
-        // A load started or ended (event 2).
-        virtual void OnPresetLoadingStateChanged() = 0;
-        // The preset lists changed (event 1).
-        virtual void OnPresetsUpdated() = 0;
+        // Event 2.
+        virtual void OnPresetManagerChanged() = 0;
+        // Event 1; also called directly at the end of a preset load.
+        virtual void OnCurrentPresetChanged() = 0;
+        // A load ended (SetPresetLoading (false)), on the thread that ended it.
+        virtual void OnPresetLoadingDone() {}
+        // Event 0: the current preset or one of its parts changed; part -1 concerns no single part.
+        virtual void OnPresetPartChanged(const PresetDataId& /*inId*/, int /*inSlot*/, int /*inPart*/) {}
         // The current preset's modified state changed.
-        virtual void OnPresetModifiedChanged() = 0;
+        virtual void OnPresetModifiedChanged() {}
     };
+
+    enum Event : int
+    {
+        kEventPresetPartChanged = 0,
+        kEventCurrentPresetChanged = 1,
+        kEventPresetManagerChanged = 2,
+    };
+
+    using Task = std::function<void()>;
+    // Runs a task later on the message thread.
+    using Poster = std::function<void(Task)>;
+    // Whether the caller runs on the message thread.
+    using ThreadCheck = std::function<bool()>;
+
+    // An empty thread check takes the constructing thread as the message thread; without a poster,
+    // events from other threads are delivered on the calling thread.
+    explicit IPresetManager(Poster inPoster = {}, ThreadCheck inIsMessageThread = {});
+    // Destroys the wrapper and the browser controller; events still posted then find nothing.
+    virtual ~IPresetManager();
+    IPresetManager(const IPresetManager&) = delete;
+    IPresetManager& operator=(const IPresetManager&) = delete;
+
+    //--- Listeners, not owned: a listener adds itself when built and removes itself when destroyed.
+    void AddListener(IListener* inListener);
+    void RemoveListener(IListener* inListener);
+    bool HasListeners() const { return !mListeners.empty(); }
+    // 0, 1 or 2 to every listener in set order; any other code does nothing. Off the message thread
+    // the code is posted and delivered there.
+    void NotifyListeners(int inEvent);
+    // Calls OnCurrentPresetChanged on every listener now (the end of a load).
+    void NotifyCurrentPresetChanged();
+
+    //--- The modified mark.
+    bool IsPresetModified() const { return mPresetModified.load(); }
+    // Sets the mark; with listeners, records the current identity and the slot (part -1) and sends
+    // event 0 (from another thread, both on the message thread).
+    void MarkCurrentPresetModified(int inSlot);
+    // The mapping manager's form: (parameter, part, child).
+    void MarkCurrentPresetModified(int32_t inParamId, int inPart, int inChild);
+    // A host-visible parameter of slot 0 changed through a mapping.
+    void OnParameterChanged(uint32_t inParamId, int inSlot, uint64_t inDescriptorFlags);
+    // The mark without notification (undo of a preset change, the loader).
+    void SetPresetModified(bool inModified);
+
+    //--- The wrapper, owned; installing one destroys the previous one.
+    void SetPresetParamWrapper(std::unique_ptr<IPresetParamWrapper> inWrapper);
+    IPresetParamWrapper* GetPresetParamWrapper() const { return mPresetParamWrapper.get(); }
+    // Throws Velmora::CException when there is no wrapper.
+    void EnsurePresetParamWrapper() const;
+
+    //--- The browser controller, owned; null until the edit controller creates it.
+    void SetPresetBrowserController(std::unique_ptr<PresetBrowserController> inController);
+    // Throws std::runtime_error when there is none.
+    PresetBrowserController* GetPresetBrowserController() const;
+    bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
+
+    //--- The current part: 0 none, n part n of the current preset.
+    virtual void SetCurrentPart(int inPart) { mCurrentSlot = inPart; }
+    int GetCurrentPart() const { return mCurrentSlot; }
+
+    //--- The current preset's identity.
+    void SetCurrentPresetId(const PresetDataId& inId, int32_t inInstrumentKey);
+    void SetCurrentPresetLikedFlag(bool inLiked) { mCurrentPresetId.mLiked = inLiked; }
+
+    //--- Flags the manager keeps for its callers.
+    void SetLocalPresetLoading(bool inLoading) { mLocalPresetLoading = inLoading; }
+    bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
+    // The integer the controller's accessor reads.
+    void SetIntegerSetting(int32_t inValue) { mIntegerSetting = inValue; }
+    int32_t GetIntegerSetting() const { return mIntegerSetting; }
+
+    //--- Virtual operations; the bodies are the answers without an edit controller.
+    // Usage statistics.
+    virtual void RecordUsageEvent(std::string_view /*inCategory*/, std::string_view /*inEvent*/,
+                                  const nlohmann::json& /*inContent*/, int /*inRevision*/)
+    {
+    }
+    virtual void RecordUsageEvent(std::string_view /*inCategory*/, std::string_view /*inEvent*/, int /*inRevision*/) {}
+    virtual bool GetProductInformation(nlohmann::json& /*outInfo*/, int32_t /*inRecord*/) { return false; }
+    // Modes.
+    virtual bool IsSoundDesignMode() const { return false; }
+    virtual void SetSoundDesignMode(bool /*inOn*/) {}
+    virtual bool IsSoundDesignModeAvailable() const { return false; }
+    virtual bool IsValidatorMode() const { return false; }
+    // Load state.
+    virtual void SetPresetLoading(bool /*inLoading*/, int /*inSlot*/, const std::function<void()>& /*inDone*/ = {}) {}
+    // The current edited state of the whole preset: the current record with the live values.
+    virtual PresetData GetCurrentPresetData() { return mCurrentPreset; }
+    virtual bool CanConvertSysex() const { return false; }
+    virtual void DumpNks2Description() {}
+    virtual bool AreRecommendationsAvailable() const { return false; }
+    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
+    virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
+
+    virtual bool IsPresetLoading() const { return false; }
+    // Loading a preset or restoring the host's state.
+    virtual bool IsLoading() const { return false; }
+    virtual bool IsRestoringState() const { return false; }
+    virtual bool IsEngineChanging() const { return false; }
+    virtual void OnPresetLoadStart(int /*inSlot*/) {}
+    virtual bool IsUserPresetAllowed(const PresetDataId& /*inId*/) const { return true; }
+    virtual bool GenerateMacrosForPart(int /*inPart*/, int /*inMacro*/, bool /*inSingle*/) { return true; }
+    virtual bool LoadCurrentMappingSlot() { return true; }
+    virtual bool ApplyPresetData(const PresetData& /*inPreset*/) { return true; }
+    virtual bool ApplyPresetAsState(const PresetData& /*inPreset*/) { return false; }
+    // The state as a preset; a blank record without a controller.
+    virtual PresetData GetStatePresetData() { return PresetData(); }
+    virtual std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const
+    {
+        return std::string(inDisplayName);
+    }
+    virtual bool ReloadMacrosForPart(int /*inPart*/, int /*inMacro*/, bool /*inSingle*/) { return false; }
+    virtual bool RepairMacroValues() { return false; }
+    virtual void BeginBrowserLoad(int32_t /*inValue*/) {}
+    virtual void SelectCurrentSlot(int inSlot) { mCurrentSlot = inSlot; }
+    virtual bool CanSaveCurrentPreset(const PresetData& /*inPreset*/) const { return false; }
+    // The current preset's file exists and may be written over.
+    virtual bool CanOverwritePreset() const { return false; }
+    virtual bool IsCurrentPresetUnverified() const { return false; }
+    virtual void StopAudioDemo() {}
+
+    // Preferences: one store per slot behind every name.
+    virtual bool GetSlotStringPreference(std::string_view /*inKey*/, std::string& /*outValue*/, int /*inSlot*/) const
+    {
+        return false;
+    }
+    virtual void SetSlotStringPreference(std::string_view /*inKey*/, std::string_view /*inValue*/, bool /*inSave*/,
+                                         int /*inSlot*/)
+    {
+    }
+    virtual bool GetBrowserPreference(std::string_view /*inKey*/, float& /*outValue*/, int /*inSlot*/) const
+    {
+        return false;
+    }
+    virtual bool GetBrowserPreference(std::string_view /*inKey*/, std::string& /*outValue*/, int /*inSlot*/) const
+    {
+        return false;
+    }
+    virtual void SetBrowserPreference(std::string_view /*inKey*/, bool /*inSave*/, int /*inSlot*/, float /*inValue*/) {}
+    virtual void SetBrowserPreference(std::string_view /*inKey*/, bool /*inSave*/, int /*inSlot*/,
+                                      std::string_view /*inValue*/)
+    {
+    }
+    virtual bool GetFloatValue(std::string_view /*inKey*/, float& /*outValue*/, int /*inSlot*/) const { return false; }
+    virtual void SetFloatValue(std::string_view /*inKey*/, float /*inValue*/, bool /*inNotify*/, int /*inSlot*/) {}
+    // Preference names other subsystems use; each is one of the operations above.
+    bool GetStringPref(std::string_view inKey, std::string& outValue, int inSlot) const
+    {
+        return GetSlotStringPreference(inKey, outValue, inSlot);
+    }
+    void SetStringPref(std::string_view inKey, std::string_view inValue, bool inSave, int inSlot)
+    {
+        SetSlotStringPreference(inKey, inValue, inSave, inSlot);
+    }
+    bool GetPreferenceString(std::string_view inKey, std::string& outValue, int inSlot) const
+    {
+        return GetSlotStringPreference(inKey, outValue, inSlot);
+    }
+    void SetPreferenceString(std::string_view inKey, std::string_view inValue, bool inSave, int inSlot)
+    {
+        SetSlotStringPreference(inKey, inValue, inSave, inSlot);
+    }
+    bool GetInternalValue(std::string_view inKey, float& outValue, int inSlot) const
+    {
+        return GetBrowserPreference(inKey, outValue, inSlot);
+    }
+    void SetNamedValue(std::string_view inKey, bool inSave, int inSlot, float inValue)
+    {
+        SetBrowserPreference(inKey, inSave, inSlot, inValue);
+    }
+
+    // Parameters of the edit controller.
+    virtual void SetBrowserParameter(float /*inValue*/) {}
+    void SetBrowsingSwitch(float inValue) { SetBrowserParameter(inValue); }
+    virtual void SetBrowsingCategory(int /*inIndex*/) {}
+    virtual void SetHardwareFilterMode(float /*inValue*/) {}
+    virtual void SetHardwareFilterDisplay(int /*inItem*/) {}
+    virtual void SetPlaylistPositionParameter(float /*inValue*/) {}
+    virtual float GetMapControllerTabValue() const { return 0.0f; }
+
+    // Hooks.
+    virtual void SelectMidiController(std::string_view /*inName*/) {}
+    virtual bool HidesCharacteristicSets() const { return false; }
+    virtual void ShowNKS2Viewer() {}
+    virtual void ShowHardwareText(std::string_view /*inText*/) {}
+    virtual void SetDemoSongUrl(std::string_view /*inUrl*/) {}
+    virtual void UpdatePurchasablePacks() {}
+    virtual void NotifyPresetDatabaseChanged() {}
+    virtual int32_t OnBrowserSelection(int32_t /*inValue*/) { return 0; }
+
+    // Look-ups.
+    virtual bool LoadInstrumentParameterFile(int32_t /*inInstrumentKey*/) { return false; }
+    virtual std::string GetParameterDisplayName(int32_t /*inInstrumentKey*/, std::string_view /*inName*/) const
+    {
+        return {};
+    }
+    virtual std::string GetParameterDisplayNameFromId(uint32_t /*inId*/) const { return {}; }
+    virtual std::string GetParamName(uint32_t /*inId*/) const { return {}; }
+    virtual std::vector<uint32_t> GetParamIds(int /*inPart*/, int /*inSelector*/) const { return {}; }
+    virtual std::string GetSlotInstrumentName(int /*inSlot*/) const { return {}; }
+    // Five tests of an instrument id; the pack page gives no icon to an instrument that passes one.
+    virtual bool IsSpecialInstrument1(int32_t /*inId*/) const { return false; }
+    virtual bool IsSpecialInstrument2(int32_t /*inId*/) const { return false; }
+    virtual bool IsSpecialInstrument3(int32_t /*inId*/) const { return false; }
+    virtual bool IsSpecialInstrument4(int32_t /*inId*/) const { return false; }
+    virtual bool IsSpecialInstrument5(int32_t /*inId*/) const { return false; }
+
+    // Names other subsystems use for the operations above.
+    bool GetProductInfo(nlohmann::json& outInfo, int32_t inRecord) { return GetProductInformation(outInfo, inRecord); }
+    bool GetInstrumentInformation(nlohmann::json& outInfo, int32_t inKey) { return GetProductInformation(outInfo, inKey); }
+    bool IsSoundDesignerMode() const { return IsSoundDesignMode(); }
+    bool HasSoundDesignMarker() const { return IsSoundDesignModeAvailable(); }
+    bool IsLoadingState() const { return IsLoading(); }
+    bool HasInvalidSignature() const { return IsCurrentPresetUnverified(); }
+    PresetData GetStateAsPreset() { return GetCurrentPresetData(); }
+
+    //--- Shared state. The current preset is one record; its identity, parts and the parts' own part
+    // lists are views of it, so they never drift apart.
+    PresetData mCurrentPreset;
+    PresetDataId& mCurrentPresetId = mCurrentPreset.mId;
+    std::vector<PresetDataId>& mCurrentParts = mCurrentPreset.mChildren;
+    std::vector<std::vector<PresetDataId>>& mSlotParts = mCurrentPreset.mChildLists;
+    std::string mCurrentPresetFilePath;
+    // 0 none, n part n.
+    int mCurrentSlot = 0;
+    // The arguments of the next event 0.
+    PresetDataId mNotifiedPresetId;
+    int mNotifiedSlot = 0;
+    int mNotifiedPart = -1;
+    // 0: not split into parts.
+    int32_t mPartMode = 0;
+    // Written by the single/multi switches.
+    int32_t mSingleMultiState = 0;
+    // The byte the controller's save indicator reads.
+    uint8_t mSaveState = 0;
+    // The information panel's flags.
+    bool mRefreshAfterEdit = false;
+    bool mSavingAfterEdit = false;
+    bool mPlaylistEdited = false;
+    // What was saved last, and two markers of the changes since.
+    PresetDataId mSavedPresetId;
+    int32_t mModificationMarker1 = 0;
+    int32_t mModificationMarker2 = 0;
+    std::atomic<bool> mStopping{false};
+    std::atomic<bool> mLoadFlag1{false};
+    std::atomic<bool> mLoadFlag2{false};
+
+protected:
+    // The listeners in set order, copied so that a listener may leave (or another join) during the
+    // delivery; each is checked against the live set before it is called.
+    std::vector<IListener*> ListenerSnapshot() const;
+    bool IsListening(IListener* inListener) const { return mListeners.count(inListener) != 0; }
+    bool IsOnMessageThread() const { return mIsMessageThread(); }
+    void Post(Task inTask);
+
+private:
+    void Dispatch(int inEvent);
+
+    std::set<IListener*> mListeners;
+    std::atomic<bool> mPresetModified{false};
+    std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
+    std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    bool mLocalPresetLoading = false;
+    int32_t mIntegerSetting = 0;
+    Poster mPoster;
+    ThreadCheck mIsMessageThread;
+    // Posted events hold a weak reference: they find it expired once the manager is gone.
+    std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -75,7 +75,7 @@ TEST(AColour, Grammar)
         {"White", "Attribute color malformed White"},
         {" white", "Attribute color malformed  white"},
         // Names are ASCII: other bytes, even cut-off UTF-8, are malformed, never read past.
-        {"r\xC3\xA9d", "Attribute color malformed r\xC3\xA9d"},
+        {"r\xC3\xA9" "d", "Attribute color malformed r\xC3\xA9" "d"},
         {"red\xE2\x82", "Attribute color malformed red\xE2\x82"},
         // Colour constants, bare or in reference marks, directly or through a text constant.
         {"accent", 0xFFFF8800u},

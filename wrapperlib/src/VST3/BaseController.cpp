@@ -407,18 +407,24 @@ std::string BaseController::GetParamName(uint32_t inParamId) const
     return InstrumentParamDescArray::GetInstance().GetDescriptor(mSlots[slot].instrumentId, LocalIdOf(inParamId)).mName;
 }
 
-void BaseController::OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inValue1*/,
-                                       int /*inValue2*/)
+void BaseController::OnPresetManagerChanged()
 {
 }
 
-void BaseController::OnPresetLoadingStateChanged()
+void BaseController::OnCurrentPresetChanged()
 {
     // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
 }
 
-void BaseController::OnPresetsUpdated()
+void BaseController::OnPresetLoadingDone()
 {
+    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
+}
+
+void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/,
+                                         int /*inPart*/)
+{
+    // Sets the hardware controller's save indicator, which comes with the hardware manager.
 }
 
 void BaseController::OnPresetModifiedChanged()

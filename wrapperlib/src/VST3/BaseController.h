@@ -22,6 +22,7 @@
 #include "actions/SlotActions.h"
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetController.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Standalone/StandaloneHostNotifier.h"
@@ -124,6 +125,7 @@ class BaseController : public BaseControllerInitFirst,
                        public JuceVelmoraLib::StandaloneHostNotifier,
                        public JuceVelmoraLib::IStandaloneHostListener,
                        public JuceVelmoraLib::IPresetManager::IListener,
+                       public JuceVelmoraLib::IPresetController,
                        public JuceVelmoraLib::IUndoSystemGetter,
                        public nks::INKS1Plugin,
                        public nks::INKSMetadataPlugin,
@@ -327,14 +329,40 @@ public:
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
-    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the load
-    // state and the modified mark; the other two events need nothing of the controller.
-    void OnPresetIdChanged(const JuceVelmoraLib::PresetDataId& inId, int inValue1, int inValue2) override;
-    void OnPresetLoadingStateChanged() override;
-    void OnPresetsUpdated() override;
+    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the current
+    // preset, the end of a load and the modified mark; the manager's own event needs nothing.
+    void OnPresetManagerChanged() override;
+    void OnCurrentPresetChanged() override;
+    void OnPresetLoadingDone() override;
+    void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
+
+    //--- IPresetController: what the preset manager asks of the controller, in the caller's table
+    // set. The rest of the face keeps its defaults until the controller has what it asks.
+    void SetPresetLoadingFlag(bool inLoading) override { mPresetLoading = inLoading; }
+    bool IsPresetLoadingFlagSet() const override { return mPresetLoading; }
+    bool IsRestoringState() const override { return mStateRestore; }
+    bool IsEngineChanging() const override { return mEngineBusy.load(); }
+    JuceVelmoraLib::IUndoSystem* FindUndoSystem() override { return &mUndoSystem; }
+    JuceVelmoraLib::IUndoSystemGetter* FindUndoSystemGetter() override { return this; }
+    std::optional<uint32_t> FindParamIdByName(std::string_view inName, uint32_t inSlot) const override;
+    std::optional<uint32_t> FindReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const override;
+    // Host parameters first, then internal ones, each in descriptor order.
+    std::vector<uint32_t> GetParamIds(uint32_t inSlot) const override;
+    // Slot k's names carry "_Slot" + k + "_", the key presets store them under.
+    std::optional<JuceVelmoraLib::PresetParamInfo> GetParamInfo(uint32_t inId) const override;
+    int32_t GetParamItemCount(uint32_t inId) const override;
+    std::optional<float> GetParamFloat(uint32_t inId) const override;
+    std::optional<std::string> GetParamBytes(uint32_t inId) const override;
+    bool SetParamFloat(uint32_t inId, float inValue, int32_t inSource) override;
+    bool SetParamBytes(uint32_t inId, std::string_view inBytes, int32_t inSource) override;
+    // Slot preferences of the live set; false for a slot beyond the records.
+    bool GetStringPreference(std::string_view inKey, std::string& outValue, uint32_t inSlot) const override;
+    void SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot) override;
+    bool GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const override;
+    void SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot) override;
 
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);

@@ -92,7 +92,9 @@ public:
     // Producer: appends the samples that fit; returns how many did.
     size_t Push(const float* inSamples, size_t inCount) noexcept
     {
-        const size_t count = inCount < GetFreeCount() ? inCount : GetFreeCount();
+        // One reading of the free room: the consumer may free more between two readings.
+        const size_t room = GetFreeCount();
+        const size_t count = inCount < room ? inCount : room;
         uint64_t write = mWrite.load(std::memory_order_relaxed);
         for (size_t i = 0; i < count; ++i)
         {

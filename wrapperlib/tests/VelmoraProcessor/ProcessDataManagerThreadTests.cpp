@@ -3,6 +3,7 @@
 
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/SpscQueue.h"
 
 #include "BridgeTestSupport.h"
 #include "ProcessingTestSupport.h"
@@ -13,6 +14,7 @@
 #include <iostream>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 using namespace Velmora::TestEngine;
 using Velmora::Testing::BridgeHost;
@@ -95,4 +97,36 @@ TEST(ProcessDataManagerThread, MessageThreadAgainstAudioThread)
     EXPECT_GE(host.Hooks().Calls(Op::ProcessBlockV8), static_cast<uint64_t>(kBlocks - 1));
     std::cout << "blocks skipped: " << skipped << ", interface rounds: " << iteration << std::endl;
     bridge.ClearSlotQueues(0, true);
+}
+
+// The feedback ring between the audio thread and the message thread: every sample arrives once and in
+// order, and a push reads no further than its own block even while the reader frees room mid-push.
+TEST(ProcessDataManagerThread, FloatRingProducerAgainstConsumer)
+{
+    Velmora::WrapperLib::SpscFloatRing ring(100);
+    constexpr size_t kBlock = 64;
+    constexpr float kTotal = 2'000'000.0f;
+    std::thread producer(
+        [&]
+        {
+            std::vector<float> block(kBlock); // exactly one block: reading past it is caught
+            float next = 0.0f;
+            while (next < kTotal)
+            {
+                for (size_t i = 0; i < kBlock; ++i)
+                    block[i] = next + static_cast<float>(i);
+                next += static_cast<float>(ring.Push(block.data(), block.size()));
+            }
+        });
+    std::vector<float> taken(37);
+    float expected = 0.0f;
+    bool inOrder = true;
+    while (expected < kTotal && inOrder)
+    {
+        const size_t count = ring.Pop(taken.data(), taken.size());
+        for (size_t i = 0; i < count && inOrder; ++i)
+            inOrder = taken[i] == expected++;
+    }
+    producer.join();
+    EXPECT_TRUE(inOrder) << "sample " << expected - 1.0f << " out of order";
 }

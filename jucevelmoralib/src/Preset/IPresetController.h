@@ -1,0 +1,141 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class IUndoSystem;
+class IUndoSystemGetter;
+struct PresetData;
+
+// What the preset manager and its parameter wrapper know of one parameter.
+struct PresetParamInfo
+{
+    // The key under which presets store the value (slot k's parameters carry "_Slot" + k + "_").
+    std::string mName;
+    std::string mDisplayName;
+    int32_t mGroup = -1;
+    // The descriptor's behaviour flags.
+    uint64_t mBehaviourFlags = 0;
+    // Internal parameters are the plug-in's own (identifier with the top bit set), never the host's.
+    bool mInternal = false;
+    // A data parameter stores bytes, not a float.
+    bool mIsData = false;
+    float mDefaultValue = 0.0f;
+};
+
+// The edit controller as the preset manager sees it. The manager lives below the controller's
+// library, so it reaches the controller only through this face; the controller implements what
+// exists of it, and every body here is the answer when the controller has nothing to give (false,
+// none, nothing). Parameter identifiers are the controller's (slot x 1,000,000 + index, top bit for
+// internal parameters); change sources are its numbers.
+class IPresetController
+{
+public:
+    virtual ~IPresetController() = default;
+
+    //--- Load and restore state.
+    // The flag during which host parameter changes are ignored.
+    virtual void SetPresetLoadingFlag(bool /*inLoading*/) {}
+    virtual bool IsPresetLoadingFlagSet() const { return false; }
+    // Set while the host's saved state is being applied.
+    virtual bool IsRestoringState() const { return false; }
+    // Set while a slot's engine change (a preset transition) is still in progress.
+    virtual bool IsEngineChanging() const { return false; }
+    // One undo record per preset change: opened before, closed after.
+    virtual void BeginPresetChangeRecord(int32_t /*inKind*/) {}
+    virtual void EndPresetChangeRecord() {}
+    // Captures the current preset as the undo state of a coming load into the slot.
+    virtual void OnPresetLoadStart(int32_t /*inSlot*/) {}
+    virtual IUndoSystem* FindUndoSystem() { return nullptr; }
+    virtual IUndoSystemGetter* FindUndoSystemGetter() { return nullptr; }
+
+    //--- Parameters, in the caller's table set.
+    virtual std::optional<uint32_t> FindParamIdByName(std::string_view /*inName*/, uint32_t /*inSlot*/) const
+    {
+        return std::nullopt;
+    }
+    // The reserved internal parameter of that number in the slot (the controller's reserved list).
+    virtual std::optional<uint32_t> FindReservedInternalParamId(uint32_t /*inNumber*/, uint32_t /*inSlot*/) const
+    {
+        return std::nullopt;
+    }
+    // The identifiers of the slot's parameters, in table order; none for an empty slot.
+    virtual std::vector<uint32_t> GetParamIds(uint32_t /*inSlot*/) const { return {}; }
+    virtual std::optional<PresetParamInfo> GetParamInfo(uint32_t /*inId*/) const { return std::nullopt; }
+    // The item count of a discrete parameter; 0 for a continuous or missing one.
+    virtual int32_t GetParamItemCount(uint32_t /*inId*/) const { return 0; }
+    virtual std::optional<float> GetParamFloat(uint32_t /*inId*/) const { return std::nullopt; }
+    virtual std::optional<std::string> GetParamBytes(uint32_t /*inId*/) const { return std::nullopt; }
+    // Store the value and tell the parameter's listeners with the source; false when refused.
+    virtual bool SetParamFloat(uint32_t /*inId*/, float /*inValue*/, int32_t /*inSource*/) { return false; }
+    virtual bool SetParamBytes(uint32_t /*inId*/, std::string_view /*inBytes*/, int32_t /*inSource*/)
+    {
+        return false;
+    }
+    // Whether a mapping source or a macro name changed since the mappings were loaded.
+    virtual bool IsMappingChanged() const { return false; }
+
+    //--- Preferences: one store per slot, texts and numbers by key.
+    virtual bool GetStringPreference(std::string_view /*inKey*/, std::string& /*outValue*/, uint32_t /*inSlot*/) const
+    {
+        return false;
+    }
+    virtual void SetStringPreference(std::string_view /*inKey*/, std::string_view /*inValue*/, uint32_t /*inSlot*/) {}
+    virtual bool GetFloatPreference(std::string_view /*inKey*/, float& /*outValue*/, uint32_t /*inSlot*/) const
+    {
+        return false;
+    }
+    virtual void SetFloatPreference(std::string_view /*inKey*/, float /*inValue*/, uint32_t /*inSlot*/) {}
+    // Tells the slot that a named value changed.
+    virtual void OnNamedValueChanged(std::string_view /*inKey*/, uint32_t /*inSlot*/) {}
+    // Writes the slot's parameters marked for the preference file and saves that file.
+    virtual bool SaveParamsToPreferences(uint32_t /*inSlot*/) { return false; }
+
+    //--- Product and instruments.
+    virtual bool GetProductInformation(nlohmann::json& /*outInfo*/, int32_t /*inRecord*/) const { return false; }
+    virtual bool LoadInstrumentParameterFile(int32_t /*inInstrumentKey*/) { return false; }
+    // The display name of the instrument's parameter, else the name itself.
+    virtual std::string GetParameterDisplayName(int32_t /*inInstrumentKey*/, std::string_view inName) const
+    {
+        return std::string(inName);
+    }
+    // The current instrument's parameter whose display name is the text; "" when none.
+    virtual std::string GetParamNameFromDisplayName(std::string_view /*inDisplayName*/) const { return {}; }
+    // The name of the slot's instrument with its major version; "" for an empty slot.
+    virtual std::string GetSlotInstrumentName(uint32_t /*inSlot*/) const { return {}; }
+
+    //--- Current preset.
+    // Applies a preset as the instrument's state (the host's state path).
+    virtual bool ApplyPresetAsState(const PresetData& /*inPreset*/) { return false; }
+    // Tells the controller that a load from the browser begins.
+    virtual void BeginBrowserLoad(int32_t /*inValue*/) {}
+    virtual bool RepairMacroValues(int32_t /*inInstrumentKey*/) { return false; }
+    virtual bool GenerateMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) { return false; }
+    virtual bool ReloadMacrosForPart(int32_t /*inPart*/, int32_t /*inMacro*/, bool /*inSingle*/) { return false; }
+    // Loads the mappings of the current slot.
+    virtual bool LoadCurrentMappingSlot() { return false; }
+    // Makes the slot the controller's current one (slots above 0 open the part's editor).
+    virtual void OnCurrentSlotSelected(int32_t /*inSlot*/) {}
+
+    //--- Hooks the product layer answers.
+    virtual void SelectMidiControllerByName(std::string_view /*inName*/) {}
+    virtual bool HidesCharacteristicSets() const { return false; }
+    virtual bool AreRecommendationsAvailable() const { return false; }
+    virtual bool CanConvertSysex() const { return false; }
+    virtual void DumpNks2Description() {}
+    virtual void ShowNKS2Viewer() {}
+    virtual void ShowHardwareText(std::string_view /*inText*/) {}
+    virtual void SetDemoSongUrl(std::string_view /*inUrl*/) {}
+    virtual void UpdatePurchasablePacks() {}
+    virtual void NotifyPresetDatabaseChanged() {}
+    virtual int32_t OnBrowserSelection(int32_t /*inValue*/) { return 0; }
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,574 @@
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include "jucevelmoralib/src/Preset/IPresetController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
+
+#include <sys/utsname.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+// The controller's change source for its own edits.
+constexpr int32_t kControllerSource = 2;
+// Reserved internal parameters addressed by number.
+constexpr uint32_t kBrowsingSwitchParam = 11;
+constexpr uint32_t kBrowsingCategoryParam = 12;
+constexpr uint32_t kAudioDemoParam = 56;
+
+constexpr std::string_view kPresetLoadingParam = "PresetLoading";
+constexpr std::string_view kFilterModeParam = "Hardware SorvikMk2 Filter Mode";
+constexpr std::string_view kFilterDisplayParam = "Hardware SorvikMk2 Filter Display";
+constexpr std::string_view kMapControllerTabParam = "MapControllerTab";
+
+int64_t SecondsSince1970()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string MachineDescription()
+{
+    utsname names{};
+    if (uname(&names) != 0)
+        return {};
+    return std::string(names.sysname) + " " + names.release + " " + names.machine;
+}
+
+std::string TodayText()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm parts{};
+    gmtime_r(&now, &parts);
+    char text[16] = {};
+    std::strftime(text, sizeof text, "%Y-%m-%d", &parts);
+    return text;
+}
+
+} // namespace
+
+std::string PresetManager::GetMarkerFolder()
+{
+    return Resources::GetInstance().GetProgramDataFolder() + "/" + std::string(kVendorFolderName);
+}
+
+PresetManager::SpecialModes PresetManager::GetSpecialModeFromMarkerFiles(const std::string& inFolder)
+{
+    namespace fs = std::filesystem;
+    SpecialModes modes;
+    std::error_code error;
+    const fs::path soundDesign = fs::path(inFolder) / kSoundDesignMarker;
+    if (fs::exists(soundDesign, error))
+    {
+        modes.mSoundDesignAvailable = true;
+        std::ifstream file(soundDesign, std::ios::binary);
+        char first = 0;
+        // An empty or unreadable marker counts as on: only a leading "0" turns the mode off.
+        modes.mSoundDesignOn = !(file.get(first) && first == '0');
+    }
+    else
+    {
+        modes.mValidatorOn = fs::exists(fs::path(inFolder) / kValidatorMarker, error);
+    }
+    modes.mWord = modes.mSoundDesignOn ? kSoundDesignModeBit : 0;
+    return modes;
+}
+
+PresetManager::PresetManager(IPresetController* inController, Options inOptions)
+    : IPresetManager(std::move(inOptions.mPoster), std::move(inOptions.mIsMessageThread)),
+      mController(inController),
+      mMarkerFolder(inOptions.mMarkerFolder.empty() ? GetMarkerFolder() : std::move(inOptions.mMarkerFolder)),
+      mModes(GetSpecialModeFromMarkerFiles(mMarkerFolder)),
+      mSoundDesignOn(mModes.mSoundDesignOn)
+{
+}
+
+PresetManager::~PresetManager() = default;
+
+//--- Load state.
+
+void PresetManager::SetPresetLoading(bool inLoading, int inSlot, const std::function<void()>& inDone)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetPresetLoadingFlag(inLoading);
+    if (inSlot == 0)
+    {
+        if (const std::optional<uint32_t> id = mController->FindParamIdByName(kPresetLoadingParam, 0))
+            mController->SetParamFloat(*id, inLoading ? 1.0f : 0.0f, kControllerSource);
+        VLOG("audio_engine", CLog::kInfo, "[Controller] set param PresetLoading to ", inLoading ? 1 : 0);
+    }
+    if (inLoading)
+    {
+        mController->BeginPresetChangeRecord(0);
+    }
+    else
+    {
+        mController->EndPresetChangeRecord();
+        for (IListener* listener : ListenerSnapshot())
+            if (IsListening(listener))
+                listener->OnPresetLoadingDone();
+    }
+    if (inDone)
+        inDone();
+}
+
+bool PresetManager::IsPresetLoading() const
+{
+    return mController != nullptr && mController->IsPresetLoadingFlagSet();
+}
+
+bool PresetManager::IsLoading() const
+{
+    return IsPresetLoading() || IsRestoringState();
+}
+
+bool PresetManager::IsRestoringState() const
+{
+    return mController != nullptr && mController->IsRestoringState();
+}
+
+bool PresetManager::IsEngineChanging() const
+{
+    return mController != nullptr && mController->IsEngineChanging();
+}
+
+void PresetManager::OnPresetLoadStart(int inSlot)
+{
+    if (mController != nullptr)
+        mController->OnPresetLoadStart(inSlot);
+}
+
+IUndoSystem* PresetManager::GetUndoSystem()
+{
+    return mController != nullptr ? mController->FindUndoSystem() : nullptr;
+}
+
+IUndoSystemGetter* PresetManager::GetUndoSystemGetter()
+{
+    return mController != nullptr ? mController->FindUndoSystemGetter() : nullptr;
+}
+
+//--- Preferences: every name reaches the slot's one store; "save" writes the slot's preference file.
+
+bool PresetManager::GetSlotStringPreference(std::string_view inKey, std::string& outValue, int inSlot) const
+{
+    return mController != nullptr && inSlot >= 0 &&
+           mController->GetStringPreference(inKey, outValue, static_cast<uint32_t>(inSlot));
+}
+
+void PresetManager::SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool inSave, int inSlot)
+{
+    if (mController == nullptr || inSlot < 0)
+        return;
+    mController->SetStringPreference(inKey, inValue, static_cast<uint32_t>(inSlot));
+    if (inSave)
+        mController->SaveParamsToPreferences(static_cast<uint32_t>(inSlot));
+}
+
+bool PresetManager::GetBrowserPreference(std::string_view inKey, float& outValue, int inSlot) const
+{
+    return mController != nullptr && inSlot >= 0 &&
+           mController->GetFloatPreference(inKey, outValue, static_cast<uint32_t>(inSlot));
+}
+
+bool PresetManager::GetBrowserPreference(std::string_view inKey, std::string& outValue, int inSlot) const
+{
+    return GetSlotStringPreference(inKey, outValue, inSlot);
+}
+
+void PresetManager::SetBrowserPreference(std::string_view inKey, bool inSave, int inSlot, float inValue)
+{
+    if (mController == nullptr || inSlot < 0)
+        return;
+    mController->SetFloatPreference(inKey, inValue, static_cast<uint32_t>(inSlot));
+    if (inSave)
+        mController->SaveParamsToPreferences(static_cast<uint32_t>(inSlot));
+}
+
+void PresetManager::SetBrowserPreference(std::string_view inKey, bool inSave, int inSlot, std::string_view inValue)
+{
+    SetSlotStringPreference(inKey, inValue, inSave, inSlot);
+}
+
+bool PresetManager::GetFloatValue(std::string_view inKey, float& outValue, int inSlot) const
+{
+    return GetBrowserPreference(inKey, outValue, inSlot);
+}
+
+void PresetManager::SetFloatValue(std::string_view inKey, float inValue, bool inNotify, int inSlot)
+{
+    if (mController == nullptr || inSlot < 0)
+        return;
+    mController->SetFloatPreference(inKey, inValue, static_cast<uint32_t>(inSlot));
+    if (inNotify)
+        mController->OnNamedValueChanged(inKey, static_cast<uint32_t>(inSlot));
+}
+
+bool PresetManager::GetProductInformation(nlohmann::json& outInfo, int32_t inRecord)
+{
+    return mController != nullptr && mController->GetProductInformation(outInfo, inRecord);
+}
+
+//--- Parameters.
+
+void PresetManager::SetNamedParam(std::string_view inName, float inValue)
+{
+    if (mController == nullptr)
+        return;
+    if (const std::optional<uint32_t> id = mController->FindParamIdByName(inName, 0))
+        mController->SetParamFloat(*id, inValue, kControllerSource);
+}
+
+void PresetManager::SetReservedParam(uint32_t inNumber, float inValue)
+{
+    if (mController == nullptr)
+        return;
+    if (const std::optional<uint32_t> id = mController->FindReservedInternalParamId(inNumber, 0))
+        mController->SetParamFloat(*id, inValue, kControllerSource);
+}
+
+float PresetManager::NormalisedItem(uint32_t inId, int inIndex) const
+{
+    const int32_t items = mController->GetParamItemCount(inId);
+    if (items <= 1)
+        return 0.0f;
+    return static_cast<float>(inIndex) / static_cast<float>(items - 1);
+}
+
+void PresetManager::SetBrowserParameter(float inValue)
+{
+    SetReservedParam(kBrowsingSwitchParam, inValue);
+}
+
+void PresetManager::SetBrowsingCategory(int inIndex)
+{
+    if (mController == nullptr)
+        return;
+    if (const std::optional<uint32_t> id = mController->FindReservedInternalParamId(kBrowsingCategoryParam, 0))
+        mController->SetParamFloat(*id, NormalisedItem(*id, inIndex), kControllerSource);
+}
+
+void PresetManager::SetHardwareFilterMode(float inValue)
+{
+    SetNamedParam(kFilterModeParam, inValue);
+}
+
+void PresetManager::SetHardwareFilterDisplay(int inItem)
+{
+    if (mController == nullptr)
+        return;
+    if (const std::optional<uint32_t> id = mController->FindParamIdByName(kFilterDisplayParam, 0))
+        mController->SetParamFloat(*id, NormalisedItem(*id, inItem), kControllerSource);
+}
+
+float PresetManager::GetMapControllerTabValue() const
+{
+    if (mController == nullptr)
+        return 0.0f;
+    const std::optional<uint32_t> id = mController->FindParamIdByName(kMapControllerTabParam, 0);
+    return id ? mController->GetParamFloat(*id).value_or(0.0f) : 0.0f;
+}
+
+void PresetManager::StopAudioDemo()
+{
+    if (mController == nullptr)
+        return;
+    if (IsOnMessageThread())
+        SetReservedParam(kAudioDemoParam, 0.0f);
+    else
+        Post([this] { SetReservedParam(kAudioDemoParam, 0.0f); });
+}
+
+//--- Hooks.
+
+void PresetManager::SelectMidiController(std::string_view inName)
+{
+    if (mController != nullptr)
+        mController->SelectMidiControllerByName(inName);
+}
+
+bool PresetManager::HidesCharacteristicSets() const
+{
+    return mController != nullptr && mController->HidesCharacteristicSets();
+}
+
+bool PresetManager::AreRecommendationsAvailable() const
+{
+    return mController != nullptr && mController->AreRecommendationsAvailable();
+}
+
+bool PresetManager::CanConvertSysex() const
+{
+    return mController != nullptr && mController->CanConvertSysex();
+}
+
+void PresetManager::DumpNks2Description()
+{
+    if (mController != nullptr)
+        mController->DumpNks2Description();
+}
+
+void PresetManager::ShowNKS2Viewer()
+{
+    if (mController != nullptr)
+        mController->ShowNKS2Viewer();
+}
+
+void PresetManager::ShowHardwareText(std::string_view inText)
+{
+    if (mController != nullptr)
+        mController->ShowHardwareText(inText);
+}
+
+void PresetManager::SetDemoSongUrl(std::string_view inUrl)
+{
+    if (mController != nullptr)
+        mController->SetDemoSongUrl(inUrl);
+}
+
+void PresetManager::UpdatePurchasablePacks()
+{
+    if (mController != nullptr)
+        mController->UpdatePurchasablePacks();
+}
+
+void PresetManager::NotifyPresetDatabaseChanged()
+{
+    if (mController != nullptr)
+        mController->NotifyPresetDatabaseChanged();
+}
+
+int32_t PresetManager::OnBrowserSelection(int32_t inValue)
+{
+    return mController != nullptr ? mController->OnBrowserSelection(inValue) : 0;
+}
+
+//--- Look-ups.
+
+bool PresetManager::LoadInstrumentParameterFile(int32_t inInstrumentKey)
+{
+    return inInstrumentKey != 0 && mController != nullptr && mController->LoadInstrumentParameterFile(inInstrumentKey);
+}
+
+std::string PresetManager::GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const
+{
+    if (mController == nullptr)
+        return {};
+    return mController->GetParameterDisplayName(inInstrumentKey, inName);
+}
+
+std::string PresetManager::GetParameterDisplayNameFromId(uint32_t inId) const
+{
+    const IPresetParamWrapper* wrapper = GetPresetParamWrapper();
+    return wrapper != nullptr ? wrapper->GetParamDisplayName(inId) : std::string();
+}
+
+std::string PresetManager::GetParamName(uint32_t inId) const
+{
+    const IPresetParamWrapper* wrapper = GetPresetParamWrapper();
+    return wrapper != nullptr ? wrapper->GetParamName(inId) : std::string();
+}
+
+std::vector<uint32_t> PresetManager::GetParamIds(int inPart, int inSelector) const
+{
+    const IPresetParamWrapper* wrapper = GetPresetParamWrapper();
+    if (wrapper == nullptr || inPart < 0)
+        return {};
+    return wrapper->GetParamIds(static_cast<uint32_t>(inPart), inSelector);
+}
+
+std::string PresetManager::GetParamNameFromDisplayName(std::string_view inDisplayName) const
+{
+    return mController != nullptr ? mController->GetParamNameFromDisplayName(inDisplayName) : std::string();
+}
+
+std::string PresetManager::GetSlotInstrumentName(int inSlot) const
+{
+    if (mController == nullptr || inSlot < 0)
+        return {};
+    return mController->GetSlotInstrumentName(static_cast<uint32_t>(inSlot));
+}
+
+//--- Current preset.
+
+PresetData PresetManager::GetCurrentPresetData()
+{
+    IPresetParamWrapper* wrapper = GetPresetParamWrapper();
+    if (mController == nullptr || wrapper == nullptr)
+        return mCurrentPreset;
+    return wrapper->CaptureValues(mCurrentPreset, true);
+}
+
+PresetData PresetManager::GetStatePresetData()
+{
+    if (mController == nullptr)
+        return PresetData();
+    return GetCurrentPresetData();
+}
+
+bool PresetManager::ApplyPresetData(const PresetData& inPreset)
+{
+    return ApplyPresetAsState(inPreset);
+}
+
+bool PresetManager::ApplyPresetAsState(const PresetData& inPreset)
+{
+    return mController != nullptr && mController->ApplyPresetAsState(inPreset);
+}
+
+bool PresetManager::IsUserPresetAllowed(const PresetDataId& inId) const
+{
+    return HasPresetBrowserController() ? GetPresetBrowserController()->IsUserPresetAllowed(inId) : true;
+}
+
+void PresetManager::BeginBrowserLoad(int32_t inValue)
+{
+    if (mController != nullptr)
+        mController->BeginBrowserLoad(inValue);
+}
+
+bool PresetManager::RepairMacroValues()
+{
+    return mController != nullptr && mController->RepairMacroValues(mCurrentPresetId.mInstrumentKey);
+}
+
+bool PresetManager::GenerateMacrosForPart(int inPart, int inMacro, bool inSingle)
+{
+    return mController != nullptr && mController->GenerateMacrosForPart(inPart, inMacro, inSingle);
+}
+
+bool PresetManager::ReloadMacrosForPart(int inPart, int inMacro, bool inSingle)
+{
+    return mController != nullptr && mController->ReloadMacrosForPart(inPart, inMacro, inSingle);
+}
+
+bool PresetManager::LoadCurrentMappingSlot()
+{
+    return mController != nullptr && mController->LoadCurrentMappingSlot();
+}
+
+void PresetManager::SelectCurrentSlot(int inSlot)
+{
+    mCurrentSlot = inSlot;
+    if (mController != nullptr)
+        mController->OnCurrentSlotSelected(inSlot);
+}
+
+void PresetManager::CheckPresetSignature(const PresetData& /*inPreset*/)
+{
+    // No signature scheme exists: nothing is ever found unverified, and nothing is refused.
+    mPresetUnverified = false;
+}
+
+//--- Modes.
+
+void PresetManager::SetSoundDesignMode(bool inOn)
+{
+    mSoundDesignOn = inOn;
+    std::ofstream file(std::filesystem::path(mMarkerFolder) / kSoundDesignMarker,
+                       std::ios::binary | std::ios::trunc);
+    if (file)
+        file << (inOn ? '1' : '0');
+}
+
+//--- Usage data.
+
+void PresetManager::RecordUsageEvent(std::string_view inCategory, std::string_view inEvent,
+                                     const nlohmann::json& inContent, int inRevision)
+{
+    nlohmann::json& events = mUsageData["Events"];
+    if (events.is_null())
+        events = nlohmann::json::array();
+    if (!events.is_array())
+    {
+        VLOG("preset", CLog::kError, "Usage data: \"Events\" is not an array; event ", inEvent, " dropped");
+        return;
+    }
+    nlohmann::json event = nlohmann::json::object();
+    if (inContent.is_object())
+        event = inContent;
+    else if (!inContent.is_null())
+        event["content"] = inContent;
+    event["ts"] = SecondsSince1970();
+    event["rev"] = inRevision;
+    event["Event"] = std::string(inEvent);
+    event["Category"] = std::string(inCategory);
+    events.push_back(std::move(event));
+    VLOG("preset", CLog::kDebug, "Usage event ", inCategory, " / ", inEvent);
+}
+
+void PresetManager::RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, int inRevision)
+{
+    RecordUsageEvent(inCategory, inEvent, nlohmann::json(), inRevision);
+}
+
+void PresetManager::RecordEvent(std::string_view inCategory, std::string_view inEvent,
+                                const nlohmann::json& inContent, bool inFlag)
+{
+    RecordUsageEvent(inCategory, inEvent, inContent, inFlag ? 1 : 0);
+}
+
+void PresetManager::AddUsageEvent(std::string_view inCategory, std::string_view inEvent,
+                                  const nlohmann::json& inContent, bool inFlag)
+{
+    RecordUsageEvent(inCategory, inEvent, inContent, inFlag ? 1 : 0);
+}
+
+void PresetManager::AddUsageEvent(std::string_view inCategory, std::string_view inEvent, int inRevision)
+{
+    RecordUsageEvent(inCategory, inEvent, inRevision);
+}
+
+void PresetManager::RecordControllerEvent(std::string_view inCategory, std::string_view inEvent, bool inFlag,
+                                          int32_t inValue)
+{
+    RecordUsageEvent(inCategory, inEvent, nlohmann::json(inValue), inFlag ? 1 : 0);
+}
+
+void PresetManager::AddStatisticEvent(std::string_view inKind, std::string_view inName, int32_t inCount)
+{
+    RecordUsageEvent(inKind, inName, nlohmann::json{{"count", inCount}}, 1);
+}
+
+void PresetManager::MergeSessionRecord(const nlohmann::json& inRecord)
+{
+    if (inRecord.is_object())
+        mSessionRecord.update(inRecord);
+}
+
+void PresetManager::AddCurrentPresetUsageEvent()
+{
+    const auto seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - mCurrentPresetSince);
+    nlohmann::json content = {
+        {"instrument_name", GetSlotInstrumentName(0)},
+        {"preset_name", mCurrentPresetId.mName},
+        {"type_name", mCurrentPresetId.mType},
+        {"seconds", seconds.count()},
+    };
+    RecordUsageEvent("Preset", "Usage", content, 1);
+}
+
+void PresetManager::AddSessionDataEvent()
+{
+    nlohmann::json content = mSessionRecord.contains("session_data") && mSessionRecord["session_data"].is_object()
+                                 ? mSessionRecord["session_data"]
+                                 : nlohmann::json::object();
+    const auto running =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - mStartTime);
+    content["date"] = TodayText();
+    content["running_time"] = running.count();
+    content["machine"] = MachineDescription();
+    RecordUsageEvent("Session", "session_data", content, 2);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,134 @@
+// The controller's answers to the preset manager (IPresetController): its load state, its undo
+// history, its parameters by name, by reserved number and by identifier, and its slot preferences.
+
+#include "VST3/BaseController.h"
+
+#include "Params/BaseParameter.h"
+#include "Params/InstrumentParamDescArray.h"
+
+#include <string>
+
+namespace Velmora::WrapperLib {
+
+std::optional<uint32_t> BaseController::FindParamIdByName(std::string_view inName, uint32_t inSlot) const
+{
+    if (inSlot >= mSlotNb)
+        return std::nullopt;
+    const std::optional<ParamId> local =
+        InstrumentParamDescArray::GetInstance().GetParamIdFromName(GetSlotInstrumentId(inSlot), inName);
+    if (!local)
+        return std::nullopt;
+    return MakeParamIdFromLocal(inSlot, *local);
+}
+
+std::optional<uint32_t> BaseController::FindReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const
+{
+    return GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, inSlot);
+}
+
+std::vector<uint32_t> BaseController::GetParamIds(uint32_t inSlot) const
+{
+    std::vector<uint32_t> ids;
+    if (inSlot >= mSlotNb)
+        return ids;
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(inSlot));
+    if (descriptors == nullptr || GetSlotInstrumentId(inSlot) == 0)
+        return ids;
+    ids.reserve(descriptors->GetHostParamCount() + descriptors->GetInternalParamCount());
+    for (uint32_t index = 0; index < descriptors->GetHostParamCount(); ++index)
+        ids.push_back(MakeParamId(inSlot, index, false));
+    for (uint32_t index = 0; index < descriptors->GetInternalParamCount(); ++index)
+        ids.push_back(MakeParamId(inSlot, index, true));
+    return ids;
+}
+
+std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint32_t inId) const
+{
+    const uint32_t slot = SlotOf(inId);
+    if (slot >= mSlotNb || GetSlotInstrumentId(slot) == 0)
+        return std::nullopt;
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(slot));
+    const ParamDescriptor* descriptor = descriptors != nullptr ? descriptors->FindDescriptor(LocalIdOf(inId)) : nullptr;
+    if (descriptor == nullptr)
+        return std::nullopt;
+    JuceVelmoraLib::PresetParamInfo info;
+    info.mName = slot == 0 ? descriptor->mName : "_Slot" + std::to_string(slot) + "_" + descriptor->mName;
+    info.mDisplayName = descriptor->mDisplayName;
+    info.mBehaviourFlags = descriptor->mBehaviourFlags;
+    info.mInternal = IsInternal(inId);
+    info.mIsData = descriptor->IsDataParameter();
+    info.mDefaultValue = descriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
+    return info;
+}
+
+int32_t BaseController::GetParamItemCount(uint32_t inId) const
+{
+    const ParamInterface* parameter = FindParamInCallerSet(inId);
+    return parameter != nullptr ? parameter->GetNbItems() : 0;
+}
+
+std::optional<float> BaseController::GetParamFloat(uint32_t inId) const
+{
+    const ParamInterface* parameter = FindParamInCallerSet(inId);
+    if (parameter == nullptr)
+        return std::nullopt;
+    return parameter->GetValue().TryGetFloat();
+}
+
+std::optional<std::string> BaseController::GetParamBytes(uint32_t inId) const
+{
+    const ParamInterface* parameter = FindParamInCallerSet(inId);
+    if (parameter == nullptr || !parameter->GetValue().IsData())
+        return std::nullopt;
+    const ParamValue& value = parameter->GetValue();
+    return std::string(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize());
+}
+
+bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSource)
+{
+    auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
+    // A float never replaces a data block.
+    if (parameter == nullptr || !parameter->GetValue().IsFloat())
+        return false;
+    parameter->SetValue(ParamValue(inValue), inSource, true);
+    return true;
+}
+
+bool BaseController::SetParamBytes(uint32_t inId, std::string_view inBytes, int32_t inSource)
+{
+    auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
+    if (parameter == nullptr || !parameter->GetValue().IsData())
+        return false;
+    // Bytes come from preset files: a block longer than the parameter's size is refused unless the
+    // parameter's size varies.
+    const ParamDescriptor& descriptor = GetParamDescriptor(inId);
+    if ((descriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) == 0 && descriptor.mDataSize != 0 &&
+        inBytes.size() > descriptor.mDataSize)
+        return false;
+    parameter->SetValue(ParamValue(inBytes.data(), inBytes.size()), inSource, true);
+    return true;
+}
+
+bool BaseController::GetStringPreference(std::string_view inKey, std::string& outValue, uint32_t inSlot) const
+{
+    return inSlot < mSlotNb && mSlots[inSlot].mPreferences.GetStringPref(inKey, outValue);
+}
+
+void BaseController::SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot)
+{
+    if (inSlot < mSlotNb)
+        mSlots[inSlot].mPreferences.SetStringPref(inKey, inValue);
+}
+
+bool BaseController::GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const
+{
+    return inSlot < mSlotNb && mSlots[inSlot].mPreferences.GetFloatPref(inKey, outValue);
+}
+
+void BaseController::SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot)
+{
+    if (inSlot < mSlotNb)
+        mSlots[inSlot].mPreferences.SetFloatPref(inKey, inValue);
+}
+
+} // namespace Velmora::WrapperLib
