@@ -85,6 +85,8 @@ public:
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
+    using IParametersModifier::mInitialized;
+    using BaseController::mHostFamily;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
