@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 
+#include "basictools/testing/ManualMessageQueue.h"
+
 #include <nlohmann/json.hpp>
 
 #include <deque>
@@ -19,52 +21,8 @@
 
 namespace Velmora::JuceVelmoraLib::Testing {
 
-// The message thread of a test: the thread that made it. Tasks posted from anywhere wait in a queue
-// until the test pumps them.
-class TestMessageQueue
-{
-public:
-    IPresetManager::Poster Poster()
-    {
-        return [this](IPresetManager::Task inTask) {
-            std::lock_guard lock(mMutex);
-            mTasks.push_back(std::move(inTask));
-        };
-    }
-    IPresetManager::ThreadCheck ThreadCheck() const
-    {
-        return [thread = mThread] { return std::this_thread::get_id() == thread; };
-    }
-    // Runs the queued tasks (and those they queue); answers how many ran.
-    int Pump()
-    {
-        int count = 0;
-        for (;;)
-        {
-            IPresetManager::Task task;
-            {
-                std::lock_guard lock(mMutex);
-                if (mTasks.empty())
-                    return count;
-                task = std::move(mTasks.front());
-                mTasks.pop_front();
-            }
-            task();
-            ++count;
-        }
-    }
-    size_t Pending() const
-    {
-        std::lock_guard lock(mMutex);
-        return mTasks.size();
-    }
-    std::thread::id MessageThread() const { return mThread; }
-
-private:
-    std::thread::id mThread = std::this_thread::get_id();
-    mutable std::mutex mMutex;
-    std::deque<IPresetManager::Task> mTasks;
-};
+// The message thread of a test: the thread that made it.
+using TestMessageQueue = Velmora::Testing::ManualMessageQueue;
 
 // A listener that writes down what it was told and on which thread.
 class RecordingListener : public IPresetManager::IListener

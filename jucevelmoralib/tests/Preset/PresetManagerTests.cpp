@@ -109,7 +109,7 @@ TEST_F(PresetManagerTest, NotificationsFromAWorkerThreadArriveOnTheMessageThread
 
     EXPECT_TRUE(mCalls.empty()) << "nothing is delivered on the worker";
     EXPECT_TRUE(manager->IsPresetModified()) << "the mark itself is set at once";
-    EXPECT_EQ(mQueue.Pump(), 4);
+    EXPECT_EQ(mQueue.RunAll(), 4u);
 
     const auto order = SetOrder({&first, &second});
     const char* expected[] = {"part", "current", "manager", "part"};
@@ -180,7 +180,7 @@ TEST_F(PresetManagerTest, EventsPostedFromAWorkerThreadFindNothingOnceTheManager
     });
     worker.join();
     manager.reset();
-    EXPECT_EQ(mQueue.Pump(), 3);
+    EXPECT_EQ(mQueue.RunAll(), 3u);
     EXPECT_TRUE(mCalls.empty());
 }
 
@@ -409,7 +409,7 @@ TEST_F(PresetManagerTest, ControllerParametersAreSetWithSourceTwo)
     std::thread worker([&] { manager->StopAudioDemo(); });
     worker.join();
     EXPECT_TRUE(mController.mWrites.empty());
-    EXPECT_EQ(mQueue.Pump(), 1);
+    EXPECT_EQ(mQueue.RunAll(), 1u);
     EXPECT_EQ(mController.mWrites.size(), 1u);
 }
 

@@ -210,7 +210,7 @@ TEST(ParamListenerRegistry, ChangesFromAnotherThreadArriveOnTheMessageThreadInOr
 
     EXPECT_THAT(log, IsEmpty());
     EXPECT_EQ(listened.mRegistry.GetPendingNotificationCount(), 3u);
-    EXPECT_EQ(poster.Count(), 1u) << "one flush carries every queued change";
+    EXPECT_EQ(poster.Pending(), 1u) << "one flush carries every queued change";
 
     EXPECT_EQ(poster.RunAll(), 1u);
     ASSERT_EQ(log.size(), 3u);
@@ -224,7 +224,7 @@ TEST(ParamListenerRegistry, ChangesFromAnotherThreadArriveOnTheMessageThreadInOr
     // On the message thread itself a change is delivered at once.
     listened.mRegistry.Notify(kCutoff, ParamValue(0.4f), ChangeSource::kWrapper);
     EXPECT_EQ(log.size(), 4u);
-    EXPECT_EQ(poster.Count(), 0u);
+    EXPECT_EQ(poster.Pending(), 0u);
 }
 
 TEST(ParamListenerRegistry, ForgottenChangesOfASlotAreNotDelivered)

@@ -2,6 +2,7 @@
 
 #include "Params/IParamListener.h"
 #include "Params/ParamListenerRegistry.h"
+#include "basictools/testing/ManualMessageQueue.h"
 
 #include <deque>
 #include <functional>
@@ -83,47 +84,6 @@ inline void NotifyFromAnotherThread(ParamListenerRegistry& ioRegistry,
     loader.join();
 }
 
-// A message thread driven by hand: tasks posted from any thread wait until the test runs them.
-class ManualPoster
-{
-public:
-    ParamListenerRegistry::Poster Poster()
-    {
-        return [this](ParamListenerRegistry::Task inTask)
-        {
-            std::lock_guard lock(mMutex);
-            mTasks.push_back(std::move(inTask));
-        };
-    }
-
-    size_t Count() const
-    {
-        std::lock_guard lock(mMutex);
-        return mTasks.size();
-    }
-
-    // Runs the tasks in order, those posted meanwhile included; returns how many ran.
-    size_t RunAll()
-    {
-        size_t count = 0;
-        for (;;)
-        {
-            ParamListenerRegistry::Task task;
-            {
-                std::lock_guard lock(mMutex);
-                if (mTasks.empty())
-                    return count;
-                task = std::move(mTasks.front());
-                mTasks.pop_front();
-            }
-            task();
-            ++count;
-        }
-    }
-
-private:
-    mutable std::mutex mMutex;
-    std::deque<ParamListenerRegistry::Task> mTasks;
-};
+using ManualPoster = Velmora::Testing::ManualMessageQueue;
 
 } // namespace Velmora::WrapperLib::Testing
