@@ -6,9 +6,6 @@
 
 #include "basictools/testing/TempFolder.h"
 
-#include <base/source/fobject.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -23,29 +20,6 @@ using namespace Velmora::WrapperLib::Testing;
 namespace {
 
 constexpr uint32_t kInstrument = 9172;
-
-class RestartRecorder : public Steinberg::FObject, public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID, Steinberg::Vst::ParamValue) override
-    {
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID) override { return Steinberg::kResultOk; }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 inFlags) override
-    {
-        mRestarts.push_back(inFlags);
-        return Steinberg::kResultOk;
-    }
-    OBJ_METHODS(RestartRecorder, FObject)
-    DEFINE_INTERFACES
-        DEF_INTERFACE(IComponentHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
-    std::vector<Steinberg::int32> mRestarts;
-};
 
 class ControllerSmallOps : public testing::Test
 {
@@ -86,25 +60,25 @@ protected:
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();
-    Steinberg::IPtr<RestartRecorder> mHandler{new RestartRecorder(), false};
+    Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
 };
 
 TEST_F(ControllerSmallOps, ANewTitleAsksTheHostToRereadTheTitles)
 {
     mController->SetParamName(kCutoff, "Brightness");
     mController->SetParamName(kCutoff, "Brightness");
-    EXPECT_EQ(mHandler->mRestarts, (std::vector<Steinberg::int32>{Steinberg::Vst::kParamTitlesChanged}));
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"restart 16"}));
 
     // An empty name goes back to the descriptor's; internal parameters and loads ask nothing.
     mController->SetParamName(kCutoff, "");
-    EXPECT_EQ(mHandler->mRestarts.size(), 2u);
+    EXPECT_EQ(mHandler->mCalls.size(), 2u);
     Steinberg::Vst::ParameterInfo info{};
     ASSERT_EQ(mController->getParameterInfo(0, info), Steinberg::kResultOk);
     EXPECT_EQ(HostText(info.title), "Cutoff");
     mController->SetParamName(kZoom, "Scale");
     mController->mPresetLoading = true;
     mController->SetParamName(kCutoff, "Tone");
-    EXPECT_EQ(mHandler->mRestarts.size(), 2u);
+    EXPECT_EQ(mHandler->mCalls.size(), 2u);
 }
 
 TEST_F(ControllerSmallOps, MpeSettingsFollowTheirParameters)

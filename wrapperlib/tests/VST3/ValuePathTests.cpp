@@ -12,9 +12,6 @@
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
 
-#include <base/source/fobject.h>
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -34,47 +31,6 @@ namespace {
 constexpr uint32_t kInstrument = 9171;
 const std::string kBlob("\x01\x02\x03", 3);
 
-// The host's side of the edit calls, in order: "begin 0", "perform 0 0.25", "end 0".
-class RecordingHandler : public Steinberg::FObject, public Steinberg::Vst::IComponentHandler
-{
-public:
-    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID inId) override
-    {
-        mCalls.push_back("begin " + std::to_string(inId));
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue) override
-    {
-        mCalls.push_back("perform " + std::to_string(inId) + " " + std::to_string(inValue).substr(0, 4));
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID inId) override
-    {
-        mCalls.push_back("end " + std::to_string(inId));
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 inFlags) override
-    {
-        mCalls.push_back("restart " + std::to_string(inFlags));
-        return Steinberg::kResultOk;
-    }
-    size_t CountOf(std::string_view inPrefix) const
-    {
-        size_t count = 0;
-        for (const std::string& call : mCalls)
-            count += call.starts_with(inPrefix) ? 1 : 0;
-        return count;
-    }
-
-    OBJ_METHODS(RecordingHandler, FObject)
-    DEFINE_INTERFACES
-        DEF_INTERFACE(IComponentHandler)
-    END_DEFINE_INTERFACES(FObject)
-    REFCOUNT_METHODS(FObject)
-
-    std::vector<std::string> mCalls;
-};
-
 // Records the engine queue's pushes.
 class ValuePathController : public TestController
 {
@@ -89,21 +45,6 @@ protected:
         mEnginePushes.emplace_back(inId, std::string(static_cast<const char*>(inData), inSize));
         return true;
     }
-};
-
-struct RecordingListener : IParamListener
-{
-    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override
-    {
-        mChanges.push_back({inId, inValue.TryGetFloat().value_or(-1.0f), inSource});
-    }
-    struct Change
-    {
-        ParamId mId;
-        float mValue;
-        ParamChangeSource mSource;
-    };
-    std::vector<Change> mChanges;
 };
 
 class ValuePath : public testing::Test
@@ -148,9 +89,9 @@ public:
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<ValuePathController> mController = MakeController<ValuePathController>();
-    Steinberg::IPtr<RecordingHandler> mHandler{new RecordingHandler(), false};
+    Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
     JuceVelmoraLib::IPresetManager mManager;
-    RecordingListener mListener;
+    RecordingParamListener mListener;
 };
 
 // --- What each change source does -------------------------------------------------------------
@@ -337,7 +278,7 @@ TEST_F(ValuePath, GesturesTellTheHostAboutSlotZerosHostParametersOnly)
 
 TEST_F(ValuePath, RegistrationsCountFromTheActionsCounterAndAddOnce)
 {
-    RecordingListener other;
+    RecordingParamListener other;
     const int32_t first = mController->RegisterController(kNoParamId, &other);
     EXPECT_EQ(mController->RegisterController(kQuiet, &other), first + 1);
     EXPECT_EQ(mController->RegisterController(kQuiet, &other), first + 2);
