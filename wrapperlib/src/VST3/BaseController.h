@@ -492,6 +492,10 @@ protected:
     virtual void OnUndoRecorded(uint32_t inSource, ParamId inId, const ParamValue& inValue);
     // Undo steps are message-thread work; a debug build says so where it is broken.
     void AssertUndoOnMessageThread() const;
+    // The undo naming and grouping rules of the other instruments the controller serves; false when
+    // the change must not be recorded.
+    bool ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
+                                  uint32_t inInstrument);
     // Undo on, the history free and recording, no state being applied, and the source and the
     // descriptor allow a step.
     bool IsUndoRecordingOpen(uint32_t inSource, const ParamDescriptor& inDescriptor) const;
@@ -552,6 +556,8 @@ protected:
     int32_t panicParamId = -1;
     // Parameters whose next change is not recorded for undo.
     std::set<uint32_t> mSkipSet;
+    // A track's conversion to synthesis holds one undo step open until its voice path changes.
+    bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
     uint8_t mInitialStateResult = 1;

@@ -12,6 +12,9 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <array>
+#include <string_view>
+
 namespace Velmora::WrapperLib {
 
 namespace {
@@ -31,6 +34,33 @@ bool SourceIsUndoable(uint32_t inSource, const ParamDescriptor& inDescriptor) no
     return inSource == ChangeSource::kMidiCcAfterTakeover || inSource == ChangeSource::kMacroManager ||
            inSource == ChangeSource::kEditWithoutGesture;
 }
+
+constexpr uint32_t kSequencerInstrument = 22;
+constexpr uint32_t kTrackInstrument = 26;
+constexpr int kTrackCount = 10;
+
+// The sequencer's commands and the undo step each names; those with a threshold name it only for a
+// value above 0.5.
+struct SequencerCommand
+{
+    std::string_view mParam;
+    std::string_view mStep;
+    bool mThreshold;
+};
+constexpr std::array<SequencerCommand, 9> kSequencerCommands = {{
+    {"ArpSeq_GeneratePitch", "Pitch Random Generation", false},
+    {"ArpSeq_GenerateOnOff", "OnOff Random Generation", false},
+    {"ArpSeq_GenerateOctave", "Octave Random Generation", false},
+    {"ArpSeq_GenerateVelocity", "Velocity Random Generation", false},
+    {"ArpSeq_GenerateGateLength", "Gate Length Random Generation", false},
+    {"ArpSeq_GenerateSlide", "Slide Random Generation", false},
+    {"ArpSeq_ClearPitch", "Sequencer Reset Pitch", false},
+    {"ArpSeq_Randomize", "Sequencer Regen", true},
+    {"ArpSeq_Apply", "Sequencer Apply Random Values", true},
+}};
+constexpr std::array<std::string_view, 7> kSequencerStepPrefixes = {
+    "ArpSeq_Pitch", "ArpSeq_Octave", "ArpSeq_Velocity", "ArpSeq_TrigProba", "ArpSeq_OnOff", "ArpSeq_GateLength",
+    "ArpSeq_Slide"};
 
 // The host parameter a gesture on the identifier shows; macro representations join with the macro
 // manager.
@@ -53,6 +83,43 @@ bool BaseController::IsUndoRecordingOpen(uint32_t inSource, const ParamDescripto
            SourceIsUndoable(inSource, inDescriptor);
 }
 
+bool BaseController::ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
+                                              uint32_t inInstrument)
+{
+    const float value = inValue.TryGetFloat().value_or(0.0f);
+    if (inInstrument == kSequencerInstrument && inName.starts_with("ArpSeq_"))
+    {
+        for (const SequencerCommand& command : kSequencerCommands)
+            if (inName == command.mParam && (!command.mThreshold || value > 0.5f))
+                mUndoSystem.NameNextTransaction(std::string(command.mStep));
+        // Engine-side step changes reach the history only inside the step a command named.
+        for (const std::string_view prefix : kSequencerStepPrefixes)
+            if (inName.size() > prefix.size() && inName.starts_with(prefix))
+                return !(inSource == ChangeSource::kEngine && !mUndoSystem.IsTransactionNamePending() &&
+                         mUndoSystem.WouldStartNewTransaction());
+    }
+    else if (inInstrument == kTrackInstrument)
+    {
+        for (int track = 1; track <= kTrackCount; ++track)
+        {
+            const std::string number = std::to_string(track);
+            if (inName == number + "_Dorvalith_Voice_Analyse" && value == 1.0f)
+            {
+                mUndoSystem.HoldTransaction("Track " + number + " Convert To Synthesis");
+                mConversionInProgress = true;
+                break;
+            }
+            if (mConversionInProgress && inName == "Voice" + number + "_WavetableVoicePath")
+            {
+                mUndoSystem.ReleaseHeldTransaction();
+                mConversionInProgress = false;
+                break;
+            }
+        }
+    }
+    return true;
+}
+
 void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     AssertUndoOnMessageThread();
@@ -64,6 +131,12 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     // The mapping sources that fill the skip set from host changes come with the macro manager.
     if (mSkipSet.erase(inId) != 0)
         return;
+    bool record = true;
+    const uint32_t slot = SlotOf(inId);
+    if (slot < mSlotNb)
+        record = ApplyInstrumentUndoRules(inSource, descriptor.mName, inValue, mSlots[slot].instrumentId);
+    else
+        VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", slot);
     const ParamInterface* parameter = FindParamInCallerSet(inId);
     if (parameter == nullptr)
         return;
@@ -78,7 +151,7 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
                 std::string(reinterpret_cast<const char*>(inValue.GetBytes()), inValue.GetSize());
     }
 
-    if (!inForced && !IsUndoRecordingOpen(inSource, descriptor))
+    if (!record || (!inForced && !IsUndoRecordingOpen(inSource, descriptor)))
         return;
     if (before == inValue)
         return;

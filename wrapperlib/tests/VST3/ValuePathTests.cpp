@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -515,6 +516,77 @@ TEST_F(PresetChangeUndo, AStateRestoreDuringAPresetChangeClearsTheHistoryAndReco
     mController->mStateRestore = false;
     EXPECT_EQ(History().GetTransactionCount(), 0u);
     EXPECT_TRUE(History().IsRecording());
+}
+
+} // namespace
+
+// --- The other instruments' undo steps -------------------------------------------------------------
+
+namespace {
+
+class InstrumentUndoRules : public testing::Test
+{
+protected:
+    void Build(uint32_t inInstrument, const std::vector<TestParam>& inParams)
+    {
+        DefineInstrument(inInstrument, inParams);
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), inInstrument);
+        mController->mInitialized = 1;
+    }
+    void Set(uint32_t inSource, ParamId inId, float inValue)
+    {
+        ParamValue value(inValue);
+        mController->SetParamValue(inSource, inId, value);
+    }
+    // Past the 120 ms within which changes join one step.
+    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    JuceVelmoraLib::UndoSystem& History()
+    {
+        return static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<ValuePathController> mController = MakeController<ValuePathController>();
+};
+
+TEST_F(InstrumentUndoRules, ASequencerCommandNamesTheStepItsEngineStepsJoin)
+{
+    using namespace BehaviourFlag;
+    Build(22, {TestParam::Host("ArpSeq_GeneratePitch").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("ArpSeq_Pitch1").Default(0.0f).Behaviour(kSavedInPreset)});
+    Set(ChangeSource::kEditWithoutGesture, 0, 1.0f);
+    Set(ChangeSource::kEngine, 1, 0.3f);
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Pitch Random Generation");
+
+    // An engine step change on its own makes no step.
+    Pause();
+    Set(ChangeSource::kEngine, 1, 0.6f);
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+    History().Undo();
+    EXPECT_FLOAT_EQ(mController->GetParamValue(1), 0.0f);
+}
+
+TEST_F(InstrumentUndoRules, ATrackConversionIsOneStepUntilItsVoicePathChanges)
+{
+    using namespace BehaviourFlag;
+    Build(26, {TestParam::Host("2_Dorvalith_Voice_Analyse").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Voice2_WavetableVoicePath").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Level").Default(0.0f).Behaviour(kSavedInPreset)});
+    Set(ChangeSource::kEditWithoutGesture, 0, 1.0f);
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 2, 0.5f);
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Track 2 Convert To Synthesis");
+
+    // The path change ends the held step and makes its own; what follows is a step again.
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 1, 0.5f);
+    EXPECT_EQ(History().GetTransactionCount(), 2u);
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 2, 0.75f);
+    EXPECT_EQ(History().GetTransactionCount(), 3u);
 }
 
 } // namespace
