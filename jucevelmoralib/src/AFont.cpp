@@ -5,6 +5,8 @@
 #include "basictools/Resources.h"
 #include "basictools/stlutils/utils.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -55,7 +57,9 @@ juce::Font AFont::GetFont(const std::string& inName)
         return found->second;
 
     juce::Font font;
-    if (mSystemTypefaceNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
+    // Only whole UTF-8 reaches JUCE's string: its copy of invalid UTF-8 can run past the text.
+    if (utf8::is_valid(inName.begin(), inName.end()) && inName.find('\0') == std::string::npos &&
+        mSystemTypefaceNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
         font.setTypefaceName(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
     else
     {

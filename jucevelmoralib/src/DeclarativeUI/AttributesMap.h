@@ -146,6 +146,10 @@ public:
 
     // A fixed value: its setter accepts anything and changes nothing; read-only and not copied.
     AttributesMap& DefConstant(std::string_view inName, AttributeValue inValue);
+    // An image attribute of a smart component: a text, the path recorded under the name in the
+    // component's image table (set through SmartComponent::SetImageAttribute); flag Image. Only
+    // the maps of smart components use it.
+    AttributesMap& DefImage(std::string_view inName);
 
     // A getter calling a const member function (or a callable taking the class object).
     template <class Class, class R>

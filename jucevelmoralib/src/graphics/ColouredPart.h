@@ -18,6 +18,8 @@ public:
 
     juce::Colour GetColour() const { return this->Effective(&ColouredPart::mColour, juce::Colour()); }
     void SetColour(juce::Colour inColour) { this->Store(&ColouredPart::mColour, inColour); }
+    // Drops the part's own colour, so that it is inherited again.
+    void ClearColour() noexcept { mColour.reset(); }
     bool GetUseGradient() const { return this->Effective(&ColouredPart::mUseGradient, false); }
     void SetUseGradient(bool inUse) { this->Store(&ColouredPart::mUseGradient, inUse); }
 

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "basictools/mapping/IPotardMapping.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::DeclarativeUI {
+
+class ISmartComponentListener;
+
+// A widget's handle on one parameter of the edit controller: reads its value and description,
+// writes it, and takes part in MIDI learn. The controller side implements it; the GUI only calls.
+class IParameterController
+{
+public:
+    // The bytes of a data value; null for a float value.
+    struct DataView
+    {
+        const void* mData = nullptr;
+        size_t mSize = 0;
+    };
+
+    virtual ~IParameterController() = default;
+
+    virtual float GetValue() const = 0;
+    virtual DataView GetDataValue() const = 0;
+    virtual std::string GetStringValue() const = 0;
+    virtual bool HasName() const = 0;
+    virtual bool IsDiscrete() const = 0;
+    virtual int32_t GetItemCount() const = 0;
+    virtual int32_t GetIndex() const = 0;
+    virtual float GetDisplayValue() const = 0;
+    virtual uint8_t IsResetable() const = 0;
+    virtual float GetDefaultValue() const = 0;
+    virtual int32_t GetProcessorIndex() const = 0;
+    virtual const std::string& GetName() const = 0;
+    virtual const std::string& GetDisplayName() const = 0;
+    virtual std::string GetMidiPrefixName() const = 0;
+    virtual std::string GetValueText() const = 0;
+    virtual const std::string& GetTextDescription() const = 0;
+    virtual const std::string& GetUnit() const = 0;
+    virtual std::vector<std::string> GetItems() const = 0;
+    virtual const MappingTools::IPotardMapping* GetMapping() const = 0;
+    virtual bool IsMidiAssignable() const = 0;
+    virtual bool IsMappable() const = 0;
+    virtual bool IsMacroAssignable() const = 0;
+    virtual bool IsParamTransferTarget() const = 0;
+    virtual bool IsNotMeterValue() const = 0;
+    virtual bool IsBypass() const = 0;
+    virtual bool IsDataParam() const = 0;
+    virtual size_t GetDataSize() const = 0;
+    virtual bool IsAudioSamplePath() const = 0;
+    virtual bool IsAudioSampleObject() const = 0;
+    virtual bool BeginEdit() = 0;
+    virtual bool EndEdit() = 0;
+    virtual bool SelectForMidiLearn(bool inFirst, bool inSecond) = 0;
+    virtual void SetDataValue(const void* inData, size_t inSize, bool inNotify) = 0;
+    virtual void SetValue(bool inNotify, float inValue) = 0;
+    virtual bool IsSelectedForMidiLearn() const = 0;
+};
+
+// Makes parameter controllers for widgets (the UI builder implements it).
+class IParameterControllerGenerator
+{
+public:
+    virtual ~IParameterControllerGenerator() = default;
+
+    // The caller owns the result.
+    virtual std::unique_ptr<IParameterController> CreateParameterController(uint32_t inParamId, uint32_t inWord,
+                                                                            ISmartComponentListener* inListener) = 0;
+    virtual void SetControllerParamId(IParameterController* ioController, uint32_t inParamId) = 0;
+    virtual void DumpParameterInfos(bool inAll) = 0;
+};
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,474 @@
+#pragma once
+
+#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/Skin/ComponentFX.h"
+#include "jucevelmoralib/src/graphics/ADrawable.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+class BaseLookAndFeel;
+}
+
+namespace Velmora::DeclarativeUI {
+
+class SmartComponent;
+class SShared;
+
+// The observer of smart components. A listener and the components it listens to know each other:
+// whichever is destroyed first unhooks itself from the other.
+class ISmartComponentListener
+{
+public:
+    explicit ISmartComponentListener(std::string inName);
+    virtual ~ISmartComponentListener();
+    ISmartComponentListener(const ISmartComponentListener&) = delete;
+    ISmartComponentListener& operator=(const ISmartComponentListener&) = delete;
+
+    virtual void onSmartComponentClicked(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentDoubleClicked(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseEnter(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDown(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseUp(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseDrag(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentMouseMove(SmartComponent*, const juce::MouseEvent&) {}
+    virtual void onSmartComponentFocusGained(SmartComponent*) {}
+    virtual void onSmartComponentFocusLost(SmartComponent*) {}
+    virtual void onSmartComponentToggled(SmartComponent*) {}
+    virtual void onSmartComponentEditCancelled(SmartComponent*) {}
+    virtual void onSmartComponentEditEnded(SmartComponent*, bool) {}
+    virtual void onSmartComponentReturnKeyPressed(SmartComponent*) {}
+    virtual bool onSmartComponentEscapeKeyPressed(SmartComponent*) { return false; }
+    virtual bool onSmartComponentArrowKeyPressed(SmartComponent*, bool /*inIsUp*/) { return false; }
+    virtual void onSmartComponentResized(SmartComponent*) {}
+    virtual void onSmartComponentUserEvent1(SmartComponent*) {}
+    virtual void onSmartComponentMoved(SmartComponent*) {}
+    virtual bool onSmartComponentVisibilityChangeRequested(SmartComponent*, bool /*inWanted*/) { return true; }
+    virtual void onSmartComponentVisibilityChanged(SmartComponent*, bool /*inShowing*/) {}
+    virtual void onSmartComponentDeleted(SmartComponent*) {}
+    virtual void onSmartComponentUserEvent2(SmartComponent*) {}
+
+    const std::string& GetListenerName() const noexcept { return mListenerName; }
+    const std::unordered_set<SmartComponent*>& GetListenedComponents() const noexcept { return mListenedComponents; }
+
+private:
+    friend class SmartComponent;
+
+    std::string mListenerName;
+    std::unordered_set<SmartComponent*> mListenedComponents;
+    bool mBeingDestroyed = false;
+};
+
+// Told when a component registers names it does not know itself (a parameter-bound widget's view).
+class IRegisterSignalSlotListener
+{
+public:
+    virtual ~IRegisterSignalSlotListener() = default;
+    virtual bool onSmartComponentSignalRegistered(SmartComponent* inComponent, const std::string& inName) = 0;
+    virtual bool onSmartComponentSlotRegistered(SmartComponent* inComponent, const std::string& inName) = 0;
+};
+
+// One owned child with the records its parent places it by.
+struct ChildEntry
+{
+    struct Rect
+    {
+        double x = 0.0, y = 0.0, w = 0.0, h = 0.0;
+    };
+    std::string mName;
+    std::unique_ptr<SmartComponent> mChild;
+    Rect mRelative; // fractions of the parent's size
+    Rect mUnscaled; // units before the parent's scale
+};
+
+// How a parent places a child (the child's placement mode).
+enum PlacementMode : int32_t
+{
+    kNotPlaced = 0,
+    kRelative = 1,
+    kUIScaled = 2,
+    kDesktopScaled = 3,
+};
+
+// The names every smart component answers to.
+namespace SmartComponentNames {
+inline constexpr std::string_view kComponentChanged = "ComponentChanged";
+inline constexpr std::string_view kMouseDown = "MouseDown";
+inline constexpr std::string_view kMouseDownVoid = "MouseDownVoid";
+inline constexpr std::string_view kMouseUpVoid = "MouseUpVoid";
+inline constexpr std::string_view kMouseClick = "MouseClick";
+inline constexpr std::string_view kMouseDoubleClickVoid = "MouseDoubleClickVoid";
+inline constexpr std::string_view kMouseHover = "MouseHover";
+inline constexpr std::string_view kIsVisible = "IsVisible";
+inline constexpr std::string_view kIsNotVisible = "IsNotVisible";
+inline constexpr std::string_view kVisibilityChanged = "VisibilityChanged";
+inline constexpr std::string_view kSwitchToVisible = "SwitchToVisible";
+inline constexpr std::string_view kSwitchToNotVisible = "SwitchToNotVisible";
+inline constexpr std::string_view kIsShown = "IsShown";
+inline constexpr std::string_view kEnablementChanged = "EnablementChanged";
+inline constexpr std::string_view kHeightChanged = "HeightChanged";
+inline constexpr std::string_view kWidthChanged = "WidthChanged";
+inline constexpr std::string_view kComponentDraggedY = "ComponentDraggedY";
+inline constexpr std::string_view kTextChanged = "TextChanged";
+inline constexpr std::string_view kTextChangedVoid = "TextChangedVoid";
+inline constexpr std::string_view kNewTooltipMessage = "NewTooltipMessage";
+
+inline constexpr std::string_view kActivateComponentFXPrefix = "ActivateComponentFX_";
+inline constexpr std::string_view kTooltipDisplayOnlyParamName = "TooltipDisplayOnlyParamName";
+inline constexpr std::string_view kSetAttributeDouble = "SetAttributeDouble";
+inline constexpr std::string_view kSetAttributeColor = "SetAttributeColor";
+inline constexpr std::string_view kSetAttributeInt = "SetAttributeInt";
+inline constexpr std::string_view kSetAttributeStr = "SetAttributeStr";
+inline constexpr std::string_view kNoImage = "NO_IMAGE";
+} // namespace SmartComponentNames
+
+// The standard signals, in member order.
+enum class StandardSignal : size_t
+{
+    ComponentChanged,
+    MouseDown,
+    MouseDownVoid,
+    MouseUpVoid,
+    MouseClick,
+    MouseDoubleClickVoid,
+    MouseHover,
+    IsVisible,
+    IsNotVisible,
+    VisibilityChanged,
+    SwitchToVisible,
+    SwitchToNotVisible,
+    IsShown,
+    EnablementChanged,
+    HeightChanged,
+    WidthChanged,
+    ComponentDraggedY,
+    TextChanged,
+    TextChangedVoid,
+    NewTooltipMessage,
+    Count,
+};
+
+// The attribute name of a per-attribute slot's tail: "BgImageMarginX" -> "bg-image-margin-x".
+std::string AttributeNameFromCamelCase(std::string_view inCamel);
+// A colour from its slot text: base-16 digits after optional space and "0x"; 0x00FFFFFF when none.
+juce::Colour ColourFromSlotText(const std::string& inText);
+
+// The base of every widget: a toolkit component that is its own drawable, its own signal and slot
+// registry and an attribute holder, owning its children with their placement records.
+//
+// Stock JUCE has none of the toolkit hooks this class was designed around, so: a component whose
+// painting area reaches beyond its bounds paints unclipped and is repainted through its parent, and
+// each component applies its smart ancestors' child clip paths to its own painting.
+class SmartComponent : public juce::Component,
+                       public JuceVelmoraLib::ADrawable,
+                       public JuceVelmoraLib::IDrawable::RepaintHandler,
+                       public Slots,
+                       public Signals,
+                       public JuceVelmoraLib::IComponentFXOwner
+{
+public:
+    using ADrawable = JuceVelmoraLib::ADrawable;
+    using IDrawable = JuceVelmoraLib::IDrawable;
+    using DrawableShape = JuceVelmoraLib::DrawableShape;
+    using AttributesMap = JuceVelmoraLib::AttributesMap;
+
+    explicit SmartComponent(const std::string& inName);
+    ~SmartComponent() override;
+
+    // Registration hooks: the standard names, then the registration listener (and, for slots, the
+    // per-attribute set slots).
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
+    bool RegisterSetAttributeSlot(std::string_view inName);
+
+    using XmlNode = rapidxml::xml_node<>;
+
+    // Reads the component's GUI element: placement against the parent and the previous sibling,
+    // the common attributes, the three looks, images, tooltip, flex item, own look-and-feel,
+    // effects, then the widget's own attributes and the extra drawables of "graphics".
+    static void SetAttributes(const XmlNode* inNode, SmartComponent& ioComponent, SShared& ioShared);
+    // The widget's own attributes; nothing here.
+    virtual void SetWidgetAttributes(const XmlNode* /*inNode*/, const XmlNode* /*inStyle*/, SShared& /*ioShared*/) {}
+    // Whether this component lays its children out as a flex box (their flex item attributes count).
+    virtual bool IsFlexContainer() const { return false; }
+
+    virtual void InitAfterBuild() {}
+    virtual void InitAsynchronouslyAtTheEnd() {}
+
+    // Painting.
+    void paint(juce::Graphics& ioGraphics) override;
+    void paintOverChildren(juce::Graphics& ioGraphics) override;
+    virtual void PaintBackground(juce::Graphics& ioGraphics);
+    virtual void PaintDisabledOverlay(juce::Graphics& ioGraphics);
+    virtual void PaintSelectionOverlay(juce::Graphics& ioGraphics);
+    virtual void PrepareBackgroundPaint() {}
+    // The painting area in the parent's coordinates: bounds, extension and effects.
+    juce::Rectangle<int> GetPaintBounds();
+    std::optional<juce::Path> GetChildClipPath() const;
+    // Repaints the painting area; through the parent when it reaches beyond the bounds.
+    void RepaintPaintArea();
+
+    virtual ADrawable* GetCurrentDrawable();
+    const ADrawable* GetCurrentDrawable() const;
+    virtual std::string GetBackgroundImageAttributeName() const;
+    void RepaintDrawable(const IDrawable& inDrawable) override;
+
+    // Layout.
+    virtual void UpdateDrawableBounds();
+    virtual void LayoutChildren();
+    void UpdateRelativePosition();
+    void SetRotation(float inDegrees);
+    float GetScale() const override;
+    juce::Rectangle<int> GetScaledBounds() const;
+    virtual void UpdateForDisplayScale();
+    virtual void SetSize(int inWidth, int inHeight);
+    virtual void SetHeight(int inHeight);
+    virtual void SetWidth(int inWidth);
+    void SetContext(JuceVelmoraLib::VelmoraContext* inContext) override;
+
+    // Visibility and state.
+    void setVisible(bool inVisible) override;
+    virtual void NotifyVisibilityChanged(bool inShowing);
+    virtual void SetAlpha(bool inAlsoChildren, float inAlpha);
+    virtual void Show() { setVisible(true); }
+    virtual void Hide() { setVisible(false); }
+    virtual void ShowIfPositive(int inValue) { inValue > 0 ? Show() : Hide(); }
+    virtual void HideIfPositive(int inValue) { inValue > 0 ? Hide() : Show(); }
+    virtual void RefreshColours() {}
+    bool IsHovered() const override;
+    void SimulateHover(bool inHover, const juce::MouseEvent* inEvent = nullptr);
+    void enablementChanged() override;
+    void resized() override;
+    void moved() override;
+
+    // Mouse input: the standard signals and the listeners.
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+
+    // Text.
+    void SetText(std::string_view inText) override;
+    void FitWidthToText();
+    void FitHeightToText(const std::string& inText, int inExtra);
+    void SetFitWidthToText(bool inOn);
+    void SetFitHeightToText(bool inOn);
+    bool IsFitWidthToText() const noexcept { return mFitWidthToText; }
+    bool IsFitHeightToText() const noexcept { return mFitHeightToText; }
+
+    // Shapes of the current look.
+    DrawableShape GetShape() const override;
+    DrawableShape GetContentShape() const override;
+
+    // The component-effect owner's face.
+    juce::Component& GetFXComponent() override { return *this; }
+    DrawableShape GetOutline() const override { return GetShape(); }
+    DrawableShape GetInnerOutline() const override { return GetContentShape(); }
+
+    const AttributesMap& GetAttributesMap() const override;
+
+    // Listeners.
+    void AddListener(ISmartComponentListener* inListener);
+    void RemoveListener(ISmartComponentListener* inListener);
+    const std::set<ISmartComponentListener*>& GetListeners() const noexcept { return mListeners; }
+    void SetRegisterListener(IRegisterSignalSlotListener* inListener) noexcept { mRegisterListener = inListener; }
+
+    // Children.
+    void AddSmartChild(SmartComponent* inChild);
+    SmartComponent* TakeChildEntry(const std::string& inName);
+    void RemoveChildEntry(SmartComponent* inChild);
+    void DeleteChildEntry(SmartComponent* inChild);
+    void ClearChildEntries();
+    SmartComponent* GetChild(std::string_view inName, bool inRecursive = true);
+    SmartComponent* GetRequiredChild(std::string_view inName, bool inRecursive, std::string_view inMessage = {});
+    std::unique_ptr<SmartComponent> TakeChild(std::string_view inName, bool inRecursive);
+    const std::vector<ChildEntry>& GetChildEntries() const noexcept { return mChildEntries; }
+    // Containers that place children themselves rewrite the records.
+    std::vector<ChildEntry>& GetChildEntries() noexcept { return mChildEntries; }
+    const std::string& GetLastAddedChildName() const noexcept { return mLastAddedChildName; }
+
+    int32_t GetPlacementMode() const noexcept { return mPlacementMode; }
+    void SetPlacementMode(int32_t inMode) noexcept { mPlacementMode = inMode; }
+    bool IsRelativelyPlaced() const noexcept { return mPlacementMode != kNotPlaced; }
+    bool IsScaledByUiScale() const noexcept { return mPlacementMode == kUIScaled; }
+    bool IsScaledByDesktopScale() const noexcept { return mPlacementMode == kDesktopScaled; }
+
+    // Image attributes: attribute name -> resolved path, or "NO_IMAGE".
+    bool SetImageAttribute(std::string_view inName, const std::string& inPath, bool inFlag);
+    bool SetImageStripAttribute(std::string_view inName, const std::string& inPath);
+    void RemoveImageAttribute(std::string_view inName);
+    juce::Image GetImage(std::string_view inName) const;
+    bool GetImageSize(std::string_view inName, int& outWidth, int& outHeight) const;
+    bool GetImageStripFrameSize(std::string_view inName, int inFrame, int& outWidth, int& outHeight) const;
+    juce::Image GetImageFromStrip(std::string_view inName, int inFrame) const;
+    std::string GetImageAttribute(std::string_view inName) const;
+    std::string GetBackgroundImagePath() const { return GetImageAttribute("bg-image"); }
+    void SetSizeFromImage(std::string_view inAttribute);
+
+    // Looks and flags.
+    ADrawable& GetNormalDrawable() noexcept { return *this; }
+    const ADrawable& GetNormalDrawable() const noexcept { return *this; }
+    ADrawable& GetHoverDrawable() noexcept { return mHoverDrawable; }
+    ADrawable& GetDisableDrawable() noexcept { return mDisableDrawable; }
+    void AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable);
+    void SetSelected(bool inOn);
+    void SetHighlighted(bool inOn);
+    void SetDisableColour(juce::Colour inColour) noexcept { mDisableColour = inColour; }
+    juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
+    void SetReplacementImage(const juce::Image& inImage) { mReplacementImage = inImage; }
+    void SetExcludedRegion(juce::Rectangle<float> inRegion) noexcept { mExcludedRegion = inRegion; }
+    void SetPaintingExtension(juce::Rectangle<double> inExtension);
+    void SetBgImageMargins(float inX, float inY) noexcept { mBgImageMarginX = inX; mBgImageMarginY = inY; }
+    void SetBgImageCorners(bool inOn) noexcept { mBgImageCorners = inOn; }
+    void SetNoise(bool inOn, float inAlpha) noexcept { mNoiseEnabled = inOn; mNoiseAlpha = inAlpha; }
+    void SetClipChildren(bool inClip, bool inInsideBorders) noexcept
+    {
+        mClipChildren = inClip;
+        mClipInsideBorders = inInsideBorders;
+    }
+    void SetBuildFlags(uint64_t inFlags) noexcept { mBuildFlags = inFlags; }
+    float GetRotation() const noexcept { return mRotation; }
+    bool GetWantedVisible() const noexcept { return mWantedVisible; }
+    bool GetForcedHover() const noexcept { return mForcedHover; }
+    // The toolkit's repaint-on-mouse-activity flag, which it does not let us read back.
+    void SetRepaintsOnMouseActivity(bool inOn)
+    {
+        mRepaintsOnMouseActivity = inOn;
+        setRepaintsOnMouseActivity(inOn);
+    }
+    bool RepaintsOnMouseActivity() const noexcept { return mRepaintsOnMouseActivity; }
+    bool GetTooltipParamNameOnly() const noexcept { return mTooltipParamNameOnly; }
+    virtual void SetUrl(const std::string& inUrl);
+    // The toolkit name from a text of the GUI description (a malformed UTF-8 text becomes empty).
+    void SetComponentName(const std::string& inName);
+    const std::string& GetUrl() const noexcept { return mUrl; }
+    bool GetShouldSaveBounds() const noexcept { return mShouldSaveBounds; }
+    void SetShouldSaveBounds(bool inOn) noexcept { mShouldSaveBounds = inOn; }
+    virtual juce::Point<int> GetTooltipPosition() const { return mTooltipAnchor; }
+    // Gives the component its effects; the painting area may grow beyond the bounds.
+    void SetComponentFX(std::unique_ptr<JuceVelmoraLib::ComponentFXStack> inStack);
+
+    juce::Rectangle<int> GetXmlBounds() const noexcept { return mXmlBounds; }
+    juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
+    juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
+    int32_t GetAlignSelf() const noexcept { return mAlignSelf; }
+    const std::string& GetTooltip() const noexcept { return mTooltip; }
+    juce::Component* GetTooltipContainer() const noexcept { return mTooltipContainer; }
+    const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const noexcept { return mExtraDrawables; }
+    JuceVelmoraLib::BaseLookAndFeel* GetOwnLookAndFeel() const noexcept { return mOwnLookAndFeel.get(); }
+
+    // The standard signal's object, null until requested.
+    boost::signals2::signal<void()>* GetVoidSignal(StandardSignal inSignal) const;
+    boost::signals2::signal<void(int)>* GetIntSignal(StandardSignal inSignal) const;
+    boost::signals2::signal<void(const std::string&)>* GetStringSignal(StandardSignal inSignal) const;
+
+protected:
+    void Emit(StandardSignal inSignal);
+    void Emit(StandardSignal inSignal, int inValue);
+    void Emit(StandardSignal inSignal, const std::string& inValue);
+    template <class F> void ForEachListener(F&& inFunction);
+    SmartComponent* GetSmartParent() const;
+    // Reduces the clip to every smart ancestor's child clip path.
+    void ApplyAncestorClipPaths(juce::Graphics& ioGraphics) const;
+    // Leaves the excluded region out of the clip.
+    void ExcludeRegion(juce::Graphics& ioGraphics) const;
+    // The painting area moved into the component's own coordinates.
+    juce::Rectangle<int> GetLocalPaintBounds();
+    void UpdatePaintingUnclipped();
+
+private:
+    friend class SmartComponentAttributes;
+    friend class SmartComponentXml;
+
+    bool RegisterStandardSlot(const std::string& inName);
+    void UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int> inBounds);
+    SmartComponent* FindChild(std::string_view inName, bool inRecursive, SmartComponent** outOwner);
+    void RegisterSetAttributeCall(std::string_view inSlotName, SignalType inType);
+    void CallSetAttribute(const std::string& inSlotName, const std::string& inAttribute,
+                          const JuceVelmoraLib::AttributeValue& inValue);
+    void SetHoverColour(juce::Colour inColour);
+    juce::MouseEvent MakeSimulatedEvent();
+    void PaintBackgroundImage(juce::Graphics& ioGraphics, const ADrawable& inDrawable,
+                              juce::Rectangle<float> inDestination);
+
+    bool mSelected = false;
+    bool mHighlighted = false;
+    int32_t mAlignSelf = 0;
+    int32_t mFlexOrder = 0;
+    int32_t mFlex = -1;
+    int32_t mMinWidth = 0;
+    int32_t mMaxWidth = -1;
+    int32_t mMinHeight = 0;
+    int32_t mMaxHeight = -1;
+    int32_t mFlexMarginLeft = -1;
+    int32_t mFlexMarginRight = -1;
+    int32_t mFlexMarginTop = -1;
+    int32_t mFlexMarginBottom = -1;
+    bool mForceScaleResize = true;
+    juce::Rectangle<float> mExcludedRegion;
+    juce::Rectangle<double> mPaintingExtension;
+    juce::Rectangle<int> mXmlBounds;
+    juce::Image mReplacementImage;
+    ADrawable mHoverDrawable;
+    ADrawable mDisableDrawable;
+    juce::Colour mDisableColour = juce::Colour(0xFF555555).withAlpha(static_cast<uint8_t>(0xD4));
+    std::string mUrl;
+    bool mNoiseEnabled = false;
+    float mNoiseAlpha = 1.0f;
+    float mRotation = 0.0f;
+    bool mCheckBounds = true;
+    bool mShouldSaveBounds = true;
+    bool mForcedHover = false;
+    bool mWantedVisible = true;
+    bool mReactToMouseWhenDisabled = false;
+    bool mAlphaHitTestOff = false;
+    float mAlphaHitTestThreshold = 64.0f / 255.0f;
+    bool mBgImageCorners = false;
+    float mBgImageMarginX = 0.0f;
+    float mBgImageMarginY = 0.0f;
+    bool mClipChildren = false;
+    bool mClipInsideBorders = false;
+    bool mFitHeightToText = false;
+    bool mFitWidthToText = false;
+    int32_t mPaddingForFitToText = 0;
+    juce::Point<int> mTooltipAnchor{2147483647, 2147483647};
+    int32_t mTooltipDelayMs = 350;
+    bool mTooltipParamNameOnly = false;
+    std::string mTooltip;
+    std::array<int32_t, 3> mTooltipOffsets{0, 0, 0}; // x when left, x, y
+    bool mTooltipOnLeft = false;
+    juce::Component* mTooltipContainer = nullptr;
+    juce::Colour mOpenGLOverlayColour{0x00FFFFFFu};
+    std::unique_ptr<JuceVelmoraLib::BaseLookAndFeel> mOwnLookAndFeel;
+    std::unordered_map<std::string, std::string> mImageAttributes;
+    std::vector<std::unique_ptr<IDrawable>> mExtraDrawables;
+    bool mClickOnMouseDown = false;
+    std::set<ISmartComponentListener*> mListeners;
+    IRegisterSignalSlotListener* mRegisterListener = nullptr;
+    std::vector<ChildEntry> mChildEntries;
+    int32_t mPlacementMode = kRelative;
+    std::string mLastAddedChildName;
+    std::array<std::unique_ptr<boost::signals2::signal<void()>>, size_t(StandardSignal::Count)> mVoidSignals;
+    std::array<std::unique_ptr<boost::signals2::signal<void(int)>>, size_t(StandardSignal::Count)> mIntSignals;
+    std::array<std::unique_ptr<boost::signals2::signal<void(const std::string&)>>, size_t(StandardSignal::Count)>
+        mStringSignals;
+    uint64_t mBuildFlags = 0;
+    bool mRepaintsOnMouseActivity = false;
+};
+
+} // namespace Velmora::DeclarativeUI
