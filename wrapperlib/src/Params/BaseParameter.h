@@ -52,6 +52,8 @@ public:
     // The name given at construction.
     const std::string& GetDisplayName() const noexcept { return mDisplayName; }
     const std::string& GetUnit() const noexcept { return mUnit; }
+    // Our own unit text only: the units the host was shown stay as they were.
+    void SetUnit(std::string_view inUnit) { mUnit = inUnit; }
     // The item texts, or null for a parameter without items.
     const ItemList* GetItemList() const noexcept { return mItems; }
 

@@ -364,6 +364,21 @@ public:
     // really changed asks the host to re-read the titles, outside loads and state restores.
     void SetParamName(ParamId inId, const std::string& inName);
     void SetParamDefault(ParamId inId, float inValue);
+    // The parameter's mapping (host parameters only) and its descriptor's, which later builds of
+    // the slot use; an identifier beyond the slots changes the fallback descriptor.
+    void SetParamMapping(ParamId inId, const MappingTools::PotardMappingVariant& inMapping);
+    // The parameter's own unit text and its descriptor's.
+    void SetParamUnit(ParamId inId, const std::string& inUnit);
+    // Moves a preset value into the parameter of the given tables when its kind and size suit the
+    // descriptor; listeners are told later, by the parameter's pending mark. Refused: false, and
+    // the value stays with the caller.
+    // Hands the preset manager a new browser controller (the store's when inStore), which replaces
+    // the one it held, and starts it; the test programs do not populate the database. Nothing
+    // without a preset manager.
+    void CreatePresetBrowser(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames,
+                             bool inStore);
+    static bool SetCompatibleParamValue(const SlotData& inContext, const ParamDescriptor& inDescriptor,
+                                        ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
     bool UpdateMpeSettings(ParamId inId);
     bool GetMpeEnabled() const noexcept { return mMpeEnabled; }
@@ -573,6 +588,8 @@ protected:
     std::array<float*, 2> mScratchChannels{};
 
 private:
+    // The descriptor that a description edit also changes; null when the slot's instrument has none.
+    ParamDescriptor* GetEditableDescriptor(ParamId inId);
     // The controller's use of the logger: the first user in the process configures it, the last
     // one resets it. Declared last: taken after the other members are built, given back first.
     struct LoggerUse

@@ -1,5 +1,5 @@
-// Run-time edits of a parameter's description, the MPE settings, saving to the preferences and the
-// unit of a MIDI channel.
+// Run-time edits of a parameter's description, preset values checked against their descriptor, the MPE
+// settings, saving to the preferences, the preset browser's creation and the unit of a MIDI channel.
 
 #include "VST3/BaseController.h"
 
@@ -9,8 +9,11 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace Velmora::WrapperLib {
 
@@ -50,6 +53,70 @@ void BaseController::SetParamDefault(ParamId inId, float inValue)
 {
     if (auto* parameter = dynamic_cast<BaseParameter*>(inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr))
         parameter->SetDefault(inValue);
+}
+
+ParamDescriptor* BaseController::GetEditableDescriptor(ParamId inId)
+{
+    const uint32_t slot = SlotOf(inId);
+    if (slot >= mSlotNb)
+    {
+        VLOG("internal", CLog::kError, "out of range param id ", inId, ". Deduced slot id :", slot);
+        return &mDefaultDescriptor;
+    }
+    ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(slot));
+    const ParamId local = LocalIdOf(inId);
+    if (descriptors == nullptr || descriptors->FindDescriptor(local) == nullptr)
+        return nullptr;
+    return &descriptors->GetDescriptorForVelmoraMandatoryParameter(local);
+}
+
+void BaseController::SetParamMapping(ParamId inId, const MappingTools::PotardMappingVariant& inMapping)
+{
+    if (inId != kNoParamId)
+        if (auto* parameter = dynamic_cast<VstParam*>(FindParamInCallerSet(inId)))
+            parameter->SetMapping(inMapping);
+    if (ParamDescriptor* descriptor = GetEditableDescriptor(inId))
+        descriptor->mMapping = inMapping;
+}
+
+void BaseController::SetParamUnit(ParamId inId, const std::string& inUnit)
+{
+    if (inId != kNoParamId)
+        if (auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId)))
+            parameter->SetUnit(inUnit);
+    if (ParamDescriptor* descriptor = GetEditableDescriptor(inId))
+        descriptor->mUnit = inUnit;
+}
+
+bool BaseController::SetCompatibleParamValue(const SlotData& inContext, const ParamDescriptor& inDescriptor,
+                                             ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue)
+{
+    if (ioValue.IsFloat() != inDescriptor.mDefaultValue.IsFloat())
+        return false;
+    if (ioValue.IsData() && ioValue.GetSize() > inDescriptor.mDataSize &&
+        (inDescriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) == 0)
+        return false;
+    auto* parameter = dynamic_cast<BaseParameter*>(FindParameter(inId, inContext));
+    if (parameter == nullptr)
+        return false;
+    // Not announced here: the pending mark has the parameter tell its listeners later.
+    parameter->SetChanged(true);
+    parameter->SetValue(std::move(ioValue), inSource, false);
+    return true;
+}
+
+void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
+                                         const std::vector<std::string>& inInstrumentNames, bool inStore)
+{
+    if (mPresetManager == nullptr)
+        return;
+    using namespace JuceVelmoraLib;
+    std::unique_ptr<PresetBrowserController> browser =
+        inStore ? std::make_unique<LumaketController>(inDatabasePath, mPresetManager, inInstrumentNames)
+                : std::make_unique<PresetBrowserController>(inDatabasePath, mPresetManager, inInstrumentNames);
+    PresetBrowserController& created = *browser;
+    mPresetManager->SetPresetBrowserController(std::move(browser));
+    created.Init(1, !Resources::IsWrapperLibTestBinary() && !Resources::IsJuceVelmoraLibTestBinary(), 0);
 }
 
 bool BaseController::UpdateMpeSettings(ParamId inId)

@@ -37,6 +37,7 @@ public:
     void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource) override;
 
     const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return mMapping; }
+    void SetMapping(const MappingTools::PotardMappingVariant& inMapping) { mMapping = inMapping; }
 
     // The units the host is shown for a unit text.
     static std::string_view HostUnits(std::string_view inUnit) noexcept;

@@ -5,6 +5,8 @@
 #include "InstrumentFixture.h"
 
 #include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,9 @@ protected:
     static constexpr ParamId kSlide = kInternalParamBit | 3;
     static constexpr ParamId kZoom = kInternalParamBit | 4;
     static constexpr ParamId kTheme = kInternalParamBit | 5;
+    static constexpr ParamId kWave = kInternalParamBit | 6;
+    static constexpr ParamId kSample = kInternalParamBit | 7;
+    static constexpr size_t kBlockSize = 32;
 
     ControllerSmallOps()
     {
@@ -44,6 +49,8 @@ protected:
                              TestParam::Internal("MPE_SlideCC").Default(0.0f),
                              TestParam::Internal("Zoom").Default(0.5f).Behaviour(kSavedInPrefFile | kOptimizeSave),
                              TestParam::Internal("Theme").Default(0.25f).Behaviour(kSavedInPrefFile),
+                             TestParam::Internal("Wave").Default(ParamValue(nullptr, kBlockSize)),
+                             TestParam::Internal("Sample").Default(ParamValue(nullptr, kBlockSize)).Behaviour(kVariableSize),
                          });
         SlotData data = mController->MakeSlotData(0, 0);
         BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kInstrument);
@@ -57,6 +64,9 @@ protected:
         ParamValue value(inValue);
         mController->SetParamValue(ChangeSource::kController, inId, value);
     }
+
+    ParamInterface* Find(ParamId inId) { return BaseController::FindParameter(inId, mController->MakeSlotData(0, 0)); }
+    VstParam& Cutoff() { return dynamic_cast<VstParam&>(*mController->getParameterObject(kCutoff)); }
 
     ScopedTestMessageThread mMessageThread;
     Steinberg::IPtr<TestController> mController = MakeController();
@@ -162,6 +172,104 @@ TEST_F(ControllerSmallOps, AnOptimisedFloatBackAtItsDefaultLeavesThePreferencesF
     EXPECT_NE(fileText().find("Zoom"), std::string::npos);
     // A slot without an instrument saves nothing and succeeds.
     EXPECT_TRUE(mController->SaveParamsToPreferences(1));
+}
+
+TEST_F(ControllerSmallOps, MappingAndUnitEditsReachTheParameterAndItsDescriptor)
+{
+    MappingTools::PotardMappingVariant mapping;
+    mapping.SetRange(20.0f, 20000.0f);
+    mController->SetParamMapping(kCutoff, mapping);
+    EXPECT_EQ(Cutoff().GetMapping().GetMax(), 20000.0f);
+    EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mMapping.GetMax(), 20000.0f);
+
+    // An internal parameter has no mapping of its own; its descriptor still takes the record.
+    mController->SetParamMapping(kZoom, mapping);
+    EXPECT_EQ(mController->GetParamDescriptor(kZoom).mMapping.GetMin(), 20.0f);
+
+    // The host keeps the units it was shown; our unit text and the descriptor's change.
+    mController->SetParamUnit(kCutoff, "Hz");
+    EXPECT_EQ(Cutoff().GetUnit(), "Hz");
+    EXPECT_EQ(HostText(Cutoff().getInfo().units), "");
+    EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mUnit, "Hz");
+    mController->SetParamUnit(kTheme, "%");
+    EXPECT_EQ(dynamic_cast<BaseParameter*>(Find(kTheme))->GetUnit(), "%");
+    EXPECT_EQ(mController->GetParamDescriptor(kTheme).mUnit, "%");
+
+    // An identifier beyond the slots edits the fallback descriptor; a live descriptor is untouched.
+    const ParamId beyond = MakeParamIdFromLocal(7, 0);
+    mController->SetParamUnit(beyond, "dB");
+    EXPECT_EQ(mController->GetParamDescriptor(beyond).mUnit, "dB");
+    EXPECT_EQ(mController->GetParamDescriptor(kCutoff).mUnit, "Hz");
+}
+
+TEST_F(ControllerSmallOps, APresetValueIsTakenOnlyWhenItsKindAndSizeSuit)
+{
+    const auto block = [](size_t inSize) { return ParamValue(nullptr, inSize); };
+    struct Case
+    {
+        const char* mWhat;
+        ParamId mId;
+        ParamValue mValue;
+        bool mTaken;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"block too long", kWave, block(kBlockSize + 8), false});
+    cases.push_back({"block that fits", kWave, block(kBlockSize), true});
+    cases.push_back({"variable size", kSample, block(kBlockSize + 8), true});
+    cases.push_back({"float for data", kWave, ParamValue(0.5f), false});
+    cases.push_back({"data for float", kCutoff, block(4), false});
+    cases.push_back({"float", kCutoff, ParamValue(0.25f), true});
+    cases.push_back({"no parameter", kInternalParamBit | 99, ParamValue(0.25f), false});
+    for (Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        const ParamDescriptor& descriptor =
+            mController->GetParamDescriptor(c.mId == (kInternalParamBit | 99) ? kTheme : c.mId);
+        const ParamValue sent = c.mValue;
+        if (ParamInterface* parameter = Find(c.mId))
+            parameter->SetChanged(false);
+        mHandler->mCalls.clear();
+        EXPECT_EQ(BaseController::SetCompatibleParamValue(mController->MakeSlotData(0, 0), descriptor,
+                                                          ChangeSource::kPresetLoading, c.mId, std::move(c.mValue)),
+                  c.mTaken);
+        if (c.mTaken)
+        {
+            EXPECT_TRUE(c.mValue.IsFloat());
+            EXPECT_EQ(c.mValue.GetSize(), sizeof(float));
+            EXPECT_TRUE(Find(c.mId)->GetValue() == sent);
+            EXPECT_TRUE(Find(c.mId)->IsChanged());
+        }
+        else
+        {
+            // A refused value stays with the caller.
+            EXPECT_TRUE(c.mValue == sent);
+        }
+    }
+    // The host is not told here: the pending mark announces it later.
+    EXPECT_TRUE(mHandler->mCalls.empty());
+}
+
+TEST_F(ControllerSmallOps, ThePresetBrowserIsHandedToThePresetManager)
+{
+    using namespace JuceVelmoraLib;
+    mController->CreatePresetBrowser("presets.db", {"Lead"}, false); // no preset manager: nothing
+
+    IPresetManager manager;
+    mController->SetPresetManager(&manager);
+    mController->CreatePresetBrowser("presets.db", {"Lead", "Pad"}, false);
+    PresetBrowserController* browser = manager.GetPresetBrowserController();
+    EXPECT_EQ(dynamic_cast<LumaketController*>(browser), nullptr);
+    EXPECT_EQ(browser->GetDatabasePath(), "presets.db");
+    EXPECT_EQ(browser->GetInstrumentNames(), (std::vector<std::string>{"Lead", "Pad"}));
+    EXPECT_EQ(browser->GetPresetManager(), &manager);
+    // A test program never populates the database.
+    EXPECT_FALSE(browser->IsPopulationStarted());
+
+    // The store flag picks the store's controller, which replaces the previous one.
+    mController->CreatePresetBrowser("store.db", {}, true);
+    EXPECT_NE(dynamic_cast<LumaketController*>(manager.GetPresetBrowserController()), nullptr);
+    EXPECT_EQ(manager.GetPresetBrowserController()->GetDatabasePath(), "store.db");
+    mController->SetPresetManager(nullptr);
 }
 
 } // namespace
