@@ -150,6 +150,8 @@ struct ParamDescriptor
     void SetPreProcessorParamId(std::optional<int32_t> inId) noexcept;
 
     bool IsDataParameter() const noexcept { return mDefaultValue.IsData(); }
+    // The largest value the parameter takes: a float is its 4 bytes (mDataSize stays 0 for floats).
+    size_t MaxValueSize() const noexcept { return IsDataParameter() ? mDataSize : sizeof(float); }
     bool IsTransmitted() const noexcept { return mTransmissionMode.Load() != TransmissionMode::kNotTransmitted; }
     size_t GetItemCount() const noexcept { return mItemList != nullptr ? mItemList->GetCount() : 0; }
     // Two or more mappings make the parameter a macro.

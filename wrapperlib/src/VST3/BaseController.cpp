@@ -1,5 +1,6 @@
 #include "VST3/BaseController.h"
 
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
 #include "VST3/PerformanceManagerImpl.h"
@@ -60,6 +61,7 @@ BaseController::BaseController()
       mUndoSystem([](JuceVelmoraLib::UndoSystem::Task inTask) { PostToMessageThread(std::move(inTask)); })
 {
     const HostCallScope scope;
+    mMessageListener = std::make_unique<BaseControllerMessageListener>(*this);
     VLOG("init", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "BaseController", "] ",
          static_cast<const void*>(this));
 

@@ -56,6 +56,7 @@ class PerformanceManagerImpl;
 
 namespace Velmora::WrapperLib {
 
+class BaseControllerMessageListener;
 class ContentLoader;
 class RemoteController;
 
@@ -142,6 +143,15 @@ public:
     OBJ_METHODS(BaseController, Steinberg::Vst::SingleComponentEffect)
     Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID iid, void** obj) override;
     REFCOUNT_METHODS(Steinberg::Vst::SingleComponentEffect)
+
+    //--- IEditController: the host's value calls (message thread).
+    // -1.0 is accepted and ignored; other values outside 0..1, a preset load in progress and a
+    // parameter without a host object give kResultFalse; an equal value or the parameter under an
+    // open gesture is ignored with kResultOk.
+    Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID inId,
+                                                     Steinberg::Vst::ParamValue inValue) override;
+    // 0 without a host parameter or for a value holding data.
+    Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
 
     //--- IEditController2
     // kResultOk in every case; with inOnlyCheck nothing else happens.
@@ -297,7 +307,7 @@ public:
     ParamInterface& AddParamListener(ParamId inId, IParamListener& ioListener) override;
     ParamInterface& GetParamInterface(ParamId inId) override;
     DataBlock GetParamData(ParamId inId) const override;
-    // Stores the value in the parameter and tells its listeners with the source.
+    // A copy of the value through the value path below.
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
     // The registration counter: one change source per action, from 13 on.
     ParamChangeSource TakeNextChangeSource() override;
@@ -324,6 +334,77 @@ public:
     // The name of the parameter's descriptor in its slot's instrument; "" for a slot beyond the
     // records or an unknown parameter.
     std::string GetParamName(uint32_t inParamId) const override;
+
+    //--- The value path. Every change, from any source and thread, ends here.
+    // Off the message thread (when a message manager exists) the value is moved into a posted
+    // message and true comes at once; on it the change is applied to the live tables. False for a
+    // slot out of range or an unknown parameter.
+    bool SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue) override;
+    // The message-thread body: checks kind and size, records undo, marks the preset modified,
+    // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
+    // each step as the change source asks. False for a null parameter, a refused value or source 6.
+    bool ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
+                         uint32_t inSlot);
+    // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
+    // logged only.
+    void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
+    // Kinds 2 to 5 of the message listener: posted off the message thread, handled at once on it.
+    void PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
+    // The host parameter being applied from the host right now (-1: none); the MIDI output reads it.
+    int32_t GetParamIdAutomation() const noexcept { return mParamIdAutomation; }
+    // The host parameter of the open gesture (-1: none).
+    int32_t GetEditedParamId() const noexcept { return mEditedParamId; }
+    BaseControllerMessageListener& GetMessageListener() noexcept { return *mMessageListener; }
+    // The preset manager the value path marks and asks; not owned. None until initialisation
+    // builds one.
+    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept { mPresetManager = inManager; }
+
+    //--- Description edits and small operations (message thread).
+    // Renames the parameter (empty: its descriptor's display name); a host parameter whose title
+    // really changed asks the host to re-read the titles, outside loads and state restores.
+    void SetParamName(ParamId inId, const std::string& inName);
+    void SetParamDefault(ParamId inId, float inValue);
+    // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.
+    bool UpdateMpeSettings(ParamId inId);
+    bool GetMpeEnabled() const noexcept { return mMpeEnabled; }
+    int32_t GetMpeGlobalChannel() const noexcept { return mMpeGlobalChannel; }
+    int32_t GetMpeSlideController() const noexcept { return mMpeSlideController; }
+    int32_t GetMpeNoteChannels() const noexcept { return mMpeNoteChannels; }
+    // Writes the parameter (or every "savedinpreffile" one of the slot) to the slot's preferences
+    // and saves them; a float of an "optimizesave" parameter back at its default leaves the file.
+    bool SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId);
+    bool SaveParamsToPreferences(uint32_t inSlot) override { return SaveParamsToPreferences(inSlot, std::nullopt); }
+    //--- IUnitInfo: MIDI channel k of the event input is unit k + 1.
+    Steinberg::tresult PLUGIN_API getUnitByBus(Steinberg::Vst::MediaType inType, Steinberg::Vst::BusDirection inDir,
+                                               Steinberg::int32 inBusIndex, Steinberg::int32 inChannel,
+                                               Steinberg::Vst::UnitID& outUnitId) override;
+
+    //--- Edit gestures and the GUI's parameter controllers (message thread).
+    void BeginEdit(uint32_t inSource, uint32_t inId) override;
+    void EndEdit(uint32_t inSource, uint32_t inId) override;
+    // Adds the controller to the identifier's listeners once (-1 or null adds nothing) and returns
+    // the next registration number either way.
+    int32_t RegisterController(ParamId inId, IParamListener* ioController);
+    // Removal for an identifier that still has a parameter; otherwise logged only.
+    void UnregisterController(ParamId inId, IParamListener* ioController);
+    void ChangeRegisteredController(IParamListener* ioController, ParamId inOldId, ParamId inNewId);
+
+    //--- Undo (message thread).
+    void SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled);
+    bool IsUndoEnabled() const noexcept { return undoEnabled; }
+    void AddUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener) { mUndoSystem.AddListener(inListener); }
+    void RemoveUndoListener(JuceVelmoraLib::IUndoSystem::Listener* inListener)
+    {
+        mUndoSystem.RemoveListener(inListener);
+    }
+    // Turns a change about to be stored into an undo step when its source and descriptor allow;
+    // forced skips those checks (equal values still record nothing).
+    void RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced);
+    // The next change of the identifier is not recorded (a target moved by its mapping source).
+    void SkipNextUndoRecord(ParamId inId) { mSkipSet.insert(inId); }
+    // A whole preset change as one step: values, identity and the modified mark come back on undo.
+    void BeginPresetChangeRecord(int32_t inKind) override;
+    void EndPresetChangeRecord() override;
 
     //--- IParamListener: the controller listens to its own parameters.
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
@@ -398,8 +479,31 @@ protected:
     // slot's refresh-pending flag; the announcement itself comes with the table exchange.
     virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
+    // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
+    // controller; otherwise whether the queue took the bytes.
+    virtual std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize);
+    // Message kinds 2, 4 and 5 (state data, unsupported sample rate, mono or stereo default preset),
+    // handled by the parts that own them.
+    virtual void HandleControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
+    // A timer of the message listener fired (engine unload, hardware sync, editor focus, hardware
+    // start); the parts that start them act here.
+    virtual void OnControllerTimer(int inTimerId);
+    // Called after a parameter change was added to the undo history.
+    virtual void OnUndoRecorded(uint32_t inSource, ParamId inId, const ParamValue& inValue);
+    // Undo steps are message-thread work; a debug build says so where it is broken.
+    void AssertUndoOnMessageThread() const;
+    // The undo naming and grouping rules of the other instruments the controller serves; false when
+    // the change must not be recorded.
+    bool ApplyInstrumentUndoRules(uint32_t inSource, const std::string& inName, const ParamValue& inValue,
+                                  uint32_t inInstrument);
+    // Undo on, the history free and recording, no state being applied, and the source and the
+    // descriptor allow a step.
+    bool IsUndoRecordingOpen(uint32_t inSource, const ParamDescriptor& inDescriptor) const;
+
     // Destroyed last: the lock held while the members go (see the destructor).
     std::optional<HostCallScope> mTeardownScope;
+
+    friend class BaseControllerMessageListener;
 
     // Shared so that a task posted to the message thread holds it only while it records, and finds
     // it gone once the controller is destroyed.
@@ -419,6 +523,7 @@ protected:
     // The open editor view; not owned (the host releases it). Termination must leave it null.
     Steinberg::Vst::EditorView* mPlugView = nullptr;
     int32_t mRegistrationCounter = kFirstRegistrationId;
+    JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
     std::array<SlotRecord, mSlotNb> mSlots;
     std::array<SlotRecord, mSlotNb> mLoadingSlots;
     // Slot 0's host-visible parameters of the loading set.
@@ -439,7 +544,8 @@ protected:
     uint32_t mInstrumentId = 0;
     JuceVelmoraLib::UndoSystem mUndoSystem;
     bool undoEnabled = true;
-    // The state after the last recorded preset change, and before the open one.
+    // The state after the last recorded preset change, and before the open one. presetAfter's
+    // value maps are also the last-value memory of the parameters presets keep.
     JuceVelmoraLib::PresetData presetAfter;
     JuceVelmoraLib::PresetData presetBefore;
     bool presetWasModified = false;
@@ -450,6 +556,8 @@ protected:
     int32_t panicParamId = -1;
     // Parameters whose next change is not recorded for undo.
     std::set<uint32_t> mSkipSet;
+    // A track's conversion to synthesis holds one undo step open until its voice path changes.
+    bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
     uint8_t mInitialStateResult = 1;
@@ -478,6 +586,8 @@ private:
     void PostBootFirstMessage();
 
     LoggerUse mLoggerUse;
+    // Destroyed first: no message or timer reaches the members once they start to go.
+    std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 };
 
 } // namespace Velmora::WrapperLib

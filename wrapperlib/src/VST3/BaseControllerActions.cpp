@@ -139,14 +139,6 @@ IActionController::DataBlock BaseController::GetParamData(ParamId inId) const
     return {parameter->GetValue().GetBytes(), parameter->GetValue().GetSize()};
 }
 
-void BaseController::SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
-{
-    auto* parameter = dynamic_cast<BaseParameter*>(inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr);
-    if (parameter == nullptr)
-        return;
-    parameter->SetValue(inValue, inSource, true);
-}
-
 ParamChangeSource BaseController::TakeNextChangeSource()
 {
     return static_cast<ParamChangeSource>(mRegistrationCounter++);

@@ -1,6 +1,12 @@
 #pragma once
 
+#include "Params/ParamId.h"
+
+#include <cstdint>
+
 namespace Velmora::WrapperLib {
+
+class ParamValue;
 
 // Parameter access through the controller. The controller is only ever destroyed as a whole,
 // never through this face.
@@ -8,9 +14,14 @@ class IParamManager
 {
 public:
     virtual ~IParamManager() = default;
-
     // Whether a slot's editor is being built, a preset is loading or a state is being applied.
     virtual bool IsBusy() const = 0;
+    // Every parameter change ends here, from any thread: off the message thread the value is
+    // moved into a posted message (the caller's is left as the float 0) and true comes at once.
+    virtual bool SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue) = 0;
+    // Brackets a widget's or an encoder's changes: the host's gesture and the undo gesture.
+    virtual void BeginEdit(uint32_t inSource, uint32_t inId) = 0;
+    virtual void EndEdit(uint32_t inSource, uint32_t inId) = 0;
 };
 
 } // namespace Velmora::WrapperLib

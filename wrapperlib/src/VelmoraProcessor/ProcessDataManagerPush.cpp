@@ -60,7 +60,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(ParamId inId, cons
     // descriptor's size unless it may vary.
     const bool isFloat = desc.mDefaultValue.IsFloat();
     const bool variable = (desc.mBehaviourFlags & BehaviourFlag::kVariableSize) != 0;
-    if (isFloat ? inSize != sizeof(float) : (inSize > desc.mDataSize && !variable))
+    if (isFloat ? inSize != desc.MaxValueSize() : (inSize > desc.MaxValueSize() && !variable))
     {
         log.Log("internal", CLog::kError, "message and data size are not coherent for param ", desc.mName);
         return false;

@@ -5,13 +5,16 @@
 
 #include "jucevelmoralib/src/Preset/PresetLoadState.h"
 
+#include <base/source/fobject.h>
 #include <juce_events/juce_events.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -85,6 +88,8 @@ public:
     using BaseController::mProcessCalled;
     using BaseController::mStateRestore;
     using IParametersModifier::GetReservedParamIds;
+    using IParametersModifier::mInitialized;
+    using BaseController::mHostFamily;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
@@ -111,6 +116,66 @@ protected:
         mRefreshes.push_back({inSlot, inSource});
         BaseController::RefreshSlot(inSlot, inSource, inCallback);
     }
+};
+
+// A parameter listener that keeps what it was told.
+class RecordingParamListener : public IParamListener
+{
+public:
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override
+    {
+        mChanges.push_back({inId, inValue.TryGetFloat().value_or(-1.0f), inSource});
+    }
+
+    struct Change
+    {
+        ParamId mId;
+        float mValue;
+        ParamChangeSource mSource;
+        bool operator==(const Change&) const = default;
+    };
+    std::vector<Change> mChanges;
+};
+
+// The host's side of the edit calls, in order: "begin 0", "perform 0 0.25", "end 0", "restart 16".
+class RecordingComponentHandler : public Steinberg::FObject, public Steinberg::Vst::IComponentHandler
+{
+public:
+    Steinberg::tresult PLUGIN_API beginEdit(Steinberg::Vst::ParamID inId) override
+    {
+        mCalls.push_back("begin " + std::to_string(inId));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API performEdit(Steinberg::Vst::ParamID inId, Steinberg::Vst::ParamValue inValue) override
+    {
+        mCalls.push_back("perform " + std::to_string(inId) + " " + std::to_string(inValue).substr(0, 4));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API endEdit(Steinberg::Vst::ParamID inId) override
+    {
+        mCalls.push_back("end " + std::to_string(inId));
+        return Steinberg::kResultOk;
+    }
+    Steinberg::tresult PLUGIN_API restartComponent(Steinberg::int32 inFlags) override
+    {
+        mCalls.push_back("restart " + std::to_string(inFlags));
+        return Steinberg::kResultOk;
+    }
+    size_t CountOf(std::string_view inPrefix) const
+    {
+        size_t count = 0;
+        for (const std::string& call : mCalls)
+            count += call.starts_with(inPrefix) ? 1 : 0;
+        return count;
+    }
+
+    OBJ_METHODS(RecordingComponentHandler, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE(IComponentHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+    std::vector<std::string> mCalls;
 };
 
 // The host's way of owning a controller: the last release deletes it.

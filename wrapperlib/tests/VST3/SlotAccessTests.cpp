@@ -334,29 +334,11 @@ TEST_F(SlotAccess, MidiAssignmentParametersComeFromSlotZerosTables)
 
 // --- What the actions ask ---------------------------------------------------------------------
 
-class RecordingListener : public IParamListener
-{
-public:
-    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override
-    {
-        mChanges.push_back({inId, inValue.TryGetFloat().value_or(-1.0f), inSource});
-    }
-
-    struct Change
-    {
-        ParamId mId;
-        float mValue;
-        ParamChangeSource mSource;
-        bool operator==(const Change&) const = default;
-    };
-    std::vector<Change> mChanges;
-};
-
 TEST_F(SlotAccess, ActionsFindListenAndSetParametersOfTheirSlot)
 {
     Build(1, kQuery);
     const ParamId level = 0x80000002u + 1'000'000u;
-    RecordingListener listener;
+    RecordingParamListener listener;
     EXPECT_EQ(&mController->AddParamListener(level, listener), &mController->GetSlot(1).mInternalParameters[2]);
     mController->AddParamListener(level, listener);
     const ParamChangeSource source = mController->TakeNextChangeSource();
@@ -364,7 +346,7 @@ TEST_F(SlotAccess, ActionsFindListenAndSetParametersOfTheirSlot)
     EXPECT_EQ(mController->TakeNextChangeSource(), 14u);
     mController->SetParamValue(source, level, ParamValue(0.2f));
     // Registered once, told once.
-    EXPECT_EQ(listener.mChanges, (std::vector<RecordingListener::Change>{{level, 0.2f, source}}));
+    EXPECT_EQ(listener.mChanges, (std::vector<RecordingParamListener::Change>{{level, 0.2f, source}}));
     EXPECT_EQ(mController->GetParamData(level + 1), (IActionController::DataBlock{nullptr, 0}));
     const IActionController::DataBlock blob = mController->GetParamData(level - 1);
     EXPECT_EQ(std::string(static_cast<const char*>(blob.first), blob.second), kThreeBytes);

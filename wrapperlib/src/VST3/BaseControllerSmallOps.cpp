@@ -1,0 +1,123 @@
+// Run-time edits of a parameter's description, the MPE settings, saving to the preferences and the
+// unit of a MIDI channel.
+
+#include "VST3/BaseController.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "basictools/CLog.h"
+
+#include <algorithm>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr uint32_t kMpeEnabled = 44;
+constexpr uint32_t kMpeGlobalChannel = 45;
+constexpr int32_t kMidiChannelCount = 16;
+
+// Stores the setting when it differs; true when it did.
+template <class Value>
+bool Update(Value& ioSetting, Value inValue)
+{
+    if (ioSetting == inValue)
+        return false;
+    ioSetting = inValue;
+    return true;
+}
+
+} // namespace
+
+void BaseController::SetParamName(ParamId inId, const std::string& inName)
+{
+    if (inId == kNoParamId)
+        return;
+    auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
+    if (parameter == nullptr || parameter->GetName() == inName)
+        return;
+    parameter->SetName(inName.empty() ? GetParamDescriptor(inId).mDisplayName : inName);
+    if (getComponentHandler() != nullptr && !IsInternal(inId) && IsInitialized() && !mPresetLoading && !mStateRestore)
+        getComponentHandler()->restartComponent(Vst::kParamTitlesChanged);
+}
+
+void BaseController::SetParamDefault(ParamId inId, float inValue)
+{
+    if (auto* parameter = dynamic_cast<BaseParameter*>(inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr))
+        parameter->SetDefault(inValue);
+}
+
+bool BaseController::UpdateMpeSettings(ParamId inId)
+{
+    const auto is = [&](uint32_t inNumber)
+    {
+        const std::optional<ParamId> id = GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, 0);
+        return id.has_value() && *id == inId;
+    };
+    if (!is(kMpeEnabled) && !is(kMpeGlobalChannel) && !is(ReservedInternal::kMpeSlideCC) &&
+        !is(ReservedInternal::kMpeNoteChannelsNb))
+        return false;
+    const ParamInterface* parameter = FindParamInCallerSet(inId);
+    // A data value logs and counts as 0.
+    const float value = parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0f;
+    if (is(kMpeEnabled))
+        return Update(mMpeEnabled, value >= 0.5f);
+    if (is(kMpeGlobalChannel))
+        return Update(mMpeGlobalChannel, value <= 0.5f ? 0 : 15);
+    if (is(ReservedInternal::kMpeSlideCC))
+        return Update(mMpeSlideController, std::clamp(static_cast<int32_t>(value * 120.0f), 0, 119));
+    const auto channels = static_cast<int32_t>(value * 15.0f);
+    return Update(mMpeNoteChannels, channels < 1 ? 1 : (channels < 14 ? channels + 1 : 15));
+}
+
+bool BaseController::SaveParamsToPreferences(uint32_t inSlot, std::optional<ParamId> inId)
+{
+    if (inSlot >= mSlotNb)
+        return false;
+    SlotRecord& slot = mSlots[inSlot];
+    if (inSlot != 0 && slot.instrumentId == 0)
+        return true;
+
+    const auto store = [&](ParamId inParamId, const ParamDescriptor& inDescriptor, bool inOptimise)
+    {
+        const ParamInterface* parameter = FindParameter(inParamId, MakeSlotData(inSlot, 0));
+        if (parameter == nullptr)
+            return;
+        const ParamValue& value = parameter->GetValue();
+        if (const std::optional<float> number = value.TryGetFloat())
+        {
+            // Removed rather than skipped: an older stored value must not come back on the next load.
+            if (inOptimise && inDescriptor.mDefaultValue.IsFloat() && *number == inDescriptor.mDefaultValue.GetFloat())
+                slot.mPreferences.RemoveValue(inDescriptor.mName);
+            else
+                slot.mPreferences.SetFloatPref(inDescriptor.mName, *number);
+        }
+        else
+            slot.mPreferences.SetDataPref(inDescriptor.mName, value.GetBytes(), value.GetSize());
+    };
+
+    if (inId.has_value())
+        store(*inId, GetParamDescriptor(*inId), false);
+    else if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(slot.instrumentId))
+        for (const IndexedDescriptor& entry : descriptors->GetPrefFileParams())
+            store(MakeParamIdFromLocal(inSlot, entry.mLocalId), *entry.mDescriptor,
+                  (entry.mDescriptor->mBehaviourFlags & BehaviourFlag::kOptimizeSave) != 0);
+    return slot.mPreferences.Save();
+}
+
+tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType inType, Vst::BusDirection inDir, int32 inBusIndex,
+                                                int32 inChannel, Vst::UnitID& outUnitId)
+{
+    if (inType != Vst::kEvent || inDir != Vst::kInput || inBusIndex != 0 || inChannel < 0 ||
+        inChannel >= kMidiChannelCount)
+        return kResultFalse;
+    outUnitId = inChannel + 1;
+    return kResultTrue;
+}
+
+} // namespace Velmora::WrapperLib

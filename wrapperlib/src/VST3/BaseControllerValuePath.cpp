@@ -1,0 +1,279 @@
+// The controller's value path: every parameter change, from the host, the editor, MIDI, macros,
+// actions or the engine, is checked, stored, announced and forwarded here.
+
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "Params/ParamDescriptor.h"
+
+#include "basictools/CLog.h"
+
+#include <juce_events/juce_events.h>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr uint64_t kMarksModifiedMask = 0x7;
+constexpr uint64_t kAlwaysForwarded = 0x80;
+constexpr int32_t kHostFamilyForwardingMidi = 3;
+constexpr int32_t kHostFamilyDirectToProcessor = 7;
+
+bool IsSilentSource(uint32_t inSource) noexcept
+{
+    return inSource == ChangeSource::kWrapper || inSource == ChangeSource::kOther ||
+           inSource == ChangeSource::kPresetLoading;
+}
+
+bool HasMessageManager() noexcept
+{
+    return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
+}
+
+// A float travels as its own 4 bytes, a data value as its block.
+const void* BytesOf(const ParamValue& inValue, float& outScratch) noexcept
+{
+    if (!inValue.IsFloat())
+        return inValue.GetBytes();
+    outScratch = inValue.TryGetFloat().value_or(0.0f);
+    return &outScratch;
+}
+
+} // namespace
+
+bool BaseController::SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue)
+{
+    if (HasMessageManager() && !IsOnMessageThread())
+    {
+        BaseControllerMessageListener::PostMessageToMessageQueue message;
+        message.mKind = BaseControllerMessageListener::eParamManagerSetParamValue;
+        message.mFirst = inSource;
+        message.mSecond = inId;
+        message.mValue = std::move(ioValue);
+        mMessageListener->Post(std::move(message));
+        return true;
+    }
+
+    const uint32_t outSlotId = SlotOf(inId);
+    if (outSlotId >= mSlotNb)
+    {
+        VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", "\n[LOG] ## ",
+             VLOG_VALUE(outSlotId), "\n[LOG] ## ", MakeLogNamedValue("mSlotNb", mSlotNb));
+        return false;
+    }
+    ParamInterface* parameter = FindParameter(inId, MakeSlotData(outSlotId, 0));
+    return ApplyParamValue(inSource, inId, ioValue, parameter, outSlotId);
+}
+
+void BaseController::SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
+{
+    ParamValue value(inValue);
+    SetParamValue(static_cast<uint32_t>(inSource), static_cast<uint32_t>(inId), value);
+}
+
+bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue,
+                                     ParamInterface* ioParam, uint32_t inSlot)
+{
+    if (ioParam == nullptr)
+        return false;
+
+    const bool singleEdit = inSource == ChangeSource::kEditWithoutGesture;
+    if (singleEdit)
+        beginEdit(inId);
+    // A refused value still closes the host gesture it opened.
+    struct GestureEnd
+    {
+        BaseController& mController;
+        bool mOpen;
+        ParamId mId;
+        ~GestureEnd()
+        {
+            if (mOpen)
+                mController.endEdit(mId);
+        }
+    } gestureEnd{*this, singleEdit, inId};
+    // Whatever way the change ends, the host change it stood for is over.
+    struct AutomationReset
+    {
+        int32_t& mAutomation;
+        bool mHostSource;
+        ParamId mId;
+        ~AutomationReset()
+        {
+            if (mHostSource && mAutomation == static_cast<int32_t>(mId))
+            {
+                VLOG("parameters", CLog::kInfo, "Reset mParamIdAutomation to -1");
+                mAutomation = -1;
+            }
+        }
+    } automationReset{mParamIdAutomation, inSource == ChangeSource::kHost, inId};
+
+    if (!IsSilentSource(inSource))
+        RecordParamChangeForUndo(inSource, inId, inValue, false);
+
+    const ParamDescriptor& descriptor = GetParamDescriptor(inId);
+    if (descriptor.IsDataParameter() != inValue.IsData())
+    {
+        VLOG("parameters", CLog::kError, "Invalid parameter type ", descriptor.mName);
+        return false;
+    }
+    const bool variableSize = (descriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) != 0;
+    if (!variableSize && inValue.GetSize() > descriptor.MaxValueSize())
+    {
+        VLOG("parameters", CLog::kError, "parameter value size set (", inValue.GetSize(),
+             ") is bigger than the param data descriptor size (", descriptor.MaxValueSize(), ") ", descriptor.mName);
+        return false;
+    }
+
+    if (inSource == ChangeSource::kHost && !IsInternal(inId) && mParamIdAutomation == -1)
+    {
+        VLOG("parameters", CLog::kInfo, "Set mParamIdAutomation to ", inId);
+        mParamIdAutomation = static_cast<int32_t>(inId);
+    }
+
+    const uint64_t behaviour = descriptor.mBehaviourFlags;
+    const bool engineMayMark = inSource != ChangeSource::kEngine || descriptor.mUpdatePresetChangeFromEngine;
+    if (mPresetManager != nullptr && !IsSilentSource(inSource) && engineMayMark &&
+        (behaviour & BehaviourFlag::kNotSetModified) == 0 && (behaviour & kMarksModifiedMask) != 0 &&
+        !mPresetManager->IsPresetLoading() && !IsBusy())
+    {
+        if (inSource == ChangeSource::kHost || !(ioParam->GetValue() == inValue))
+            mPresetManager->MarkCurrentPresetModified(static_cast<int>(inSlot));
+    }
+
+    if (inSource == ChangeSource::kMidiCcRaw)
+    {
+        float scratch = 0.0f;
+        ioParam->SetValue(BytesOf(inValue, scratch), inValue.GetSize(), inSource);
+        return false;
+    }
+    if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
+        parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
+
+    bool eligible = inSource >= ChangeSource::kMacroGesture || inSource == ChangeSource::kController ||
+                    inSource == ChangeSource::kMacroManager || inSource == ChangeSource::kEditWithoutGesture;
+    if (mHostFamily == kHostFamilyForwardingMidi && inSource == ChangeSource::kMidiCcAfterTakeover)
+        eligible = true;
+    const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && eligible);
+    if (!send)
+        return true;
+
+    if (inSlot != 0 || IsInternal(inId))
+    {
+        SendParamDataToEngine(inId, inValue);
+        return true;
+    }
+    if (mHostFamily == kHostFamilyDirectToProcessor && mParamIdAutomation != -1 &&
+        mParamIdAutomation != static_cast<int32_t>(inId))
+    {
+        VLOG("parameters", CLog::kWarning, "dont performEdit ", inId, " (", descriptor.mName, ") during parameter ",
+             mParamIdAutomation, " automation. Send directly to the processor.");
+        SendParamDataToEngine(inId, inValue);
+        return true;
+    }
+    const float normalised = inValue.TryGetFloat().value_or(0.0f);
+    mPerformEditParamId = static_cast<int32_t>(inId);
+    VLOG("parameters", CLog::kNotice, "[performEdit] ", inId, " ", descriptor.mName);
+    const tresult result = performEdit(inId, normalised);
+    mPerformEditParamId = -1;
+    if (result != kResultOk && !mHardwareSyncDone)
+        VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ",
+             descriptor.mName, " value ", normalised);
+    return true;
+}
+
+void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inValue)
+{
+    float scratch = 0.0f;
+    const std::optional<bool> pushed = PushParamDataToEngine(inId, BytesOf(inValue, scratch), inValue.GetSize());
+    if (!pushed.has_value())
+        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
+             ", name:", GetParamName(inId), ") PluginManager or ProcessDataMgr not initialized");
+    else if (!*pushed)
+        VLOG("parameters", CLog::kError, "Processor: could not process internal paramdata (id:", inId,
+             ", name:", GetParamName(inId), ")");
+}
+
+std::optional<bool> BaseController::PushParamDataToEngine(ParamId /*inId*/, const void* /*inData*/, size_t /*inSize*/)
+{
+    return std::nullopt;
+}
+
+void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat)
+{
+    BaseControllerMessageListener::PostMessageToMessageQueue message;
+    message.mKind = inKind;
+    message.mFirst = inValue;
+    // The event entry always names slot 0.
+    message.mSecond = 0;
+    message.mValue = ParamValue(inFloat);
+    if (HasMessageManager() && !IsOnMessageThread())
+        mMessageListener->Post(std::move(message));
+    else
+        mMessageListener->HandleMessage(message);
+}
+
+void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/, float /*inFloat*/)
+{
+    VLOG("message", CLog::kDebug, "No handler yet for controller event ", inKind);
+}
+
+void BaseController::OnControllerTimer(int /*inTimerId*/)
+{
+}
+
+tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)
+{
+    return GuardHostCall("setParamNormalized", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             if (mPresetLoading || (mPresetManager != nullptr && mPresetManager->IsPresetLoading()))
+                             {
+                                 VLOG("parameters", CLog::kInfo, "Preset is loading : do not process host event.");
+                                 return kResultFalse;
+                             }
+                             VLOG("parameters", CLog::kInfo, "Controller::setParamNormalized(cc:", inId, ") ",
+                                  inValue);
+                             if (inValue < 0.0 || inValue > 1.0)
+                                 return inValue == -1.0 ? kResultOk : kResultFalse;
+
+                             const auto value = static_cast<float>(inValue);
+                             if (GetParamValue(inId) == value)
+                             {
+                                 VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,
+                                      "] IGNORED (equal value) ", value);
+                                 return kResultOk;
+                             }
+                             if (static_cast<int32_t>(inId) == mEditedParamId)
+                             {
+                                 VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,
+                                      "] IGNORED (param under edition) ", value);
+                                 return kResultOk;
+                             }
+                             Vst::Parameter* parameter = getParameterObject(inId);
+                             if (parameter == nullptr)
+                                 return kResultFalse;
+                             parameter->setNormalized(inValue);
+                             ParamValue newValue(value);
+                             SetParamValue(ChangeSource::kHost, inId, newValue);
+                             return kResultOk;
+                         });
+}
+
+Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
+{
+    return GuardHostCall("getParamNormalized", 0.0,
+                         [&]() -> Vst::ParamValue
+                         {
+                             if (inId == kNoParamId || IsInternal(inId))
+                                 return 0.0;
+                             const ParamInterface* parameter = FindParamInCallerSet(inId);
+                             if (parameter == nullptr)
+                                 return 0.0;
+                             return parameter->GetValue().GetFloat();
+                         });
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,592 @@
+// The controller's value path: what each change source does, the host's value calls, gestures,
+// changes from other threads, the message listener, and undo of parameter and preset changes.
+
+#include "ControllerTestSupport.h"
+#include "InstrumentFixture.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/PresetUndoableChange.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::Testing::LogCapture;
+
+namespace {
+
+constexpr uint32_t kInstrument = 9171;
+const std::string kBlob("\x01\x02\x03", 3);
+
+// Records the engine queue's pushes.
+class ValuePathController : public TestController
+{
+public:
+    using BaseController::mEditedParamId;
+    using BaseController::presetAfter;
+    std::vector<std::pair<ParamId, std::string>> mEnginePushes;
+
+protected:
+    std::optional<bool> PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize) override
+    {
+        mEnginePushes.emplace_back(inId, std::string(static_cast<const char*>(inData), inSize));
+        return true;
+    }
+};
+
+class ValuePath : public testing::Test
+{
+public:
+    static constexpr ParamId kCutoff = 0;
+    static constexpr ParamId kQuiet = 1;
+    static constexpr ParamId kLevel = kInternalParamBit | 0;
+    static constexpr ParamId kBlobId = kInternalParamBit | 1;
+
+    ValuePath()
+    {
+        using namespace BehaviourFlag;
+        DefineInstrument(kInstrument, {
+                                          TestParam::Host("Cutoff").Default(0.5f).Behaviour(kSavedInState | kSavedInPreset),
+                                          TestParam::Host("Quiet").Default(0.5f).Behaviour(kSavedInState | kNeverUndone),
+                                          TestParam::Internal("Level").Default(0.25f).Behaviour(kSavedInPreset),
+                                          TestParam::Internal("Blob")
+                                              .Default(ParamValue(kBlob.data(), kBlob.size()))
+                                              .Behaviour(kSavedInPreset),
+                                      });
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kInstrument);
+        mController->mInitialized = 1;
+        mController->setComponentHandler(mHandler);
+        mController->SetPresetManager(&mManager);
+        mController->RegisterController(kCutoff, &mListener);
+        mController->RegisterController(kLevel, &mListener);
+    }
+    ~ValuePath() override
+    {
+        if (mController)
+            mController->setComponentHandler(nullptr);
+    }
+
+    float Value(ParamId inId) const { return mController->GetParamValue(inId); }
+    bool Set(uint32_t inSource, ParamId inId, ParamValue inValue)
+    {
+        return mController->SetParamValue(inSource, inId, inValue);
+    }
+    JuceVelmoraLib::UndoSystem& History() { return static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem()); }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<ValuePathController> mController = MakeController<ValuePathController>();
+    Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
+    JuceVelmoraLib::IPresetManager mManager;
+    RecordingParamListener mListener;
+};
+
+// --- What each change source does -------------------------------------------------------------
+
+struct SourceCase
+{
+    uint32_t mSource;
+    bool mForwarded; // performEdit for the host parameter, the engine queue for the internal one
+    bool mRecorded;
+    bool mMarksModified;
+    bool mResult;
+};
+
+class ValuePathSources : public ValuePath, public testing::WithParamInterface<SourceCase>
+{
+};
+
+TEST_P(ValuePathSources, StoreNotifyForwardRecordAndMarkAsTheSourceSays)
+{
+    const SourceCase& c = GetParam();
+    for (const ParamId id : {kCutoff, kLevel})
+    {
+        SCOPED_TRACE(id);
+        mManager.SetPresetModified(false);
+        mListener.mChanges.clear();
+        mHandler->mCalls.clear();
+        mController->mEnginePushes.clear();
+        const float after = Value(id) + 0.125f;
+
+        EXPECT_EQ(Set(c.mSource, id, ParamValue(after)), c.mResult);
+
+        EXPECT_FLOAT_EQ(Value(id), after) << "stored";
+        ASSERT_EQ(mListener.mChanges.size(), 1u) << "listeners told once";
+        EXPECT_EQ(mListener.mChanges[0].mSource, c.mSource);
+        EXPECT_EQ(mManager.IsPresetModified(), c.mMarksModified);
+        if (id == kCutoff)
+        {
+            EXPECT_EQ(mHandler->CountOf("perform"), c.mForwarded ? 1u : 0u);
+            EXPECT_TRUE(mController->mEnginePushes.empty());
+        }
+        else
+        {
+            EXPECT_EQ(mHandler->CountOf("perform"), 0u);
+            ASSERT_EQ(mController->mEnginePushes.size(), c.mForwarded ? 1u : 0u);
+            // A float travels as its four bytes, not refused for its descriptor's data size of 0.
+            if (c.mForwarded)
+                EXPECT_EQ(mController->mEnginePushes[0].second,
+                          std::string(reinterpret_cast<const char*>(&after), sizeof(float)));
+        }
+    }
+    // Both changes come within 120 ms: recorded, they are one step.
+    if (c.mRecorded)
+    {
+        ASSERT_EQ(History().GetTransactionCount(), 1u);
+        EXPECT_EQ(History().GetTransactionName(1), "Cutoff | Level");
+    }
+    else
+        EXPECT_EQ(History().GetTransactionCount(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ValuePathSources,
+                         testing::Values(SourceCase{0, false, false, true, true}, SourceCase{2, true, false, true, true},
+                                         SourceCase{3, false, true, false, true}, SourceCase{5, false, true, true, true},
+                                         SourceCase{6, false, false, true, false}, SourceCase{8, false, false, false, true},
+                                         SourceCase{10, true, true, true, true}, SourceCase{11, true, true, true, true},
+                                         SourceCase{12, true, true, true, true}),
+                         [](const testing::TestParamInfo<SourceCase>& inInfo)
+                         { return "Source" + std::to_string(inInfo.param.mSource); });
+
+TEST_F(ValuePath, KindAndSizeAreCheckedBeforeAnythingIsStored)
+{
+    LogCapture log;
+    EXPECT_FALSE(Set(2, kCutoff, ParamValue(kBlob.data(), kBlob.size())));
+    EXPECT_TRUE(log.Contains("Invalid parameter type"));
+    EXPECT_FALSE(Set(2, kBlobId, ParamValue(0.5f)));
+
+    const std::string longer("\x04\x05\x06\x07", 4);
+    EXPECT_FALSE(Set(2, kBlobId, ParamValue(longer.data(), longer.size())));
+    EXPECT_TRUE(log.Contains("is bigger than the param data descriptor size (3)"));
+    EXPECT_EQ(std::string(static_cast<const char*>(mController->GetParamData(kBlobId).first), 3), kBlob);
+
+    const std::string same("\x09\x08\x07", 3);
+    EXPECT_TRUE(Set(2, kBlobId, ParamValue(same.data(), same.size())));
+    ASSERT_EQ(mController->mEnginePushes.size(), 1u);
+    EXPECT_EQ(mController->mEnginePushes[0].second, same);
+    EXPECT_TRUE(mHandler->mCalls.empty());
+}
+
+TEST_F(ValuePath, OutOfRangeSlotsAndUnknownParametersAreRefused)
+{
+    EXPECT_FALSE(Set(2, IParametersModifier::mSlotNb * kParamIdsPerSlot, ParamValue(0.5f)));
+    EXPECT_FALSE(Set(2, 77, ParamValue(0.5f)));
+    EXPECT_THROW(mController->GetParamInterface(77), std::out_of_range);
+}
+
+TEST_F(ValuePath, ASingleEditIsBracketedByTheHostsGesture)
+{
+    EXPECT_TRUE(Set(ChangeSource::kEditWithoutGesture, kCutoff, ParamValue(0.75f)));
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"begin 0", "perform 0 0.75", "end 0"}));
+
+    // A refused value still closes the gesture it opened.
+    mHandler->mCalls.clear();
+    EXPECT_FALSE(Set(ChangeSource::kEditWithoutGesture, kCutoff, ParamValue(kBlob.data(), kBlob.size())));
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"begin 0", "end 0"}));
+}
+
+TEST_F(ValuePath, NothingIsForwardedBeforeInitialisationEnds)
+{
+    mController->mInitialized = 0;
+    EXPECT_TRUE(Set(2, kCutoff, ParamValue(0.75f)));
+    EXPECT_TRUE(Set(2, kLevel, ParamValue(0.75f)));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f);
+    EXPECT_TRUE(mHandler->mCalls.empty());
+    EXPECT_TRUE(mController->mEnginePushes.empty());
+}
+
+// --- The host's value calls --------------------------------------------------------------------
+
+TEST_F(ValuePath, SetParamNormalizedAcceptsRefusesOrIgnores)
+{
+    struct Case
+    {
+        double mValue;
+        Steinberg::tresult mResult;
+    };
+    for (const Case& c : {Case{-1.0, Steinberg::kResultOk}, Case{1.5, Steinberg::kResultFalse},
+                          Case{-0.5, Steinberg::kResultFalse}})
+    {
+        SCOPED_TRACE(c.mValue);
+        EXPECT_EQ(mController->setParamNormalized(kCutoff, c.mValue), c.mResult);
+        EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    }
+    EXPECT_TRUE(mListener.mChanges.empty());
+
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.25), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.25f);
+    EXPECT_DOUBLE_EQ(mController->getParamNormalized(kCutoff), 0.25);
+    ASSERT_EQ(mListener.mChanges.size(), 1u);
+    EXPECT_EQ(mListener.mChanges[0].mSource, ChangeSource::kHost);
+    // A host change goes not back to the host, and leaves no automation mark behind.
+    EXPECT_TRUE(mHandler->mCalls.empty());
+    EXPECT_EQ(mController->GetParamIdAutomation(), -1);
+    EXPECT_TRUE(mManager.IsPresetModified());
+}
+
+TEST_F(ValuePath, SetParamNormalizedIgnoresEqualValuesGesturesAndLoads)
+{
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kInfo);
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.5), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("IGNORED (equal value)"));
+
+    mController->BeginEdit(ChangeSource::kMacroManager, kCutoff);
+    EXPECT_EQ(mController->mEditedParamId, static_cast<int32_t>(kCutoff));
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.9), Steinberg::kResultOk);
+    EXPECT_TRUE(log.Contains("IGNORED (param under edition)"));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    mController->EndEdit(ChangeSource::kMacroManager, kCutoff);
+    EXPECT_EQ(mController->mEditedParamId, -1);
+
+    mController->mPresetLoading = true;
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.9), Steinberg::kResultFalse);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    EXPECT_TRUE(mListener.mChanges.empty());
+}
+
+// --- Gestures and registrations ---------------------------------------------------------------
+
+TEST_F(ValuePath, GesturesTellTheHostAboutSlotZerosHostParametersOnly)
+{
+    LogCapture log;
+    mController->BeginEdit(ChangeSource::kMacroManager, kLevel);
+    EXPECT_TRUE(mHandler->mCalls.empty());
+
+    mController->BeginEdit(ChangeSource::kMacroManager, kCutoff);
+    mController->BeginEdit(ChangeSource::kMacroManager, kQuiet);
+    EXPECT_TRUE(log.Contains("[BeginEdit] Currently editing param 0 while receiving another param 1"));
+    mController->EndEdit(ChangeSource::kMacroManager, kCutoff);
+    EXPECT_TRUE(log.Contains("[EndEdit] Trying to end parameter 0 while the edited parameter is 1"));
+    // Nothing is edited any more: a second end tells the host nothing.
+    mController->EndEdit(ChangeSource::kMacroManager, kQuiet);
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"begin 0", "begin 1", "end 0"}));
+}
+
+TEST_F(ValuePath, RegistrationsCountFromTheActionsCounterAndAddOnce)
+{
+    RecordingParamListener other;
+    const int32_t first = mController->RegisterController(kNoParamId, &other);
+    EXPECT_EQ(mController->RegisterController(kQuiet, &other), first + 1);
+    EXPECT_EQ(mController->RegisterController(kQuiet, &other), first + 2);
+    EXPECT_EQ(static_cast<int32_t>(mController->TakeNextChangeSource()), first + 3);
+
+    EXPECT_TRUE(Set(2, kQuiet, ParamValue(0.75f)));
+    EXPECT_EQ(other.mChanges.size(), 1u);
+
+    mController->ChangeRegisteredController(&other, kQuiet, kLevel);
+    EXPECT_TRUE(Set(2, kQuiet, ParamValue(0.25f)));
+    EXPECT_TRUE(Set(2, kLevel, ParamValue(0.75f)));
+    ASSERT_EQ(other.mChanges.size(), 2u);
+    EXPECT_EQ(other.mChanges[1].mId, kLevel);
+
+    mController->UnregisterController(kLevel, &other);
+    EXPECT_TRUE(Set(2, kLevel, ParamValue(0.5f)));
+    EXPECT_EQ(other.mChanges.size(), 2u);
+}
+
+// --- Other threads and the message listener -----------------------------------------------------
+
+TEST_F(ValuePath, SetParamValueFromAWorkerThreadReturnsAtOnceAndAppliesAfterThePump)
+{
+    std::atomic<bool> returned{false};
+    ParamValue workerValue(0.75f);
+    std::thread worker(
+        [&]
+        {
+            EXPECT_TRUE(mController->SetParamValue(ChangeSource::kMacroManager, kCutoff, workerValue));
+            returned = true;
+        });
+    worker.join();
+    EXPECT_TRUE(returned.load());
+    // The value moved into the message.
+    EXPECT_TRUE(workerValue.IsFloat());
+    EXPECT_FLOAT_EQ(workerValue.GetFloat(), 0.0f);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mListener.mChanges.empty(); }));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.75f);
+    EXPECT_EQ(mListener.mChanges[0].mSource, ChangeSource::kMacroManager);
+    EXPECT_EQ(mHandler->CountOf("perform"), 1u);
+}
+
+TEST_F(ValuePath, ChangesPostedFromAWorkerThreadFindNothingOnceTheControllerIsGone)
+{
+    std::thread worker(
+        [&]
+        {
+            ParamValue value(0.75f);
+            mController->SetParamValue(ChangeSource::kController, kCutoff, value);
+        });
+    worker.join();
+    mController->setComponentHandler(nullptr);
+    mController = nullptr;
+    // Delivered after the controller went: dropped, nothing touched (the sanitizers watch).
+    for (int i = 0; i < 5; ++i)
+        DispatchPendingMessages();
+    SUCCEED();
+}
+
+TEST_F(ValuePath, AMessageWithTheCurrentValueChangesNothing)
+{
+    BaseControllerMessageListener::PostMessageToMessageQueue message;
+    message.mKind = BaseControllerMessageListener::eControllerSetParamValue;
+    message.mFirst = ChangeSource::kMacroManager;
+    message.mSecond = kCutoff;
+    message.mValue = ParamValue(0.5f);
+    mController->GetMessageListener().HandleMessage(message);
+
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    EXPECT_FALSE(mManager.IsPresetModified());
+    EXPECT_EQ(History().GetTransactionCount(), 0u);
+}
+
+TEST_F(ValuePath, MessagesAndTimersRunInsideABoundary)
+{
+    LogCapture log;
+    // Finishing a load without a preset browser throws: the listener reports it and goes on.
+    mController->PostControllerEvent(BaseControllerMessageListener::eRefreshSlots, 4, 0.0f);
+    EXPECT_TRUE(log.Contains("The preset Browser Controller hasn't been created yet"));
+
+    BaseControllerMessageListener& listener = mController->GetMessageListener();
+    listener.StartTimer(BaseControllerMessageListener::kEditorFocusTimer);
+    EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+    EXPECT_FALSE(listener.IsTimerRunning(BaseControllerMessageListener::kEngineUnloadTimer));
+    listener.StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
+    EXPECT_FALSE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+    EXPECT_EQ(BaseControllerMessageListener::IntervalOf(BaseControllerMessageListener::kEngineUnloadTimer), 10);
+    EXPECT_EQ(BaseControllerMessageListener::IntervalOf(BaseControllerMessageListener::kHardwareSyncTimer), 1000);
+    EXPECT_EQ(BaseControllerMessageListener::IntervalOf(BaseControllerMessageListener::kEditorFocusTimer), 50);
+    EXPECT_EQ(BaseControllerMessageListener::IntervalOf(BaseControllerMessageListener::kHardwareStartTimer), 1000);
+}
+
+// --- Undo ----------------------------------------------------------------------------------------
+
+TEST_F(ValuePath, AGestureOverSeveralChangesIsOneStepThatUndoesToItsStart)
+{
+    mController->BeginEdit(ChangeSource::kMacroManager, kCutoff);
+    for (const float value : {0.6f, 0.7f, 0.8f})
+        EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(value)));
+    mController->EndEdit(ChangeSource::kMacroManager, kCutoff);
+
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    History().Undo();
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
+    // Undoing sent the value to the host and recorded nothing.
+    EXPECT_EQ(mHandler->mCalls.back(), "perform 0 0.50");
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+    History().Redo();
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.8f);
+}
+
+TEST_F(ValuePath, ChangesThatLeaveNoUndoStep)
+{
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(ValuePath&)> mChange;
+    };
+    const std::vector<Case> cases = {
+        {"equal value", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.5f)); }},
+        {"raw MIDI", [](ValuePath& t) { t.Set(ChangeSource::kMidiCcRaw, kCutoff, ParamValue(0.9f)); }},
+        {"never undone", [](ValuePath& t) { t.Set(ChangeSource::kMacroManager, kQuiet, ParamValue(0.9f)); }},
+        {"host change", [](ValuePath& t) { t.Set(ChangeSource::kHost, kLevel, ParamValue(0.9f)); }},
+        {"skip set",
+         [](ValuePath& t)
+         {
+             t.mController->SkipNextUndoRecord(kLevel);
+             t.Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.1f));
+         }},
+        {"undo off",
+         [](ValuePath& t)
+         {
+             t.mController->SetUndoEnabled(false, false);
+             t.Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.2f));
+             t.mController->SetUndoEnabled(true, false);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        c.mChange(*this);
+        EXPECT_EQ(History().GetTransactionCount(), 0u);
+    }
+    // The skip entry was used up: the next change records.
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.3f)));
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+}
+
+TEST_F(ValuePath, LastValueMemoryFollowsPresetParametersWhileUndoIsOn)
+{
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.75f));
+    Set(ChangeSource::kController, kQuiet, ParamValue(0.75f));
+    mController->SetUndoEnabled(false, false);
+    Set(ChangeSource::kController, kLevel, ParamValue(0.75f));
+    const JuceVelmoraLib::PresetData& memory = mController->presetAfter;
+    EXPECT_EQ(memory.mFloatValues.count("Cutoff"), 1u);
+    EXPECT_EQ(memory.mFloatValues.count("Quiet"), 0u);
+    EXPECT_EQ(memory.mFloatValues.count("Level"), 0u);
+}
+
+} // namespace
+
+// --- Preset changes --------------------------------------------------------------------------------
+
+namespace {
+
+class PresetChangeUndo : public ValuePath
+{
+protected:
+    PresetChangeUndo()
+    {
+        JuceVelmoraLib::PresetManager::Options options;
+        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+        options.mIsMessageThread = [] { return IsOnMessageThread(); };
+        options.mMarkerFolder = mMarkers.Path().string();
+        mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(mController.get(), std::move(options));
+        mPresets->SetPresetParamWrapper(
+            std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mPresets, *mController.get()));
+        mController->SetPresetManager(mPresets.get());
+    }
+    ~PresetChangeUndo() override { mController->SetPresetManager(nullptr); }
+
+    static JuceVelmoraLib::PresetDataId Named(const std::string& inName)
+    {
+        JuceVelmoraLib::PresetDataId id;
+        id.mName = inName;
+        id.mInstrumentKey = kInstrument;
+        return id;
+    }
+
+    Velmora::Testing::TempFolder mMarkers;
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets;
+};
+
+TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTheModifiedMark)
+{
+    mPresets->SetCurrentPresetId(Named("Before"), kInstrument);
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.3f));
+    mPresets->SetPresetModified(true);
+
+    mController->BeginPresetChangeRecord(0);
+    // The load's own changes are not recorded one by one.
+    Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
+    Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.9f));
+    mPresets->SetCurrentPresetId(Named("After"), kInstrument);
+    mPresets->SetPresetModified(false);
+    mController->EndPresetChangeRecord();
+
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Preset change: After");
+
+    History().Undo();
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.3f);
+    EXPECT_FLOAT_EQ(Value(kLevel), 0.25f);
+    EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "Before");
+    EXPECT_TRUE(mPresets->IsPresetModified());
+
+    History().Redo();
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.9f);
+    EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "After");
+    EXPECT_FALSE(mPresets->IsPresetModified());
+    // Recording is back on after the record.
+    EXPECT_TRUE(History().IsRecording());
+}
+
+TEST_F(PresetChangeUndo, AStateRestoreDuringAPresetChangeClearsTheHistoryAndRecordsAgain)
+{
+    mController->BeginPresetChangeRecord(0);
+    EXPECT_FALSE(History().IsRecording());
+    mController->mStateRestore = true;
+    mController->EndPresetChangeRecord();
+    mController->mStateRestore = false;
+    EXPECT_EQ(History().GetTransactionCount(), 0u);
+    EXPECT_TRUE(History().IsRecording());
+}
+
+} // namespace
+
+// --- The other instruments' undo steps -------------------------------------------------------------
+
+namespace {
+
+class InstrumentUndoRules : public testing::Test
+{
+protected:
+    void Build(uint32_t inInstrument, const std::vector<TestParam>& inParams)
+    {
+        DefineInstrument(inInstrument, inParams);
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), inInstrument);
+        mController->mInitialized = 1;
+    }
+    void Set(uint32_t inSource, ParamId inId, float inValue)
+    {
+        ParamValue value(inValue);
+        mController->SetParamValue(inSource, inId, value);
+    }
+    // Past the 120 ms within which changes join one step.
+    static void Pause() { std::this_thread::sleep_for(std::chrono::milliseconds(150)); }
+    JuceVelmoraLib::UndoSystem& History()
+    {
+        return static_cast<JuceVelmoraLib::UndoSystem&>(mController->GetUndoSystem());
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<ValuePathController> mController = MakeController<ValuePathController>();
+};
+
+TEST_F(InstrumentUndoRules, ASequencerCommandNamesTheStepItsEngineStepsJoin)
+{
+    using namespace BehaviourFlag;
+    Build(22, {TestParam::Host("ArpSeq_GeneratePitch").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("ArpSeq_Pitch1").Default(0.0f).Behaviour(kSavedInPreset)});
+    Set(ChangeSource::kEditWithoutGesture, 0, 1.0f);
+    Set(ChangeSource::kEngine, 1, 0.3f);
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Pitch Random Generation");
+
+    // An engine step change on its own makes no step.
+    Pause();
+    Set(ChangeSource::kEngine, 1, 0.6f);
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
+    History().Undo();
+    EXPECT_FLOAT_EQ(mController->GetParamValue(1), 0.0f);
+}
+
+TEST_F(InstrumentUndoRules, ATrackConversionIsOneStepUntilItsVoicePathChanges)
+{
+    using namespace BehaviourFlag;
+    Build(26, {TestParam::Host("2_Dorvalith_Voice_Analyse").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Voice2_WavetableVoicePath").Default(0.0f).Behaviour(kSavedInPreset),
+               TestParam::Host("Level").Default(0.0f).Behaviour(kSavedInPreset)});
+    Set(ChangeSource::kEditWithoutGesture, 0, 1.0f);
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 2, 0.5f);
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Track 2 Convert To Synthesis");
+
+    // The path change ends the held step and makes its own; what follows is a step again.
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 1, 0.5f);
+    EXPECT_EQ(History().GetTransactionCount(), 2u);
+    Pause();
+    Set(ChangeSource::kEditWithoutGesture, 2, 0.75f);
+    EXPECT_EQ(History().GetTransactionCount(), 3u);
+}
+
+} // namespace
