@@ -48,51 +48,6 @@ TEST(ForEachNode, VisitsChildElementsInDocumentOrderWithTheTagFilter)
     EXPECT_TRUE(Walk("<r/>", "").empty());
 }
 
-TEST(ForEachNode, ControlFlowNodesFailNamingThem)
-{
-    const char* const controlFlow[] = {"for", "if", "with", "array", "message", "template:knob"};
-    for (const char* name : controlFlow)
-    {
-        // Whatever the filter: the nodes a control-flow node stands for could match it.
-        const std::string xml =
-            std::string("<r><instrument/><") + name + " constant=\"1\"><instrument/></" + name + "></r>";
-        for (std::string_view tag : {"", "instrument"})
-        {
-            try
-            {
-                Walk(xml, tag);
-                ADD_FAILURE() << name << " was walked";
-            }
-            catch (const CException& error)
-            {
-                EXPECT_EQ(error.GetText(),
-                          "Control-flow node <" + std::string(name) + "> can't be expanded in this description");
-            }
-        }
-    }
-
-    // A node holding "replace" or "group" children is an array as a whole: nothing reaches the callback.
-    for (const char* name : {"replace", "group"})
-    {
-        const std::string xml = std::string("<r><instrument/><") + name + "/></r>";
-        const auto document = xml_tools::ParseString(xml);
-        DeclarativeUI::BasicShared shared;
-        int calls = 0;
-        try
-        {
-            UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, "",
-                                        [&](const rapidxml::xml_node<>&) { ++calls; });
-            ADD_FAILURE() << name << " was walked";
-        }
-        catch (const CException& error)
-        {
-            EXPECT_EQ(error.GetText(),
-                      "Control-flow node <" + std::string(name) + "> can't be expanded in this description");
-        }
-        EXPECT_EQ(calls, 0) << name;
-    }
-}
-
 TEST(LoadXmlDocument, ReadsParsesOrGivesNothing)
 {
     Testing::TempFolder folder("xmlload");

@@ -1,5 +1,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
 
+#include "basictools/CException.h"
+
+#include <string>
+
 namespace Velmora::DeclarativeUI {
 
 BasicShared::BasicShared() = default;
@@ -18,6 +22,11 @@ Signals* BasicShared::GetSignals(std::string_view) const
 Slots* BasicShared::GetSlots(std::string_view) const
 {
     return nullptr;
+}
+
+uint32_t BasicShared::ParseColour(std::string_view inText) const
+{
+    VELMORA_THROW("Colours can't be read in this description: " + std::string(inText));
 }
 
 void BasicShared::SetSyntaxVersion(int32_t inVersion) noexcept

@@ -3,6 +3,8 @@
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/stlutils/utils.h"
 
+#include <rapidxml/rapidxml.hpp>
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -42,6 +44,19 @@ public:
     virtual Signals* GetSignals(std::string_view inName) const;
     virtual Slots* GetSlots(std::string_view inName) const;
 
+    // A colour text as a 32-bit ARGB word. The skin's grammar lives with the GUI toolkit: a plain
+    // context refuses every colour with a CException naming the text.
+    virtual uint32_t ParseColour(std::string_view inText) const;
+
+    // Component templates by identifier: their definition nodes, owned by the description's document.
+    using TemplateMap = std::map<std::string, const rapidxml::xml_node<char>*, std::less<>>;
+    TemplateMap& GetComponentTemplates() noexcept { return mComponentTemplates; }
+    const TemplateMap& GetComponentTemplates() const noexcept { return mComponentTemplates; }
+
+    // True exactly while a template's definition is walked.
+    bool IsInTemplate() const noexcept { return mInTemplate; }
+    void SetInTemplate(bool inInTemplate) noexcept { mInTemplate = inInTemplate; }
+
     ConstantTable& GetStringConstants() noexcept { return mStringConstants; }
     const ConstantTable& GetStringConstants() const noexcept { return mStringConstants; }
     DoubleConstantTable& GetDoubleConstants() noexcept { return mDoubleConstants; }
@@ -58,8 +73,10 @@ private:
     ConstantTable mStringConstants;
     DoubleConstantTable mDoubleConstants;
     ColourConstantTable mColourConstants;
+    TemplateMap mComponentTemplates;
     int32_t mSyntaxVersion = 1;
     bool mDollarBraceSyntax = false;
+    bool mInTemplate = false;
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -80,6 +80,11 @@ uint32_t SShared::ResolveParamId(std::string_view inContext, std::string_view in
     return mParamResolver ? mParamResolver(inContext, inParam, ioInternal) : kUnknownParamId;
 }
 
+uint32_t SShared::ParseColour(std::string_view inText) const
+{
+    return JuceVelmoraLib::AColour::ParseColour(*this, inText).getARGB();
+}
+
 std::string SShared::SubstituteConstants(std::string_view inText) const
 {
     std::string text = BasicShared::SubstituteConstants(inText);

@@ -68,6 +68,8 @@ public:
     Slots* GetSlots(std::string_view inName) const override;
     // The base substitution, then "item_list(param)" becomes the parameter's items joined by ",".
     std::string SubstituteConstants(std::string_view inText) const override;
+    // The skin's colour grammar.
+    uint32_t ParseColour(std::string_view inText) const override;
 
     std::unordered_map<std::string, SmartComponent*>& GetComponents() noexcept { return mComponents; }
     const std::unordered_map<std::string, SmartComponent*>& GetComponents() const noexcept { return mComponents; }

@@ -300,6 +300,43 @@ void AddStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
     table.emplace(std::string(inName), std::string(inValue));
 }
 
+void AddColourConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, uint32_t inColour,
+                       bool inIgnoreIfExists)
+{
+    auto& table = ioShared.GetColourConstants();
+    if (table.contains(inName))
+    {
+        if (inIgnoreIfExists)
+            return;
+        VELMORA_THROW("Color constant " + std::string(inName) + " already exists !");
+    }
+    table.emplace(std::string(inName), inColour);
+}
+
+double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
+{
+    const std::string text = inShared.UsesDollarBraceSyntax()
+                                 ? ExpandVariables(inText, inShared.GetStringConstants())
+                                 : ResolveConstant(inText, inShared.GetStringConstants());
+    return ArithmeticExpression::Evaluate(text, inShared.GetDoubleConstants());
+}
+
+void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
+                             const std::map<std::string, std::string, std::less<>>& inValues)
+{
+    ConstantTable& table = ioShared.GetStringConstants();
+    for (const auto& entry : inValues)
+        if (!table.contains(entry.first))
+            VELMORA_THROW("Constant " + entry.first + " has not been defined in string constants");
+    // Substituted against the values before this override, so aliases don't see each other's new value.
+    std::map<std::string, std::string, std::less<>> substituted;
+    for (const auto& [name, value] : inValues)
+        substituted[name] = ioShared.UsesDollarBraceSyntax() ? ExpandVariables(value, table)
+                                                             : ResolveConstant(value, table);
+    for (auto& [name, value] : substituted)
+        table.find(name)->second = std::move(value);
+}
+
 template <class T>
 T GetAttribute(std::string_view inName, const XmlNode* inNode, const XmlNode* inStyle,
                const DoubleConstantTable& inConstants, T inDefault, T inMaximum)

@@ -10,6 +10,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,6 +76,21 @@ void AddDoubleConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
 // substitution could not tell them apart.
 void AddStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inValue,
                        bool inIgnoreIfExists);
+
+// Adds a colour constant (32-bit ARGB). An existing name keeps its value: silently with
+// inIgnoreIfExists, else "Color constant " + name + " already exists !".
+void AddColourConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, uint32_t inColour,
+                       bool inIgnoreIfExists);
+
+// The text with its text constants substituted (in the context's syntax), evaluated as an
+// arithmetic expression over the numeric constants.
+double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::string_view inText);
+
+// Gives declared text constants new values, each substituted in the context's syntax. A name that
+// is not a text constant throws "Constant " + name + " has not been defined in string constants"
+// before anything changes.
+void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
+                             const std::map<std::string, std::string, std::less<>>& inValues);
 
 // Numeric attributes.
 //

@@ -79,9 +79,15 @@ TEST_F(ActionDispatch, UnknownTagsAndControlFlowFail)
         EXPECT_EQ(error.GetText(), "Unknown action: foo");
         EXPECT_EQ(error.GetLocation(), "wrapperlib/src/actions/ActionFileParsingHelper");
     }
-    // Skipping a condition would drop the actions inside it.
-    EXPECT_EQ(ThrownText([&] { Read(R"(<if constant="1"><engine_cache max_count="1"/></if>)"); }),
-              "Control-flow node <if> can't be expanded in this description");
+}
+
+TEST_F(ActionDispatch, ControlFlowIsExpanded)
+{
+    // The loop variable is numeric in action files; a skipped block's unknown tag is never read.
+    Read(R"(<for src="N" from="1" to="3"><if constant="N" positive_or_negative="1">)"
+         R"(<engine_cache max_count="N*2"/></if></for><if constant="0"><foo/><engine_cache max_count="99"/></if>)");
+    ASSERT_NE(mReader.mSlot.mEngineCache, nullptr);
+    EXPECT_EQ(mReader.mSlot.mEngineCache->GetMaxCount(), 6u);
 }
 
 TEST_F(ActionDispatch, ProxyParamIsIgnoredWithOneWarning)

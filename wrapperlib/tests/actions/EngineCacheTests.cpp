@@ -90,6 +90,10 @@ TEST_F(EngineCacheDeclaration, CountsPerProcessorMerge)
     EXPECT_EQ(
         CountsOf(*Create(R"(<engine_cache max_count="8"><instrument name="${OSC}" min_count="${N}"/></engine_cache>)")),
         (Counts{{mOsc, {3u, 4u}}}));
+    // Instruments inside control flow are expanded, not dropped.
+    EXPECT_EQ(CountsOf(*Create(R"(<engine_cache max_count="8"><if constant="1"><instrument name="${OSC}" min_count="1"/>)"
+                               R"(</if><if constant="0"><instrument name="cache_fx"/></if></engine_cache>)")),
+              (Counts{{mOsc, {1u, 4u}}}));
 }
 
 TEST_F(EngineCacheDeclaration, TransitionsAndWaiting)
@@ -135,10 +139,6 @@ TEST_F(EngineCacheDeclaration, Failures)
     EXPECT_EQ(FailureOf(R"(<engine_cache max_count="1" wait_for_async_load="yes"/>)").first,
               "Invalid argument for attribute wait_for_async_load in node engine_cache: required one of 0, false, 1, "
               "true instead of : yes");
-    EXPECT_EQ(
-        FailureOf(R"(<engine_cache max_count="1"><if constant="1"><instrument name="cache_osc"/></if></engine_cache>)")
-            .first,
-        "Control-flow node <if> can't be expanded in this description");
 
     LogCapture log;
     EXPECT_EQ(FailureOf(R"(<engine_cache max_count="1"><instrument name="x"/></engine_cache>)"),
