@@ -416,7 +416,9 @@ TEST(XMLUtils, ConnectorEnds)
         }
         EXPECT_EQ(outcome, c.mExpected) << c.mXml;
         if (c.mName != nullptr)
+        {
             EXPECT_EQ(name, c.mName) << c.mXml;
+        }
     }
     // A plain context knows no source.
     const DeclarativeUI::BasicShared plain;

@@ -110,7 +110,9 @@ TEST_F(ControllerSmallOps, MpeSettingsFollowTheirParameters)
         Set(c.mId, c.mValue);
         EXPECT_EQ(mController->UpdateMpeSettings(c.mId), c.mChanged);
         if (c.mId == kNotes)
+        {
             EXPECT_EQ(mController->GetMpeNoteChannels(), c.mValue == 0.0f ? 1 : (c.mValue == 0.5f ? 8 : 15));
+        }
     }
     EXPECT_TRUE(mController->GetMpeEnabled());
     EXPECT_EQ(mController->GetMpeGlobalChannel(), 15);

@@ -139,8 +139,10 @@ TEST_P(ValuePathSources, StoreNotifyForwardRecordAndMarkAsTheSourceSays)
             ASSERT_EQ(mController->mEnginePushes.size(), c.mForwarded ? 1u : 0u);
             // A float travels as its four bytes, not refused for its descriptor's data size of 0.
             if (c.mForwarded)
+            {
                 EXPECT_EQ(mController->mEnginePushes[0].second,
                           std::string(reinterpret_cast<const char*>(&after), sizeof(float)));
+            }
         }
     }
     // Both changes come within 120 ms: recorded, they are one step.
