@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
@@ -144,6 +146,18 @@ TEST_F(MappingManager, EachMacroGetsAMappedEntryForAnySlot)
     EXPECT_EQ(mManager.GetMappedParams().size(), 4u);
 }
 
+TEST_F(MappingManager, AnUnknownHardwareControllerFailsInit)
+{
+    SetUpInstrument(Contents(1));
+    WriteFile(mFolder / "mapping.pref.xml",
+              R"(<rootnode><param name="__Mapped__" dest_slot="current">)"
+              R"(<dest name="Cutoff"><layout name="X" param="Knob"/></dest></param></rootnode>)");
+    LogCapture log;
+    mManager.SetControllerNames({"Keys"});
+    EXPECT_FALSE(mManager.Init(&mPresetManager, mKey));
+    EXPECT_TRUE(log.Contains("Midi Controller name X used in mapping.pref.xml not existing in controllers.pref.xml"));
+}
+
 TEST_F(MappingManager, MacroCountsThatDisagreeAreLoggedAndPadded)
 {
     SetUpInstrument(Contents(2));
@@ -204,6 +218,45 @@ TEST_F(MappingManager, SlotZeroFamiliesComeFromTheDescriptors)
     EXPECT_EQ(mManager.GetMappingSet(0).instrument, mKey);
     EXPECT_TRUE(mManager.GetMappingSet(ParamMappingMgr::kStagingOffset).families.empty())
         << "the previous active set is now the staging one";
+}
+
+TEST_F(MappingManager, PartSlotsBuildTheirOwnSetAndKeepTheMainHardwareValues)
+{
+    SetUpInstrument(Contents(2));
+    ASSERT_TRUE(InitAndActivateSlot0());
+    // The main slot's hardware family gets value parameters of its own for the parts to share.
+    MappingFamily& mainHardware = mManager.GetMappingSet(0).families.at("__HW_Mapped__");
+    mainHardware.mMinValueIds = {11, 12};
+    mainHardware.mTotalValueIds = {13};
+
+    mController.AddInstrument(1, mKey);
+    const uint32_t instruments[] = {mKey};
+    ASSERT_TRUE(mManager.InitializeSlot(1, mKey, instruments));
+    const MappingSet& part = mManager.GetMappingSet(ParamMappingMgr::kStagingOffset + 1);
+    EXPECT_EQ(part.instrument, mKey);
+    EXPECT_EQ(part.macroParamIds, (std::vector<ParamId>{mController.Id("Macro 1", 1), mController.Id("Macro 2", 1)}));
+    const MappingFamily& macro = part.families.at("Macro1_Mapped");
+    EXPECT_EQ(macro.mParamIds,
+              (std::vector<ParamId>{mController.Id("Macro1_Mapped0", 1), mController.Id("Macro1_Mapped1", 1)}));
+    EXPECT_EQ(macro.mOwners, std::vector<ParamId>(2, mController.Id("Macro 1", 1)));
+    EXPECT_EQ(macro.mAmountIds[0], mController.Id("Amount1_0", 1));
+    EXPECT_EQ(part.mappingParams.at(mController.Id("Macro1_Mapped1", 1)).mSlot, 1u);
+    EXPECT_EQ(mController.DumpListeners().count(mController.Id("Macro1_Mapped1", 1)), 1u);
+    const MappingFamily& hardware = part.families.at("__HW_Mapped__");
+    EXPECT_EQ(hardware.mMinValueIds, (std::vector<ParamId>{11, 12}));
+    ASSERT_EQ(hardware.mTotalValueIds.size(), 20u) << "sized like the family's mapping parameters";
+    EXPECT_EQ(hardware.mTotalValueIds[0], 13u);
+    EXPECT_EQ(hardware.mTotalValueIds[1], kNoParamId);
+
+    // A part whose macros disagree with "Macro Edited" is built, and says so.
+    const uint32_t oneMacro = ReadInstrument(mFolder, Contents(1));
+    mController.AddInstrument(2, oneMacro);
+    const uint32_t other[] = {oneMacro};
+    LogCapture log;
+    EXPECT_FALSE(mManager.InitializeSlot(2, oneMacro, other));
+    EXPECT_TRUE(log.Contains("The parameter Macro Edited has 2 macros, but there are actually 1 macro parameters"));
+    EXPECT_EQ(mManager.GetMappingSet(ParamMappingMgr::kStagingOffset + 2).families.at("Macro1_Mapped").mParamIds.size(),
+              2u);
 }
 
 TEST_F(MappingManager, AmountsAndEnvelopesMustAgree)
@@ -324,6 +377,13 @@ TEST_F(MappingManager, AssignModeEndsMidiLearnAndTheTabChangeEndsAssignMode)
     mController.SetFloat("MapAssignModeOn", 1.0f, ChangeSource::kController);
     mController.SetFloat("MIDI Assign", 1.0f, ChangeSource::kController);
     EXPECT_FALSE(mManager.IsAssignMode()) << "MIDI learn ends assign mode";
+
+    // Only an assignable source of one mapping can be the target.
+    EXPECT_EQ(mManager.SelectAssignTarget(mController.Id("Cutoff"), false), mController.Id("Cutoff"));
+    EXPECT_EQ(mManager.SelectAssignTarget(mController.Id("Macro 1"), false), kNoParamId);
+    EXPECT_EQ(mManager.SelectAssignTarget(mController.Id("MapControllerTab"), false), kNoParamId);
+    mManager.PublishAssignTarget(1000003);
+    EXPECT_EQ(mController.GetParamValue(mController.Id("CurrentMapAssignTargetParamId")), 1000003.0f);
 }
 
 TEST_F(MappingManager, PartButtonsSelectSlotsUnlessMappingIsInProgress)
@@ -455,6 +515,35 @@ TEST_F(MappingManager, TheEditedMacroPicksItsFamily)
     mController.SetFloat("CurrentMapAssignTargetParamId", 12.0f, ChangeSource::kController);
     mController.SetFloat("Macro Edited", 0.0f, ChangeSource::kMacroGesture);
     EXPECT_EQ(mController.GetParamValue(mController.Id("CurrentMapAssignTargetParamId")), -1.0f);
+}
+
+// The audio thread takes the reset flag while the message thread clears slots.
+TEST_F(MappingManager, TargetsResetIsTakenOnceByAnotherThread)
+{
+    SetUpInstrument(Contents(1));
+    ASSERT_TRUE(InitAndActivateSlot0());
+    constexpr int kResets = 200;
+    std::atomic<bool> done{false};
+    std::atomic<int> taken{0};
+    std::thread audio(
+        [&]
+        {
+            while (!done.load())
+                if (mManager.TakeTargetsReset())
+                    ++taken;
+            if (mManager.TakeTargetsReset())
+                ++taken;
+        });
+    for (int i = 0; i < kResets; ++i)
+    {
+        mController.SetTarget("__Mapped__0", static_cast<int32_t>(MakeParamId(1, 3)));
+        mManager.ClearSlot(1, false);
+    }
+    done = true;
+    audio.join();
+    EXPECT_GE(taken.load(), 1);
+    EXPECT_LE(taken.load(), kResets);
+    EXPECT_FALSE(mManager.IsTargetsReset());
 }
 
 TEST(MappingLookUps, StripTrailingDigits)
