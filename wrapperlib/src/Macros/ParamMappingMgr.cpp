@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/FlagScope.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,19 +41,6 @@ uint32_t SlotOfTabValue(float inValue)
         return 2;
     return static_cast<uint32_t>(scaled);
 }
-
-// Clears the flag when the scope ends, also when the scope is left by an exception.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
-    ~FlagScope() { mFlag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& mFlag;
-};
 
 } // namespace
 
@@ -161,6 +149,19 @@ void ParamMappingMgr::StopListening(ParamId inId)
     UnregisterParamListener(inId);
 }
 
+void ParamMappingMgr::ForEachFollowedReserved(const std::function<void(ParamId)>& inVisit) const
+{
+    for (const Reserved reserved :
+         {Reserved::kMidiAssign, Reserved::kMidiControllerName, Reserved::kMapAssignModeOn, Reserved::kMapControllerTab,
+          Reserved::kMacroEdited, Reserved::kCurrentMapAssignTarget})
+        if (const std::optional<ParamId> id = FindReserved(reserved))
+            inVisit(*id);
+    // The part buttons of slots 1 and 2 follow the one of slot 0.
+    if (const std::optional<ParamId> first = FindReserved(Reserved::kControllerTabSelect1))
+        for (ParamId button = *first; button < *first + kSlotCount; ++button)
+            inVisit(button);
+}
+
 bool ParamMappingMgr::Init(JuceVelmoraLib::IPresetManager* inPresetManager, uint32_t inInstrumentKey)
 {
     if (mPresetManager != nullptr)
@@ -178,14 +179,7 @@ bool ParamMappingMgr::Init(JuceVelmoraLib::IPresetManager* inPresetManager, uint
     const bool loaded = LoadConfig();
     InitMappableParameters(mMappingSets[kStagingOffset], 0, inInstrumentKey, mMappedParams);
 
-    for (const Reserved reserved :
-         {Reserved::kMidiAssign, Reserved::kMidiControllerName, Reserved::kMapAssignModeOn, Reserved::kMapControllerTab,
-          Reserved::kMacroEdited, Reserved::kCurrentMapAssignTarget})
-        if (const std::optional<ParamId> id = FindReserved(reserved))
-            Listen(*id);
-    if (const std::optional<ParamId> first = FindReserved(Reserved::kControllerTabSelect1))
-        for (ParamId button = *first; button < *first + kSlotCount; ++button)
-            Listen(button);
+    ForEachFollowedReserved([this](ParamId inId) { Listen(inId); });
     return loaded;
 }
 
@@ -193,14 +187,7 @@ void ParamMappingMgr::Terminate()
 {
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
         ClearSlot(slot, false);
-    for (const Reserved reserved :
-         {Reserved::kMidiAssign, Reserved::kMidiControllerName, Reserved::kMapAssignModeOn, Reserved::kMapControllerTab,
-          Reserved::kMacroEdited, Reserved::kCurrentMapAssignTarget})
-        if (const std::optional<ParamId> id = FindReserved(reserved))
-            StopListening(*id);
-    if (const std::optional<ParamId> first = FindReserved(Reserved::kControllerTabSelect1))
-        for (ParamId button = *first; button < *first + kSlotCount; ++button)
-            StopListening(button);
+    ForEachFollowedReserved([this](ParamId inId) { StopListening(inId); });
     mPresetManager = nullptr;
 }
 

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -158,6 +159,8 @@ private:
         kSplitPointMode,
     };
     std::optional<ParamId> FindReserved(Reserved inWhich) const;
+    // The reserved parameters the manager listens to, part buttons included.
+    void ForEachFollowedReserved(const std::function<void(ParamId)>& inVisit) const;
     // The float written to the reserved parameter, when the controller has it.
     bool WriteReserved(Reserved inWhich, float inValue, ParamChangeSource inSource);
     size_t GetMacroEditedItemCount() const;
