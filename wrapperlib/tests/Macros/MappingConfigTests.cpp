@@ -291,6 +291,42 @@ TEST_F(MappingConfigFile, AnUnknownLayoutControllerFailsTheLoad)
         << "a later rootnode sibling is read; what was read stays";
 }
 
+TEST_F(MappingConfigFile, AMultiPartInstrumentReadsEachInstrumentsDefaultMacros)
+{
+    WriteFile(mFolder / "mapping.pref.xml", R"(<rootnode><param name="P" dest_slot="current"><dest name="D"/></param>)"
+                                            R"(</rootnode>)");
+    const auto macroFile = [](const char* inName)
+    {
+        return std::string(R"(<rootnode><defaultmappingmacro><macro name=")") + inName +
+               R"("><dest name="Cutoff"/></macro></defaultmappingmacro><defaultmappingmacro><macro name="Ignored"/>)"
+               R"(</defaultmappingmacro></rootnode>)";
+    };
+    // Key 0 has no name: its file sits in the resources folder's own "resources" folder.
+    WriteFile(mFolder / "resources" / "mapping.pref.xml", macroFile("Zero"));
+    WriteFile(mFolder / GetInstrumentNameFromKey(kProductInstrumentKey, true) / "resources" / "mapping.pref.xml",
+              macroFile("Bright"));
+    MappingSet& staging = mManager.GetMappingSet(ParamMappingMgr::kStagingOffset);
+    staging.instrument = kPresetPlayerInstrumentKey;
+    staging.macroParamIds = {1, 2};
+
+    ASSERT_TRUE(mManager.LoadConfig());
+    EXPECT_EQ(Summary(mManager.GetMappedParams()), "P[0,-1]{D}") << "no macro entries for a multi-part instrument";
+    const DefaultMacroTable& macros = mManager.GetDefaultMacros();
+    ASSERT_EQ(macros[0].size(), 1u);
+    EXPECT_EQ(macros[0][0].name, "Zero");
+    ASSERT_EQ(macros[kProductInstrumentKey].size(), 1u);
+    EXPECT_EQ(macros[kProductInstrumentKey][0].name, "Bright");
+    EXPECT_EQ(macros[kProductInstrumentKey][0].destinations[0].name, "Cutoff");
+    EXPECT_TRUE(macros[kPresetPlayerInstrumentKey].empty());
+
+    // A single-part instrument gets one entry per macro instead, and reads no instrument file.
+    ParamMappingMgr single(mController, mController, mController);
+    single.GetMappingSet(ParamMappingMgr::kStagingOffset).macroParamIds = {1, 2};
+    ASSERT_TRUE(single.LoadConfig());
+    EXPECT_EQ(Summary(single.GetMappedParams()), "P[0,-1]{D} Macro1_Mapped[0,-2]{} Macro2_Mapped[1,-2]{}");
+    EXPECT_TRUE(single.GetDefaultMacros()[kProductInstrumentKey].empty());
+}
+
 TEST_F(MappingConfigFile, WithoutAFileNothingIsLoadedAndInitSucceeds)
 {
     LogCapture log;
