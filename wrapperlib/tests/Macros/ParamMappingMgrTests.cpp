@@ -479,15 +479,40 @@ TEST_F(MappingManager, ClearingASlotResetsTheTargetsInThatSlot)
 
 TEST_F(MappingManager, ClearingAndTerminatingStopTheListening)
 {
+    struct Panel : IMacroPanelView
+    {
+        void OnSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
+        void Refresh() override { ++mRefreshes; }
+        void RepaintView() override { ++mRepaints; }
+        std::vector<uint32_t> mCleared;
+        int mRefreshes = 0;
+        int mRepaints = 0;
+    } panel;
+    struct Selector : IMappedSelector
+    {
+        void ClearMappingText() override { ++mCleared; }
+        int mCleared = 0;
+    } selector;
+
     SetUpInstrument(Contents(2));
     ASSERT_TRUE(InitAndActivateSlot0());
+    mManager.SetMacroPanel(&panel);
+    mManager.GetMappingSet(0).mappedSelectors.at(mController.Id("Cutoff")).push_back(&selector);
+
+    mController.SetFloat("MapControllerTab", 0.5f, ChangeSource::kController);
+    EXPECT_EQ(panel.mRefreshes, 1);
+    EXPECT_EQ(panel.mRepaints, 1) << "assign mode was switched off";
+
     const ParamId mapping = mController.Id("Macro1_Mapped0");
     ASSERT_EQ(mController.DumpListeners().count(mapping), 1u);
     mManager.ClearSlot(0, false);
+    EXPECT_EQ(panel.mCleared, std::vector<uint32_t>{0});
+    EXPECT_EQ(selector.mCleared, 1);
     EXPECT_EQ(mController.DumpListeners().count(mapping), 0u);
     EXPECT_TRUE(mManager.GetMappingSet(0).families.empty());
     EXPECT_TRUE(mManager.GetMappingSet(0).macroParamIds.empty());
 
+    mManager.SetMacroPanel(nullptr);
     mManager.Terminate();
     EXPECT_TRUE(mController.DumpListeners().empty());
     EXPECT_EQ(mManager.GetPresetManager(), nullptr);
