@@ -85,9 +85,10 @@ bool WithinRepeatBudget(const rapidxml::xml_node<>& inNode, double inRepeats)
     if (name == "block")
         repeats *= static_cast<double>(LeadingNumber(inNode, "nbblock"));
     else if (name == "for")
-        repeats *= static_cast<double>(LeadingNumber(inNode, "to") - LeadingNumber(inNode, "from") + 1);
+        repeats *=
+            static_cast<double>(LeadingNumber(inNode, "to")) - static_cast<double>(LeadingNumber(inNode, "from")) + 1.0;
     else if (name == "slot")
-        repeats *= static_cast<double>(LeadingNumber(inNode, "id") + 1);
+        repeats *= static_cast<double>(LeadingNumber(inNode, "id")) + 1.0;
     if (repeats > 10000.0 || repeats < -10000.0)
         return false;
     for (rapidxml::xml_node<>* child : xml_tools::ChildElements(inNode))
