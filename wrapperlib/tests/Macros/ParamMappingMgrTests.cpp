@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -341,6 +342,9 @@ TEST_F(MappingManager, TheMappingTabSelectsTheDisplayedSlot)
              Step{0.34f, ChangeSource::kController, 1},
              Step{0.67f, ChangeSource::kHost, 2},
              Step{0.0f, ChangeSource::kController, 0},
+             Step{1.0f, ChangeSource::kController, 2},
+             // A value that is not a number must not reach an integer conversion.
+             Step{std::numeric_limits<float>::quiet_NaN(), ChangeSource::kController, 0},
              Step{1.0f, ChangeSource::kController, 2},
              // Raw MIDI, preset loading and other-source echoes change nothing.
              Step{0.34f, ChangeSource::kMidiCcRaw, 2},
