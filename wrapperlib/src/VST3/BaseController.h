@@ -78,7 +78,8 @@ struct SlotRecord
     // Null until the slot's voice budget is set up.
     std::unique_ptr<PolyLimiter> mPolyLimiter;
     Preferences mPreferences;
-    bool mRefreshPending = false;
+    // Set from any thread by the controller's event entry.
+    std::atomic<bool> mRefreshPending{false};
     bool engineChangePending = false;
     bool mMappingExchangePending = false;
     // Set while the slot's editor, view or preset browser is being built.
@@ -463,6 +464,16 @@ public:
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);
 
+    //--- The preset load's steps (message thread).
+    // Exchanges the slot's live and loading tables after a load wrote the loading ones.
+    void SwapLoadedSlotTables(uint32_t inSlot) override;
+    // With commit: the slot's parameter tables, reserved tables, actions, instrument and pending
+    // flags change places between the live and the loading set (slot 0 also exchanges the host's
+    // parameter containers); queued notifications of the old tables are dropped.
+    void SwapSlotTables(uint32_t inSlot, bool inCommit) override;
+    // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
+    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
+
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }
     const std::string& GetParamActionsXML() const noexcept { return mParamActionsXML; }
@@ -482,7 +493,7 @@ public:
 protected:
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
-    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const { return nullptr; }
+    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
 
     // The parameter of the identifier in the caller's table set, or null (logged).
     ParamInterface* FindParamInCallerSet(ParamId inId) const;
@@ -490,8 +501,9 @@ protected:
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
 
-    // The slot refresh: re-announces the slot's parameters and calls the callback. Clears the
-    // slot's refresh-pending flag; the announcement itself comes with the table exchange.
+    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
+    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
+    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
     virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
@@ -577,7 +589,8 @@ protected:
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
-    bool mPresetLoading = false;
+    // Set by the preset loader's thread, read by the host's calls.
+    std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mLearnActive{false};

@@ -206,9 +206,18 @@ void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float
     BaseControllerMessageListener::PostMessageToMessageQueue message;
     message.mKind = inKind;
     message.mFirst = inValue;
-    // The event entry always names slot 0.
-    message.mSecond = 0;
-    message.mValue = ParamValue(inFloat);
+    if (inKind == BaseControllerMessageListener::eRefreshSlots)
+    {
+        // Every slot's values are announced again.
+        for (SlotRecord& slot : mSlots)
+            slot.mRefreshPending = true;
+        message.mSecond = 0;
+    }
+    else
+    {
+        message.mSecond = kNoParamId;
+        message.mValue = ParamValue(inFloat);
+    }
     if (HasMessageManager() && !IsOnMessageThread())
         mMessageListener->Post(std::move(message));
     else
