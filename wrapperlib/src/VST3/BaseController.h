@@ -96,6 +96,14 @@ struct SlotRecord
     bool mBusy = false;
     // Engine swaps: fade 0 idle, 1 requested, 2 fading, 3 silent; swap 0 idle, 1 requested,
     // 2 swapped, 3 finished.
+    static constexpr int32_t kSwapIdle = 0;
+    static constexpr int32_t kSwapRequested = 1;
+    static constexpr int32_t kSwapped = 2;
+    static constexpr int32_t kSwapFinished = 3;
+    static constexpr int32_t kFadeIdle = 0;
+    static constexpr int32_t kFadeRequested = 1;
+    static constexpr int32_t kFading = 2;
+    static constexpr int32_t kFadedOut = 3;
     std::atomic<int32_t> fadeState{0};
     std::atomic<int32_t> swapState{0};
     int32_t previousInstrumentId = 0;
@@ -544,12 +552,32 @@ public:
     //--- The preset load's steps (message thread).
     // Exchanges the slot's live and loading tables after a load wrote the loading ones.
     void SwapLoadedSlotTables(uint32_t inSlot) override;
-    // With commit: the slot's parameter tables, reserved tables, actions, instrument and pending
-    // flags change places between the live and the loading set (slot 0 also exchanges the host's
-    // parameter containers); queued notifications of the old tables are dropped.
+    // With commit: the slot's parameter tables, reserved tables and instrument change places
+    // between the live and the loading set (slot 0 also exchanges the host's parameter containers);
+    // queued notifications of the old tables are dropped and the load's pending flags end.
     void SwapSlotTables(uint32_t inSlot, bool inCommit) override;
     // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
     void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
+    // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
+    // host processes), the slot's fade-out (at most 100 ms, only while the host processes), and the
+    // unload of finished swaps.
+    void PrepareEnginesForLoad(uint32_t inSlot) override;
+    // Hands the instruments of slots whose engine change is pending (in the table set: 1 loading)
+    // to the audio thread and waits at most 500 ms for the swap ("Timeout before end of engine
+    // swap"), then unloads what finished; timer 0 unloads the rest. With the host not processing
+    // the engines are exchanged here. The result only says that the call ended.
+    uint32_t WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet) override;
+    uint32_t WaitEndOfSlotEngineSwap(uint32_t inSlot, uint32_t inInstrumentId, int32_t inTableSet) override;
+    // Engines left in the spare records go to the engine cache, each under its slot's swap guard so
+    // that the audio thread never exchanges the record meanwhile.
+    void ReleaseSpareEngines() override;
+    // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
+    // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
+    void SetSlotProcessingLock(bool inLock, uint32_t inSlot) override;
+    // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
+    // the caller holds the slot's processing guard. True without an engine host.
+    bool ApplyPresetToEngines(uint32_t inSlot) override;
+    bool GetMultiCore() const noexcept { return mMultiCore.load(); }
 
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }
@@ -717,6 +745,10 @@ private:
     void RunSwapPass(int32_t inMode) noexcept;
     void SwapSlotEngine(uint32_t inSlot) noexcept;
     void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
+    // Unloads the engines of slots whose swap finished; true while a swap is still running.
+    bool UnloadFinishedSwaps();
+    // The wait of WaitEndOfEngineSwap over the slots of the mask.
+    void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
     void RunFadeRequestPass() noexcept;
     void AdvanceFades(int32_t inSamples) noexcept;
     void DeclareEngineBuses(const Processor::Info_V6& inInfo);

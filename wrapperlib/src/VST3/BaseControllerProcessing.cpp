@@ -32,16 +32,15 @@ using Record = EngineTransitionRecord;
 constexpr int32_t kMaxHostBlockSize = 4095;
 constexpr int32_t kUnsupportedRateEventValue = 3;
 constexpr int32_t kAutoTransition = 3;
-// Swap states of a slot record.
-constexpr int32_t kSwapIdle = 0;
-constexpr int32_t kSwapRequested = 1;
-constexpr int32_t kSwapped = 2;
-constexpr int32_t kSwapFinished = 3;
-// Fade states.
-constexpr int32_t kFadeIdle = 0;
-constexpr int32_t kFadeRequested = 1;
-constexpr int32_t kFading = 2;
-constexpr int32_t kFadedOut = 3;
+// Swap and fade states of a slot record.
+constexpr int32_t kSwapIdle = SlotRecord::kSwapIdle;
+constexpr int32_t kSwapRequested = SlotRecord::kSwapRequested;
+constexpr int32_t kSwapped = SlotRecord::kSwapped;
+constexpr int32_t kSwapFinished = SlotRecord::kSwapFinished;
+constexpr int32_t kFadeIdle = SlotRecord::kFadeIdle;
+constexpr int32_t kFadeRequested = SlotRecord::kFadeRequested;
+constexpr int32_t kFading = SlotRecord::kFading;
+constexpr int32_t kFadedOut = SlotRecord::kFadedOut;
 
 bool HasTwoSpeakers(Vst::SpeakerArrangement inArrangement) noexcept
 {

@@ -245,8 +245,11 @@ void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/,
     VLOG("message", CLog::kDebug, "No handler yet for controller event ", inKind);
 }
 
-void BaseController::OnControllerTimer(int /*inTimerId*/)
+void BaseController::OnControllerTimer(int inTimerId)
 {
+    // Timer 0 finishes the swaps a preset load stopped waiting for.
+    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
+        mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

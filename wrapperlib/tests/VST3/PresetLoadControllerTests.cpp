@@ -209,13 +209,17 @@ TEST_F(PresetLoadController, SwappingExchangesTablesInstrumentAndFlagsOfTheSlot)
     const float loaded = 0.9f;
     BaseController::FindParameter(kCutoff, loading)->SetValue(&loaded, sizeof loaded, 0);
     mController->GetSlot(0, 1).engineChangePending = true;
+    mController->GetSlot(0).mInstrumentUI = "Main";
     Steinberg::Vst::Parameter* liveHostParam = mController->HostParameters().getParameter(kCutoff);
 
     mController->SwapSlotTables(0, true);
 
     EXPECT_FLOAT_EQ(Live(kCutoff), 0.9f);
-    EXPECT_TRUE(mController->GetSlot(0).engineChangePending);
+    EXPECT_FLOAT_EQ(Loading(kCutoff), 0.5f);
+    // The pending engine change reached the live record and ended there.
+    EXPECT_FALSE(mController->GetSlot(0).engineChangePending);
     EXPECT_FALSE(mController->GetSlot(0, 1).engineChangePending);
+    EXPECT_EQ(mController->GetSlot(0).mInstrumentUI, "Main") << "what the slot built stays live";
     EXPECT_NE(mController->HostParameters().getParameter(kCutoff), liveHostParam) << "the host's container follows";
     EXPECT_EQ(mController->mLoadingParameters->getParameter(kCutoff), liveHostParam);
 
