@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora;
@@ -675,7 +678,7 @@ protected:
     }
 
     ScopedTestMessageThread mMessageThread;
-    EngineControllerHost mHost{EngineControllerOptions{true, {}, {}, {}}};
+    EngineControllerHost mHost{ThreeSlotControllerOptions()};
     EngineController& mController = mHost.Controller();
     Record& mRecord = mController.mTransition;
 };
@@ -759,4 +762,91 @@ TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
         EXPECT_EQ(mRecord.mFadeKind[slot], 0) << slot;
     }
     EXPECT_FALSE(mController.GetPlugInsMixer()->IsWorkerAlive());
+}
+
+// --- The audio thread beside the message thread --------------------------------------------------
+
+TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    host.ApplyFirstState();
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EngineController& controller = host.Controller();
+    controller.SetEditorVisible(0, true);
+    const ParamId midiEvent = EngineControllerHost::Id("MidiEvent");
+    const ParamId voices = EngineControllerHost::Id("VoiceCount");
+    RecordingParamListener listener;
+    controller.RegisterController(midiEvent, &listener);
+    controller.RegisterController(voices, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 300; ++block)
+            {
+                host.Host().Start(256);
+                if (block % 8 == 0)
+                    host.Host().Input().AddNoteOn(0, static_cast<int16_t>(60 + block % 12), 1.0f, 3);
+                if (host.Process() != kResultOk)
+                    ++failures;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            done = true;
+        });
+    // The bridge's 20 ms timer runs on this thread meanwhile.
+    const bool heard = PumpMessagesUntil(
+        [&]
+        {
+            bool midi = false;
+            bool voice = false;
+            for (const auto& change : listener.mChanges)
+            {
+                midi = midi || change.mId == midiEvent;
+                voice = voice || change.mId == voices;
+            }
+            return done.load() && midi && voice;
+        });
+    audio.join();
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(controller.setActive(false), kResultOk);
+}
+
+TEST(ControllerAudioPath, AnInPlaceBlockBeforeAnySetUpIsNotCopied)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    Vst::ProcessData& data = host.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    // No scratch was sized: the block is processed from the host's own buffers, without copying
+    // past the (empty) scratch.
+    host.Host().Start(512);
+    EXPECT_EQ(host.Process(), kResultOk);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32);
+    data.inputs[0].channelBuffers32 = hostInputs;
+}
+
+TEST(ControllerAudioPath, OkOfANoticeThatOutlivedItsControllerOnlyCloses)
+{
+    ScopedTestMessageThread messageThread;
+    RecordingPopup popup;
+    {
+        EngineControllerOptions options;
+        options.mHostName = "Standalone Velmora";
+        EngineControllerHost host(options);
+        host.Controller().mHasBuilder = true;
+        host.Controller().mPopup = &popup;
+        host.Controller().mHasGuiRoot = true;
+        ASSERT_EQ(host.SetUp(8000.0), kResultOk);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return popup.mShown > 0; }));
+    }
+    ASSERT_TRUE(popup.mButtonAction);
+    EXPECT_TRUE(popup.mButtonAction());
 }

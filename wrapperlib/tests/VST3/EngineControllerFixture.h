@@ -107,6 +107,12 @@ struct EngineControllerOptions
     std::function<void(TestEngine::Config&)> mConfigure;
 };
 
+// Three slots; slot 0's engines take the other slots' audio: four inputs.
+inline EngineControllerOptions ThreeSlotControllerOptions()
+{
+    return EngineControllerOptions{true, {}, {}, [](TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }};
+}
+
 class EngineControllerHost
 {
 public:
