@@ -618,7 +618,7 @@ protected:
     std::string mGUIXML;
     std::string mAccessibilityStatePath;
     // Set while preset data is applied as the host's state.
-    bool mStateRestore = false;
+    std::atomic<bool> mStateRestore{false};
     int32_t mPerformEditParamId = -1;
     int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;

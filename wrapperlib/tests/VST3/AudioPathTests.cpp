@@ -155,13 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ControllerEngineSetUp, TakesTheRateRangeTellsTheStandaloneHostAndMeasuresTheCreation)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.0f;
-        ioConfig.mMaxSampleRate = 96000.0f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.0f, 96000.0f));
     ASSERT_TRUE(host.InitResult());
     EngineController& controller = host.Controller();
     EXPECT_EQ(controller.GetMinSampleRate(), 44100.0f);
@@ -270,8 +264,11 @@ TEST(ControllerEngineStreams, TwoParametersOnOneStreamAreRefused)
     EngineControllerHost host(options);
     ASSERT_TRUE(host.InitResult());
     EXPECT_THROW(host.Controller().BindEngineStreams(EngineControllerHost::kKey, 0), CException);
-    // The host's set-up reports it and fails instead of throwing.
+    // The host's set-up reports it and fails instead of throwing, and still sets the rest up.
+    LogCapture log;
     EXPECT_EQ(host.SetUp(48000.0), kResultFalse);
+    EXPECT_TRUE(log.Contains("Multiple streams define the same id"));
+    EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mSlowStep, 0.5f / 48000.0f);
 }
 
 // --- Engine feedback -----------------------------------------------------------------------------
@@ -281,9 +278,7 @@ class ControllerEngineFeedback : public testing::Test
 protected:
     ControllerEngineFeedback()
     {
-        EXPECT_TRUE(mHost.InitResult());
-        mHost.ApplyFirstState();
-        EXPECT_EQ(mHost.SetUp(48000.0), kResultOk);
+        EXPECT_TRUE(mHost.Start());
         mController.RegisterController(mAttack, &mListener);
         mController.RegisterController(mVoices, &mListener);
     }
@@ -371,13 +366,7 @@ TEST_F(ControllerEngineFeedback, WaitsWhileAPresetLoads)
 TEST(ControllerAudioPath, AnUnsupportedRateRunsTheEnginesAtTheLowestAndKeepsSilent)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.0f;
-        ioConfig.mMaxSampleRate = 384000.0f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.0f, 384000.0f));
     ASSERT_TRUE(host.InitResult());
     host.ApplyFirstState();
     EngineController& controller = host.Controller();
@@ -425,13 +414,7 @@ TEST(ControllerAudioPath, AnUnsupportedRateRunsTheEnginesAtTheLowestAndKeepsSile
 TEST(ControllerAudioPath, TheNoticeTruncatesTheRatesAndNeedsTheEditorsPopup)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.7f;
-        ioConfig.mMaxSampleRate = 96000.2f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.7f, 96000.2f));
     EngineController& controller = host.Controller();
     Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
     controller.setComponentHandler(handler);
@@ -538,9 +521,7 @@ class ControllerProcess : public testing::Test
 protected:
     ControllerProcess()
     {
-        EXPECT_TRUE(mHost.InitResult());
-        mHost.ApplyFirstState();
-        EXPECT_EQ(mHost.SetUp(48000.0), kResultOk);
+        EXPECT_TRUE(mHost.Start());
     }
 
     ScopedTestMessageThread mMessageThread;
@@ -770,9 +751,7 @@ TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback
 {
     ScopedTestMessageThread messageThread;
     EngineControllerHost host;
-    ASSERT_TRUE(host.InitResult());
-    host.ApplyFirstState();
-    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    ASSERT_TRUE(host.Start());
     EngineController& controller = host.Controller();
     controller.SetEditorVisible(0, true);
     const ParamId midiEvent = EngineControllerHost::Id("MidiEvent");

@@ -113,6 +113,16 @@ inline EngineControllerOptions ThreeSlotControllerOptions()
     return EngineControllerOptions{true, {}, {}, [](TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }};
 }
 
+// The engines report this range of sample rates.
+inline EngineControllerOptions RateRangeOptions(float inLowest, float inHighest)
+{
+    return EngineControllerOptions{false, {}, {}, [=](TestEngine::Config& ioConfig)
+                                   {
+                                       ioConfig.mMinSampleRate = inLowest;
+                                       ioConfig.mMaxSampleRate = inHighest;
+                                   }};
+}
+
 class EngineControllerHost
 {
 public:
@@ -158,6 +168,15 @@ public:
     }
 
     // 4,096 gives the engines no fixed host block: the blocks of a test may vary in size.
+    // The engines built, the first state applied and the host's set-up done.
+    bool Start(double inSampleRate = 48000.0)
+    {
+        if (!mInitResult)
+            return false;
+        ApplyFirstState();
+        return SetUp(inSampleRate) == Steinberg::kResultOk;
+    }
+
     Steinberg::tresult SetUp(double inSampleRate, int32_t inMaxBlock = 4096)
     {
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, inMaxBlock,
