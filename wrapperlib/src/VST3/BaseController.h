@@ -557,8 +557,9 @@ public:
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
 protected:
-    // Called on the audio thread after the slot's engine was exchanged; nothing to do here.
-    virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) noexcept {}
+    // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
+    // product's hook throws ends the block (process reports it and returns kResultFalse).
+    virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
     // The slot-0 UI builder and its shared message popup; none until the editor builds them.
     virtual bool HasMainUIBuilder() const { return false; }
     virtual IMessagePopup* FindMessagePopup() { return nullptr; }
@@ -701,8 +702,8 @@ private:
     };
     std::array<SlotContextTables, mSlotNb> mSlotContextTables;
     // The engine-swap steps of process (audio thread).
-    void RunSwapPass(int32_t inMode) noexcept;
-    void SwapSlotEngine(uint32_t inSlot) noexcept;
+    void RunSwapPass(int32_t inMode);
+    void SwapSlotEngine(uint32_t inSlot);
     void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
     void RunFadeRequestPass() noexcept;
     void AdvanceFades(int32_t inSamples) noexcept;

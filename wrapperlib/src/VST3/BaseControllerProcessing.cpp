@@ -194,7 +194,7 @@ void BaseController::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
     mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
 }
 
-void BaseController::SwapSlotEngine(uint32_t inSlot) noexcept
+void BaseController::SwapSlotEngine(uint32_t inSlot)
 {
     SlotLockWord& swapLock = mPlugInsManager->GetSwapLock(inSlot);
     auto& current = mPlugInsManager->GetSlots()[inSlot];
@@ -224,7 +224,7 @@ void BaseController::SwapSlotEngine(uint32_t inSlot) noexcept
     OnSlotEngineSwapped(inSlot);
 }
 
-void BaseController::RunSwapPass(int32_t inMode) noexcept
+void BaseController::RunSwapPass(int32_t inMode)
 {
     const uint32_t slots = std::min<uint32_t>(mSlotNb, static_cast<uint32_t>(mPlugInsManager->GetSlotCount()));
     for (uint32_t i = 0; i < slots; ++i)

@@ -829,3 +829,44 @@ TEST(ControllerAudioPath, OkOfANoticeThatOutlivedItsControllerOnlyCloses)
     ASSERT_TRUE(popup.mButtonAction);
     EXPECT_TRUE(popup.mButtonAction());
 }
+
+TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItClippedWithTheHostsInputsBack)
+{
+    Vst::ProcessData& data = mHost.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    mController.mSwapHookThrows = "swap hook failed";
+    mController.mSlots[0].swapState = 1;
+    LogCapture log;
+    mHost.Host().Start(64);
+    for (int32_t channel = 0; channel < 2; ++channel)
+        std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
+
+    EXPECT_EQ(mHost.Process(), kResultFalse);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
+    EXPECT_NEAR(data.outputs[0].channelBuffers32[1][10], 2.95946f, 1e-5f) << "the outputs are still clipped";
+    // Logged from the audio thread through the real-time ring, which the bridge's timer drains.
+    EXPECT_FALSE(log.Contains("swap hook failed"));
+    mHost.Bridge().timerCallback();
+    EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed"));
+    data.inputs[0].channelBuffers32 = hostInputs;
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+}
+
+TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostName = "Velmora AAX Wrapper";
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    controller.panicParamId = static_cast<int32_t>(volume);
+    RecordingParamListener listener;
+    controller.RegisterController(volume, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+    EXPECT_EQ(listener.mChanges, (std::vector<RecordingParamListener::Change>{
+                                     {volume, 1.0f, ChangeSource::kController}, {volume, 0.0f, ChangeSource::kController}}));
+    ASSERT_EQ(controller.setActive(false), kResultOk);
+}

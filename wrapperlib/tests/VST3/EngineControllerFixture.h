@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Velmora::WrapperLib::Testing {
 
@@ -72,12 +74,20 @@ class EngineController : public TestController
 public:
     using BaseController::mSlots;
     using BaseController::mTransition;
+    using BaseController::panicParamId;
 
     bool mHasBuilder = false;
     RecordingPopup* mPopup = nullptr;
     bool mHasGuiRoot = false;
+    // The product's swap hook throws this once.
+    const char* mSwapHookThrows = nullptr;
 
 protected:
+    void OnSlotEngineSwapped(uint32_t /*inSlot*/) override
+    {
+        if (const char* text = std::exchange(mSwapHookThrows, nullptr))
+            throw std::runtime_error(text);
+    }
     bool HasMainUIBuilder() const override { return mHasBuilder; }
     IMessagePopup* FindMessagePopup() override { return mPopup; }
     bool HasGuiRoot() const override { return mHasGuiRoot; }
