@@ -596,8 +596,9 @@ public:
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
 protected:
-    // Called on the audio thread after the slot's engine was exchanged; nothing to do here.
-    virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) noexcept {}
+    // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
+    // product's hook throws ends the block (process reports it and returns kResultFalse).
+    virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
     // The slot-0 UI builder and its shared message popup; none until the editor builds them.
     virtual bool HasMainUIBuilder() const { return false; }
     virtual IMessagePopup* FindMessagePopup() { return nullptr; }
@@ -658,7 +659,7 @@ protected:
     std::string mGUIXML;
     std::string mAccessibilityStatePath;
     // Set while preset data is applied as the host's state.
-    bool mStateRestore = false;
+    std::atomic<bool> mStateRestore{false};
     int32_t mPerformEditParamId = -1;
     int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;
@@ -742,8 +743,8 @@ private:
     };
     std::array<SlotContextTables, mSlotNb> mSlotContextTables;
     // The engine-swap steps of process (audio thread).
-    void RunSwapPass(int32_t inMode) noexcept;
-    void SwapSlotEngine(uint32_t inSlot) noexcept;
+    void RunSwapPass(int32_t inMode);
+    void SwapSlotEngine(uint32_t inSlot);
     void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
     // Unloads the engines of slots whose swap finished; true while a swap is still running.
     bool UnloadFinishedSwaps();

@@ -127,9 +127,18 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
                 for (uint32_t slot = 0; slot < ProcessDataManager::kSlotCount; ++slot)
                     for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(slot); ++stream)
                         mProcessDataManager->GetFeedbackStream(slot, stream).SetSampleRate(clamped);
+                // A content error in one slot's streams fails the call, not the steps after it.
                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
                     if (slot == 0 || mSlots[slot].instrumentId != 0)
-                        BindEngineStreams(mSlots[slot].instrumentId, slot);
+                        try
+                        {
+                            BindEngineStreams(mSlots[slot].instrumentId, slot);
+                        }
+                        catch (const std::exception& inError)
+                        {
+                            VLOG("init", CLog::kError, "Engine streams of slot ", slot, " not bound: ", inError.what());
+                            result = kResultFalse;
+                        }
             }
 
             const auto samples = static_cast<size_t>(std::max<int32>(setup.maxSamplesPerBlock, 0));
@@ -184,7 +193,7 @@ void BaseController::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
     mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
 }
 
-void BaseController::SwapSlotEngine(uint32_t inSlot) noexcept
+void BaseController::SwapSlotEngine(uint32_t inSlot)
 {
     SlotLockWord& swapLock = mPlugInsManager->GetSwapLock(inSlot);
     auto& current = mPlugInsManager->GetSlots()[inSlot];
@@ -214,7 +223,7 @@ void BaseController::SwapSlotEngine(uint32_t inSlot) noexcept
     OnSlotEngineSwapped(inSlot);
 }
 
-void BaseController::RunSwapPass(int32_t inMode) noexcept
+void BaseController::RunSwapPass(int32_t inMode)
 {
     const uint32_t slots = std::min<uint32_t>(mSlotNb, static_cast<uint32_t>(mPlugInsManager->GetSlotCount()));
     for (uint32_t i = 0; i < slots; ++i)

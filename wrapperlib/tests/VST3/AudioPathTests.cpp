@@ -14,8 +14,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora;
@@ -152,13 +155,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ControllerEngineSetUp, TakesTheRateRangeTellsTheStandaloneHostAndMeasuresTheCreation)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.0f;
-        ioConfig.mMaxSampleRate = 96000.0f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.0f, 96000.0f));
     ASSERT_TRUE(host.InitResult());
     EngineController& controller = host.Controller();
     EXPECT_EQ(controller.GetMinSampleRate(), 44100.0f);
@@ -267,8 +264,11 @@ TEST(ControllerEngineStreams, TwoParametersOnOneStreamAreRefused)
     EngineControllerHost host(options);
     ASSERT_TRUE(host.InitResult());
     EXPECT_THROW(host.Controller().BindEngineStreams(EngineControllerHost::kKey, 0), CException);
-    // The host's set-up reports it and fails instead of throwing.
+    // The host's set-up reports it and fails instead of throwing, and still sets the rest up.
+    LogCapture log;
     EXPECT_EQ(host.SetUp(48000.0), kResultFalse);
+    EXPECT_TRUE(log.Contains("Multiple streams define the same id"));
+    EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mSlowStep, 0.5f / 48000.0f);
 }
 
 // --- Engine feedback -----------------------------------------------------------------------------
@@ -278,9 +278,7 @@ class ControllerEngineFeedback : public testing::Test
 protected:
     ControllerEngineFeedback()
     {
-        EXPECT_TRUE(mHost.InitResult());
-        mHost.ApplyFirstState();
-        EXPECT_EQ(mHost.SetUp(48000.0), kResultOk);
+        EXPECT_TRUE(mHost.Start());
         mController.RegisterController(mAttack, &mListener);
         mController.RegisterController(mVoices, &mListener);
     }
@@ -368,13 +366,7 @@ TEST_F(ControllerEngineFeedback, WaitsWhileAPresetLoads)
 TEST(ControllerAudioPath, AnUnsupportedRateRunsTheEnginesAtTheLowestAndKeepsSilent)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.0f;
-        ioConfig.mMaxSampleRate = 384000.0f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.0f, 384000.0f));
     ASSERT_TRUE(host.InitResult());
     host.ApplyFirstState();
     EngineController& controller = host.Controller();
@@ -422,13 +414,7 @@ TEST(ControllerAudioPath, AnUnsupportedRateRunsTheEnginesAtTheLowestAndKeepsSile
 TEST(ControllerAudioPath, TheNoticeTruncatesTheRatesAndNeedsTheEditorsPopup)
 {
     ScopedTestMessageThread messageThread;
-    EngineControllerOptions options;
-    options.mConfigure = [](TestEngine::Config& ioConfig)
-    {
-        ioConfig.mMinSampleRate = 44100.7f;
-        ioConfig.mMaxSampleRate = 96000.2f;
-    };
-    EngineControllerHost host(options);
+    EngineControllerHost host(RateRangeOptions(44100.7f, 96000.2f));
     EngineController& controller = host.Controller();
     Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
     controller.setComponentHandler(handler);
@@ -535,9 +521,7 @@ class ControllerProcess : public testing::Test
 protected:
     ControllerProcess()
     {
-        EXPECT_TRUE(mHost.InitResult());
-        mHost.ApplyFirstState();
-        EXPECT_EQ(mHost.SetUp(48000.0), kResultOk);
+        EXPECT_TRUE(mHost.Start());
     }
 
     ScopedTestMessageThread mMessageThread;
@@ -675,7 +659,7 @@ protected:
     }
 
     ScopedTestMessageThread mMessageThread;
-    EngineControllerHost mHost{EngineControllerOptions{true, {}, {}, {}}};
+    EngineControllerHost mHost{ThreeSlotControllerOptions()};
     EngineController& mController = mHost.Controller();
     Record& mRecord = mController.mTransition;
 };
@@ -759,4 +743,130 @@ TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
         EXPECT_EQ(mRecord.mFadeKind[slot], 0) << slot;
     }
     EXPECT_FALSE(mController.GetPlugInsMixer()->IsWorkerAlive());
+}
+
+// --- The audio thread beside the message thread --------------------------------------------------
+
+TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    controller.SetEditorVisible(0, true);
+    const ParamId midiEvent = EngineControllerHost::Id("MidiEvent");
+    const ParamId voices = EngineControllerHost::Id("VoiceCount");
+    RecordingParamListener listener;
+    controller.RegisterController(midiEvent, &listener);
+    controller.RegisterController(voices, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 300; ++block)
+            {
+                host.Host().Start(256);
+                if (block % 8 == 0)
+                    host.Host().Input().AddNoteOn(0, static_cast<int16_t>(60 + block % 12), 1.0f, 3);
+                if (host.Process() != kResultOk)
+                    ++failures;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            done = true;
+        });
+    // The bridge's 20 ms timer runs on this thread meanwhile.
+    const bool heard = PumpMessagesUntil(
+        [&]
+        {
+            bool midi = false;
+            bool voice = false;
+            for (const auto& change : listener.mChanges)
+            {
+                midi = midi || change.mId == midiEvent;
+                voice = voice || change.mId == voices;
+            }
+            return done.load() && midi && voice;
+        });
+    audio.join();
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(controller.setActive(false), kResultOk);
+}
+
+TEST(ControllerAudioPath, AnInPlaceBlockBeforeAnySetUpIsNotCopied)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    Vst::ProcessData& data = host.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    // No scratch was sized: the block is processed from the host's own buffers, without copying
+    // past the (empty) scratch.
+    host.Host().Start(512);
+    EXPECT_EQ(host.Process(), kResultOk);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32);
+    data.inputs[0].channelBuffers32 = hostInputs;
+}
+
+TEST(ControllerAudioPath, OkOfANoticeThatOutlivedItsControllerOnlyCloses)
+{
+    ScopedTestMessageThread messageThread;
+    RecordingPopup popup;
+    {
+        EngineControllerOptions options;
+        options.mHostName = "Standalone Velmora";
+        EngineControllerHost host(options);
+        host.Controller().mHasBuilder = true;
+        host.Controller().mPopup = &popup;
+        host.Controller().mHasGuiRoot = true;
+        ASSERT_EQ(host.SetUp(8000.0), kResultOk);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return popup.mShown > 0; }));
+    }
+    ASSERT_TRUE(popup.mButtonAction);
+    EXPECT_TRUE(popup.mButtonAction());
+}
+
+TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItClippedWithTheHostsInputsBack)
+{
+    Vst::ProcessData& data = mHost.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    mController.mSwapHookThrows = "swap hook failed";
+    mController.mSlots[0].swapState = 1;
+    LogCapture log;
+    mHost.Host().Start(64);
+    for (int32_t channel = 0; channel < 2; ++channel)
+        std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
+
+    EXPECT_EQ(mHost.Process(), kResultFalse);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
+    EXPECT_NEAR(data.outputs[0].channelBuffers32[1][10], 2.95946f, 1e-5f) << "the outputs are still clipped";
+    // Logged from the audio thread through the real-time ring, which the bridge's timer drains.
+    EXPECT_FALSE(log.Contains("swap hook failed"));
+    mHost.Bridge().timerCallback();
+    EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed"));
+    data.inputs[0].channelBuffers32 = hostInputs;
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+}
+
+TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostName = "Velmora AAX Wrapper";
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    controller.panicParamId = static_cast<int32_t>(volume);
+    RecordingParamListener listener;
+    controller.RegisterController(volume, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+    EXPECT_EQ(listener.mChanges, (std::vector<RecordingParamListener::Change>{
+                                     {volume, 1.0f, ChangeSource::kController}, {volume, 0.0f, ChangeSource::kController}}));
+    ASSERT_EQ(controller.setActive(false), kResultOk);
 }

@@ -18,7 +18,9 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace Velmora::WrapperLib::Testing {
 
@@ -72,12 +74,20 @@ class EngineController : public TestController
 public:
     using BaseController::mSlots;
     using BaseController::mTransition;
+    using BaseController::panicParamId;
 
     bool mHasBuilder = false;
     RecordingPopup* mPopup = nullptr;
     bool mHasGuiRoot = false;
+    // The product's swap hook throws this once.
+    const char* mSwapHookThrows = nullptr;
 
 protected:
+    void OnSlotEngineSwapped(uint32_t /*inSlot*/) override
+    {
+        if (const char* text = std::exchange(mSwapHookThrows, nullptr))
+            throw std::runtime_error(text);
+    }
     bool HasMainUIBuilder() const override { return mHasBuilder; }
     IMessagePopup* FindMessagePopup() override { return mPopup; }
     bool HasGuiRoot() const override { return mHasGuiRoot; }
@@ -106,6 +116,22 @@ struct EngineControllerOptions
     std::string mHostName;
     std::function<void(TestEngine::Config&)> mConfigure;
 };
+
+// Three slots; slot 0's engines take the other slots' audio: four inputs.
+inline EngineControllerOptions ThreeSlotControllerOptions()
+{
+    return EngineControllerOptions{true, {}, {}, [](TestEngine::Config& ioConfig) { ioConfig.mInputChannels = 4; }};
+}
+
+// The engines report this range of sample rates.
+inline EngineControllerOptions RateRangeOptions(float inLowest, float inHighest)
+{
+    return EngineControllerOptions{false, {}, {}, [=](TestEngine::Config& ioConfig)
+                                   {
+                                       ioConfig.mMinSampleRate = inLowest;
+                                       ioConfig.mMaxSampleRate = inHighest;
+                                   }};
+}
 
 class EngineControllerHost
 {
@@ -152,6 +178,15 @@ public:
     }
 
     // 4,096 gives the engines no fixed host block: the blocks of a test may vary in size.
+    // The engines built, the first state applied and the host's set-up done.
+    bool Start(double inSampleRate = 48000.0)
+    {
+        if (!mInitResult)
+            return false;
+        ApplyFirstState();
+        return SetUp(inSampleRate) == Steinberg::kResultOk;
+    }
+
     Steinberg::tresult SetUp(double inSampleRate, int32_t inMaxBlock = 4096)
     {
         Steinberg::Vst::ProcessSetup setup{Steinberg::Vst::kRealtime, Steinberg::Vst::kSample32, inMaxBlock,
