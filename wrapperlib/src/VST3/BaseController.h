@@ -259,16 +259,10 @@ public:
     // beyond the records or an unknown parameter.
     const ParamDescriptor& GetParamDescriptor(ParamId inId) const override;
 
-    // Families of the reserved parameters (see ReservedParamIds).
-    enum class ReservedFamily
-    {
-        kReservedInternal,  // numbers 0-68
-        kReservedHost,      // numbers 0-33
-        kMandatoryInternal, // numbers 0-24
-    };
     // The identifier of the reserved parameter of that family and number in the slot, in the caller's
     // table set; none when the number or the slot is out of range or the instrument lacks it.
-    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber, uint32_t inSlot) const;
+    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
+                                              uint32_t inSlot) const override;
     // The names other parts of the system know these look-ups by. Mind that their "reserved
     // internal" is the mandatory internal family.
     std::optional<ParamId> GetReservedInstrumentParamId(uint32_t inNumber, uint32_t inSlot) const
@@ -578,6 +572,8 @@ public:
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
+    // The slot's mappings reload and the assign mode ends after a load.
+    void ReloadSlotMidiSettings(uint32_t inSlot) override;
 
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }
@@ -671,7 +667,7 @@ protected:
     std::array<SlotRecord, mSlotNb> mLoadingSlots;
     // Slot 0's host-visible parameters of the loading set.
     std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
-    ParamMappingMgr mParamMappingMgr{*this, *this};
+    ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;

@@ -85,7 +85,7 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     // Slot 0's host-visible parameters live in two containers; they follow the slot.
     const bool exchangeHostLists = inSlot == 0;
     if (live.instrumentId != loading.instrumentId)
-        mParamMappingMgr.ClearSlot(inSlot);
+        mParamMappingMgr.ClearSlot(inSlot, false);
 
     // Changes queued for the old tables would reach the new ones.
     mParamListenerRegistry->ForgetPendingNotifications(inSlot);
@@ -102,10 +102,13 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     if (exchangeHostLists)
         ParameterContainerAccess::Exchange(parameters, *mLoadingParameters);
 
-    // The engine exchange already happened in the swap wait; the macro manager keeps no loading
-    // record to exchange yet.
+    // The engine exchange already happened in the swap wait.
     live.engineChangePending = false;
-    live.mMappingExchangePending = false;
+    if (live.mMappingExchangePending)
+    {
+        live.mMappingExchangePending = false;
+        mParamMappingMgr.ActivateStagingSet(inSlot);
+    }
 }
 
 void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
@@ -169,6 +172,13 @@ void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::f
         VLOG("gui", CLog::kNotice, "[Controller] set param PresetLoading to 0");
         SetParamValue(kPresetLoadingSource, *presetLoading, ParamValue(0.0f));
     }
+}
+
+void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
+{
+    // The MIDI configuration of a preset comes with the host-state work; the mappings reload here.
+    mParamMappingMgr.ReloadSlot(inSlot);
+    mParamMappingMgr.SetAssignMode(false);
 }
 
 // --- Engines during a load -----------------------------------------------------------------------
