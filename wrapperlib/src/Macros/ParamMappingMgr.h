@@ -1,42 +1,224 @@
 #pragma once
 
+#include "Macros/MappingSet.h"
+#include "Macros/ParamMappingInstrumentData.h"
+
+#include "Params/IParamListener.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParamId.h"
+#include "VST3/IBaseController.h"
+
+#include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
-namespace Velmora::JuceVelmoraLib {
-class MidiConfigManager;
-}
+namespace Velmora::JuceVelmoraLib
+{
+class IMidiAssignmentManager;
+class IPresetManager;
+} // namespace Velmora::JuceVelmoraLib
 
-namespace Velmora::WrapperLib {
+namespace Velmora::WrapperLib
+{
 
-class IBaseController;
+class IActionController;
 
-// The macro and parameter-mapping manager of one controller. Until macros exist it keeps its
-// links and answers as a manager without mappings: initialisation succeeds, reloads and clears do
-// nothing, no mapping is linked.
-class ParamMappingMgr
+// The macro panel as the manager tells it about slot changes.
+class IMacroPanelView
 {
 public:
-    ParamMappingMgr(IBaseController& ioController, JuceVelmoraLib::MidiConfigManager& ioMidiConfigManager) noexcept
-        : mController(ioController), mMidiConfigManager(ioMidiConfigManager)
-    {
-    }
+    virtual ~IMacroPanelView() = default;
+    virtual void OnSlotCleared(uint32_t inSlot) = 0;
+    virtual void Refresh() = 0;
+    virtual void RepaintView() = 0;
+};
+
+// The macro and parameter-mapping manager of one controller. Source parameters (the macros, the
+// "__Mapped__" and "__HW_Mapped__" families, per-instrument and per-slot mappings) drive other
+// parameters of up to three slots; each target is held as a 4-byte integer in a mapping
+// parameter. The manager reads "mapping.pref.xml", builds each slot's mapping set from the
+// descriptors of the slot's instrument, and follows the controller's reserved parameters (assign
+// mode, the edited macro, the mapping tab, the hardware part buttons, the hardware controller).
+//
+// Threads: the message thread only, one caller at a time. mTargetsReset is the one value shared
+// with the audio thread (the process-data bridge takes it with TakeTargetsReset).
+class ParamMappingMgr : public IParamListener
+{
+public:
+    static constexpr uint32_t kSlotCount = 3;
+    // Active sets 0..2, then staging sets 3..5.
+    static constexpr uint32_t kStagingOffset = kSlotCount;
+
+    ParamMappingMgr(IBaseController& ioController, IActionController& ioParams,
+                    JuceVelmoraLib::IMidiAssignmentManager& ioMidiAssignmentManager);
+    ~ParamMappingMgr() override;
     ParamMappingMgr(const ParamMappingMgr&) = delete;
     ParamMappingMgr& operator=(const ParamMappingMgr&) = delete;
 
-    bool Init(uint32_t /*inInstrumentKey*/) noexcept { return true; }
-    void ReloadSlot(uint32_t /*inSlot*/, std::string_view /*inText*/) noexcept {}
-    void ClearSlot(uint32_t /*inSlot*/) noexcept {}
-    void SetMappingsActive(bool /*inActive*/) noexcept {}
+    //--- Life cycle.
+    // Reads the configuration and builds slot 0's staging sources; false when the configuration
+    // failed. A second call while a preset manager is set changes nothing and answers true.
+    bool Init(JuceVelmoraLib::IPresetManager* inPresetManager, uint32_t inInstrumentKey);
+    // Fills the set's macro lists from the instrument's descriptors; false when the macro,
+    // macro-name and "Macro Edited" counts disagree (logged; the name list is padded or cut).
+    bool InitMacroParameters(MappingSet& ioSet, uint32_t inSlot, uint32_t inInstrumentKey, size_t inExpectedCount);
+    // The set's sources: every mappable descriptor whose mapping-parameter name is configured.
+    void InitMappableParameters(MappingSet& ioSet, uint32_t inSlot, uint32_t inInstrumentKey,
+                                const std::vector<MappedParam>& inMappedParams);
+    // Reads "mapping.pref.xml" from the resources folder (and the instruments' own for a
+    // multi-part instrument); false, logged, when a file fails.
+    bool LoadConfig();
+    // Appends the mapped parameters of the node's children; false when one failed.
+    bool LoadMappedParams(const XmlNode& inNode, const std::string& inPrefix, int32_t inBlockIndex);
+    // Clears every slot, stops listening, forgets the preset manager.
+    void Terminate();
+
+    //--- Slots.
+    // Builds the staging set of the slot from the descriptors of inInstruments' first entry.
+    // False for a slot above 2; for slots 1 and 2, the macro-list verdict.
+    bool InitializeSlot(uint32_t inSlot, uint32_t inInstrumentKey, std::span<const uint32_t> inInstruments);
+    // Makes the slot's staging set the active one (the previous active set becomes staging).
+    void ActivateStagingSet(uint32_t inSlot);
+    // Forgets the slot's mappings: listeners, families, and every target that lies in the slot
+    // (and, with inAlsoShared, slot 0's macro targets). Sets mTargetsReset when a target is reset.
+    bool ClearSlot(uint32_t inSlot, bool inAlsoShared);
+    // The destination-list index of a mapped parameter of that kind that applies now.
+    uint32_t GetCurrentMappingPage(int32_t inKind) const;
+
+    //--- Reserved parameters and assign mode.
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
+    void SetAssignMode(bool inOn);
+    ParamId SelectAssignTarget(ParamId inId, bool inPublish);
+    void PublishAssignTarget(ParamId inId);
+    void SetSplitPointMode(bool inOn);
+    bool SelectSlotFromHardware(uint32_t inDisplayedSlot, uint32_t inSlot);
+    // The entry of value propagation; the contributions of the mappings come with it.
+    void PropagateParamChange(ParamChangeSource inSource, ParamId inId, float inValue);
+    // True when the identifier was already recorded.
+    bool AddTransferredId(ParamId inId);
+
+    //--- Reloading; the slot reload and its preparation come with preset loading.
+    void ReloadSlot(uint32_t /*inSlot*/) {}
+    void SetMappingsActive(bool inActive) noexcept { mMappingsSuspended = inActive; }
     // The link flag of a slot's mapping record, read by linked edits.
     bool IsSlotLinked(uint32_t /*inSlot*/) const noexcept { return false; }
 
+    //--- Macros.
+    MappingFamily* FindMacroFamily(MappingSet& ioSet, size_t inMacroIndex);
+    bool GetEditedMacroFamily(MappingFamily& outFamily);
+    bool GetEditedMacroFamilyOfDisplayedSlot(MappingFamily& outFamily);
+    bool HasMappedMacro();
+    bool HasMacroMappedBelowNone();
+
+    //--- State the controller and the audio path share.
+    void SetControllerNames(std::vector<std::string> inNames) { mControllerNames = std::move(inNames); }
+    void SetReady(bool inReady) noexcept { mReady = inReady; }
+    void SetStateRestoreInProgress(bool inOn) noexcept { mStateRestoreInProgress = inOn; }
+    void SetMacroPanel(IMacroPanelView* inPanel) noexcept { mMacroPanel = inPanel; }
+    // Read and cleared by the process-data bridge when it builds the next parameter packets.
+    bool TakeTargetsReset() noexcept { return mTargetsReset.exchange(false); }
+    bool IsTargetsReset() const noexcept { return mTargetsReset.load(); }
+
+    //--- Read access.
+    const MappingSet& GetMappingSet(uint32_t inIndex) const { return mMappingSets.at(inIndex); }
+    MappingSet& GetMappingSet(uint32_t inIndex) { return mMappingSets.at(inIndex); }
+    const std::vector<MappedParam>& GetMappedParams() const noexcept { return mMappedParams; }
+    const DefaultMacroTable& GetDefaultMacros() const noexcept { return *mDefaultMacros; }
+    const InstrumentMappingTable& GetInstrumentMappingData() const noexcept { return *mInstrumentData; }
+    const std::vector<ParamId>& GetTransferredIds() const noexcept { return mTransferredIds; }
+    JuceVelmoraLib::IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
     IBaseController& GetController() const noexcept { return mController; }
-    JuceVelmoraLib::MidiConfigManager& GetMidiConfigManager() const noexcept { return mMidiConfigManager; }
+    JuceVelmoraLib::IMidiAssignmentManager& GetMidiAssignmentManager() const noexcept { return mMidiAssignmentManager; }
+    bool IsAssignMode() const noexcept { return mAssignMode; }
+    ParamId GetAssignTarget() const noexcept { return mAssignTarget; }
+    uint32_t GetDisplayedSlot() const noexcept { return mDisplayedSlot; }
+    uint32_t GetCurrentSlot() const noexcept { return mCurrentSlot; }
+    bool IsMappingChanged() const noexcept { return mMappingChanged; }
+    bool AreBothPartButtonsHeld() const noexcept { return mBothPartButtonsHeld; }
 
 private:
+    // The reserved parameters the manager follows, by family and number.
+    enum class Reserved
+    {
+        kMidiAssign,
+        kMidiControllerName,
+        kControllerTabSelect1,
+        kMapAssignModeOn,
+        kMapControllerTab,
+        kMacroEdited,
+        kCurrentMapAssignTarget,
+        kSplitPointMode,
+    };
+    std::optional<ParamId> FindReserved(Reserved inWhich) const;
+    // The reserved parameters the manager listens to, part buttons included.
+    void ForEachFollowedReserved(const std::function<void(ParamId)>& inVisit) const;
+    // The float written to the reserved parameter, when the controller has it.
+    bool WriteReserved(Reserved inWhich, float inValue, ParamChangeSource inSource);
+    size_t GetMacroEditedItemCount() const;
+    std::optional<size_t> GetEditedMacroIndex() const;
+    // The target a mapping parameter holds.
+    int32_t ReadTarget(ParamId inMappingParamId);
+    bool IsMacroDescriptor(ParamId inId) const;
+
+    void OnPartButton(uint32_t inSlot, float inValue);
+    void OnMapControllerTab(float inValue, ParamChangeSource inSource);
+    void OnMapAssignModeOn(float inValue);
+    void UpdateFamilyTarget(ParamId inId);
+    void RefreshMacroPanel();
+    // Listener registration; a parameter the controller lacks is logged.
+    void Listen(ParamId inId);
+    void StopListening(ParamId inId);
+
+    // InitializeSlot's steps.
+    std::pair<int32_t, int32_t> LookUpFamily(const std::string& inName, uint32_t inSlot,
+                                             std::unordered_map<std::string, std::pair<int32_t, int32_t>>& ioCache);
+    void AddMappingParam(MappingSet& ioStaging, uint32_t inSlot, ParamId inId, const std::string& inName,
+                         std::unordered_map<std::string, std::pair<int32_t, int32_t>>& ioCache);
+    void AddValueParam(MappingSet& ioStaging, uint32_t inSlot, ParamId inId, const ParamDescriptor& inDesc,
+                       std::unordered_map<std::string, std::pair<int32_t, int32_t>>& ioCache);
+    void CheckFamilies(MappingSet& ioStaging);
+
+    // LoadConfig's steps.
+    void ReadInstrumentMacroFiles(const std::string& inResources);
+    void AppendMacroEntries();
+    void CheckControllerNames() const;
+
     IBaseController& mController;
-    JuceVelmoraLib::MidiConfigManager& mMidiConfigManager;
+    IActionController& mParams;
+    JuceVelmoraLib::IMidiAssignmentManager& mMidiAssignmentManager;
+    JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
+    std::vector<std::string> mControllerNames;
+    std::vector<MappedParam> mMappedParams;
+    IMacroPanelView* mMacroPanel = nullptr;
+    bool mAssignMode = false;
+    ParamId mAssignTarget = kNoParamId;
+    uint32_t mDisplayedSlot = 0;
+    uint32_t mCurrentSlot = 0;
+    bool mSelectingSlotFromHardware = false;
+    bool mReloadingForController = false;
+    bool mMappingsSuspended = false;
+    bool mReloading = false;
+    bool mReady = false;
+    bool mStateRestoreInProgress = false;
+    bool mReloadInProgress = false;
+    std::vector<std::pair<ParamId, float>> mListenedParams;
+    std::array<MappingSet, 2 * kSlotCount> mMappingSets;
+    // Large tables: on the heap.
+    std::unique_ptr<DefaultMacroTable> mDefaultMacros;
+    std::unique_ptr<InstrumentMappingTable> mInstrumentData;
+    bool mMappingChanged = false;
+    std::atomic<bool> mTargetsReset{false};
+    bool mBothPartButtonsHeld = false;
+    std::vector<ParamId> mTransferredIds;
 };
 
 } // namespace Velmora::WrapperLib

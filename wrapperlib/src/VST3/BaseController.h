@@ -250,16 +250,10 @@ public:
     // beyond the records or an unknown parameter.
     const ParamDescriptor& GetParamDescriptor(ParamId inId) const override;
 
-    // Families of the reserved parameters (see ReservedParamIds).
-    enum class ReservedFamily
-    {
-        kReservedInternal,  // numbers 0-68
-        kReservedHost,      // numbers 0-33
-        kMandatoryInternal, // numbers 0-24
-    };
     // The identifier of the reserved parameter of that family and number in the slot, in the caller's
     // table set; none when the number or the slot is out of range or the instrument lacks it.
-    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber, uint32_t inSlot) const;
+    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
+                                              uint32_t inSlot) const override;
     // The names other parts of the system know these look-ups by. Mind that their "reserved
     // internal" is the mandatory internal family.
     std::optional<ParamId> GetReservedInstrumentParamId(uint32_t inNumber, uint32_t inSlot) const
@@ -631,7 +625,7 @@ protected:
     std::array<SlotRecord, mSlotNb> mLoadingSlots;
     // Slot 0's host-visible parameters of the loading set.
     std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
-    ParamMappingMgr mParamMappingMgr{*this, *this};
+    ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;

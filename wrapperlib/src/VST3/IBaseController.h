@@ -1,6 +1,9 @@
 #pragma once
 
+#include "Params/ParamId.h"
+
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -10,6 +13,14 @@ namespace Velmora::WrapperLib {
 class IBaseController
 {
 public:
+    // Families of the reserved parameters (see ReservedParamIds.h for their numbers).
+    enum class ReservedFamily
+    {
+        kReservedInternal,  // numbers 0-68
+        kReservedHost,      // numbers 0-33
+        kMandatoryInternal, // numbers 0-24
+    };
+
     virtual ~IBaseController() = default;
 
     // Finds the description files named after the plug-in's file.
@@ -18,6 +29,10 @@ public:
     virtual uint8_t GetInitialStateResult() const = 0;
     // Whether the audio thread processed since the last call; the flag is cleared in the same step.
     virtual bool TakeProcessCalledFlag() = 0;
+    // The identifier of the reserved parameter of that family and number in the slot; none when
+    // the number or the slot is out of range or the instrument lacks it.
+    virtual std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
+                                                      uint32_t inSlot) const = 0;
 };
 
 } // namespace Velmora::WrapperLib

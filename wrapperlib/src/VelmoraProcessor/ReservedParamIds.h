@@ -19,8 +19,15 @@ namespace Velmora::WrapperLib
 namespace ReservedInternal
 {
 inline constexpr uint32_t kKeyboardNote1 = 0;
+// The hardware part button of slot 0; slots 1 and 2 have the two identifiers after it.
+inline constexpr uint32_t kControllerTabSelect1 = 3;
 inline constexpr uint32_t kPresetLoading = 4;
 inline constexpr uint32_t kGuiSize = 6;
+inline constexpr uint32_t kMapAssignModeOn = 12;
+inline constexpr uint32_t kMapControllerTab = 13;
+inline constexpr uint32_t kMacroEdited = 14;
+inline constexpr uint32_t kCurrentMapAssignTargetParamId = 15;
+inline constexpr uint32_t kSplitPointMode = 40;
 inline constexpr uint32_t kMpeNoteChannelsNb = 46;
 inline constexpr uint32_t kMpeSlideCC = 47;
 inline constexpr uint32_t kMidiControllerLock = 67;
@@ -44,6 +51,7 @@ inline constexpr uint32_t kParamIdMidiAssignmentChanged = 4;
 inline constexpr uint32_t kMidiChannel = 5;
 inline constexpr uint32_t kCpu = 6;
 inline constexpr uint32_t kMidiController = 7;
+inline constexpr uint32_t kMidiControllerName = 8;
 inline constexpr uint32_t kPluginHostType = 15;
 inline constexpr uint32_t kCount = 25;
 } // namespace MandatoryInternal

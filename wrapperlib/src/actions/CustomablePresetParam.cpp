@@ -12,6 +12,7 @@
 #include "basictools/CException.h"
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
+#include "basictools/stlutils/FlagScope.h"
 #include "basictools/stlutils/utils.h"
 
 #include <algorithm>
@@ -65,19 +66,6 @@ CustomablePresetParam::Values ReadPreset(const rapidxml::xml_node<>& inPreset, D
         UIBuilderUtils::SetNumericConstants);
     return values;
 }
-
-// Sets the flag for the lifetime of the object, also when a write throws.
-class FlagScope
-{
-public:
-    explicit FlagScope(bool& ioFlag) : mFlag(ioFlag) { mFlag = true; }
-    ~FlagScope() { mFlag = false; }
-    FlagScope(const FlagScope&) = delete;
-    FlagScope& operator=(const FlagScope&) = delete;
-
-private:
-    bool& mFlag;
-};
 
 } // namespace
 

@@ -100,6 +100,12 @@ void FakeActionController::AddData(ParamId inId, const std::string& inName, size
     Declare(inId, inName, std::move(descriptor));
 }
 
+void FakeActionController::AddFromDescriptor(ParamId inId, const ParamDescriptor& inDescriptor)
+{
+    ParamDescriptor copy = inDescriptor;
+    Declare(inId, inDescriptor.mName, std::move(copy));
+}
+
 std::function<ParamId(const std::string&)> FakeActionController::Resolver() const
 {
     return [this](const std::string& inName)

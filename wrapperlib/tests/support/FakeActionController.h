@@ -37,6 +37,8 @@ public:
     void AddDiscrete(ParamId inId, const std::string& inName, size_t inItemCount, float inValue = 0.0f);
     void AddFloat(ParamId inId, const std::string& inName, float inValue = 0.5f);
     void AddData(ParamId inId, const std::string& inName, size_t inSize);
+    // Declares a parameter with a copy of a descriptor (of an instrument read from its contents file).
+    void AddFromDescriptor(ParamId inId, const ParamDescriptor& inDescriptor);
 
     // The resolver handed to the builders: the declared names, all ones for any other.
     std::function<ParamId(const std::string&)> Resolver() const;

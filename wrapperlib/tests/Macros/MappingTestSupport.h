@@ -1,0 +1,165 @@
+#pragma once
+
+#include "Macros/ParamMappingMgr.h"
+
+#include "FakeActionController.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
+#include "VST3/IBaseController.h"
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmora::WrapperLib::Testing
+{
+
+// Each instrument read in a test gets a key of its own: the descriptor table is process-wide.
+inline uint32_t NewMappingInstrumentKey()
+{
+    static std::atomic<uint32_t> sNext{90000};
+    return sNext++;
+}
+
+inline void WriteFile(const std::filesystem::path& inPath, std::string_view inText)
+{
+    std::filesystem::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary).write(inText.data(), static_cast<std::streamsize>(inText.size()));
+}
+
+// The edit controller as the mapping manager reaches it: declared parameters with a real listener
+// registry, reserved parameters found by their names in slot 0, and MIDI learn switches recorded.
+class FakeMappingController : public FakeActionController,
+                              public IBaseController,
+                              public JuceVelmoraLib::IMidiAssignmentManager
+{
+public:
+    // Declares every parameter of the instrument in the slot, at its descriptor's default.
+    void AddInstrument(uint32_t inSlot, uint32_t inKey)
+    {
+        const ParameterDescriptors& set = InstrumentParamDescArray::GetInstance().Get(inKey);
+        uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : set.GetHostDescriptors())
+            AddNamed(MakeParamId(inSlot, index++), descriptor, inSlot);
+        index = 0;
+        for (const ParamDescriptor& descriptor : set.GetInternalDescriptors())
+            AddNamed(MakeParamId(inSlot, index++, true), descriptor, inSlot);
+    }
+
+    ParamId Id(std::string_view inName, uint32_t inSlot = 0) const
+    {
+        const auto found = mNames[inSlot].find(std::string(inName));
+        if (found == mNames[inSlot].end())
+            throw std::out_of_range("no parameter " + std::string(inName));
+        return found->second;
+    }
+
+    int32_t Target(std::string_view inName, uint32_t inSlot = 0)
+    {
+        return GetParamInterface(Id(inName, inSlot)).GetValue().GetInt32();
+    }
+    void SetTarget(std::string_view inName, int32_t inTarget, uint32_t inSlot = 0)
+    {
+        SetParamValue(ChangeSource::kController, Id(inName, inSlot), ParamValue::FromInt32(inTarget));
+    }
+    void SetFloat(std::string_view inName, float inValue, ParamChangeSource inSource)
+    {
+        SetParamValue(inSource, Id(inName), ParamValue(inValue));
+    }
+
+    //--- IBaseController
+    void LoadResources(const std::string& /*inPluginFileName*/) override {}
+    uint8_t GetInitialStateResult() const override { return 1; }
+    bool TakeProcessCalledFlag() override { return false; }
+    std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
+                                              uint32_t inSlot) const override
+    {
+        const std::span<const std::string_view> names =
+            inFamily == ReservedFamily::kReservedInternal ? GetReservedInternalNames()
+            : inFamily == ReservedFamily::kReservedHost   ? GetReservedHostNames()
+                                                          : GetMandatoryInternalNames();
+        if (inNumber >= names.size() || inSlot >= mNames.size())
+            return std::nullopt;
+        const auto found = mNames[inSlot].find(std::string(names[inNumber]));
+        if (found == mNames[inSlot].end())
+            return std::nullopt;
+        return found->second;
+    }
+
+    //--- IMidiAssignmentManager
+    bool IsPitchBendController(int inCC) const override { return inCC == 129; }
+    bool IsAftertouchController(int inCC) const override { return inCC == 128; }
+    bool CheckAssignmentDimensions(int /*inChannels*/, int /*inControllers*/) const override { return true; }
+    bool IsMidiAssignModeOn() const override { return mMidiLearn; }
+    void SetMidiAssignMode(bool inOn) override { mMidiLearn = inOn; }
+    uint32_t GetParamIdSelectedForMidiCCAssignment() const override { return mLearnTarget; }
+    void SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool /*inFlag*/) override
+    {
+        mLearnTarget = inParamId;
+    }
+    uint32_t GetMidiAssignParamId() const override { return kNoParamId; }
+    uint32_t GetParamIdMidiAssignmentChangedParamId() const override { return kNoParamId; }
+    std::string GetParamName(uint32_t inParamId) const override { return GetParamDescriptor(inParamId).mName; }
+
+    bool mMidiLearn = true;
+    uint32_t mLearnTarget = 7;
+
+private:
+    void AddNamed(ParamId inId, const ParamDescriptor& inDescriptor, uint32_t inSlot)
+    {
+        AddFromDescriptor(inId, inDescriptor);
+        mNames[inSlot][inDescriptor.mName] = inId;
+    }
+
+    std::array<std::map<std::string, ParamId>, 3> mNames;
+};
+
+// Reads a contents file through the real loader into a new instrument key. Processor names are
+// process-wide too: "@KEY@" in the text becomes the key.
+inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std::string_view inContents)
+{
+    const uint32_t key = NewMappingInstrumentKey();
+    const std::filesystem::path path = inFolder / ("contents_" + std::to_string(key) + ".xml");
+    std::string text(inContents);
+    Velmora::ReplaceAll(text, "@KEY@", std::to_string(key));
+    WriteFile(path, text);
+    ContentLoader loader(key, true, {});
+    if (loader.Load(path.string(), "Host") != MultiThreadLoader::kSucceeded)
+        throw std::runtime_error("the contents file did not load");
+    return key;
+}
+
+// Points the resources folder at a test folder while alive.
+class ResourcesFolderScope
+{
+public:
+    explicit ResourcesFolderScope(const std::filesystem::path& inFolder)
+        : mPrevious(Resources::GetInstance().GetResourcesFolder())
+    {
+        Resources::GetInstance().SetResourcesFolder(inFolder.string());
+    }
+    ~ResourcesFolderScope() { Resources::GetInstance().SetResourcesFolder(mPrevious); }
+    ResourcesFolderScope(const ResourcesFolderScope&) = delete;
+    ResourcesFolderScope& operator=(const ResourcesFolderScope&) = delete;
+
+private:
+    std::string mPrevious;
+};
+
+} // namespace Velmora::WrapperLib::Testing
