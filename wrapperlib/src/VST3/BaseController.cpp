@@ -7,6 +7,9 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
