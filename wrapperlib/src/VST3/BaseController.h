@@ -4,6 +4,7 @@
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
+#include "Params/RelaxedAtomic.h"
 #include "Params/Preferences.h"
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
@@ -74,8 +75,8 @@ class RemoteController;
 // live set, and the loading set that a preset load fills on the loader's thread.
 struct SlotRecord
 {
-    // 0: the slot has no instrument.
-    uint32_t instrumentId = 0;
+    // 0: the slot has no instrument. The bridge reads it on the audio thread.
+    RelaxedAtomic<uint32_t> instrumentId = 0;
     // The name under which the GUI knows the slot's instrument.
     std::string mInstrumentUI;
     // Indexed by the identifier's table index; a deque never moves its elements, so the

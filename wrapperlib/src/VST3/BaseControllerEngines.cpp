@@ -309,7 +309,7 @@ SlotContext BaseController::GetSlotContext(uint32_t inSlot, uint8_t inTableSet)
 
 uint32_t BaseController::GetSlotInstrumentKey(uint32_t inSlot) const noexcept
 {
-    return inSlot < mSlotNb ? mSlots[inSlot].instrumentId : 0;
+    return inSlot < mSlotNb ? mSlots[inSlot].instrumentId.Load() : 0;
 }
 
 std::optional<float> BaseController::GetInternalParamValue(ParamId inId) const noexcept

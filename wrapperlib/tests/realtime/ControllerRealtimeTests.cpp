@@ -59,6 +59,15 @@ TEST(ControllerRealtime, ProcessWithNotesAutomationAndASwapNeitherAllocatesLocks
             RunGuarded(counts, [&] { result = host.Process(); });
         ASSERT_EQ(result, Steinberg::kResultOk) << block;
 
+        // Now and then a block of automation alone, as hosts send while stopped.
+        if (block % 50 == 25)
+        {
+            hostBlock.Start(0);
+            hostBlock.Changes().Add(cutoff, 0, 0.5);
+            RunGuarded(counts, [&] { result = host.Process(); });
+            ASSERT_EQ(result, Steinberg::kResultOk) << block;
+        }
+
         sounding += hostBlock.OutputChannel(0)[kBlock - 1] != 0.0f ? 1 : 0;
         if (controller.GetTransitionRecord().mSwapped[0])
         {
