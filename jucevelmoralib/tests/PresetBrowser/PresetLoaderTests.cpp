@@ -312,7 +312,7 @@ TEST_F(PresetLoaderTest, APlaylistPresetOfAMultiPartProductBecomesItsFirstPart)
     playlist.mId.SetPlaylistPreset(4);
     const std::string path = WritePreset(playlist);
 
-    // Part 1 is another instrument: converted, then refused with both lines.
+    // The first part is another instrument: converted, then refused with both lines.
     {
         LogCapture log;
         PresetData data;
@@ -322,7 +322,7 @@ TEST_F(PresetLoaderTest, APlaylistPresetOfAMultiPartProductBecomesItsFirstPart)
         EXPECT_EQ(data.mId.mInstrumentKey, 7) << "the converted record stays";
         EXPECT_FALSE(mLoader.IsLoadInProgress());
     }
-    // Part 1 is this product: ready.
+    // The first part is this product: ready.
     LogCapture quiet;
     mManager.mConvertedKey = 13;
     PresetData data;
