@@ -164,7 +164,11 @@ protected:
     virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
     virtual void BuildResolutionsNode(const XmlNode* /*inNode*/) {}
 
-    virtual void BuildSharedComponentsNode(const XmlNode& /*inNode*/) {}
+    // One child of "sharedcomponents": style and template files, single styles, "dialog_midi_assign"
+    // (nothing); other tags go to the product's hook, and a tag it refuses is an error.
+    virtual void BuildSharedComponentsNode(const XmlNode& inNode);
+    // Shared components that derived builders add; true when handled. Every tag is accepted here.
+    virtual bool BuildProductSharedComponent(const XmlNode& /*inNode*/) { return true; }
     virtual void ResetSharedComponents() {}
     // Hooks of the factory for tags no row knows. The slider framework's tags: true when it built one.
     virtual bool CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,

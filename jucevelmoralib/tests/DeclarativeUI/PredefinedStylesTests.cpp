@@ -30,6 +30,25 @@ class NoPresets : public JuceVelmoraLib::IPresetManager
 {
 };
 
+// Reads shared components; as a product builder it knows one of its own and refuses the rest.
+class SharedReader : public Testing::WithFakeParameters<UIBuilder>
+{
+public:
+    using WithFakeParameters::WithFakeParameters;
+    using UIBuilder::BuildSharedComponentsNode;
+    bool asProduct = false;
+    std::vector<std::string> handled;
+
+protected:
+    bool BuildProductSharedComponent(const XmlNode& inNode) override
+    {
+        if (!asProduct)
+            return UIBuilder::BuildProductSharedComponent(inNode);
+        handled.push_back(std::string(xml_tools::NameOf(inNode)));
+        return xml_tools::NameOf(inNode) == "MultiModulations";
+    }
+};
+
 class Styles : public ::testing::Test
 {
 protected:
@@ -63,7 +82,7 @@ protected:
     NoPresets presets;
     Testing::FakeMidiAssignmentManager midi;
     SmartComponent root{"root"};
-    Testing::WithFakeParameters<UIBuilder> builder{presets, midi, &root, 0};
+    SharedReader builder{presets, midi, &root, 0};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
 };
 
@@ -167,6 +186,33 @@ TEST_F(Styles, CleaningRemovesTheFilesOwnStylesButNotInheritedOnes)
         xml_tools::ParseString(R"(<predefined-styles><style title="X"/></predefined-styles>)")));
     EXPECT_EQ(ThrownText([&] { builder.CleanPredefinedStylesFromNode(*documents.back()->GetFirstElement()); }),
               "predefined-styles    - Node not existing    style");
+}
+
+TEST_F(Styles, SharedComponentsDeclareStylesAndFilesAndAskTheProductForTheRest)
+{
+    std::ofstream(folder / "shared.xml") << R"(<gui syntax_version="2"><constants><double name="S" value="2"/></constants>
+        <predefined-styles><predefined-style title="FromShared"/></predefined-styles></gui>)";
+    builder.GetShared().mRecordUsedTags = true;
+    const auto shared = xml_tools::ParseString(R"(<sharedcomponents>
+        <predef-xml-file filename="shared.xml"/><predefined-style title="Single" w="3"/>
+        <dialog_midi_assign/><messagemanagerx/></sharedcomponents>)");
+    for (const auto* child = shared.GetFirstElement()->first_node(); child != nullptr; child = child->next_sibling())
+        builder.BuildSharedComponentsNode(*child);
+    EXPECT_EQ(builder.GetShared().GetDoubleConstants().at("S"), 2);
+    EXPECT_EQ(Attributes("Single"), (std::vector<std::string>{"title=Single", "w=3"}));
+    EXPECT_TRUE(builder.GetShared().GetStyles().contains("FromShared"));
+    EXPECT_TRUE(builder.GetShared().mUsedTags.contains("dialog_midi_assign"));
+
+    // A product builder's hook decides about the tags it knows.
+    SharedReader product(presets, midi, &root, 0);
+    product.asProduct = true;
+    const auto tags = xml_tools::ParseString(R"(<s><MultiModulations/><dialog_midi_assign/><messagemanagerx/></s>)");
+    const UIBuilder::XmlNode* first = tags.GetFirstElement()->first_node();
+    product.BuildSharedComponentsNode(*first);
+    product.BuildSharedComponentsNode(*first->next_sibling());
+    EXPECT_EQ(ThrownText([&] { product.BuildSharedComponentsNode(*first->next_sibling()->next_sibling()); }),
+              "sharedcomponent - Node not existing messagemanagerx");
+    EXPECT_EQ(product.handled, (std::vector<std::string>{"MultiModulations", "messagemanagerx"}));
 }
 
 } // namespace
