@@ -348,6 +348,7 @@ public:
     int32_t GetParamIdAutomation() const noexcept { return mParamIdAutomation; }
     // The host parameter of the open gesture (-1: none).
     int32_t GetEditedParamId() const noexcept { return mEditedParamId; }
+    bool IsEditingParam() const override { return mEditedParamId != -1; }
     BaseControllerMessageListener& GetMessageListener() noexcept { return *mMessageListener; }
     // The preset manager the value path marks and asks; not owned. None until initialisation
     // builds one.
