@@ -5,11 +5,15 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
+#include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -429,3 +433,38 @@ TEST(XMLUtils, ConnectorEnds)
               "signal: Connector src (knob) not found on component or listener");
     EXPECT_EQ(source, "knob");
 }
+
+namespace {
+
+TEST(FileContent, ComparesSizeThenDigest)
+{
+    std::istringstream abc("abc");
+    EXPECT_EQ(XMLUtils::ComputeStreamDigest(abc), "900150983cd24fb0d6963f7d28e17f72");
+    std::istringstream empty;
+    EXPECT_EQ(XMLUtils::ComputeStreamDigest(empty), "d41d8cd98f00b204e9800998ecf8427e");
+
+    Testing::TempFolder folder("filecontent");
+    const std::string path = (folder.Path() / "sample.bin").string();
+    // More than one 8 KiB block, with bytes a text stream would mangle.
+    std::string content(20000, '\0');
+    for (size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7);
+    std::ofstream(path, std::ios::binary) << content;
+
+    std::istringstream same(content);
+    EXPECT_TRUE(XMLUtils::FileHasSameContent(path, same, content.size()));
+    std::string changed = content;
+    changed[15000] ^= 1;
+    std::istringstream other(changed);
+    EXPECT_FALSE(XMLUtils::FileHasSameContent(path, other, changed.size()));
+    // A size that differs answers without reading the stream.
+    std::istringstream unread(content);
+    EXPECT_FALSE(XMLUtils::FileHasSameContent(path, unread, content.size() + 1));
+    EXPECT_EQ(unread.tellg(), 0);
+
+    std::istringstream any("x");
+    EXPECT_THROW(XMLUtils::FileHasSameContent(folder.Path().string(), any, 1), std::filesystem::filesystem_error);
+    EXPECT_THROW(XMLUtils::FileHasSameContent(path + ".missing", any, 1), std::filesystem::filesystem_error);
+}
+
+} // namespace

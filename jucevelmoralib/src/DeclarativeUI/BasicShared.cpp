@@ -29,6 +29,11 @@ uint32_t BasicShared::ParseColour(std::string_view inText) const
     VELMORA_THROW("Colours can't be read in this description: " + std::string(inText));
 }
 
+const rapidxml::xml_node<char>* BasicShared::FindStyle(std::string_view inName) const
+{
+    VELMORA_THROW("Styles can't be read in this description: " + std::string(inName));
+}
+
 void BasicShared::SetSyntaxVersion(int32_t inVersion) noexcept
 {
     mSyntaxVersion = inVersion;

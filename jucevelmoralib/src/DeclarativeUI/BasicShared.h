@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
+
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/stlutils/utils.h"
 
@@ -48,8 +50,12 @@ public:
     // context refuses every colour with a CException naming the text.
     virtual uint32_t ParseColour(std::string_view inText) const;
 
-    // Component templates by identifier: their definition nodes, owned by the description's document.
-    using TemplateMap = std::map<std::string, const rapidxml::xml_node<char>*, std::less<>>;
+    // The predefined style of that name. A plain context has no styles and refuses every name with a
+    // CException naming it.
+    virtual const rapidxml::xml_node<char>* FindStyle(std::string_view inName) const;
+
+    // Component templates by identifier.
+    using TemplateMap = std::map<std::string, ComponentTemplate, std::less<>>;
     TemplateMap& GetComponentTemplates() noexcept { return mComponentTemplates; }
     const TemplateMap& GetComponentTemplates() const noexcept { return mComponentTemplates; }
 

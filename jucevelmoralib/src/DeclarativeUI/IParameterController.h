@@ -11,6 +11,8 @@
 namespace Velmora::DeclarativeUI {
 
 class ISmartComponentListener;
+class IViewControlled;
+class SmartComponent;
 
 // A widget's handle on one parameter of the edit controller: reads its value and description,
 // writes it, and takes part in MIDI learn. The controller side implements it; the GUI only calls.
@@ -61,6 +63,9 @@ public:
     virtual void SetDataValue(const void* inData, size_t inSize, bool inNotify) = 0;
     virtual void SetValue(bool inNotify, float inValue) = 0;
     virtual bool IsSelectedForMidiLearn() const = 0;
+    // What the parameter's descriptor reports as its auxiliary identifier; tooltips compare it to
+    // notice that the parameter they show changed.
+    virtual uint32_t GetAuxId() const { return 0; }
 };
 
 // Makes parameter controllers for widgets (the UI builder implements it).
@@ -74,6 +79,20 @@ public:
                                                                             ISmartComponentListener* inListener) = 0;
     virtual void SetControllerParamId(IParameterController* ioController, uint32_t inParamId) = 0;
     virtual void DumpParameterInfos(bool inAll) = 0;
+
+    // A controller for a parameter-bound view: it reports the parameter's changes to the view's
+    // OnParamChanged. By default, a plain controller.
+    virtual std::unique_ptr<IParameterController> CreateController(uint32_t inParamId, SmartComponent* /*inComponent*/,
+                                                                   IViewControlled* /*inView*/)
+    {
+        return CreateParameterController(inParamId, 0, nullptr);
+    }
+    // Rebinds the controller (nothing for null); all ones releases its binding.
+    virtual void UpdateController(IParameterController* ioController, uint32_t inParamId)
+    {
+        if (ioController != nullptr)
+            SetControllerParamId(ioController, inParamId);
+    }
 };
 
 } // namespace Velmora::DeclarativeUI

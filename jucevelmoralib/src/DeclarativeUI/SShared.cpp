@@ -85,6 +85,13 @@ uint32_t SShared::ParseColour(std::string_view inText) const
     return JuceVelmoraLib::AColour::ParseColour(*this, inText).getARGB();
 }
 
+const rapidxml::xml_node<>* SShared::FindStyle(std::string_view inName) const
+{
+    if (auto found = mStyles.find(inName); found != mStyles.end())
+        return found->second;
+    throw CException("Style " + std::string(inName) + " not existing", "UIBuilderUtils", __LINE__);
+}
+
 std::string SShared::SubstituteConstants(std::string_view inText) const
 {
     std::string text = BasicShared::SubstituteConstants(inText);
@@ -143,11 +150,8 @@ const XmlNode* GetStyleNode(const SShared& inShared, const XmlAttribute* inAttri
 {
     if (inAttribute == nullptr)
         return nullptr;
-    const std::string name =
-        inShared.BasicShared::SubstituteConstants(std::string_view(inAttribute->value(), inAttribute->value_size()));
-    if (auto found = inShared.GetStyles().find(name); found != inShared.GetStyles().end())
-        return found->second;
-    throw CException("Style " + name + " not existing", "UIBuilderUtils", __LINE__);
+    return inShared.FindStyle(
+        inShared.BasicShared::SubstituteConstants(std::string_view(inAttribute->value(), inAttribute->value_size())));
 }
 
 std::vector<std::string> GetAttributeList(const SShared& inShared, std::string_view inName, const XmlNode* inNode,

@@ -70,6 +70,8 @@ public:
     std::string SubstituteConstants(std::string_view inText) const override;
     // The skin's colour grammar.
     uint32_t ParseColour(std::string_view inText) const override;
+    // The style table; "Style <name> not existing" for an unknown name.
+    const XmlNode* FindStyle(std::string_view inName) const override;
 
     std::unordered_map<std::string, SmartComponent*>& GetComponents() noexcept { return mComponents; }
     const std::unordered_map<std::string, SmartComponent*>& GetComponents() const noexcept { return mComponents; }

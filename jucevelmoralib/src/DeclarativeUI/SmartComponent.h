@@ -206,6 +206,8 @@ public:
 
     virtual void InitAfterBuild() {}
     virtual void InitAsynchronouslyAtTheEnd() {}
+    // Once the whole GUI file is built.
+    virtual void InitAfterAllGUILoaded(SShared& /*ioShared*/) {}
 
     // Painting.
     void paint(juce::Graphics& ioGraphics) override;

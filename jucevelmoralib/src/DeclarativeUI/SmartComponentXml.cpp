@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <limits>
 
@@ -299,6 +300,11 @@ void SmartComponentXml::ReadPlacement()
                  ",bot:" + std::to_string(y + height) + ")" + " Parent : " + parentName +
                  " (h:" + std::to_string(parent->getHeight()) + ")\n");
     }
+    // A component without a parent has no bounds check: keep the conversion to pixels defined.
+    for (const double value : {x, y, width, height})
+        if (!(std::abs(value) < double{std::numeric_limits<int>::max()}))
+            Fail("Bounds out of range for component " + mName + " (x=" + std::to_string(x) + ",y=" +
+                 std::to_string(y) + ",w=" + std::to_string(width) + ",h=" + std::to_string(height) + ")");
     c.setBounds(static_cast<int>(x), static_cast<int>(y), static_cast<int>(width), static_cast<int>(height));
     c.mXmlBounds = c.getBounds();
     mWidth = c.getWidth();

@@ -85,14 +85,27 @@ void WalkTemplate(const rapidxml::xml_node<>& inUse, std::string_view inId, Decl
 {
     const auto& templates = ioShared.GetComponentTemplates();
     const auto found = templates.find(inId);
-    if (found == templates.end() || found->second == nullptr)
+    if (found == templates.end() || found->second.mBody == nullptr)
         VELMORA_THROW(std::string(kTemplatePrefix) + " invalid id: '" + std::string(inId) +
                       "' not found in the component template map");
-    (void)inUse;
-    const bool wasInTemplate = ioShared.IsInTemplate();
+    // A copy: a template file read while walking may add to the map.
+    const DeclarativeUI::ComponentTemplate used = found->second;
+    DeclarativeUI::TemplateInstance instance(inUse, ioShared);
+    struct Restore
+    {
+        DeclarativeUI::BasicShared& shared;
+        DeclarativeUI::TemplateInstance& instance;
+        const std::vector<DeclarativeUI::TemplateAttribute>& attributes;
+        bool wasInTemplate;
+        ~Restore()
+        {
+            shared.SetInTemplate(wasInTemplate);
+            instance.RestoreConstants(shared, attributes);
+        }
+    } restore{ioShared, instance, used.mAttributes, ioShared.IsInTemplate()};
+    instance.DefineAttributeConstants(ioShared, used.mAttributes);
     ioShared.SetInTemplate(true);
-    ForEachNode(*found->second, ioShared, inTag, inCallback, inFlags);
-    ioShared.SetInTemplate(wasInTemplate);
+    ForEachNode(*used.mBody, ioShared, inTag, inCallback, inFlags);
 }
 
 } // namespace

@@ -4,6 +4,13 @@
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
 
+#include <Poco/DigestEngine.h>
+#include <Poco/MD5Engine.h>
+
+#include <array>
+#include <filesystem>
+#include <fstream>
+#include <istream>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -313,6 +320,30 @@ void AddColourConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
     table.emplace(std::string(inName), inColour);
 }
 
+std::string ComputeStreamDigest(std::istream& ioStream)
+{
+    Poco::MD5Engine engine;
+    std::array<char, 8192> block{};
+    while (ioStream)
+    {
+        ioStream.read(block.data(), block.size());
+        if (ioStream.gcount() > 0)
+            engine.update(block.data(), static_cast<unsigned>(ioStream.gcount()));
+    }
+    return Poco::DigestEngine::digestToHex(engine.digest());
+}
+
+bool FileHasSameContent(const std::string& inPath, std::istream& ioStream, uint64_t inExpectedSize)
+{
+    // file_size refuses directories and other non-regular files with a filesystem_error.
+    if (std::filesystem::file_size(inPath) != inExpectedSize)
+        return false;
+    std::ifstream file(inPath, std::ios::binary);
+    if (!file)
+        VELMORA_THROW("Failed to read file " + inPath);
+    return ComputeStreamDigest(file) == ComputeStreamDigest(ioStream);
+}
+
 double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
 {
     const std::string text = inShared.UsesDollarBraceSyntax()
@@ -335,6 +366,11 @@ void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
                                                              : ResolveConstant(value, table);
     for (auto& [name, value] : substituted)
         table.find(name)->second = std::move(value);
+}
+
+void SetStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inText)
+{
+    OverrideStringConstants(ioShared, {{std::string(inName), std::string(inText)}});
 }
 
 template <class T>

@@ -8,6 +8,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <concepts>
+#include <iosfwd>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -91,6 +92,17 @@ double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::strin
 // before anything changes.
 void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
                              const std::map<std::string, std::string, std::less<>>& inValues);
+
+// The MD5 digest of everything the stream still holds, as 32 lower-case hexadecimal digits.
+std::string ComputeStreamDigest(std::istream& ioStream);
+
+// Whether the file holds exactly inExpectedSize bytes with the stream's MD5 digest. The stream is
+// read only when the sizes agree. A missing file or one that is not a regular file throws
+// std::filesystem::filesystem_error.
+bool FileHasSameContent(const std::string& inPath, std::istream& ioStream, uint64_t inExpectedSize);
+
+// OverrideStringConstants for one name.
+void SetStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inText);
 
 // Numeric attributes.
 //

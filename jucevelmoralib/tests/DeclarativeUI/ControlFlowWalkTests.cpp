@@ -136,8 +136,8 @@ TEST_F(ControlFlowWalk, TemplatesWalkTheirDefinitionInsideTheTemplateFlag)
 
     const auto definitions = xml_tools::ParseString(R"(<template id="knob"><attribute name="v"/><a id="t1"/><template:inner/></template>)");
     const auto inner = xml_tools::ParseString(R"(<template id="inner"><b id="t2"/></template>)");
-    shared.GetComponentTemplates()["knob"] = definitions.GetFirstElement();
-    shared.GetComponentTemplates()["inner"] = inner.GetFirstElement();
+    shared.GetComponentTemplates()["knob"] = {definitions.GetFirstElement(), {}, nullptr};
+    shared.GetComponentTemplates()["inner"] = {inner.GetFirstElement(), {}, nullptr};
     document = xml_tools::ParseString(R"(<r><a id="before"/><template:knob><c id="ignored"/></template:knob><a id="after"/></r>)");
     Seen seen;
     UIBuilderUtils::ForEachNode(*document.GetFirstElement(), shared, {},

@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+
 #include "basictools/CException.h"
 
 #include <gtest/gtest.h>
@@ -19,68 +21,6 @@ using JuceVelmoraLib::AttributeCast;
 using JuceVelmoraLib::AttributeValue;
 
 namespace {
-
-// A parameter whose only trait the builder reads here is its item list.
-class FakeController : public IParameterController
-{
-public:
-    explicit FakeController(std::vector<std::string> inItems) : mItems(std::move(inItems)) {}
-    float GetValue() const override { return 0.0f; }
-    DataView GetDataValue() const override { return {}; }
-    std::string GetStringValue() const override { return {}; }
-    bool HasName() const override { return true; }
-    bool IsDiscrete() const override { return !mItems.empty(); }
-    int32_t GetItemCount() const override { return static_cast<int32_t>(mItems.size()); }
-    int32_t GetIndex() const override { return 0; }
-    float GetDisplayValue() const override { return 0.0f; }
-    uint8_t IsResetable() const override { return 0; }
-    float GetDefaultValue() const override { return 0.0f; }
-    int32_t GetProcessorIndex() const override { return 0; }
-    const std::string& GetName() const override { return mText; }
-    const std::string& GetDisplayName() const override { return mText; }
-    std::string GetMidiPrefixName() const override { return {}; }
-    std::string GetValueText() const override { return {}; }
-    const std::string& GetTextDescription() const override { return mText; }
-    const std::string& GetUnit() const override { return mText; }
-    std::vector<std::string> GetItems() const override { return mItems; }
-    const MappingTools::IPotardMapping* GetMapping() const override { return nullptr; }
-    bool IsMidiAssignable() const override { return false; }
-    bool IsMappable() const override { return false; }
-    bool IsMacroAssignable() const override { return false; }
-    bool IsParamTransferTarget() const override { return false; }
-    bool IsNotMeterValue() const override { return true; }
-    bool IsBypass() const override { return false; }
-    bool IsDataParam() const override { return false; }
-    size_t GetDataSize() const override { return 0; }
-    bool IsAudioSamplePath() const override { return false; }
-    bool IsAudioSampleObject() const override { return false; }
-    bool BeginEdit() override { return true; }
-    bool EndEdit() override { return true; }
-    bool SelectForMidiLearn(bool, bool) override { return false; }
-    void SetDataValue(const void*, size_t, bool) override {}
-    void SetValue(bool, float) override {}
-    bool IsSelectedForMidiLearn() const override { return false; }
-
-private:
-    std::vector<std::string> mItems;
-    std::string mText;
-};
-
-// Parameter 7 ("P") has three items, every other none.
-class FakeGenerator : public IParameterControllerGenerator
-{
-public:
-    std::unique_ptr<IParameterController> CreateParameterController(uint32_t inParamId, uint32_t,
-                                                                    ISmartComponentListener*) override
-    {
-        ++mCreated;
-        return std::make_unique<FakeController>(inParamId == 7 ? std::vector<std::string>{"a", "b", "c"}
-                                                               : std::vector<std::string>{});
-    }
-    void SetControllerParamId(IParameterController*, uint32_t) override {}
-    void DumpParameterInfos(bool) override {}
-    int mCreated = 0;
-};
 
 uint32_t Resolve(std::string_view inContext, std::string_view inParam, bool&)
 {
@@ -160,7 +100,9 @@ TEST(SShared, MandatoryComponents)
 TEST(SShared, ItemListsOfParameters)
 {
     SmartComponent root("root");
-    FakeGenerator generator;
+    // Parameter 7 ("P") has three items, every other none.
+    Testing::FakeParameterGenerator generator;
+    generator.mParams[7] = {"P", {"a", "b", "c"}};
     SShared shared(&root, 0, &generator, &Resolve);
     shared.GetStringConstants()["LIST"] = "item_list(P)";
     EXPECT_EQ(shared.SubstituteConstants("item_list(P)"), "a,b,c");

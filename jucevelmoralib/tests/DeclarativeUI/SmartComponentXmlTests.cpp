@@ -148,6 +148,9 @@ TEST_F(SmartComponentXmlTest, ErrorsNameTheComponent)
         {"<c name='n' x='0' y='0' w='scale' h='5'/>",
          "n: 'scale' is available only when using an image to deduce the size."},
         {"<c name='n' x='-1' y='0' w='1' h='1'/>", "Position X is negative for component n (x=-1.000000)"},
+        // Unchecked bounds must still fit the toolkit's pixels.
+        {"<c name='n' x='0' y='0' w='1' h='3e9' check-bounds='0'/>",
+         "Bounds out of range for component n (x=0.000000,y=0.000000,w=1.000000,h=3000000000.000000)"},
         {"<c name='n' x='0' y='0' w='1' h='1' popup-position='10, 20'/>",
          "x and y position for popup must be integers for component n"},
         {"<c name='n' x='0' y='0' w='1' h='1' popup-position='10'/>",

@@ -1,0 +1,166 @@
+#pragma once
+
+#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include "basictools/CTiming.h"
+#include "basictools/xml_tools.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+class IMidiAssignmentManager;
+class IPresetManager;
+} // namespace Velmora::JuceVelmoraLib
+
+namespace Velmora::Performance {
+
+// A timed block of a build, logged in "timing" when it ends.
+class ScopedTimer : public CTiming
+{
+public:
+    ScopedTimer(std::string inName, int inLevel) : CTiming(std::move(inName), "timing", inLevel, true) {}
+};
+
+} // namespace Velmora::Performance
+
+namespace Velmora::DeclarativeUI {
+
+class SmartComponent;
+
+// Turns one GUI description into the editor's component tree under a root view. The driver reads
+// the description's top-level elements in a fixed order (skins, constants, look-and-feel,
+// resolutions, predefined styles, shared components, templates, components, actions); the readers of
+// the elements that other parts of the editor own are virtual steps. Message thread only.
+class UIBuilder : public IParameterControllerGenerator
+{
+public:
+    using XmlNode = rapidxml::xml_node<>;
+    using Document = xml_tools::XmlDocumentHolder;
+
+    // Throws when the MIDI assignment manager does not work with 16 channels of 130 controllers.
+    UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager, JuceVelmoraLib::IMidiAssignmentManager& inMidiManager,
+              SmartComponent* inRootView, int32_t inSlotIndex);
+    ~UIBuilder() override;
+    UIBuilder(const UIBuilder&) = delete;
+    UIBuilder& operator=(const UIBuilder&) = delete;
+
+    void DumpParameterInfos(bool /*inAll*/) override {}
+
+    JuceVelmoraLib::IPresetManager& GetPresetManager() const noexcept { return mPresetManager; }
+    JuceVelmoraLib::IMidiAssignmentManager& GetMidiAssignmentManager() const noexcept { return mMidiManager; }
+
+    // Checks and reads the GUI file (or the alternative description instead), registering the
+    // instrument's resource folders first when asked; writes the used tags when recording them.
+    virtual bool BuildUI(const std::string& inGuiFile, const std::string& inInstrumentName,
+                         const std::string& inAlternative, bool inRegisterResourceFolders,
+                         const XmlNode* inComponents);
+    // Reads one description. Every exception is caught: the last error says what and where, what was
+    // built stays. With a components element, that element is built instead of the description's,
+    // and neither its actions nor its message manager are read.
+    virtual bool BuildUIFromXML(const std::string& inFile, const XmlNode* inComponents);
+
+    // The "constants" node (or none): predefined macros when asked, then its children. Answers the
+    // ok flag (false when a child of an unknown kind was met) and the microseconds spent.
+    std::pair<bool, int32_t> BuildConstantsAndMacrosNode(const XmlNode* inNode, bool inSetPredefined);
+    // An "xmlfile" element: the constants, resolutions and (slot 0) look-and-feel of another file.
+    void BuildIncludedXMLFileNode(const XmlNode& inNode);
+    // A "template-xml-file" element: the file's constants, then its templates.
+    void BuildTemplateXMLFileNode(const XmlNode& inNode);
+    bool BuildActionsNode(const XmlNode& inNode);
+
+    // Loaders of further description files. A file must have a root element; the checked forms
+    // refuse another syntax version than the description's.
+    std::unique_ptr<Document> OpenDescriptionFile(const std::string& inPath, int32_t& outVersion) const;
+    std::unique_ptr<Document> OpenDescriptionFileChecked(const std::string& inPath) const;
+    std::unique_ptr<Document> OpenDescriptionResource(std::string_view inName) const;
+    // The file found through the resource folders is the current file while the callback reads its
+    // root element.
+    void WithDescriptionResource(std::string_view inName, const std::function<void(const XmlNode&)>& inCallback);
+
+    // Shows, attaches, lays out and registers a built widget; the parent owns it afterwards. A name
+    // already registered throws "Component <name> already found.".
+    void AttachComponent(SmartComponent& ioParent, std::unique_ptr<SmartComponent> inWidget, const XmlNode* inElement);
+
+    SmartComponent* GetComponent(std::string_view inName) const;
+    // The component an attribute names; required attributes must be present. An unknown name throws
+    // "Widget (<name>) not found on node <description>".
+    SmartComponent* GetComponentFromAttribute(const rapidxml::xml_attribute<>* inAttribute,
+                                              std::string_view inAttributeName, std::string_view inNodeDescription,
+                                              bool inRequired) const;
+
+    // The parameter text read as a decimal number (all ones when it is none).
+    virtual uint32_t ResolveParamId(std::string_view inWidgetName, std::string_view inParam, bool& ioInternal);
+    virtual std::string GetProductName() const;
+    virtual void PrepareBuild() {}
+
+    SShared& GetShared() noexcept { return mShared; }
+    const SShared& GetShared() const noexcept { return mShared; }
+    const std::string& GetLastError() const noexcept { return mLastError; }
+    const std::string& GetCurrentFile() const noexcept { return mCurrentFile; }
+    const std::string& GetGuiFile() const noexcept { return mGuiFile; }
+    int32_t GetSlotIndex() const noexcept { return mShared.GetSlotIndex(); }
+    void SetOptions(uint64_t inOptions) noexcept { mOptions = inOptions; }
+    uint64_t GetOptions() const noexcept { return mOptions; }
+    const std::string& GetCurrentSize() const noexcept { return mCurrentSize; }
+    uint32_t GetSizeParamId() const noexcept { return mSizeParamId; }
+    int32_t GetConstantsBuildTime() const noexcept { return mConstantsTime; }
+    // The file's path relative to the resources folder.
+    std::string RelativeToResources(const std::string& inPath) const;
+
+protected:
+    // The readers the rest of the editor fills; here they read nothing.
+    virtual void DiscoverSkins() {}
+    virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
+    virtual void BuildResolutionsNode(const XmlNode* /*inNode*/) {}
+    virtual void BuildPredefinedStylesNode(const XmlNode* /*inNode*/) {}
+    virtual void BuildSharedComponentsNode(const XmlNode& /*inNode*/) {}
+    virtual void ResetSharedComponents() {}
+    virtual bool BuildComponentsNode(const XmlNode& /*inNode*/, SmartComponent& /*ioParent*/, int32_t /*inDepth*/)
+    {
+        return true;
+    }
+    // One child of "actions"; false reports a failure without stopping.
+    virtual bool BuildActionNode(const XmlNode& /*inNode*/) { return true; }
+
+    // Per-tag build times (microseconds), reported after each build.
+    std::map<std::string, int32_t, std::less<>> mComponentTimes;
+    std::map<std::string, int32_t, std::less<>> mActionTimes;
+
+private:
+    void HandleConstantNode(const XmlNode& inChild, bool& ioOk);
+    std::string ChosenValue(const XmlNode& inChild, std::string_view inName);
+    void ReadSkinMacro(const XmlNode& inChild);
+    void ReadSizeMacro(const XmlNode& inChild);
+    bool ReadDescription(const std::string& inFile, const XmlNode* inComponents);
+    void ReportTimes() const;
+    void WriteUsedTags() const;
+
+    JuceVelmoraLib::IPresetManager& mPresetManager;
+    JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
+    uint64_t mOptions = 0;
+    std::string mGuiFile;
+    std::string mInstrumentName;
+    std::string mLastError;
+    std::string mCurrentFile;
+    SmartComponent* mRootView;
+    SShared mShared;
+    int32_t mConstantsTime = 0;
+    std::string mCurrentSize;
+    uint32_t mSizeParamId = SShared::kUnknownParamId;
+    std::unique_ptr<IParameterController> mSizeController;
+    // Template files stay loaded until the build ends: their templates point into them.
+    std::vector<std::unique_ptr<Document>> mTemplateDocuments;
+    int mIncludeDepth = 0;
+};
+
+} // namespace Velmora::DeclarativeUI

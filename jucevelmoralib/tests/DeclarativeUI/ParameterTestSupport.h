@@ -1,0 +1,169 @@
+#pragma once
+
+// A table of fake parameters and a generator whose controllers read it and record every write.
+
+#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::Testing {
+
+struct FakeParameter
+{
+    FakeParameter(std::string inName = {}, std::vector<std::string> inItems = {}, float inValue = 0.0f,
+                  float inDefault = 0.0f, size_t inDataSize = 0, int32_t inIndex = 0, std::string inValueText = {},
+                  std::string inDescription = {})
+        : mName(std::move(inName)),
+          mItems(std::move(inItems)),
+          mValue(inValue),
+          mDefault(inDefault),
+          mDataSize(inDataSize),
+          mIndex(inIndex),
+          mValueText(std::move(inValueText)),
+          mDescription(std::move(inDescription))
+    {
+    }
+
+    std::string mName;
+    std::vector<std::string> mItems;
+    float mValue = 0.0f;
+    float mDefault = 0.0f;
+    size_t mDataSize = 0;
+    int32_t mIndex = 0;
+    std::string mValueText;
+    std::string mDescription;
+};
+
+class FakeParameterGenerator;
+
+class FakeParameterController : public DeclarativeUI::IParameterController
+{
+public:
+    FakeParameterController(uint32_t inId, FakeParameterGenerator& ioOwner) : mId(inId), mOwner(ioOwner) {}
+
+    uint32_t GetId() const noexcept { return mId; }
+    void SetId(uint32_t inId) noexcept { mId = inId; }
+
+    float GetValue() const override { return Param().mValue; }
+    DataView GetDataValue() const override { return {}; }
+    std::string GetStringValue() const override { return {}; }
+    bool HasName() const override { return true; }
+    bool IsDiscrete() const override { return !Param().mItems.empty(); }
+    int32_t GetItemCount() const override { return static_cast<int32_t>(Param().mItems.size()); }
+    int32_t GetIndex() const override { return Param().mIndex; }
+    float GetDisplayValue() const override { return 0.0f; }
+    uint8_t IsResetable() const override { return 1; }
+    float GetDefaultValue() const override { return Param().mDefault; }
+    int32_t GetProcessorIndex() const override { return 0; }
+    const std::string& GetName() const override { return Param().mName; }
+    const std::string& GetDisplayName() const override { return Param().mName; }
+    std::string GetMidiPrefixName() const override { return {}; }
+    std::string GetValueText() const override { return Param().mValueText; }
+    const std::string& GetTextDescription() const override { return Param().mDescription; }
+    const std::string& GetUnit() const override { return Param().mDescription; }
+    std::vector<std::string> GetItems() const override { return Param().mItems; }
+    const MappingTools::IPotardMapping* GetMapping() const override { return nullptr; }
+    bool IsMidiAssignable() const override { return true; }
+    bool IsMappable() const override { return true; }
+    bool IsMacroAssignable() const override { return true; }
+    bool IsParamTransferTarget() const override { return false; }
+    bool IsNotMeterValue() const override { return true; }
+    bool IsBypass() const override { return false; }
+    bool IsDataParam() const override { return Param().mDataSize != 0; }
+    size_t GetDataSize() const override { return Param().mDataSize; }
+    bool IsAudioSamplePath() const override { return false; }
+    bool IsAudioSampleObject() const override { return false; }
+    bool BeginEdit() override { return true; }
+    bool EndEdit() override { return true; }
+    bool SelectForMidiLearn(bool inUnselect, bool inNotify) override;
+    void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
+    void SetValue(bool inNotify, float inValue) override;
+    bool IsSelectedForMidiLearn() const override { return false; }
+
+private:
+    const FakeParameter& Param() const;
+
+    uint32_t mId;
+    FakeParameterGenerator& mOwner;
+};
+
+// Writes are recorded as texts: "value <id> <value>", "data <id> <bytes as hex>", "learn <id> <0|1>".
+class FakeParameterGenerator : public DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inParamId, uint32_t, DeclarativeUI::ISmartComponentListener*) override
+    {
+        ++mCreated;
+        return std::make_unique<FakeParameterController>(inParamId, *this);
+    }
+    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inParamId) override
+    {
+        static_cast<FakeParameterController*>(ioController)->SetId(inParamId);
+        mRebinds.push_back(inParamId);
+    }
+    void DumpParameterInfos(bool) override {}
+
+    std::map<uint32_t, FakeParameter> mParams;
+    std::vector<std::string> mWrites;
+    std::vector<uint32_t> mRebinds;
+    int mCreated = 0;
+};
+
+inline const FakeParameter& FakeParameterController::Param() const
+{
+    static const FakeParameter sNone("none");
+    const auto found = mOwner.mParams.find(mId);
+    return found == mOwner.mParams.end() ? sNone : found->second;
+}
+
+inline bool FakeParameterController::SelectForMidiLearn(bool inUnselect, bool)
+{
+    mOwner.mWrites.push_back("learn " + std::to_string(mId) + " " + (inUnselect ? "0" : "1"));
+    return true;
+}
+
+inline void FakeParameterController::SetDataValue(const void* inData, size_t inSize, bool)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string bytes;
+    for (size_t i = 0; i < inSize; ++i)
+    {
+        const auto byte = static_cast<const unsigned char*>(inData)[i];
+        bytes += kHex[byte >> 4];
+        bytes += kHex[byte & 15];
+    }
+    mOwner.mWrites.push_back("data " + std::to_string(mId) + " " + bytes);
+}
+
+inline void FakeParameterController::SetValue(bool, float inValue)
+{
+    mOwner.mWrites.push_back("value " + std::to_string(mId) + " " + std::to_string(inValue));
+}
+
+// A builder (any IParameterControllerGenerator with a pure controller factory) whose controllers
+// come from a fake parameter table.
+template <class Builder>
+class WithFakeParameters : public Builder
+{
+public:
+    using Builder::Builder;
+
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inId, uint32_t inWord, DeclarativeUI::ISmartComponentListener* inListener) override
+    {
+        return generator.CreateParameterController(inId, inWord, inListener);
+    }
+    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inId) override
+    {
+        generator.SetControllerParamId(ioController, inId);
+    }
+
+    FakeParameterGenerator generator;
+};
+
+} // namespace Velmora::Testing
