@@ -57,19 +57,14 @@ int32_t MicrosecondsSince(std::chrono::steady_clock::time_point inStart)
     return static_cast<int32_t>(std::min<int64_t>(elapsed.count(), std::numeric_limits<int32_t>::max()));
 }
 
-struct DepthGuard
-{
-    explicit DepthGuard(int& ioDepth, std::string_view inName) : depth(ioDepth)
-    {
-        if (depth >= kMaxIncludeDepth)
-            VELMORA_THROW("Description files include each other too deeply: " + std::string(inName));
-        ++depth;
-    }
-    ~DepthGuard() { --depth; }
-    int& depth;
-};
-
 } // namespace
+
+UIBuilder::IncludeGuard::IncludeGuard(int& ioDepth, std::string_view inName) : mDepth(ioDepth)
+{
+    if (mDepth >= kMaxIncludeDepth)
+        VELMORA_THROW("Description files include each other too deeply: " + std::string(inName));
+    ++mDepth;
+}
 
 UIBuilder::UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager,
                      JuceVelmoraLib::IMidiAssignmentManager& inMidiManager, SmartComponent* inRootView,
@@ -157,6 +152,8 @@ bool UIBuilder::BuildUI(const std::string& inGuiFile, const std::string& inInstr
     if (mShared.mRecordUsedTags)
         WriteUsedTags();
     mTemplateDocuments.clear();
+    mStyleDocuments.clear();
+    mStyleCopies.clear();
     return result;
 }
 
@@ -193,6 +190,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& inFile, const XmlNode* inCompo
     }
     // The templates point into this description's document, which is gone now.
     mShared.GetComponentTemplates().clear();
+    // Styles may point into the description, which is gone too.
+    mShared.GetStyles().clear();
     mCurrentFile.clear();
     return result;
 }
@@ -433,7 +432,7 @@ void UIBuilder::BuildIncludedXMLFileNode(const XmlNode& inNode)
 {
     const std::string name =
         mShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr)));
-    DepthGuard depth(mIncludeDepth, name);
+    IncludeGuard depth(mIncludeDepth, name);
     WithDescriptionResource(name,
                             [this](const XmlNode& inRoot)
                             {
@@ -451,7 +450,7 @@ void UIBuilder::BuildTemplateXMLFileNode(const XmlNode& inNode)
 {
     const std::string name =
         mShared.BasicShared::SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr)));
-    DepthGuard depth(mIncludeDepth, name);
+    IncludeGuard depth(mIncludeDepth, name);
     std::string path;
     if (!Resources::GetInstance().FindFile(name, path))
         VELMORA_THROW("template-xml-file: File " + name + " not found");

@@ -91,6 +91,47 @@ public:
     // already registered throws "Component <name> already found.".
     void AttachComponent(SmartComponent& ioParent, std::unique_ptr<SmartComponent> inWidget, const XmlNode* inElement);
 
+    // Builds every child of a "components" element into the parent (loops, conditions, arrays and
+    // templates expanded first), keeping the layout constants "PW".."PYC" in step: the parent's size
+    // and the previous sibling's bounds. Errors are thrown; the widgets built before stay.
+    virtual bool BuildComponentsNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth);
+    // One element: the generic "component" tag, tags that belong to their parent, XML-file
+    // components, then the widget from the factory, attached, with its own children.
+    virtual void BuildComponentNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth);
+    // The widget factory: the tag's hash picks a row, whose text must then match; unknown tags go to
+    // the slider, instrument-family and product hooks. None when nothing knows the tag.
+    virtual std::unique_ptr<SmartComponent> CreateWidget(const XmlNode& inNode, std::string_view inTag,
+                                                         const std::string& inName, bool& ioBuildChildren);
+    // Predefined styles: the children of a "predefined-styles" element (styles, style files, "for",
+    // "array", "if") into the style table. A title "B:A" declares B as a copy of A with the
+    // element's attributes over A's. Styles serve until the description's build ends; copies live in
+    // documents the builder owns, so no style outlives what it points into.
+    virtual void BuildPredefinedStylesNode(const XmlNode* inNode);
+    void ApplyPredefinedStylesFile(const XmlNode& inNode);
+    void AddPredefinedStyle(const XmlNode& inNode);
+    // Removes the styles that a "predefined-styles" element declared without inheriting.
+    virtual void CleanPredefinedStylesFromNode(const XmlNode& inNode);
+    // A deep copy of the element under a new name, in the document's memory, appended to the parent
+    // when one is given; attribute values with their text constants substituted when asked.
+    XmlNode* CloneNodeWithConstants(rapidxml::xml_document<>& ioDocument, std::string_view inName, XmlNode* ioParent,
+                                    const XmlNode& inSource, bool inSubstitute) const;
+
+    // Another GUI file placed as one component.
+    virtual void BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDepth, const XmlNode& inNode);
+
+    // The factory's tag hash: djb2 over the bytes taken as signed, modulo 2^64.
+    static constexpr uint64_t HashTag(std::string_view inTag) noexcept
+    {
+        uint64_t hash = 5381;
+        for (const char c : inTag)
+            hash = hash * 33 + static_cast<uint64_t>(static_cast<int64_t>(static_cast<signed char>(c)));
+        return hash;
+    }
+
+    // The instrument whose GUI is built (set by BuildUI); the factory asks for its key.
+    void SetInstrumentName(std::string inName) { mInstrumentName = std::move(inName); }
+    const std::map<std::string, int32_t, std::less<>>& GetComponentTimes() const noexcept { return mComponentTimes; }
+
     SmartComponent* GetComponent(std::string_view inName) const;
     // The component an attribute names; required attributes must be present. An unknown name throws
     // "Widget (<name>) not found on node <description>".
@@ -122,13 +163,20 @@ protected:
     virtual void DiscoverSkins() {}
     virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
     virtual void BuildResolutionsNode(const XmlNode* /*inNode*/) {}
-    virtual void BuildPredefinedStylesNode(const XmlNode* /*inNode*/) {}
-    virtual void BuildSharedComponentsNode(const XmlNode& /*inNode*/) {}
+
+    // One child of "sharedcomponents": style and template files, single styles, "dialog_midi_assign"
+    // (nothing); other tags go to the product's hook, and a tag it refuses is an error.
+    virtual void BuildSharedComponentsNode(const XmlNode& inNode);
+    // Shared components that derived builders add; true when handled. Every tag is accepted here.
+    virtual bool BuildProductSharedComponent(const XmlNode& /*inNode*/) { return true; }
     virtual void ResetSharedComponents() {}
-    virtual bool BuildComponentsNode(const XmlNode& /*inNode*/, SmartComponent& /*ioParent*/, int32_t /*inDepth*/)
-    {
-        return true;
-    }
+    // Hooks of the factory for tags no row knows. The slider framework's tags: true when it built one.
+    virtual bool CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,
+                              const std::string& inName);
+    virtual std::unique_ptr<SmartComponent> CreateInstrumentFamilyWidget(const XmlNode& inNode,
+                                                                         const std::string& inName,
+                                                                         bool& ioBuildChildren);
+    virtual std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName);
     // One child of "actions"; false reports a failure without stopping.
     virtual bool BuildActionNode(const XmlNode& /*inNode*/) { return true; }
 
@@ -137,12 +185,24 @@ protected:
     std::map<std::string, int32_t, std::less<>> mActionTimes;
 
 private:
+    // Files that include each other would otherwise recurse until the stack runs out.
+    struct IncludeGuard
+    {
+        IncludeGuard(int& ioDepth, std::string_view inName);
+        ~IncludeGuard() { --mDepth; }
+        IncludeGuard(const IncludeGuard&) = delete;
+        IncludeGuard& operator=(const IncludeGuard&) = delete;
+        int& mDepth;
+    };
+
     void HandleConstantNode(const XmlNode& inChild, bool& ioOk);
     std::string ChosenValue(const XmlNode& inChild, std::string_view inName);
     void ReadSkinMacro(const XmlNode& inChild);
     void ReadSizeMacro(const XmlNode& inChild);
     bool ReadDescription(const std::string& inFile, const XmlNode* inComponents);
     void ReportTimes() const;
+    void ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDepth, const std::string& inName,
+                                  const std::string& inFile, const XmlNode& inRoot);
     void WriteUsedTags() const;
 
     JuceVelmoraLib::IPresetManager& mPresetManager;
@@ -161,6 +221,10 @@ private:
     // Template files stay loaded until the build ends: their templates point into them.
     std::vector<std::unique_ptr<Document>> mTemplateDocuments;
     int mIncludeDepth = 0;
+    // Style files, and the documents that hold style copies (inherited styles, loop and array
+    // passes); released when BuildUI ends.
+    std::vector<std::unique_ptr<Document>> mStyleDocuments;
+    std::vector<std::unique_ptr<rapidxml::xml_document<>>> mStyleCopies;
 };
 
 } // namespace Velmora::DeclarativeUI

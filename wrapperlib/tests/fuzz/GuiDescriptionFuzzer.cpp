@@ -1,7 +1,7 @@
 // Feeds arbitrary GUI descriptions to UIBuilder::BuildUIFromXML over a fixture context: resource
 // files with constants and templates to include, parameters with items, skins, and a builder that
-// places every component leaf (parameter-bound ones through their parameter attributes and view) and
-// records every action. The first byte picks the slot, the hosted flag and strict parameter names.
+// adds a plain and a parameter-bound widget (through its parameter attributes and view) to the
+// widget factory and records every action. The bytes are also read as picture and strip headers. The first byte picks the slot, the hosted flag and strict parameter names.
 // A build must end with no current file and no template left, never crash or hang; what was built is
 // painted.
 
@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
@@ -55,43 +56,26 @@ public:
 protected:
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
-    bool BuildComponentsNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth) override
+    // The product's widgets: "knob" is a parameter-bound view, "box" a plain one; other unknown tags
+    // end in the factory's error.
+    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
     {
-        if (inDepth > 6)
-            return false;
-        UIBuilderUtils::ForEachNode(
-            inNode, GetShared(), {},
-            [&](const XmlNode& inChild)
-            {
-                const std::string name =
-                    XMLUtils::GetStringAttribute(GetShared(), "name", &inChild, nullptr, "c" + std::to_string(mCount++));
-                std::unique_ptr<SmartComponent> widget;
-                if (xml_tools::NameOf(inChild) == "knob")
-                {
-                    const auto attributes = ReadParametersAttributes(inChild, name, GetShared(), "param");
-                    std::vector<uint32_t> ids = attributes.mParamIds;
-                    if (ids.empty())
-                        ids.push_back(attributes.mParamId);
-                    auto view = std::make_unique<FuzzView>(name, this, ids);
-                    view->IViewControlled::InitFromXML(inChild, name, GetShared(), attributes, true);
-                    RegisterParamTooltip(view.get(), view.get(), &mTooltips, attributes);
-                    widget = std::move(view);
-                }
-                else
-                {
-                    widget = std::make_unique<SmartComponent>(name);
-                }
-                SmartComponent& placed = *widget;
-                AttachComponent(ioParent, std::move(widget), &inChild);
-                BuildComponentsNode(inChild, placed, inDepth + 1);
-            });
-        return true;
+        const std::string_view tag = xml_tools::NameOf(inNode);
+        if (tag == "box")
+            return std::make_unique<SmartComponent>(inName);
+        if (tag != "knob")
+            return nullptr;
+        const auto attributes = ReadParametersAttributes(inNode, inName, GetShared(), "param");
+        std::vector<uint32_t> ids = attributes.mParamIds;
+        if (ids.empty())
+            ids.push_back(attributes.mParamId);
+        auto view = std::make_unique<FuzzView>(inName, this, ids);
+        view->IViewControlled::InitFromXML(inNode, inName, GetShared(), attributes, true);
+        RegisterParamTooltip(view.get(), view.get(), &mTooltips, attributes);
+        return view;
     }
 
     bool BuildActionNode(const XmlNode& inNode) override { return inNode.first_attribute() != nullptr; }
-
-private:
-    int mCount = 0;
 };
 
 void WriteFixture(const std::string& inName, const std::string& inText)
@@ -114,9 +98,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WriteFixture("gui/more.xml", R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");
     WriteFixture("gui/templates.xml", R"(<rootnode><constants><double name="T_W" value="10"/></constants><templates>
         <template id="pair"><attribute type="string" name="N" default="p"/><attribute type="index" name="I" default="1"/>
-        <box name="${N}1" x="0" y="0" w="T_W" h="I"/><knob name="${N}k" param="1" x="0" y="0" w="1" h="1"/></template>
+        <box title="${N}1" x="0" y="0" w="T_W" h="I"/><knob title="${N}k" param="1" x="0" y="0" w="1" h="1"/></template>
         <template id="wide:pair" N="w"/></templates></rootnode>)");
     WriteFixture("gui/v2.xml", R"(<rootnode syntax_version="2"><templates/></rootnode>)");
+    WriteFixture("gui/styles.xml", R"(<rootnode><constants><double name="S_W" value="4"/></constants><predefined-styles>
+        <predefined-style title="Base" w="S_W" h="2" radius="3"/><predefined-style title="Wide:Base" w="8"/>
+        </predefined-styles></rootnode>)");
+    WriteFixture("gui/panel.xml", R"(<rootnode><predefined-styles><predefined-style title="Local" x="1" y="1" w="5" h="5"/>
+        </predefined-styles><components x="2" y="2" w="40" h="30"><box title="inner" predefined-style="Local"/>
+        <glower title="glow" x="0" y="0" w="20" h="10" glow-thickness="2" glow-color="#FF00FF">
+        <box title="glowing" x="2" y="2" w="5" h="5"/></glower></components><actions><a b="c"/></actions></rootnode>)");
     Resources::GetInstance().AddNewResourcesPath(gFolder.string());
     return 0;
 }
@@ -149,5 +140,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     juce::Image picture(juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType());
     juce::Graphics graphics(picture);
     root.paintEntireComponent(graphics, false);
+    // The same bytes as picture and strip files, whose headers are read without decoding.
+    for (const char* name : {"picture.png", "strip.astr"})
+    {
+        const auto file = gFolder / name;
+        std::ofstream(file, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+        JuceVelmoraLib::VelmoraImageManager::ReadImageFileSize(file.string());
+    }
     return 0;
 }

@@ -1,0 +1,300 @@
+// The "components" element: the component walk, the widget factory and XML-file components.
+
+#include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/Skin/Wrappers.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+using XmlNode = UIBuilder::XmlNode;
+
+// Elements that belong to their parent widget, which reads them itself.
+constexpr std::array<std::string_view, 10> kNotComponents = {
+    "graphics", "multiple_params", "input-submenu", "output-submenu", "submenu",
+    "signals",  "point",           "content",       "lookandfeel",    "project-save-popup"};
+
+// The instrument keys whose family builds widgets of its own.
+constexpr std::array<uint32_t, 9> kFamilyInstrumentKeys = {47, 71, 77, 78, 82, 84, 86, 96, 101};
+
+// Generated files that a secondary part's builder leaves out, and those it reads without actions.
+constexpr std::array<std::string_view, 2> kFilesSkippedBySecondaryParts = {
+    "gui_xml/gui-macro-generated.xml", "gui_xml/gui-tuto-instrument-view-generated.xml"};
+constexpr std::array<std::string_view, 13> kFilesWithoutActionsForSecondaryParts = {
+    "gui_xml/gui-tuto-generated.xml",
+    "gui_xml/gui-about-generated.xml",
+    "gui_xml/gui-toolbar-generated.xml",
+    "gui_xml/KR7-tutorial-generated.xml",
+    "gui_xml/gui-side-panel-generated.xml",
+    "gui_xml/gui-preset-info-generated.xml",
+    "gui_xml/gui-preset-info-overriden.xml",
+    "gui_xml/gui-preset-browser-generated.xml",
+    "gui_xml/gui-bottom-toolbar-generated.xml",
+    "gui_xml/gui-preset-browser-common-generated.xml",
+    "gui_xml/gui-preset-browser-common-overriden.xml",
+    "gui_xml/gui-preset-browser-with-info-generated.xml",
+    "gui_xml/gui-preset-browser-with-info-overriden.xml"};
+
+template <size_t N> bool Contains(const std::array<std::string_view, N>& inList, std::string_view inText)
+{
+    return std::find(inList.begin(), inList.end(), inText) != inList.end();
+}
+
+int64_t NowMicroseconds()
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Per-tag times are 32-bit sums that wrap rather than overflow.
+void AddTime(std::map<std::string, int32_t, std::less<>>& ioTimes, std::string_view inTag, int64_t inMicroseconds)
+{
+    auto found = ioTimes.find(inTag);
+    if (found == ioTimes.end())
+        found = ioTimes.emplace(std::string(inTag), 0).first;
+    found->second = static_cast<int32_t>(static_cast<uint32_t>(found->second) + static_cast<uint32_t>(inMicroseconds));
+}
+
+bool HasChildElement(const XmlNode& inNode)
+{
+    for (const XmlNode* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+        if (child->type() == rapidxml::node_element)
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool UIBuilder::BuildComponentsNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth)
+{
+    auto& constants = mShared.GetDoubleConstants();
+    const auto setParentSize = [&]
+    {
+        constants["PW"] = ioParent.getWidth();
+        constants["PH"] = ioParent.getHeight();
+    };
+    setParentSize();
+    UIBuilderUtils::ForEachNode(
+        inNode, mShared, {},
+        [&](const XmlNode& inChild)
+        {
+            const std::string_view name = xml_tools::NameOf(inChild);
+            if (name == "components")
+                BuildComponentsNode(inChild, ioParent, inDepth);
+            else if (name != "params")
+                BuildComponentNode(inChild, ioParent, inDepth);
+            // The child's own children changed the layout constants.
+            setParentSize();
+            if (const SmartComponent* last = ioParent.GetChild(ioParent.GetLastAddedChildName(), false))
+            {
+                const juce::Rectangle<int> bounds = last->getBounds();
+                constants["PXB"] = bounds.getX();
+                constants["PXE"] = bounds.getRight();
+                constants["PYB"] = bounds.getY();
+                constants["PYE"] = bounds.getBottom();
+                constants["PXC"] = bounds.getX() + bounds.getWidth() / 2;
+                constants["PYC"] = bounds.getY() + bounds.getHeight() / 2;
+            }
+        },
+        UIBuilderUtils::SetNumericConstants | UIBuilderUtils::TimeArrays);
+    return true;
+}
+
+void UIBuilder::BuildComponentNode(const XmlNode& inNode, SmartComponent& ioParent, int32_t inDepth)
+{
+    std::string tag(xml_tools::NameOf(inNode));
+    if (tag == "component")
+    {
+        const XmlNode* style = UIBuilderUtils::GetStyleNode(mShared, inNode.first_attribute("predefined-style"));
+        if (const auto* type = XMLUtils::GetAttribute("component", &inNode, style))
+        {
+            tag = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(*type)));
+            if (tag.empty())
+                VELMORA_THROW("Use of generic component tag <component/> but \" component\" attribute is left empty.");
+        }
+        else
+            tag = "smartcomponent";
+    }
+    if (mShared.mRecordUsedTags)
+        mShared.mUsedTags.insert(tag);
+    if (Contains(kNotComponents, tag))
+        return;
+    if (tag == "xmlfile_component")
+    {
+        BuildXMLFileComponentNode(ioParent, inDepth, inNode);
+        return;
+    }
+    const int64_t t0 = NowMicroseconds();
+    const auto* title = inNode.first_attribute("title");
+    if (title == nullptr)
+        VELMORA_THROW(tag + ": Attribute (title) required not defined. Parent: " + ioParent.getName().toStdString());
+    const std::string name = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(*title)));
+    bool buildChildren = true;
+    std::unique_ptr<SmartComponent> widget = CreateWidget(inNode, tag, name, buildChildren);
+    if (widget == nullptr)
+        throw CException("[XML] " + std::string(4 * static_cast<size_t>(std::max(inDepth, 0)), ' ') + "(" +
+                             std::to_string(inDepth) + ") Node not existing " + tag + " title = " + name,
+                         "BuildComponentNode", __LINE__);
+    SmartComponent& built = *widget;
+    AttachComponent(ioParent, std::move(widget), &inNode);
+    AddTime(mComponentTimes, tag, NowMicroseconds() - t0);
+    if (buildChildren && !BuildComponentsNode(inNode, built, inDepth + 1))
+        throw CException("[XML] Error to build children of node " + tag + " title = " + name, "BuildComponentNode",
+                         __LINE__);
+    const int64_t t2 = NowMicroseconds();
+    built.InitAfterBuild();
+    AddTime(mComponentTimes, tag, NowMicroseconds() - t2);
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, std::string_view inTag,
+                                                        const std::string& inName, bool& ioBuildChildren)
+{
+    // Only a secondary part's builder replaces these panels; the main part's come from the product.
+    const auto placeholderForSecondaryPart = [&]() -> std::unique_ptr<SmartComponent>
+    {
+        if (GetSlotIndex() == 0)
+            return nullptr;
+        ioBuildChildren = false;
+        return std::make_unique<SmartComponent>(inName);
+    };
+    if (!inTag.empty())
+    {
+        // The hash picks the row; the text is compared too, so a colliding tag is not built as another.
+        switch (HashTag(inTag))
+        {
+        case HashTag("smartcomponent"):
+        case HashTag("label"):
+        case HashTag("tuto_title"):
+            if (inTag == "smartcomponent" || inTag == "label" || inTag == "tuto_title")
+                return std::make_unique<SmartComponent>(inName);
+            break;
+        case HashTag("presetbrowser"):
+        case HashTag("preset-viewer"):
+        case HashTag("toolbar_midiconfig"):
+            if (inTag == "presetbrowser" || inTag == "preset-viewer" || inTag == "toolbar_midiconfig")
+                if (auto placeholder = placeholderForSecondaryPart())
+                    return placeholder;
+            break;
+        case HashTag("shadower"):
+            if (inTag == "shadower")
+                return std::make_unique<JuceVelmoraLib::Shadower>(inName);
+            break;
+        case HashTag("glower"):
+            if (inTag == "glower")
+                return std::make_unique<JuceVelmoraLib::Glower>(inName);
+            break;
+        default:
+            break;
+        }
+    }
+    std::unique_ptr<SmartComponent> widget;
+    if (CreateSlider(widget, inNode, inTag, inName))
+    {
+        ioBuildChildren = false;
+        return widget;
+    }
+    if (!mInstrumentName.empty())
+    {
+        const uint32_t key = JuceVelmoraLib::GetInstrumentKeyFromName(mInstrumentName);
+        if (std::find(kFamilyInstrumentKeys.begin(), kFamilyInstrumentKeys.end(), key) != kFamilyInstrumentKeys.end())
+            return CreateInstrumentFamilyWidget(inNode, inName, ioBuildChildren);
+    }
+    return CreateProductWidget(inNode, inName);
+}
+
+bool UIBuilder::CreateSlider(std::unique_ptr<SmartComponent>& /*outWidget*/, const XmlNode& /*inNode*/,
+                             std::string_view /*inTag*/, const std::string& /*inName*/)
+{
+    return false;
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateInstrumentFamilyWidget(const XmlNode& /*inNode*/,
+                                                                        const std::string& /*inName*/,
+                                                                        bool& ioBuildChildren)
+{
+    ioBuildChildren = true;
+    return nullptr;
+}
+
+std::unique_ptr<SmartComponent> UIBuilder::CreateProductWidget(const XmlNode& /*inNode*/, const std::string& /*inName*/)
+{
+    return nullptr;
+}
+
+void UIBuilder::BuildXMLFileComponentNode(SmartComponent& ioParent, int32_t inDepth, const XmlNode& inNode)
+{
+    const std::string name = mShared.SubstituteConstants(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("title", &inNode, nullptr))));
+    if (HasChildElement(inNode))
+        throw CException("XML File component " + name + " Should not have children", "BuildXMLFileComponentNode",
+                         __LINE__);
+    Performance::ScopedTimer timer("XML File component " + name, CLog::kInfo);
+    const std::string file =
+        mShared.SubstituteConstants(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute("filename", &inNode, nullptr))));
+    if (GetSlotIndex() != 0 && Contains(kFilesSkippedBySecondaryParts, file))
+    {
+        ioParent.AddSmartChild(new SmartComponent(name));
+        return;
+    }
+    IncludeGuard depth(mIncludeDepth, file);
+    CLog::GetInstance().Log("gui", CLog::kInfo, "Read xmlfilecomponent ", file);
+    WithDescriptionResource(file, [&](const XmlNode& inRoot) { ReadXMLFileComponentRoot(ioParent, inDepth, name, file, inRoot); });
+}
+
+void UIBuilder::ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDepth, const std::string& inName,
+                                         const std::string& inFile, const XmlNode& inRoot)
+{
+    if (!HasChildElement(inRoot))
+        return;
+    if (const XmlNode* constants = inRoot.first_node("constants"))
+        BuildConstantsAndMacrosNode(constants, false);
+    const XmlNode* styles = inRoot.first_node("predefined-styles");
+    if (styles != nullptr)
+        BuildPredefinedStylesNode(styles);
+    const XmlNode* templates = inRoot.first_node("templates");
+    if (templates != nullptr)
+        ComponentTemplate::ReadTemplatesNode(*templates, mShared,
+                                             [this](const XmlNode& inInclude) { BuildTemplateXMLFileNode(inInclude); });
+    if (const XmlNode* components = inRoot.first_node("components"))
+    {
+        if (components->first_attribute() == nullptr)
+            BuildComponentsNode(*components, ioParent, inDepth);
+        else
+        {
+            auto owned = std::make_unique<SmartComponent>(inName);
+            SmartComponent& container = *owned;
+            AttachComponent(ioParent, std::move(owned), components);
+            BuildComponentsNode(*components, container, inDepth);
+            container.InitAfterBuild();
+        }
+    }
+    if (styles != nullptr)
+        CleanPredefinedStylesFromNode(*styles);
+    if (const XmlNode* actions = inRoot.first_node("actions"))
+    {
+        if (GetSlotIndex() != 0 && Contains(kFilesWithoutActionsForSecondaryParts, inFile))
+        {
+            ioParent.AddSmartChild(new SmartComponent(inName));
+            return;
+        }
+        BuildActionsNode(*actions);
+    }
+    if (templates != nullptr)
+        std::erase_if(mShared.GetComponentTemplates(),
+                      [templates](const auto& inEntry) { return inEntry.second.mOwner == templates; });
+}
+
+} // namespace Velmora::DeclarativeUI

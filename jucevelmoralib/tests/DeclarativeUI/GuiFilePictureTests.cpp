@@ -1,0 +1,42 @@
+// A whole GUI file as it paints: constants, a style and an inheriting one, a template instance, a
+// three-pass loop, an included file with a scoped style and a drop-shadow effect, a shadower and a
+// glower. It grows as widgets land.
+
+#include "../Pictures/PictureCheck.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+
+namespace {
+
+TEST(GuiFilePicture, FixtureMatchesItsReference)
+{
+    const std::filesystem::path data = std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "gui-fixture";
+    Resources::GetInstance().AddNewResourcesPath(data.string());
+    JuceVelmoraLib::IPresetManager presets;
+    Testing::FakeMidiAssignmentManager midi;
+    SmartComponent root("root");
+    root.setSize(240, 120);
+    Testing::WithFakeParameters<UIBuilder> builder(presets, midi, &root, 0);
+    ASSERT_TRUE(builder.BuildUIFromXML((data / "gui_xml" / "fixture.xml").string(), nullptr)) << builder.GetLastError();
+    ASSERT_NE(builder.GetComponent("caption"), nullptr);
+    EXPECT_EQ(builder.GetComponent("hot")->getX(), 6 + 3 * 30);
+    EXPECT_EQ(builder.GetComponent("badge1")->getX(), 6 + 4 * 30);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(root, "gui-file-fixture"));
+}
+
+} // namespace
