@@ -111,7 +111,7 @@ std::optional<size_t> ParamMappingMgr::GetEditedMacroIndex() const
     return std::min(count - 1, static_cast<size_t>(std::min(scaled, static_cast<double>(count))));
 }
 
-int32_t ParamMappingMgr::ReadTarget(ParamId inMappingParamId)
+int32_t ParamMappingMgr::ReadTarget(ParamId inMappingParamId) const
 {
     try
     {
@@ -194,6 +194,7 @@ void ParamMappingMgr::Terminate()
 void ParamMappingMgr::ActivateStagingSet(uint32_t inSlot)
 {
     std::swap(mMappingSets.at(inSlot), mMappingSets.at(kStagingOffset + inSlot));
+    PublishSnapshot();
 }
 
 bool ParamMappingMgr::ClearSlot(uint32_t inSlot, bool inAlsoShared)
@@ -227,6 +228,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot, bool inAlsoShared)
     cleared.macroNameParamIds.clear();
     cleared.macroNames.clear();
 
+    bool targetsReset = false;
     for (uint32_t setIndex = 0; setIndex < kSlotCount; ++setIndex)
     {
         MappingSet& set = mMappingSets[setIndex];
@@ -241,7 +243,7 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot, bool inAlsoShared)
                 const uint32_t targetSlot = GetSlotIdFromParamId(target, kSlotCount);
                 if (targetSlot >= kSlotCount || (targetSlot != inSlot && !shared))
                     continue;
-                mTargetsReset.exchange(true);
+                targetsReset = true;
                 if (i < family.mTargets.size())
                     family.mTargets[i] = kNoParamId;
                 mParams.SetParamValue(ChangeSource::kController, family.mParamIds[i], ParamValue::FromInt32(-1));
@@ -261,6 +263,8 @@ bool ParamMappingMgr::ClearSlot(uint32_t inSlot, bool inAlsoShared)
                 ++it;
         }
     }
+    if (targetsReset)
+        MarkTargetsReset();
     return true;
 }
 
@@ -414,8 +418,12 @@ void ParamMappingMgr::UpdateFamilyTarget(ParamId inId)
             if (info.mFamilySlot != static_cast<uint32_t>(MappedParam::kAnySlot))
                 target += info.mFamilySlot * kParamIdsPerSlot;
         }
-        if (info.mIndex >= 0 && static_cast<size_t>(info.mIndex) < family->second.mTargets.size())
+        if (info.mIndex >= 0 && static_cast<size_t>(info.mIndex) < family->second.mTargets.size() &&
+            family->second.mTargets[static_cast<size_t>(info.mIndex)] != target)
+        {
             family->second.mTargets[static_cast<size_t>(info.mIndex)] = target;
+            PublishSnapshot();
+        }
     }
 }
 
@@ -485,11 +493,17 @@ bool ParamMappingMgr::SelectSlotFromHardware(uint32_t inDisplayedSlot, uint32_t 
     return true;
 }
 
-void ParamMappingMgr::PropagateParamChange(ParamChangeSource /*inSource*/, ParamId inId, float /*inValue*/)
+void ParamMappingMgr::PropagateParamChange(ParamChangeSource /*inSource*/, ParamId inId, float inValue)
 {
     if (inId == kNoParamId)
         return;
     mMappingChanged = true;
+    // The new value less what the mappings add is the target's own value from now on.
+    TargetContributions contributions;
+    const float offset = inValue - CollectContributions(inId, contributions);
+    SetBaseValue(inId, offset);
+    SyncDirectSources(contributions, inId, ClampUnit(offset), inValue);
+    WriteMappingValueParams(contributions, inId, offset, inValue);
 }
 
 bool ParamMappingMgr::AddTransferredId(ParamId inId)

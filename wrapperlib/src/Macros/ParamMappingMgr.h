@@ -1,6 +1,8 @@
 #pragma once
 
+#include "Macros/MappingContribution.h"
 #include "Macros/MappingSet.h"
+#include "Macros/MappingSnapshot.h"
 #include "Macros/ParamMappingInstrumentData.h"
 
 #include "Params/IParamListener.h"
@@ -14,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,8 +52,8 @@ public:
 // descriptors of the slot's instrument, and follows the controller's reserved parameters (assign
 // mode, the edited macro, the mapping tab, the hardware part buttons, the hardware controller).
 //
-// Threads: the message thread only, one caller at a time. mTargetsReset is the one value shared
-// with the audio thread (the process-data bridge takes it with TakeTargetsReset).
+// Threads: the message thread only, one caller at a time. The audio thread reads the snapshot the
+// manager publishes whenever a target changes (GetMacroTargets), and mTargetsReset.
 class ParamMappingMgr : public IParamListener
 {
 public:
@@ -105,6 +108,65 @@ public:
     void PropagateParamChange(ParamChangeSource inSource, ParamId inId, float inValue);
     // True when the identifier was already recorded.
     bool AddTransferredId(ParamId inId);
+
+    //--- Mapping queries.
+    // The target of the source's mapping inIndex; false (target none) when it has none.
+    bool GetMappedParamTarget(ParamId inSource, ParamId& outTarget, int64_t inIndex = 0) const;
+    // As above, but false for a source of two or more mappings.
+    bool GetSingleMappedParamTarget(ParamId inSource, ParamId& outTarget) const;
+    bool GetNthMappedTarget(ParamId inSource, const MappableInfo& inRecord, ParamId& outTarget, int64_t inIndex) const;
+    // The mapping's parameter, its contribution and where it sits in its family.
+    bool FindMapping(ParamId inSource, int64_t inIndex, ParamId& outMappingParam, Contribution& outContribution,
+                     MappingFamily*& outFamily, size_t& outPosition);
+    // Every source reaching the target, once per mapping that does.
+    std::vector<ParamId> GetSourcesOfTarget(ParamId inTarget) const;
+    // The target of the mapping an amount, envelope, base, total, minimum or maximum parameter belongs to.
+    bool GetTargetOfValueParam(const ParamDescriptor& inDescriptor, ParamId& outTarget) const;
+    bool IsMappedToSharedParam(ParamId inSource) const;
+    bool IsMappedToEditableParam(ParamId inSource) const;
+    void CollectMappingOwners(std::set<ParamId>& outOwners) const;
+    // Appends one contribution per mapping that targets inTarget; a 37th is cut off and logged.
+    void UpdateFamiliesOfParam(ParamId inTarget, TargetContributions& outContributions) const;
+    float ContributionValue(const Contribution& inContribution, ParamId inTarget) const;
+    // UpdateFamiliesOfParam, and the sum of what the contributions add.
+    float CollectContributions(ParamId inTarget, TargetContributions& outContributions) const;
+
+    //--- Value propagation on the message thread.
+    // The body of every parameter change the controller applies: routes mapping-related
+    // parameters by their descriptor bits.
+    void OnParamApplied(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue);
+    void ApplyTargetValue(ParamChangeSource inSource, ParamId inTarget, float inBase);
+    void ReapplyTargetsOfSource(ParamId inSource, float inValue);
+    void OnMappingValueParamChanged(ParamChangeSource inSource, ParamId inParam, float inValue);
+    void ForwardSingleMapping(ParamChangeSource inChangeSource, ParamId inSource, float inValue);
+    void SyncDirectSources(const TargetContributions& inContributions, ParamId inTarget, float inBase, float inTotal);
+    void WriteMappingValueParams(const TargetContributions& inContributions, ParamId inTarget, float inBase,
+                                 float inTotal);
+    void ApplyLinks(ParamChangeSource inSource, ParamId inTarget);
+    const BaseValueList& GetBaseValues() const noexcept { return mListenedParams; }
+    void SetBaseValue(ParamId inId, float inValue);
+    float GetOrAddBaseValue(ParamId inId, float inValue);
+
+    //--- Assigning targets.
+    // Points one mapping at inTarget (none: unassigned) and records the change; false, logged,
+    // when the target lies in another slot than the family's, and nothing done for a source that
+    // is not mappable or an index out of range. inIndex -1 means 0 for a single-mapping source.
+    bool SetMappedParameterModel(ParamId inSource, ParamId inTarget, int64_t inIndex);
+    // Writes the stored target of the mapping parameter; false when refused (nothing written).
+    bool SetMappingTarget(ParamId inMappingParam, int32_t inDestSlot, ParamId inTarget, MappingFamily& ioFamily,
+                          size_t inPosition);
+    // The mapping's range, amount and envelope back to their neutral values.
+    void ResetMappingValues(const Contribution& inContribution);
+    // The name a mapped parameter is shown under; empty for none.
+    std::string GetMappingDisplayName(ParamId inId, bool inWithPrefix) const;
+
+    //--- The audio side.
+    // Sets mTargetsReset and publishes a new snapshot of the active sets for the audio thread.
+    void MarkTargetsReset();
+    IMacroTargets& GetMacroTargets() noexcept { return mPublisher; }
+    MappingSnapshotPublisher& GetSnapshotPublisher() noexcept { return mPublisher; }
+    // Logs what the audio side and the chain limit cut off since the last call; the count.
+    uint32_t LogCutOffs();
 
     //--- Reloading; the slot reload and its preparation come with preset loading.
     void ReloadSlot(uint32_t /*inSlot*/) {}
@@ -166,8 +228,28 @@ private:
     size_t GetMacroEditedItemCount() const;
     std::optional<size_t> GetEditedMacroIndex() const;
     // The target a mapping parameter holds.
-    int32_t ReadTarget(ParamId inMappingParamId);
+    int32_t ReadTarget(ParamId inMappingParamId) const;
     bool IsMacroDescriptor(ParamId inId) const;
+    // A parameter's float through the controller; data is logged and counts as 0.
+    float ReadFloat(ParamId inId) const;
+    std::optional<float> TryReadFloat(ParamId inId) const;
+    // The record of a source in the active sets 0, 1, 2 in turn.
+    const MappableInfo* FindSourceRecord(ParamId inSource) const;
+    // The record of a source in the active set of its own slot.
+    const MappableInfo* FindSourceInOwnSlot(ParamId inSource) const;
+    const MappingFamily* FindFamily(uint32_t inSet, const MappableInfo& inRecord) const;
+    bool IsWatchedByDisplayedSlot(ParamId inId) const;
+    bool FindSourceOfValueParam(const ParamDescriptor& inDescriptor, uint32_t inSlot, ParamId& outSource) const;
+    std::unique_ptr<MappingSnapshot> BuildSnapshot(uint32_t& outCutOffs) const;
+    void PublishSnapshot();
+    // The value a mapping parameter stores for the target; none, logged, for a target of another slot.
+    std::optional<int32_t> StoredTargetValue(int32_t inDestSlot, ParamId inTarget) const;
+    // A macro's target taken from every other macro mapping, so one parameter has one macro.
+    void RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget);
+    // Chain guard of the message-thread propagation: false (counted) when the chain is too deep or
+    // comes back to a parameter it left.
+    bool EnterChain(ParamId inId);
+    void LeaveChain() noexcept { --mChainDepth; }
 
     void OnPartButton(uint32_t inSlot, float inValue);
     void OnMapControllerTab(float inValue, ParamChangeSource inSource);
@@ -219,6 +301,10 @@ private:
     std::atomic<bool> mTargetsReset{false};
     bool mBothPartButtonsHeld = false;
     std::vector<ParamId> mTransferredIds;
+    std::array<ParamId, kMaxMappingDepth> mChain{};
+    size_t mChainDepth = 0;
+    mutable uint32_t mChainCutOffs = 0;
+    MappingSnapshotPublisher mPublisher;
 };
 
 } // namespace Velmora::WrapperLib

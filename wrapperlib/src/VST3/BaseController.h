@@ -369,6 +369,7 @@ public:
     int32_t GetParamIdAutomation() const noexcept { return mParamIdAutomation; }
     // The host parameter of the open gesture (-1: none).
     int32_t GetEditedParamId() const noexcept { return mEditedParamId; }
+    bool IsEditingParam() const override { return mEditedParamId != -1; }
     BaseControllerMessageListener& GetMessageListener() noexcept { return *mMessageListener; }
     // The preset manager the value path marks and asks; not owned. None until initialisation
     // builds one.
@@ -536,9 +537,10 @@ public:
     void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
-    // None until the MIDI assignments, the macros and the MIDI output are joined to the bridge.
+    // None until the MIDI assignments and the MIDI output are joined to the bridge; the macros
+    // answer from the mapping manager's published snapshot.
     IMidiAssignments* GetMidiAssignments() noexcept override { return nullptr; }
-    IMacroTargets* GetMacroTargets() noexcept override { return nullptr; }
+    IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
     IOutputMidiManager* GetOutputMidiManager() noexcept override { return nullptr; }
 
     // The plug-in file's name from its path: the last element, without a leading "lib".

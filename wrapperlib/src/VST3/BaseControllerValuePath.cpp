@@ -160,6 +160,8 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
         parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
+    // Macros and mapped sources move their targets; mapping values recompute theirs.
+    mParamMappingMgr.OnParamApplied(inSource, inId, inValue);
 
     bool eligible = inSource >= ChangeSource::kMacroGesture || inSource == ChangeSource::kController ||
                     inSource == ChangeSource::kMacroManager || inSource == ChangeSource::kEditWithoutGesture;

@@ -33,6 +33,11 @@ public:
     // the number or the slot is out of range or the instrument lacks it.
     virtual std::optional<ParamId> GetReservedParamId(ReservedFamily inFamily, uint32_t inNumber,
                                                       uint32_t inSlot) const = 0;
+    // Brackets a value the mapping code writes on the user's behalf: the host's and the undo gesture.
+    virtual void BeginEdit(uint32_t /*inSource*/, uint32_t /*inId*/) {}
+    virtual void EndEdit(uint32_t /*inSource*/, uint32_t /*inId*/) {}
+    // Whether a widget or an encoder is editing a parameter at the moment.
+    virtual bool IsEditingParam() const { return false; }
 };
 
 } // namespace Velmora::WrapperLib
