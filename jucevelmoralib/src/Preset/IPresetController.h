@@ -2,6 +2,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -55,6 +56,36 @@ public:
     virtual void OnPresetLoadStart(int32_t /*inSlot*/) {}
     virtual IUndoSystem* FindUndoSystem() { return nullptr; }
     virtual IUndoSystemGetter* FindUndoSystemGetter() { return nullptr; }
+
+    //--- The engine side of a preset load. Step 1 runs on the loader's thread, step 2 on the message
+    // thread; table set 1 is the loading set.
+    // Step 1: spare engines back to the cache (with a swap mode while processing runs), the slot's
+    // fade-out (bounded), and the unload of swaps that finished.
+    virtual void PrepareEnginesForLoad(uint32_t /*inSlot*/) {}
+    // The slot takes the instrument for the load under way (in the caller's table set).
+    virtual void SetSlotInstrument(uint32_t /*inSlot*/, uint32_t /*inInstrumentKey*/) {}
+    // Step 2: hand the requested instruments to the audio thread and wait (bounded) for the swap.
+    virtual uint32_t WaitEndOfEngineSwap(const std::array<uint32_t, 3>& /*inInstruments*/, int32_t /*inTableSet*/)
+    {
+        return 0;
+    }
+    virtual uint32_t WaitEndOfSlotEngineSwap(uint32_t /*inSlot*/, uint32_t /*inInstrumentId*/, int32_t /*inTableSet*/)
+    {
+        return 0;
+    }
+    virtual void ReleaseSpareEngines() {}
+    // Clears the loading parameters' modified marks where the load changed nothing, then exchanges
+    // the slot's live and loading tables.
+    virtual void SwapLoadedSlotTables(uint32_t /*inSlot*/) {}
+    // The slot's processing guard (slot 0: every slot) around writing the preset into the engines.
+    virtual void SetSlotProcessingLock(bool /*inLock*/, uint32_t /*inSlot*/) {}
+    // Hands the slot's values to its engines (slot 0: every slot) with all-notes-off.
+    virtual bool ApplyPresetToEngines(uint32_t /*inSlot*/) { return true; }
+    // Steps other subsystems own: the samples check, the MIDI configuration and the mapping reload.
+    virtual void CheckAllSamples(uint32_t /*inSlot*/) {}
+    virtual void ReloadSlotMidiSettings(uint32_t /*inSlot*/) {}
+    // Re-announces the slot's parameters (slot 0: every pending slot) with the source.
+    virtual void RequestSlotRefresh(uint32_t /*inSlot*/, int32_t /*inSource*/) {}
 
     //--- Parameters, in the caller's table set.
     virtual std::optional<uint32_t> FindParamIdByName(std::string_view /*inName*/, uint32_t /*inSlot*/) const

@@ -2,7 +2,10 @@
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
 
 #include <stdexcept>
 #include <thread>
@@ -26,6 +29,8 @@ IPresetManager::IPresetManager(Poster inPoster, ThreadCheck inIsMessageThread)
 
 IPresetManager::~IPresetManager()
 {
+    // The loader's worker may still be inside a load: it ends before anything it uses goes.
+    SetPresetLoader(nullptr);
     // The browser controller may still ask the manager while it goes: it leaves first.
     mPresetBrowserController.reset();
     mPresetParamWrapper.reset();
@@ -157,6 +162,89 @@ void IPresetManager::SetCurrentPresetId(const PresetDataId& inId, int32_t inInst
 {
     mCurrentPresetId = inId;
     mCurrentPresetId.mInstrumentKey = inInstrumentKey;
+}
+
+void IPresetManager::SetPresetLoader(std::unique_ptr<PresetLoader> inLoader)
+{
+    if (mPresetLoader)
+        mPresetLoader->Stop();
+    mPresetLoader = std::move(inLoader);
+}
+
+void IPresetManager::RequestPresetLoad(PresetLoader::PresetToLoadInfo inInfo)
+{
+    if (!mPresetLoader)
+        return;
+    inInfo.mAsync = true;
+    mPresetLoader->RequestLoad(inInfo);
+}
+
+void IPresetManager::RunOnMessageThread(Task inTask)
+{
+    if (IsOnMessageThread() || !mPoster)
+        inTask();
+    else
+        Post(std::move(inTask));
+}
+
+void IPresetManager::NotifyPresetModifiedChanged()
+{
+    RunOnMessageThread(
+        [this]
+        {
+            for (IListener* listener : ListenerSnapshot())
+                if (IsListening(listener))
+                    listener->OnPresetModifiedChanged();
+        });
+}
+
+bool IPresetManager::Load(const PresetData& inPreset, const PresetLoader::PresetToLoadInfo& inInfo)
+{
+    EnsurePresetParamWrapper();
+    const bool loaded =
+        PresetLoader::LoadPreset(inPreset, inInfo.mSlot, *mPresetParamWrapper, IsRestoringState(), inInfo.mAsync);
+    if (loaded)
+    {
+        mCurrentPreset = inPreset;
+        if (mPresetBrowserController)
+            mPresetBrowserController->OnPresetDataLoaded(inPreset);
+    }
+    return loaded;
+}
+
+bool IPresetManager::ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions)
+{
+    return JuceVelmoraLib::ReadPresetFile(inPath, outPreset, inOptions);
+}
+
+bool IPresetManager::RemoveSlot(PresetData& ioPreset, int inSlot)
+{
+    const std::string identity = PresetDataIdToString(ioPreset.mId);
+    if (inSlot == 0)
+    {
+        VLOG_AT("preset", CLog::kError, "This preset is a Single - cannot remove slot - ", identity);
+        return false;
+    }
+    if (!PresetLoader::IsMultiPartKey(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)))
+    {
+        VLOG_AT("preset", CLog::kError, "Can remove slot ONLY on quillBay - ", identity);
+        return false;
+    }
+    if (inSlot < 0 || static_cast<size_t>(inSlot) > ioPreset.mChildren.size())
+    {
+        VLOG_AT("preset", CLog::kError, "Trying to remove slot ", inSlot, " when preset only has ",
+                ioPreset.mChildren.size(), " children - ", identity);
+        return false;
+    }
+    const size_t part = static_cast<size_t>(inSlot) - 1;
+    ioPreset.mChildren[part] = PresetDataId();
+    if (part < ioPreset.mChildLists.size())
+        ioPreset.mChildLists[part].clear();
+    // The part's values carry its slot's prefix.
+    const std::string prefix = "_Slot" + std::to_string(inSlot) + "_";
+    std::erase_if(ioPreset.mFloatValues, [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); });
+    std::erase_if(ioPreset.mStringValues, [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); });
+    return true;
 }
 
 } // namespace Velmora::JuceVelmoraLib

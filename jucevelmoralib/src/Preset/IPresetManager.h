@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -106,6 +107,17 @@ public:
     PresetBrowserController* GetPresetBrowserController() const;
     bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
 
+    //--- The preset loader, owned; installing one stops and destroys the previous one.
+    void SetPresetLoader(std::unique_ptr<PresetLoader> inLoader);
+    PresetLoader* GetPresetLoader() const { return mPresetLoader.get(); }
+    // Hands the request to the loader as an asynchronous one and returns at once.
+    void RequestPresetLoad(PresetLoader::PresetToLoadInfo inInfo);
+
+    // Runs the task now on the message thread, else posts it there.
+    void RunOnMessageThread(Task inTask);
+    // Tells every listener that the modified mark changed (on the message thread).
+    void NotifyPresetModifiedChanged();
+
     //--- The current part: 0 none, n part n of the current preset.
     virtual void SetCurrentPart(int inPart) { mCurrentSlot = inPart; }
     int GetCurrentPart() const { return mCurrentSlot; }
@@ -143,6 +155,27 @@ public:
     virtual bool AreRecommendationsAvailable() const { return false; }
     virtual IUndoSystem* GetUndoSystem() { return nullptr; }
     virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
+
+    // Loads a prepared preset: writes it into the parameters through the wrapper (LoadPreset), and on
+    // success makes it the current preset and tells the browser controller. True when applied.
+    virtual bool Load(const PresetData& inPreset, const PresetLoader::PresetToLoadInfo& inInfo);
+    // A preset file into the record (see the free ReadPresetFile for the options); false, and a blank
+    // record, when it cannot be read.
+    virtual bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions);
+    // Removes part 1 or 2 of a multi-part preset: its identity becomes the blank one and its part
+    // list empties. Refused (logged, false) for slot 0, a single preset and a slot beyond the parts.
+    virtual bool RemoveSlot(PresetData& ioPreset, int inSlot);
+    // The multi-part conversions come with the multi-part operations; until then nothing changes.
+    virtual bool ConvertPresetToQuillBaySlot(PresetData& /*ioPreset*/, int /*inSlot*/, bool /*inPartLoad*/)
+    {
+        return false;
+    }
+    virtual bool ConvertQuillBaySlotToPluginSingle(PresetData& /*ioPreset*/, int /*inPart*/, bool /*inFlag*/)
+    {
+        return false;
+    }
+    // Gives the slots the instruments of the preset about to be written (slot 0: every slot).
+    virtual void SetSlotInstruments(const PresetData& /*inPreset*/, uint32_t /*inSlot*/) {}
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.
@@ -312,6 +345,7 @@ private:
     std::atomic<bool> mPresetModified{false};
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
+    std::unique_ptr<PresetLoader> mPresetLoader;
     bool mLocalPresetLoading = false;
     int32_t mIntegerSetting = 0;
     Poster mPoster;

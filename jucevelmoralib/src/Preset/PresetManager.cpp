@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 
 #include "jucevelmoralib/src/Preset/IPresetController.h"
+#include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
@@ -10,6 +11,7 @@
 #include <sys/utsname.h>
 
 #include <ctime>
+#include <thread>
 #include <filesystem>
 #include <fstream>
 
@@ -19,6 +21,11 @@ namespace {
 
 // The controller's change source for its own edits.
 constexpr int32_t kControllerSource = 2;
+// The refresh source that finishes a preset load.
+constexpr int32_t kPresetLoadRefreshSource = 4;
+// The loading table set.
+constexpr int32_t kLoadingTableSet = 1;
+constexpr uint32_t kSlotCount = 3;
 // Reserved internal parameters addressed by number.
 constexpr uint32_t kBrowsingSwitchParam = 11;
 constexpr uint32_t kBrowsingCategoryParam = 12;
@@ -89,9 +96,219 @@ PresetManager::PresetManager(IPresetController* inController, Options inOptions)
       mModes(GetSpecialModeFromMarkerFiles(mMarkerFolder)),
       mSoundDesignOn(mModes.mSoundDesignOn)
 {
+    auto loader = std::make_unique<AsyncPresetLoader>(*this);
+    loader->Start();
+    SetPresetLoader(std::move(loader));
 }
 
-PresetManager::~PresetManager() = default;
+PresetManager::~PresetManager()
+{
+    SetPresetLoader(nullptr);
+}
+
+AsyncPresetLoader& PresetManager::GetAsyncLoader() const
+{
+    return static_cast<AsyncPresetLoader&>(*GetPresetLoader());
+}
+
+//--- Loading.
+
+bool PresetManager::HasPendingLoadStep2() const
+{
+    std::lock_guard lock(mPendingMutex);
+    return mPendingStep2.has_value();
+}
+
+bool PresetManager::BeginLoad(std::unique_lock<std::recursive_mutex>& outLoadLock)
+{
+    const auto* async = dynamic_cast<const AsyncPresetLoader*>(GetPresetLoader());
+    const auto abandoned = [async] { return async != nullptr && async->ShouldAbandon(); };
+    for (;;)
+    {
+        if (IsOnMessageThread())
+        {
+            RunPendingLoadStep2();
+            outLoadLock = std::unique_lock(mLoadMutex);
+        }
+        else
+        {
+            // Another thread only watches: the step belongs to the message thread, which may itself
+            // be waiting for this thread to give up.
+            outLoadLock = std::unique_lock(mLoadMutex, std::defer_lock);
+            while (HasPendingLoadStep2() || !outLoadLock.try_lock())
+            {
+                if (abandoned())
+                    return false;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        if (!HasPendingLoadStep2())
+            return true;
+        outLoadLock.unlock();
+    }
+}
+
+bool PresetManager::Load(const PresetData& inPreset, const PresetLoader::PresetToLoadInfo& inInfo)
+{
+    EnsurePresetParamWrapper();
+    std::unique_lock<std::recursive_mutex> loadLock;
+    if (!BeginLoad(loadLock))
+        return false;
+
+    // A load that would only be skipped opens no loading state, so it leaves no undo step behind.
+    if (const auto* async = dynamic_cast<const AsyncPresetLoader*>(GetPresetLoader()); async && async->WouldSkip(inInfo))
+        return false;
+
+    const uint32_t slot = inInfo.mSlot;
+    SetPresetLoading(true, static_cast<int>(slot));
+    int code = PresetLoader::kStepFailed;
+    try
+    {
+        // Step 1: this thread sees the loading table set until the values are written.
+        ScopedPresetLoaderMark mark;
+        struct LoadStateScope
+        {
+            PresetLoadState& mState;
+            explicit LoadStateScope(PresetLoadState& ioState) : mState(ioState)
+            {
+                mState.mState = PresetLoadState::kLoadingIntoSecondSet;
+            }
+            ~LoadStateScope() { mState.mState = 0; }
+        } loadState(mLoadState);
+
+        if (mController != nullptr)
+            mController->PrepareEnginesForLoad(slot);
+        IPresetParamWrapper& wrapper = *GetPresetParamWrapper();
+        if (auto* async = dynamic_cast<AsyncPresetLoader*>(GetPresetLoader()))
+            code = async->LoadStep1(inPreset, inInfo, wrapper);
+        else
+            code = PresetLoader::LoadPreset(inPreset, slot, wrapper, IsRestoringState(), inInfo.mAsync)
+                       ? PresetLoader::kStepLoaded
+                       : PresetLoader::kStepFailed;
+    }
+    catch (...)
+    {
+        // The load still ends on the message thread.
+        {
+            std::lock_guard lock(mPendingMutex);
+            mPendingStep2 = PendingStep2{PresetData(), inInfo, false};
+        }
+        loadLock.unlock();
+        Post([this] { RunPendingLoadStep2(); });
+        throw;
+    }
+
+    const bool loaded = code == PresetLoader::kStepLoaded;
+    if (loaded && slot == 0)
+        SetPresetModified(false);
+    {
+        // Only a whole step 1 hands its record on.
+        std::lock_guard lock(mPendingMutex);
+        mPendingStep2 = PendingStep2{loaded ? inPreset : PresetData(), inInfo, loaded};
+    }
+    loadLock.unlock();
+    Post([this] { RunPendingLoadStep2(); });
+    return loaded;
+}
+
+void PresetManager::RunPendingLoadStep2()
+{
+    std::lock_guard loadLock(mLoadMutex);
+    std::optional<PendingStep2> step;
+    {
+        std::lock_guard lock(mPendingMutex);
+        step.swap(mPendingStep2);
+    }
+    if (step)
+        RunLoadStep2(*step);
+}
+
+void PresetManager::RunLoadStep2(PendingStep2& ioStep)
+{
+    const uint32_t slot = ioStep.mInfo.mSlot;
+    // Whatever happens, the load ends: the controller's refresh of a load ends it itself, else here.
+    const auto endLoading = [this, slot]
+    {
+        if (mController == nullptr || mController->IsPresetLoadingFlagSet())
+            SetPresetLoading(false, static_cast<int>(slot));
+    };
+    try
+    {
+        if (ioStep.mLoaded)
+            ApplyLoadStep2(ioStep);
+    }
+    catch (...)
+    {
+        endLoading();
+        throw;
+    }
+    endLoading();
+}
+
+void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
+{
+    const uint32_t slot = ioStep.mInfo.mSlot;
+
+    if (mController != nullptr)
+    {
+        const PresetData& preset = ioStep.mPreset;
+        if (slot == 0)
+        {
+            std::array<uint32_t, kSlotCount> instruments{static_cast<uint32_t>(preset.mId.mInstrumentKey), 0, 0};
+            for (size_t part = 0; part < preset.mChildren.size() && part + 1 < kSlotCount; ++part)
+                instruments[part + 1] = static_cast<uint32_t>(preset.mChildren[part].mInstrumentKey);
+            mController->WaitEndOfEngineSwap(instruments, kLoadingTableSet);
+        }
+        else
+        {
+            mController->WaitEndOfSlotEngineSwap(slot, static_cast<uint32_t>(preset.mId.mInstrumentKey),
+                                                 kLoadingTableSet);
+        }
+        mController->ReleaseSpareEngines();
+        if (slot == 0)
+        {
+            for (uint32_t each = 0; each < kSlotCount; ++each)
+                mController->SwapLoadedSlotTables(each);
+        }
+        else
+        {
+            mController->SwapLoadedSlotTables(slot);
+        }
+        mController->SetSlotProcessingLock(true, slot);
+        mController->ApplyPresetToEngines(slot);
+        mController->SetSlotProcessingLock(false, slot);
+        mController->CheckAllSamples(slot);
+        mController->ReloadSlotMidiSettings(slot);
+    }
+    // Current before the refresh: the end of the load records the new preset for undo.
+    mCurrentPreset = std::move(ioStep.mPreset);
+    if (slot == 0)
+        mCurrentPresetFilePath = ioStep.mInfo.mPresetPath;
+    CheckPresetSignature(mCurrentPreset);
+    RestartCurrentPresetClock();
+    if (mController != nullptr)
+        mController->RequestSlotRefresh(slot, kPresetLoadRefreshSource);
+    if (HasPresetBrowserController())
+    {
+        GetPresetBrowserController()->OnPresetDataLoaded(mCurrentPreset);
+        // A synchronous load's loader calls the hook itself.
+        if (ioStep.mInfo.mAsync)
+            GetPresetBrowserController()->OnPresetLoaded(slot != 0);
+    }
+    NotifyCurrentPresetChanged();
+}
+
+void PresetManager::SetSlotInstruments(const PresetData& inPreset, uint32_t inSlot)
+{
+    if (mController == nullptr)
+        return;
+    mController->SetSlotInstrument(inSlot, static_cast<uint32_t>(inPreset.mId.mInstrumentKey));
+    if (inSlot != 0 || inPreset.mId.mMode != 1)
+        return;
+    for (size_t part = 0; part < inPreset.mChildren.size() && part + 1 < kSlotCount; ++part)
+        mController->SetSlotInstrument(static_cast<uint32_t>(part + 1),
+                                       static_cast<uint32_t>(inPreset.mChildren[part].mInstrumentKey));
+}
 
 //--- Load state.
 
@@ -102,13 +319,23 @@ void PresetManager::SetPresetLoading(bool inLoading, int inSlot, const std::func
     mController->SetPresetLoadingFlag(inLoading);
     if (inSlot == 0)
     {
-        if (const std::optional<uint32_t> id = mController->FindParamIdByName(kPresetLoadingParam, 0))
-            mController->SetParamFloat(*id, inLoading ? 1.0f : 0.0f, kControllerSource);
+        // A live parameter: written on the message thread.
+        RunOnMessageThread(
+            [this, inLoading]
+            {
+                if (const std::optional<uint32_t> id = mController->FindParamIdByName(kPresetLoadingParam, 0))
+                    mController->SetParamFloat(*id, inLoading ? 1.0f : 0.0f, kControllerSource);
+            });
         VLOG("audio_engine", CLog::kInfo, "[Controller] set param PresetLoading to ", inLoading ? 1 : 0);
     }
     if (inLoading)
     {
-        mController->BeginPresetChangeRecord(0);
+        // The undo history is the message thread's; the live values it captures stay as they are until
+        // step 2, which is posted after this.
+        if (IsOnMessageThread())
+            mController->BeginPresetChangeRecord(0);
+        else
+            Post([this] { mController->BeginPresetChangeRecord(0); });
     }
     else
     {

@@ -7,10 +7,13 @@
 
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib {
 
+class AsyncPresetLoader;
 class IPresetController;
 
 // The plug-in's preset manager, one per instance. It answers the services of IPresetManager by
@@ -45,9 +48,26 @@ public:
         std::string mMarkerFolder;
     };
 
-    // Reads the marker files once. The controller may be null.
+    // Reads the marker files once and starts the asynchronous loader's worker (CException "thread
+    // constructor failed" when it cannot). The controller may be null.
     PresetManager(IPresetController* inController, Options inOptions);
+    // Stops the loader's worker before anything it uses goes.
     ~PresetManager() override;
+
+    AsyncPresetLoader& GetAsyncLoader() const;
+
+    //--- Loading. A load is two steps. Step 1, on the loader's worker (or the caller's thread for a
+    // synchronous load), writes the preset into the loading table set while the slot fades out.
+    // Step 2 is always posted to the message thread: it waits for the engine swap, exchanges the
+    // tables, applies the preset to the engines, refreshes the slot and makes the preset current. A
+    // load waits for the step 2 of the one before; on the message thread it runs that step itself,
+    // and the worker gives up waiting when it is stopped or cancelled, so neither waits for the other.
+    // True when step 1 wrote the preset.
+    bool Load(const PresetData& inPreset, const PresetLoader::PresetToLoadInfo& inInfo) override;
+    // Runs the step 2 that waits, if any. Message thread.
+    void RunPendingLoadStep2();
+    bool HasPendingLoadStep2() const;
+    void SetSlotInstruments(const PresetData& inPreset, uint32_t inSlot) override;
 
     IPresetController* GetController() const { return mController; }
     PresetLoadState& GetLoadState() { return mLoadState; }
@@ -181,8 +201,24 @@ private:
     void SetReservedParam(uint32_t inNumber, float inValue);
     float NormalisedItem(uint32_t inId, int inIndex) const;
 
+    // What step 2 needs of a load whose step 1 ended.
+    struct PendingStep2
+    {
+        PresetData mPreset;
+        PresetLoader::PresetToLoadInfo mInfo;
+        bool mLoaded = false;
+    };
+    // Waits until no step 2 is pending and holds the load lock; false when the loader gave up.
+    bool BeginLoad(std::unique_lock<std::recursive_mutex>& outLoadLock);
+    void RunLoadStep2(PendingStep2& ioStep);
+    void ApplyLoadStep2(PendingStep2& ioStep);
+
     IPresetController* mController;
     PresetLoadState mLoadState;
+    // Held by step 1 and step 2; recursive, since a listener told during step 2 may load again.
+    std::recursive_mutex mLoadMutex;
+    mutable std::mutex mPendingMutex;
+    std::optional<PendingStep2> mPendingStep2;
     std::string mPresetsFolder;
     std::string mMarkerFolder;
     SpecialModes mModes;

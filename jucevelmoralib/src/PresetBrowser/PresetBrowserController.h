@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -78,6 +80,11 @@ public:
     virtual void OnPresetLoadRequested(const std::string& /*inPath*/) {}
     virtual void OnResultSelectionMoved() {}
     virtual void OnPresetDataLoaded(const PresetData& /*inPreset*/) {}
+    // The database records when the request's file was last opened; nothing without a database.
+    virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& /*inInfo*/) {}
+    // The outcome of a load request for the toolbar: 0 loaded, 1 no file, 2 unreadable or refused.
+    // Message thread.
+    virtual void OnPresetLoadStatus(int32_t /*inStatus*/) {}
 
     // The browser panel registers its refresh signal here while it exists; empty removes it.
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }

@@ -72,14 +72,32 @@ void ParameterDescriptors::EnterInDerivedLists(ParamId inLocalId, const ParamDes
     if (inDescriptor.mHasStream)
         mStreamParamIds.push_back(inLocalId);
 
+    FileInApplicationSets(inLocalId, inDescriptor);
+}
+
+void ParameterDescriptors::FileInApplicationSets(ParamId inLocalId, const ParamDescriptor& inDescriptor)
+{
     // Audio-sample paths are applied by states and presets alike; other parameters ignored on
     // load by neither.
+    const uint64_t flags = inDescriptor.mBehaviourFlags;
     const bool samplePath = (flags & BehaviourFlag::kAudioSamplePath) != 0;
     const bool ignored = (flags & BehaviourFlag::kIgnoreOnLoad) != 0;
     if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInState) != 0))
         AddToApplicationSet(mStateSet, inLocalId, inDescriptor);
     if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInPreset) != 0))
         AddToApplicationSet(mPresetSet, inLocalId, inDescriptor);
+}
+
+void ParameterDescriptors::SetBehaviourFlags(ParamId inLocalId, uint64_t inFlags)
+{
+    ParamDescriptor& descriptor = GetDescriptorForVelmoraMandatoryParameter(inLocalId);
+    descriptor.mBehaviourFlags = inFlags;
+    // The sets keep their order: the parameter leaves them and comes back at the end when it still
+    // belongs.
+    for (ApplicationSet* set : {&mStateSet, &mPresetSet})
+        for (auto* list : {&set->mInternalFloatParams, &set->mInternalDataParams, &set->mHostParams})
+            std::erase_if(*list, [&](const IndexedDescriptor& inEntry) { return inEntry.mLocalId == inLocalId; });
+    FileInApplicationSets(inLocalId, descriptor);
 }
 
 void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)

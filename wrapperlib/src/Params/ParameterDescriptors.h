@@ -127,6 +127,10 @@ public:
     const ParamDescriptor* FindDescriptor(ParamId inLocalId) const noexcept;
     // Writable; out of range throws CException "GetDescriptorForVelmoraMandatoryParameter".
     ParamDescriptor& GetDescriptorForVelmoraMandatoryParameter(ParamId inLocalId);
+    // Rewrites the behaviour word and files the parameter again in the state and preset sets, which
+    // the bulk update applies: a parameter that stops being saved must leave them too. Out of range
+    // throws like GetDescriptorForVelmoraMandatoryParameter.
+    void SetBehaviourFlags(ParamId inLocalId, uint64_t inFlags);
 
     // Whether the parameter is one the loader adds by itself: an internal one among the last
     // GetReservedInternalParamCount(), or a host one at or after (first MIDI CC helper, else the host
@@ -160,6 +164,7 @@ private:
     template <class Descriptor>
     void Add(Descriptor&& inDescriptor, ParamId inLocalId);
     void EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor);
+    void FileInApplicationSets(ParamId inLocalId, const ParamDescriptor& inDescriptor);
     ParamDescriptor* FindMutable(ParamId inLocalId) noexcept;
     void LogOutOfRange(ParamId inLocalId) const;
 

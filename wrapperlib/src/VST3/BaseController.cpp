@@ -7,6 +7,9 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
@@ -17,6 +20,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <chrono>
 #include <filesystem>
@@ -297,13 +301,6 @@ ParamInterface* BaseController::FindParameter(ParamId inParamId, const SlotData&
     return FindParameter(inParamId, inSlotData, tableSize);
 }
 
-void BaseController::RefreshSlot(uint32_t inSlot, int32_t /*inSource*/, const std::function<void()>& inCallback)
-{
-    mSlots[inSlot].mRefreshPending = false;
-    if (inCallback)
-        inCallback();
-}
-
 void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
 {
     if (inSlot == 0 || inSlot == kNoParamId)
@@ -327,7 +324,10 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
     }
     // Finishing a load tells the preset browser, which the preset manager owns; neither exists
     // before initialisation builds them.
-    throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    mPresetManager->GetPresetBrowserController()->NotifyPresetLoaded(static_cast<int32_t>(inSlot));
+    mPresetManager->SetPresetLoading(false, static_cast<int>(inSlot), inCallback);
 }
 
 void BaseController::ShutdownJuceGUI()

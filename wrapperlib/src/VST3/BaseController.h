@@ -4,6 +4,7 @@
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
+#include "Params/RelaxedAtomic.h"
 #include "Params/Preferences.h"
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
@@ -16,8 +17,10 @@
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
+#include "VelmoraProcessor/EngineTransitionRecord.h"
 #include "VelmoraProcessor/IParametersModifier.h"
 #include "VelmoraProcessor/PolyLimiter.h"
+#include "VelmoraProcessor/ProcessDataServices.h"
 #include "actions/IActionController.h"
 #include "actions/SlotActions.h"
 
@@ -48,6 +51,10 @@ class SmartComponent;
 class UIBuilder;
 } // namespace Velmora::DeclarativeUI
 
+namespace Velmora::Processor {
+struct Info_V6;
+}
+
 namespace Velmora::JuceVelmoraLib {
 struct PresetLoadState;
 }
@@ -60,14 +67,18 @@ namespace Velmora::WrapperLib {
 
 class BaseControllerMessageListener;
 class ContentLoader;
+class IMessagePopup;
+class PlugInsManager;
+class PlugInsMixer;
+class ProcessDataManager;
 class RemoteController;
 
 // One part of a multi-part instrument and its parameters. The controller keeps three twice: the
 // live set, and the loading set that a preset load fills on the loader's thread.
 struct SlotRecord
 {
-    // 0: the slot has no instrument.
-    uint32_t instrumentId = 0;
+    // 0: the slot has no instrument. The bridge reads it on the audio thread.
+    RelaxedAtomic<uint32_t> instrumentId = 0;
     // The name under which the GUI knows the slot's instrument.
     std::string mInstrumentUI;
     // Indexed by the identifier's table index; a deque never moves its elements, so the
@@ -80,13 +91,22 @@ struct SlotRecord
     // Null until the slot's voice budget is set up.
     std::unique_ptr<PolyLimiter> mPolyLimiter;
     Preferences mPreferences;
-    bool mRefreshPending = false;
+    // Set from any thread by the controller's event entry.
+    std::atomic<bool> mRefreshPending{false};
     bool engineChangePending = false;
     bool mMappingExchangePending = false;
     // Set while the slot's editor, view or preset browser is being built.
     bool mBusy = false;
     // Engine swaps: fade 0 idle, 1 requested, 2 fading, 3 silent; swap 0 idle, 1 requested,
     // 2 swapped, 3 finished.
+    static constexpr int32_t kSwapIdle = 0;
+    static constexpr int32_t kSwapRequested = 1;
+    static constexpr int32_t kSwapped = 2;
+    static constexpr int32_t kSwapFinished = 3;
+    static constexpr int32_t kFadeIdle = 0;
+    static constexpr int32_t kFadeRequested = 1;
+    static constexpr int32_t kFading = 2;
+    static constexpr int32_t kFadedOut = 3;
     std::atomic<int32_t> fadeState{0};
     std::atomic<int32_t> swapState{0};
     int32_t previousInstrumentId = 0;
@@ -125,6 +145,7 @@ class BaseController : public BaseControllerInitFirst,
                        public JuceVelmoraLib::IMidiAssignmentManager,
                        public IParamListener,
                        public IParametersModifier,
+                       public IProcessDataController,
                        public JuceVelmoraLib::StandaloneHostNotifier,
                        public JuceVelmoraLib::IStandaloneHostListener,
                        public JuceVelmoraLib::IPresetManager::IListener,
@@ -256,7 +277,7 @@ public:
     {
         return GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, inSlot);
     }
-    std::optional<ParamId> GetReservedHelperParamId(uint32_t inNumber, uint32_t inSlot) const
+    std::optional<ParamId> GetReservedHelperParamId(uint32_t inNumber, uint32_t inSlot) const override
     {
         return GetReservedParamId(ReservedFamily::kReservedInternal, inNumber, inSlot);
     }
@@ -264,7 +285,7 @@ public:
     {
         return GetReservedParamId(ReservedFamily::kReservedHost, inNumber, inSlot);
     }
-    std::optional<ParamId> GetReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const
+    std::optional<ParamId> GetReservedInternalParamId(uint32_t inNumber, uint32_t inSlot) const override
     {
         return GetReservedParamId(ReservedFamily::kMandatoryInternal, inNumber, inSlot);
     }
@@ -502,8 +523,106 @@ public:
     bool GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const override;
     void SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot) override;
 
+    //--- Engines: the engine host, the process-data bridge and the slot mixer (message thread).
+    // Declares the buses, builds the engine host, the bridge and the mixer (each replacing the
+    // previous one), loads the engine libraries and reads the first engine's information (sample
+    // rate range, optional buses). True when the engine host's checks and its loading succeeded;
+    // the buses and the bridge exist in any case.
+    bool InitProcessing();
+    // The process-data bridge InitProcessing installs; a product may give its own.
+    virtual std::unique_ptr<ProcessDataManager> CreateProcessDataManager();
+    // Hands the instrument's engine stream parameters of the slot the addresses of the bridge's
+    // display rings. Throws CException when two of them name the same stream.
+    void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
+    // Gives every stream parameter of the instrument in the slot a null address again.
+    void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
+    // Turns what the engines reported since the last call into parameter changes (source 3); the
+    // internal ones only while the slot's editor is shown. Nothing while a preset loads.
+    void UpdateFromEngineOutputs();
+    // Bit 0 of the slot's editor byte, which the editor sets while the slot's view is shown.
+    bool IsEditorVisible(uint32_t inSlot) const noexcept;
+    void SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept;
+    // The slot as the engine host sees it, over the live (0) or loading (1) tables; its tables stay
+    // valid until the next call for the same slot. Message thread.
+    SlotContext GetSlotContext(uint32_t inSlot, uint8_t inTableSet = 0);
+    // Shows the unsupported sample-rate notice (when the editor's popup exists) and asks the host
+    // to read the latency again; nothing while the rate is supported. Throws std::runtime_error
+    // when the editor exists without its "MessagePopup".
+    void NotifySamplerateUnsupported();
+    bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
+    float GetMinSampleRate() const noexcept { return mMinSampleRate; }
+    float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
+    PlugInsManager* GetPlugInsManager() const noexcept { return mPlugInsManager.get(); }
+    ProcessDataManager* GetProcessDataManager() const noexcept { return mProcessDataManager.get(); }
+    PlugInsMixer* GetPlugInsMixer() const noexcept { return mPlugInsMixer.get(); }
+    // The controller's record of engine swaps and fades, which the mixer reads every block.
+    const EngineTransitionRecord& GetTransitionRecord() const noexcept { return mTransition; }
+
+    //--- IAudioProcessor and IComponent: the audio path.
+    // Two-channel arrangements only.
+    Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
+                                                     Steinberg::int32 numIns,
+                                                     Steinberg::Vst::SpeakerArrangement* outputs,
+                                                     Steinberg::int32 numOuts) override;
+    Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
+    // output and shows the notice), the block size, the display rings, the scratch and fade rates.
+    Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
+    Steinberg::tresult PLUGIN_API setProcessing(Steinberg::TBool state) override;
+    // Message thread: starts or stops the "Slot B" worker; deactivation ends every slot's swap.
+    Steinberg::tresult PLUGIN_API setActive(Steinberg::TBool state) override;
+    // Audio thread: swaps and fades, the mixer, silence while not ready, note activity and the
+    // safety clip. Never allocates, locks, writes or throws.
+    Steinberg::tresult PLUGIN_API process(Steinberg::Vst::ProcessData& data) override;
+
+    //--- IProcessDataController: the bridge's face.
+    uint32_t GetSlotCount() const noexcept override { return mSlotNb; }
+    uint32_t GetSlotInstrumentKey(uint32_t inSlot) const noexcept override;
+    std::optional<float> GetInternalParamValue(ParamId inId) const noexcept override;
+    bool IsMidiAssignmentSuspended() const noexcept override { return false; }
+    bool IsProcessing() const noexcept override { return mProcessing.load(std::memory_order_relaxed); }
+    void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
+    std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
+    std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
+    // None until the MIDI assignments, the macros and the MIDI output are joined to the bridge.
+    IMidiAssignments* GetMidiAssignments() noexcept override { return nullptr; }
+    IMacroTargets* GetMacroTargets() noexcept override { return nullptr; }
+    IOutputMidiManager* GetOutputMidiManager() noexcept override { return nullptr; }
+
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);
+
+    //--- The preset load's steps (message thread).
+    // Exchanges the slot's live and loading tables after a load wrote the loading ones.
+    void SwapLoadedSlotTables(uint32_t inSlot) override;
+    // With commit: the slot's parameter tables, reserved tables and instrument change places
+    // between the live and the loading set (slot 0 also exchanges the host's parameter containers);
+    // queued notifications of the old tables are dropped and the load's pending flags end.
+    void SwapSlotTables(uint32_t inSlot, bool inCommit) override;
+    // Marks the slot (slot 0: every slot) for a refresh and runs the refresh of pending slots.
+    void RequestSlotRefresh(uint32_t inSlot, int32_t inSource) override;
+    // Step 1, on the loader's thread: spare engines back to the cache (with a swap mode while the
+    // host processes), the slot's fade-out (at most 100 ms, only while the host processes), and the
+    // unload of finished swaps.
+    void PrepareEnginesForLoad(uint32_t inSlot) override;
+    // Hands the instruments of slots whose engine change is pending (in the table set: 1 loading)
+    // to the audio thread and waits at most 500 ms for the swap ("Timeout before end of engine
+    // swap"), then unloads what finished; timer 0 unloads the rest. With the host not processing
+    // the engines are exchanged here. The result only says that the call ended.
+    uint32_t WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet) override;
+    uint32_t WaitEndOfSlotEngineSwap(uint32_t inSlot, uint32_t inInstrumentId, int32_t inTableSet) override;
+    // Engines left in the spare records go to the engine cache, each under its slot's swap guard so
+    // that the audio thread never exchanges the record meanwhile.
+    void ReleaseSpareEngines() override;
+    // Takes (lock) or gives back the slot's processing guard, slot 0 meaning every slot (slot 0
+    // first); releasing slot 0 refreshes the multi-core switch from "MultiCore".
+    void SetSlotProcessingLock(bool inLock, uint32_t inSlot) override;
+    // Hands the live values of the slot (slot 0: of every slot with an instrument) to the engines;
+    // the caller holds the slot's processing guard. True without an engine host.
+    bool ApplyPresetToEngines(uint32_t inSlot) override;
+    bool GetMultiCore() const noexcept { return mMultiCore.load(); }
+    // The slot's mappings reload and the assign mode ends after a load.
+    void ReloadSlotMidiSettings(uint32_t inSlot) override;
 
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }
@@ -522,9 +641,20 @@ public:
     NKSHostNotifier& GetNKSHostNotifier() noexcept { return mNKSHostNotifier; }
 
 protected:
+    // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
+    // product's hook throws ends the block (process reports it and returns kResultFalse).
+    virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
+    // The slot-0 UI builder and its shared message popup; none until the editor builds them.
+    virtual bool HasMainUIBuilder() const { return false; }
+    virtual IMessagePopup* FindMessagePopup() { return nullptr; }
+    // The editor's root and its view's notifier to the stand-alone application; none until the
+    // editor exists.
+    virtual bool HasGuiRoot() const { return false; }
+    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return nullptr; }
+
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
-    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const { return nullptr; }
+    virtual const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const;
 
     // The parameter of the identifier in the caller's table set, or null (logged).
     ParamInterface* FindParamInCallerSet(ParamId inId) const;
@@ -532,8 +662,9 @@ protected:
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
 
-    // The slot refresh: re-announces the slot's parameters and calls the callback. Clears the
-    // slot's refresh-pending flag; the announcement itself comes with the table exchange.
+    // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
+    // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
+    // with their "PresetLoading" parameter. Clears the slot's refresh-pending flag.
     virtual void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback);
 
     // The engine side's parameter queue: none (nullopt) until the processor part is joined to the
@@ -573,7 +704,7 @@ protected:
     std::string mGUIXML;
     std::string mAccessibilityStatePath;
     // Set while preset data is applied as the host's state.
-    bool mStateRestore = false;
+    std::atomic<bool> mStateRestore{false};
     int32_t mPerformEditParamId = -1;
     int32_t mParamIdAutomation = -1;
     int32_t mEditedParamId = -1;
@@ -621,17 +752,54 @@ protected:
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
-    bool mPresetLoading = false;
+    // Set by the preset loader's thread, read by the host's calls.
+    std::atomic<bool> mPresetLoading{false};
     std::atomic<bool> mEngineBusy{false};
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mLearnActive{false};
-    bool mSampleRateSupported = true;
+    std::atomic<bool> mSampleRateSupported{true};
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;
     std::array<float*, 2> mScratchChannels{};
+    // Set by every process call, cleared by deactivation.
+    std::atomic<bool> mProcessing{false};
+    // A note came in; the engine feedback turns it into "MidiEvent" on the message thread.
+    std::atomic<bool> mMidiEventPending{false};
+    // Slot 0's "MidiEvent", read on the audio thread.
+    std::atomic<ParamId> mMidiEventParamId{kNoParamId};
+    std::atomic<bool> mMultiCore{false};
+    std::array<std::atomic<uint8_t>, mSlotNb> mEditorVisible{};
+    std::array<TransportRecord, kTransportRecordCount> mTransportTable{};
+    std::atomic<bool> mTransportReset{false};
+    // Destroyed after the mixer that runs on them; the bridge before the engine host.
+    std::unique_ptr<PlugInsManager> mPlugInsManager;
+    std::unique_ptr<ProcessDataManager> mProcessDataManager;
+    std::unique_ptr<PlugInsMixer> mPlugInsMixer;
+    EngineTransitionRecord mTransition;
+    // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
+    // take a value from nothing else.
+    bool mBindingStreams = false;
 
 private:
+    // The slot-context tables GetSlotContext hands out.
+    struct SlotContextTables
+    {
+        std::vector<ParamInterface*> mInternal;
+        std::vector<ParamInterface*> mHost;
+    };
+    std::array<SlotContextTables, mSlotNb> mSlotContextTables;
+    // The engine-swap steps of process (audio thread).
+    void RunSwapPass(int32_t inMode);
+    void SwapSlotEngine(uint32_t inSlot);
+    void ExchangeCurrentAndSpare(uint32_t inSlot) noexcept;
+    // Unloads the engines of slots whose swap finished; true while a swap is still running.
+    bool UnloadFinishedSwaps();
+    // The wait of WaitEndOfEngineSwap over the slots of the mask.
+    void WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments);
+    void RunFadeRequestPass() noexcept;
+    void AdvanceFades(int32_t inSamples) noexcept;
+    void DeclareEngineBuses(const Processor::Info_V6& inInfo);
     // The descriptor that a description edit also changes; null when the slot's instrument has none.
     ParamDescriptor* GetEditableDescriptor(ParamId inId);
     // The controller's use of the logger: the first user in the process configures it, the last

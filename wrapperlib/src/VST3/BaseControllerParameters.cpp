@@ -355,10 +355,10 @@ bool BaseController::InitDefaultPreset(const std::string& inBank)
     return ReadDefaultPreset(sources, inBank, mDefaultPreset);
 }
 
-bool BaseController::WantsSecondStateList(uint32_t /*inSlot*/) const
+bool BaseController::WantsSecondStateList(uint32_t inSlot) const
 {
-    // The per-slot request comes with the engine feedback.
-    return false;
+    // The parameters no state keeps matter only to a slot the editor shows.
+    return IsEditorVisible(inSlot);
 }
 
 const PolyLimiter* BaseController::GetPolyLimiter(uint32_t inSlot) const

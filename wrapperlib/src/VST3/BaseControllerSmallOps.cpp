@@ -91,7 +91,8 @@ void BaseController::SetParamUnit(ParamId inId, const std::string& inUnit)
 bool BaseController::SetCompatibleParamValue(const SlotData& inContext, const ParamDescriptor& inDescriptor,
                                              ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue)
 {
-    if (ioValue.IsFloat() != inDescriptor.mDefaultValue.IsFloat())
+    // A display stream's address is the controller's own: a preset never brings one.
+    if (inDescriptor.mHasStream || ioValue.IsFloat() != inDescriptor.mDefaultValue.IsFloat())
         return false;
     if (ioValue.IsData() && ioValue.GetSize() > inDescriptor.mDataSize &&
         (inDescriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) == 0)

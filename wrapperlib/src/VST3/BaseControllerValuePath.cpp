@@ -5,6 +5,8 @@
 
 #include "VST3/BaseControllerMessageListener.h"
 #include "Params/ParamDescriptor.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 
 #include "basictools/CLog.h"
 
@@ -119,6 +121,13 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         VLOG("parameters", CLog::kError, "Invalid parameter type ", descriptor.mName);
         return false;
     }
+    // A display stream's address is set only by the stream binding, never by a host, a state, a
+    // preset or the console.
+    if (descriptor.mHasStream && !mBindingStreams)
+    {
+        VLOG("parameters", CLog::kError, "Refused a value for the stream parameter ", descriptor.mName);
+        return false;
+    }
     const bool variableSize = (descriptor.mBehaviourFlags & BehaviourFlag::kVariableSize) != 0;
     if (!variableSize && inValue.GetSize() > descriptor.MaxValueSize())
     {
@@ -196,9 +205,11 @@ void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inVal
              ", name:", GetParamName(inId), ")");
 }
 
-std::optional<bool> BaseController::PushParamDataToEngine(ParamId /*inId*/, const void* /*inData*/, size_t /*inSize*/)
+std::optional<bool> BaseController::PushParamDataToEngine(ParamId inId, const void* inData, size_t inSize)
 {
-    return std::nullopt;
+    if (!mProcessDataManager || !mPlugInsManager)
+        return std::nullopt;
+    return mProcessDataManager->PushParamDataToProcessorFromUIThread(inId, inData, inSize);
 }
 
 void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float inFloat)
@@ -206,9 +217,18 @@ void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float
     BaseControllerMessageListener::PostMessageToMessageQueue message;
     message.mKind = inKind;
     message.mFirst = inValue;
-    // The event entry always names slot 0.
-    message.mSecond = 0;
-    message.mValue = ParamValue(inFloat);
+    if (inKind == BaseControllerMessageListener::eRefreshSlots)
+    {
+        // Every slot's values are announced again.
+        for (SlotRecord& slot : mSlots)
+            slot.mRefreshPending = true;
+        message.mSecond = 0;
+    }
+    else
+    {
+        message.mSecond = kNoParamId;
+        message.mValue = ParamValue(inFloat);
+    }
     if (HasMessageManager() && !IsOnMessageThread())
         mMessageListener->Post(std::move(message));
     else
@@ -217,11 +237,19 @@ void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float
 
 void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/, float /*inFloat*/)
 {
+    if (inKind == BaseControllerMessageListener::eSampleRateUnsupported)
+    {
+        NotifySamplerateUnsupported();
+        return;
+    }
     VLOG("message", CLog::kDebug, "No handler yet for controller event ", inKind);
 }
 
-void BaseController::OnControllerTimer(int /*inTimerId*/)
+void BaseController::OnControllerTimer(int inTimerId)
 {
+    // Timer 0 finishes the swaps a preset load stopped waiting for.
+    if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
+        mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

@@ -311,11 +311,9 @@ bool ContentLoader::CheckVelmoraMandatoryParameterDescriptors()
 {
     VLOG(kCategory, CLog::kInfo, "[XML] Check Internal Params Mandatory.");
     ParameterDescriptors& descriptors = GetDescriptors();
+    // No preset or state may drive these: they leave the sets the bulk update applies as well.
     const auto rewriteFlags = [&](ParamId inId)
-    {
-        auto& descriptor = descriptors.GetDescriptorForVelmoraMandatoryParameter(inId);
-        descriptor.mBehaviourFlags = NotSavedIgnoredOnLoad(descriptor.mBehaviourFlags);
-    };
+    { descriptors.SetBehaviourFlags(inId, NotSavedIgnoredOnLoad(descriptors.GetDescriptor(inId).mBehaviourFlags)); };
 
     if (const auto presetLoading = descriptors.FindParamIdByName("PresetLoading"))
         rewriteFlags(*presetLoading);

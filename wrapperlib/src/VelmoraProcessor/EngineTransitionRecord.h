@@ -42,6 +42,10 @@ struct EngineTransitionRecord
     int32_t mHeldNoteCount = 0;
     int32_t mFadeRequest = 0; // 1: a transition-triggering parameter reached an engine
     int32_t mHostKind = 0;
+    // The controller's own: the slot's engine was exchanged in this block; slot 0's fade reached
+    // silence in this block.
+    std::array<bool, kSlotCount> mSwapped{};
+    bool mFirstSlotFadeDone = false;
 };
 
 } // namespace Velmora::WrapperLib

@@ -45,7 +45,7 @@ struct DataValue
 } // namespace
 
 bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
-                                           const std::function<void()>& inCallback)
+                                           const std::function<void()>& inCallback, bool inCallerHoldsProcessLock)
 {
     if (!ioRecord.HasEngine())
         return true;
@@ -61,7 +61,9 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
     const auto slotCount = static_cast<uint32_t>(mSlots.size());
 
     // The engine is never called from two threads at once: the audio thread skips the slot meanwhile.
-    OtherThreadSlotLock processLock(mProcessLock[slot]);
+    std::optional<OtherThreadSlotLock> processLock;
+    if (!inCallerHoldsProcessLock)
+        processLock.emplace(mProcessLock[slot]);
     PlugInHandler& handler = *ioRecord.mHandler;
 
     // 1. "PresetLoading" brackets the whole update.

@@ -41,6 +41,16 @@ void AddNumbered(ParameterDescriptors& ioSet, const std::string& inPrefix, int i
 
 constexpr uint64_t kSavedBits = BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset;
 
+// Whether the bulk update of a state or a preset would apply the parameter.
+bool InApplicationSet(const ApplicationSet& inSet, ParamId inId)
+{
+    for (const auto* list : {&inSet.mInternalFloatParams, &inSet.mInternalDataParams, &inSet.mHostParams})
+        for (const IndexedDescriptor& entry : *list)
+            if (entry.mLocalId == inId)
+                return true;
+    return false;
+}
+
 } // namespace
 
 TEST_F(ContentLoading, AFileIsReadOnceWhicheverLoaderAsksAndKeepsItsResult)
@@ -287,7 +297,11 @@ TEST_F(ContentLoading, TheAllNotesOffAndAllSoundsOffParametersAreMandatoryInAMai
         // The parameters checked are neither saved nor loaded any more; PresetLoading always.
         const ParameterDescriptors& set = loader.GetDescriptors();
         const uint64_t rewritten = (BehaviourFlag::kDefault & ~kSavedBits) | BehaviourFlag::kIgnoreOnLoad;
-        EXPECT_EQ(set.GetDescriptor(*set.FindParamIdByName("PresetLoading")).mBehaviourFlags, rewritten);
+        const ParamId presetLoading = *set.FindParamIdByName("PresetLoading");
+        EXPECT_EQ(set.GetDescriptor(presetLoading).mBehaviourFlags, rewritten);
+        // ... and neither a state nor a preset applies them.
+        EXPECT_FALSE(InApplicationSet(set.GetStateSet(), presetLoading));
+        EXPECT_FALSE(InApplicationSet(set.GetPresetSet(), presetLoading));
         if (!c.mPasses)
             continue;
         const bool checked = c.mMainLoad && !c.mTestBinary;
@@ -297,7 +311,15 @@ TEST_F(ContentLoading, TheAllNotesOffAndAllSoundsOffParametersAreMandatoryInAMai
             {
                 EXPECT_EQ(set.GetDescriptor(*id).mBehaviourFlags, checked ? rewritten : BehaviourFlag::kDefault)
                     << name;
+                EXPECT_EQ(InApplicationSet(set.GetStateSet(), *id), !checked) << name;
+                EXPECT_EQ(InApplicationSet(set.GetPresetSet(), *id), !checked) << name;
             }
+        }
+        // A parameter nobody checks stays in both.
+        if (const auto other = set.FindParamIdByName("A"))
+        {
+            EXPECT_TRUE(InApplicationSet(set.GetStateSet(), *other));
+            EXPECT_TRUE(InApplicationSet(set.GetPresetSet(), *other));
         }
     }
 }

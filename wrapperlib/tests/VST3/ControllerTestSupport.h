@@ -94,7 +94,7 @@ public:
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
 
-    // Stands for the preset manager's load state; without it every thread sees the live tables.
+    // Stands for the preset manager's load state; without it the installed manager's counts.
     bool mHasPresetManager = false;
     JuceVelmoraLib::PresetLoadState mLoadState;
 
@@ -108,7 +108,7 @@ public:
 protected:
     const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const override
     {
-        return mHasPresetManager ? &mLoadState : nullptr;
+        return mHasPresetManager ? &mLoadState : BaseController::GetPresetLoadState();
     }
 
     void RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback) override

@@ -1,0 +1,391 @@
+// The controller's side of a preset load: the exchange of a slot's live and loading tables, the
+// re-announcement of a slot's values afterwards, and the event entry other threads use to ask for it.
+
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ParameterContainerAccess.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamDescriptor.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <utility>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+// "PresetLoading" among the reserved internal parameters.
+constexpr uint32_t kPresetLoadingNumber = 4;
+constexpr ParamChangeSource kPresetLoadingSource = 8;
+constexpr int32_t kPresetLoadRefreshSource = 4;
+constexpr int32_t kRefreshAllSource = 1;
+// "MultiCore" among the reserved internal parameters.
+constexpr uint32_t kMultiCoreNumber = 18;
+constexpr auto kSwapWaitLimit = std::chrono::microseconds(499'999);
+constexpr auto kFadeWaitLimit = std::chrono::milliseconds(100);
+constexpr auto kWaitStep = std::chrono::milliseconds(1);
+
+// Whether the refresh announces a parameter of these behaviour flags to its listeners.
+bool AnnouncesHostParam(uint64_t inFlags, int32_t inSource, bool inChanged, bool inApplyingPresetData)
+{
+    const bool ignored = (inFlags & BehaviourFlag::kIgnoreOnLoad) != 0;
+    const bool onlyWhenChanged = (inFlags & BehaviourFlag::kOptimizeLoad) != 0;
+    if (ignored)
+        return false;
+    if (inSource != kPresetLoadRefreshSource)
+        return !onlyWhenChanged || inChanged;
+    if ((inFlags & BehaviourFlag::kSavedInPreset) == 0 &&
+        !(inApplyingPresetData && (inFlags & BehaviourFlag::kSavedInState) != 0))
+        return false;
+    return !onlyWhenChanged || inChanged;
+}
+
+bool AnnouncesInternalParam(uint64_t inFlags, int32_t inSource, bool inChanged)
+{
+    if ((inFlags & BehaviourFlag::kIgnoreOnLoad) != 0)
+        return false;
+    const bool whenChanged = (inFlags & BehaviourFlag::kOptimizeLoad) == 0 || inChanged;
+    if (inSource == kRefreshAllSource)
+        return whenChanged;
+    if (inSource == kPresetLoadRefreshSource)
+        return (inFlags & BehaviourFlag::kSavedInPreset) != 0 && whenChanged;
+    return true;
+}
+
+} // namespace
+
+const JuceVelmoraLib::PresetLoadState* BaseController::GetPresetLoadState() const
+{
+    auto* manager = dynamic_cast<JuceVelmoraLib::PresetManager*>(mPresetManager);
+    return manager != nullptr ? &manager->GetLoadState() : nullptr;
+}
+
+void BaseController::SwapLoadedSlotTables(uint32_t inSlot)
+{
+    if (inSlot >= mSlotNb)
+        return;
+    SwapSlotTables(inSlot, true);
+}
+
+void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
+{
+    if (inSlot >= mSlotNb || !inCommit)
+        return;
+    SlotRecord& live = mSlots[inSlot];
+    SlotRecord& loading = mLoadingSlots[inSlot];
+
+    // Slot 0's host-visible parameters live in two containers; they follow the slot.
+    const bool exchangeHostLists = inSlot == 0;
+    if (live.instrumentId != loading.instrumentId)
+        mParamMappingMgr.ClearSlot(inSlot, false);
+
+    // Changes queued for the old tables would reach the new ones.
+    mParamListenerRegistry->ForgetPendingNotifications(inSlot);
+    IParametersModifier::SwapSlotTables(inSlot, true);
+
+    // The parameter tables and the instrument change places; what the slot built around them (its
+    // actions, voice budget, GUI name) belongs to the live record and stays.
+    std::swap(live.instrumentId, loading.instrumentId);
+    std::swap(live.mInternalParameters, loading.mInternalParameters);
+    std::swap(live.mHostParameters, loading.mHostParameters);
+    // The flags the load set on the loading record now stand in the live one.
+    std::swap(live.engineChangePending, loading.engineChangePending);
+    std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);
+    if (exchangeHostLists)
+        ParameterContainerAccess::Exchange(parameters, *mLoadingParameters);
+
+    // The engine exchange already happened in the swap wait.
+    live.engineChangePending = false;
+    if (live.mMappingExchangePending)
+    {
+        live.mMappingExchangePending = false;
+        mParamMappingMgr.ActivateStagingSet(inSlot);
+    }
+}
+
+void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
+{
+    if (inSlot < mSlotNb)
+        mSlots[inSlot].mRefreshPending = true;
+    if (inSlot == 0)
+        for (uint32_t slot = 1; slot < mSlotNb; ++slot)
+            mSlots[slot].mRefreshPending = true;
+    RefreshPendingSlots(inSlot, inSource);
+}
+
+void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback)
+{
+    SlotRecord& record = mSlots[inSlot];
+    const SlotData view = MakeSlotData(inSlot, 0);
+
+    // Slots 1 and 2 say that their values are being re-announced.
+    std::optional<ParamId> presetLoading;
+    if (inSlot != 0 && !mStateRestore)
+    {
+        presetLoading = GetReservedParamId(ReservedFamily::kReservedInternal, kPresetLoadingNumber, inSlot);
+        if (presetLoading)
+        {
+            VLOG("gui", CLog::kNotice, "[Controller] set param PresetLoading to 1");
+            SetParamValue(kPresetLoadingSource, *presetLoading, ParamValue(1.0f));
+        }
+    }
+    record.mRefreshPending = false;
+
+    const ParameterDescriptors* descriptors =
+        record.instrumentId != 0 ? InstrumentParamDescArray::GetInstance().Find(record.instrumentId) : nullptr;
+    const auto announce = [&](ParamId inId, bool inInternal, uint64_t inFlags)
+    {
+        ParamInterface* param = FindParameter(inId, view);
+        if (param == nullptr)
+            return;
+        const bool shown = inInternal ? AnnouncesInternalParam(inFlags, inSource, param->IsChanged())
+                                      : AnnouncesHostParam(inFlags, inSource, param->IsChanged(),
+                                                           IsInitialized() && mStateRestore);
+        if (shown)
+            mParamListenerRegistry->Notify(inId, param->GetValue(), static_cast<ParamChangeSource>(inSource));
+    };
+    if (descriptors != nullptr)
+    {
+        uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : descriptors->GetHostDescriptors())
+            announce(MakeParamId(inSlot, index++, false), false, descriptor.mBehaviourFlags);
+    }
+    if (inCallback)
+        inCallback();
+    if (descriptors != nullptr)
+    {
+        uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : descriptors->GetInternalDescriptors())
+            announce(MakeParamId(inSlot, index++, true), true, descriptor.mBehaviourFlags);
+    }
+
+    if (presetLoading && !mStateRestore)
+    {
+        VLOG("gui", CLog::kNotice, "[Controller] set param PresetLoading to 0");
+        SetParamValue(kPresetLoadingSource, *presetLoading, ParamValue(0.0f));
+    }
+}
+
+void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
+{
+    // The MIDI configuration of a preset comes with the host-state work; the mappings reload here.
+    mParamMappingMgr.ReloadSlot(inSlot);
+    mParamMappingMgr.SetAssignMode(false);
+}
+
+// --- Engines during a load -----------------------------------------------------------------------
+
+void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
+{
+    if (!mPlugInsManager || inSlot >= mSlotNb)
+        return;
+    // Spare engines are only left by swaps of a running audio path. Releasing them takes each slot's
+    // swap guard, so it is safe whatever the transition mode, which the audio thread owns.
+    const bool processing = mProcessCalled.load();
+    if (processing)
+        ReleaseSpareEngines();
+
+    // The slot fades out before its values change; nothing advances a fade while the host is idle.
+    std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
+    int32_t idle = SlotRecord::kFadeIdle;
+    if (processing && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
+    {
+        const auto end = std::chrono::steady_clock::now() + kFadeWaitLimit;
+        while ((fade.load() == SlotRecord::kFadeRequested || fade.load() == SlotRecord::kFading) &&
+               std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(kWaitStep);
+        fade.store(SlotRecord::kFadeIdle);
+    }
+    UnloadFinishedSwaps();
+}
+
+bool BaseController::UnloadFinishedSwaps()
+{
+    bool running = false;
+    const auto slots = std::min<size_t>(mSlotNb, mPlugInsManager ? mPlugInsManager->GetSlotCount() : 0);
+    for (uint32_t slot = 0; slot < slots; ++slot)
+    {
+        std::atomic<int32_t>& swap = mSlots[slot].swapState;
+        const int32_t state = swap.load();
+        if (state == SlotRecord::kSwapFinished)
+        {
+            mPlugInsManager->UnloadSlot(slot);
+            swap.store(SlotRecord::kSwapIdle);
+        }
+        else if (state != SlotRecord::kSwapIdle)
+        {
+            running = true;
+        }
+    }
+    return running;
+}
+
+void BaseController::WaitForSwaps(const std::array<bool, 3>& inSlots, const std::array<uint32_t, 3>& inInstruments)
+{
+    if (!mPlugInsManager)
+        return;
+    if (mProcessCalled.load())
+    {
+        for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+        {
+            if (!inSlots[slot])
+                continue;
+            mSlots[slot].requestedInstrumentId = static_cast<int32_t>(inInstruments[slot]);
+            mSlots[slot].swapState.store(SlotRecord::kSwapRequested);
+        }
+        mMessageListener->StartTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+
+        const auto waiting = [&]
+        {
+            for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+                if (inSlots[slot] && mSlots[slot].swapState.load() == SlotRecord::kSwapRequested)
+                    return true;
+            return false;
+        };
+        const auto start = std::chrono::system_clock::now();
+        while (waiting() && std::chrono::system_clock::now() - start <= kSwapWaitLimit)
+            std::this_thread::sleep_for(kWaitStep);
+        if (waiting())
+            VLOG("internal", CLog::kError, "Timeout before end of engine swap");
+        // A swap still running is finished by the timer's ticks.
+        if (!UnloadFinishedSwaps())
+            mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+        return;
+    }
+
+    // Nothing runs the audio path: the exchange happens here.
+    const auto engineSlots = std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount());
+    for (uint32_t slot = 0; slot < engineSlots; ++slot)
+    {
+        if (!inSlots[slot])
+            continue;
+        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
+        mPlugInsManager->GetProcessLock(slot).SetRequest(true);
+        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPreloadedSlots()[slot]);
+        mSlots[slot].previousInstrumentId = mSlots[slot].currentInstrumentId;
+        mSlots[slot].currentInstrumentId = static_cast<int32_t>(inInstruments[slot]);
+    }
+}
+
+uint32_t BaseController::WaitEndOfEngineSwap(const std::array<uint32_t, 3>& inInstruments, int32_t inTableSet)
+{
+    const auto& records = inTableSet == 1 ? mLoadingSlots : mSlots;
+    std::array<bool, 3> pending{};
+    bool any = false;
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    {
+        pending[slot] = records[slot].engineChangePending;
+        any = any || pending[slot];
+    }
+    if (any)
+        WaitForSwaps(pending, inInstruments);
+    return 0;
+}
+
+uint32_t BaseController::WaitEndOfSlotEngineSwap(uint32_t inSlot, uint32_t inInstrumentId, int32_t inTableSet)
+{
+    if (inSlot >= mSlotNb)
+        return 0;
+    const auto& records = inTableSet == 1 ? mLoadingSlots : mSlots;
+    if (!records[inSlot].engineChangePending)
+        return 0;
+    std::array<bool, 3> pending{};
+    std::array<uint32_t, 3> instruments{};
+    pending[inSlot] = true;
+    instruments[inSlot] = inInstrumentId;
+    WaitForSwaps(pending, instruments);
+    return 0;
+}
+
+void BaseController::ReleaseSpareEngines()
+{
+    if (!mPlugInsManager)
+        return;
+    for (uint32_t slot = 0; slot < mPlugInsManager->GetSlotCount(); ++slot)
+    {
+        ProcessorInstance spare;
+        {
+            // The audio thread exchanges current and spare records under the same guard.
+            OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(slot));
+            ProcessorInstance& record = mPlugInsManager->GetPreloadedSlots()[slot];
+            if (!record.HasEngine())
+                continue;
+            spare = std::move(record);
+            record = ProcessorInstance();
+        }
+        mPlugInsManager->AddToCacheOrDestroy(std::move(spare));
+    }
+}
+
+void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
+{
+    if (!inLock && inSlot == 0)
+    {
+        bool multiCore = false;
+        if (const std::optional<ParamId> id =
+                GetReservedParamId(ReservedFamily::kReservedInternal, kMultiCoreNumber, 0))
+        {
+            if (ParamInterface* param = FindParameter(*id, MakeSlotData(0, 0)))
+            {
+                if (param->GetValue().IsFloat())
+                    multiCore = param->GetValue().TryGetFloat().value_or(0.0f) > 0.5f;
+                else
+                    VLOG("internal", CLog::kError, "GetFloat called on a ParamValue containing data.");
+            }
+        }
+        mMultiCore.exchange(multiCore);
+    }
+    if (!mPlugInsMixer || !mPlugInsManager)
+        return;
+    const auto engineSlots = static_cast<uint32_t>(mPlugInsManager->GetSlotCount());
+    const auto guard = [&](uint32_t inGuarded)
+    {
+        if (inGuarded >= engineSlots)
+            return;
+        SlotLockWord& word = mPlugInsManager->GetProcessLock(inGuarded);
+        if (inLock)
+            word.TakeOnOtherThread();
+        else
+            word.ReleaseFromOtherThread();
+    };
+    guard(inSlot);
+    if (inSlot == 0 && engineSlots >= 2)
+        for (uint32_t other = 1; other < engineSlots; ++other)
+            guard(other);
+}
+
+bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
+{
+    if (!mPlugInsManager)
+        return true;
+    const bool bothParts = mSlotNb > 2 && mSlots[1].instrumentId != 0 && mSlots[2].instrumentId != 0;
+    for (SlotRecord& record : mSlots)
+        if (record.mPolyLimiter)
+            record.mPolyLimiter->SetInstrument(record.instrumentId, bothParts);
+    // A restored state applies its own set; a load the preset's.
+    const bool presetSet = !mStateRestore;
+    const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount()));
+    const auto apply = [&](uint32_t inApplied)
+    {
+        if (inApplied >= engineSlots || mSlots[inApplied].instrumentId == 0)
+            return true;
+        return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], presetSet,
+                                                      GetSlotContext(inApplied), {}, true);
+    };
+    if (inSlot != 0)
+        return apply(inSlot);
+    bool applied = true;
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+        applied = apply(slot) && applied;
+    return applied;
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,499 @@
+// The controller's side of the audio processor: bus arrangements, latency, the host's set-up and
+// activation, and the process call with its engine swaps, fades, silence rules and safety clip.
+
+#include "VST3/BaseController.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerConstants.h"
+#include "VST3/IMessagePopup.h"
+#include "VST3/SafetyClip.h"
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/RealtimeLog.h"
+
+#include "basictools/CLog.h"
+
+#include <pluginterfaces/vst/ivstevents.h>
+
+#include <algorithm>
+#include <bit>
+#include <exception>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+using Record = EngineTransitionRecord;
+
+constexpr int32_t kMaxHostBlockSize = 4095;
+constexpr int32_t kUnsupportedRateEventValue = 3;
+constexpr int32_t kAutoTransition = 3;
+// Swap and fade states of a slot record.
+constexpr int32_t kSwapIdle = SlotRecord::kSwapIdle;
+constexpr int32_t kSwapRequested = SlotRecord::kSwapRequested;
+constexpr int32_t kSwapped = SlotRecord::kSwapped;
+constexpr int32_t kSwapFinished = SlotRecord::kSwapFinished;
+constexpr int32_t kFadeIdle = SlotRecord::kFadeIdle;
+constexpr int32_t kFadeRequested = SlotRecord::kFadeRequested;
+constexpr int32_t kFading = SlotRecord::kFading;
+constexpr int32_t kFadedOut = SlotRecord::kFadedOut;
+
+bool HasTwoSpeakers(Vst::SpeakerArrangement inArrangement) noexcept
+{
+    return std::popcount(static_cast<uint64_t>(inArrangement)) == 2;
+}
+
+void ForEachOutputChannel(Vst::ProcessData& ioData, auto&& inBody) noexcept
+{
+    if (ioData.outputs == nullptr)
+        return;
+    for (int32 bus = 0; bus < ioData.numOutputs; ++bus)
+    {
+        Vst::AudioBusBuffers& buffers = ioData.outputs[bus];
+        if (buffers.channelBuffers32 == nullptr)
+            continue;
+        for (int32 channel = 0; channel < buffers.numChannels; ++channel)
+            if (float* samples = buffers.channelBuffers32[channel])
+                inBody(samples);
+    }
+}
+
+} // namespace
+
+tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* inputs, int32 numIns,
+                                                      Vst::SpeakerArrangement* outputs, int32 numOuts)
+{
+    if (numIns != 0 && (inputs == nullptr || !HasTwoSpeakers(inputs[0])))
+        return kResultFalse;
+    if (numOuts != 0 && (outputs == nullptr || !HasTwoSpeakers(outputs[0])))
+        return kResultFalse;
+    return kResultOk;
+}
+
+uint32 PLUGIN_API BaseController::getLatencySamples()
+{
+    // The engine boundary carries no latency (its information records have no such field and its
+    // processors no such query), so the engines add none.
+    return 0;
+}
+
+tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
+{
+    return GuardHostCall(
+        "setupProcessing", static_cast<tresult>(kResultFalse),
+        [&]() -> tresult
+        {
+            VLOG("init", CLog::kNotice, "setupProcessing");
+            tresult result = kResultOk;
+            if (canProcessSampleSize(setup.symbolicSampleSize) != kResultOk)
+            {
+                VLOG("init", CLog::kError, "AudioEffect::setupProcessing failed ");
+                result = kResultFalse;
+            }
+            else
+                processSetup = setup;
+
+            const auto rate = static_cast<float>(setup.sampleRate);
+            if (rate >= mMinSampleRate && rate <= mMaxSampleRate)
+            {
+                mSampleRateSupported.store(true, std::memory_order_relaxed);
+                if (HasMainUIBuilder())
+                    if (IMessagePopup* popup = FindMessagePopup();
+                        popup != nullptr && popup->GetTitleText() == UnsupportedSampleRateTitle)
+                        popup->Close();
+            }
+            else if (mSampleRateSupported.exchange(false, std::memory_order_relaxed))
+                PostControllerEvent(BaseControllerMessageListener::eSampleRateUnsupported,
+                                    kUnsupportedRateEventValue, 0.0f);
+            const float clamped = std::clamp(rate, mMinSampleRate, mMaxSampleRate);
+
+            if (mPlugInsMixer)
+            {
+                std::optional<int32_t> blockSize;
+                if (mHostName != kStandaloneHostName && setup.maxSamplesPerBlock >= 1 &&
+                    setup.maxSamplesPerBlock <= kMaxHostBlockSize)
+                    blockSize = setup.maxSamplesPerBlock;
+                mPlugInsMixer->SetUpProcessing(blockSize, clamped);
+            }
+            else
+                VLOG("init", CLog::kError, "No plugin mixer at this stage ");
+
+            if (mProcessDataManager)
+            {
+                for (uint32_t slot = 0; slot < ProcessDataManager::kSlotCount; ++slot)
+                    for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(slot); ++stream)
+                        mProcessDataManager->GetFeedbackStream(slot, stream).SetSampleRate(clamped);
+                // A content error in one slot's streams fails the call, not the steps after it.
+                for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+                    if (slot == 0 || mSlots[slot].instrumentId != 0)
+                        try
+                        {
+                            BindEngineStreams(mSlots[slot].instrumentId, slot);
+                        }
+                        catch (const std::exception& inError)
+                        {
+                            VLOG("init", CLog::kError, "Engine streams of slot ", slot, " not bound: ", inError.what());
+                            result = kResultFalse;
+                        }
+            }
+
+            const auto samples = static_cast<size_t>(std::max<int32>(setup.maxSamplesPerBlock, 0));
+            for (std::vector<float>& scratch : mScratchBuffers)
+                scratch.resize(samples, 0.0f);
+            mTransition.mFastStep = static_cast<float>(200.00000447 / static_cast<double>(clamped));
+            mTransition.mSlowStep = static_cast<float>(0.5 / static_cast<double>(clamped));
+            return result;
+        });
+}
+
+tresult PLUGIN_API BaseController::setProcessing(TBool /*state*/)
+{
+    return kResultOk;
+}
+
+tresult PLUGIN_API BaseController::setActive(TBool state)
+{
+    return GuardHostCall("setActive", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             const bool active = state != 0;
+                             if (mPlugInsMixer)
+                                 mPlugInsMixer->SetActive(active);
+                             if (!active)
+                             {
+                                 mProcessing.store(false, std::memory_order_relaxed);
+                                 for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+                                 {
+                                     mTransition.mState[slot] = Record::kCurrentRuns;
+                                     mTransition.mFadeKind[slot] = Record::kNoFade;
+                                     mSlots[slot].fadeState.store(kFadeIdle);
+                                     mSlots[slot].swapState.store(kSwapFinished);
+                                 }
+                             }
+                             else if (IsAAXWrapper() && panicParamId != -1)
+                             {
+                                 SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId),
+                                               ParamValue(1.0f));
+                                 SetParamValue(ChangeSource::kController, static_cast<ParamId>(panicParamId),
+                                               ParamValue(0.0f));
+                             }
+                             return kResultOk;
+                         });
+}
+
+// --- process -------------------------------------------------------------------------------------
+
+void BaseController::ExchangeCurrentAndSpare(uint32_t inSlot) noexcept
+{
+    std::swap(mPlugInsManager->GetSlots()[inSlot], mPlugInsManager->GetPreloadedSlots()[inSlot]);
+    mSlots[inSlot].currentInstrumentId = mSlots[inSlot].requestedInstrumentId;
+}
+
+void BaseController::SwapSlotEngine(uint32_t inSlot)
+{
+    SlotLockWord& swapLock = mPlugInsManager->GetSwapLock(inSlot);
+    auto& current = mPlugInsManager->GetSlots()[inSlot];
+    auto& next = mPlugInsManager->GetPendingSlots()[inSlot];
+    bool swapped = false;
+    if (swapLock.GetValue() == SlotLockWord::kAudioThread)
+    {
+        std::swap(current, next);
+        swapped = true;
+    }
+    else if (swapLock.TryTakeOnAudioThread())
+    {
+        std::swap(current, next);
+        swapLock.ReleaseFromAudioThread();
+        swapped = true;
+    }
+    if (!swapped)
+    {
+        ExchangeCurrentAndSpare(inSlot);
+        return;
+    }
+    // The new engine waits for the preset step to release the slot.
+    mPlugInsManager->GetProcessLock(inSlot).SetRequest(true);
+    SlotRecord& slot = mSlots[inSlot];
+    slot.previousInstrumentId = slot.currentInstrumentId;
+    mTransition.mSwapped[inSlot] = true;
+    OnSlotEngineSwapped(inSlot);
+}
+
+void BaseController::RunSwapPass(int32_t inMode)
+{
+    const uint32_t slots = std::min<uint32_t>(mSlotNb, static_cast<uint32_t>(mPlugInsManager->GetSlotCount()));
+    for (uint32_t i = 0; i < slots; ++i)
+    {
+        if (mSlots[i].swapState.load() != kSwapRequested)
+            continue;
+        mTransition.mFadeRequest = 0;
+        mEngineBusy.store(true);
+
+        // A slot still switched over to its new engine is first faded out quickly; the swap waits.
+        for (uint32_t j = 0; j < Record::kSlotCount; ++j)
+            if (mTransition.mState[j] == Record::kBothRun)
+            {
+                int32_t& kind = mTransition.mFadeKind[j];
+                if (kind != Record::kFastFade)
+                {
+                    mSlots[j].fadeState.store(kFading);
+                    mTransition.mFadeRequest = 0;
+                    if (kind == Record::kNoFade)
+                        mTransition.mGain[j] = 1.0f;
+                    kind = Record::kFastFade;
+                }
+                return;
+            }
+
+        const bool wholeInstrument = i == 0;
+        for (uint32_t k = 0; k < slots; ++k)
+        {
+            if (wholeInstrument ? mSlots[k].swapState.load() != kSwapRequested : k != i)
+                continue;
+            if (mTransition.mState[i] == Record::kCurrentRuns)
+                SwapSlotEngine(k);
+            else
+                ExchangeCurrentAndSpare(k);
+        }
+
+        if (inMode == kAutoTransition)
+        {
+            uint32_t previous = 0;
+            uint32_t current = 0;
+            for (uint32_t k = 0; k < mSlotNb; ++k)
+            {
+                previous += mSlots[k].previousInstrumentId != 0 ? 1 : 0;
+                current += mSlots[k].currentInstrumentId != 0 ? 1 : 0;
+            }
+            mTransition.mKind = previous < 3 && current < 3 ? Record::kPlayBoth : Record::kSwitchAtFirstNote;
+        }
+
+        for (uint32_t k = 0; k < mSlotNb; ++k)
+            if (wholeInstrument || k == i)
+            {
+                mSlots[k].swapState.store(kSwapped);
+                mTransition.mState[k] = Record::kSecondRuns;
+            }
+
+        if (mTransition.mKind == Record::kPlayBoth)
+        {
+            mTransition.mHeldNotes = mProcessDataManager->GetHeldNotes(0);
+            mTransition.mHeldNoteCount = mProcessDataManager->GetHeldNoteCount(0);
+        }
+    }
+}
+
+void BaseController::RunFadeRequestPass() noexcept
+{
+    const uint32_t engineSlots = static_cast<uint32_t>(mPlugInsManager->GetSlotCount());
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    {
+        std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
+        if (fadeState.load() == kFadeRequested)
+        {
+            if (mTransition.mKind == Record::kNoTransition || mTransition.mState[slot] != Record::kSecondRuns)
+                fadeState.store(kFading);
+            else
+            {
+                // The slot just got its new engine: the old one is silenced by the swap itself.
+                fadeState.store(kFadeIdle);
+                if (slot < engineSlots)
+                    std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPreloadedSlots()[slot]);
+                if (slot == 0 && engineSlots >= 2)
+                    for (uint32_t other = 1; other < mSlotNb; ++other)
+                    {
+                        mSlots[other].fadeState.store(kFadeIdle);
+                        if (other < engineSlots)
+                            std::swap(mPlugInsManager->GetSlots()[other],
+                                      mPlugInsManager->GetPreloadedSlots()[other]);
+                    }
+            }
+        }
+        const int32_t state = fadeState.load();
+        if (state == kFading && mTransition.mFadeKind[slot] == Record::kNoFade)
+        {
+            mTransition.mFadeRequest = 0;
+            mTransition.mGain[slot] = 1.0f;
+            mTransition.mFadeKind[slot] = Record::kFastFade;
+        }
+        else if (state == kFadeIdle)
+            mTransition.mFadeKind[slot] = Record::kNoFade;
+    }
+}
+
+void BaseController::AdvanceFades(int32_t inSamples) noexcept
+{
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    {
+        std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
+        int32_t& kind = mTransition.mFadeKind[slot];
+        if (fadeState.load() != kFading && kind != Record::kNoFade)
+            fadeState.store(kFading);
+        if (fadeState.load() != kFading)
+            continue;
+        const float step = kind == Record::kFastFade ? mTransition.mFastStep : mTransition.mSlowStep;
+        float& gain = mTransition.mGain[slot];
+        gain = std::max(0.0f, gain - step * static_cast<float>(inSamples));
+        if (gain > 0.0f)
+            continue;
+        fadeState.store(kFadedOut);
+        if (mTransition.mKind == Record::kNoTransition)
+            continue;
+        if (slot == 0)
+        {
+            if (PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get())
+                handler->SetActive(true);
+            if (PlugInHandler* handler = mPlugInsManager->GetPendingSlots()[0].mHandler.get())
+                handler->SetActive(false);
+            mTransition.mFirstSlotFadeDone = true;
+            mTransition.mState.fill(Record::kCurrentRuns);
+            mTransition.mFadeKind.fill(Record::kNoFade);
+            // A request that waited for this fade keeps its place: it swaps in a later block.
+            if (mSlots[0].swapState.load() != kSwapRequested)
+                for (SlotRecord& record : mSlots)
+                    if (record.swapState.load() != kSwapRequested)
+                        record.swapState.store(kSwapFinished);
+        }
+        else
+        {
+            mTransition.mState[slot] = Record::kCurrentRuns;
+            kind = Record::kNoFade;
+            if (mSlots[slot].swapState.load() != kSwapRequested && mSlots[0].swapState.load() != kSwapRequested)
+                mSlots[slot].swapState.store(kSwapFinished);
+        }
+    }
+    bool busy = false;
+    for (const bool loading : mTransition.mLoading)
+        if (loading)
+        {
+            busy = true;
+            break;
+        }
+    mEngineBusy.store(busy);
+}
+
+tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
+{
+    const RealtimeThreadScope realtime;
+    mProcessCalled.store(true);
+    mProcessing.store(true, std::memory_order_relaxed);
+
+    // In-place protection: the engines read the host's input as it came, even where the host
+    // gave the same memory for an output. The copy never exceeds the scratch set up for it.
+    float** hostInputs = nullptr;
+    if (data.numInputs >= 1 && data.inputs != nullptr && data.inputs[0].numChannels <= 2 &&
+        data.inputs[0].channelBuffers32 != nullptr && data.numOutputs >= 1 && data.outputs != nullptr &&
+        data.outputs[0].channelBuffers32 != nullptr)
+    {
+        const int32 channels = std::min(data.inputs[0].numChannels, data.outputs[0].numChannels);
+        bool copied = false;
+        for (int32 channel = 0; channel < std::min(channels, 2); ++channel)
+        {
+            float* input = data.inputs[0].channelBuffers32[channel];
+            std::vector<float>& scratch = mScratchBuffers[static_cast<size_t>(channel)];
+            if (input != nullptr && input == data.outputs[0].channelBuffers32[channel] && data.numSamples > 0 &&
+                static_cast<size_t>(data.numSamples) <= scratch.size())
+            {
+                std::copy_n(input, data.numSamples, scratch.data());
+                mScratchChannels[static_cast<size_t>(channel)] = scratch.data();
+                copied = true;
+            }
+            else
+                mScratchChannels[static_cast<size_t>(channel)] = input;
+        }
+        if (copied)
+        {
+            hostInputs = data.inputs[0].channelBuffers32;
+            data.inputs[0].channelBuffers32 = mScratchChannels.data();
+        }
+    }
+
+    tresult result = kResultOk;
+    try
+    {
+        if (data.numSamples < 1 || data.numOutputs < 1)
+        {
+            if (data.inputParameterChanges != nullptr && mPlugInsMixer)
+                mPlugInsMixer->ProcessParametersOnly(data.inputParameterChanges);
+        }
+        else if (mPlugInsMixer && mPlugInsManager)
+        {
+            mRendering.store(true);
+            bool rendered = false;
+            if (!mStateRestore)
+            {
+                mTransition.mHostKind = mHostFamily;
+                mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
+                mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
+                const int32_t mode = mPlugInsManager->GetTransitionKind();
+                if (mode == Record::kNoTransition)
+                    mTransition.mKind = Record::kNoTransition;
+                else
+                {
+                    if (mode != kAutoTransition)
+                        mTransition.mKind = mode;
+                    mTransition.mSwapped.fill(false);
+                    RunSwapPass(mode);
+                }
+                RunFadeRequestPass();
+                rendered = mPlugInsMixer->Process(data, mTransition);
+                mTransition.mFirstSlotFadeDone = false;
+                AdvanceFades(data.numSamples);
+            }
+            if (!rendered || !IsInitialized() || !IsSampleRateSupported())
+                ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });
+            mRendering.store(false);
+        }
+    }
+    catch (const std::exception& inError)
+    {
+        CLog& log = CLog::GetInstance();
+        log.LogAssertFailure("internal", "false", __FILE__, __LINE__, "Error in BaseController process : ",
+                             inError.what());
+        log.HandleAssertFailure("internal", "false");
+        result = kResultFalse;
+    }
+    catch (...)
+    {
+        CLog& log = CLog::GetInstance();
+        log.LogAssertFailure("internal", "false", __FILE__, __LINE__, "Unknown error in BaseController process");
+        log.HandleAssertFailure("internal", "false");
+        result = kResultFalse;
+    }
+    mRendering.store(false);
+
+    if (result == kResultOk && data.inputEvents != nullptr)
+    {
+        const int32 count = data.inputEvents->getEventCount();
+        for (int32 index = 0; index < count; ++index)
+        {
+            Vst::Event event{};
+            if (data.inputEvents->getEvent(index, event) != kResultOk)
+                continue;
+            if (event.type != Vst::Event::kNoteOnEvent && event.type != Vst::Event::kNoteOffEvent)
+                continue;
+            if (mMidiEventParamId.load(std::memory_order_relaxed) != kNoParamId)
+                mMidiEventPending.store(true);
+            break;
+        }
+    }
+
+    if (data.numSamples > 0)
+        ForEachOutputChannel(data,
+                             [&](float* ioSamples)
+                             {
+                                 for (int32 i = 0; i < data.numSamples; ++i)
+                                     ioSamples[i] = SafetyClip::Apply(ioSamples[i]);
+                             });
+
+    if (hostInputs != nullptr)
+        data.inputs[0].channelBuffers32 = hostInputs;
+    mScratchChannels = {};
+    return result;
+}
+
+} // namespace Velmora::WrapperLib

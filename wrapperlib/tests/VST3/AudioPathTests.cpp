@@ -1,0 +1,872 @@
+// The controller's engines and audio path: buses from the first engine's information, display
+// streams, engine feedback, the host's set-up with the unsupported-rate notice, the process call
+// (in-place inputs, silence, note activity, safety clip) and the engine-swap and fade states.
+
+#include "EngineControllerFixture.h"
+
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/PerformanceManagerImpl.h"
+#include "VST3/SafetyClip.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::Testing::LogCapture;
+using Steinberg::kResultFalse;
+using Steinberg::kResultOk;
+namespace Vst = Steinberg::Vst;
+
+namespace {
+
+using Record = EngineTransitionRecord;
+
+struct BusView
+{
+    std::string mName;
+    int32_t mChannels = 0;
+    int32_t mType = 0;
+    bool operator==(const BusView&) const = default;
+};
+
+std::vector<BusView> Buses(EngineController& ioController, Vst::MediaType inType, Vst::BusDirection inDirection)
+{
+    std::vector<BusView> buses;
+    for (int32_t index = 0; index < ioController.getBusCount(inType, inDirection); ++index)
+    {
+        Vst::BusInfo info{};
+        EXPECT_EQ(ioController.getBusInfo(inType, inDirection, index, info), kResultOk);
+        buses.push_back({HostText(info.name), info.channelCount, info.busType});
+    }
+    return buses;
+}
+
+std::vector<int32_t> KeptEventKinds(const JuceVelmoraLib::StandaloneHostNotifier& inNotifier)
+{
+    std::vector<int32_t> kinds;
+    for (const auto& [kind, payload] : inNotifier.GetPendingEvents())
+        kinds.push_back(kind);
+    return kinds;
+}
+
+int32_t KeptInt(const JuceVelmoraLib::StandaloneHostNotifier& inNotifier, int32_t inKind)
+{
+    for (const auto& [kind, payload] : inNotifier.GetPendingEvents())
+        if (kind == inKind && payload.size() == sizeof(int32_t))
+        {
+            int32_t value = 0;
+            std::memcpy(&value, payload.data(), sizeof(value));
+            return value;
+        }
+    return -1;
+}
+
+const void* AddressIn(EngineController& ioController, ParamId inId)
+{
+    size_t size = 0;
+    const void* data = ioController.GetParamData(inId, size);
+    EXPECT_EQ(size, sizeof(void*));
+    const void* address = nullptr;
+    if (data != nullptr && size == sizeof(void*))
+        std::memcpy(&address, data, sizeof(address));
+    return address;
+}
+
+} // namespace
+
+// --- Buses and the first engine's information ----------------------------------------------------
+
+// One test per case: the engine libraries' contents are read once per test process.
+struct ControllerBusCase
+{
+    const char* mName;
+    std::string mHost;
+    uint32_t mInputs;
+    uint32_t mSideChain;
+    bool mMidiOut;
+    std::vector<BusView> mAudioIn;
+    std::vector<BusView> mEventOut;
+};
+
+void PrintTo(const ControllerBusCase& inCase, std::ostream* outStream)
+{
+    *outStream << inCase.mName;
+}
+
+const BusView kControllerStereoIn{"Stereo In", 2, Vst::kMain};
+
+class ControllerBuses : public testing::TestWithParam<ControllerBusCase>
+{
+};
+
+TEST_P(ControllerBuses, FollowTheFirstEngineAndTheHost)
+{
+    const ControllerBusCase& entry = GetParam();
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostName = entry.mHost;
+    options.mConfigure = [&](TestEngine::Config& ioConfig)
+    {
+        ioConfig.mInputChannels = entry.mInputs;
+        ioConfig.mSideChainChannels = entry.mSideChain;
+        ioConfig.mHasMidiOutput = entry.mMidiOut;
+    };
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    EXPECT_EQ(Buses(controller, Vst::kAudio, Vst::kOutput), (std::vector<BusView>{{"Stereo Out", 2, Vst::kMain}}));
+    EXPECT_EQ(Buses(controller, Vst::kEvent, Vst::kInput), (std::vector<BusView>{{"Midi In", 16, Vst::kMain}}));
+    EXPECT_EQ(Buses(controller, Vst::kAudio, Vst::kInput), entry.mAudioIn);
+    EXPECT_EQ(Buses(controller, Vst::kEvent, Vst::kOutput), entry.mEventOut);
+
+    // A second set-up declares the same buses, not a second set.
+    ASSERT_TRUE(controller.InitProcessing());
+    EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kInput), 1);
+    EXPECT_EQ(Buses(controller, Vst::kAudio, Vst::kInput), entry.mAudioIn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EngineKinds, ControllerBuses,
+    testing::Values(
+        ControllerBusCase{"Plain", "", 0, 0, false, {}, {}},
+        ControllerBusCase{"InputsSideChainMidiOut", "", 2, 2, true, {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
+                {{"Midi Out", 0, Vst::kMain}}},
+        ControllerBusCase{"SideChainInVst2Wrapper", "VST2 Wrapper", 0, 2, false, {{"Sidechain", 2, Vst::kMain}}, {}},
+        ControllerBusCase{"SideChainInAaxWrapper", "Velmora AAX Wrapper", 2, 2, false,
+                {kControllerStereoIn, {"Sidechain", 1, Vst::kAux}}, {}},
+        ControllerBusCase{"StandaloneWithoutInputs", "Standalone Velmora", 0, 2, false, {{"Sidechain", 2, Vst::kMain}}, {}},
+        ControllerBusCase{"StandaloneWithInputs", "Standalone Velmora", 2, 2, false, {kControllerStereoIn, {"Sidechain", 2, Vst::kAux}},
+                {}}),
+    [](const testing::TestParamInfo<ControllerBusCase>& inInfo) { return std::string(inInfo.param.mName); });
+
+TEST(ControllerEngineSetUp, TakesTheRateRangeTellsTheStandaloneHostAndMeasuresTheCreation)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host(RateRangeOptions(44100.0f, 96000.0f));
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    EXPECT_EQ(controller.GetMinSampleRate(), 44100.0f);
+    EXPECT_EQ(controller.GetMaxSampleRate(), 96000.0f);
+    EXPECT_EQ(KeptEventKinds(controller), (std::vector<int32_t>{17, 18}));
+    EXPECT_EQ(KeptInt(controller, 17), 44100);
+    EXPECT_EQ(KeptInt(controller, 18), 96000);
+
+    const auto measure = controller.GetPerformanceManager().FindMeasure("Audio Engine Creation");
+    ASSERT_TRUE(measure.has_value());
+    EXPECT_EQ(measure->mUnit, "ms");
+    EXPECT_GE(measure->mValue, 0.0);
+    // The mixer publishes its load on slot 0's "CPU".
+    EXPECT_EQ(controller.GetPlugInsMixer()->GetCpuPacket().mParamId,
+              controller.GetReservedParamId(BaseController::ReservedFamily::kMandatoryInternal,
+                                            MandatoryInternal::kCpu, 0));
+}
+
+TEST(ControllerEngineSetUp, WithoutAnEngineLibraryTheBusesAndTheBridgeStillExist)
+{
+    ScopedTestMessageThread messageThread;
+    LogCapture log;
+    EngineControllerOptions options;
+    options.mContents = Velmora::Testing::EditedText(ControllerContents(), R"(libname="testsynth_v9")",
+                                                     R"(libname="testsynth_missing")");
+    EngineControllerHost host(options);
+    EXPECT_FALSE(host.InitResult());
+    EXPECT_TRUE(log.Contains("mPlugInsManager->LoadPlugInsFactories() failed: "));
+    EngineController& controller = host.Controller();
+    EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kOutput), 1);
+    EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kInput), 0);
+    EXPECT_NE(controller.GetProcessDataManager(), nullptr);
+    EXPECT_EQ(controller.GetMaxSampleRate(), 384000.0f) << "the range keeps its initial values";
+    EXPECT_TRUE(KeptEventKinds(controller).empty());
+}
+
+// --- Display streams -----------------------------------------------------------------------------
+
+TEST(ControllerEngineStreams, BindingHandsTheRingAddressAndUnbindingTakesItBack)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    const ParamId envelope = EngineControllerHost::Id("Envelope");
+    RecordingParamListener listener;
+    controller.RegisterController(envelope, &listener);
+
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(AddressIn(controller, envelope), &host.Bridge().GetFeedbackStream(0, 0));
+    EXPECT_EQ(host.Bridge().GetFeedbackStream(0, 0).GetSampleRate(), 48000.0f);
+    ASSERT_FALSE(listener.mChanges.empty()) << "the display learns its ring";
+    EXPECT_EQ(listener.mChanges.back().mSource, ChangeSource::kEngine);
+
+    controller.UnbindEngineStreams(EngineControllerHost::kKey, 0);
+    EXPECT_EQ(AddressIn(controller, envelope), nullptr);
+}
+
+TEST(ControllerEngineStreams, NoOtherSourceWritesAnAddress)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    EngineController& controller = host.Controller();
+    const ParamId envelope = EngineControllerHost::Id("Envelope");
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    const void* bound = AddressIn(controller, envelope);
+    ASSERT_NE(bound, nullptr);
+
+    const void* forged = &controller;
+    for (const ParamChangeSource source : {ChangeSource::kHost, ChangeSource::kController, ChangeSource::kEngine,
+                                           ChangeSource::kPresetLoading})
+    {
+        ParamValue value(&forged, sizeof(forged));
+        EXPECT_FALSE(controller.SetParamValue(source, envelope, value)) << source;
+    }
+    SlotData data = controller.MakeSlotData(0, 0);
+    const ParamDescriptor& descriptor = controller.GetParamDescriptor(envelope);
+    EXPECT_FALSE(BaseController::SetCompatibleParamValue(data, descriptor, ChangeSource::kPresetLoading, envelope,
+                                                         ParamValue(&forged, sizeof(forged))));
+    EXPECT_EQ(AddressIn(controller, envelope), bound);
+}
+
+TEST(ControllerEngineStreams, AStreamTooSmallForAnAddressIsLeftAlone)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    // The stream as a plain 4-byte value: an address would overrun it.
+    options.mContents = Velmora::Testing::EditedText(ControllerContents(), R"( datasize="8" datainittype="byte" datainitval="0")", "");
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.InitResult());
+    const ParamId envelope = EngineControllerHost::Id("Envelope");
+    const float before = host.Controller().GetParamValue(envelope);
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_EQ(host.Controller().GetParamValue(envelope), before);
+}
+
+TEST(ControllerEngineStreams, TwoParametersOnOneStreamAreRefused)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mContents = Velmora::Testing::EditedText(
+        ControllerContents(), R"(<param name="MidiEvent")",
+        R"(<param name="Envelope2" transmittedtoprocessor="0" stream="0" datasize="8" datainittype="byte" datainitval="0"/>
+    <param name="MidiEvent")");
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.InitResult());
+    EXPECT_THROW(host.Controller().BindEngineStreams(EngineControllerHost::kKey, 0), CException);
+    // The host's set-up reports it and fails instead of throwing, and still sets the rest up.
+    LogCapture log;
+    EXPECT_EQ(host.SetUp(48000.0), kResultFalse);
+    EXPECT_TRUE(log.Contains("Multiple streams define the same id"));
+    EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mSlowStep, 0.5f / 48000.0f);
+}
+
+// --- Engine feedback -----------------------------------------------------------------------------
+
+class ControllerEngineFeedback : public testing::Test
+{
+protected:
+    ControllerEngineFeedback()
+    {
+        EXPECT_TRUE(mHost.Start());
+        mController.RegisterController(mAttack, &mListener);
+        mController.RegisterController(mVoices, &mListener);
+    }
+
+    // Blocks until the mixer read the engine's parameters back (every 30 ms), then the timer's call.
+    void RunUntilReadBack()
+    {
+        for (int block = 0; block < 8; ++block)
+        {
+            mHost.Host().Start(256);
+            ASSERT_EQ(mHost.Process(), kResultOk);
+        }
+        mController.UpdateFromEngineOutputs();
+    }
+
+    std::vector<RecordingParamListener::Change> ChangesOf(ParamId inId) const
+    {
+        std::vector<RecordingParamListener::Change> changes;
+        for (const auto& change : mListener.mChanges)
+            if (change.mId == inId)
+                changes.push_back(change);
+        return changes;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost;
+    EngineController& mController = mHost.Controller();
+    const ParamId mAttack = EngineControllerHost::Id("Attack");
+    const ParamId mVoices = EngineControllerHost::Id("VoiceCount");
+    RecordingParamListener mListener;
+};
+
+TEST_F(ControllerEngineFeedback, AnEqualValueChangesNothingADifferentOneChangesOnce)
+{
+    RunUntilReadBack();
+    EXPECT_TRUE(ChangesOf(mAttack).empty()) << "the engine reports the value the controller holds";
+
+    // The engine's own value moves (as an engine-side modulation would).
+    PlugInHandler& engine = *mHost.Manager().GetSlots()[0].mHandler;
+    ASSERT_TRUE(engine.SetParameterValue(mController.GetParamDescriptor(mAttack), 0.5f));
+    RunUntilReadBack();
+    mController.UpdateFromEngineOutputs();
+    const auto changes = ChangesOf(mAttack);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].mSource, ChangeSource::kEngine);
+    EXPECT_FLOAT_EQ(changes[0].mValue, 0.5f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(mAttack), 0.5f);
+}
+
+TEST_F(ControllerEngineFeedback, InternalOutputsReachTheControllerOnlyWhileTheEditorShowsTheSlot)
+{
+    const auto playNote = [&]
+    {
+        mHost.Host().Start(256);
+        mHost.Host().Input().AddNoteOn(0, 60, 1.0f, 0);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+    };
+    playNote();
+    RunUntilReadBack();
+    EXPECT_TRUE(ChangesOf(mVoices).empty());
+
+    mController.SetEditorVisible(0, true);
+    playNote();
+    RunUntilReadBack();
+    const auto changes = ChangesOf(mVoices);
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back().mSource, ChangeSource::kEngine);
+    EXPECT_GT(mController.GetParamValue(mVoices), 0.0f);
+}
+
+TEST_F(ControllerEngineFeedback, WaitsWhileAPresetLoads)
+{
+    PlugInHandler& engine = *mHost.Manager().GetSlots()[0].mHandler;
+    ASSERT_TRUE(engine.SetParameterValue(mController.GetParamDescriptor(mAttack), 0.5f));
+    mController.mPresetLoading = true;
+    RunUntilReadBack();
+    EXPECT_TRUE(ChangesOf(mAttack).empty());
+    mController.mPresetLoading = false;
+    mController.UpdateFromEngineOutputs();
+    EXPECT_EQ(ChangesOf(mAttack).size(), 1u) << "the outputs stayed for the first call after the load";
+}
+
+// --- Set-up, silence and the unsupported-rate notice ---------------------------------------------
+
+TEST(ControllerAudioPath, AnUnsupportedRateRunsTheEnginesAtTheLowestAndKeepsSilent)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host(RateRangeOptions(44100.0f, 384000.0f));
+    ASSERT_TRUE(host.InitResult());
+    host.ApplyFirstState();
+    EngineController& controller = host.Controller();
+    RecordingPopup popup;
+    controller.mHasBuilder = true;
+    controller.mPopup = &popup;
+    Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
+    controller.setComponentHandler(handler);
+
+    ASSERT_EQ(host.SetUp(22050.0), kResultOk);
+    EXPECT_EQ(host.Hooks().mLastSampleRate.load(), 44100.0f);
+    EXPECT_FALSE(controller.IsSampleRateSupported());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return popup.mShown > 0; }));
+    EXPECT_EQ(popup.mKind, IMessagePopup::kErrorKind);
+    EXPECT_EQ(popup.mTitle, "Unsupported Sample Rate");
+    const std::string expected =
+        "This sample rate is not supported. Please select a sample rate between 44100 Hz and 384000 Hz.";
+    EXPECT_EQ(popup.mMessage, expected);
+    EXPECT_EQ(popup.mText, expected);
+    EXPECT_TRUE(popup.mTextVisible);
+    EXPECT_EQ(popup.mButtonLabel, "Ok");
+    EXPECT_TRUE(popup.mButtonCloses);
+    ASSERT_TRUE(popup.mButtonAction);
+    EXPECT_TRUE(popup.mButtonAction()) << "outside the stand-alone host Ok only closes";
+    EXPECT_EQ(handler->mCalls, (std::vector<std::string>{"restart 8"}));
+
+    for (int block = 0; block < 4; ++block)
+    {
+        host.Host().Start(256);
+        host.Host().Input().AddNoteOn(0, 60, 1.0f, 0);
+        host.Host().InputChannel(0, 0).assign(256, 0.5f);
+        ASSERT_EQ(host.Process(), kResultOk);
+        for (int32_t i = 0; i < 256; ++i)
+            ASSERT_EQ(host.Host().OutputChannel(0)[static_cast<size_t>(i)], 0.0f) << block << ":" << i;
+    }
+
+    // A supported rate closes the notice and brings the sound back.
+    ASSERT_EQ(host.SetUp(48000.0), kResultOk);
+    EXPECT_TRUE(controller.IsSampleRateSupported());
+    EXPECT_EQ(popup.mClosed, 1);
+    EXPECT_EQ(host.Hooks().mLastSampleRate.load(), 48000.0f);
+    controller.setComponentHandler(nullptr);
+}
+
+TEST(ControllerAudioPath, TheNoticeTruncatesTheRatesAndNeedsTheEditorsPopup)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host(RateRangeOptions(44100.7f, 96000.2f));
+    EngineController& controller = host.Controller();
+    Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
+    controller.setComponentHandler(handler);
+
+    // Supported: nothing at all.
+    controller.NotifySamplerateUnsupported();
+    EXPECT_TRUE(handler->mCalls.empty());
+
+    // Without an editor only the host is asked to read the latency again.
+    ASSERT_EQ(host.SetUp(22050.0), kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !handler->mCalls.empty(); }));
+    EXPECT_EQ(handler->mCalls, (std::vector<std::string>{"restart 8"}));
+
+    RecordingPopup popup;
+    controller.mHasBuilder = true;
+    controller.mPopup = &popup;
+    controller.NotifySamplerateUnsupported();
+    EXPECT_EQ(popup.mMessage,
+              "This sample rate is not supported. Please select a sample rate between 44100 Hz and 96000 Hz.");
+
+    // An editor without its popup is an error of its description, reported where it was asked.
+    controller.mPopup = nullptr;
+    EXPECT_THROW(controller.NotifySamplerateUnsupported(), std::runtime_error);
+    LogCapture log;
+    controller.PostControllerEvent(BaseControllerMessageListener::eSampleRateUnsupported, 3, 0.0f);
+    EXPECT_TRUE(log.Contains("Mandatory component MessagePopup not found"));
+    controller.setComponentHandler(nullptr);
+}
+
+TEST(ControllerAudioPath, TheStandaloneHostLearnsTheRangeFromOk)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostName = "Standalone Velmora";
+    EngineControllerHost host(options);
+    EngineController& controller = host.Controller();
+    RecordingPopup popup;
+    controller.mHasBuilder = true;
+    controller.mPopup = &popup;
+    controller.mHasGuiRoot = true;
+    ASSERT_EQ(host.SetUp(8000.0), kResultOk);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return popup.mShown > 0; }));
+
+    std::vector<std::pair<int32_t, int32_t>> received;
+    struct Receiver : JuceVelmoraLib::IStandaloneHostReceiver
+    {
+        std::vector<std::pair<int32_t, int32_t>>& mReceived;
+        explicit Receiver(std::vector<std::pair<int32_t, int32_t>>& ioReceived) : mReceived(ioReceived) {}
+        void OnHostNotification(int32_t inKind, const void* inPayload, size_t inSize) override
+        {
+            int32_t value = 0;
+            if (inPayload != nullptr && inSize == sizeof(value))
+                std::memcpy(&value, inPayload, sizeof(value));
+            mReceived.emplace_back(inKind, value);
+        }
+    } receiver(received);
+    controller.SetListener(&receiver);
+    received.clear(); // what was kept at set-up
+    EXPECT_TRUE(popup.mButtonAction());
+    EXPECT_EQ(received, (std::vector<std::pair<int32_t, int32_t>>{{17, 22050}, {18, 192000}}));
+    controller.ClearListener();
+}
+
+TEST(ControllerAudioPath, BlockSizeAndFadeStepsFollowTheSetUp)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_EQ(host.SetUp(48000.0, 4095), kResultOk);
+    EXPECT_EQ(host.Manager().GetHostBlockSize(), 4095);
+    EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mFastStep, static_cast<float>(200.00000447 / 48000.0));
+    EXPECT_FLOAT_EQ(host.Controller().GetTransitionRecord().mSlowStep, static_cast<float>(0.5 / 48000.0));
+    ASSERT_EQ(host.SetUp(48000.0, 4096), kResultOk);
+    EXPECT_EQ(host.Manager().GetHostBlockSize(), std::nullopt) << "beyond 4,095 the mixer keeps its own";
+    EXPECT_EQ(host.Controller().GetPlugInsMixer()->GetSampleRate(), 48000.0f);
+
+    Vst::SpeakerArrangement stereo = Vst::SpeakerArr::kStereo;
+    Vst::SpeakerArrangement mono = Vst::SpeakerArr::kMono;
+    Vst::SpeakerArrangement none = 0;
+    EngineController& controller = host.Controller();
+    EXPECT_EQ(controller.setBusArrangements(&stereo, 1, &stereo, 1), kResultOk);
+    EXPECT_EQ(controller.setBusArrangements(nullptr, 0, &stereo, 1), kResultOk);
+    EXPECT_EQ(controller.setBusArrangements(&mono, 1, &stereo, 1), kResultFalse);
+    EXPECT_EQ(controller.setBusArrangements(&stereo, 1, &none, 1), kResultFalse);
+}
+
+// --- The process call ----------------------------------------------------------------------------
+
+TEST(ControllerSafetyClip, PassesTheKneeAndBendsAboveIt)
+{
+    const std::vector<std::pair<float, float>> cases = {
+        {0.0f, 0.0f}, {1.0f, 1.0f}, {2.0f, 2.0f}, {-2.5f, -2.5f}, {2.5118864f, 2.5118864f},
+        {3.0f, 2.95946f}, {4.0f, 3.62318f}, {-3.0f, -2.95946f}, {5.4502573f, 3.9810717f},
+        {-6.0f, -3.9810717f}, {100.0f, 3.9810717f},
+    };
+    for (const auto& [in, out] : cases)
+        EXPECT_NEAR(SafetyClip::Apply(in), out, 1e-5f) << in;
+    // The curve joins the line at the knee and the ceiling without a step.
+    EXPECT_NEAR(SafetyClip::Apply(2.5119f), 2.5119f, 1e-4f);
+    EXPECT_NEAR(SafetyClip::Apply(5.45f), 3.9810717f, 1e-4f);
+}
+
+class ControllerProcess : public testing::Test
+{
+protected:
+    ControllerProcess()
+    {
+        EXPECT_TRUE(mHost.Start());
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost;
+    EngineController& mController = mHost.Controller();
+};
+
+TEST_F(ControllerProcess, ClipsEveryOutputSample)
+{
+    for (int block = 0; block < 4; ++block)
+    {
+        mHost.Host().Start(256);
+        mHost.Host().InputChannel(0, 0).assign(256, 3.0f);
+        mHost.Host().InputChannel(0, 1).assign(256, -6.0f);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+    }
+    EXPECT_NEAR(mHost.Host().OutputChannel(0)[100], 2.95946f, 1e-5f);
+    EXPECT_NEAR(mHost.Host().OutputChannel(1)[100], -3.9810717f, 1e-6f);
+}
+
+TEST_F(ControllerProcess, AnInPlaceInputReachesTheEnginesIntact)
+{
+    Vst::ProcessData& data = mHost.Host().Data();
+    Vst::AudioBusBuffers& input = data.inputs[0];
+    float** hostInputs = input.channelBuffers32;
+    // The host hands the output buffers as the input.
+    input.channelBuffers32 = data.outputs[0].channelBuffers32;
+    float** shared = input.channelBuffers32;
+    constexpr int32_t kBlock = 256;
+    const uint32_t lag = mHost.Manager().GetSlots()[0].mHandler->GetInfo().mBlockSize;
+    for (int block = 0; block < 4; ++block)
+    {
+        mHost.Host().Start(kBlock);
+        const float value = 0.01f * static_cast<float>(block + 1);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            std::fill_n(shared[channel], kBlock, value);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        EXPECT_EQ(input.channelBuffers32, shared) << "the host's own pointer array is back";
+        if (block == 0)
+            continue;
+        // The engines heard this block's input, one engine block late.
+        const float previous = 0.01f * static_cast<float>(block);
+        EXPECT_FLOAT_EQ(shared[0][lag - 1], previous);
+        EXPECT_FLOAT_EQ(shared[0][lag], value);
+        EXPECT_FLOAT_EQ(shared[1][kBlock - 1], value);
+    }
+    input.channelBuffers32 = hostInputs;
+}
+
+TEST_F(ControllerProcess, ANoteSoundsWhereTheProbePredicts)
+{
+    const ParamId probe = EngineControllerHost::Id("Probe");
+    const ParamId midiEvent = EngineControllerHost::Id("MidiEvent");
+    RecordingParamListener listener;
+    mController.RegisterController(midiEvent, &listener);
+    const uint32_t lag = mHost.Manager().GetSlots()[0].mHandler->GetInfo().mBlockSize;
+    constexpr int32_t kBlock = 256;
+    constexpr int32_t kOffset = 37;
+    std::vector<float> left;
+    for (int block = 0; block < 3; ++block)
+    {
+        mHost.Host().Start(kBlock);
+        if (block == 0)
+            mHost.Host().Changes().Add(probe, 0, 1.0);
+        if (block == 1)
+            mHost.Host().Input().AddNoteOn(0, 60, 1.0f, kOffset);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+        left.insert(left.end(), mHost.Host().OutputChannel(0).begin(), mHost.Host().OutputChannel(0).begin() + kBlock);
+    }
+    const size_t expected = static_cast<size_t>(kBlock + kOffset) + lag;
+    ASSERT_LT(expected, left.size());
+    EXPECT_EQ(left[expected], 1.0f);
+    for (size_t i = 0; i < left.size(); ++i)
+        if (i != expected)
+            ASSERT_EQ(left[i], 0.0f) << i;
+
+    // The note becomes "MidiEvent" on the message thread, not on the audio thread.
+    EXPECT_TRUE(listener.mChanges.empty());
+    mController.UpdateFromEngineOutputs();
+    ASSERT_EQ(listener.mChanges.size(), 1u);
+    EXPECT_EQ(listener.mChanges[0].mValue, 1.0f);
+    EXPECT_EQ(listener.mChanges[0].mSource, ChangeSource::kMidiCcAfterTakeover);
+}
+
+TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
+{
+    const auto renderInput = [&]
+    {
+        for (int block = 0; block < 3; ++block)
+        {
+            mHost.Host().Start(256);
+            mHost.Host().InputChannel(0, 0).assign(256, 0.5f);
+            EXPECT_EQ(mHost.Process(), kResultOk);
+        }
+        return mHost.Host().OutputChannel(0)[200];
+    };
+    EXPECT_EQ(renderInput(), 0.5f);
+    mController.mStateRestore = true;
+    EXPECT_EQ(renderInput(), 0.0f);
+    mController.mStateRestore = false;
+    mController.mInitialized = 0;
+    EXPECT_EQ(renderInput(), 0.0f);
+}
+
+TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)
+{
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    mHost.Host().Start(0);
+    mHost.Host().Changes().Add(volume, 0, 0.25);
+    const auto before = mHost.Hooks().mCalls[static_cast<size_t>(TestEngine::Op::SetParameterValue)].load();
+    ASSERT_EQ(mHost.Process(), kResultOk);
+    EXPECT_GT(mHost.Hooks().mCalls[static_cast<size_t>(TestEngine::Op::SetParameterValue)].load(), before);
+    EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
+}
+
+// --- Engine swaps and fades, with the record set as the mixer leaves it --------------------------
+
+class ControllerSwaps : public testing::Test
+{
+protected:
+    ControllerSwaps()
+    {
+        EXPECT_TRUE(mHost.InitResult());
+        EXPECT_EQ(mHost.Manager().GetSlotCount(), 3u);
+        mHost.ApplyFirstState();
+        EXPECT_EQ(mHost.SetUp(48000.0), kResultOk);
+        // Presets change engines with both playing.
+        mHost.Manager().SetCacheSettings({}, 0, Record::kPlayBoth, false);
+    }
+
+    void Block(int32_t inSamples)
+    {
+        mHost.Host().Start(inSamples);
+        ASSERT_EQ(mHost.Process(), kResultOk);
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost{ThreeSlotControllerOptions()};
+    EngineController& mController = mHost.Controller();
+    Record& mRecord = mController.mTransition;
+};
+
+TEST_F(ControllerSwaps, ASwapWaitsWhileASlotStillPlaysBothEngines)
+{
+    mRecord.mState[0] = Record::kBothRun;
+    mController.mSlots[1].swapState = 1;
+
+    Block(64);
+    EXPECT_EQ(mRecord.mFadeKind[0], Record::kFastFade) << "slot 0 fades out first, quickly";
+    EXPECT_EQ(mController.mSlots[0].fadeState.load(), 2);
+    EXPECT_NEAR(mRecord.mGain[0], 1.0f - 64.0f * 200.0f / 48000.0f, 1e-4f);
+    EXPECT_EQ(mController.mSlots[1].swapState.load(), 1) << "the swap waits";
+    EXPECT_FALSE(mRecord.mSwapped[1]);
+
+    // 5 ms at 48 kHz: 240 samples in all.
+    Block(128);
+    Block(64);
+    EXPECT_EQ(mController.mSlots[0].fadeState.load(), 3);
+    EXPECT_EQ(mRecord.mState, (std::array<int32_t, 3>{0, 0, 0}));
+    EXPECT_EQ(mController.mSlots[1].swapState.load(), 1) << "the waiting request survives the fade's end";
+
+    Block(64);
+    EXPECT_TRUE(mRecord.mSwapped[1]) << "now the swap happens";
+    EXPECT_EQ(mRecord.mKind, Record::kPlayBoth);
+    EXPECT_TRUE(mHost.Manager().GetProcessLock(1).IsRequested());
+    EXPECT_EQ(mController.mSlots[1].swapState.load(), 2);
+    EXPECT_EQ(mRecord.mState[1], Record::kSecondRuns);
+    EXPECT_EQ(mController.mSlots[0].swapState.load(), 3) << "slot 0's fade ended its transition";
+    mHost.Manager().GetProcessLock(1).SetRequest(false);
+}
+
+TEST_F(ControllerSwaps, ASwapOfSlotZeroExchangesTheEnginesAndHoldsTheNewOne)
+{
+    auto& current = mHost.Manager().GetSlots()[0];
+    auto& next = mHost.Manager().GetPendingSlots()[0];
+    PlugInHandler* playing = current.mHandler.get();
+    ASSERT_TRUE(mHost.Manager().PutProcessorInstanceInSlot(next, 0, EngineControllerHost::kKey));
+    PlugInHandler* prepared = next.mHandler.get();
+    mController.mSlots[0].currentInstrumentId = 13;
+    mController.mSlots[0].swapState = 1;
+
+    Block(64);
+    EXPECT_EQ(current.mHandler.get(), prepared);
+    EXPECT_EQ(next.mHandler.get(), playing);
+    EXPECT_TRUE(mRecord.mSwapped[0]);
+    EXPECT_EQ(mController.mSlots[0].previousInstrumentId, 13);
+    EXPECT_TRUE(mHost.Manager().GetProcessLock(0).IsRequested()) << "the new engine waits for the preset step";
+    for (uint32_t slot = 0; slot < 3; ++slot)
+        EXPECT_EQ(mController.mSlots[slot].swapState.load(), 2) << slot;
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+}
+
+TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
+{
+    mHost.Manager().SetCacheSettings({}, 0, Record::kNoTransition, false);
+    mController.mSlots[2].fadeState = 1;
+    Block(48);
+    EXPECT_EQ(mController.mSlots[2].fadeState.load(), 2);
+    EXPECT_EQ(mRecord.mFadeKind[2], Record::kFastFade);
+    EXPECT_NEAR(mRecord.mGain[2], 1.0f - 48.0f * 200.0f / 48000.0f, 1e-5f);
+    Block(256);
+    EXPECT_EQ(mRecord.mGain[2], 0.0f);
+    EXPECT_EQ(mController.mSlots[2].fadeState.load(), 3);
+}
+
+TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
+{
+    mRecord.mState = {1, 2, 1};
+    mRecord.mFadeKind = {1, 2, 0};
+    mController.mSlots[1].fadeState = 2;
+    mController.mSlots[2].swapState = 1;
+    ASSERT_EQ(mController.setActive(true), kResultOk);
+    ASSERT_EQ(mController.setActive(false), kResultOk);
+    for (uint32_t slot = 0; slot < 3; ++slot)
+    {
+        EXPECT_EQ(mController.mSlots[slot].swapState.load(), 3) << slot;
+        EXPECT_EQ(mController.mSlots[slot].fadeState.load(), 0) << slot;
+        EXPECT_EQ(mRecord.mState[slot], 0) << slot;
+        EXPECT_EQ(mRecord.mFadeKind[slot], 0) << slot;
+    }
+    EXPECT_FALSE(mController.GetPlugInsMixer()->IsWorkerAlive());
+}
+
+// --- The audio thread beside the message thread --------------------------------------------------
+
+TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    controller.SetEditorVisible(0, true);
+    const ParamId midiEvent = EngineControllerHost::Id("MidiEvent");
+    const ParamId voices = EngineControllerHost::Id("VoiceCount");
+    RecordingParamListener listener;
+    controller.RegisterController(midiEvent, &listener);
+    controller.RegisterController(voices, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+
+    std::atomic<bool> done{false};
+    std::atomic<int> failures{0};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 300; ++block)
+            {
+                host.Host().Start(256);
+                if (block % 8 == 0)
+                    host.Host().Input().AddNoteOn(0, static_cast<int16_t>(60 + block % 12), 1.0f, 3);
+                if (host.Process() != kResultOk)
+                    ++failures;
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+            }
+            done = true;
+        });
+    // The bridge's 20 ms timer runs on this thread meanwhile.
+    const bool heard = PumpMessagesUntil(
+        [&]
+        {
+            bool midi = false;
+            bool voice = false;
+            for (const auto& change : listener.mChanges)
+            {
+                midi = midi || change.mId == midiEvent;
+                voice = voice || change.mId == voices;
+            }
+            return done.load() && midi && voice;
+        });
+    audio.join();
+    EXPECT_TRUE(heard);
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(controller.setActive(false), kResultOk);
+}
+
+TEST(ControllerAudioPath, AnInPlaceBlockBeforeAnySetUpIsNotCopied)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.InitResult());
+    Vst::ProcessData& data = host.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    // No scratch was sized: the block is processed from the host's own buffers, without copying
+    // past the (empty) scratch.
+    host.Host().Start(512);
+    EXPECT_EQ(host.Process(), kResultOk);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32);
+    data.inputs[0].channelBuffers32 = hostInputs;
+}
+
+TEST(ControllerAudioPath, OkOfANoticeThatOutlivedItsControllerOnlyCloses)
+{
+    ScopedTestMessageThread messageThread;
+    RecordingPopup popup;
+    {
+        EngineControllerOptions options;
+        options.mHostName = "Standalone Velmora";
+        EngineControllerHost host(options);
+        host.Controller().mHasBuilder = true;
+        host.Controller().mPopup = &popup;
+        host.Controller().mHasGuiRoot = true;
+        ASSERT_EQ(host.SetUp(8000.0), kResultOk);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return popup.mShown > 0; }));
+    }
+    ASSERT_TRUE(popup.mButtonAction);
+    EXPECT_TRUE(popup.mButtonAction());
+}
+
+TEST_F(ControllerSwaps, WhatTheBlockThrowsEndsItClippedWithTheHostsInputsBack)
+{
+    Vst::ProcessData& data = mHost.Host().Data();
+    float** hostInputs = data.inputs[0].channelBuffers32;
+    data.inputs[0].channelBuffers32 = data.outputs[0].channelBuffers32;
+    mController.mSwapHookThrows = "swap hook failed";
+    mController.mSlots[0].swapState = 1;
+    LogCapture log;
+    mHost.Host().Start(64);
+    for (int32_t channel = 0; channel < 2; ++channel)
+        std::fill_n(data.outputs[0].channelBuffers32[channel], 64, 3.0f);
+
+    EXPECT_EQ(mHost.Process(), kResultFalse);
+    EXPECT_EQ(data.inputs[0].channelBuffers32, data.outputs[0].channelBuffers32) << "the host's array is back";
+    EXPECT_NEAR(data.outputs[0].channelBuffers32[1][10], 2.95946f, 1e-5f) << "the outputs are still clipped";
+    // Logged from the audio thread through the real-time ring, which the bridge's timer drains.
+    EXPECT_FALSE(log.Contains("swap hook failed"));
+    mHost.Bridge().timerCallback();
+    EXPECT_TRUE(log.Contains("Error in BaseController process : swap hook failed"));
+    data.inputs[0].channelBuffers32 = hostInputs;
+    mHost.Manager().GetProcessLock(0).SetRequest(false);
+}
+
+TEST(ControllerAudioPath, ActivationInsideTheAaxWrapperPulsesPanic)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerOptions options;
+    options.mHostName = "Velmora AAX Wrapper";
+    EngineControllerHost host(options);
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    controller.panicParamId = static_cast<int32_t>(volume);
+    RecordingParamListener listener;
+    controller.RegisterController(volume, &listener);
+    ASSERT_EQ(controller.setActive(true), kResultOk);
+    EXPECT_EQ(listener.mChanges, (std::vector<RecordingParamListener::Change>{
+                                     {volume, 1.0f, ChangeSource::kController}, {volume, 0.0f, ChangeSource::kController}}));
+    ASSERT_EQ(controller.setActive(false), kResultOk);
+}

@@ -1,0 +1,193 @@
+// A preset load through the test engine, and the engine-swap waits and processing guards of the
+// load's second step.
+
+#include "ControllerTestSupport.h"
+#include "EngineControllerFixture.h"
+
+#include "Params/InstrumentParamDescArray.h"
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::Testing::LogCapture;
+
+namespace {
+
+// The test synth with the switch the processing guard's release reads.
+EngineControllerOptions WithMultiCore()
+{
+    EngineControllerOptions options;
+    options.mContents = Velmora::Testing::EditedText(
+        ControllerContents(), R"(<param name="PresetLoading")",
+        R"(<param name="MultiCore" transmittedtoprocessor="0" savedinpreset="0"/>
+    <param name="PresetLoading")");
+    return options;
+}
+
+class PresetLoadEngine : public testing::Test
+{
+public:
+    PresetLoadEngine()
+    {
+        // The loading set holds the instrument too, as initialisation leaves it.
+        SlotData loading = Controller().MakeSlotData(0, 1);
+        BaseController::CreateSlotParameters(loading, &Controller().GetReservedParamIds(1), EngineControllerHost::kKey);
+        mHost.ApplyFirstState();
+
+        JuceVelmoraLib::PresetManager::Options options;
+        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+        options.mIsMessageThread = [] { return IsOnMessageThread(); };
+        options.mMarkerFolder = mFolder.Path().string();
+        mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(&Controller(), std::move(options));
+        mPresets->SetPresetParamWrapper(std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mPresets, Controller()));
+        mPresets->SetPresetBrowserController(
+            std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(), std::vector<std::string>{}));
+        Controller().SetPresetManager(mPresets.get());
+    }
+    ~PresetLoadEngine() override
+    {
+        mPresets->GetAsyncLoader().Stop();
+        Controller().SetPresetManager(nullptr);
+    }
+
+    EngineController& Controller() { return mHost.Controller(); }
+    float EngineValue(const char* inName)
+    {
+        PlugInHandler& handler = *mHost.Manager().GetSlots()[0].mHandler;
+        float value = -1.0f;
+        EXPECT_TRUE(handler.GetParameterValue(*handler.FindParamId(inName), value)) << inName;
+        return value;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost{WithMultiCore()};
+    Velmora::Testing::TempFolder mFolder{"preset-load-engine"};
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets;
+};
+
+TEST_F(PresetLoadEngine, ThreadALoadReachesTheEngineAsOneUndoStep)
+{
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Bright", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues = {{"Release", 0.5f}};
+    const std::string path = (mFolder / "Bright.preset").string();
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset));
+    const float releaseBefore = EngineValue("Release");
+
+    JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
+    info.mPresetPath = path;
+    info.mInstrumentKey = 13;
+    info.mReadOptions = 0;
+    mPresets->RequestPresetLoad(info);
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return mPresets->mCurrentPresetId.mName == "Bright" && !Controller().IsPresetLoadingFlagSet(); }));
+
+    // The engine holds the live values: the preset's, and bringing it up to the live set again
+    // changes nothing.
+    EXPECT_FLOAT_EQ(Controller().GetParamValue(EngineControllerHost::Id("Release")), 0.5f);
+    const float releaseAfter = EngineValue("Release");
+    EXPECT_NE(releaseAfter, releaseBefore);
+    mHost.ApplyFirstState();
+    EXPECT_FLOAT_EQ(EngineValue("Release"), releaseAfter);
+    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree) << "the guard is given back";
+
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(Controller().GetUndoSystem());
+    ASSERT_EQ(history.GetTransactionCount(), 1u);
+    history.Undo();
+    EXPECT_FLOAT_EQ(Controller().GetParamValue(EngineControllerHost::Id("Release")), 0.01f);
+
+    // The parameters that no preset may drive are in neither list the bulk update applies.
+    const ParameterDescriptors& descriptors = InstrumentParamDescArray::GetInstance().Get(EngineControllerHost::kKey);
+    const ParamId presetLoading = *descriptors.FindParamIdByName("PresetLoading");
+    for (const ApplicationSet* set : {&descriptors.GetStateSet(), &descriptors.GetPresetSet()})
+        for (const auto* list : {&set->mInternalFloatParams, &set->mInternalDataParams, &set->mHostParams})
+            for (const IndexedDescriptor& entry : *list)
+                EXPECT_NE(entry.mLocalId, presetLoading);
+}
+
+TEST_F(PresetLoadEngine, SwapWaitsByHostState)
+{
+    using Clock = std::chrono::steady_clock;
+    SlotRecord& live = Controller().GetSlot(0);
+    SlotRecord& loading = Controller().GetSlot(0, 1);
+
+    // Same instruments: nothing is pending, the wait returns at once.
+    {
+        Controller().mProcessCalled = true;
+        const auto start = Clock::now();
+        Controller().WaitEndOfEngineSwap({EngineControllerHost::kKey, 0, 0}, 1);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
+    }
+    // The audio thread stopped mid-swap: the wait ends after 500 ms with the time-out line.
+    {
+        LogCapture log;
+        loading.engineChangePending = true;
+        const auto start = Clock::now();
+        Controller().WaitEndOfEngineSwap({77, 0, 0}, 1);
+        const auto waited = Clock::now() - start;
+        EXPECT_GE(waited, std::chrono::milliseconds(499));
+        EXPECT_LT(waited, std::chrono::milliseconds(1500));
+        EXPECT_TRUE(log.Contains("Timeout before end of engine swap"));
+        EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapRequested) << "it stays requested until processing resumes";
+        EXPECT_EQ(live.requestedInstrumentId, 77);
+        live.swapState = SlotRecord::kSwapIdle;
+    }
+    // The host does not process: the engines change places at once.
+    {
+        Controller().mProcessCalled = false;
+        PlugInsManager& engines = mHost.Manager();
+        PlugInHandler* current = engines.GetSlots()[0].mHandler.get();
+        const auto start = Clock::now();
+        Controller().WaitEndOfEngineSwap({78, 0, 0}, 1);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
+        EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
+        EXPECT_EQ(live.currentInstrumentId, 78);
+        EXPECT_EQ(engines.GetPendingSlots()[0].mHandler.get(), current) << "the old engine waits in the next record";
+        EXPECT_TRUE(engines.GetProcessLock(0).IsRequested()) << "the slot stays silent until its guard is taken";
+        std::swap(engines.GetSlots()[0], engines.GetPreloadedSlots()[0]);
+        std::swap(engines.GetSlots()[0], engines.GetPendingSlots()[0]);
+        engines.GetProcessLock(0).SetRequest(false);
+        loading.engineChangePending = false;
+    }
+}
+
+TEST_F(PresetLoadEngine, ReleasingTheWholeInstrumentRefreshesTheMultiCoreSwitch)
+{
+    const ParamId multiCore = EngineControllerHost::Id("MultiCore");
+    struct Case
+    {
+        float mValue;
+        bool mSwitch;
+    };
+    for (const Case c : {Case{0.7f, true}, Case{0.5f, false}, Case{0.51f, true}})
+    {
+        SCOPED_TRACE(c.mValue);
+        Controller().SetParamValue(ChangeSource::kController, multiCore, ParamValue(c.mValue));
+        Controller().SetSlotProcessingLock(true, 0);
+        EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kOtherThread);
+        Controller().SetSlotProcessingLock(false, 0);
+        EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+        EXPECT_EQ(Controller().GetMultiCore(), c.mSwitch);
+    }
+}
+
+} // namespace
