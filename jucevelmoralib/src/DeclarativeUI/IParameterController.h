@@ -12,6 +12,7 @@ namespace Velmora::DeclarativeUI {
 
 class ISmartComponentListener;
 class IViewControlled;
+class MidiAssignable;
 class SmartComponent;
 
 // A widget's handle on one parameter of the edit controller: reads its value and description,
@@ -66,6 +67,10 @@ public:
     // What the parameter's descriptor reports as its auxiliary identifier; tooltips compare it to
     // notice that the parameter they show changed.
     virtual uint32_t GetAuxId() const { return 0; }
+    // The MIDI-learn record whose marks this controller keeps up to date (null: none). The record
+    // must outlive the controller or be detached first; the views' slot records move, so only
+    // the owner of a record that stays in place attaches it.
+    virtual void SetMidiAssignable(MidiAssignable* /*inState*/) {}
 };
 
 // Makes parameter controllers for widgets (the UI builder implements it).

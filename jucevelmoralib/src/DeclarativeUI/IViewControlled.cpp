@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/mapping/MappingDisplay.h"
 
 #include <algorithm>
 #include <cstring>
@@ -235,6 +236,11 @@ std::string IViewControlled::GetParamDisplayName(uint32_t inParamId)
 {
     return GetParamController(inParamId).GetDisplayName();
 }
+std::string IViewControlled::GetTextForValue(uint32_t /*inParamId*/, float inValue)
+{
+    return MappingTools::FormatValueWithPrecision(inValue, -1);
+}
+
 std::string IViewControlled::GetParamValueText(uint32_t inParamId)
 {
     return GetParamController(inParamId).GetValueText();

@@ -60,6 +60,8 @@ public:
     // A bound parameter's value changed, or the main parameter was switched.
     virtual void OnParamChanged(uint32_t inParamId) = 0;
     virtual void SetAuxiliaryValue(double /*inValue*/) {}
+    // The widget's text for a value of one of its parameters; its parameter controllers add the unit.
+    virtual std::string GetTextForValue(uint32_t inParamId, float inValue);
     virtual uint32_t GetParamAuxId(uint32_t inParamId = kNoParamId);
     virtual std::string GetParamName(uint32_t inParamId = kNoParamId);
     virtual std::string GetParamDisplayName(uint32_t inParamId = kNoParamId);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include "basictools/CException.h"
 
@@ -20,6 +21,30 @@ void MidiAssignable::AttachTarget(IParameterController* inController)
 {
     mTarget = inController;
     mLearnable = inController != nullptr && inController->IsMidiAssignable();
+}
+
+void MidiAssignable::Repaint()
+{
+    if (mComponent != nullptr)
+        mComponent->repaint();
+}
+
+void MidiAssignable::SetLearnModeMark(bool inOn)
+{
+    mLearnMode = inOn;
+    Repaint();
+}
+
+void MidiAssignable::SetSelectedMark(bool inSelected)
+{
+    mSelected = inSelected;
+    Repaint();
+}
+
+void MidiAssignable::SetAssignment(int32_t inFirst, int32_t inSecond)
+{
+    mAssignment = {inFirst, inSecond};
+    Repaint();
 }
 
 } // namespace Velmora::DeclarativeUI

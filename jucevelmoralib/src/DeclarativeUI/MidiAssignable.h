@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace Velmora::JuceVelmoraLib {
@@ -31,11 +32,25 @@ public:
     IParameterController* GetTarget() const noexcept { return mTarget; }
     bool IsLearnable() const noexcept { return mLearnable; }
 
+    // The marks painted over the component, set by the target's controller; each repaints.
+    void SetLearnModeMark(bool inOn);
+    void SetSelectedMark(bool inSelected);
+    // The first word is -1 when the parameter has no MIDI assignment.
+    void SetAssignment(int32_t inFirst, int32_t inSecond);
+    bool GetLearnModeMark() const noexcept { return mLearnMode; }
+    bool GetSelectedMark() const noexcept { return mSelected; }
+    std::array<int32_t, 2> GetAssignment() const noexcept { return mAssignment; }
+
 private:
+    void Repaint();
+
     JuceVelmoraLib::IMidiAssignmentManager* mManager = nullptr;
     SmartComponent* mComponent = nullptr;
     IParameterController* mTarget = nullptr;
     bool mLearnable = false;
+    bool mLearnMode = false;
+    bool mSelected = false;
+    std::array<int32_t, 2> mAssignment{-1, 0};
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -17,6 +17,7 @@
 #include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -209,10 +210,6 @@ void BaseController::LoadResources(const std::string& inPluginFileName)
     const std::string userFolder = resources.GetUserDataFolder();
     mSlots[0].mPreferences.SetPreferencesFolder(userFolder);
     mLoadingSlots[0].mPreferences.SetPreferencesFolder(userFolder);
-}
-
-void BaseController::CreateUIBuilder(int /*inSlotIndex*/)
-{
 }
 
 bool BaseController::IsAAXWrapper() const

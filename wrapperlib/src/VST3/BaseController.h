@@ -47,7 +47,9 @@
 
 namespace Velmora::DeclarativeUI {
 class Signals;
-}
+class SmartComponent;
+class UIBuilder;
+} // namespace Velmora::DeclarativeUI
 
 namespace Velmora::Processor {
 struct Info_V6;
@@ -196,9 +198,14 @@ public:
     // assignments beside them; makes the parameter description's folder the resources folder;
     // points slot 0's preferences (both sets) to the per-user folder. Missing files are logged.
     void LoadResources(const std::string& inPluginFileName) override;
-    // Builds the slot's UI builder when the editor loads its GUI description; the product may give
-    // its own. Nothing to build until the UI builder exists.
-    virtual void CreateUIBuilder(int inSlotIndex);
+    // Builds the slot's UI builder when the editor loads its GUI description and keeps it for the
+    // slot (the one before is deleted); the product may give its own. std::bad_cast without a
+    // preset manager of the controller's kind, std::out_of_range for a slot beyond the records.
+    virtual void CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView);
+    // The same builder, handed to the caller; nothing is kept.
+    std::unique_ptr<DeclarativeUI::UIBuilder> MakeUIBuilder(int inSlotIndex, const std::string& inName,
+                                                            DeclarativeUI::SmartComponent* inView);
+    JuceVelmoraLib::IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
     // Whether the host name is our own AAX wrapper's.
     virtual bool IsAAXWrapper() const;
     bool IsBusy() const override;
@@ -282,6 +289,47 @@ public:
     {
         return GetReservedParamId(ReservedFamily::kMandatoryInternal, inNumber, inSlot);
     }
+
+    //--- Parameter access for the GUI, in the caller's table set (message thread).
+    // Throws like GetParamInterface.
+    const ParamInterface& GetParamInterfaceConst(ParamId inId) const;
+    // A null listener only looks the parameter up.
+    ParamInterface& AddParamListener(ParamId inId, IParamListener* ioListener);
+    // The reserved look-ups under the GUI's names: "internal" is the mandatory internal family,
+    // "vst" the reserved host family and "instrument" the reserved internal family. The listener
+    // forms answer whether the parameter exists; a removal of a listener never added changes nothing.
+    bool AddReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
+    bool RemoveReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
+    bool AddReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
+    bool RemoveReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener);
+    // Null when the slot's instrument lacks it.
+    const ParamInterface* GetReservedInstrumentParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const;
+    ParamInterface* GetReservedInstrumentParamInterface(uint32_t inIndex, uint32_t inSlot);
+    // std::out_of_range "ParamInterface for reserved internal <name> not found" (or "vst").
+    const ParamInterface& GetReservedInternalParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const;
+    const ParamInterface& GetReservedVstParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const;
+    ParamInterface& GetReservedInternalParamInterface(uint32_t inIndex, uint32_t inSlot);
+    ParamInterface& GetReservedVstParamInterface(uint32_t inIndex, uint32_t inSlot);
+    bool HasReservedInternalParam(uint32_t inIndex, uint32_t inSlot) const
+    {
+        return GetReservedInternalParamId(inIndex, inSlot).has_value();
+    }
+    bool HasReservedVstParam(uint32_t inIndex, uint32_t inSlot) const
+    {
+        return GetReservedVstParamId(inIndex, inSlot).has_value();
+    }
+    // 1 while the calling thread loads a preset into the second table set, else 0.
+    int32_t GetParamSetSelector() const { return GetCurrentRecordSet(); }
+    // The error text of the slot's UI builder; std::runtime_error when the slot has none.
+    const std::string& GetGuiErrorText(uint32_t inSlot) const;
+    // The UI builder the slot's editor is built with, or null.
+    DeclarativeUI::UIBuilder* GetUIBuilder(uint32_t inSlot) const;
+    // Sets slot 0's "MIDI Controller" to 0 when the instrument has it.
+    void ResetMidiControllerParam();
+    bool AnyMacroHasTarget() { return mParamMappingMgr.HasMappedMacro(); }
+    bool AnyMacroHasSpecialTarget() { return mParamMappingMgr.HasMacroMappedBelowNone(); }
+    // The preset manager's current preset; an empty one without a preset manager.
+    JuceVelmoraLib::PresetData GetCurrentPresetData() const;
 
     //--- Descriptor queries by parameter name ("_Slot" + k + "_" + name names slot k's parameter)
     // of an instrument. A text that names no parameter gives false and leaves the default output
@@ -702,6 +750,8 @@ protected:
     bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
+    // Each slot's UI builder, made when its editor loads its GUI description.
+    std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
     // Set by the preset loader's thread, read by the host's calls.

@@ -11,9 +11,10 @@ Steinberg::FUnknown* TessaryController::CreateInstance(void* /*inContext*/)
     return CreateControllerInstance([]() -> WrapperLib::BaseController* { return new TessaryController(); });
 }
 
-void TessaryController::CreateUIBuilder(int inSlotIndex)
+void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& inName,
+                                        DeclarativeUI::SmartComponent* inView)
 {
-    BaseController::CreateUIBuilder(inSlotIndex);
+    BaseController::CreateUIBuilder(inSlotIndex, inName, inView);
 }
 
 Steinberg::FUnknown* CreateControllerInstance(WrapperLib::BaseController* (*inMake)())

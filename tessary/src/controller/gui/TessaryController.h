@@ -17,7 +17,7 @@ public:
     static Steinberg::FUnknown* CreateInstance(void* inContext);
 
     // The product's UI builder comes with the editor; until then the default one.
-    void CreateUIBuilder(int inSlotIndex) override;
+    void CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView) override;
 };
 
 // Makes a controller for the factory: its IEditController face with one reference, or null after

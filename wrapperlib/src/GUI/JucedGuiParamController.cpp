@@ -1,0 +1,296 @@
+#include "GUI/JucedGuiParamController.h"
+
+#include "GUI/GuiValueText.h"
+#include "Params/ItemList.h"
+#include "VST3/BaseController.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "basictools/CLog.h"
+#include "basictools/mapping/MappingDisplay.h"
+#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr size_t kMidiAssignmentChangedSize = 24;
+// The identifier at byte 0, then the two 32-bit words of the assignment.
+constexpr size_t kMidiAssignmentChangedRead = 12;
+
+// The float of a reserved value: a data value counts as 0.
+float FloatOf(const ParamValue& inValue)
+{
+    return inValue.TryGetFloat().value_or(0.0f);
+}
+
+// A parameter identifier carried as a float; -1 when it is none or not a number.
+int64_t SelectedIdOf(const ParamValue& inValue)
+{
+    const std::optional<float> value = inValue.TryGetFloat();
+    if (!value || !std::isfinite(*value))
+        return -1;
+    return static_cast<int64_t>(*value);
+}
+
+} // namespace
+
+JucedGuiParamController::JucedGuiParamController(BaseController& ioController, ParamId inParamId,
+                                                 uint64_t inOwnerToken, DeclarativeUI::IViewControlled* inWidget,
+                                                 const ParamDescriptor* inDescriptor, ParamMappingMgr* inMacroManager)
+    : GuiParamController(ioController, inParamId, inWidget),
+      mParamId(inParamId),
+      mOwnerToken(inOwnerToken),
+      mDescriptor(inDescriptor != nullptr ? inDescriptor : &ioController.GetParamDescriptor(inParamId)),
+      mMacroManager(inMacroManager)
+{
+    UpdateReservedListeners(true);
+}
+
+JucedGuiParamController::~JucedGuiParamController()
+{
+    UpdateReservedListeners(false);
+}
+
+void JucedGuiParamController::SetParamIdAndDescriptor(ParamId inParamId, const ParamDescriptor* inDescriptor)
+{
+    mParamId = inParamId;
+    mDescriptor = inDescriptor != nullptr ? inDescriptor : &mController.GetParamDescriptor(inParamId);
+}
+
+void JucedGuiParamController::UpdateReservedListeners(bool inAdd)
+{
+    auto internal = [&](uint32_t inIndex)
+    {
+        if (inAdd)
+            mController.AddReservedInternalParamListener(inIndex, 0, this);
+        else
+            mController.RemoveReservedInternalParamListener(inIndex, 0, this);
+    };
+    auto instrument = [&](uint32_t inIndex)
+    {
+        if (inAdd)
+            mController.AddReservedInstrumentParamListener(inIndex, 0, this);
+        else
+            mController.RemoveReservedInstrumentParamListener(inIndex, 0, this);
+    };
+    const bool midi = IsMidiAssignable();
+    const bool mapping = IsMappable() || IsMacroAssignable();
+    if (midi || mapping)
+        internal(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment);
+    if (midi)
+    {
+        internal(MandatoryInternal::kParamIdMidiAssignmentChanged);
+        internal(MandatoryInternal::kMidiAssign);
+    }
+    if (mapping)
+    {
+        instrument(ReservedInternal::kMapAssignModeOn);
+        instrument(ReservedInternal::kCurrentMapAssignTargetParamId);
+        instrument(ReservedInternal::kMacroAssignedParamIdChanged);
+    }
+    if (IsParamTransferTarget())
+        instrument(ReservedInternal::kParamTransferAssignModeOn);
+}
+
+//--- Queries ----------------------------------------------------------------------------------
+
+float JucedGuiParamController::GetValue() const
+{
+    return mController.GetParamInterface(mParamId).GetValue().GetFloat();
+}
+
+DeclarativeUI::IParameterController::DataView JucedGuiParamController::GetDataValue() const
+{
+    const ParamValue& value = mController.GetParamInterface(mParamId).GetValue();
+    return {value.GetBytes(), value.GetSize()};
+}
+
+std::string JucedGuiParamController::GetStringValue() const
+{
+    const ParamValue& value = mController.GetParamInterface(mParamId).GetValue();
+    if (!value.IsData() || value.GetSize() == 0)
+        return {};
+    const auto* bytes = reinterpret_cast<const char*>(value.GetBytes());
+    return std::string(bytes, strnlen(bytes, value.GetSize()));
+}
+
+int32_t JucedGuiParamController::GetItemCount() const
+{
+    return mDescriptor->mItemList != nullptr ? static_cast<int32_t>(mDescriptor->mItemList->mTexts.size()) : 0;
+}
+
+int32_t JucedGuiParamController::GetIndex() const
+{
+    const int32_t count = GetItemCount();
+    if (count < 1)
+        return 0;
+    const float scaled = std::clamp(GetValue() * static_cast<float>(count), 0.0f, static_cast<float>(count - 1));
+    return scaled == scaled ? static_cast<int32_t>(scaled) : 0;
+}
+
+float JucedGuiParamController::GetDisplayValue() const
+{
+    if (IsDiscrete())
+        return static_cast<float>(GetIndex());
+    return MappingTools::ToMapped(mDescriptor->mMapping, GetValue());
+}
+
+float JucedGuiParamController::GetDefaultValue() const
+{
+    return mDescriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
+}
+
+std::string JucedGuiParamController::GetValueText() const
+{
+    std::function<std::string(float)> textOf;
+    if (mWidget != nullptr)
+        textOf = [&](float inValue) { return mWidget->GetTextForValue(mParamId, inValue); };
+    return FormatGuiValueText(GetItems(), GetValue(), textOf, mDescriptor->mUnit);
+}
+
+std::vector<std::string> JucedGuiParamController::GetItems() const
+{
+    return mDescriptor->mItemList != nullptr ? mDescriptor->mItemList->mTexts : std::vector<std::string>{};
+}
+
+bool JucedGuiParamController::IsMidiAssignable() const
+{
+    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kMidiAssignable) != 0;
+}
+
+bool JucedGuiParamController::IsMappable() const
+{
+    return (mDescriptor->mMacroMappingFlags & MacroMappingFlag::kMappable) != 0;
+}
+
+bool JucedGuiParamController::IsMacroAssignable() const
+{
+    return (mDescriptor->mHostFlags & HostFlag::kCanAutomate) != 0 && mDescriptor->mNbMappings < 2;
+}
+
+bool JucedGuiParamController::IsParamTransferTarget() const
+{
+    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kParamTransferTarget) != 0;
+}
+
+bool JucedGuiParamController::IsNotMeterValue() const
+{
+    return (mDescriptor->mHostFlags & HostFlag::kIsMeterValue) == 0;
+}
+
+bool JucedGuiParamController::IsBypass() const
+{
+    return (mDescriptor->mHostFlags & HostFlag::kIsBypass) != 0;
+}
+
+bool JucedGuiParamController::IsAudioSamplePath() const
+{
+    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kAudioSamplePath) != 0;
+}
+
+bool JucedGuiParamController::IsAudioSampleObject() const
+{
+    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kAudioSampleObject) != 0;
+}
+
+//--- Gestures and writes ------------------------------------------------------------------------
+
+bool JucedGuiParamController::BeginEdit()
+{
+    mController.BeginEdit(mEditSource, mParamId);
+    return true;
+}
+
+bool JucedGuiParamController::EndEdit()
+{
+    mController.EndEdit(mEditSource, mParamId);
+    return true;
+}
+
+void JucedGuiParamController::SetValue(bool inNotify, float inValue)
+{
+    VLOG("gui", CLog::kInfo, "Gui change to ", inValue, " - update value for parameter ", mDescriptor->mName,
+         " id:", mParamId);
+    ParamValue value(inValue);
+    mController.SetParamValue(mEditSource, mParamId, value);
+    if (inNotify)
+        ForwardValueChanged(mParamId);
+}
+
+void JucedGuiParamController::SetDataValue(const void* inData, size_t inSize, bool inNotify)
+{
+    ParamValue value(inData, inSize);
+    mController.SetParamValue(mEditSource, mParamId, value);
+    if (inNotify)
+        ForwardValueChanged(mParamId);
+}
+
+bool JucedGuiParamController::SelectForMidiLearn(bool inFirst, bool /*inSecond*/)
+{
+    const ParamInterface* mapAssign = mController.GetReservedInstrumentParamInterface(ReservedInternal::kMapAssignModeOn, 0);
+    const bool mapAssignOn = mapAssign != nullptr && mapAssign->GetValue().TryGetFloat().value_or(0.0f) > 0.0f;
+    mController.SetParamIdSelectedForMidiCCAssignment(mParamId, inFirst);
+    if (mController.IsMidiAssignModeOn())
+    {
+        const std::optional<ParamId> midiAssign =
+            mController.GetReservedInternalParamId(MandatoryInternal::kMidiAssign, 0);
+        return !(midiAssign && *midiAssign == mParamId);
+    }
+    return IsMacroAssignable() && mapAssignOn;
+}
+
+bool JucedGuiParamController::IsSelectedForMidiLearn() const
+{
+    return mController.IsMidiAssignModeOn() && mController.GetParamIdSelectedForMidiCCAssignment() == mParamId;
+}
+
+//--- Changes ------------------------------------------------------------------------------------
+
+void JucedGuiParamController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)
+{
+    if (inSource != ChangeSource::kMidiCcRaw && mMidiState != nullptr)
+        HandleReservedChange(inId, inValue);
+    if (inSource == mEditSource || inId != mParamId)
+        return;
+    // A raw MIDI controller change goes to the widget's float display, which shows nothing yet.
+    if (inSource != ChangeSource::kMidiCcRaw)
+        ForwardValueChanged(inId);
+}
+
+void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValue& inValue)
+{
+    auto internalId = [&](uint32_t inIndex) { return mController.GetReservedInternalParamId(inIndex, 0); };
+    if (internalId(MandatoryInternal::kMidiAssign) == inId)
+    {
+        if (mMidiState->IsLearnable())
+            mMidiState->SetLearnModeMark(FloatOf(inValue) > 0.0f);
+    }
+    else if (internalId(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment) == inId)
+    {
+        if (mMidiState->IsLearnable() || IsMappable())
+            mMidiState->SetSelectedMark(SelectedIdOf(inValue) == static_cast<int64_t>(mParamId));
+    }
+    else if (internalId(MandatoryInternal::kParamIdMidiAssignmentChanged) == inId)
+    {
+        const size_t size = inValue.IsData() ? inValue.GetSize() : 0;
+        if (size != kMidiAssignmentChangedSize)
+            VLOG("gui", CLog::kError, "ParamIdMidiAssignmentChanged data value size is wrong for param :", mParamId,
+                 ", is ", size, " should be :", kMidiAssignmentChangedSize);
+        // A shorter value is never read past its end.
+        if (size < kMidiAssignmentChangedRead)
+            return;
+        int32_t fields[3] = {};
+        std::memcpy(fields, inValue.GetBytes(), sizeof(fields));
+        const auto assigned = static_cast<ParamId>(fields[0]);
+        if (fields[0] == -1 || assigned == mParamId)
+            if (mMidiState->IsLearnable())
+                mMidiState->SetAssignment(fields[1], fields[2]);
+    }
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "GUI/GuiParamController.h"
+#include "Params/ParamDescriptor.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Velmora::DeclarativeUI {
+class MidiAssignable;
+}
+
+namespace Velmora::WrapperLib {
+
+class ParamMappingMgr;
+
+// The handle through which one widget of the editor reads and writes one parameter: values and
+// texts from the parameter and its descriptor, edit gestures and writes with the controller's edit
+// source, and the widget's MIDI-learn marks kept up to date from slot 0's reserved parameters.
+// Message thread.
+class JucedGuiParamController : public GuiParamController, public DeclarativeUI::IParameterController
+{
+public:
+    JucedGuiParamController(BaseController& ioController, ParamId inParamId, uint64_t inOwnerToken,
+                            DeclarativeUI::IViewControlled* inWidget, const ParamDescriptor* inDescriptor,
+                            ParamMappingMgr* inMacroManager);
+    ~JucedGuiParamController() override;
+
+    ParamId GetParamId() const noexcept { return mParamId; }
+    // Binds the controller to another parameter and descriptor (the registration moves separately).
+    void SetParamIdAndDescriptor(ParamId inParamId, const ParamDescriptor* inDescriptor);
+
+    float GetValue() const override;
+    DataView GetDataValue() const override;
+    std::string GetStringValue() const override;
+    bool HasName() const override { return !mDescriptor->mName.empty(); }
+    bool IsDiscrete() const override { return mDescriptor->mHasItems; }
+    int32_t GetItemCount() const override;
+    int32_t GetIndex() const override;
+    float GetDisplayValue() const override;
+    uint8_t IsResetable() const override { return mDescriptor->mResettable ? 1 : 0; }
+    float GetDefaultValue() const override;
+    int32_t GetProcessorIndex() const override { return mDescriptor->mProcessorIndex; }
+    const std::string& GetName() const override { return mDescriptor->mName; }
+    const std::string& GetDisplayName() const override { return mDescriptor->mDisplayName; }
+    std::string GetMidiPrefixName() const override { return mDescriptor->mMidiPrefixName; }
+    std::string GetValueText() const override;
+    const std::string& GetTextDescription() const override { return mDescriptor->mTextDescription; }
+    const std::string& GetUnit() const override { return mDescriptor->mUnit; }
+    std::vector<std::string> GetItems() const override;
+    const MappingTools::IPotardMapping* GetMapping() const override { return &mDescriptor->mMapping.GetMapping(); }
+    bool IsMidiAssignable() const override;
+    bool IsMappable() const override;
+    bool IsMacroAssignable() const override;
+    bool IsParamTransferTarget() const override;
+    bool IsNotMeterValue() const override;
+    bool IsBypass() const override;
+    bool IsDataParam() const override { return mDescriptor->mDefaultValue.IsData(); }
+    size_t GetDataSize() const override { return mDescriptor->mDefaultValue.GetSize(); }
+    bool IsAudioSamplePath() const override;
+    bool IsAudioSampleObject() const override;
+    bool BeginEdit() override;
+    bool EndEdit() override;
+    bool SelectForMidiLearn(bool inFirst, bool inSecond) override;
+    void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
+    void SetValue(bool inNotify, float inValue) override;
+    bool IsSelectedForMidiLearn() const override;
+    void SetMidiAssignable(DeclarativeUI::MidiAssignable* inState) override { mMidiState = inState; }
+
+    void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
+
+private:
+    // The reserved parameters of slot 0 this controller follows for its flags; inAdd false removes.
+    void UpdateReservedListeners(bool inAdd);
+    void HandleReservedChange(ParamId inId, const ParamValue& inValue);
+
+    ParamId mParamId;
+    uint64_t mOwnerToken;
+    DeclarativeUI::MidiAssignable* mMidiState = nullptr;
+    const ParamDescriptor* mDescriptor;
+    ParamMappingMgr* mMacroManager;
+};
+
+} // namespace Velmora::WrapperLib

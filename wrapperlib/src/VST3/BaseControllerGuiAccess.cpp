@@ -1,0 +1,149 @@
+// What the editor's widgets and GUI actions look up through the controller: parameters, the
+// reserved parameters under the GUI's family names, and a few slot queries.
+
+#include "VST3/BaseController.h"
+
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+std::string ReservedNameOf(std::span<const std::string_view> inNames, uint32_t inIndex)
+{
+    return inIndex < inNames.size() ? std::string(inNames[inIndex]) : std::to_string(inIndex);
+}
+
+} // namespace
+
+const ParamInterface& BaseController::GetParamInterfaceConst(ParamId inId) const
+{
+    // The look-up reads only; the mutable form carries the one log-and-throw rule.
+    return const_cast<BaseController&>(*this).GetParamInterface(inId);
+}
+
+ParamInterface& BaseController::AddParamListener(ParamId inId, IParamListener* ioListener)
+{
+    if (ioListener == nullptr)
+        return GetParamInterface(inId);
+    return AddParamListener(inId, *ioListener);
+}
+
+namespace {
+
+bool AddReservedListener(BaseController& ioController, std::optional<ParamId> inId, IParamListener* ioListener)
+{
+    if (!inId)
+        return false;
+    ioController.AddParamListener(*inId, ioListener);
+    return true;
+}
+
+bool RemoveReservedListener(std::optional<ParamId> inId, IParamListener* ioListener)
+{
+    if (!inId)
+        return false;
+    if (ioListener != nullptr)
+        if (ParamListenerRegistry* registry = ioListener->GetRegistryOf(*inId))
+            registry->RemoveListener(*inId, *ioListener);
+    return true;
+}
+
+} // namespace
+
+bool BaseController::AddReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot, IParamListener* ioListener)
+{
+    return AddReservedListener(*this, GetReservedInternalParamId(inIndex, inSlot), ioListener);
+}
+
+bool BaseController::RemoveReservedInternalParamListener(uint32_t inIndex, uint32_t inSlot,
+                                                         IParamListener* ioListener)
+{
+    return RemoveReservedListener(GetReservedInternalParamId(inIndex, inSlot), ioListener);
+}
+
+bool BaseController::AddReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot,
+                                                        IParamListener* ioListener)
+{
+    return AddReservedListener(*this, GetReservedInstrumentParamId(inIndex, inSlot), ioListener);
+}
+
+bool BaseController::RemoveReservedInstrumentParamListener(uint32_t inIndex, uint32_t inSlot,
+                                                           IParamListener* ioListener)
+{
+    return RemoveReservedListener(GetReservedInstrumentParamId(inIndex, inSlot), ioListener);
+}
+
+const ParamInterface* BaseController::GetReservedInstrumentParamInterfaceConst(uint32_t inIndex,
+                                                                               uint32_t inSlot) const
+{
+    return const_cast<BaseController&>(*this).GetReservedInstrumentParamInterface(inIndex, inSlot);
+}
+
+ParamInterface* BaseController::GetReservedInstrumentParamInterface(uint32_t inIndex, uint32_t inSlot)
+{
+    const std::optional<ParamId> id = GetReservedInstrumentParamId(inIndex, inSlot);
+    return id ? &GetParamInterface(*id) : nullptr;
+}
+
+const ParamInterface& BaseController::GetReservedInternalParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const
+{
+    return const_cast<BaseController&>(*this).GetReservedInternalParamInterface(inIndex, inSlot);
+}
+
+const ParamInterface& BaseController::GetReservedVstParamInterfaceConst(uint32_t inIndex, uint32_t inSlot) const
+{
+    return const_cast<BaseController&>(*this).GetReservedVstParamInterface(inIndex, inSlot);
+}
+
+ParamInterface& BaseController::GetReservedInternalParamInterface(uint32_t inIndex, uint32_t inSlot)
+{
+    const std::optional<ParamId> id = GetReservedInternalParamId(inIndex, inSlot);
+    if (!id)
+        throw std::out_of_range("ParamInterface for reserved internal " +
+                                ReservedNameOf(GetMandatoryInternalNames(), inIndex) + " not found");
+    return GetParamInterface(*id);
+}
+
+ParamInterface& BaseController::GetReservedVstParamInterface(uint32_t inIndex, uint32_t inSlot)
+{
+    const std::optional<ParamId> id = GetReservedVstParamId(inIndex, inSlot);
+    if (!id)
+        throw std::out_of_range("ParamInterface for reserved vst " + ReservedNameOf(GetReservedHostNames(), inIndex) +
+                                " not found");
+    return GetParamInterface(*id);
+}
+
+DeclarativeUI::UIBuilder* BaseController::GetUIBuilder(uint32_t inSlot) const
+{
+    return inSlot < mSlotNb ? mUIBuilders[inSlot].get() : nullptr;
+}
+
+const std::string& BaseController::GetGuiErrorText(uint32_t inSlot) const
+{
+    const DeclarativeUI::UIBuilder* builder = GetUIBuilder(inSlot);
+    if (builder == nullptr)
+        throw std::runtime_error("No UI builder available for this slot idx: " + std::to_string(inSlot));
+    return builder->GetLastError();
+}
+
+void BaseController::ResetMidiControllerParam()
+{
+    if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0))
+    {
+        ParamValue zero(0.0f);
+        SetParamValue(2, *id, zero);
+    }
+}
+
+JuceVelmoraLib::PresetData BaseController::GetCurrentPresetData() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetCurrentPresetData() : JuceVelmoraLib::PresetData{};
+}
+
+} // namespace Velmora::WrapperLib

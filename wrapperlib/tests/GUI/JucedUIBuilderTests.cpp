@@ -1,0 +1,244 @@
+// The controller's UI builder: construction per slot, parameter names to identifiers (strict and
+// not), the parameter controllers it makes and rebinds, its own widgets and the parameter listing.
+
+#include "../VST3/ControllerTestSupport.h"
+#include "../VST3/InstrumentFixture.h"
+
+#include "GUI/JucedGuiParamController.h"
+#include "GUI/JucedUIBuilder.h"
+#include "VST3/MessageThread.h"
+
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <typeinfo>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+constexpr uint32_t kBuilderInstrument = 9463;
+
+// Sets an environment variable for the scope (unset when it had none).
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* inName, const std::string& inValue) : mName(inName)
+    {
+        if (const char* old = std::getenv(inName))
+            mOld = old;
+        setenv(inName, inValue.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (mOld)
+            setenv(mName, mOld->c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* mName;
+    std::optional<std::string> mOld;
+};
+
+class ControllerUIBuilder : public testing::Test
+{
+protected:
+    ControllerUIBuilder()
+    {
+        DefineInstrument(kBuilderInstrument, {TestParam::Host("Cutoff").Default(0.5f),
+                                              TestParam::Host("MIDI CC helper 1").Default(0.0f),
+                                              TestParam::Host("Mode").Default(0.25f).Items(2),
+                                              TestParam::Internal("Hidden").Default(0.125f)});
+        for (uint32_t slot : {0u, 1u})
+        {
+            SlotData data = mController->MakeSlotData(slot, 0);
+            BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kBuilderInstrument);
+        }
+        JuceVelmoraLib::PresetManager::Options options;
+        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+        options.mIsMessageThread = [] { return IsOnMessageThread(); };
+        options.mMarkerFolder = mMarkers.Path().string();
+        mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(mController.get(), std::move(options));
+        mController->SetPresetManager(mPresets.get());
+    }
+
+    ~ControllerUIBuilder() override { mController->SetPresetManager(nullptr); }
+
+    std::unique_ptr<JucedUIBuilder> Make(int inSlot, bool inStrict = true)
+    {
+        std::unique_ptr<DeclarativeUI::UIBuilder> builder = mController->MakeUIBuilder(inSlot, "", &mView);
+        auto* juced = dynamic_cast<JucedUIBuilder*>(builder.get());
+        EXPECT_NE(juced, nullptr);
+        builder.release();
+        std::unique_ptr<JucedUIBuilder> result(juced);
+        result->SetOptions(inStrict ? JucedUIBuilder::kStrictParamNames : 0);
+        return result;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<TestController> mController = MakeController();
+    Velmora::Testing::TempFolder mMarkers;
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets;
+    DeclarativeUI::SmartComponent mView{"view"};
+};
+
+TEST_F(ControllerUIBuilder, NeedsThePresetManagerOfTheControllersKind)
+{
+    mController->SetPresetManager(nullptr);
+    EXPECT_THROW(mController->MakeUIBuilder(0, "", &mView), std::bad_cast);
+    JuceVelmoraLib::IPresetManager plain;
+    mController->SetPresetManager(&plain);
+    EXPECT_THROW(mController->CreateUIBuilder(0, "", &mView), std::bad_cast);
+    EXPECT_EQ(mController->GetUIBuilder(0), nullptr);
+
+    mController->SetPresetManager(mPresets.get());
+    EXPECT_THROW(mController->CreateUIBuilder(3, "", &mView), std::out_of_range);
+    mController->CreateUIBuilder(1, "", &mView);
+    DeclarativeUI::UIBuilder* first = mController->GetUIBuilder(1);
+    ASSERT_NE(dynamic_cast<JucedUIBuilder*>(first), nullptr);
+    EXPECT_EQ(dynamic_cast<JucedUIBuilder*>(first)->GetSlot(), 1);
+    EXPECT_EQ(mController->GetGuiErrorText(1), "");
+    EXPECT_THROW(mController->GetGuiErrorText(0), std::runtime_error);
+}
+
+TEST_F(ControllerUIBuilder, NamesBecomeTheSlotsIdentifiers)
+{
+    struct Case
+    {
+        int mSlot;
+        bool mStrict;
+        std::string mName;
+        bool mInternalIn;
+        uint32_t mId;
+        bool mInternalOut;
+    };
+    const std::vector<Case> cases = {
+        {0, true, "Cutoff", false, 0, false},
+        {1, true, "Mode", false, 1'000'002, false},
+        {1, true, "Hidden", false, 0x80000000u + 1'000'000, true},
+        {0, true, "Cutoff", true, 0, false},
+        // Outside strict mode the flag is left alone, and a miss answers all ones.
+        {0, false, "Hidden", false, 0x80000000u, false},
+        {0, false, "Nope", true, kNoParamId, true},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName + " in slot " + std::to_string(entry.mSlot));
+        auto builder = Make(entry.mSlot, entry.mStrict);
+        bool internal = entry.mInternalIn;
+        EXPECT_EQ(builder->GetParamIdFromName("Knob", entry.mName, internal), entry.mId);
+        EXPECT_EQ(internal, entry.mInternalOut);
+    }
+
+    auto strict = Make(0);
+    for (const bool internal : {false, true})
+    {
+        bool flag = internal;
+        try
+        {
+            strict->ResolveParamId("Knob", "Nope", flag);
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const CException& e)
+        {
+            EXPECT_THAT(e.what(), testing::StartsWith(std::string(internal ? "Internal" : "Vst") +
+                                                      " Parameter (name:Nope,idx:-1) not defined for component Knob"));
+            EXPECT_THAT(e.what(), testing::HasSubstr("JucedUIBuilder"));
+        }
+    }
+}
+
+TEST_F(ControllerUIBuilder, ControllersAreMadeAndRebound)
+{
+    auto builder = Make(0);
+    std::unique_ptr<DeclarativeUI::IParameterController> made = builder->CreateParameterController(0, 5, nullptr);
+    auto* controller = dynamic_cast<JucedGuiParamController*>(made.get());
+    ASSERT_NE(controller, nullptr);
+    EXPECT_EQ(controller->GetName(), "Cutoff");
+    EXPECT_EQ(controller->GetRegisteredParamId(), 0u);
+
+    auto registered = [&](ParamId inId)
+    {
+        const ParamListenerRegistry::ListenerEntry* entry = mController->GetParamListenerRegistry().FindEntry(inId);
+        return entry != nullptr && entry->Contains(controller);
+    };
+    const size_t registrations = controller->GetRegistrationCount();
+    builder->SetControllerParamId(controller, 0);
+    EXPECT_EQ(controller->GetRegistrationCount(), registrations);
+    EXPECT_TRUE(registered(0));
+
+    builder->SetControllerParamId(controller, 2);
+    EXPECT_EQ(controller->GetName(), "Mode");
+    EXPECT_EQ(controller->GetRegisteredParamId(), 2u);
+    EXPECT_FALSE(registered(0));
+    EXPECT_TRUE(registered(2));
+    EXPECT_EQ(controller->GetValueText(), "0");
+    builder->SetControllerParamId(nullptr, 2);
+}
+
+TEST_F(ControllerUIBuilder, ControllerWidgetsByTag)
+{
+    auto builder = Make(0);
+    rapidxml::xml_document<> document;
+    for (const char* tag : {"param-selector", "macro-content-panel", "knob", "param-selector2"})
+    {
+        SCOPED_TRACE(tag);
+        rapidxml::xml_node<>* node = document.allocate_node(rapidxml::node_element, tag);
+        std::unique_ptr<DeclarativeUI::SmartComponent> widget = builder->CreateCustomWidget(*node, "w");
+        const bool known = std::string_view(tag) == "param-selector" || std::string_view(tag) == "macro-content-panel";
+        EXPECT_EQ(widget != nullptr, known);
+        if (widget)
+        {
+            EXPECT_EQ(widget->getName(), "w");
+        }
+    }
+}
+
+TEST_F(ControllerUIBuilder, ListingGoesToTheDesktopOrTheProgramDataFolder)
+{
+    Velmora::Testing::TempFolder home;
+    ScopedEnv homeVariable("HOME", home.Path().string());
+    ScopedEnv dataVariable("XDG_DATA_HOME", (home.Path() / "data").string());
+    std::filesystem::create_directories(home.Path() / "data");
+    auto builder = Make(1);
+
+    // No desktop: the per-user program-data folder.
+    EXPECT_EQ(JucedUIBuilder::ParameterInfosPath(), (home.Path() / "data" / "param.txt").string());
+    std::filesystem::create_directories(home.Path() / "Desktop");
+    const std::filesystem::path path = home.Path() / "Desktop" / "param.txt";
+    EXPECT_EQ(JucedUIBuilder::ParameterInfosPath(), path.string());
+
+    auto read = [&]
+    {
+        std::ifstream file(path);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    };
+    builder->DumpParameterInfos(false);
+    EXPECT_EQ(read(), "Param: Cutoff               - Id:1000000 - Val: 0.5   \n"
+                      "Param: Mode                 - Id:1000002 - Val: 0.25  \n"
+                      " ---- 0\n"
+                      " ---- 1\n"
+                      "Param: Hidden               - Id:2148483648 - Val: 0.125 \n");
+    builder->DumpParameterInfos(true);
+    EXPECT_THAT(read(), testing::HasSubstr("Param: MIDI CC helper 1     - Id:1000001 - Val: 0     \n"));
+}
+
+} // namespace
