@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 #include <unistd.h>
+#include "FuzzCheck.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kTitle = "Fuzzed Title";
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 Velmora::WrapperLib::DefaultPresetSources& Sources()
 {

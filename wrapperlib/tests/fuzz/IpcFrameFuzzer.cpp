@@ -17,17 +17,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#include "FuzzCheck.h"
 
 namespace {
 
 using Velmora::IPC::IMessageServer;
 using Velmora::IPC::SocketSession;
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 struct Outcome
 {

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include "FuzzCheck.h"
 
 namespace
 {
@@ -64,11 +65,7 @@ public:
     std::string GetParamName(uint32_t) const override { return {}; }
 };
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 int64_t LeadingNumber(const rapidxml::xml_node<>& inNode, const char* inName)
 {

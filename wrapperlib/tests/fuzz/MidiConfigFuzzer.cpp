@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include "FuzzCheck.h"
 
 namespace {
 
@@ -35,11 +36,7 @@ public:
     }
 };
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 } // namespace
 

@@ -24,17 +24,14 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "FuzzCheck.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 fs::path& Folder()
 {

@@ -9,16 +9,13 @@
 #include <cstdlib>
 #include <string_view>
 #include <vector>
+#include "FuzzCheck.h"
 
 namespace {
 
 using namespace Velmora::IPC;
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 std::pair<std::vector<ServiceMessage>, bool> Read(std::string_view inStream, uint8_t inSeed)
 {

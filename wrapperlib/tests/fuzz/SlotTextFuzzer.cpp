@@ -13,17 +13,14 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include "FuzzCheck.h"
 
 namespace {
 
 using namespace Velmora::DeclarativeUI;
 using namespace Velmora::DeclarativeUI::Testing;
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Velmora::Fuzz::Check;
 
 void CheckTokens(std::string_view inArguments)
 {
