@@ -446,7 +446,6 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
             }
             if (!rendered || !IsInitialized() || !IsSampleRateSupported())
                 ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });
-            mRendering.store(false);
         }
     }
     catch (const std::exception& inError)
@@ -464,6 +463,7 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         log.HandleAssertFailure("internal", "false");
         result = kResultFalse;
     }
+    // Lowered here once, whether the block ended normally or by an exception.
     mRendering.store(false);
 
     if (result == kResultOk && data.inputEvents != nullptr)
