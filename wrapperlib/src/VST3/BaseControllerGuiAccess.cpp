@@ -3,6 +3,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "GUI/IGuiParamEditListener.h"
+#include "VST3/VstParam.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
@@ -144,6 +146,52 @@ void BaseController::ResetMidiControllerParam()
 JuceVelmoraLib::PresetData BaseController::GetCurrentPresetData() const
 {
     return mPresetManager != nullptr ? mPresetManager->GetCurrentPresetData() : JuceVelmoraLib::PresetData{};
+}
+
+bool BaseController::GetParamInfo(ParamId inId, uint8_t& outFlag, int32_t& outItemCount, std::string& outName) const
+{
+    if (inId == kNoParamId || IsInternal(inId))
+        return false;
+    const auto* parameter = dynamic_cast<const VstParam*>(FindParamInCallerSet(inId));
+    if (parameter == nullptr)
+        return false;
+    outFlag = parameter->IsDiscrete() ? 1 : 0;
+    outItemCount = parameter->GetNbItems();
+    outName = parameter->GetName();
+    return true;
+}
+
+namespace {
+
+// The open view, when it listens to the GUI's edits.
+IGuiParamEditListener* EditListenerOf(Steinberg::Vst::EditorView* inView)
+{
+    return dynamic_cast<IGuiParamEditListener*>(inView);
+}
+
+} // namespace
+
+void BaseController::NotifyGuiParamEditStarted(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamEditStarted(inId, inOwnerToken);
+}
+
+void BaseController::NotifyGuiParamEditEnded(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamEditEnded(inId, inOwnerToken);
+}
+
+void BaseController::NotifyGuiParamValueChanged(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamValueChanged(inId, inOwnerToken);
+}
+
+bool BaseController::IsPresetManagerBusy() const
+{
+    return mPresetManager != nullptr && mPresetManager->IsPresetLoading();
 }
 
 } // namespace Velmora::WrapperLib

@@ -13,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -28,11 +29,12 @@ class GuiParamAccess : public testing::Test
 protected:
     GuiParamAccess()
     {
-        // host 0 "Browse Preset"; internal 0 "GUI Size", 1 "MIDI Assign", 2 "MIDI Controller".
+        // host 0 "Browse Preset", 1 "Mode"; internal 0 "GUI Size", 1 "MIDI Assign", 2 "MIDI Controller".
         DefineInstrument(kGuiInstrument, {TestParam::Host("Browse Preset").Default(0.1f),
                                           TestParam::Internal("GUI Size").Default(0.2f),
                                           TestParam::Internal("MIDI Assign").Default(0.0f),
-                                          TestParam::Internal("MIDI Controller").Default(0.75f)});
+                                          TestParam::Internal("MIDI Controller").Default(0.75f),
+                                          TestParam::Host("Mode").Default(0.0f).Items(3)});
         for (uint32_t slot : {0u, 1u})
         {
             SlotData data = mController->MakeSlotData(slot, 0);
@@ -153,6 +155,39 @@ TEST_F(GuiParamAccess, SlotQueries)
 
     // Without a preset manager: an empty preset.
     EXPECT_EQ(mController->GetCurrentPresetData(), JuceVelmoraLib::PresetData{});
+}
+
+TEST_F(GuiParamAccess, ParamInfoDescribesOnlyHostVisibleParameters)
+{
+    struct Case
+    {
+        ParamId mId;
+        bool mFound;
+        uint8_t mFlag;
+        int32_t mItems;
+        std::string mName;
+    };
+    const std::vector<Case> cases = {
+        {MakeParamId(0, 0), true, 0, 0, "Browse Preset"},
+        {MakeParamId(0, 1), true, 1, 3, "Mode"},
+        {MakeParamId(1, 1), true, 1, 3, "Mode"},
+        // Internal parameters are not the host's; unknown identifiers have nothing.
+        {MakeParamId(0, 0, true), false, 9, 9, "untouched"},
+        {MakeParamId(0, 7), false, 9, 9, "untouched"},
+        {MakeParamId(2, 0), false, 9, 9, "untouched"},
+        {kNoParamId, false, 9, 9, "untouched"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mId);
+        uint8_t flag = 9;
+        int32_t items = 9;
+        std::string name = "untouched";
+        EXPECT_EQ(mController->GetParamInfo(entry.mId, flag, items, name), entry.mFound);
+        EXPECT_EQ(flag, entry.mFlag);
+        EXPECT_EQ(items, entry.mItems);
+        EXPECT_EQ(name, entry.mName);
+    }
 }
 
 } // namespace
