@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -155,6 +156,36 @@ TEST_F(GuiParamAccess, SlotQueries)
 
     // Without a preset manager: an empty preset.
     EXPECT_EQ(mController->GetCurrentPresetData(), JuceVelmoraLib::PresetData{});
+}
+
+TEST_F(GuiParamAccess, MacroRequestsReachTheMappingManager)
+{
+    // The instrument has no macros: only the whole-set requests succeed.
+    {
+        LogCapture log;
+        EXPECT_FALSE(mController->GenerateMacrosForPart(1, 7, true));
+        EXPECT_TRUE(log.Contains("Trying to generate macro at 7"));
+    }
+    struct Case
+    {
+        const char* mName;
+        std::function<bool()> mCall;
+        bool mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"all macros", [&] { return mController->GenerateMacrosForPart(2, 0, false); }, true},
+        {"negative macro", [&] { return mController->GenerateMacrosForPart(1, -1, true); }, false},
+        {"reload slot 1", [&] { return mController->ReloadMacrosForPart(1, 0, false); }, true},
+        {"reload one macro", [&] { return mController->ReloadMacrosForPart(0, 2, true); }, true},
+        {"slot beyond the records", [&] { return mController->ReloadMacrosForPart(3, 0, false); }, false},
+        {"negative slot", [&] { return mController->ReloadMacrosForPart(-1, 0, false); }, false},
+        {"negative macro to reload", [&] { return mController->ReloadMacrosForPart(0, -2, true); }, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        EXPECT_EQ(entry.mCall(), entry.mExpected);
+    }
 }
 
 TEST_F(GuiParamAccess, ParamInfoDescribesOnlyHostVisibleParameters)
