@@ -257,6 +257,13 @@ TEST_F(MappingLoad, DefaultMacrosPointAtTheirDestinationsWithRangesAndNames)
     EXPECT_EQ(mController.Target("Macro2_Mapped0"), -1) << "a macro without destinations maps nothing";
     EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Macro 2")), 0.0f);
     EXPECT_EQ(Text("MacroName2"), "Empty");
+
+    // A preset naming an instrument beyond the tables keeps its macro mappings.
+    Preset().mId.mInstrumentKey = 200;
+    LogCapture log;
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, true, false, 0);
+    EXPECT_TRUE(log.Contains("No default macros for instrument 200"));
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
 }
 
 TEST_F(MappingLoad, GenerateMacrosNamesTheMacrosAndKeepsTheShownSlot)
