@@ -14,6 +14,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/OutputMidiManager.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
@@ -802,6 +803,74 @@ protected:
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
+
+public:
+    //--- The instrument's first state and the host's state (message thread).
+    // Gives the slot's preference values to the parameters that keep per-slot values (those whose
+    // kind and size suit), before initialisation also to slot 0's first engine; a "MIDI Channel"
+    // value selects the MIDI channel. A slot above 0 without instrument is skipped.
+    void ApplyPreferenceValues(uint32_t inSlot);
+    // Sets "SlotActive1" + slot - 1 to 1 when the key is not 0, else 0 (slot 1 to 3).
+    void SetSlotActive(uint32_t inSlot, uint32_t inInstrumentKey);
+    // Registers the controller once as listener of its own reserved parameters (runs of several
+    // identifiers only where the parameter exists).
+    void SetUpSelfListening();
+    // Chooses the MIDI controller among the matching devices, the stored name and the generic ones,
+    // and selects it in "MIDI Controller" and the fallback MIDI configuration when it is one of the
+    // parameter's items. The chosen name; none without "MIDI Controller".
+    std::optional<std::string> ChooseMidiController();
+    // Reads the accessibility file into "EnableAccessibility"; without a file, writes the
+    // parameter's state to it. Nothing without the parameter.
+    void SetUpAccessibility();
+    // Writes "1" or "0" to the accessibility file (an unwritable file is left alone) and sets the
+    // process-wide flag.
+    void SaveAccessibilityState(bool inOn);
+    // The last accessibility state read or written by any instance.
+    static bool IsAccessibilityEnabled() noexcept;
+    // 0 until a "MIDI Channel" preference selects one.
+    int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
+    // Null until initialisation makes one.
+    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
+    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager) { mMidiOutputManager = std::move(inManager); }
+
+    // Applies a record as the instrument's state: browser context, the modified mark (only with
+    // inRestoreModified, once initialised) and the preset load. Consumes the reserved keys it
+    // honours. The load's result; 0 when nothing was applied (no preset manager, a forbidden
+    // instrument). std::runtime_error without the preset browser; the state-restore flag is
+    // cleared in every case.
+    int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
+    bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
+
+    //--- IComponent and IEditController: the host's state (host calls; one operation for both halves).
+    // Writes the current preset with its values, parts and the browser, modified and MIDI context.
+    // kResultFalse when the capture failed (logged); what was written stays in the stream.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    // Reads the stream into the state record and has it applied on the message thread (at once when
+    // the caller is there). kResultOk for no stream or an empty one; kResultFalse when the stream
+    // holds no state that reads whole, and then nothing of the current state changes.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // Applies a restored record: the record as state, the saved MIDI controller (outside the
+    // stand-alone application) and the record's MIDI configuration. Message kind 2.
+    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord);
+    // Selects the "MIDI Controller" item that matches a device name, ignoring case and a two-digit
+    // number between spaces; the item 0 when none does. Tells the preset browser the name as given.
+    void SelectMidiControllerByName(std::string_view inName) override;
+    // The controller names older states saved, as the items name them now.
+    static std::string NormaliseSavedControllerName(std::string_view inName);
+    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mStateData; }
+    uint32_t GetStateCallCount() const noexcept { return mStateCallCount; }
+
+protected:
+    // Called after setState handed a state over; nothing here.
+    virtual void OnStateRestored() {}
+    // Message kind 2 with its own copy of the record.
+    void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
+
+    std::unique_ptr<OutputMidiManager> mMidiOutputManager;
+    // setState calls with a stream; numbers the debug dumps.
+    uint32_t mStateCallCount = 0;
 
 private:
     // The slot-context tables GetSlotContext hands out.
