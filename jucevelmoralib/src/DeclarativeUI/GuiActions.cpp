@@ -32,14 +32,6 @@ std::vector<uint32_t> ParamList(const SParameterAttribute& inAttributes)
     return {inAttributes.mParamId};
 }
 
-int32_t ClampToInt(double inValue)
-{
-    if (std::isnan(inValue))
-        return 0;
-    return static_cast<int32_t>(std::clamp(std::trunc(inValue), double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
-}
-
 } // namespace
 
 void ButtonBase::SetToggleState(bool inOn)
@@ -250,7 +242,7 @@ void DiscreteSignalConverter::Emit(int32_t inIndex)
     else if (index < mNumbers.size())
     {
         if (mType == e_void_int)
-            mIntOutput(ClampToInt(mNumbers[index]));
+            mIntOutput(XMLUtils::TruncateToInt32(mNumbers[index]));
         else
             mDoubleOutput(mNumbers[index]);
     }
@@ -287,7 +279,7 @@ std::unique_ptr<DiscreteConstantConverter> DiscreteConstantConverter::Create(con
     const auto found = constants.find(name);
     if (found == constants.end())
         return nullptr;
-    return std::make_unique<DiscreteConstantConverter>(inNode, inTitle, ioShared, ClampToInt(found->second));
+    return std::make_unique<DiscreteConstantConverter>(inNode, inTitle, ioShared, XMLUtils::TruncateToInt32(found->second));
 }
 
 DiscreteConstantConverter::DiscreteConstantConverter(const XmlNode& inNode, const std::string& inTitle,
@@ -314,7 +306,7 @@ std::unique_ptr<ParamChangedNotifier> ParamChangedNotifier::Create(const XmlNode
                                                            ioShared.GetDoubleConstants(), 1500.0,
                                                            std::numeric_limits<double>::max());
     return std::make_unique<ParamChangedNotifier>(ioShared.GetParameterControllerGenerator(), ids, inTitle,
-                                                  ClampToInt(interval));
+                                                  XMLUtils::TruncateToInt32(interval));
 }
 
 ParamChangedNotifier::ParamChangedNotifier(IParameterControllerGenerator* inGenerator,

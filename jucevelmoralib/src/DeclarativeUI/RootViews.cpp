@@ -254,7 +254,8 @@ void BaseView::RebuildHelper::timerCallback()
         target->GetBuilder()->OpenDebugWindow(false);
         if (Debug::DebugWindow* reopened = target->GetBuilder()->GetDebugWindow())
             reopened->setBounds(bounds);
-        target->grabKeyboardFocus();
+        if (target->isShowing())
+            target->grabKeyboardFocus();
     }
 }
 

@@ -22,11 +22,6 @@ using xml_tools::NameOf;
 using xml_tools::ValueOf;
 using XmlNode = rapidxml::xml_node<>;
 
-std::string RequiredText(const SShared& inShared, const XmlNode& inNode, std::string_view inName)
-{
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
-}
-
 bool ReadBool(const SShared& inShared, const XmlNode& inNode, std::string_view inName, bool inDefault)
 {
     return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, inDefault, inShared.GetDoubleConstants());
@@ -75,10 +70,10 @@ bool UIBuilder::BuildActionNode(const XmlNode& inNode)
         BuildConnectNode(inNode);
     else if (tag == "multi_connect")
         BuildMultiConnectNode(inNode);
-    else if (tag == "accessibilitylayer")
-        return true;
     else
         CreateAction(inNode, tag);
+    if (tag == "accessibilitylayer")
+        return true;
     const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     // The times are 32-bit sums that wrap, as the report reads them.
     auto& total = mActionTimes[tag];
@@ -94,8 +89,8 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
     std::string signal;
     std::string source;
     Signals* sources = XMLUtils::GetConnectorSource(mShared, &inNode, signal, source);
-    const std::string slot = RequiredText(mShared, inNode, "slot");
-    const std::string dest = RequiredText(mShared, inNode, "dest");
+    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode);
+    const std::string dest = XMLUtils::GetRequiredStringAttribute(mShared, "dest", inNode);
     const bool subname = ReadBool(mShared, inNode, "subname", false);
     // Without a source there is nothing to connect; skipping it would hide a broken description.
     if (sources == nullptr)
@@ -121,8 +116,8 @@ void UIBuilder::BuildConnectNode(const XmlNode& inNode)
 
 void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
 {
-    const std::string signal = RequiredText(mShared, inNode, "signal");
-    const std::string slot = RequiredText(mShared, inNode, "slot");
+    const std::string signal = XMLUtils::GetRequiredStringAttribute(mShared, "signal", inNode);
+    const std::string slot = XMLUtils::GetRequiredStringAttribute(mShared, "slot", inNode);
     const bool self = ReadBool(mShared, inNode, "self_connection", true);
     std::vector<std::string> sources;
     std::vector<std::string> destinations;
@@ -159,8 +154,11 @@ void UIBuilder::BuildMultiConnectNode(const XmlNode& inNode)
 
 void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
 {
-    const std::string title = RequiredText(mShared, inNode, "title");
+    const std::string title = XMLUtils::GetRequiredStringAttribute(mShared, "title", inNode);
     VLOG("gui", CLog::kNotice, "[XML] Add actions ", inTag, " (", title, ")");
+    // Not an action: the accessibility layers are declared to their manager.
+    if (inTag == "accessibilitylayer")
+        return;
     std::unique_ptr<ISmartComponentListener> action;
     // The hash picks the row; the text confirms it, so a colliding tag is not taken for another.
     const auto is = [&](uint64_t inHash, std::string_view inText) { return inTag == inText && HashTag(inTag) == inHash; };

@@ -33,12 +33,12 @@ int Percentage(const std::string& inText)
     return std::stoi(inText.substr(0, inText.empty() ? 0 : inText.size() - 1));
 }
 
-int32_t Truncated(double inValue)
+// The position of the named resolution, or the list's length.
+size_t IndexOf(const std::vector<ResolutionRecord>& inList, const std::string& inName)
 {
-    if (std::isnan(inValue))
-        return 0;
-    return static_cast<int32_t>(std::clamp(std::trunc(inValue), double(std::numeric_limits<int32_t>::min()),
-                                           double(std::numeric_limits<int32_t>::max())));
+    return static_cast<size_t>(
+        std::find_if(inList.begin(), inList.end(), [&](const ResolutionRecord& inRecord) { return inRecord.mName == inName; }) -
+        inList.begin());
 }
 
 } // namespace
@@ -83,8 +83,8 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* inNode)
         record.mName = std::string(ValueOf(XMLUtils::RequireAttribute("name", child, nullptr)));
         record.mPath = XMLUtils::GetAttributeString("path", child, nullptr, record.mName);
         const auto& constants = mShared.GetDoubleConstants();
-        record.mWidth = Truncated(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("w", child, nullptr, "0"), constants));
-        record.mHeight = Truncated(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("h", child, nullptr, "0"), constants));
+        record.mWidth = XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("w", child, nullptr, "0"), constants));
+        record.mHeight = XMLUtils::TruncateToInt32(ArithmeticExpression::Evaluate(XMLUtils::GetAttributeString("h", child, nullptr, "0"), constants));
         list.push_back(std::move(record));
     }
     IParameterController* controller = GetSizeController();
@@ -123,7 +123,7 @@ void UIBuilder::SetResolution(const std::string& inName)
 
     const auto& list = mShared.mResolutions;
     mShared.mCurrentResolution = inName;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const ResolutionRecord& inRecord) { return inRecord.mName == inName; });
+    const auto found = list.begin() + static_cast<std::ptrdiff_t>(IndexOf(list, inName));
     if (found == list.end())
     {
         if (!inName.empty())
@@ -149,8 +149,7 @@ void UIBuilder::SetResolution(const std::string& inName)
 void UIBuilder::UpdateRootCompSize()
 {
     const auto& list = mShared.mResolutions;
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const ResolutionRecord& inRecord) { return inRecord.mName == mShared.mCurrentResolution; });
+    const auto found = list.begin() + static_cast<std::ptrdiff_t>(IndexOf(list, mShared.mCurrentResolution));
     // Only ever asked for a listed resolution; anything else leaves the view as it is.
     if (found == list.end())
         return;
@@ -180,8 +179,7 @@ void UIBuilder::UpdateRootCompSize()
 void UIBuilder::UpdateImageResolution()
 {
     const auto& list = mShared.mResolutions;
-    const auto found = std::find_if(list.begin(), list.end(),
-                                    [&](const ResolutionRecord& inRecord) { return inRecord.mName == mShared.mCurrentResolution; });
+    const auto found = list.begin() + static_cast<std::ptrdiff_t>(IndexOf(list, mShared.mCurrentResolution));
     if (found == list.end())
         return;
     const int wanted = Percentage(found->mName);
@@ -202,9 +200,7 @@ void UIBuilder::UpdateImageResolution()
 bool UIBuilder::SelectNextResolution()
 {
     const auto& list = mShared.mResolutions;
-    const auto index = static_cast<size_t>(
-        std::find_if(list.begin(), list.end(), [&](const ResolutionRecord& inRecord) { return inRecord.mName == mShared.mCurrentResolution; }) -
-        list.begin());
+    const size_t index = IndexOf(list, mShared.mCurrentResolution);
     if (index + 1 >= list.size())
         return false;
     SetResolution(list[index + 1].mName);
@@ -214,9 +210,7 @@ bool UIBuilder::SelectNextResolution()
 bool UIBuilder::SelectPreviousResolution()
 {
     const auto& list = mShared.mResolutions;
-    const auto index = static_cast<size_t>(
-        std::find_if(list.begin(), list.end(), [&](const ResolutionRecord& inRecord) { return inRecord.mName == mShared.mCurrentResolution; }) -
-        list.begin());
+    const size_t index = IndexOf(list, mShared.mCurrentResolution);
     if (index == 0)
         return false;
     SetResolution(list[index - 1].mName);

@@ -236,6 +236,8 @@ TEST_F(Actions, FailuresNameWhatIsWrong)
         {R"(<multi_connect signal="Changed" slot="Set"><src name="Z"/><dest name="C"/></multi_connect>)",
          "[multi_connect] Connector src (Z) not found on component or listener"},
         {R"(<signal-dispatcher title="T"/>)", "Actions - Node not existing signal-dispatcher title = T"},
+        // Same hash as "tabbed_group": the text decides.
+        {R"(<tabbed_grovO title="T"/>)", "Actions - Node not existing tabbed_grovO title = T"},
         {R"(<receiver title="A"/>)", "Name already used for component A."},
         {R"(<receiver title="T"/><listener title="T"/>)", "ComponentListener T already found."},
     };
@@ -428,7 +430,12 @@ TEST_F(Actions, NotifierIntervalReading)
 {
     builder.GetShared().GetDoubleConstants()["HALF"] = 125.45;
     const std::vector<std::pair<std::string, int32_t>> cases = {
-        {"", 1500}, {R"(timer-interval="250.9")", 250}, {R"(timer-interval="HALF*2")", 250}, {R"(timer-interval="0")", 0}};
+        {"", 1500},
+        {R"(timer-interval="250.9")", 250},
+        {R"(timer-interval="HALF*2")", 250},
+        {R"(timer-interval="0")", 0},
+        // No upper limit is set; a value beyond 32 bits is held to them instead of wrapping.
+        {R"(timer-interval="1e12")", 2147483647}};
     int n = 0;
     for (const auto& [attribute, interval] : cases)
     {

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLNodeSearch.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
@@ -34,16 +35,6 @@ public:
     Observer() : ISmartComponentListener("observer") {}
 };
 
-// The desktop of the virtual server has no window manager: the debug window stays off it.
-class DeskBuilder : public Testing::WithFakeParameters<UIBuilder>
-{
-public:
-    using WithFakeParameters::WithFakeParameters;
-
-protected:
-    void PlaceDebugWindow(Debug::DebugWindow& ioWindow) override { ioWindow.setBounds(100, 100, 500, 680); }
-};
-
 class DeveloperTools : public ::testing::Test
 {
 protected:
@@ -61,7 +52,7 @@ protected:
     NoPresets presets;
     Testing::FakeMidiAssignmentManager midi;
     std::vector<std::unique_ptr<SmartComponent>> components;
-    DeskBuilder builder{presets, midi, nullptr, 0};
+    Testing::DeskBuilder builder{presets, midi, nullptr, 0};
 };
 
 TEST_F(DeveloperTools, ModesFollowTheirMarkerFiles)

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
@@ -26,24 +27,6 @@ using namespace Velmora::DeclarativeUI;
 using Testing::ThrownText;
 
 namespace {
-
-class Preferences : public JuceVelmoraLib::IPresetManager
-{
-public:
-    bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int inSlot) const override
-    {
-        const auto found = mValues.find(std::to_string(inSlot) + "/" + std::string(inKey));
-        if (found == mValues.end())
-            return false;
-        outValue = found->second;
-        return true;
-    }
-    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool, int inSlot) override
-    {
-        mValues[std::to_string(inSlot) + "/" + std::string(inKey)] = std::string(inValue);
-    }
-    std::map<std::string, std::string> mValues;
-};
 
 // The display and the image manager through seams: one display of scale 1 under the virtual server.
 class SizedBuilder : public Testing::WithFakeParameters<UIBuilder>
@@ -103,7 +86,7 @@ protected:
 
     Testing::TempFolder temp{"sizes"};
     std::filesystem::path folder;
-    Preferences presets;
+    Testing::RecordingPreferences presets;
     Testing::FakeMidiAssignmentManager midi;
     JuceVelmoraLib::VelmoraContext context;
     SmartComponent root{"root"};
@@ -234,7 +217,7 @@ TEST_F(Skins, DiscoveryListsSkinFilesButNotSubskins)
     EXPECT_EQ(SkinConstant(), "<none>");
 
     // A stored subskin selects the skin that uses it.
-    presets.mValues["0/__SKIN__"] = "DarkLite";
+    presets.mPreferences["0/__SKIN__"] = "DarkLite";
     builder.DiscoverSkins();
     EXPECT_EQ(builder.GetShared().mCurrentSkin, "Dark");
     EXPECT_EQ(SkinConstant(), "Dark");
@@ -242,7 +225,7 @@ TEST_F(Skins, DiscoveryListsSkinFilesButNotSubskins)
 
 TEST_F(Skins, ARemovedStoredSkinFallsBackToTheDescriptionsDefault)
 {
-    presets.mValues["0/__SKIN__"] = "Gone";
+    presets.mPreferences["0/__SKIN__"] = "Gone";
     Testing::LogCapture log;
     builder.DiscoverSkins();
     EXPECT_TRUE(log.Contains("Stored skin Gone no longer exists"));
@@ -252,7 +235,7 @@ TEST_F(Skins, ARemovedStoredSkinFallsBackToTheDescriptionsDefault)
     documents.push_back(xml_tools::ParseString(R"(<constants><string name="__SKIN__" value="Light"/></constants>)"));
     builder.BuildConstantsAndMacrosNode(documents.back().GetFirstElement(), true);
     EXPECT_EQ(builder.GetShared().mCurrentSkin, "Light");
-    EXPECT_EQ(presets.mValues.at("0/__SKIN__"), "Light");
+    EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Light");
 }
 
 TEST_F(Skins, SkinFilesMustNameTheirSubskins)
@@ -265,19 +248,19 @@ TEST_F(Skins, SettingASkinStoresItAndRebuildsWhenAsked)
 {
     builder.DiscoverSkins();
     builder.SetSkin("Nope", true);
-    EXPECT_TRUE(presets.mValues.empty());
+    EXPECT_TRUE(presets.mPreferences.empty());
     builder.SetSkin("Light", false);
-    EXPECT_EQ(presets.mValues.at("0/__SKIN__"), "Light");
+    EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Light");
     EXPECT_EQ(builder.rebuilds, 0);
     builder.SetSkin("Dark", true);
-    EXPECT_EQ(presets.mValues.at("0/__SKIN__"), "Dark");
+    EXPECT_EQ(presets.mPreferences.at("0/__SKIN__"), "Dark");
     EXPECT_EQ(builder.rebuilds, 1);
 }
 
 TEST_F(Skins, SecondSlotTakesTheOnlySkinOrNone)
 {
-    Preferences stored;
-    stored.mValues["0/__SKIN__"] = "Gone";
+    Testing::RecordingPreferences stored;
+    stored.mPreferences["0/__SKIN__"] = "Gone";
     SizedBuilder second(stored, midi, nullptr, 1);
     second.GetShared().SetSyntaxVersion(2);
     second.DiscoverSkins();

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
@@ -83,16 +84,6 @@ public:
     int rebuilds = 0;
 };
 
-// The desktop of the virtual server has no window manager: the debug window stays off it.
-class DeskBuilder : public Testing::WithFakeParameters<UIBuilder>
-{
-public:
-    using WithFakeParameters::WithFakeParameters;
-
-protected:
-    void PlaceDebugWindow(Debug::DebugWindow& ioWindow) override { ioWindow.setBounds(100, 100, 500, 680); }
-};
-
 class RootViews : public ::testing::Test
 {
 protected:
@@ -119,7 +110,7 @@ protected:
     ProductInfo presets;
     Testing::FakeMidiAssignmentManager midi;
     RecordingViewComp view{"View"};
-    DeskBuilder builder{presets, midi, &view, 0};
+    Testing::DeskBuilder builder{presets, midi, &view, 0};
 };
 
 TEST_F(RootViews, WatchedFilesAreReadPairByPair)
@@ -163,9 +154,10 @@ TEST_F(RootViews, TwoRequestsWithinTheDelayRebuildOnce)
     builder.OpenDebugWindow(false);
     builder.GetDebugWindow()->setBounds(120, 130, 300, 400);
 
+    // Nothing is dispatched between the two requests: the second comes well within the delay.
     base.RequestRebuild();
-    PumpFor(std::chrono::milliseconds(50));
     base.RequestRebuild();
+    EXPECT_EQ(base.rebuilds, 0);
     PumpFor(std::chrono::milliseconds(600));
     EXPECT_EQ(base.rebuilds, 1);
     EXPECT_EQ(announced, 2);
@@ -179,6 +171,12 @@ TEST_F(RootViews, TheViewShowsTheLoadingErrorAndFollowsRenderingRequests)
 {
     // A description that does not exist leaves the builder with its error.
     EXPECT_FALSE(builder.BuildUI((folder / "missing.xml").string(), "", "", false, nullptr));
+    {
+        const BaseView gone(&builder, nullptr, true);
+        EXPECT_EQ(builder.GetBaseView(), &gone);
+    }
+    // The builder never keeps a base view that is gone.
+    EXPECT_EQ(builder.GetBaseView(), nullptr);
     BaseView base(&builder, nullptr, true);
     view.SetBaseView(&base);
     EXPECT_EQ(view.getParentComponent(), &base);
