@@ -21,7 +21,7 @@ using XmlNode = rapidxml::xml_node<>;
 
 std::string Expanded(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName)
 {
-    return inShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inName, &inNode, nullptr)));
+    return XMLUtils::GetRequiredStringAttribute(inShared, inName, inNode);
 }
 
 // The style an element names with "predefined-style", or null.

@@ -36,18 +36,23 @@ private:
     std::string mSharedName;
 };
 
+// One size of the editor: its name (a percentage such as "90%", also the size parameter's item),
+// the image set that suits it (also a percentage) and the root view's size.
 struct ResolutionRecord
 {
     std::string mName;
-    float mScale = 1.0f;
-    std::string mFolder;
+    std::string mPath;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
 };
 
+// One skin file of "gui_xml/skins/": its name without folder and extension, the name menus show, and
+// the file it uses as its subskin (empty when none).
 struct SkinRecord
 {
     std::string mName;
-    std::string mFolder;
-    std::string mFile;
+    std::string mDisplayName;
+    std::string mSubskin;
 };
 
 // The shared context of one GUI build: constants, styles, the named components and actions, the

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
+#include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
@@ -417,8 +418,10 @@ void UIBuilder::ReadSkinMacro(const XmlNode& inChild)
     if (!known)
         VELMORA_THROW("[UIBuilder] Default value for __SKIN__ macro is not a valid skin (" + mShared.mCurrentSkin + ")");
     std::string stored;
-    if (mShared.GetSlotIndex() == 0 && !mPresetManager.GetSlotStringPreference("__SKIN__", stored, 0))
+    if (mShared.GetSlotIndex() == 0 &&
+        (mStoredSkinDropped || !mPresetManager.GetSlotStringPreference("__SKIN__", stored, 0)))
         mPresetManager.SetSlotStringPreference("__SKIN__", mShared.mCurrentSkin, true, 0);
+    mStoredSkinDropped = false;
 }
 
 void UIBuilder::ReadSizeMacro(const XmlNode& inChild)

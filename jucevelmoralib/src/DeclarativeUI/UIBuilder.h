@@ -12,14 +12,20 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 namespace juce {
 class Component;
 }
+
+namespace Velmora::Debug {
+class DebugWindow;
+} // namespace Velmora::Debug
 
 namespace Velmora::JuceVelmoraLib {
 class ColorSelector;
@@ -44,6 +50,8 @@ class ISampleMemory;
 class ITextTooltipListener;
 class SmartComponent;
 class TooltipManager;
+class ISmartComponentListener;
+class BaseView;
 
 // Turns one GUI description into the editor's component tree under a root view. The driver reads
 // the description's top-level elements in a fixed order (skins, constants, look-and-feel,
@@ -85,6 +93,11 @@ public:
     // A "template-xml-file" element: the file's constants, then its templates.
     void BuildTemplateXMLFileNode(const XmlNode& inNode);
     bool BuildActionsNode(const XmlNode& inNode);
+    // Declares a tab group's tabs ("controller" children) and its first selection ("default").
+    void BuildTabbedGroupActions(ISmartComponentListener* ioAction, const XmlNode& inNode, const std::string& inTitle);
+    // A discrete converter, its input and output connected from the node's connector attributes.
+    std::unique_ptr<ISmartComponentListener> BuildDiscreteConverter(const XmlNode& inNode, const std::string& inTitle,
+                                                                    bool inFromParam);
 
     // Loaders of further description files. A file must have a root element; the checked forms
     // refuse another syntax version than the description's.
@@ -174,11 +187,69 @@ public:
     // The file's path relative to the resources folder.
     std::string RelativeToResources(const std::string& inPath) const;
 
+    // Resolutions: the "resolutions" element (or none) into the list, checked against the size
+    // parameter's items when one is set.
+    virtual void BuildResolutionsNode(const XmlNode* inNode);
+    // Selects the resolution: the size parameter follows (slot 0), then the image set and the root's
+    // size and scale; listeners are told. An unknown name keeps the root at the last listed size.
+    virtual void SetResolution(const std::string& inName);
+    virtual void UpdateRootCompSize();
+    virtual void UpdateImageResolution();
+    bool SelectNextResolution();
+    bool SelectPreviousResolution();
+    // The largest resolution that fits the display showing the editor.
+    void SelectResolutionForDisplay();
+    void SelectResolutionForArea(int32_t inWidth, int32_t inHeight, float inScale);
+    class ResolutionListener
+    {
+    public:
+        virtual ~ResolutionListener() = default;
+        virtual void OnResolutionChanged() = 0;
+    };
+    // Not owned; told after every successful change, in the order added.
+    void AddResolutionListener(ResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
+    void SetImageResolutionSwitching(bool inOn) noexcept { mSwitchImageResolution = inOn; }
+    struct DisplayArea
+    {
+        int32_t mWidth = 0;
+        int32_t mHeight = 0;
+        float mScale = 1.0f;
+    };
+
+    // Developer modes: on while "<mode>mode.txt" exists in the program-data "Velmora" folder.
+    static bool IsModeEnabled(std::string_view inMode);
+    // The debug window observes every component registered when it opens.
+    void OpenDebugWindow(bool inDeveloper);
+    void ToggleDebugWindow(bool inDeveloper);
+    Debug::DebugWindow* GetDebugWindow() const noexcept { return mDebugWindow.get(); }
+    // Exchange the observer attached to every registered component (none detaches).
+    void SetDebugObserver(ISmartComponentListener* inObserver);
+    void SetComponentsObserver(ISmartComponentListener* inObserver);
+    ISmartComponentListener* GetDebugObserver() const noexcept { return mDebugObserver; }
+    bool IsDebugObserved(const SmartComponent* inComponent) const { return mDebugObserved.contains(inComponent); }
+    // The root view that shows this builder's tree (set by the base view), or none.
+    BaseView* GetBaseView() const noexcept { return mBaseView; }
+    void SetBaseView(BaseView* inBaseView) noexcept { mBaseView = inBaseView; }
+
+    // Skins: the folder among the resource folders that holds the skin files.
+    virtual std::string GetSkinsFolder() const { return "gui_xml/skins/"; }
+    // Stores the choice of a listed skin other than the current one and, when asked, rebuilds.
+    void SetSkin(const std::string& inName, bool inRebuild);
+
 protected:
-    // The readers the rest of the editor fills; here they read nothing.
-    virtual void DiscoverSkins() {}
+    // The skins of "gui_xml/skins/" and the current one, from the slot 0 preference "__SKIN__".
+    virtual void DiscoverSkins();
+    // The reader the rest of the editor fills; here it reads nothing.
     virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
-    virtual void BuildResolutionsNode(const XmlNode* /*inNode*/) {}
+    // The usable area and scale of the display that shows the root view's origin.
+    virtual std::optional<DisplayArea> FindRootDisplay() const;
+    // Switches the image manager to an image set.
+    virtual void SetImageSet(const std::string& inPath);
+    // Puts the new debug window on the desktop at its place, with the native title bar.
+    virtual void PlaceDebugWindow(Debug::DebugWindow& ioWindow);
+    // The skin menu's rebuild through the base view: the watched files copied, then the rebuild
+    // requested. Nothing without a base view.
+    virtual void RequestSkinRebuild();
 
     // One child of "sharedcomponents": the tooltip display, the message manager, style and template
     // files, single styles, the colour picker, sample memories, "dialog_midi_assign" (nothing); other
@@ -208,8 +279,12 @@ protected:
                                                                          const std::string& inName,
                                                                          bool& ioBuildChildren);
     virtual std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName);
-    // One child of "actions"; false reports a failure without stopping.
-    virtual bool BuildActionNode(const XmlNode& /*inNode*/) { return true; }
+    // One child of "actions": a nested "actions", "connect", "multi_connect", or an action created
+    // and registered under its title. Failures throw.
+    virtual bool BuildActionNode(const XmlNode& inNode);
+    // Actions that derived builders add; none here.
+    virtual std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& /*inNode*/,
+                                                                         const std::string& /*inTitle*/);
 
     // Per-tag build times (microseconds), reported after each build.
     std::map<std::string, int32_t, std::less<>> mComponentTimes;
@@ -238,6 +313,14 @@ private:
     void BuildTextTooltip();
     void BuildMessageManager(const XmlNode& inNode);
     void PlaceMessageManager();
+    void BuildConnectNode(const XmlNode& inNode);
+    void BuildMultiConnectNode(const XmlNode& inNode);
+    void CreateAction(const XmlNode& inNode, std::string_view inTag);
+    IParameterController* GetSizeController();
+    void ReadSkinFile(const std::string& inPath, std::vector<std::string>& ioSubskins);
+    void CloseDebugWindow();
+    // Detaches the observer from every registered component.
+    void DetachObserver(ISmartComponentListener*& ioObserver, bool inDebug);
 
     JuceVelmoraLib::IPresetManager& mPresetManager;
     JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
@@ -259,6 +342,18 @@ private:
     // passes); released when BuildUI ends.
     std::vector<std::unique_ptr<Document>> mStyleDocuments;
     std::vector<std::unique_ptr<rapidxml::xml_document<>>> mStyleCopies;
+    bool mResolutionGuard = false;
+    bool mSwitchImageResolution = true;
+    std::vector<ResolutionListener*> mResolutionListeners;
+    // A stored skin that no longer exists is replaced by the description's default.
+    bool mStoredSkinDropped = false;
+    BaseView* mBaseView = nullptr;
+    ISmartComponentListener* mComponentsObserver = nullptr;
+    ISmartComponentListener* mDebugObserver = nullptr;
+    std::unordered_set<const SmartComponent*> mDebugObserved;
+    std::unique_ptr<Debug::DebugWindow> mDebugWindow;
+    // The actions registered in the action table belong to the builder.
+    std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
     // Shared components. The tooltip managers are declared last so that they go before the displays
     // they show in.
     std::unique_ptr<juce::Component> mTooltipDisplay;

@@ -496,6 +496,20 @@ int32_t GetIntAttribute(std::string_view inName, const XmlNode* inNode, int32_t 
     return GetAttribute<int32_t>(inName, inNode, nullptr, sNoConstants, inDefault, inMaximum);
 }
 
+std::string GetRequiredStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                                       const XmlNode& inNode)
+{
+    return inShared.SubstituteConstants(xml_tools::ValueOf(RequireAttribute(inName, &inNode, nullptr)));
+}
+
+int32_t TruncateToInt32(double inValue) noexcept
+{
+    if (std::isnan(inValue))
+        return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(inValue), double(std::numeric_limits<int32_t>::min()),
+                                           double(std::numeric_limits<int32_t>::max())));
+}
+
 } // namespace Velmora::XMLUtils
 
 namespace Velmora::xml_tools {

@@ -226,6 +226,13 @@ DeclarativeUI::Signals* GetConnectorSource(const DeclarativeUI::BasicShared& inS
 DeclarativeUI::Slots* GetConnectorDestination(const DeclarativeUI::BasicShared& inShared, const XmlNode* inNode,
                                               std::string& outSlot, std::string& outDestination);
 
+// A required attribute of the node with its text constants substituted.
+std::string GetRequiredStringAttribute(const DeclarativeUI::BasicShared& inShared, std::string_view inName,
+                                       const XmlNode& inNode);
+
+// The value cut toward zero and held to the 32-bit range; 0 for a NaN.
+int32_t TruncateToInt32(double inValue) noexcept;
+
 } // namespace Velmora::XMLUtils
 
 namespace Velmora::xml_tools {

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
+#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
@@ -31,23 +32,7 @@ using Testing::ThrownText;
 
 namespace {
 
-class RecordingPresetManager : public JuceVelmoraLib::IPresetManager
-{
-public:
-    bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int inSlot) const override
-    {
-        const auto found = mPreferences.find(std::to_string(inSlot) + "/" + std::string(inKey));
-        if (found == mPreferences.end())
-            return false;
-        outValue = found->second;
-        return true;
-    }
-    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool, int inSlot) override
-    {
-        mPreferences[std::to_string(inSlot) + "/" + std::string(inKey)] = std::string(inValue);
-    }
-    std::map<std::string, std::string> mPreferences;
-};
+using RecordingPresetManager = Testing::RecordingPreferences;
 
 // Builds every "box" leaf of the components as a plain component; a "fail" leaf throws.
 class TestBuilder : public Testing::WithFakeParameters<UIBuilder>

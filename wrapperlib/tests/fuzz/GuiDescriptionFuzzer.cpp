@@ -1,12 +1,14 @@
 // Feeds arbitrary GUI descriptions to UIBuilder::BuildUIFromXML over a fixture context: resource
-// files with constants and templates to include, parameters with items, skins, and a builder that
-// adds a plain and a parameter-bound widget (through its parameter attributes and view) to the
-// widget factory, stand-ins for the shared components' tooltip objects, message manager and sample
-// memories, and records every action. The bytes are also read as picture and strip headers. The
-// first byte picks the slot, the hosted flag and strict parameter names.
+// files with constants and templates to include, parameters with items, skin files, and a builder
+// that adds a plain and a parameter-bound widget (through its parameter attributes and view) to the
+// widget factory, an action with signals and slots to the actions, stand-ins for the shared
+// components' tooltip objects, message manager and sample memories, and records every action. The
+// bytes are also read as picture and strip headers. The first byte picks the slot, the hosted flag
+// and strict parameter names.
 // A build must end with no current file and no template left and with a registered message manager
 // that is alive, never crash or hang; what was built is painted.
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
@@ -128,7 +130,25 @@ protected:
         return view;
     }
 
-    bool BuildActionNode(const XmlNode& inNode) override { return inNode.first_attribute() != nullptr; }
+    // "relay": an action that is a signal source and a destination.
+    std::unique_ptr<ISmartComponentListener> CreateProductAction(const XmlNode& inNode, const std::string& inTitle) override
+    {
+        if (xml_tools::NameOf(inNode) != "relay")
+            return nullptr;
+        auto relay = std::make_unique<Relay>(inTitle);
+        return relay;
+    }
+
+    class Relay : public ISmartComponentListener, public Signals, public Slots
+    {
+    public:
+        explicit Relay(const std::string& inTitle) : ISmartComponentListener(inTitle)
+        {
+            RegisterSignal<void(int)>("Changed", e_void_int, &mChanged);
+            RegisterSlot<void(int)>("Set", e_void_int, [this](int inValue) { mChanged(inValue); });
+        }
+        boost::signals2::signal<void(int)> mChanged;
+    };
 };
 
 void WriteFixture(const std::string& inName, const std::string& inText)
@@ -161,6 +181,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         </predefined-styles><components x="2" y="2" w="40" h="30"><box title="inner" predefined-style="Local"/>
         <glower title="glow" x="0" y="0" w="20" h="10" glow-thickness="2" glow-color="#FF00FF">
         <box title="glowing" x="2" y="2" w="5" h="5"/></glower></components><actions><a b="c"/></actions></rootnode>)");
+    std::filesystem::create_directories(gFolder / "gui_xml" / "skins");
+    WriteFixture("gui_xml/skins/Dark.xml", R"(<rootnode><skin display-name="Dark"><subskin filename="DarkAlt"/></skin></rootnode>)");
+    WriteFixture("gui_xml/skins/DarkAlt.xml", R"(<rootnode/>)");
+    WriteFixture("gui_xml/skins/Light.XML", R"(<rootnode><skin/></rootnode>)");
+    WriteFixture("gui_xml/skins/Next.xml", R"(<rootnode syntax_version="2"><skin/></rootnode>)");
     Resources::GetInstance().AddNewResourcesPath(gFolder.string());
     return 0;
 }

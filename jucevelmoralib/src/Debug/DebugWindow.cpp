@@ -1,0 +1,21 @@
+#include "jucevelmoralib/src/Debug/DebugWindow.h"
+
+namespace Velmora::Debug {
+
+DebugWindow::DebugWindow(JuceVelmoraLib::IPresetManager& inPresetManager, bool inDeveloper)
+    : juce::DocumentWindow("Debug Tool Window", juce::Colour(0xFF1B1B20u), juce::DocumentWindow::allButtons, false),
+      mPresetManager(inPresetManager),
+      mDeveloper(inDeveloper)
+{
+}
+
+DebugWindow::~DebugWindow() = default;
+
+void DebugWindow::closeButtonPressed()
+{
+    // The action destroys this window: nothing may run after it.
+    if (mCloseAction)
+        mCloseAction();
+}
+
+} // namespace Velmora::Debug

@@ -1,0 +1,120 @@
+#pragma once
+
+// The two components at the top of every editor built from a GUI description: the base view that the
+// editor puts into the host's window, and the view component of one slot, the root of the built tree.
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <boost/signals2/signal.hpp>
+
+#include <atomic>
+#include <functional>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace Velmora::DeclarativeUI {
+
+class UIBuilder;
+class BaseView;
+
+// The root of one slot's component tree ("View Component"). Emits "GuiWillRebuild" before a rebuild;
+// its slot "SetOpenGLRendering" stops frames with any value but 0. Shows the GUI loading error when
+// linked to its base view.
+class ViewComp : public SmartComponent, public juce::DragAndDropContainer
+{
+public:
+    // Opens a web address; true when it was handed to the desktop.
+    using UrlOpener = std::function<bool(const std::string&)>;
+
+    explicit ViewComp(const std::string& inName);
+    ~ViewComp() override;
+
+    void SetBaseView(BaseView* inBaseView);
+    BaseView* GetBaseView() const noexcept { return mBaseView.getComponent(); }
+    void EmitGuiWillRebuild() { mGuiWillRebuild(); }
+
+    // Read by the render thread as well.
+    bool IsRenderingEnabled() const noexcept { return mRenderingEnabled.load(std::memory_order_acquire); }
+    bool IsResizing() const noexcept { return mResizing; }
+    void SetResizing(bool inResizing) noexcept { mResizing = inResizing; }
+    void SetRepaintHighlight(bool inOn) noexcept { mRepaintHighlight = inOn; }
+
+    // The reinstall action of the loading error: the product's "ResourcesUrl", when it is a web
+    // address, through the opener. True in every case, as the popup's buttons expect.
+    bool Reinstall();
+    void SetUrlOpener(UrlOpener inOpener) { mUrlOpener = std::move(inOpener); }
+    // Runs xdg-open with the address as its only argument.
+    static bool OpenWithDesktop(const std::string& inUrl);
+
+    void resized() override;
+    void paintOverChildren(juce::Graphics& ioGraphics) override;
+
+protected:
+    // Shows the loading error; the toolkit's asynchronous alert box, whose "Reinstall" runs Reinstall.
+    virtual void ShowLoadingError(const std::string& inError);
+    void FitBaseView();
+
+private:
+    JuceVelmoraLib::VelmoraContext mContext;
+    std::atomic<bool> mRenderingEnabled{true};
+    // Either view may go first: both pointers clear themselves.
+    juce::Component::SafePointer<BaseView> mBaseView;
+    bool mResizing = false;
+    float mReferenceWidth = 0.0f;
+    bool mRepaintHighlight = false;
+    boost::signals2::signal<void()> mGuiWillRebuild;
+    UrlOpener mUrlOpener;
+};
+
+// The editor's root component ("JUCE_BASE_VIEW"): hosts the view component, knows the slot's builder,
+// copies the watched GUI files before a rebuild, carries out rebuilds on a 200 ms timer and paints the
+// error panel while the GUI failed to load.
+class BaseView : public SmartComponent
+{
+public:
+    BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded);
+    ~BaseView() override;
+
+    // "tmp/xml_files.txt" of the resources folder: lines "source;destination".
+    void ReadWatchedFiles();
+    const std::unordered_map<std::string, std::set<std::string>>& GetWatchedFiles() const noexcept { return mWatched; }
+    // Copies every watched source over its destinations. Only pairs whose both ends lie inside the
+    // resources folder are handled: the list is installed text, and would otherwise decide which
+    // files of the machine are deleted and overwritten.
+    void RefreshCopiedXmlFiles();
+    // Copies, announces "GuiWillRebuild" and rebuilds once 200 ms later; requests in between are one.
+    void RequestRebuild();
+    // The announcement and the timer without the copy.
+    void ScheduleRebuild();
+    // Builds the tree again; the editor view does it. Answers 0 here.
+    virtual int Rebuild() { return 0; }
+
+    UIBuilder* GetBuilder() const noexcept { return mBuilder; }
+    ViewComp* GetViewComp() const noexcept { return mViewComp.getComponent(); }
+    bool IsGuiLoaded() const noexcept { return mGuiLoaded; }
+    void SetGuiLoaded(bool inLoaded);
+
+    void paintOverChildren(juce::Graphics& ioGraphics) override;
+    void UpdateForDisplayScale() override;
+
+private:
+    class RebuildHelper : public juce::Timer
+    {
+    public:
+        void timerCallback() override;
+        BaseView* mTarget = nullptr;
+    };
+
+    std::unordered_map<std::string, std::set<std::string>> mWatched;
+    juce::Component::SafePointer<ViewComp> mViewComp;
+    UIBuilder* mBuilder;
+    bool mGuiLoaded;
+    RebuildHelper mRebuildHelper;
+};
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,98 @@
+// Developer tools of the builder: modes switched on by marker files, the debug window and the
+// observers attached to every component.
+
+#include "jucevelmoralib/src/Debug/DebugWindow.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+
+#include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
+
+#include <fstream>
+
+namespace Velmora::DeclarativeUI {
+
+bool UIBuilder::IsModeEnabled(std::string_view inMode)
+{
+    const std::string& programData = Resources::GetInstance().GetProgramDataFolder();
+    if (programData.empty())
+        return false;
+    const std::string path =
+        programData + "/" + std::string(kVendorFolderName) + "/" + std::string(inMode) + "mode.txt";
+    return std::ifstream(path).good();
+}
+
+void UIBuilder::OpenDebugWindow(bool inDeveloper)
+{
+    if (mDebugWindow != nullptr)
+        return;
+    mDebugWindow = std::make_unique<Debug::DebugWindow>(mPresetManager, inDeveloper);
+    mDebugWindow->SetCloseAction([this] { CloseDebugWindow(); });
+    PlaceDebugWindow(*mDebugWindow);
+    SetDebugObserver(&mDebugWindow->GetInspector());
+}
+
+void UIBuilder::PlaceDebugWindow(Debug::DebugWindow& ioWindow)
+{
+    ioWindow.setBounds(100, 100, 500, 680);
+    ioWindow.setUsingNativeTitleBar(true);
+    ioWindow.addToDesktop();
+    ioWindow.setVisible(true);
+}
+
+void UIBuilder::ToggleDebugWindow(bool inDeveloper)
+{
+    if (mDebugWindow == nullptr)
+        OpenDebugWindow(inDeveloper);
+    else
+        CloseDebugWindow();
+}
+
+void UIBuilder::CloseDebugWindow()
+{
+    DetachObserver(mDebugObserver, true);
+    mDebugWindow.reset();
+}
+
+void UIBuilder::DetachObserver(ISmartComponentListener*& ioObserver, bool inDebug)
+{
+    if (ioObserver != nullptr)
+        for (const auto& [name, component] : mShared.GetComponents())
+            if (component != nullptr)
+                component->RemoveListener(ioObserver);
+    if (inDebug)
+        mDebugObserved.clear();
+    ioObserver = nullptr;
+}
+
+void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
+{
+    if (inObserver == mDebugObserver)
+        return;
+    DetachObserver(mDebugObserver, true);
+    mDebugObserver = inObserver;
+    if (mDebugObserver == nullptr)
+        return;
+    if (auto* inspector = dynamic_cast<Debug::Inspector*>(mDebugObserver))
+        inspector->SetBaseView(mBaseView);
+    for (const auto& [name, component] : mShared.GetComponents())
+        if (component != nullptr)
+        {
+            component->AddListener(mDebugObserver);
+            mDebugObserved.insert(component);
+        }
+}
+
+void UIBuilder::SetComponentsObserver(ISmartComponentListener* inObserver)
+{
+    if (inObserver == mComponentsObserver)
+        return;
+    DetachObserver(mComponentsObserver, false);
+    mComponentsObserver = inObserver;
+    if (mComponentsObserver != nullptr)
+        for (const auto& [name, component] : mShared.GetComponents())
+            if (component != nullptr)
+                component->AddListener(mComponentsObserver);
+}
+
+} // namespace Velmora::DeclarativeUI

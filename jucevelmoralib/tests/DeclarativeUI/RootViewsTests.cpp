@@ -1,0 +1,251 @@
+// The editor's root views: the watched GUI files, the rebuild timer, the error panel, the loading
+// error and its reinstall link, and a whole description with its actions shown in the view.
+
+#include "../Pictures/PictureCheck.h"
+
+#include "jucevelmoralib/src/Debug/DebugWindow.h"
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace juce {
+// JUCE's Linux message loop step; timers fire from it.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void PumpFor(std::chrono::milliseconds inDuration)
+{
+    const auto end = std::chrono::steady_clock::now() + inDuration;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+class ProductInfo : public JuceVelmoraLib::IPresetManager
+{
+public:
+    bool GetProductInformation(nlohmann::json& outInfo, int32_t inRecord) override
+    {
+        if (inRecord != 13 || url.empty())
+            return false;
+        outInfo = {{"ResourcesUrl", url}};
+        return true;
+    }
+    std::string url;
+};
+
+class RecordingViewComp : public ViewComp
+{
+public:
+    using ViewComp::ViewComp;
+    std::vector<std::string> shown;
+
+protected:
+    void ShowLoadingError(const std::string& inError) override { shown.push_back(inError); }
+};
+
+class CountingBaseView : public BaseView
+{
+public:
+    using BaseView::BaseView;
+    int Rebuild() override
+    {
+        ++rebuilds;
+        return 0;
+    }
+    int rebuilds = 0;
+};
+
+class RootViews : public ::testing::Test
+{
+protected:
+    RootViews() : previous(Resources::GetInstance().GetResourcesFolder())
+    {
+        folder = fs::canonical(temp.Path());
+        Resources::GetInstance().SetResourcesFolder(folder.string());
+        fs::create_directories(folder / "tmp");
+        view.setSize(100, 50);
+    }
+    ~RootViews() override { Resources::GetInstance().SetResourcesFolder(previous); }
+
+    void Write(const fs::path& inPath, const std::string& inText) { std::ofstream(inPath, std::ios::binary) << inText; }
+    std::string Read(const fs::path& inPath)
+    {
+        std::ifstream stream(inPath, std::ios::binary);
+        return {std::istreambuf_iterator<char>(stream), {}};
+    }
+
+    std::string previous;
+    Testing::TempFolder temp{"rootviews"};
+    Testing::TempFolder elsewhere{"rootviews-outside"};
+    fs::path folder;
+    ProductInfo presets;
+    Testing::FakeMidiAssignmentManager midi;
+    RecordingViewComp view{"View"};
+    Testing::DeskBuilder builder{presets, midi, &view, 0};
+};
+
+TEST_F(RootViews, WatchedFilesAreReadPairByPair)
+{
+    Write(folder / "tmp" / "xml_files.txt", "a;b\na;c\na;b\na;\n;b\nnothing\n");
+    const BaseView base(nullptr, nullptr, true);
+    EXPECT_EQ(base.GetWatchedFiles(), (std::unordered_map<std::string, std::set<std::string>>{{"a", {"b", "c"}}}));
+}
+
+TEST_F(RootViews, OnlyCopiesInsideTheResourcesFolderAreMade)
+{
+    const fs::path outside = fs::canonical(elsewhere.Path()) / "victim.txt";
+    Write(outside, "keep me");
+    Write(folder / "source.xml", "<new/>");
+    Write(folder / "copy.xml", "<old/>");
+    Write(folder / "tmp" / "xml_files.txt", (folder / "source.xml").string() + ";" + (folder / "copy.xml").string() + "\n" +
+                                                (folder / "source.xml").string() + ";" + outside.string() + "\n" +
+                                                (folder / "source.xml").string() + ";" + (folder / ".." / "escape.xml").string() + "\n" +
+                                                outside.string() + ";" + (folder / "stolen.xml").string() + "\n");
+    BaseView base(nullptr, nullptr, true);
+    Testing::LogCapture log;
+    base.RefreshCopiedXmlFiles();
+    EXPECT_EQ(Read(folder / "copy.xml"), "<new/>");
+    EXPECT_EQ(Read(outside), "keep me");
+    EXPECT_FALSE(fs::exists(folder.parent_path() / "escape.xml"));
+    EXPECT_FALSE(fs::exists(folder / "stolen.xml"));
+    EXPECT_TRUE(log.Contains("outside the resources folder"));
+    // A missing source is logged and the next pair still handled.
+    fs::remove(folder / "source.xml");
+    base.RefreshCopiedXmlFiles();
+    EXPECT_TRUE(log.Contains("Error while copying xml file"));
+}
+
+TEST_F(RootViews, TwoRequestsWithinTheDelayRebuildOnce)
+{
+    CountingBaseView base(&builder, &view, true);
+    int announced = 0;
+    SignalInfo info;
+    ASSERT_TRUE(view.GetSignal("GuiWillRebuild", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { ++announced; });
+    builder.OpenDebugWindow(false);
+    builder.GetDebugWindow()->setBounds(120, 130, 300, 400);
+
+    // Nothing is dispatched between the two requests: the second comes well within the delay.
+    base.RequestRebuild();
+    base.RequestRebuild();
+    EXPECT_EQ(base.rebuilds, 0);
+    PumpFor(std::chrono::milliseconds(600));
+    EXPECT_EQ(base.rebuilds, 1);
+    EXPECT_EQ(announced, 2);
+    // The debug window came back where it was.
+    ASSERT_NE(builder.GetDebugWindow(), nullptr);
+    EXPECT_EQ(builder.GetDebugWindow()->getBounds(), juce::Rectangle<int>(120, 130, 300, 400));
+    EXPECT_EQ(builder.GetBaseView(), &base);
+}
+
+TEST_F(RootViews, TheViewShowsTheLoadingErrorAndFollowsRenderingRequests)
+{
+    // A description that does not exist leaves the builder with its error.
+    EXPECT_FALSE(builder.BuildUI((folder / "missing.xml").string(), "", "", false, nullptr));
+    {
+        const BaseView gone(&builder, nullptr, true);
+        EXPECT_EQ(builder.GetBaseView(), &gone);
+    }
+    // The builder never keeps a base view that is gone.
+    EXPECT_EQ(builder.GetBaseView(), nullptr);
+    BaseView base(&builder, nullptr, true);
+    view.SetBaseView(&base);
+    EXPECT_EQ(view.getParentComponent(), &base);
+    EXPECT_EQ(base.getBounds(), juce::Rectangle<int>(0, 0, 100, 50));
+    ASSERT_EQ(view.shown.size(), 1u);
+    EXPECT_NE(view.shown[0].find("File not existing"), std::string::npos);
+    EXPECT_FALSE(base.IsGuiLoaded());
+
+    SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    const auto set = boost::any_cast<std::function<void(int)>>(slot.value);
+    set(1);
+    EXPECT_FALSE(view.IsRenderingEnabled());
+    set(0);
+    EXPECT_TRUE(view.IsRenderingEnabled());
+}
+
+TEST_F(RootViews, ReinstallOpensOnlyWebAddresses)
+{
+    BaseView base(&builder, nullptr, true);
+    view.SetBaseView(&base);
+    std::vector<std::string> opened;
+    view.SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    for (const char* url : {"https://example.invalid/reinstall", "file:///etc/passwd", "javascript:alert(1)", "",
+                            "HTTP://EXAMPLE.INVALID/"})
+    {
+        presets.url = url;
+        EXPECT_TRUE(view.Reinstall());
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/reinstall", "HTTP://EXAMPLE.INVALID/"}));
+}
+
+TEST_F(RootViews, ErrorPanelPicture)
+{
+    EXPECT_FALSE(builder.BuildUI("/nonexistent/e.xml", "", "", false, nullptr));
+    BaseView base(&builder, nullptr, false);
+    base.setSize(100, 50);
+    const juce::Image image = Testing::RenderComponent(base);
+    // The panel (25, 12, 50, 25) is black, its outline white, the rest half-transparent black.
+    EXPECT_EQ(image.getPixelAt(72, 35).getARGB(), 0xFF000000u);
+    EXPECT_EQ(image.getPixelAt(5, 5).getAlpha(), 0x80);
+    EXPECT_EQ(image.getPixelAt(5, 5).getRed(), 0);
+    EXPECT_EQ(image.getPixelAt(25, 30).getARGB(), 0xFFFFFFFFu);
+    EXPECT_TRUE(Testing::MatchesReferencePicture(image, "baseview-error-panel"));
+}
+
+// A description with its actions, built into a view hosted by a base view, before and after the
+// rebuild announcement.
+TEST(RootViewPicture, TestSkinWithItsActions)
+{
+    const fs::path data = fs::path(std::getenv("VELMORA_TEST_DATA")) / "gui-test-skin";
+    Resources::GetInstance().AddNewResourcesPath(data.string());
+    JuceVelmoraLib::IPresetManager presets;
+    Testing::FakeMidiAssignmentManager midi;
+    ViewComp view("View");
+    view.setSize(120, 60);
+    Testing::WithFakeParameters<UIBuilder> builder(presets, midi, &view, 0);
+    ASSERT_TRUE(builder.BuildUIFromXML((data / "gui_xml" / "test-skin.xml").string(), nullptr)) << builder.GetLastError();
+    BaseView base(&builder, &view, false);
+    view.SetBaseView(&base);
+    ASSERT_TRUE(base.IsGuiLoaded());
+    EXPECT_FALSE(builder.GetComponent("pageA")->isVisible());
+    EXPECT_TRUE(builder.GetComponent("pageB")->isVisible());
+    EXPECT_TRUE(view.IsRenderingEnabled());
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(base, "test-skin-actions"));
+
+    view.EmitGuiWillRebuild();
+    EXPECT_FALSE(view.IsRenderingEnabled());
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(base, "test-skin-actions"));
+}
+
+} // namespace
