@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,21 @@ struct PresetDataId;
 class PresetBrowserController
 {
 public:
-    // The playlist side of the browser; none in this form.
-    class PlaylistController;
+    // The playlist side of the browser, as the host's state reads and restores it. This form
+    // knows no playlist; the playlists' own subsystem gives the real one.
+    class PlaylistController
+    {
+    public:
+        virtual ~PlaylistController() = default;
+        // The current playlist's name and the UUID of its current entry ("": no current entry).
+        virtual std::string GetCurrentPlaylistName() const { return {}; }
+        virtual std::string GetCurrentEntryUuid() const { return {}; }
+        virtual bool HasPlaylist(const std::string& /*inName*/) const { return false; }
+        virtual void SelectPlaylist(const std::string& /*inName*/) {}
+        // True when the current playlist has an entry of that UUID.
+        virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
+        virtual void SelectFirstEntry() {}
+    };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                             std::vector<std::string> inInstrumentNames);
@@ -56,7 +70,12 @@ public:
     void SetMidiControllerName(std::string inName) { mMidiControllerName = std::move(inName); }
     const std::string& GetMidiControllerName() const { return mMidiControllerName; }
 
-    PlaylistController* GetPlaylistController() const { return nullptr; }
+    // None until a playlist side is given.
+    PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    void SetPlaylistController(std::unique_ptr<PlaylistController> inController)
+    {
+        mPlaylistController = std::move(inController);
+    }
 
     // A preset was loaded into the slot.
     virtual void NotifyPresetLoaded(int32_t /*inSlot*/) {}
@@ -97,6 +116,7 @@ private:
     std::string mMidiControllerName;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
+    std::unique_ptr<PlaylistController> mPlaylistController;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -14,6 +14,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/OutputMidiManager.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"
@@ -839,6 +840,46 @@ protected:
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
+
+public:
+    //--- The instrument's first state and the host's state (message thread).
+    // Gives the slot's preference values to the parameters that keep per-slot values (those whose
+    // kind and size suit), before initialisation also to slot 0's first engine; a "MIDI Channel"
+    // value selects the MIDI channel. A slot above 0 without instrument is skipped.
+    void ApplyPreferenceValues(uint32_t inSlot);
+    // Sets "SlotActive1" + slot - 1 to 1 when the key is not 0, else 0 (slot 1 to 3).
+    void SetSlotActive(uint32_t inSlot, uint32_t inInstrumentKey);
+    // Registers the controller once as listener of its own reserved parameters (runs of several
+    // identifiers only where the parameter exists).
+    void SetUpSelfListening();
+    // Chooses the MIDI controller among the matching devices, the stored name and the generic ones,
+    // and selects it in "MIDI Controller" and the fallback MIDI configuration when it is one of the
+    // parameter's items. The chosen name; none without "MIDI Controller".
+    std::optional<std::string> ChooseMidiController();
+    // Reads the accessibility file into "EnableAccessibility"; without a file, writes the
+    // parameter's state to it. Nothing without the parameter.
+    void SetUpAccessibility();
+    // Writes "1" or "0" to the accessibility file (an unwritable file is left alone) and sets the
+    // process-wide flag.
+    void SaveAccessibilityState(bool inOn);
+    // The last accessibility state read or written by any instance.
+    static bool IsAccessibilityEnabled() noexcept;
+    // 0 until a "MIDI Channel" preference selects one.
+    int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
+    // Null until initialisation makes one.
+    OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
+    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager) { mMidiOutputManager = std::move(inManager); }
+
+    // Applies a record as the instrument's state: browser context, the modified mark (only with
+    // inRestoreModified, once initialised) and the preset load. Consumes the reserved keys it
+    // honours. The load's result; 0 when nothing was applied (no preset manager, a forbidden
+    // instrument). std::runtime_error without the preset browser; the state-restore flag is
+    // cleared in every case.
+    int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
+    bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
+
+protected:
+    std::unique_ptr<OutputMidiManager> mMidiOutputManager;
 
 private:
     // The slot-context tables GetSlotContext hands out.

@@ -19,6 +19,12 @@ struct TestParam
     TestParam& Default(ParamValue inValue) { mDefault = std::move(inValue); return *this; }
     // Item texts "0", "1", ...
     TestParam& Items(size_t inCount) { mItems = inCount; return *this; }
+    TestParam& ItemTexts(std::vector<std::string> inTexts)
+    {
+        mItems = inTexts.size();
+        mItemTexts = std::move(inTexts);
+        return *this;
+    }
     TestParam& Unit(std::string inUnit) { mUnit = std::move(inUnit); return *this; }
     TestParam& Groups(std::string inParent, std::string inGroup)
     {
@@ -34,6 +40,8 @@ struct TestParam
     bool mInternal = false;
     ParamValue mDefault{0.5f};
     size_t mItems = 0;
+    // "0", "1", ... when empty.
+    std::vector<std::string> mItemTexts;
     std::string mUnit;
     std::string mParentGroup;
     std::string mGroup;
@@ -74,7 +82,7 @@ inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::v
             ItemList& items = set.NewItemList();
             for (size_t item = 0; item < param.mItems; ++item)
             {
-                items.mTexts.push_back(std::to_string(item));
+                items.mTexts.push_back(param.mItemTexts.empty() ? std::to_string(item) : param.mItemTexts[item]);
                 items.mProcessorValues.push_back(static_cast<int32_t>(item));
             }
             descriptor.mHasItems = true;

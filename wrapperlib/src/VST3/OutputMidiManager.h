@@ -1,0 +1,56 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::WrapperLib {
+
+// Makes the output ports of hardware controllers and words their failures.
+class IMidiOutputPortFactory
+{
+public:
+    virtual ~IMidiOutputPortFactory() = default;
+    // The message shown when the port of that name could not be opened.
+    virtual std::string GetOpenFailureMessage(const std::string& inPortName) const = 0;
+};
+
+// JUCE's own MIDI output ports. The default here: the vendor's single-client output library does
+// not exist on this platform, so its absence is no error and shows no notice.
+class JuceMidiOutputPortFactory final : public IMidiOutputPortFactory
+{
+public:
+    std::string GetOpenFailureMessage(const std::string& inPortName) const override
+    {
+        return "Couldn't open port " + inPortName + ".";
+    }
+};
+
+// The controller's MIDI output manager, in the least form the controller's start needs: which
+// connected devices match a described hardware controller, and the name of the current one. No
+// controller descriptions are loaded yet, so by default no device matches. Message thread.
+class OutputMidiManager
+{
+public:
+    // The connected devices that match a described controller, by controller name, in device order.
+    using DeviceLister = std::function<std::vector<std::string>()>;
+
+    explicit OutputMidiManager(std::unique_ptr<IMidiOutputPortFactory> inFactory = nullptr);
+
+    // Lists the matching devices, logging "Device found : " and each name.
+    std::vector<std::string> ScanDevices() const;
+    void SetDeviceLister(DeviceLister inLister) { mDeviceLister = std::move(inLister); }
+
+    const std::string& GetCurrentControllerName() const noexcept { return mCurrentControllerName; }
+    void SetCurrentControllerName(std::string inName) { mCurrentControllerName = std::move(inName); }
+
+    const IMidiOutputPortFactory& GetPortFactory() const noexcept { return *mPortFactory; }
+
+private:
+    std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    DeviceLister mDeviceLister;
+    std::string mCurrentControllerName;
+};
+
+} // namespace Velmora::WrapperLib
