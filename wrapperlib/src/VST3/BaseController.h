@@ -675,13 +675,12 @@ protected:
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
     // The product's managers and loader; initialize makes them.
+    virtual std::unique_ptr<OutputMidiManager> CreateOutputMidiManager();
     virtual std::unique_ptr<OutputHWManager> CreateOutputHWManager();
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
                                                                std::vector<std::string> inMidiControllerNames);
     // Whether the preset-pack store front replaces the browser; not in this controller.
     virtual bool UsesStoreBrowser() const { return false; }
-    // The hardware controller the MIDI output manager is connected to; none without one.
-    virtual std::string GetConnectedHardwareControllerName() const { return {}; }
     // Runs at the end of initialize's hardware steps; nothing here.
     virtual void OnHardwareInitialized() {}
     // What the editor's browser view shows when files are missing; none until the editor exists.

@@ -149,6 +149,11 @@ nlohmann::json BuildSessionRecord(uint32_t inHostCode, const std::string& inHost
 
 } // namespace
 
+std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
+{
+    return std::make_unique<OutputMidiManager>();
+}
+
 std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()
 {
     return std::make_unique<OutputHWManager>();
@@ -232,6 +237,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             // The constructor's message listener serves: a repeated call never gets this far.
             mParamListenerRegistry->Reopen();
+            mMidiOutputManager = CreateOutputMidiManager();
             mInstrumentId = kMainInstrumentKey;
 
             SingleComponentEffect::initialize(context);
@@ -270,6 +276,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             mOutputHWManager = CreateOutputHWManager();
             mMidiControllerList.clear();
+            if (!mMidiAssignmentsXML.empty())
+                mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
 
             if (mSlots[0].instrumentId == 0)
                 mSlots[0].instrumentId = kMainInstrumentKey;
@@ -312,6 +320,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 return kResultFalse;
 
             ApplyFirstState(slotData);
+            {
+                std::optional<OtherThreadSlotLock> guard;
+                if (mPlugInsManager)
+                    guard.emplace(mPlugInsManager->GetProcessLock(0));
+                ApplyPreferenceValues(0);
+            }
+            SetUpSelfListening();
 
             if (const std::optional<ParamId> panic =
                     InstrumentParamDescArray::GetInstance().GetParamIdFromName(key, "Panic"))
@@ -338,9 +353,13 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                     mParamMappingMgr.ReloadSlot(0);
             }
 
+            for (uint32_t slot = 0; slot < mSlotNb && mPresetManager != nullptr; ++slot)
+                SetSlotActive(slot + 1, mSlots[slot].instrumentId);
+
             if (mPresetManager != nullptr)
                 mOwnedPresetManager->MergeSessionRecord(BuildSessionRecord(hostCode, mHostName, mChosenMidiController));
 
+            SetUpAccessibility();
             SendInstallStatistics(mOwnedPresetManager.get());
 
             VLOG("init", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "initialize", "] ");
@@ -376,7 +395,7 @@ void BaseController::ApplyFirstState(SlotData& ioSlotData)
     const JuceVelmoraLib::PresetDataId& identity = mDefaultPreset.mId;
     if (!identity.mName.empty() && !identity.mBank.empty())
     {
-        mInitialStateResult = ApplyPresetAsState(mDefaultPreset) ? 1 : 0;
+        mInitialStateResult = static_cast<uint8_t>(setStateFromPresetData(mDefaultPreset, true));
         return;
     }
     {
@@ -398,6 +417,7 @@ void BaseController::ConnectMidiConfiguration()
     const std::string userControllers = GetUserControllerConfigsPath();
     if (!userControllers.empty() && FileExists(userControllers))
         LoadFallbackMIDIConfigs(userControllers, GetFunParamNameToId(0), true);
+    mChosenMidiController = ChooseMidiController().value_or(std::string());
     if (mOutputHWManager)
         mOutputHWManager->RefreshBrowsingDisplay(mPresetManager, 1);
 }
@@ -447,7 +467,8 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mStopped.exchange(1);
 
-    if (mOutputHWManager && GetConnectedHardwareControllerName() == kHardwareControllerToQuit)
+    if (mOutputHWManager && mMidiOutputManager &&
+        mMidiOutputManager->GetCurrentControllerName() == kHardwareControllerToQuit)
         mOutputHWManager->SendControllerCommand("_Q", 1);
 
     if (mPresetManager != nullptr)

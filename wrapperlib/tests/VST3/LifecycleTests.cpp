@@ -8,9 +8,11 @@
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "VST3/InstallStatistics.h"
+#include "VST3/OutputMidiManager.h"
 #include "VST3/PluginFactory.h"
 #include "VelmoraProcessor/EngineHostTestSupport.h"
 
+#include "basictools/CException.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -139,7 +141,6 @@ protected:
     {
         return std::make_unique<RecordingHWManager>(mSetup.mCommands);
     }
-    std::string GetConnectedHardwareControllerName() const override { return mSetup.mConnectedController; }
     void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot) override
     {
         if (mSetup.mThrowOnUnbind)
@@ -414,6 +415,7 @@ TEST_F(ControllerLifecycle, TerminationGuards)
         mSetup.mConnectedController = name;
         auto controller = Create();
         ASSERT_EQ(controller->initialize(nullptr), kResultOk);
+        controller->GetMidiOutputManager()->SetCurrentControllerName(mSetup.mConnectedController);
         EXPECT_EQ(controller->terminate(), kResultOk);
         EXPECT_EQ(mSetup.mCommands, (name == "PemBrin 3" ? std::vector<std::string>{"_Q"} : std::vector<std::string>{}));
     }
@@ -536,6 +538,60 @@ TEST(ControllerHostTables, FamiliesAndDisplayNames)
         EXPECT_EQ(GetHostFamily(entry.mCode), entry.mFamily);
         EXPECT_EQ(GetHostDisplayName(entry.mCode), entry.mName);
     }
+}
+
+TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
+{
+    TempFolder folder;
+    const auto write = [&](const std::string& inName, const std::string& inText)
+    {
+        const std::string path = (folder.Path() / inName).string();
+        std::ofstream(path) << inText;
+        return path;
+    };
+    write("extra.xml", R"(<rootnode><defaultcontroller name="Pad"/><controller name="Pad"/><controller name="Keys"/>)"
+                       R"(<include controllers="main.xml"/></rootnode>)");
+    write("empty.xml", "<rootnode/>");
+    std::filesystem::create_directories(folder.Path() / "sub");
+    write("sub/outside.xml", R"(<rootnode><controller name="Outside"/></rootnode>)");
+    struct Case
+    {
+        const char* mName;
+        std::string mText; // empty: no file
+        bool mMainFile;
+        std::vector<std::string> mNames;
+        std::string mLogged;
+    };
+    const std::vector<Case> cases = {
+        {"default first, then every controller, then new names of the includes",
+         R"(<rootnode><defaultcontroller name="Knobs"/><controller name="Knobs"/><controller name="Faders"/>)"
+         R"(<include controllers="extra.xml"/></rootnode>)",
+         true, {"Knobs", "Knobs", "Faders", "Pad", "Keys"}, ""},
+        {"no file", "", true, {}, " Error on opening XML file : "},
+        {"no rootnode", "<root/>", true, {}, " Error on opening XML file : "},
+        {"broken XML", "<rootnode><controller", true, {}, " Error on opening XML file : "},
+        {"no controller", "<rootnode/>", true, {}, ": no MIDI controller."},
+        {"includes outside the folder are skipped",
+         R"(<rootnode><controller name="A"/><include controllers="sub/outside.xml"/>)"
+         R"(<include controllers="../x.xml"/><include controllers="/etc/passwd"/></rootnode>)",
+         false, {"A"}, "include skipped: "},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        const std::string path = (folder.Path() / "main.xml").string();
+        std::filesystem::remove(path);
+        if (!entry.mText.empty())
+            write("main.xml", entry.mText);
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
+        EXPECT_EQ(OutputMidiManager::ParseControllerNames(path, entry.mMainFile), entry.mNames);
+        if (!entry.mLogged.empty())
+            EXPECT_TRUE(log.Contains(entry.mLogged));
+    }
+    // A main file must name its default controller.
+    write("main.xml", R"(<rootnode><controller name="A"/></rootnode>)");
+    EXPECT_THROW(OutputMidiManager::ParseControllerNames((folder.Path() / "main.xml").string(), true), CException);
 }
 
 TEST_F(ControllerLifecycle, TheNameResolverAddsTheSlotOffsetAndKnowsNoStrangers)
