@@ -164,15 +164,6 @@ int32_t PlugInHandler::Process(ProcessDataWithBuffers& ioData)
     if (mInfo.mVersion < kFirstRecordVersion)
         return mProcessor->Process(&ioData);
 
-    CLog& log = CLog::GetInstance();
-    if (mRebufferizer.IsHostBlockFixed() && ioData.mNumSamples != mRebufferizer.GetHostBlockSize())
-    {
-        log.Log(kCategory, CLog::kError, "Standalone error: called setUpProcessing with a buffer size of ",
-                mRebufferizer.GetHostBlockSize(), ", but called process with a buffer size of ", ioData.mNumSamples,
-                ".");
-        return 0;
-    }
-
     IProcessor_V4& engine = Engine();
     const uint32_t offset = mIdOffset;
     for (uint32_t i = 0; ioData.mMessagesIn.mPackets != nullptr && i < ioData.mMessagesIn.mCount; ++i)

@@ -200,6 +200,17 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
         return false;
 
     const uint32_t numSamples = ioHost.mNumSamples;
+    // A plug-in host may send any block up to the size it declared, which ends the promise for good:
+    // from here on the output lags one engine block. The silenced storage keeps the last no-lag
+    // block from being played a second time.
+    if (mHostBlockFixed && numSamples != mHostBlockSize)
+    {
+        log.Log("process", CLog::kNotice, "Host block of ", numSamples, " samples differs from the fixed size ",
+                mHostBlockSize, ": processing with one engine block of lag from now on");
+        mHostBlockFixed = false;
+        mOutputs.Zero();
+        mFeedback.Zero();
+    }
     const uint32_t version = mInfo.mVersion;
     const bool small = numSamples < blockSize;
     const bool noLag = mHostBlockFixed && numSamples == mHostBlockSize && numSamples % blockSize == 0;

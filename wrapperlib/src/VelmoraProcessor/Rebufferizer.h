@@ -53,7 +53,8 @@ public:
     bool SetHostBlockSize(uint32_t inSize, bool inFixed);
 
     // One host block. False, with a line in the log and nothing processed, when the host record's
-    // channels do not fit the engine's (or no engine block size is set).
+    // channels do not fit the engine's (or no engine block size is set). A block that breaks a fixed
+    // declaration is processed and ends the declaration (one engine block of lag from then on).
     bool Process(Processor::ProcessDataWithBuffers& ioHost, void* inValueContext, CurrentValueFunction inCurrentValue,
                  void* inEngineContext, ProcessBlockFunction inProcessBlock);
 

@@ -134,9 +134,9 @@ TEST(PlugInHandlerProcessing, BlockSizeIsKeptAndWrittenBackFromVersion4)
     }
 }
 
-// With a fixed host block size declared, a block of another size is refused with the
-// "Standalone error" message and produces nothing.
-TEST(PlugInHandlerProcessing, FixedHostBlockSizeIsHeldToTheLetter)
+// Plug-in hosts declare their largest block as a fixed size but may send shorter ones: such a block
+// is processed (not silenced), the handler says so once, and the fixed declaration ends.
+TEST(PlugInHandlerProcessing, AShorterBlockThanTheFixedSizeIsStillProcessed)
 {
     SynthHandler synth("testsynth_v9");
     ASSERT_TRUE(synth.IsLoaded());
@@ -145,22 +145,26 @@ TEST(PlugInHandlerProcessing, FixedHostBlockSizeIsHeldToTheLetter)
     HostRecord host(2, 2, 1);
     ASSERT_TRUE(handler.SetHostBlockSize(512, true));
 
-    host.StartBlock(256);
-    EXPECT_EQ(handler.Process(host.Data()), 0);
-    EXPECT_EQ(synth.Hooks().Calls(Op::BeginBlock), 0u);
-    EXPECT_THAT(log.Lines(), IsEmpty()) << "the audio thread logs through the real-time log";
-    log.Drain();
-    EXPECT_THAT(log.MessagesIn("process"), ElementsAre("Standalone error: called setUpProcessing with a buffer size "
-                                                       "of 512, but called process with a buffer size of 256."));
-
     host.StartBlock(512);
     EXPECT_EQ(handler.Process(host.Data()), 1);
     EXPECT_EQ(synth.Hooks().Calls(Op::BeginBlock), 8u);
 
-    // An oversized fixed declaration is refused and clears the one before.
-    EXPECT_FALSE(handler.SetHostBlockSize(5000, true));
     host.StartBlock(256);
     EXPECT_EQ(handler.Process(host.Data()), 1);
+    EXPECT_EQ(synth.Hooks().Calls(Op::BeginBlock), 12u);
+    host.StartBlock(100);
+    EXPECT_EQ(handler.Process(host.Data()), 1);
+    EXPECT_FALSE(handler.GetRebufferizer().IsHostBlockFixed());
+    EXPECT_THAT(log.Lines(), IsEmpty()) << "the audio thread logs through the real-time log";
+    log.Drain();
+    EXPECT_THAT(log.MessagesIn("process"),
+                ElementsAre("Host block of 256 samples differs from the fixed size 512: processing with one "
+                            "engine block of lag from now on"));
+
+    // An oversized fixed declaration is refused and clears the one before.
+    ASSERT_TRUE(handler.SetHostBlockSize(512, true));
+    EXPECT_FALSE(handler.SetHostBlockSize(5000, true));
+    EXPECT_FALSE(handler.GetRebufferizer().IsHostBlockFixed());
 }
 
 // A parameter packet with id -1 is logged and skipped; the other packets still reach the engine.

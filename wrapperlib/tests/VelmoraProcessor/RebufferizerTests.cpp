@@ -221,6 +221,31 @@ TEST(Rebufferizer, LagsOneEngineBlockUnlessTheHostBlockIsAFixedWholeMultiple)
     }
 }
 
+// A host that declared a fixed size and then sends a shorter block (loop ends, split automation):
+// the block is processed, and from then on the output lags one engine block. The switch inserts
+// one engine block of silence and never plays an engine sample twice.
+TEST(Rebufferizer, AShorterBlockUnderAFixedSizeSwitchesToLagWithoutReplay)
+{
+    Rig rig(128);
+    ASSERT_TRUE(rig.mRebufferizer.SetHostBlockSize(512, true));
+    ASSERT_TRUE(rig.Block(512));
+    const size_t switchAt = rig.mOutput.size();
+    for (uint32_t size : {256u, 512u, 100u, 512u})
+        ASSERT_TRUE(rig.Block(size));
+
+    EXPECT_FALSE(rig.mRebufferizer.IsHostBlockFixed());
+    ExpectContinuousInput(rig.mEngine, 128);
+    for (size_t t = 0; t < rig.mOutput.size(); ++t)
+    {
+        const float expected = t < switchAt ? static_cast<float>(t + 1)
+                               : t < switchAt + 128 ? 0.0f
+                                                    : static_cast<float>(t - 128 + 1);
+        ASSERT_EQ(rig.mOutput[t], expected) << t;
+    }
+    // Engine indices after the gap continue where the no-lag part stopped.
+    EXPECT_EQ(rig.mEngineIndex[switchAt + 128], static_cast<float>(switchAt));
+}
+
 // Engine block 256 under host blocks of 64: the engine runs on every fourth call, and each call
 // plays 64 samples of the previous engine block.
 TEST(Rebufferizer, SmallHostBlocksRunTheEngineEveryFewCalls)
