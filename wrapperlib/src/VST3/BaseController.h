@@ -877,8 +877,36 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
+    //--- IComponent and IEditController: the host's state (host calls; one operation for both halves).
+    // Writes the current preset with its values, parts and the browser, modified and MIDI context.
+    // kResultFalse when the capture failed (logged); what was written stays in the stream.
+    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
+    // Reads the stream into the state record and has it applied on the message thread (at once when
+    // the caller is there). kResultOk for no stream or an empty one; kResultFalse when the stream
+    // holds no state that reads whole, and then nothing of the current state changes.
+    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
+    Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
+    // Applies a restored record: the record as state, the saved MIDI controller (outside the
+    // stand-alone application) and the record's MIDI configuration. Message kind 2.
+    void ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord);
+    // Selects the "MIDI Controller" item that matches a device name, ignoring case and a two-digit
+    // number between spaces; the item 0 when none does. Tells the preset browser the name as given.
+    void SelectMidiControllerByName(std::string_view inName) override;
+    // The controller names older states saved, as the items name them now.
+    static std::string NormaliseSavedControllerName(std::string_view inName);
+    const JuceVelmoraLib::PresetData& GetStateData() const noexcept { return mStateData; }
+    uint32_t GetStateCallCount() const noexcept { return mStateCallCount; }
+
 protected:
+    // Called after setState handed a state over; nothing here.
+    virtual void OnStateRestored() {}
+    // Message kind 2 with its own copy of the record.
+    void PostStateRecord(const JuceVelmoraLib::PresetData& inRecord);
+
     std::unique_ptr<OutputMidiManager> mMidiOutputManager;
+    // setState calls with a stream; numbers the debug dumps.
+    uint32_t mStateCallCount = 0;
 
 private:
     // The slot-context tables GetSlotContext hands out.

@@ -49,6 +49,12 @@ void BaseControllerMessageListener::HandleMessage(PostMessageToMessageQueue& ioM
                           mController.RefreshPendingSlots(ioMessage.mSecond, static_cast<int32_t>(ioMessage.mFirst));
                           break;
                       case eApplyStateData:
+                      {
+                          JuceVelmoraLib::PresetData record =
+                              ioMessage.mState ? *ioMessage.mState : mController.GetStateData();
+                          mController.ApplyStateRecord(record);
+                          break;
+                      }
                       case eSampleRateUnsupported:
                       case eLoadMonoStereoDefaultPreset:
                           mController.HandleControllerEvent(ioMessage.mKind, ioMessage.mFirst,

@@ -3,6 +3,8 @@
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
+#include "jucevelmoralib/src/Preset/PresetData.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cstdint>
@@ -51,6 +53,8 @@ public:
         // The identifier for kinds 0 and 1, the slot for kind 3, all ones otherwise.
         uint32_t mSecond = kNoParamId;
         ParamValue mValue;
+        // Kind 2: the record to apply, a copy of its own; none applies the controller's state record.
+        std::shared_ptr<const JuceVelmoraLib::PresetData> mState;
     };
 
     explicit BaseControllerMessageListener(BaseController& inController);

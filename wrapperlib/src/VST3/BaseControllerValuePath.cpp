@@ -34,6 +34,15 @@ bool HasMessageManager() noexcept
     return juce::MessageManager::getInstanceWithoutCreating() != nullptr;
 }
 
+// Kinds 2 to 5 are posted off the message thread and handled at once on it.
+void Deliver(BaseControllerMessageListener& ioListener, BaseControllerMessageListener::PostMessageToMessageQueue&& ioMessage)
+{
+    if (HasMessageManager() && !IsOnMessageThread())
+        ioListener.Post(std::move(ioMessage));
+    else
+        ioListener.HandleMessage(ioMessage);
+}
+
 // A float travels as its own 4 bytes, a data value as its block.
 const void* BytesOf(const ParamValue& inValue, float& outScratch) noexcept
 {
@@ -231,10 +240,19 @@ void BaseController::PostControllerEvent(int32_t inKind, uint32_t inValue, float
         message.mSecond = kNoParamId;
         message.mValue = ParamValue(inFloat);
     }
-    if (HasMessageManager() && !IsOnMessageThread())
-        mMessageListener->Post(std::move(message));
-    else
-        mMessageListener->HandleMessage(message);
+    Deliver(*mMessageListener, std::move(message));
+}
+
+void BaseController::PostStateRecord(const JuceVelmoraLib::PresetData& inRecord)
+{
+    BaseControllerMessageListener::PostMessageToMessageQueue message;
+    message.mKind = BaseControllerMessageListener::eApplyStateData;
+    message.mFirst = 2;
+    message.mValue = ParamValue(0.0f);
+    // A copy of its own: a later setState on the host's thread may replace the state record while the
+    // message thread applies this one.
+    message.mState = std::make_shared<const JuceVelmoraLib::PresetData>(inRecord);
+    Deliver(*mMessageListener, std::move(message));
 }
 
 void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/, float /*inFloat*/)

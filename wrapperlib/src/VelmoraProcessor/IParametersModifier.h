@@ -152,10 +152,10 @@ protected:
     JuceVelmoraLib::PresetData mDefaultPreset;
     // Set by every state read that succeeded.
     bool mStateDataReceived = false;
-    // The record the host's state fills and applies.
-    JuceVelmoraLib::PresetData mStatePreset;
-    // The record the component's and the controller's state calls fill.
-    JuceVelmoraLib::PresetData mComponentStatePreset;
+    // The record the host's last state that read whole filled.
+    JuceVelmoraLib::PresetData mStateData;
+    // The component half of a state, until the next setState merges it.
+    JuceVelmoraLib::PresetData mComponentStateData;
 };
 
 } // namespace Velmora::WrapperLib

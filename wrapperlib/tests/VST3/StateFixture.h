@@ -26,9 +26,9 @@ class StateController : public TestController
 public:
     using BaseController::mAccessibilityStatePath;
     using BaseController::mSlots;
-    using IParametersModifier::mComponentStatePreset;
+    using IParametersModifier::mComponentStateData;
+    using IParametersModifier::mStateData;
     using IParametersModifier::mStateDataReceived;
-    using IParametersModifier::mStatePreset;
 };
 
 // A playlist side that knows the playlists it is given and records the selections.
