@@ -281,7 +281,8 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             if (mSlots[0].instrumentId == 0)
                 mSlots[0].instrumentId = kMainInstrumentKey;
-            mLoadingSlots[0].instrumentId = mSlots[0].instrumentId.Load();
+            // The loading set takes the key with its parameters (below): a slot that already holds
+            // the key would keep its (empty) tables.
             const uint32_t key = mSlots[0].instrumentId;
             mContentLoader = CreateContentLoader(key, true, mMidiControllerList);
 
@@ -303,6 +304,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             SlotData slotData = GetSlotData(0);
             CreateSlotParameters(slotData, &GetReservedParamIds(0), key);
+            // A preset load writes into the loading set, then exchanges the two: both hold the
+            // instrument from the start.
+            SlotData loadingData = MakeSlotData(0, 1);
+            CreateSlotParameters(loadingData, &GetReservedParamIds(1), key);
 
             if (mPresetManager != nullptr)
             {
