@@ -9,6 +9,7 @@
 #include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
+#include "VST3/ControllerConstants.h"
 #include "VST3/MessageThread.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
@@ -31,11 +32,6 @@ namespace {
 
 std::atomic<bool> sAccessibilityEnabled{false};
 
-constexpr std::string_view kModifiedKey = "__STATE__RESERVED__MODIFIED";
-constexpr std::string_view kLikedKey = "__STATE__RESERVED__LIKED";
-constexpr std::string_view kPlaylistKey = "__STATE__RESERVED__PL";
-constexpr std::string_view kPlaylistEntryKey = "__STATE__RESERVED__PL__UUID";
-constexpr std::string_view kStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
 
 // The runs of reserved parameters the controller listens to: (family, first entry, last entry,
 // identifiers from each entry's first).
@@ -277,15 +273,15 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
         return value;
     };
     bool contextRestored = false;
-    if (take(kLikedKey))
+    if (take(kStateLikedKey))
     {
         browser->SetMode(1, false);
         contextRestored = true;
     }
     if (PresetBrowserController::PlaylistController* playlists = browser->GetPlaylistController())
     {
-        const std::optional<std::string> playlist = take(kPlaylistKey);
-        const std::optional<std::string> entry = take(kPlaylistEntryKey);
+        const std::optional<std::string> playlist = take(kStatePlaylistKey);
+        const std::optional<std::string> entry = take(kStatePlaylistEntryKey);
         if (playlist && playlists->HasPlaylist(*playlist))
         {
             playlists->SelectPlaylist(*playlist);
@@ -294,7 +290,7 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
             contextRestored = true;
         }
     }
-    if (const std::optional<std::string> stageView = take(kStageViewKey))
+    if (const std::optional<std::string> stageView = take(kStateStageViewKey))
     {
         browser->SetStageViewShown(*stageView == "1");
         contextRestored = true;
@@ -302,7 +298,7 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
     browser->mStateRestored = contextRestored;
 
     bool restoreModified = false;
-    if (const auto found = texts.find(std::string(kModifiedKey));
+    if (const auto found = texts.find(std::string(kStateModifiedKey));
         inRestoreModified && found != texts.end() && found->second == "1" && IsInitialized())
     {
         texts.erase(found);

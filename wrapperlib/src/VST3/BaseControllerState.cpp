@@ -3,7 +3,6 @@
 
 #include "VST3/BaseController.h"
 
-#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "VST3/MessageThread.h"
@@ -11,12 +10,12 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 #include <memory>
 #include <regex>
@@ -28,20 +27,6 @@ namespace Velmora::WrapperLib {
 using namespace Steinberg;
 
 namespace {
-
-constexpr std::string_view kModifiedKey = "__STATE__RESERVED__MODIFIED";
-constexpr std::string_view kLikedKey = "__STATE__RESERVED__LIKED";
-constexpr std::string_view kPlaylistKey = "__STATE__RESERVED__PL";
-constexpr std::string_view kPlaylistEntryKey = "__STATE__RESERVED__PL__UUID";
-constexpr std::string_view kStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
-constexpr std::string_view kMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
-
-std::string UpperCase(std::string inText)
-{
-    std::transform(inText.begin(), inText.end(), inText.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return inText;
-}
 
 // Clears the mapping manager's state-application flag however the application ends.
 struct MappingStateScope
@@ -98,24 +83,24 @@ tresult PLUGIN_API BaseController::getState(IBStream* inState)
                 record.mChildLists = mPresetManager->mSlotParts;
 
                 std::map<std::string, std::string>& texts = record.mStringValues;
-                for (const std::string_view key : {kLikedKey, kPlaylistKey, kPlaylistEntryKey, kStageViewKey})
+                for (const std::string_view key : {kStateLikedKey, kStatePlaylistKey, kStatePlaylistEntryKey, kStateStageViewKey})
                     texts.erase(std::string(key));
-                texts[std::string(kModifiedKey)] = mPresetManager->IsPresetModified() ? "1" : "0";
+                texts[std::string(kStateModifiedKey)] = mPresetManager->IsPresetModified() ? "1" : "0";
                 const PresetBrowserController& browser = *mPresetManager->GetPresetBrowserController();
                 if (browser.GetMode() == 1 && record.mId.mLiked)
-                    texts[std::string(kLikedKey)] = "1";
+                    texts[std::string(kStateLikedKey)] = "1";
                 if (const auto* playlists = browser.GetPlaylistController())
                     if (std::string entry = playlists->GetCurrentEntryUuid(); !entry.empty())
                     {
-                        texts[std::string(kPlaylistKey)] = playlists->GetCurrentPlaylistName();
-                        texts[std::string(kPlaylistEntryKey)] = std::move(entry);
+                        texts[std::string(kStatePlaylistKey)] = playlists->GetCurrentPlaylistName();
+                        texts[std::string(kStatePlaylistEntryKey)] = std::move(entry);
                     }
                 if (browser.IsStageViewShown())
-                    texts[std::string(kStageViewKey)] = "1";
+                    texts[std::string(kStateStageViewKey)] = "1";
                 if (mHostName != kStandaloneHostName || GetCurrentMidiConfig(false).mModified)
-                    texts[std::string(kMidiConfigKey)] = GetCurrentMidiConfigAsXml();
+                    texts[std::string(kStateMidiConfigKey)] = GetCurrentMidiConfigAsXml();
                 else
-                    record.RemoveParameters({std::string(kMidiConfigKey)});
+                    record.RemoveParameters({std::string(kStateMidiConfigKey)});
 
                 VLOG("state", CLog::kInfo, "[getState] Bank:", record.mId.mBank, " Preset:", record.mId.mName);
                 writeState(inState, record);
@@ -202,7 +187,7 @@ void BaseController::ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord)
             SelectMidiControllerByName(NormaliseSavedControllerName(saved));
         }
 
-        if (const auto config = ioRecord.mStringValues.find(std::string(kMidiConfigKey));
+        if (const auto config = ioRecord.mStringValues.find(std::string(kStateMidiConfigKey));
             config != ioRecord.mStringValues.end())
             SetCurrentMidiConfigFromXml(config->second);
         else if (mHostName != kStandaloneHostName && !GetCurrentMidiConfigName().empty())
@@ -219,14 +204,14 @@ void BaseController::SelectMidiControllerByName(std::string_view inName)
         SetParamValue(ChangeSource::kController, *id, zero);
     }
     static const std::regex kTwoDigitsBetweenSpaces("( [1-9][1-9] )", std::regex::ECMAScript);
-    const std::string wanted = UpperCase(std::regex_replace(std::string(inName), kTwoDigitsBetweenSpaces, " "));
+    const std::string wanted = ToUpperAscii(std::regex_replace(std::string(inName), kTwoDigitsBetweenSpaces, " "));
     if (const std::optional<ParamId> id = GetReservedInternalParamId(MandatoryInternal::kMidiController, 0))
     {
         const ParamDescriptor& descriptor = GetParamDescriptor(*id);
         static const std::vector<std::string> kNoItems;
         const std::vector<std::string>& items = descriptor.mItemList != nullptr ? descriptor.mItemList->mTexts : kNoItems;
         for (size_t k = 0; k < items.size(); ++k)
-            if (UpperCase(items[k]) == wanted)
+            if (ToUpperAscii(items[k]) == wanted)
             {
                 ParamValue value(items.size() == 1 ? 0.0f
                                                    : static_cast<float>(k) / static_cast<float>(items.size() - 1));

@@ -24,6 +24,14 @@ inline constexpr std::string_view UnsupportedSampleRateTitle = "Unsupported Samp
 // How every text archive begins: the length 22 of "serialization::archive", a space, that text.
 inline constexpr std::string_view TextArchiveSignature = "22 serialization::archive";
 
+// The reserved texts of a host's state that carry the editor's and the browser's context.
+inline constexpr std::string_view kStateModifiedKey = "__STATE__RESERVED__MODIFIED";
+inline constexpr std::string_view kStateLikedKey = "__STATE__RESERVED__LIKED";
+inline constexpr std::string_view kStatePlaylistKey = "__STATE__RESERVED__PL";
+inline constexpr std::string_view kStatePlaylistEntryKey = "__STATE__RESERVED__PL__UUID";
+inline constexpr std::string_view kStateStageViewKey = "__STATE__RESERVED__STAGE_VIEW";
+inline constexpr std::string_view kStateMidiConfigKey = "__STATE__RESERVED__MIDICONFIG";
+
 // Host names through which our own wrappers announce themselves (compared exactly).
 inline constexpr std::string_view kVst2WrapperHostName = "VST2 Wrapper";
 inline constexpr std::string_view kVst3AuWrapperHostName = "VST3-AU Wrapper";
