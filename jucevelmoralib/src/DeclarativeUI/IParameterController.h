@@ -71,6 +71,11 @@ public:
     // must outlive the controller or be detached first; the views' slot records move, so only
     // the owner of a record that stays in place attaches it.
     virtual void SetMidiAssignable(MidiAssignable* /*inState*/) {}
+    // Forwards to the edit controller: no parameter selected for MIDI learn; whether the controller
+    // is applying a preset or a state; whether its preset manager is loading.
+    virtual void UnselectForMidiLearn() {}
+    virtual bool IsControllerBusy() const { return false; }
+    virtual bool IsPresetManagerBusy() const { return false; }
 };
 
 // Makes parameter controllers for widgets (the UI builder implements it).

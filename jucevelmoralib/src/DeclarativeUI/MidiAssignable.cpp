@@ -21,6 +21,9 @@ void MidiAssignable::AttachTarget(IParameterController* inController)
 {
     mTarget = inController;
     mLearnable = inController != nullptr && inController->IsMidiAssignable();
+    mMappable = inController != nullptr && inController->IsMappable();
+    mMacroAssignable = inController != nullptr && inController->IsMacroAssignable();
+    mTransferTarget = inController != nullptr && inController->IsParamTransferTarget();
 }
 
 void MidiAssignable::Repaint()
@@ -29,16 +32,52 @@ void MidiAssignable::Repaint()
         mComponent->repaint();
 }
 
+void MidiAssignable::StoreMark(bool& ioMark, bool inAllowed, bool inOn)
+{
+    if (!inAllowed)
+        return;
+    ioMark = inOn;
+    Repaint();
+}
+
+void MidiAssignable::SetMapAssignMark(bool inOn)
+{
+    StoreMark(mMapAssign, mMappable || mMacroAssignable, inOn);
+}
+
+void MidiAssignable::SetMapAssignModeMark(bool inOn)
+{
+    StoreMark(mMapAssignMode, mMacroAssignable, inOn);
+}
+
+void MidiAssignable::SetMapTargetMark(bool inOn)
+{
+    StoreMark(mMapTarget, mMacroAssignable, inOn);
+}
+
+void MidiAssignable::SetMacroAssignedMark(bool inOn)
+{
+    StoreMark(mMacroAssigned, mMacroAssignable, inOn);
+}
+
+void MidiAssignable::SetTransferModeMark(bool inOn)
+{
+    StoreMark(mTransferMode, mTransferTarget, inOn);
+}
+
+void MidiAssignable::SetTransferSourceMark(bool inOn)
+{
+    StoreMark(mTransferSource, mTransferTarget, inOn);
+}
+
 void MidiAssignable::SetLearnModeMark(bool inOn)
 {
-    mLearnMode = inOn;
-    Repaint();
+    StoreMark(mLearnMode, true, inOn);
 }
 
 void MidiAssignable::SetSelectedMark(bool inSelected)
 {
-    mSelected = inSelected;
-    Repaint();
+    StoreMark(mSelected, true, inSelected);
 }
 
 void MidiAssignable::SetAssignment(int32_t inFirst, int32_t inSecond)

@@ -31,6 +31,15 @@ public:
     SmartComponent* GetComponent() const noexcept { return mComponent; }
     IParameterController* GetTarget() const noexcept { return mTarget; }
     bool IsLearnable() const noexcept { return mLearnable; }
+    bool IsMappable() const noexcept { return mMappable; }
+    bool IsMacroAssignable() const noexcept { return mMacroAssignable; }
+    bool IsParamTransferTarget() const noexcept { return mTransferTarget; }
+
+    // The parameter a click selects for MIDI learn instead of the widget's own (all ones: none).
+    static constexpr uint32_t kNoLearnTarget = 0xFFFFFFFFu;
+    void SetLearnTargetId(uint32_t inParamId) noexcept { mLearnTargetId = inParamId; }
+    uint32_t GetLearnTargetId() const noexcept { return mLearnTargetId; }
+    bool HasLearnTarget() const noexcept { return mLearnTargetId != kNoLearnTarget; }
 
     // The marks painted over the component, set by the target's controller; each repaints.
     void SetLearnModeMark(bool inOn);
@@ -41,13 +50,40 @@ public:
     bool GetSelectedMark() const noexcept { return mSelected; }
     std::array<int32_t, 2> GetAssignment() const noexcept { return mAssignment; }
 
+    // The mapping marks; each is kept (and repaints) only when the target's flags allow it: the
+    // map-assign mark for a mappable or macro-assignable target, the map-assign-mode, map-target
+    // and macro-assigned marks for a macro-assignable one, the transfer marks for a transfer target.
+    void SetMapAssignMark(bool inOn);
+    void SetMapAssignModeMark(bool inOn);
+    void SetMapTargetMark(bool inOn);
+    void SetMacroAssignedMark(bool inOn);
+    void SetTransferModeMark(bool inOn);
+    void SetTransferSourceMark(bool inOn);
+    bool GetMapAssignMark() const noexcept { return mMapAssign; }
+    bool GetMapAssignModeMark() const noexcept { return mMapAssignMode; }
+    bool GetMapTargetMark() const noexcept { return mMapTarget; }
+    bool GetMacroAssignedMark() const noexcept { return mMacroAssigned; }
+    bool GetTransferModeMark() const noexcept { return mTransferMode; }
+    bool GetTransferSourceMark() const noexcept { return mTransferSource; }
+
 private:
     void Repaint();
+    void StoreMark(bool& ioMark, bool inAllowed, bool inOn);
 
     JuceVelmoraLib::IMidiAssignmentManager* mManager = nullptr;
     SmartComponent* mComponent = nullptr;
     IParameterController* mTarget = nullptr;
     bool mLearnable = false;
+    bool mMappable = false;
+    bool mMacroAssignable = false;
+    bool mTransferTarget = false;
+    uint32_t mLearnTargetId = kNoLearnTarget;
+    bool mMapAssign = false;
+    bool mMapAssignMode = false;
+    bool mMapTarget = false;
+    bool mMacroAssigned = false;
+    bool mTransferMode = false;
+    bool mTransferSource = false;
     bool mLearnMode = false;
     bool mSelected = false;
     std::array<int32_t, 2> mAssignment{-1, 0};

@@ -21,6 +21,9 @@ namespace Velmora::DeclarativeUI {
 
 class SmartComponent;
 class ISmartComponentListener;
+class ISampleMemory;
+class ITextTooltipListener;
+class TooltipManager;
 
 // A component shared by the builds of one GUI file: named, with signals of its own.
 class SharedComponent : public Signals
@@ -107,6 +110,11 @@ public:
     bool mLastFlag = true;
     // Components are checked to lie inside their parents unless the builder switches it off.
     bool mCheckBounds = true;
+    // What the shared components made (the builder owns them); widgets built later use them.
+    SmartComponent* mMessageManager = nullptr;
+    TooltipManager* mParamTooltipListener = nullptr;
+    ITextTooltipListener* mTextTooltipListener = nullptr;
+    std::vector<ISampleMemory*> mSampleMemories;
 
 private:
     SmartComponent* mRootView;

@@ -205,6 +205,9 @@ public:
     virtual bool IsFlexContainer() const { return false; }
 
     virtual void InitAfterBuild() {}
+    // Re-reads state that the build may have changed under the widget (a button its toggle state);
+    // the builder calls it once the widget's children are built.
+    virtual void RefreshState() {}
     virtual void InitAsynchronouslyAtTheEnd() {}
     // Once the whole GUI file is built.
     virtual void InitAfterAllGUILoaded(SShared& /*ioShared*/) {}

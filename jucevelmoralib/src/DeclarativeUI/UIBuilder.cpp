@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
@@ -10,6 +11,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/ColorSelector.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -249,6 +251,8 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
         if (const XmlNode* actions = First(root, "actions"))
             result = BuildActionsNode(*actions) && result;
     mShared.GetComponentTemplates().clear();
+    if (inComponents == nullptr)
+        PlaceMessageManager();
     {
         Performance::ScopedTimer timer("InitAfterAllGUILoaded", CLog::kInfo);
         for (const auto& entry : mShared.GetComponents())
@@ -523,6 +527,11 @@ void UIBuilder::AttachComponent(SmartComponent& ioParent, std::unique_ptr<SmartC
     ioParent.addAndMakeVisible(widget);
     SetLayoutConstantsToZero(mShared);
     SmartComponent::SetAttributes(inElement, *widget, mShared);
+    if (mShared.mTextTooltipListener != nullptr && !widget->GetTooltip().empty())
+    {
+        mShared.mTextTooltipListener->Watch(*widget);
+        widget->AddListener(mShared.mTextTooltipListener);
+    }
     // The parent records the child's placement, so it takes it once the attributes placed it.
     ioParent.AddSmartChild(inWidget.release());
     const std::string name = widget->getName().toStdString();

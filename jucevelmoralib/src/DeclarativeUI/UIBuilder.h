@@ -17,7 +17,12 @@
 #include <utility>
 #include <vector>
 
+namespace juce {
+class Component;
+}
+
 namespace Velmora::JuceVelmoraLib {
+class ColorSelector;
 class IMidiAssignmentManager;
 class IPresetManager;
 } // namespace Velmora::JuceVelmoraLib
@@ -35,7 +40,10 @@ public:
 
 namespace Velmora::DeclarativeUI {
 
+class ISampleMemory;
+class ITextTooltipListener;
 class SmartComponent;
+class TooltipManager;
 
 // Turns one GUI description into the editor's component tree under a root view. The driver reads
 // the description's top-level elements in a fixed order (skins, constants, look-and-feel,
@@ -133,6 +141,14 @@ public:
     const std::map<std::string, int32_t, std::less<>>& GetComponentTimes() const noexcept { return mComponentTimes; }
 
     SmartComponent* GetComponent(std::string_view inName) const;
+    // The first sample memory whose index is the element's required "memory-index" (or its
+    // style's); none when no memory has it.
+    ISampleMemory* GetSampleMemory(const XmlNode& inNode) const;
+    // What the shared components made; none until they made it.
+    SmartComponent* GetMessageManager() const noexcept { return mShared.mMessageManager; }
+    ITextTooltipListener* GetTextTooltipManager() const noexcept { return mTextTooltipManager.get(); }
+    TooltipManager* GetParamTooltipManager() const noexcept { return mParamTooltipManager.get(); }
+    JuceVelmoraLib::ColorSelector* GetColorSelector() const noexcept { return mColorSelector.get(); }
     // The component an attribute names; required attributes must be present. An unknown name throws
     // "Widget (<name>) not found on node <description>".
     SmartComponent* GetComponentFromAttribute(const rapidxml::xml_attribute<>* inAttribute,
@@ -164,12 +180,27 @@ protected:
     virtual bool ReadLookAndFeel(const XmlNode* /*inNode*/) { return true; }
     virtual void BuildResolutionsNode(const XmlNode* /*inNode*/) {}
 
-    // One child of "sharedcomponents": style and template files, single styles, "dialog_midi_assign"
-    // (nothing); other tags go to the product's hook, and a tag it refuses is an error.
+    // One child of "sharedcomponents": the tooltip display, the message manager, style and template
+    // files, single styles, the colour picker, sample memories, "dialog_midi_assign" (nothing); other
+    // tags go to the product's hook, and a tag it refuses is an error.
     virtual void BuildSharedComponentsNode(const XmlNode& inNode);
     // Shared components that derived builders add; true when handled. Every tag is accepted here.
     virtual bool BuildProductSharedComponent(const XmlNode& /*inNode*/) { return true; }
-    virtual void ResetSharedComponents() {}
+    // Before each shared-components pass: the tooltip objects and an unplaced message manager go.
+    virtual void ResetSharedComponents();
+    // Creators of the objects whose classes belong to the tooltips, the status line and the sample
+    // widgets. Until those exist they make nothing, and the elements that ask for them build nothing.
+    virtual std::unique_ptr<juce::Component> CreateTooltipDisplay();
+    virtual std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component& /*inDisplay*/);
+    virtual std::unique_ptr<TooltipManager> CreateParamTooltipManager(SmartComponent& /*inMessageManager*/);
+    virtual std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode);
+    // The developer's colour picker, a desktop window.
+    virtual std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector();
+    // "swappable_sample_memory" or "multi_sample_memory".
+    virtual std::unique_ptr<ISampleMemory> CreateSampleMemory(std::string_view inTag, const XmlNode& inNode);
+    // Where the message manager goes at the end of the build: the component of that name (empty: the
+    // root view).
+    void SetMessageManagerParent(std::string inName) { mMessageManagerParent = std::move(inName); }
     // Hooks of the factory for tags no row knows. The slider framework's tags: true when it built one.
     virtual bool CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,
                               const std::string& inName);
@@ -204,6 +235,9 @@ private:
     void ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDepth, const std::string& inName,
                                   const std::string& inFile, const XmlNode& inRoot);
     void WriteUsedTags() const;
+    void BuildTextTooltip();
+    void BuildMessageManager(const XmlNode& inNode);
+    void PlaceMessageManager();
 
     JuceVelmoraLib::IPresetManager& mPresetManager;
     JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
@@ -225,6 +259,15 @@ private:
     // passes); released when BuildUI ends.
     std::vector<std::unique_ptr<Document>> mStyleDocuments;
     std::vector<std::unique_ptr<rapidxml::xml_document<>>> mStyleCopies;
+    // Shared components. The tooltip managers are declared last so that they go before the displays
+    // they show in.
+    std::unique_ptr<juce::Component> mTooltipDisplay;
+    std::unique_ptr<SmartComponent> mMessageManager; // until it is placed in the tree
+    std::string mMessageManagerParent;
+    std::unique_ptr<JuceVelmoraLib::ColorSelector> mColorSelector;
+    std::vector<std::unique_ptr<ISampleMemory>> mSampleMemories;
+    std::unique_ptr<TooltipManager> mParamTooltipManager;
+    std::unique_ptr<ITextTooltipListener> mTextTooltipManager;
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -157,6 +157,7 @@ void UIBuilder::BuildComponentNode(const XmlNode& inNode, SmartComponent& ioPare
                          __LINE__);
     const int64_t t2 = NowMicroseconds();
     built.InitAfterBuild();
+    built.RefreshState();
     AddTime(mComponentTimes, tag, NowMicroseconds() - t2);
 }
 
@@ -279,6 +280,7 @@ void UIBuilder::ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDep
             AttachComponent(ioParent, std::move(owned), components);
             BuildComponentsNode(*components, container, inDepth);
             container.InitAfterBuild();
+            container.RefreshState();
         }
     }
     if (styles != nullptr)

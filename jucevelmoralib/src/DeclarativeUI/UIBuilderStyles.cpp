@@ -184,21 +184,6 @@ void UIBuilder::AddPredefinedStyle(const XmlNode& inNode)
         VELMORA_THROW("Style    " + name + " already found    in predefined styles");
 }
 
-void UIBuilder::BuildSharedComponentsNode(const XmlNode& inNode)
-{
-    const std::string tag(xml_tools::NameOf(inNode));
-    if (mShared.mRecordUsedTags)
-        mShared.mUsedTags.insert(tag);
-    if (tag == "predef-xml-file")
-        ApplyPredefinedStylesFile(inNode);
-    else if (tag == "predefined-style")
-        AddPredefinedStyle(inNode);
-    else if (tag == "template-xml-file")
-        BuildTemplateXMLFileNode(inNode);
-    else if (tag != "dialog_midi_assign" && !BuildProductSharedComponent(inNode))
-        VELMORA_THROW("sharedcomponent - Node not existing " + tag);
-}
-
 void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode& inNode)
 {
     UIBuilderUtils::ForEachNode(inNode, mShared, {},

@@ -278,16 +278,19 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
         mController->ApplyPresetToEngines(slot);
         mController->SetSlotProcessingLock(false, slot);
         mController->CheckAllSamples(slot);
-        mController->ReloadSlotMidiSettings(slot);
     }
-    // Current before the refresh: the end of the load records the new preset for undo.
+    // Current before the mappings reload, which reads what the preset stores about them, and before
+    // the refresh: the end of the load records the new preset for undo.
     mCurrentPreset = std::move(ioStep.mPreset);
     if (slot == 0)
         mCurrentPresetFilePath = ioStep.mInfo.mPresetPath;
     CheckPresetSignature(mCurrentPreset);
     RestartCurrentPresetClock();
     if (mController != nullptr)
+    {
+        mController->ReloadSlotMidiSettings(slot);
         mController->RequestSlotRefresh(slot, kPresetLoadRefreshSource);
+    }
     if (HasPresetBrowserController())
     {
         GetPresetBrowserController()->OnPresetDataLoaded(mCurrentPreset);

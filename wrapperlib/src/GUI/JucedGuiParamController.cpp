@@ -1,6 +1,7 @@
 #include "GUI/JucedGuiParamController.h"
 
 #include "GUI/GuiValueText.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Params/ItemList.h"
 #include "VST3/BaseController.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -13,6 +14,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <optional>
+#include <string_view>
+#include <vector>
 
 namespace Velmora::WrapperLib {
 
@@ -21,6 +25,8 @@ namespace {
 constexpr size_t kMidiAssignmentChangedSize = 24;
 // The identifier at byte 0, then the two 32-bit words of the assignment.
 constexpr size_t kMidiAssignmentChangedRead = 12;
+// The identifier at byte 0, then the flag word.
+constexpr size_t kMacroAssignedChangedSize = 8;
 
 // The float of a reserved value: a data value counts as 0.
 float FloatOf(const ParamValue& inValue)
@@ -35,6 +41,18 @@ int64_t SelectedIdOf(const ParamValue& inValue)
     if (!value || !std::isfinite(*value))
         return -1;
     return static_cast<int64_t>(*value);
+}
+
+// The size rule of the reserved data values: a wrong length is logged; the fields are read only
+// when the value holds them.
+bool HoldsFields(const ParamValue& inValue, std::string_view inName, ParamId inParamId, size_t inExpected,
+                 size_t inRead)
+{
+    const size_t size = inValue.IsData() ? inValue.GetSize() : 0;
+    if (size != inExpected)
+        VLOG("gui", CLog::kError, inName, " data value size is wrong for param :", inParamId, ", is ", size,
+             " should be :", inExpected);
+    return size >= inRead;
 }
 
 } // namespace
@@ -203,13 +221,21 @@ bool JucedGuiParamController::IsAudioSampleObject() const
 bool JucedGuiParamController::BeginEdit()
 {
     mController.BeginEdit(mEditSource, mParamId);
+    mController.NotifyGuiParamEditStarted(mParamId, mOwnerToken);
     return true;
 }
 
 bool JucedGuiParamController::EndEdit()
 {
     mController.EndEdit(mEditSource, mParamId);
+    mController.NotifyGuiParamEditEnded(mParamId, mOwnerToken);
     return true;
+}
+
+void JucedGuiParamController::NotifyWritten()
+{
+    mController.NotifyGuiParamValueChanged(mParamId, mOwnerToken);
+    ForwardValueChanged(mParamId);
 }
 
 void JucedGuiParamController::SetValue(bool inNotify, float inValue)
@@ -219,7 +245,7 @@ void JucedGuiParamController::SetValue(bool inNotify, float inValue)
     ParamValue value(inValue);
     mController.SetParamValue(mEditSource, mParamId, value);
     if (inNotify)
-        ForwardValueChanged(mParamId);
+        NotifyWritten();
 }
 
 void JucedGuiParamController::SetDataValue(const void* inData, size_t inSize, bool inNotify)
@@ -227,14 +253,18 @@ void JucedGuiParamController::SetDataValue(const void* inData, size_t inSize, bo
     ParamValue value(inData, inSize);
     mController.SetParamValue(mEditSource, mParamId, value);
     if (inNotify)
-        ForwardValueChanged(mParamId);
+        NotifyWritten();
 }
 
 bool JucedGuiParamController::SelectForMidiLearn(bool inFirst, bool /*inSecond*/)
 {
-    const ParamInterface* mapAssign = mController.GetReservedInstrumentParamInterface(ReservedInternal::kMapAssignModeOn, 0);
-    const bool mapAssignOn = mapAssign != nullptr && mapAssign->GetValue().TryGetFloat().value_or(0.0f) > 0.0f;
-    mController.SetParamIdSelectedForMidiCCAssignment(mParamId, inFirst);
+    const bool mapAssignOn = IsMapAssignModeOn();
+    const bool hasLearnTarget = mMidiState != nullptr && mMidiState->HasLearnTarget();
+    // While macros are assigned, a widget that learns through another parameter selects nothing.
+    if (mapAssignOn && hasLearnTarget)
+        return false;
+    mController.SetParamIdSelectedForMidiCCAssignment(hasLearnTarget ? mMidiState->GetLearnTargetId() : mParamId,
+                                                      inFirst);
     if (mController.IsMidiAssignModeOn())
     {
         const std::optional<ParamId> midiAssign =
@@ -249,22 +279,75 @@ bool JucedGuiParamController::IsSelectedForMidiLearn() const
     return mController.IsMidiAssignModeOn() && mController.GetParamIdSelectedForMidiCCAssignment() == mParamId;
 }
 
+void JucedGuiParamController::UnselectForMidiLearn()
+{
+    mController.SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
+}
+
+bool JucedGuiParamController::IsControllerBusy() const
+{
+    return mController.IsBusy();
+}
+
+bool JucedGuiParamController::IsPresetManagerBusy() const
+{
+    return mController.IsPresetManagerBusy();
+}
+
+bool JucedGuiParamController::IsMapAssignModeOn() const
+{
+    const ParamInterface* mapAssign = mController.GetReservedInstrumentParamInterface(ReservedInternal::kMapAssignModeOn, 0);
+    return mapAssign != nullptr && FloatOf(mapAssign->GetValue()) > 0.0f;
+}
+
 //--- Changes ------------------------------------------------------------------------------------
 
 void JucedGuiParamController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)
 {
+    MappedTarget mapped;
+    if (IsMappable() && mMacroManager != nullptr)
+        mapped.mFound = mMacroManager->GetSingleMappedParamTarget(mParamId, mapped.mTarget);
     if (inSource != ChangeSource::kMidiCcRaw && mMidiState != nullptr)
-        HandleReservedChange(inId, inValue);
+        HandleReservedChange(inId, inValue, mapped);
+    if (inSource == ChangeSource::kMidiCcAfterTakeover && mMidiState != nullptr && mMidiState->HasLearnTarget() &&
+        inId == mMidiState->GetLearnTargetId())
+        SpreadOverActiveParams(inValue);
     if (inSource == mEditSource || inId != mParamId)
         return;
-    // A raw MIDI controller change goes to the widget's float display, which shows nothing yet.
-    if (inSource != ChangeSource::kMidiCcRaw)
+    if (inSource == ChangeSource::kMidiCcRaw)
+        ForwardFloat(inId, inValue);
+    else
         ForwardValueChanged(inId);
 }
 
-void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValue& inValue)
+void JucedGuiParamController::ForwardFloat(ParamId inId, const ParamValue& inValue)
+{
+    if (mWidget != nullptr)
+        if (const std::optional<float> value = inValue.TryGetFloat())
+            mWidget->OnParamFloatValueChanged(inId, *value);
+}
+
+void JucedGuiParamController::SpreadOverActiveParams(const ParamValue& inValue)
+{
+    if (mWidget == nullptr)
+        return;
+    // Copied first: a write may make the widget rebind its slots.
+    std::vector<ParamId> active;
+    for (const DeclarativeUI::IViewControlled::ParamSlot& slot : mWidget->GetParamSlots())
+        if (slot.mActive && slot.mParamId != kNoParamId)
+            active.push_back(slot.mParamId);
+    for (const ParamId id : active)
+    {
+        ParamValue value(inValue);
+        mController.SetParamValue(ChangeSource::kController, id, value);
+    }
+}
+
+void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValue& inValue,
+                                                   const MappedTarget& inMapped)
 {
     auto internalId = [&](uint32_t inIndex) { return mController.GetReservedInternalParamId(inIndex, 0); };
+    auto instrumentId = [&](uint32_t inIndex) { return mController.GetReservedInstrumentParamId(inIndex, 0); };
     if (internalId(MandatoryInternal::kMidiAssign) == inId)
     {
         if (mMidiState->IsLearnable())
@@ -273,24 +356,66 @@ void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValu
     else if (internalId(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment) == inId)
     {
         if (mMidiState->IsLearnable() || IsMappable())
-            mMidiState->SetSelectedMark(SelectedIdOf(inValue) == static_cast<int64_t>(mParamId));
+            mMidiState->SetSelectedMark(IsSelectedBy(SelectedIdOf(inValue), inMapped));
     }
     else if (internalId(MandatoryInternal::kParamIdMidiAssignmentChanged) == inId)
     {
-        const size_t size = inValue.IsData() ? inValue.GetSize() : 0;
-        if (size != kMidiAssignmentChangedSize)
-            VLOG("gui", CLog::kError, "ParamIdMidiAssignmentChanged data value size is wrong for param :", mParamId,
-                 ", is ", size, " should be :", kMidiAssignmentChangedSize);
-        // A shorter value is never read past its end.
-        if (size < kMidiAssignmentChangedRead)
+        if (!HoldsFields(inValue, "ParamIdMidiAssignmentChanged", mParamId, kMidiAssignmentChangedSize,
+                         kMidiAssignmentChangedRead))
             return;
         int32_t fields[3] = {};
         std::memcpy(fields, inValue.GetBytes(), sizeof(fields));
         const auto assigned = static_cast<ParamId>(fields[0]);
-        if (fields[0] == -1 || assigned == mParamId)
-            if (mMidiState->IsLearnable())
-                mMidiState->SetAssignment(fields[1], fields[2]);
+        const bool concerned = fields[0] == -1 || assigned == mParamId ||
+                               (mMidiState->HasLearnTarget() && assigned == mMidiState->GetLearnTargetId()) ||
+                               (inMapped.mFound && assigned == inMapped.mTarget);
+        if (!concerned)
+            return;
+        if (mMidiState->IsLearnable())
+            mMidiState->SetAssignment(fields[1], fields[2]);
+        if (mWidget != nullptr)
+            mWidget->OnParamFloatValueChanged(mParamId, -1.0f);
     }
+    else if (instrumentId(ReservedInternal::kMacroAssignedParamIdChanged) == inId)
+    {
+        if (!HoldsFields(inValue, "MacroAssignedParamIdChanged", mParamId, kMacroAssignedChangedSize,
+                         kMacroAssignedChangedSize))
+            return;
+        uint32_t fields[2] = {};
+        std::memcpy(fields, inValue.GetBytes(), sizeof(fields));
+        if (fields[0] == mParamId)
+            mMidiState->SetMacroAssignedMark(fields[1] != 0);
+        else if (fields[0] == kNoParamId)
+            mMidiState->SetMacroAssignedMark(false);
+    }
+    else if (instrumentId(ReservedInternal::kCurrentMapAssignTargetParamId) == inId)
+    {
+        mMidiState->SetMapTargetMark(SelectedIdOf(inValue) == static_cast<int64_t>(mParamId));
+    }
+    else if (instrumentId(ReservedInternal::kMapAssignModeOn) == inId)
+    {
+        const bool on = FloatOf(inValue) > 0.0f;
+        // A parameter that drives a shared one is not offered for assignment.
+        const bool shared = inMapped.mFound && mMacroManager->IsMappedToSharedParam(mParamId);
+        mMidiState->SetMapAssignMark(on && !shared);
+        mMidiState->SetMapAssignModeMark(on);
+    }
+    else if (instrumentId(ReservedInternal::kParamTransferAssignModeOn) == inId)
+    {
+        mMidiState->SetTransferModeMark(FloatOf(inValue) > 0.0f);
+        mMidiState->SetTransferSourceMark(mParamId == mController.GetParamTransferSource());
+    }
+}
+
+bool JucedGuiParamController::IsSelectedBy(int64_t inSelected, const MappedTarget& inMapped) const
+{
+    if (!IsMapAssignModeOn())
+        return inSelected == static_cast<int64_t>(mParamId);
+    // While macros are assigned, a mapping source shows the selection of the parameter it drives;
+    // when that one is editable, only the source being assigned does.
+    const bool editable = mMacroManager == nullptr || !mMacroManager->IsMappedToEditableParam(mParamId) ||
+                          mMacroManager->GetAssignTarget() == mParamId;
+    return inMapped.mFound && inSelected == static_cast<int64_t>(inMapped.mTarget) && editable;
 }
 
 } // namespace Velmora::WrapperLib

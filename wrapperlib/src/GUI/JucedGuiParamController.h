@@ -69,13 +69,30 @@ public:
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override;
     void SetMidiAssignable(DeclarativeUI::MidiAssignable* inState) override { mMidiState = inState; }
+    void UnselectForMidiLearn() override;
+    bool IsControllerBusy() const override;
+    bool IsPresetManagerBusy() const override;
 
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
 private:
     // The reserved parameters of slot 0 this controller follows for its flags; inAdd false removes.
     void UpdateReservedListeners(bool inAdd);
-    void HandleReservedChange(ParamId inId, const ParamValue& inValue);
+    // This parameter's single mapping target, when it is a mapping source.
+    struct MappedTarget
+    {
+        bool mFound = false;
+        ParamId mTarget = kNoParamId;
+    };
+    void HandleReservedChange(ParamId inId, const ParamValue& inValue, const MappedTarget& inMapped);
+    // The selection mark for the parameter selected for MIDI learn.
+    bool IsSelectedBy(int64_t inSelected, const MappedTarget& inMapped) const;
+    bool IsMapAssignModeOn() const;
+    // The editor view, then the widget, hear of a notified write.
+    void NotifyWritten();
+    void ForwardFloat(ParamId inId, const ParamValue& inValue);
+    // A learned controller's value goes to every active parameter of the widget.
+    void SpreadOverActiveParams(const ParamValue& inValue);
 
     ParamId mParamId;
     uint64_t mOwnerToken;

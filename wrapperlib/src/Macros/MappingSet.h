@@ -121,6 +121,19 @@ public:
     virtual ~IMappedSelector() = default;
     // The slot's mappings are gone: empty text, repainted.
     virtual void ClearMappingText() = 0;
+    // The text shown for the mapping, repainted whole; the flag is passed on to the widget.
+    virtual void SetMappingText(const std::string& /*inText*/, bool /*inFlag*/) {}
+    // The mapping of its source the selector shows; -1: the source itself.
+    virtual int64_t GetMappingIndex() const { return 0; }
+    virtual bool ShowsPrefix() const { return false; }
+    // Whether the selector now shows a target.
+    virtual void SetMapped(bool /*inMapped*/) {}
+    virtual void SetNbDiscretizationSteps(int32_t /*inSteps*/) {}
+    virtual void SetBipolar(bool /*inBipolar*/) {}
+    virtual bool IsClickable() const { return false; }
+    virtual void EnableClick(bool /*inOn*/) {}
+    // The macro part of the selector, for a macro target.
+    virtual void RefreshMacroPart() {}
 };
 
 // Everything the manager knows about one slot's mappings. Sources are kept in identifier order,

@@ -354,7 +354,7 @@ void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSour
         return;
     mDisplayedSlot = slot;
     mCurrentSlot = slot;
-    // Loading the shown slot's mappings from the preset comes with slot loading.
+    LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
     RefreshMacroPanel();
     SetAssignMode(false);
 }

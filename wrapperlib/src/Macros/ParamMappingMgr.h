@@ -10,10 +10,13 @@
 #include "Params/ParamId.h"
 #include "VST3/IBaseController.h"
 
+#include "basictools/expression/ConstantTable.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <iosfwd>
 #include <memory>
 #include <optional>
 #include <set>
@@ -28,6 +31,7 @@ namespace Velmora::JuceVelmoraLib
 {
 class IMidiAssignmentManager;
 class IPresetManager;
+struct PresetData;
 } // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::WrapperLib
@@ -159,6 +163,50 @@ public:
     void ResetMappingValues(const Contribution& inContribution);
     // The name a mapped parameter is shown under; empty for none.
     std::string GetMappingDisplayName(ParamId inId, bool inWithPrefix) const;
+    // The name and, for a parameter reached through single mappings, the slot prefixes on the way.
+    void GetParamDisplayNames(ParamId inId, std::string& outName, std::string& ioPrefix) const;
+    // Sets the parameter's title (and its direct sources') to its mapping display name.
+    void RefreshParamTitle(ParamId inId);
+    // Gives mapping inIndex of macro inMacro (-1: the edited one) its range and moves the macro to
+    // where its targets keep their values.
+    void RecomputeMacroValue(int64_t inMacro, int64_t inIndex);
+    // Remaps the macro's mappings whose range lies outside 0..1; true when any was.
+    bool FixMacroMappings(uint32_t inSlot, size_t inMacro);
+    void SelectEditedMacro(size_t inMacro);
+    // Assign mode: the next free mapping of the edited macro of the shown slot gets the parameter.
+    void AssignEditedMacroTo(ParamId inId);
+    void AssignToLastMacro(ParamId inId);
+    // The selector's assignment by names; inHops single mappings are followed from the target.
+    bool AssignByNames(std::string_view inSourceName, std::string_view inTargetName, int64_t inIndex,
+                       uint32_t inHops);
+    // The target in the current slot of the hardware control slot 0 gives the macro; none without.
+    ParamId GetHardwareTargetOfMacro(size_t inMacro);
+    bool GetMacroNumber(ParamId inId, size_t& outNumber) const;
+
+    // A configured destination after its conditions: the parameter and its envelope texts.
+    struct ResolvedDestination
+    {
+        std::string mName;
+        MappingEnvelope mEnvelope;
+    };
+    ResolvedDestination ResolveDestination(const MappingDest& inDest, uint32_t inInstrumentKey, uint32_t inSlot) const;
+    // An envelope text: empty gives the default; with no variables a decimal number, else an
+    // expression over them. -1, logged, when it cannot be read.
+    static float EvaluateFormula(std::string_view inText, const DoubleConstantTable& inVariables, float inDefault);
+    // Puts (x, y) on the envelope as its point 1; false when it already lies on a segment in use.
+    bool SetEnvelopeMidPoint(const EnvStep& inEnv, float inX, float inY);
+
+    struct DestinationChoice
+    {
+        int32_t mMappedSlot = 0;
+        std::string mName;
+        std::string mDisplayText;
+        bool operator==(const DestinationChoice&) const = default;
+    };
+    // The targets the selector offers a source, in configuration order.
+    std::vector<DestinationChoice> GetDestinationChoices(std::string_view inSourceName, bool inWithPrefix);
+    // A debug description of the parameter's mapping.
+    void DumpMapping(ParamId inId, std::ostream& outStream) const;
 
     //--- The audio side.
     // Sets mTargetsReset and publishes a new snapshot of the active sets for the audio thread.
@@ -168,9 +216,41 @@ public:
     // Logs what the audio side and the chain limit cut off since the last call; the count.
     uint32_t LogCutOffs();
 
-    //--- Reloading; the slot reload and its preparation come with preset loading.
-    void ReloadSlot(uint32_t /*inSlot*/) {}
-    void SetMappingsActive(bool inActive) noexcept { mMappingsSuspended = inActive; }
+    //--- Loading and reloading a slot's mappings from the current preset.
+    // What a slot's load resets, and whether the preset stores macro values for it.
+    struct SlotLoadFlags
+    {
+        bool mResetMappings = false;
+        bool mResetMacros = false;
+        bool mResetOdd = false;
+        bool mMacroValuesFound = false;
+    };
+    // One mapping as the editor shows it; second target: the target's own single target.
+    struct MappingEntry
+    {
+        ParamId mOwner = kNoParamId;
+        ParamId mTarget = kNoParamId;
+        ParamId mSecondTarget = kNoParamId;
+        int64_t mIndex = 0;
+        bool operator==(const MappingEntry&) const = default;
+    };
+    using ReloadCallback = void (*)(void*);
+    // Brings the slots' live mappings in line with the current preset: part 0 the whole preset,
+    // 1 or 2 the part just loaded. The callback runs after each slot loaded.
+    void ReloadSlot(uint32_t inPart, ReloadCallback inCallback = nullptr, void* inContext = nullptr);
+    SlotLoadFlags PrepareSlotLoad(const JuceVelmoraLib::PresetData& inPreset, uint32_t inPart, uint32_t inSlot) const;
+    // Reads the stored targets of the current slot's families back into the live state. With a
+    // macro filter, the requested slot is current for the call only and only that macro is rebuilt.
+    void LoadCurrentSlot(ParamChangeSource inSource, bool inResetMappings, bool inResetMacros, bool inResetOdd,
+                         uint32_t inRequestedSlot, std::optional<uint64_t> inMacroFilter = std::nullopt);
+    // Names slot 0's macros and points them at their counterparts in the parts (mode 1 or 2: the
+    // part just loaded). False, logged, for a single macro index beyond the macros.
+    bool GenerateMacros(uint32_t inMode, size_t inMacroIndex, bool inSingle);
+    // True while one of the editor view's operations runs; the selectors catch up when it ends.
+    void SetMappingsActive(bool inSuspended);
+    std::vector<MappingEntry> GetMappingEntries() const;
+    void UpdateMappedComponents(ParamId inOwner, ParamId inTarget, int64_t inIndex);
+    void UpdateMacroName(ParamId inNameParam);
     // The link flag of a slot's mapping record, read by linked edits.
     bool IsSlotLinked(uint32_t /*inSlot*/) const noexcept { return false; }
 
@@ -246,6 +326,41 @@ private:
     std::optional<int32_t> StoredTargetValue(int32_t inDestSlot, ParamId inTarget) const;
     // A macro's target taken from every other macro mapping, so one parameter has one macro.
     void RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget);
+    // The name the current slot gives the macro; empty for none.
+    std::string MacroNameOf(ParamId inMacro) const;
+    // The instrument the slot's active set was built for; 0 for a slot out of range.
+    uint32_t InstrumentOfSlot(int32_t inSlot) const;
+    // The identifier of a parameter named inName in the instrument, in inSlot; none when unknown.
+    std::optional<ParamId> FindParamInSlot(std::string_view inName, uint32_t inInstrumentKey, uint32_t inSlot) const;
+    // Whether the identifier names a parameter of its slot's instrument.
+    bool NamesParamOfItsSlot(ParamId inId) const;
+    // Writes none to mapping i of the family.
+    void ResetStoredTarget(MappingFamily& ioFamily, size_t inIndex);
+    // LoadCurrentSlot's steps.
+    struct LoadRecord
+    {
+        ParamId mOwner = kNoParamId;
+        ParamId mTarget = kNoParamId;
+        int64_t mPosition = 0;
+    };
+    ParamId LoadHardwareMapping(const MappedParam& inMapped, MappingFamily& ioFamily, size_t inIndex, int32_t inSlot,
+                                uint32_t inInstrument, const DestinationList& inDests, ParamId inTarget, bool inReset);
+    // Returns false when the mapping makes no load record.
+    bool LoadParamMapping(const MappedParam& inMapped, MappingFamily& ioFamily, size_t inIndex, int32_t inSlot,
+                          uint32_t inInstrument, const DestinationList& inDests, ParamId& ioTarget, bool inReset);
+    ParamId LoadMacroMapping(const MappedParam& inMapped, MappingFamily& ioFamily, size_t inIndex, int32_t inSlot,
+                             ParamId inTarget, std::vector<LoadRecord>& ioRecords);
+    void WriteMacroName(size_t inMacro, const DefaultMappingMacro* inRecord);
+    void WriteMappingStartValues(MappingFamily& ioFamily, size_t inIndex, size_t inMacro, ParamId inTarget,
+                                 const MappingEnvelope& inEnvelope);
+    void TakeFromOtherMacrosOnLoad(ParamId inTarget, const MappingFamily& inFamily, size_t inIndex,
+                                   std::vector<LoadRecord>& ioRecords);
+    void ApplyLoadRecords(ParamChangeSource inSource, const std::vector<LoadRecord>& inRecords);
+    void LoadBaseValues();
+    void RefreshSelectorsAfterLoad();
+    // Segments in use of an envelope: its count's item over its positions.
+    int64_t SegmentsInUse(const EnvStep& inEnv) const;
+
     // Chain guard of the message-thread propagation: false (counted) when the chain is too deep or
     // comes back to a parameter it left.
     bool EnterChain(ParamId inId);

@@ -80,14 +80,6 @@ void ParamMappingMgr::ResetMappingValues(const Contribution& inContribution)
         write(static_cast<ParamId>(env.mCountParamId), 1.0f / static_cast<float>(positions));
 }
 
-std::string ParamMappingMgr::GetMappingDisplayName(ParamId inId, bool /*inWithPrefix*/) const
-{
-    if (inId == kNoParamId)
-        return {};
-    const ParamDescriptor& descriptor = mParams.GetParamDescriptor(inId);
-    return descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
-}
-
 void ParamMappingMgr::RemoveFromOtherMacros(ParamId inSource, size_t inPosition, ParamId inTarget)
 {
     const size_t macros = GetMacroEditedItemCount();
@@ -215,10 +207,16 @@ bool ParamMappingMgr::SetMappedParameterModel(ParamId inSource, ParamId inTarget
             write(contribution.mMinValueId, 0.0f);
             write(contribution.mMaxValueId, 1.0f);
             SetBaseValue(inTarget, 0.0f);
+            RecomputeMacroValue(-1, inIndex);
         }
         else
             ForwardSingleMapping(ChangeSource::kController, inTarget, GetOrAddBaseValue(inTarget, ReadFloat(inTarget)));
     }
+    UpdateMappedComponents(inSource, inTarget, inIndex);
+    RefreshParamTitle(inSource);
+    for (const MappingEntry& entry : GetMappingEntries())
+        if (entry.mTarget == inSource)
+            UpdateMappedComponents(entry.mOwner, inSource, entry.mIndex);
     RefreshMacroPanel();
     return true;
 }

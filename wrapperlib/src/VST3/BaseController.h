@@ -358,6 +358,26 @@ public:
     bool AnyMacroHasSpecialTarget() { return mParamMappingMgr.HasMacroMappedBelowNone(); }
     // The preset manager's current preset; an empty one without a preset manager.
     JuceVelmoraLib::PresetData GetCurrentPresetData() const;
+    // A host-visible parameter's discrete flag, item count and name; false (outputs untouched)
+    // for an identifier without one.
+    bool GetParamInfo(ParamId inId, uint8_t& outFlag, int32_t& outItemCount, std::string& outName) const;
+    // The open editor view hears of the GUI's edit gestures and notified writes (owner token: the
+    // widget's), when it listens to them.
+    void NotifyGuiParamEditStarted(ParamId inId, uint64_t inOwnerToken);
+    void NotifyGuiParamEditEnded(ParamId inId, uint64_t inOwnerToken);
+    void NotifyGuiParamValueChanged(ParamId inId, uint64_t inOwnerToken);
+    // The parameter whose value a parameter transfer copies; none in the base controller.
+    virtual ParamId GetParamTransferSource() const { return kNoParamId; }
+    // Whether the preset manager is loading a preset; false without one.
+    bool IsPresetManagerBusy() const;
+    // Slot 0's macros named and pointed at the parts (mode 1 or 2: the part just loaded), or only
+    // macro inMacroIndex with inSingle; false for a single index beyond the macros.
+    bool GenerateMacros(int32_t inMode, uint32_t inMacroIndex, int32_t inSingle);
+    // Reads the slot's stored mappings back into the live state; with inSingle only macro inMacroIndex.
+    void ReloadMacros(uint32_t inSlot, uint32_t inMacroIndex, uint32_t inSingle);
+    // The preset manager reaches both through these.
+    bool GenerateMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override;
+    bool ReloadMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override;
 
     //--- Descriptor queries by parameter name ("_Slot" + k + "_" + name names slot k's parameter)
     // of an instrument. A text that names no parameter gives false and leaves the default output

@@ -3,10 +3,15 @@
 
 #include "VST3/BaseController.h"
 
+#include "GUI/IGuiParamEditListener.h"
+#include "Macros/ParamMappingMgr.h"
+#include "VST3/VstParam.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
+#include <algorithm>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -144,6 +149,79 @@ void BaseController::ResetMidiControllerParam()
 JuceVelmoraLib::PresetData BaseController::GetCurrentPresetData() const
 {
     return mPresetManager != nullptr ? mPresetManager->GetCurrentPresetData() : JuceVelmoraLib::PresetData{};
+}
+
+bool BaseController::GetParamInfo(ParamId inId, uint8_t& outFlag, int32_t& outItemCount, std::string& outName) const
+{
+    if (inId == kNoParamId || IsInternal(inId))
+        return false;
+    const auto* parameter = dynamic_cast<const VstParam*>(FindParamInCallerSet(inId));
+    if (parameter == nullptr)
+        return false;
+    outFlag = parameter->IsDiscrete() ? 1 : 0;
+    outItemCount = parameter->GetNbItems();
+    outName = parameter->GetName();
+    return true;
+}
+
+namespace {
+
+// The open view, when it listens to the GUI's edits.
+IGuiParamEditListener* EditListenerOf(Steinberg::Vst::EditorView* inView)
+{
+    return dynamic_cast<IGuiParamEditListener*>(inView);
+}
+
+} // namespace
+
+void BaseController::NotifyGuiParamEditStarted(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamEditStarted(inId, inOwnerToken);
+}
+
+void BaseController::NotifyGuiParamEditEnded(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamEditEnded(inId, inOwnerToken);
+}
+
+void BaseController::NotifyGuiParamValueChanged(ParamId inId, uint64_t inOwnerToken)
+{
+    if (IGuiParamEditListener* view = EditListenerOf(mPlugView))
+        view->OnGuiParamValueChanged(inId, inOwnerToken);
+}
+
+bool BaseController::IsPresetManagerBusy() const
+{
+    return mPresetManager != nullptr && mPresetManager->IsPresetLoading();
+}
+
+bool BaseController::GenerateMacros(int32_t inMode, uint32_t inMacroIndex, int32_t inSingle)
+{
+    return mParamMappingMgr.GenerateMacros(static_cast<uint32_t>(inMode), inMacroIndex, inSingle != 0);
+}
+
+void BaseController::ReloadMacros(uint32_t inSlot, uint32_t inMacroIndex, uint32_t inSingle)
+{
+    const std::optional<uint64_t> macro = inSingle != 0 ? std::optional<uint64_t>(inMacroIndex) : std::nullopt;
+    mParamMappingMgr.LoadCurrentSlot(ChangeSource::kController, false, false, false, inSlot, macro);
+}
+
+bool BaseController::GenerateMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle)
+{
+    // A negative macro index names no macro.
+    if (inSingle && inMacro < 0)
+        return false;
+    return GenerateMacros(inPart, static_cast<uint32_t>(std::max(inMacro, 0)), inSingle ? 1 : 0);
+}
+
+bool BaseController::ReloadMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle)
+{
+    if (inPart < 0 || static_cast<uint32_t>(inPart) >= mSlotNb || (inSingle && inMacro < 0))
+        return false;
+    ReloadMacros(static_cast<uint32_t>(inPart), static_cast<uint32_t>(std::max(inMacro, 0)), inSingle ? 1 : 0);
+    return true;
 }
 
 } // namespace Velmora::WrapperLib

@@ -38,6 +38,8 @@ public:
     virtual void EndEdit(uint32_t /*inSource*/, uint32_t /*inId*/) {}
     // Whether a widget or an encoder is editing a parameter at the moment.
     virtual bool IsEditingParam() const { return false; }
+    // The title the host shows for a parameter, as its mapping names it.
+    virtual void SetParamTitle(uint32_t /*inId*/, const std::string& /*inTitle*/) {}
 };
 
 } // namespace Velmora::WrapperLib

@@ -10,9 +10,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -28,11 +30,12 @@ class GuiParamAccess : public testing::Test
 protected:
     GuiParamAccess()
     {
-        // host 0 "Browse Preset"; internal 0 "GUI Size", 1 "MIDI Assign", 2 "MIDI Controller".
+        // host 0 "Browse Preset", 1 "Mode"; internal 0 "GUI Size", 1 "MIDI Assign", 2 "MIDI Controller".
         DefineInstrument(kGuiInstrument, {TestParam::Host("Browse Preset").Default(0.1f),
                                           TestParam::Internal("GUI Size").Default(0.2f),
                                           TestParam::Internal("MIDI Assign").Default(0.0f),
-                                          TestParam::Internal("MIDI Controller").Default(0.75f)});
+                                          TestParam::Internal("MIDI Controller").Default(0.75f),
+                                          TestParam::Host("Mode").Default(0.0f).Items(3)});
         for (uint32_t slot : {0u, 1u})
         {
             SlotData data = mController->MakeSlotData(slot, 0);
@@ -153,6 +156,69 @@ TEST_F(GuiParamAccess, SlotQueries)
 
     // Without a preset manager: an empty preset.
     EXPECT_EQ(mController->GetCurrentPresetData(), JuceVelmoraLib::PresetData{});
+}
+
+TEST_F(GuiParamAccess, MacroRequestsReachTheMappingManager)
+{
+    // The instrument has no macros: only the whole-set requests succeed.
+    {
+        LogCapture log;
+        EXPECT_FALSE(mController->GenerateMacrosForPart(1, 7, true));
+        EXPECT_TRUE(log.Contains("Trying to generate macro at 7"));
+    }
+    struct Case
+    {
+        const char* mName;
+        std::function<bool()> mCall;
+        bool mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"all macros", [&] { return mController->GenerateMacrosForPart(2, 0, false); }, true},
+        {"negative macro", [&] { return mController->GenerateMacrosForPart(1, -1, true); }, false},
+        {"reload slot 1", [&] { return mController->ReloadMacrosForPart(1, 0, false); }, true},
+        {"reload one macro", [&] { return mController->ReloadMacrosForPart(0, 2, true); }, true},
+        {"slot beyond the records", [&] { return mController->ReloadMacrosForPart(3, 0, false); }, false},
+        {"negative slot", [&] { return mController->ReloadMacrosForPart(-1, 0, false); }, false},
+        {"negative macro to reload", [&] { return mController->ReloadMacrosForPart(0, -2, true); }, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        EXPECT_EQ(entry.mCall(), entry.mExpected);
+    }
+}
+
+TEST_F(GuiParamAccess, ParamInfoDescribesOnlyHostVisibleParameters)
+{
+    struct Case
+    {
+        ParamId mId;
+        bool mFound;
+        uint8_t mFlag;
+        int32_t mItems;
+        std::string mName;
+    };
+    const std::vector<Case> cases = {
+        {MakeParamId(0, 0), true, 0, 0, "Browse Preset"},
+        {MakeParamId(0, 1), true, 1, 3, "Mode"},
+        {MakeParamId(1, 1), true, 1, 3, "Mode"},
+        // Internal parameters are not the host's; unknown identifiers have nothing.
+        {MakeParamId(0, 0, true), false, 9, 9, "untouched"},
+        {MakeParamId(0, 7), false, 9, 9, "untouched"},
+        {MakeParamId(2, 0), false, 9, 9, "untouched"},
+        {kNoParamId, false, 9, 9, "untouched"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mId);
+        uint8_t flag = 9;
+        int32_t items = 9;
+        std::string name = "untouched";
+        EXPECT_EQ(mController->GetParamInfo(entry.mId, flag, items, name), entry.mFound);
+        EXPECT_EQ(flag, entry.mFlag);
+        EXPECT_EQ(items, entry.mItems);
+        EXPECT_EQ(name, entry.mName);
+    }
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 #include "../VST3/ControllerTestSupport.h"
 #include "../VST3/InstrumentFixture.h"
 
+#include "../Macros/MappingTestSupport.h"
+
 #include "GUI/GuiValueText.h"
+#include "GUI/IGuiParamEditListener.h"
 #include "GUI/JucedGuiParamController.h"
 
 #include "basictools/mapping/MappingDisplay.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -25,6 +29,7 @@ using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
 
 namespace {
 
@@ -83,13 +88,38 @@ TEST(GuiValueText, UnitsTurnTheWidgetTextIntoTheLabel)
 class RecordingWidget : public DeclarativeUI::IViewControlled
 {
 public:
-    RecordingWidget() : IViewControlled(nullptr, {}, nullptr) {}
+    explicit RecordingWidget(DeclarativeUI::IParameterControllerGenerator* inGenerator = nullptr)
+        : IViewControlled(inGenerator, {}, nullptr)
+    {
+    }
     void OnParamChanged(uint32_t inParamId) override { mChanged.push_back(inParamId); }
+    void OnParamFloatValueChanged(uint32_t inParamId, float inValue) override
+    {
+        mFloats.emplace_back(inParamId, inValue);
+    }
     std::string GetTextForValue(uint32_t /*inParamId*/, float inValue) override
     {
         return MappingTools::FormatValueWithPrecision(inValue, 2);
     }
     std::vector<uint32_t> mChanged;
+    std::vector<std::pair<uint32_t, float>> mFloats;
+};
+
+// The open editor view, recording the GUI's edits it hears of.
+class ListeningView : public Steinberg::Vst::EditorView, public IGuiParamEditListener
+{
+public:
+    using EditorView::EditorView;
+    void OnGuiParamEditStarted(ParamId inId, uint64_t inToken) override { Record("started", inId, inToken); }
+    void OnGuiParamEditEnded(ParamId inId, uint64_t inToken) override { Record("ended", inId, inToken); }
+    void OnGuiParamValueChanged(ParamId inId, uint64_t inToken) override { Record("value", inId, inToken); }
+    std::vector<std::string> mHeard;
+
+private:
+    void Record(const char* inWhat, ParamId inId, uint64_t inToken)
+    {
+        mHeard.push_back(std::string(inWhat) + " " + std::to_string(inId) + " " + std::to_string(inToken));
+    }
 };
 
 class GuiParamControllers : public testing::Test
@@ -175,6 +205,55 @@ TEST_F(GuiParamControllers, OwnWritesDoNotEchoBackToTheWidget)
     EXPECT_EQ(time->GetValue(), 0.7f);
 }
 
+TEST_F(GuiParamControllers, EditGesturesAndNotifiedWritesReachTheOpenView)
+{
+    auto time = Make(kTime);
+    auto* view = new ListeningView(mController.get());
+    mController->mPlugView = view;
+    EXPECT_TRUE(time->BeginEdit());
+    time->SetValue(false, 0.3f);
+    time->SetValue(true, 0.4f);
+    const char bytes[4] = {};
+    time->SetDataValue(bytes, sizeof(bytes), true);
+    EXPECT_TRUE(time->EndEdit());
+    EXPECT_EQ(view->mHeard, (std::vector<std::string>{"started 0 77", "value 0 77", "value 0 77", "ended 0 77"}));
+    // Releasing the view tells the controller, which stops telling it.
+    view->release();
+    EXPECT_EQ(mController->mPlugView, nullptr);
+    EXPECT_TRUE(time->BeginEdit());
+    EXPECT_TRUE(time->EndEdit());
+}
+
+TEST_F(GuiParamControllers, RawMidiValuesReachTheWidgetAsFloats)
+{
+    auto time = Make(kTime);
+    time->ParamChanged(kTime, ParamValue(0.8f), ChangeSource::kMidiCcRaw);
+    EXPECT_EQ(mWidget.mFloats, (std::vector<std::pair<uint32_t, float>>{{kTime, 0.8f}}));
+    EXPECT_TRUE(mWidget.mChanged.empty());
+    // A data value has no float to show; another parameter is not this widget's.
+    const char bytes[8] = {};
+    time->ParamChanged(kTime, ParamValue(bytes, sizeof(bytes)), ChangeSource::kMidiCcRaw);
+    time->ParamChanged(kGain, ParamValue(0.1f), ChangeSource::kMidiCcRaw);
+    EXPECT_EQ(mWidget.mFloats.size(), 1u);
+    EXPECT_TRUE(mWidget.mChanged.empty());
+}
+
+TEST_F(GuiParamControllers, ForwardersReachTheController)
+{
+    const ParamId selected = MakeParamId(0, 1, true);
+    auto time = Make(kTime);
+    time->SelectForMidiLearn(false, false);
+    EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime));
+    time->UnselectForMidiLearn();
+    EXPECT_EQ(mController->GetParamValue(selected), -1.0f);
+
+    EXPECT_FALSE(time->IsControllerBusy());
+    mController->mPresetLoading = true;
+    EXPECT_TRUE(time->IsControllerBusy());
+    mController->mPresetLoading = false;
+    EXPECT_FALSE(time->IsPresetManagerBusy()) << "no preset manager";
+}
+
 TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
 {
     const ParamId midiAssign = MakeParamId(0, 0, true);
@@ -202,9 +281,18 @@ TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
     };
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 3, 74, 24), 2);
     EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{3, 74}));
+    // The widget's float display is cleared with it.
+    EXPECT_EQ(mWidget.mFloats, (std::vector<std::pair<uint32_t, float>>{{kTime, -1.0f}}));
     // Another parameter's assignment changes nothing.
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kGain), 5, 1, 24), 2);
     EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{3, 74}));
+    EXPECT_EQ(mWidget.mFloats.size(), 1u);
+    // The parameter the widget learns through counts as its own.
+    state.SetLearnTargetId(kGain);
+    time->ParamChanged(changed, assignment(static_cast<int32_t>(kGain), 5, 1, 24), 2);
+    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{5, 1}));
+    state.SetLearnTargetId(DeclarativeUI::MidiAssignable::kNoLearnTarget);
+    time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 3, 74, 24), 2);
 
     LogCapture log;
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 9, 9, 10), 2);
@@ -236,6 +324,300 @@ TEST_F(GuiParamControllers, ReservedListenersFollowTheFlagsAndGoWithTheControlle
     time.reset();
     entry = mController->GetParamListenerRegistry().FindEntry(midiAssign);
     EXPECT_TRUE(entry == nullptr || entry->Empty());
+}
+
+//--- Mapping marks, with a mapping manager over the same instrument.
+
+// Three sources of one mapping each: Cutoff drives Drive (not mappable: an editable parameter),
+// Resonance drives Cutoff, Shape (a transfer target) drives Shared (a parameter of two mappings).
+std::string MappingMarksContents()
+{
+    std::string host;
+    std::string internal;
+    for (const char* name : {"Cutoff", "Resonance", "Shape"})
+    {
+        const std::string family = std::string(name) + "Map";
+        host += R"(<param name=")" + std::string(name) + R"(" mappable="1" mapping_param=")" + family + "\"" +
+                (name == std::string("Shape") ? R"( param-transfer-target="1")" : "") + "/>";
+        internal += R"(<param name=")" + family + R"(" transmittedtoprocessor="0" is_mapping_param="1" mappable_param=")" +
+                    name + R"("/>)";
+    }
+    return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
+           R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)" +
+           host +
+           R"(<param name="Drive"/>)"
+           R"(<param name="Shared" mappable="0" mapping_param="SharedMap" nb_mapping="2"/>)"
+           R"(</vst><internal>)" +
+           internal +
+           R"(<param name="MapAssignModeOn" transmittedtoprocessor="0" defaultvalnorm="0"/>)"
+           R"(<param name="CurrentMapAssignTargetParamId" transmittedtoprocessor="0"/>)"
+           R"(<param name="MacroAssignedParamIdChanged" transmittedtoprocessor="0" datasize="8"/>)"
+           R"(<param name="ParamTransferAssignModeOn" transmittedtoprocessor="0" defaultvalnorm="0"/>)"
+           R"(</internal></rootnode>)";
+}
+
+// Makes the widgets' controllers on the test's controller.
+class ControllerMaker : public DeclarativeUI::IParameterControllerGenerator
+{
+public:
+    ControllerMaker(BaseController& ioController, ParamMappingMgr& ioManager)
+        : mController(ioController), mManager(ioManager)
+    {
+    }
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inParamId, uint32_t /*inWord*/, DeclarativeUI::ISmartComponentListener* /*inListener*/) override
+    {
+        return std::make_unique<JucedGuiParamController>(mController, inParamId, 5, nullptr, nullptr, &mManager);
+    }
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateController(uint32_t inParamId,
+                                                                         DeclarativeUI::SmartComponent* /*inComponent*/,
+                                                                         DeclarativeUI::IViewControlled* inView) override
+    {
+        return std::make_unique<JucedGuiParamController>(mController, inParamId, 5, inView, nullptr, &mManager);
+    }
+    void SetControllerParamId(DeclarativeUI::IParameterController* /*ioController*/, uint32_t /*inParamId*/) override {}
+    void DumpParameterInfos(bool /*inAll*/) override {}
+
+private:
+    BaseController& mController;
+    ParamMappingMgr& mManager;
+};
+
+class GuiMappingMarks : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteFile(mFolder / "mapping.pref.xml",
+                  R"(<?xml version="1.0"?><rootnode>)"
+                  R"(<param name="__Mapped__" dest_slot="current"><dest name="Drive"/></param>)"
+                  R"(<param name="CutoffMap" dest_slot="current"><dest name="Drive"/></param>)"
+                  R"(<param name="ResonanceMap" dest_slot="current"><dest name="Cutoff"/></param>)"
+                  R"(<param name="ShapeMap" dest_slot="current"><dest name="Shared"/></param></rootnode>)");
+        mKey = ReadInstrument(mFolder, MappingMarksContents());
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), mKey);
+        mMappingController.AddInstrument(0, mKey);
+        ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
+        const uint32_t instruments[] = {mKey};
+        mManager.InitializeSlot(0, mKey, instruments);
+        mManager.ActivateStagingSet(0);
+        ASSERT_EQ(Id("Cutoff"), mMappingController.Id("Cutoff")) << "both sides number the instrument alike";
+        ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Cutoff"), Id("Drive"), 0));
+        ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Resonance"), Id("Cutoff"), 0));
+        ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Shape"), Id("Shared"), 0));
+    }
+
+    ParamId Id(const std::string& inName) const
+    {
+        static const std::vector<std::string> kHost = {"Cutoff", "Resonance", "Shape", "Drive", "Shared"};
+        return MakeParamId(0, static_cast<uint32_t>(std::find(kHost.begin(), kHost.end(), inName) - kHost.begin()));
+    }
+    ParamId Reserved(uint32_t inIndex) const { return *mController->GetReservedInstrumentParamId(inIndex, 0); }
+    ParamId Mandatory(uint32_t inIndex) const { return *mController->GetReservedInternalParamId(inIndex, 0); }
+    void Set(ParamId inId, float inValue)
+    {
+        ParamValue value(inValue);
+        mController->SetParamValue(ChangeSource::kController, inId, value);
+    }
+
+    // A controller with its MIDI-learn state attached.
+    struct Bound
+    {
+        std::unique_ptr<JucedGuiParamController> mController;
+        std::unique_ptr<DeclarativeUI::MidiAssignable> mState = std::make_unique<DeclarativeUI::MidiAssignable>();
+        Bound() = default;
+        Bound(Bound&&) = default;
+        ~Bound()
+        {
+            if (mController)
+                mController->SetMidiAssignable(nullptr);
+        }
+    };
+    Bound Make(const std::string& inName)
+    {
+        Bound bound;
+        bound.mController = std::make_unique<JucedGuiParamController>(*mController, Id(inName), 5, nullptr, nullptr,
+                                                                      &mManager);
+        bound.mState->AttachTarget(bound.mController.get());
+        bound.mController->SetMidiAssignable(bound.mState.get());
+        return bound;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    // Made first: its initialisation sets a resources folder of its own.
+    Steinberg::IPtr<TestController> mController = MakeController();
+    TempFolder mFolder{"guimappingmarks"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    FakeMappingController mMappingController;
+    JuceVelmoraLib::IPresetManager mPresetManager;
+    ParamMappingMgr mManager{mMappingController, mMappingController, mMappingController};
+    uint32_t mKey = 0;
+};
+
+TEST_F(GuiMappingMarks, SelectionFollowsTheMappedTargetWhileMacrosAreAssigned)
+{
+    const ParamId selected = Mandatory(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment);
+    Bound cutoff = Make("Cutoff");
+    Bound resonance = Make("Resonance");
+    // Through none first: an unchanged value tells nobody.
+    auto select = [&](const std::string& inName)
+    {
+        Set(selected, -1.0f);
+        Set(selected, static_cast<float>(Id(inName)));
+    };
+
+    struct Case
+    {
+        bool mMapMode;
+        bool mAssigningCutoff;
+        std::string mSelected;
+        bool mCutoffMark;
+        bool mResonanceMark;
+    };
+    const std::vector<Case> cases = {
+        // Outside map-assign mode the selection is the parameter itself.
+        {false, false, "Cutoff", true, false},
+        {false, false, "Resonance", false, true},
+        // In it, a source shows its target's selection; Cutoff drives an editable parameter, so
+        // only while it is the source being assigned.
+        {true, false, "Cutoff", false, true},
+        {true, false, "Drive", false, false},
+        {true, true, "Drive", true, false},
+        {true, true, "Resonance", false, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mSelected + (entry.mMapMode ? " in map mode" : ""));
+        Set(Reserved(ReservedInternal::kMapAssignModeOn), entry.mMapMode ? 1.0f : 0.0f);
+        mManager.SelectAssignTarget(entry.mAssigningCutoff ? Id("Cutoff") : kNoParamId, false);
+        select(entry.mSelected);
+        EXPECT_EQ(cutoff.mState->GetSelectedMark(), entry.mCutoffMark);
+        EXPECT_EQ(resonance.mState->GetSelectedMark(), entry.mResonanceMark);
+    }
+}
+
+TEST_F(GuiMappingMarks, MapAssignAndTargetMarks)
+{
+    Bound cutoff = Make("Cutoff");
+    Bound shape = Make("Shape");
+    Bound drive = Make("Drive");
+
+    Set(Reserved(ReservedInternal::kMapAssignModeOn), 1.0f);
+    EXPECT_TRUE(cutoff.mState->GetMapAssignMark());
+    EXPECT_TRUE(cutoff.mState->GetMapAssignModeMark());
+    // A source that drives a parameter of several mappings is not offered.
+    EXPECT_FALSE(shape.mState->GetMapAssignMark());
+    EXPECT_TRUE(shape.mState->GetMapAssignModeMark());
+    // Not mappable, but macro-assignable: offered.
+    EXPECT_TRUE(drive.mState->GetMapAssignMark());
+    Set(Reserved(ReservedInternal::kMapAssignModeOn), 0.0f);
+    EXPECT_FALSE(cutoff.mState->GetMapAssignMark());
+    EXPECT_FALSE(cutoff.mState->GetMapAssignModeMark());
+
+    Set(Reserved(ReservedInternal::kCurrentMapAssignTargetParamId), static_cast<float>(Id("Cutoff")));
+    EXPECT_TRUE(cutoff.mState->GetMapTargetMark());
+    EXPECT_FALSE(drive.mState->GetMapTargetMark());
+    Set(Reserved(ReservedInternal::kCurrentMapAssignTargetParamId), -1.0f);
+    EXPECT_FALSE(cutoff.mState->GetMapTargetMark());
+
+    // Only a transfer target keeps the transfer marks; the base controller names no source.
+    Set(Reserved(ReservedInternal::kParamTransferAssignModeOn), 1.0f);
+    EXPECT_TRUE(shape.mState->GetTransferModeMark());
+    EXPECT_FALSE(shape.mState->GetTransferSourceMark());
+    EXPECT_FALSE(cutoff.mState->GetTransferModeMark());
+}
+
+TEST_F(GuiMappingMarks, MacroAssignedMarkReadsItsEightBytes)
+{
+    const ParamId changed = Reserved(ReservedInternal::kMacroAssignedParamIdChanged);
+    Bound cutoff = Make("Cutoff");
+    auto send = [&](uint32_t inId, uint32_t inFlag, size_t inSize)
+    {
+        std::vector<char> bytes(inSize, 0);
+        const uint32_t fields[2] = {inId, inFlag};
+        std::memcpy(bytes.data(), fields, std::min(inSize, sizeof(fields)));
+        cutoff.mController->ParamChanged(changed, ParamValue(bytes.data(), bytes.size()), ChangeSource::kController);
+    };
+    struct Case
+    {
+        uint32_t mId;
+        uint32_t mFlag;
+        size_t mSize;
+        bool mMark;
+    };
+    const uint32_t self = Id("Cutoff");
+    const std::vector<Case> cases = {
+        {self, 1, 8, true},
+        {Id("Resonance"), 0, 8, true}, // another parameter's
+        {kNoParamId, 1, 8, false},     // none: cleared
+        {self, 7, 8, true},
+        {self, 0, 8, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.mId) + "/" + std::to_string(entry.mFlag));
+        send(entry.mId, entry.mFlag, entry.mSize);
+        EXPECT_EQ(cutoff.mState->GetMacroAssignedMark(), entry.mMark);
+    }
+    LogCapture log;
+    send(self, 1, 6);
+    EXPECT_TRUE(log.Contains("MacroAssignedParamIdChanged data value size is wrong for param :" +
+                             std::to_string(self) + ", is 6 should be :8"));
+    EXPECT_FALSE(cutoff.mState->GetMacroAssignedMark()) << "a short value is not read";
+}
+
+TEST_F(GuiMappingMarks, AssignmentsOfTheMappedTargetAndTheLearnTarget)
+{
+    const ParamId changed = Mandatory(MandatoryInternal::kParamIdMidiAssignmentChanged);
+    Bound cutoff = Make("Cutoff");
+    auto send = [&](ParamId inId, int32_t inFirst)
+    {
+        char bytes[24] = {};
+        const int32_t fields[3] = {static_cast<int32_t>(inId), inFirst, 0};
+        std::memcpy(bytes, fields, sizeof(fields));
+        cutoff.mController->ParamChanged(changed, ParamValue(bytes, sizeof(bytes)), ChangeSource::kController);
+        return cutoff.mState->GetAssignment()[0];
+    };
+    EXPECT_EQ(send(Id("Drive"), 11), 11) << "the parameter Cutoff drives";
+    EXPECT_EQ(send(Id("Shape"), 12), 11) << "a stranger";
+    cutoff.mState->SetLearnTargetId(Id("Shape"));
+    EXPECT_EQ(send(Id("Shape"), 13), 13) << "the learn target";
+}
+
+TEST_F(GuiMappingMarks, LearnTargetTakesTheClickAndSpreadsLearnedValues)
+{
+    ControllerMaker maker(*mController, mManager);
+    RecordingWidget widget(&maker);
+    widget.InitParamControllers({Id("Cutoff"), Id("Resonance"), Id("Shape")});
+    widget.SetParamActive(1, true);
+    DeclarativeUI::IParameterController& main = widget.GetParamController(Id("Cutoff"));
+    DeclarativeUI::MidiAssignable& state = widget.GetMidiAssignable(Id("Cutoff"));
+    state.AttachTarget(&main);
+    main.SetMidiAssignable(&state);
+    state.SetLearnTargetId(Id("Cutoff"));
+
+    // A learned controller's value reaches every active parameter of the widget, and only those.
+    main.SetValue(false, 0.1f);
+    auto& cutoff = static_cast<JucedGuiParamController&>(main);
+    cutoff.ParamChanged(Id("Cutoff"), ParamValue(0.8f), ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_EQ(mController->GetParamValue(Id("Cutoff")), 0.8f);
+    EXPECT_EQ(mController->GetParamValue(Id("Resonance")), 0.8f);
+    EXPECT_NE(mController->GetParamValue(Id("Shape")), 0.8f);
+    // Any other source leaves the others alone.
+    cutoff.ParamChanged(Id("Cutoff"), ParamValue(0.3f), ChangeSource::kHost);
+    EXPECT_EQ(mController->GetParamValue(Id("Resonance")), 0.8f);
+
+    // A click selects the learn target, except while macros are assigned.
+    const ParamId selected = Mandatory(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment);
+    state.SetLearnTargetId(Id("Shape"));
+    main.SelectForMidiLearn(false, false);
+    EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(Id("Shape")));
+    Set(selected, -1.0f);
+    Set(Reserved(ReservedInternal::kMapAssignModeOn), 1.0f);
+    EXPECT_FALSE(main.SelectForMidiLearn(false, false));
+    EXPECT_EQ(mController->GetParamValue(selected), -1.0f);
+    main.SetMidiAssignable(nullptr);
 }
 
 } // namespace

@@ -255,73 +255,6 @@ TEST(MappingSnapshotPublication, OldSnapshotsAreFreedOnceTheAudioSideLetsGo)
 
 //--- The manager.
 
-// Two macros of two mappings each (amount and a one-step envelope per mapping), Cutoff and
-// Resonance, "Macro Edited" and the reserved parameters.
-std::string Contents()
-{
-    std::string host = R"(<param name="Cutoff" mappable="1" mapping_param="__Mapped__"/>)"
-                       R"(<param name="Resonance" mappable="1" mapping_param="__Mapped__"/>)"
-                       R"(<param name="Mode"><item text="a"/><item text="b"/></param>)";
-    std::string internal = R"(<param name="MapControllerTab" transmittedtoprocessor="0" defaultvalnorm="0"/>)"
-                           R"(<param name="Macro Edited" transmittedtoprocessor="0"><item text="1"/><item text="2"/></param>)";
-    for (int m = 1; m <= 2; ++m)
-    {
-        const std::string macro = "Macro " + std::to_string(m);
-        const std::string family = "Macro" + std::to_string(m) + "_Mapped";
-        host += R"(<param name=")" + macro + R"(" mappable="1" mapping_param=")" + family + R"(" nb_mapping="2"/>)";
-        internal += R"(<param name="MacroName)" + std::to_string(m) +
-                    R"(" transmittedtoprocessor="0" is_macro_name_param="1" datasize="32" datainittype="string")"
-                    R"( datainitval="Macro"/>)";
-        for (int i = 0; i < 2; ++i)
-        {
-            const std::string index = std::to_string(i);
-            const std::string common = R"(" transmittedtoprocessor="0" mappable_param=")" + macro +
-                                       R"(" mapping_index=")" + index + R"(")";
-            const std::string prefix = std::to_string(m) + "_" + index;
-            internal += R"(<param name=")" + family + index + R"(" transmittedtoprocessor="0" is_mapping_param="1")"
-                        R"( mappable_param=")" + macro + R"("/>)";
-            internal += R"(<param name="Amount)" + prefix + common + R"( is_mapping_amount_param="1"/>)";
-            internal += R"(<param name="EnvCount)" + prefix + common + R"( is_mapping_amount_env_param="1">)"
-                        R"(<item text="1"/></param>)";
-            internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
-            internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
-            internal += R"(<param name="Base)" + prefix + common + R"( is_mapping_basevalue_param="1"/>)";
-            internal += R"(<param name="Total)" + prefix + common + R"( is_mapping_totalvalue_param="1"/>)";
-            internal += R"(<param name="Min)" + prefix + common + R"( is_mapping_minvalue_param="1"/>)";
-            internal += R"(<param name="Max)" + prefix + common + R"( is_mapping_maxvalue_param="1"/>)";
-        }
-    }
-    return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
-           R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)" +
-           host + "</vst><internal>" + internal + "</internal></rootnode>";
-}
-
-// A preset manager with an undo history on a clock of the test's own.
-struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
-{
-    UndoPresetManager()
-        : mUndo([this](Velmora::JuceVelmoraLib::UndoSystem::Task inTask) { mTasks.push_back(std::move(inTask)); },
-                [this] { return mNowNs; })
-    {
-    }
-    Velmora::JuceVelmoraLib::IUndoSystem* GetUndoSystem() override { return &mUndo; }
-    // Moves the clock past the history's quiet and merge windows.
-    void Later() { mNowNs += 5'000'000'000; }
-    void RunTasks()
-    {
-        while (!mTasks.empty())
-        {
-            auto task = std::move(mTasks.front());
-            mTasks.pop_front();
-            task();
-        }
-    }
-
-    int64_t mNowNs = 0;
-    std::deque<Velmora::JuceVelmoraLib::UndoSystem::Task> mTasks;
-    Velmora::JuceVelmoraLib::UndoSystem mUndo;
-};
-
 class MappingPropagation : public ::testing::Test
 {
 protected:
@@ -330,7 +263,7 @@ protected:
         WriteFile(mFolder / "mapping.pref.xml",
                   R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
                   R"(<dest name="Cutoff"/><dest name="Resonance"/></param></rootnode>)");
-        mKey = ReadInstrument(mFolder, Contents());
+        mKey = ReadInstrument(mFolder, MacroInstrumentContents());
         mController.AddInstrument(0, mKey);
         ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
         const uint32_t instruments[] = {mKey};
@@ -618,13 +551,16 @@ TEST_F(MappingPropagation, ConcurrentSlotReloadWhileTheAudioSidePropagates)
         });
 
     const uint32_t instruments[] = {mKey};
+    // The preset stores a macro value: the reload keeps the stored macro mappings.
+    mPresetManager.mCurrentPreset.mFloatValues["__Macro1"] = 0.5f;
+    mManager.SetReady(true);
     for (int round = 0; round < 30; ++round)
     {
         mManager.ClearSlot(0, false);
         ASSERT_TRUE(mManager.InitializeSlot(0, mKey, instruments));
         mManager.ActivateStagingSet(0);
         Map(1, 0, "Cutoff");
-        mManager.MarkTargetsReset();
+        mManager.ReloadSlot(0);
     }
     while (computations.load() < 100)
         std::this_thread::yield();

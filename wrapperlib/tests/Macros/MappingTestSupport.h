@@ -11,6 +11,7 @@
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "Params/Undo/UndoSystem.h"
 
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -102,6 +104,8 @@ public:
         return found->second;
     }
 
+    void SetParamTitle(uint32_t inId, const std::string& inTitle) override { mTitles[inId] = inTitle; }
+
     //--- IMidiAssignmentManager
     bool IsPitchBendController(int inCC) const override { return inCC == 129; }
     bool IsAftertouchController(int inCC) const override { return inCC == 128; }
@@ -119,6 +123,7 @@ public:
 
     bool mMidiLearn = true;
     uint32_t mLearnTarget = 7;
+    std::map<uint32_t, std::string> mTitles;
 
 private:
     void AddNamed(ParamId inId, const ParamDescriptor& inDescriptor, uint32_t inSlot)
@@ -144,6 +149,78 @@ inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std
         throw std::runtime_error("the contents file did not load");
     return key;
 }
+
+// inMacros macros of two mappings each (amount, a one-step envelope, base, total, minimum and
+// maximum per mapping), two knobs mapped through "__Mapped__", Cutoff, Resonance, a two-item Mode,
+// "Macro Edited" and "MapControllerTab".
+inline std::string MacroInstrumentContents(int inMacros = 2)
+{
+    std::string host = R"(<param name="Knob1" mappable="1" mapping_param="__Mapped__"/>)"
+                       R"(<param name="Knob2" mappable="1" mapping_param="__Mapped__"/>)"
+                       R"(<param name="Cutoff"/><param name="Resonance"/>)"
+                       R"(<param name="Mode"><item text="a"/><item text="b"/></param>)";
+    std::string internal = R"(<param name="MapControllerTab" transmittedtoprocessor="0" defaultvalnorm="0"/>)"
+                           R"(<param name="Macro Edited" transmittedtoprocessor="0">)";
+    for (int m = 1; m <= inMacros; ++m)
+        internal += "<item text=\"" + std::to_string(m) + "\"/>";
+    internal += "</param>";
+    for (int m = 1; m <= inMacros; ++m)
+    {
+        const std::string macro = "Macro " + std::to_string(m);
+        const std::string family = "Macro" + std::to_string(m) + "_Mapped";
+        host += R"(<param name=")" + macro + R"(" mappable="1" mapping_param=")" + family + R"(" nb_mapping="2"/>)";
+        internal += R"(<param name="MacroName)" + std::to_string(m) +
+                    R"(" transmittedtoprocessor="0" is_macro_name_param="1" datasize="32" datainittype="string")"
+                    R"( datainitval="Macro"/>)";
+        for (int i = 0; i < 2; ++i)
+        {
+            const std::string index = std::to_string(i);
+            const std::string common = R"(" transmittedtoprocessor="0" mappable_param=")" + macro +
+                                       R"(" mapping_index=")" + index + R"(")";
+            const std::string prefix = std::to_string(m) + "_" + index;
+            internal += R"(<param name=")" + family + index + R"(" transmittedtoprocessor="0" is_mapping_param="1")"
+                        R"( mappable_param=")" + macro + R"("/>)";
+            internal += R"(<param name="Amount)" + prefix + common + R"( is_mapping_amount_param="1"/>)";
+            internal += R"(<param name="EnvCount)" + prefix + common + R"( is_mapping_amount_env_param="1">)"
+                        R"(<item text="1"/></param>)";
+            internal += R"(<param name="EnvX)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+            internal += R"(<param name="EnvY)" + prefix + common + R"( is_mapping_amount_env_param="1"/>)";
+            internal += R"(<param name="Base)" + prefix + common + R"( is_mapping_basevalue_param="1"/>)";
+            internal += R"(<param name="Total)" + prefix + common + R"( is_mapping_totalvalue_param="1"/>)";
+            internal += R"(<param name="Min)" + prefix + common + R"( is_mapping_minvalue_param="1"/>)";
+            internal += R"(<param name="Max)" + prefix + common + R"( is_mapping_maxvalue_param="1"/>)";
+        }
+    }
+    return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
+           R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)" +
+           host + "</vst><internal>" + internal + "</internal></rootnode>";
+}
+
+// A preset manager with an undo history on a clock of the test's own.
+struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
+{
+    UndoPresetManager()
+        : mUndo([this](Velmora::JuceVelmoraLib::UndoSystem::Task inTask) { mTasks.push_back(std::move(inTask)); },
+                [this] { return mNowNs; })
+    {
+    }
+    Velmora::JuceVelmoraLib::IUndoSystem* GetUndoSystem() override { return &mUndo; }
+    // Moves the clock past the history's quiet and merge windows.
+    void Later() { mNowNs += 5'000'000'000; }
+    void RunTasks()
+    {
+        while (!mTasks.empty())
+        {
+            auto task = std::move(mTasks.front());
+            mTasks.pop_front();
+            task();
+        }
+    }
+
+    int64_t mNowNs = 0;
+    std::deque<Velmora::JuceVelmoraLib::UndoSystem::Task> mTasks;
+    Velmora::JuceVelmoraLib::UndoSystem mUndo;
+};
 
 // Points the resources folder at a test folder while alive.
 class ResourcesFolderScope

@@ -1,18 +1,22 @@
 // Feeds arbitrary GUI descriptions to UIBuilder::BuildUIFromXML over a fixture context: resource
 // files with constants and templates to include, parameters with items, skins, and a builder that
 // adds a plain and a parameter-bound widget (through its parameter attributes and view) to the
-// widget factory and records every action. The bytes are also read as picture and strip headers. The first byte picks the slot, the hosted flag and strict parameter names.
-// A build must end with no current file and no template left, never crash or hang; what was built is
-// painted.
+// widget factory, stand-ins for the shared components' tooltip objects, message manager and sample
+// memories, and records every action. The bytes are also read as picture and strip headers. The
+// first byte picks the slot, the hosted flag and strict parameter names.
+// A build must end with no current file and no template left and with a registered message manager
+// that is alive, never crash or hang; what was built is painted.
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/ColorSelector.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -27,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace {
@@ -46,6 +51,22 @@ public:
     void OnParamChanged(uint32_t) override {}
 };
 
+class FuzzTextTooltips : public ITextTooltipListener
+{
+public:
+    FuzzTextTooltips() : ITextTooltipListener("Tooltip_Listener") {}
+    void Watch(SmartComponent& ioComponent) override { mWatched.insert(&ioComponent); }
+    std::set<SmartComponent*> mWatched;
+};
+
+class FuzzMemory : public ISampleMemory
+{
+public:
+    explicit FuzzMemory(int32_t inIndex) : mIndex(inIndex) {}
+    int32_t GetMemoryIndex() const override { return mIndex; }
+    int32_t mIndex;
+};
+
 class FuzzBuilder : public Testing::WithFakeParameters<UIBuilder>
 {
 public:
@@ -56,6 +77,33 @@ public:
 protected:
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
+    // Off the desktop: no window per input, and no display needed.
+    std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector() override
+    {
+        return std::make_unique<JuceVelmoraLib::ColorSelector>(false);
+    }
+    std::unique_ptr<juce::Component> CreateTooltipDisplay() override { return std::make_unique<juce::Component>(); }
+    std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component&) override
+    {
+        return std::make_unique<FuzzTextTooltips>();
+    }
+    std::unique_ptr<TooltipManager> CreateParamTooltipManager(SmartComponent&) override
+    {
+        return std::make_unique<TooltipManager>();
+    }
+    // A "parent" attribute names the component the message manager goes into.
+    std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode) override
+    {
+        if (const auto* parent = inNode.first_attribute("parent"))
+            SetMessageManagerParent(std::string(xml_tools::ValueOf(*parent)));
+        return std::make_unique<SmartComponent>("Message Manager");
+    }
+    std::unique_ptr<ISampleMemory> CreateSampleMemory(std::string_view, const XmlNode& inNode) override
+    {
+        return std::make_unique<FuzzMemory>(
+            XMLUtils::GetIntAttribute("index", &inNode, nullptr, 0, GetShared().GetDoubleConstants(), XMLUtils::kNoIntMaximum));
+    }
+
     // The product's widgets: "knob" is a parameter-bound view, "box" a plain one; other unknown tags
     // end in the factory's error.
     std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
@@ -63,6 +111,11 @@ protected:
         const std::string_view tag = xml_tools::NameOf(inNode);
         if (tag == "box")
             return std::make_unique<SmartComponent>(inName);
+        if (tag == "sampleview")
+        {
+            GetSampleMemory(inNode);
+            return std::make_unique<SmartComponent>(inName);
+        }
         if (tag != "knob")
             return nullptr;
         const auto attributes = ReadParametersAttributes(inNode, inName, GetShared(), "param");
@@ -136,6 +189,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     // Whatever happened, no template may outlive the documents it points into.
     if (!builder.GetCurrentFile().empty() || !builder.GetShared().GetComponentTemplates().empty())
         std::abort();
+    // The registry never names a destroyed message manager (the sanitizer sees a stale one here).
+    if (SmartComponent* manager = builder.GetComponent("Message Manager"))
+        if (manager->getName() != "Message Manager")
+            std::abort();
     root.setSize(160, 90);
     juce::Image picture(juce::Image::ARGB, 160, 90, true, juce::SoftwareImageType());
     juce::Graphics graphics(picture);

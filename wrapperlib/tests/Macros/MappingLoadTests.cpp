@@ -1,0 +1,503 @@
+// Loading a slot's mappings from the current preset: stored targets checked and upgraded, the
+// slot reload's order and flags, default macros, and what the editor's selectors are told.
+
+#include "Macros/MappingTestSupport.h"
+
+#include "Params/InstrumentTable.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::JuceVelmoraLib::PresetData;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+
+namespace
+{
+
+std::string StoredBytes(int32_t inTarget)
+{
+    std::string bytes(sizeof(inTarget), '\0');
+    std::memcpy(bytes.data(), &inTarget, sizeof(inTarget));
+    return bytes;
+}
+
+// The product's default macros: macro 1 drives Cutoff (range 0.2..0.8) and Resonance, and takes
+// its name from the parameter "Mode" names; macro 2 has no destination.
+std::string MappingFile()
+{
+    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, false);
+    return R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
+           R"(<dest name="Cutoff"/><dest name="Resonance"/></param>)"
+           R"(<param name="PerInstrument" dest_slot="current"><instrument name=")" +
+           product +
+           R"("><dest name="Cutoff"/><defaultmappingmacro>)"
+           R"(<macro name="Bright"><dest name="Cutoff" min="0.2" max="0.8"/><dest name="Resonance"/></macro>)"
+           R"(<macro name="Empty"/></defaultmappingmacro></instrument></param></rootnode>)";
+}
+
+class MappingLoad : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteFile(mFolder / "mapping.pref.xml", MappingFile());
+        mKey = ReadInstrument(mFolder, MacroInstrumentContents(5));
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.AddInstrument(slot, mKey);
+        ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
+        const uint32_t instruments[] = {mKey};
+        // Slot 0 last: it stays the current slot.
+        for (const uint32_t slot : {1u, 2u, 0u})
+        {
+            ASSERT_TRUE(mManager.InitializeSlot(slot, mKey, instruments));
+            mManager.ActivateStagingSet(slot);
+        }
+        mManager.SetReady(true);
+    }
+
+    ParamId Id(const std::string& inName, uint32_t inSlot = 0) const { return mController.Id(inName, inSlot); }
+    std::string Text(const std::string& inName)
+    {
+        const std::string_view text = mController.GetParamInterface(Id(inName)).GetValue().AsText();
+        return std::string(text.substr(0, text.find('\0')));
+    }
+    PresetData& Preset() { return mPresetManager.mCurrentPreset; }
+
+    TempFolder mFolder{"mappingload"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    FakeMappingController mController;
+    UndoPresetManager mPresetManager;
+    ParamMappingMgr mManager{mController, mController, mController};
+    uint32_t mKey = 0;
+};
+
+TEST_F(MappingLoad, StoredTargetsAreCheckedAndOlderMultiPresetsUpgraded)
+{
+    const auto cutoff = static_cast<int32_t>(Id("Cutoff"));
+    const auto resonance1 = static_cast<int32_t>(Id("Resonance", 1));
+    const auto resonance2 = static_cast<int32_t>(Id("Resonance", 2));
+    const auto resonanceLocal = resonance1 - 1'000'000;
+    struct Case
+    {
+        const char* mVersion;
+        int32_t mStored;
+        int32_t mExpected;
+        std::string mLog;
+    };
+    const Case cases[] = {
+        {"5.2.0", cutoff, cutoff, ""},
+        {"5.2.0", 3'000'000, -1, "Incorrect mapped id 3000000 on slot 0 mapping_family __Mapped__ idx 0"},
+        {"5.2.0", static_cast<int32_t>(kInternalParamBit | 3'000'000u), -1, "Incorrect mapped id"},
+        // Slot 0 has no parameter 60,001: left over from the older slot spacing.
+        {"5.2.0", 60'000 + resonanceLocal, -1, "Incorrect mapped id " + std::to_string(60'000 + resonanceLocal)},
+        {"5.1.9", 60'000 + resonanceLocal, resonance1, ""},
+        {"5.1.9", 120'000 + resonanceLocal, resonance2, ""},
+        {"5.1.9", cutoff, cutoff, ""},
+        {"5.2.0", -1, -1, ""},
+    };
+    Preset().mId.mMode = 1;
+    Preset().mId.SetInstrumentPart1(5);
+    Preset().mId.SetInstrumentPart2(6);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mVersion) + " " + std::to_string(c.mStored));
+        Preset().mId.SetQBVersionLast(c.mVersion);
+        mController.SetTarget("__Mapped__0", c.mStored);
+        LogCapture log;
+        mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        EXPECT_EQ(mController.Target("__Mapped__0"), c.mExpected);
+        EXPECT_EQ(mManager.GetMappingSet(0).families.at("__Mapped__").mTargets[0], static_cast<ParamId>(c.mExpected));
+        EXPECT_TRUE(c.mLog.empty() ? !log.Contains("Incorrect mapped id") : log.Contains(c.mLog));
+    }
+}
+
+TEST_F(MappingLoad, PrepareSlotLoadReadsWhatThePresetStores)
+{
+    const std::string partPrefix = GetSlotNamesForInstrument(1, 60).mInternalName;
+    struct Case
+    {
+        std::string mWhat;
+        uint32_t mSlot;
+        std::function<void(PresetData&)> mSetUp;
+        ParamMappingMgr::SlotLoadFlags mExpected; // mappings, macros, odd, found
+    };
+    const std::vector<Case> cases = {
+        {"a user preset storing nothing", 0, [](PresetData&) {}, {true, true, true, false}},
+        {"a macro value above 0", 0, [](PresetData& p) { p.mFloatValues["__Macro2"] = 0.5f; },
+         {true, false, true, true}},
+        {"a macro value of 0", 0, [](PresetData& p) { p.mFloatValues["__Macro2"] = 0.0f; }, {true, true, true, false}},
+        {"a stored macro target", 0, [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(7); },
+         {true, false, true, true}},
+        {"a stored macro target of none", 0,
+         [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = StoredBytes(-1); }, {true, true, true, false}},
+        {"a text too short to hold a target", 0, [](PresetData& p) { p.mStringValues["Macro1_Mapped3"] = "ab"; },
+         {true, true, true, false}},
+        {"a factory preset following the tab", 0,
+         [](PresetData& p)
+         {
+             p.mId.mFactory = true;
+             p.mId.mFollowMapControllerTab = 1;
+         },
+         {true, true, false, false}},
+        {"a part's hardware mappings with the tab followed", 1,
+         [&partPrefix](PresetData& p)
+         {
+             p.mId.mFollowMapControllerTab = 1;
+             p.mStringValues[partPrefix + "__HW_Mapped__3"] = StoredBytes(5);
+         },
+         {false, false, false, false}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        PresetData preset;
+        c.mSetUp(preset);
+        LogCapture log;
+        const ParamMappingMgr::SlotLoadFlags flags = mManager.PrepareSlotLoad(preset, 0, c.mSlot);
+        EXPECT_EQ(flags.mResetMappings, c.mExpected.mResetMappings);
+        EXPECT_EQ(flags.mResetMacros, c.mExpected.mResetMacros);
+        EXPECT_EQ(flags.mResetOdd, c.mExpected.mResetOdd);
+        EXPECT_EQ(flags.mMacroValuesFound, c.mExpected.mMacroValuesFound);
+        if (c.mWhat == "a text too short to hold a target")
+        {
+            EXPECT_TRUE(log.Contains("Mapping value Macro1_Mapped3 holds 2 bytes; ignored"));
+        }
+    }
+}
+
+TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
+{
+    struct Case
+    {
+        std::string mWhat;
+        std::function<void(PresetData&)> mSetUp;
+        uint32_t mPart;
+        std::vector<uint32_t> mVisited;
+        uint32_t mShown;
+    };
+    auto multi = [](PresetData& p, int32_t inMode)
+    {
+        p.mId.mInstrumentKey = 60;
+        p.mId.mPartMappingMode = inMode;
+        p.mId.SetInstrumentPart1(5);
+        p.mId.SetInstrumentPart2(6);
+        p.mChildren.resize(2);
+        p.mChildren[0].mInstrumentKey = 5;
+        p.mChildren[1].mInstrumentKey = 6;
+    };
+    const std::vector<Case> cases = {
+        {"a single preset", [](PresetData& p) { p.mId.mInstrumentKey = 5; }, 0, {0}, 0},
+        {"a whole multi preset", [&](PresetData& p) { multi(p, 1); }, 0, {1, 2, 0}, 0},
+        {"an empty part loaded into slot 2",
+         [&](PresetData& p)
+         {
+             multi(p, 1);
+             p.mChildren[1].mInstrumentKey = 0;
+         },
+         2, {1}, 1},
+        {"a multi preset reloading its first part only", [&](PresetData& p) { multi(p, 0); }, 0, {1}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        Preset() = PresetData();
+        c.mSetUp(Preset());
+        std::pair<ParamMappingMgr*, std::vector<uint32_t>> visits{&mManager, {}};
+        mManager.ReloadSlot(
+            c.mPart,
+            [](void* inContext)
+            {
+                auto* visits = static_cast<std::pair<ParamMappingMgr*, std::vector<uint32_t>>*>(inContext);
+                visits->second.push_back(visits->first->GetCurrentSlot());
+            },
+            &visits);
+        EXPECT_EQ(visits.second, c.mVisited);
+        EXPECT_EQ(mManager.GetDisplayedSlot(), c.mShown);
+        EXPECT_EQ(mManager.GetCurrentSlot(), c.mShown);
+        EXPECT_FLOAT_EQ(mController.GetParamValue(Id("MapControllerTab")), static_cast<float>(c.mShown) * 0.33333334f);
+    }
+
+    mManager.SetReady(false);
+    bool called = false;
+    mManager.ReloadSlot(0, [](void* inCalled) { *static_cast<bool*>(inCalled) = true; }, &called);
+    EXPECT_FALSE(called) << "nothing reloads before the controller is ready";
+}
+
+TEST_F(MappingLoad, DefaultMacrosPointAtTheirDestinationsWithRangesAndNames)
+{
+    Preset().mId.mInstrumentKey = static_cast<int32_t>(kProductInstrumentKey);
+    // Macro 1 at the end of its range: Cutoff keeps 0.9 through the new mapping.
+    mController.SetFloat("Macro 1", 1.0f, ChangeSource::kController);
+    mController.SetFloat("Cutoff", 0.9f, ChangeSource::kController);
+    mController.SetFloat("Macro 2", 0.6f, ChangeSource::kController);
+    mController.SetTarget("Macro2_Mapped0", static_cast<int32_t>(Id("Mode")));
+
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, true, false, 0);
+
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    EXPECT_EQ(mController.Target("Macro1_Mapped1"), static_cast<int32_t>(Id("Resonance")));
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Min1_0")), 0.2f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Max1_0")), 0.9f) << "the range takes the value in";
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Total1_0")), 0.9f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Cutoff")), 0.9f) << "the target keeps its value";
+    EXPECT_EQ(Text("MacroName1"), "Bright");
+    EXPECT_EQ(mManager.GetMappingSet(0).watchedParams.count(Id("Cutoff")), 1u);
+
+    EXPECT_EQ(mController.Target("Macro2_Mapped0"), -1) << "a macro without destinations maps nothing";
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Macro 2")), 0.0f);
+    EXPECT_EQ(Text("MacroName2"), "Empty");
+
+    // A preset naming an instrument beyond the tables keeps its macro mappings.
+    Preset().mId.mInstrumentKey = 200;
+    LogCapture log;
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, true, false, 0);
+    EXPECT_TRUE(log.Contains("No default macros for instrument 200"));
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+}
+
+TEST_F(MappingLoad, GenerateMacrosNamesTheMacrosAndKeepsTheShownSlot)
+{
+    ASSERT_TRUE(mManager.GenerateMacros(0, 0, false));
+    EXPECT_EQ(Text("MacroName1"), "Brightness");
+    EXPECT_EQ(Text("MacroName2"), "Timbre");
+    EXPECT_EQ(Text("MacroName3"), "Time");
+    EXPECT_EQ(Text("MacroName4"), "Movement");
+    EXPECT_EQ(Text("MacroName5"), "Macro 5");
+
+    mController.SetFloat("MapControllerTab", 0.4f, ChangeSource::kHost);
+    ASSERT_EQ(mManager.GetDisplayedSlot(), 1u);
+    LogCapture log;
+    EXPECT_FALSE(mManager.GenerateMacros(0, 7, true));
+    EXPECT_TRUE(log.Contains("Trying to generate macro at 7"));
+    EXPECT_EQ(mManager.GetDisplayedSlot(), 1u);
+    EXPECT_EQ(mManager.GetCurrentSlot(), 1u);
+}
+
+TEST_F(MappingLoad, MacrosStoredInACycleLoadAndPropagate)
+{
+    Preset().mFloatValues["__Macro1"] = 0.5f;
+    mController.SetTarget("Macro1_Mapped0", static_cast<int32_t>(Id("Macro 2")));
+    mController.SetTarget("Macro2_Mapped0", static_cast<int32_t>(Id("Macro 1")));
+    mManager.ReloadSlot(0);
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Macro 2")));
+    EXPECT_EQ(mController.Target("Macro2_Mapped0"), static_cast<int32_t>(Id("Macro 1")));
+    mController.SetFloat("Macro 1", 0.7f, ChangeSource::kHost);
+    mManager.ReapplyTargetsOfSource(Id("Macro 1"), 0.7f);
+    ParamShadowTables shadows;
+    IMacroTargets::LookupMaps maps;
+    std::array<IMacroTargets::TargetValue, 32> out{};
+    mManager.GetMacroTargets().ComputeTargetValues(Id("Macro 1"), 0.7f, shadows, maps, out);
+    EXPECT_GE(mManager.LogCutOffs(), 1u) << "the audio side cut the chain instead of following it round";
+}
+
+// A selector as the manager drives it.
+struct RecordingSelector : IMappedSelector
+{
+    explicit RecordingSelector(int64_t inIndex) : mIndex(inIndex) {}
+    void ClearMappingText() override { mText.clear(); }
+    void SetMappingText(const std::string& inText, bool /*inFlag*/) override { mText = inText; }
+    int64_t GetMappingIndex() const override { return mIndex; }
+    void SetMapped(bool inMapped) override { mMapped = inMapped; }
+
+    int64_t mIndex;
+    std::string mText = "unset";
+    bool mMapped = false;
+};
+
+TEST_F(MappingLoad, SelectorsShowTargetsAndMacroNames)
+{
+    const ParamId macro = Id("Macro 1");
+    RecordingSelector mapping(1);
+    RecordingSelector macroItself(-1);
+    mManager.GetMappingSet(0).mappedSelectors[macro] = {&mapping, &macroItself};
+
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Resonance"), 1));
+    EXPECT_EQ(mapping.mText, "Resonance");
+    EXPECT_TRUE(mapping.mMapped);
+
+    const std::vector<ParamMappingMgr::MappingEntry> entries = mManager.GetMappingEntries();
+    EXPECT_NE(std::find(entries.begin(), entries.end(), ParamMappingMgr::MappingEntry{macro, Id("Resonance"), kNoParamId, 1}),
+              entries.end());
+
+    mController.SetParamValue(ChangeSource::kController, Id("MacroName1"), ParamValue::FromText("Bright"));
+    mManager.UpdateMacroName(Id("MacroName1"));
+    EXPECT_EQ(mManager.GetMappingSet(0).macroNames[0], "Bright");
+    EXPECT_EQ(macroItself.mText, "Bright");
+
+    // Suspended while an editor operation runs; caught up when it ends.
+    mManager.SetMappingsActive(true);
+    mController.SetParamValue(ChangeSource::kController, Id("MacroName1"), ParamValue::FromText("Dark"));
+    mManager.UpdateMacroName(Id("MacroName1"));
+    EXPECT_EQ(mManager.GetMappingSet(0).macroNames[0], "Bright");
+    mManager.SetMappingsActive(false);
+    EXPECT_EQ(mManager.GetMappingSet(0).macroNames[0], "Dark");
+    EXPECT_EQ(macroItself.mText, "Dark");
+
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+    EXPECT_EQ(mapping.mText, "Resonance") << "blanked, then shown again by the load";
+}
+
+TEST(MappingFormula, EnvelopeTextsAreNumbersOrExpressionsOverTheCurrentValue)
+{
+    Velmora::DoubleConstantTable none;
+    Velmora::DoubleConstantTable current;
+    current["_CUR"] = 0.2;
+    struct Case
+    {
+        const char* mText;
+        const Velmora::DoubleConstantTable* mVariables;
+        float mExpected;
+        bool mLogged;
+    };
+    const Case cases[] = {
+        {"", &none, 0.3f, false},          {"0.25", &none, 0.25f, false},  {"abc", &none, -1.0f, true},
+        {"0.5x", &none, -1.0f, true},      {"_CUR*2", &current, 0.4f, false}, {"_CUR+", &current, -1.0f, true},
+        {"1e300*1e300", &current, -1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        LogCapture log;
+        EXPECT_FLOAT_EQ(ParamMappingMgr::EvaluateFormula(c.mText, *c.mVariables, 0.3f), c.mExpected);
+        EXPECT_EQ(log.Contains(std::string("Invalid formula ") + c.mText), c.mLogged);
+    }
+}
+
+TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
+{
+    auto condition = [](std::string inIf, float inDiscrete, std::string inParam, std::string inElse = {})
+    {
+        MappingCondition c;
+        c.if_param = std::move(inIf);
+        c.discrete_value = inDiscrete;
+        c.param = std::move(inParam);
+        c.else_param = std::move(inElse);
+        return c;
+    };
+    MappingDest dest;
+    dest.name = "Cutoff";
+    struct Case
+    {
+        std::string mWhat;
+        std::vector<MappingCondition> mConditions;
+        float mMode;
+        std::string mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"no condition", {}, 0.0f, "Cutoff"},
+        {"a test that fails", {condition("Mode", 1.0f, "Resonance")}, 0.0f, "Cutoff"},
+        {"a test that passes", {condition("Mode", 1.0f, "Resonance")}, 0.9f, "Resonance"},
+        {"the else branch", {condition("Mode", 1.0f, "Resonance", "Mode")}, 0.0f, "Mode"},
+        {"\"1\" wins over what follows", {condition("1", kUnsetTest, "Mode"), condition("Mode", 0.0f, "Resonance")},
+         0.0f, "Mode"},
+        {"an unknown parameter ends the search", {condition("Nope", 0.0f, "Resonance"), condition("1", 0.0f, "Mode")},
+         0.0f, "Cutoff"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        dest.conditions = c.mConditions;
+        mController.SetFloat("Mode", c.mMode, ChangeSource::kController);
+        LogCapture log;
+        EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, c.mExpected);
+        if (c.mWhat == "an unknown parameter ends the search")
+        {
+            EXPECT_TRUE(log.Contains("ParamMappingMgr: Can't find parameter 'Nope' in slot 0"));
+        }
+    }
+}
+
+TEST_F(MappingLoad, MacroRangesFollowTheirRules)
+{
+    const ParamId macro = Id("Macro 1");
+    mManager.SelectEditedMacro(3);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Macro Edited")), 0.75f) << "macro 4 of 5";
+    mManager.SelectEditedMacro(0);
+
+    // A switch alone: no macro position keeps it, so the macro goes to the end and the switch's
+    // end point takes its state.
+    mController.SetFloat("Mode", 1.0f, ChangeSource::kController);
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Mode"), 0));
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Min1_0")), 0.0f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Max1_0")), 1.0f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Amount1_0")), 1.0f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(macro), 1.0f);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("EnvY1_0")), 1.0f);
+
+    // A continuous target whose range is one point: ratio 1, amount 0.5.
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Cutoff"), 0));
+    mController.SetFloat("Min1_0", 0.4f, ChangeSource::kPresetLoading);
+    mController.SetFloat("Max1_0", 0.4f, ChangeSource::kPresetLoading);
+    mManager.RecomputeMacroValue(0, 0);
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Amount1_0")), 0.5f);
+}
+
+TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)
+{
+    const ParamId macro = Id("Macro 1");
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Cutoff"), 0));
+    {
+        LogCapture log;
+        EXPECT_FALSE(mManager.FixMacroMappings(0, 0));
+        EXPECT_TRUE(log.Contains("No changes."));
+    }
+    mController.SetFloat("Min1_0", -0.5f, ChangeSource::kPresetLoading);
+    LogCapture log;
+    EXPECT_TRUE(mManager.FixMacroMappings(0, 0));
+    EXPECT_TRUE(log.Contains("Unmap - remap parameter at idx 0"));
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Min1_0")), 0.0f);
+}
+
+TEST_F(MappingLoad, AssignModeFillsTheEditedMacroInOrder)
+{
+    mManager.SelectEditedMacro(1);
+    mManager.AssignEditedMacroTo(Id("Cutoff"));
+    mManager.AssignEditedMacroTo(Id("Resonance"));
+    EXPECT_EQ(mController.Target("Macro2_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    EXPECT_EQ(mController.Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance")));
+    mManager.AssignEditedMacroTo(Id("Mode"));
+    EXPECT_EQ(mController.Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance"))) << "a full macro takes no more";
+
+    // By names: an unknown target unassigns and answers false.
+    EXPECT_TRUE(mManager.AssignByNames("Macro 1", "Mode", 1, 0));
+    EXPECT_EQ(mController.Target("Macro1_Mapped1"), static_cast<int32_t>(Id("Mode")));
+    EXPECT_FALSE(mManager.AssignByNames("Macro 1", "Nope", 1, 0));
+    EXPECT_EQ(mController.Target("Macro1_Mapped1"), -1);
+    EXPECT_FALSE(mManager.AssignByNames("Nope", "Mode", 1, 0));
+}
+
+TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)
+{
+    const ParamId macro = Id("Macro 2");
+    size_t number = 0;
+    EXPECT_TRUE(mManager.GetMacroNumber(macro, number));
+    EXPECT_EQ(number, 2u);
+    EXPECT_FALSE(mManager.GetMacroNumber(Id("Mode"), number));
+
+    mController.SetParamValue(ChangeSource::kController, Id("MacroName2"), ParamValue::FromText("Sweep"));
+    mManager.UpdateMacroName(Id("MacroName2"));
+    EXPECT_EQ(mManager.GetMappingDisplayName(macro, true), "Sweep");
+    EXPECT_EQ(mManager.GetMappingDisplayName(Id("Mode"), false), "Mode");
+    EXPECT_EQ(mManager.GetMappingDisplayName(kNoParamId, true), "");
+
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Cutoff"), 0));
+    EXPECT_EQ(mController.mTitles[macro], "Sweep") << "the source's title follows its mapping name";
+
+    std::ostringstream dump;
+    mManager.DumpMapping(Id("Mode"), dump);
+    EXPECT_EQ(dump.str(), "ParamName: Mode mappable : 0\n");
+}
+
+} // namespace
