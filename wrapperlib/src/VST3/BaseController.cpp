@@ -1,5 +1,6 @@
 #include "VST3/BaseController.h"
 
+#include "MidiOut/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
@@ -21,6 +22,7 @@
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
 
 #include <chrono>
 #include <filesystem>

@@ -58,6 +58,7 @@ struct Info_V6;
 
 namespace Velmora::JuceVelmoraLib {
 struct PresetLoadState;
+class PresetManager;
 }
 
 namespace Velmora::JuceVelmoraLib::Performance {
@@ -69,6 +70,7 @@ namespace Velmora::WrapperLib {
 class BaseControllerMessageListener;
 class ContentLoader;
 class IMessagePopup;
+class OutputHWManager;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
@@ -228,6 +230,31 @@ public:
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
     void ShutdownJuceGUI();
+
+    //--- Life of an instance (host calls, message thread).
+    // Turns the constructed object into a working instrument; kResultFalse on every failure, after
+    // which terminate still runs cleanly. A plain host's repeated call changes nothing.
+    Steinberg::tresult PLUGIN_API initialize(Steinberg::FUnknown* context) override;
+    // Undoes initialize in order; kResultFalse when a step threw (the SDK's termination and the GUI
+    // shut-down still run).
+    Steinberg::tresult PLUGIN_API terminate() override;
+    // The function the MIDI files resolve parameter names with: slot x 1,000,000 + the name's
+    // identifier in the slot's instrument of the caller's table set, all ones for an unknown name.
+    JuceVelmoraLib::MidiConfigManager::ParamNameResolver GetFunParamNameToId(uint32_t inSlot);
+    int32_t GetHostFamily() const noexcept { return mHostFamily; }
+    const std::vector<std::string>& GetMidiControllerList() const noexcept { return mMidiControllerList; }
+    OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
+
+    //--- Tasks for the editor, queued while none is open (message thread).
+    using EditorTask = std::function<void(BaseController&)>;
+    // Queues a copy of the task (an empty one stays empty and is skipped when run).
+    void DeferEditorTask(EditorTask inTask);
+    // Queues the missing-files popup: it needs the preset browser controller when it runs.
+    void DisplayMissingFilePopup();
+    // Runs the queued tasks first in, first out, each removed before it runs; what a task queues
+    // waits for the next call. The editor's creation calls it once its components exist.
+    void RunDeferredEditorTasks();
+    size_t GetDeferredEditorTaskCount() const noexcept { return mDeferredEditorTasks.size(); }
 
     //--- Parameter construction.
     // Builds the slot's parameter objects from the instrument's descriptors: an internal parameter
@@ -557,7 +584,7 @@ public:
     // display rings. Throws CException when two of them name the same stream.
     void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Gives every stream parameter of the instrument in the slot a null address again.
-    void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
+    virtual void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
@@ -667,6 +694,27 @@ protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
+    // The product's managers and loader; initialize makes them.
+    virtual std::unique_ptr<OutputMidiManager> CreateOutputMidiManager();
+    virtual std::unique_ptr<OutputHWManager> CreateOutputHWManager();
+    virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
+                                                               std::vector<std::string> inMidiControllerNames);
+    // Whether the preset-pack store front replaces the browser; not in this controller.
+    virtual bool UsesStoreBrowser() const { return false; }
+    // Runs at the end of initialize's hardware steps; nothing here.
+    virtual void OnHardwareInitialized() {}
+    // What the editor's browser view shows when files are missing; none until the editor exists.
+    virtual void ShowMissingFilesPopup() {}
+
+    // Steps of initialize and terminate.
+    // The preset database and its browser controller from the GUI description's "rootnode".
+    void SetUpPresetDatabase();
+    // The default preset as state, or slot 0's values into its engines under the processing guard.
+    void ApplyFirstState(SlotData& ioSlotData);
+    // The MIDI configurations, the MIDI assignments file's controllers and the hardware display.
+    void ConnectMidiConfiguration();
+    // terminate's steps up to the SDK's termination; they stop at the first exception.
+    void TerminateSteps();
     // The slot-0 UI builder and its shared message popup; none until the editor builds them.
     virtual bool HasMainUIBuilder() const { return false; }
     virtual IMessagePopup* FindMessagePopup() { return nullptr; }
@@ -741,6 +789,14 @@ protected:
     std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
+    std::unique_ptr<OutputHWManager> mOutputHWManager;
+    // The controller names of the MIDI assignments file.
+    std::vector<std::string> mMidiControllerList;
+    // The MIDI controller initialize chose ("" without one).
+    std::string mChosenMidiController;
+    std::deque<EditorTask> mDeferredEditorTasks;
+    // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
+    bool mReloadInhibit = false;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;
     int32_t mMpeSlideController = 74;
@@ -906,6 +962,9 @@ private:
     void PostBootFirstMessage();
 
     LoggerUse mLoggerUse;
+    // The preset manager initialize makes (mPresetManager points to it); destroyed before the
+    // members it reaches through the controller.
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mOwnedPresetManager;
     // Destroyed first: no message or timer reaches the members once they start to go.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
 };

@@ -24,16 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kActionsFileSuffix = "_actions.xml";
 
-// Deletes the objects last first, as they were built.
-void ClearActions(SlotActions& ioActions)
-{
-    while (!ioActions.mActions.empty())
-        ioActions.mActions.pop_back();
-    while (!ioActions.mLocks.empty())
-        ioActions.mLocks.pop_back();
-    ioActions.mEngineCache.reset();
-}
-
 void AppendActions(SlotActions& ioTarget, SlotActions&& ioBuilt)
 {
     for (auto& action : ioBuilt.mActions)

@@ -30,4 +30,11 @@ inline constexpr uint32_t kHostFL = 15;
 inline constexpr uint32_t kHostBitwig = 10;
 inline constexpr uint32_t kHostStandalone = 9;
 
+// The family other parts group hosts by: 1 Live (codes 1-4), 2 Logic (7), 3 FL (15), 4 Cubase
+// (22-27), 5 Sonar (11, 12), 6 Studio One (38), 7 Pro Tools (13), 8 MainStage (18), 9 GarageBand
+// (16), 10 Reaper (21), 11 Digital Performer (14); 0 for every other code.
+int32_t GetHostFamily(uint32_t inHostCode) noexcept;
+// The name a session record gives the host code ("Unknown Host" for 0 and codes past the table).
+std::string_view GetHostDisplayName(uint32_t inHostCode) noexcept;
+
 } // namespace Velmora::WrapperLib

@@ -27,6 +27,9 @@ struct ThreadState
     std::mutex mMutex;
     std::condition_variable mReadyCondition;
     bool mReady = false;
+    // Counted with every other user of JUCE in the process (the process-data bridges hold one
+    // each), so that the last bridge to go does not shut JUCE down under the thread.
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
 };
 
 ThreadState& GetThreadState()
@@ -57,8 +60,8 @@ bool PluginMessageThread::StartIfNeeded()
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         return false;
     // The message manager is created on the calling thread, then handed to the plug-in's thread.
-    juce::initialiseJuce_GUI();
     ThreadState& state = GetThreadState();
+    state.mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     state.mStop.store(false, std::memory_order_release);
     {
         std::lock_guard lock(state.mMutex);
@@ -89,7 +92,7 @@ void PluginMessageThread::StopIfStarted()
     state.mRunning.store(false, std::memory_order_release);
     // The shut-down runs as the message thread: objects deleted there may check it.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
-    juce::shutdownJuce_GUI();
+    state.mJuce.reset();
 }
 
 bool PluginMessageThread::IsRunning()

@@ -47,6 +47,13 @@ public:
 
     const IMidiOutputPortFactory& GetPortFactory() const noexcept { return *mPortFactory; }
 
+    // The controller names a description file declares: with inMainFile the default controller's
+    // (required then), every "controller" in order, then the names of the files its "include"s
+    // name in its folder that are not listed yet. Empty (logged) when the file cannot be read or
+    // has no "rootnode". An include that leaves the folder, or that is already being read, is
+    // skipped and logged.
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inMainFile);
+
 private:
     std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
     DeviceLister mDeviceLister;

@@ -17,4 +17,14 @@ struct SlotActions
     std::unique_ptr<EngineCache> mEngineCache;
 };
 
+// Deletes the objects last first, as they were built.
+inline void ClearActions(SlotActions& ioActions)
+{
+    while (!ioActions.mActions.empty())
+        ioActions.mActions.pop_back();
+    while (!ioActions.mLocks.empty())
+        ioActions.mLocks.pop_back();
+    ioActions.mEngineCache.reset();
+}
+
 } // namespace Velmora::WrapperLib

@@ -39,11 +39,14 @@ public:
     {
         if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
             ADD_FAILURE() << "a message manager was left over by an earlier test";
-        juce::initialiseJuce_GUI();
+        mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
-    ~ScopedTestMessageThread() { juce::shutdownJuce_GUI(); }
     ScopedTestMessageThread(const ScopedTestMessageThread&) = delete;
     ScopedTestMessageThread& operator=(const ScopedTestMessageThread&) = delete;
+
+private:
+    // Counted with the bridges' own: the last bridge to go leaves JUCE to the test.
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mJuce;
 };
 
 // Delivers posted messages until the condition holds; false when it still fails at the timeout.

@@ -1,0 +1,538 @@
+// initialize and terminate: the whole life of an instance between construction and destruction.
+
+#include "VST3/BaseController.h"
+
+#include "MidiOut/OutputHWManager.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerConstants.h"
+#include "VST3/HostDetection.h"
+#include "VST3/InstallStatistics.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
+#include "VelmoraProcessor/SlotLockWord.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
+#include "basictools/CTiming.h"
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
+#include "basictools/stlutils/FlagScope.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr uint32_t kMainInstrumentKey = JuceVelmoraLib::kProductInstrumentKey;
+constexpr std::string_view kProductTitle = "Tessary";
+constexpr std::string_view kAppName = "Tessary V2";
+constexpr std::string_view kProductVersion = "2.13.4.6366";
+constexpr std::string_view kDatabaseFileName = "db.db3";
+constexpr std::string_view kHardwareControllerToQuit = "PemBrin 3";
+constexpr uint32_t kHostDigitalPerformer = 14;
+
+bool FileExists(const fs::path& inPath)
+{
+    std::error_code error;
+    return fs::exists(inPath, error) && !error;
+}
+
+std::string TrimLeft(std::string_view inText)
+{
+    const size_t first = inText.find_first_not_of(" \t\r\n");
+    return first == std::string_view::npos ? std::string() : std::string(inText.substr(first));
+}
+
+bool IsTableInstrumentName(std::string_view inName)
+{
+    for (uint32_t key = 1; key < JuceVelmoraLib::kInstrumentCount; ++key)
+        if (JuceVelmoraLib::GetInstrumentTableName(key) == inName)
+            return true;
+    return false;
+}
+
+// The application name the host context reports, or "".
+std::string QueryHostName(FUnknown* inContext)
+{
+    if (inContext == nullptr)
+        return {};
+    Vst::IHostApplication* application = nullptr;
+    if (inContext->queryInterface(Vst::IHostApplication::iid, reinterpret_cast<void**>(&application)) != kResultOk ||
+        application == nullptr)
+        return {};
+    Vst::String128 name{};
+    const tresult result = application->getName(name);
+    application->release();
+    if (result != kResultOk)
+        return {};
+    name[127] = 0;
+    return juce::String(juce::CharPointer_UTF16(reinterpret_cast<const juce::CharPointer_UTF16::CharType*>(name)))
+        .toStdString();
+}
+
+// The instruments whose presets the database holds, from the GUI description's "rootnode".
+std::vector<std::string> ReadBrowserInstrumentNames(const rapidxml::xml_node<>& inRoot)
+{
+    std::vector<std::string> names;
+    const rapidxml::xml_node<>* database = inRoot.first_node("database");
+    if (database == nullptr)
+    {
+        std::string name = JuceVelmoraLib::GetInstrumentNameFromKey(kMainInstrumentKey, true);
+        if (!name.empty())
+            names.push_back(std::move(name));
+        return names;
+    }
+    if (const rapidxml::xml_attribute<>* instruments = database->first_attribute("instruments"))
+    {
+        for (const std::string& piece :
+             SplitString(std::string_view(instruments->value(), instruments->value_size()), ",",
+                         SplitMode::WholeSeparator))
+        {
+            std::string name = TrimLeft(piece);
+            if (!IsTableInstrumentName(name) && JuceVelmoraLib::GetInstrumentKeyFromName(name) == 0)
+                VELMORA_THROW("Error: Unknown instrument name '" + name + "' in gui xml. ");
+            names.push_back(std::move(name));
+        }
+        return names;
+    }
+    const std::string defaultName(kProductTitle);
+    if (!defaultName.empty())
+    {
+        if (!IsTableInstrumentName(defaultName))
+            VELMORA_THROW("Error: Unknown default instrument name '" + defaultName + "' for browser config. ");
+        names.push_back(defaultName);
+    }
+    return names;
+}
+
+// The record initialize merges into the preset manager's session record.
+nlohmann::json BuildSessionRecord(uint32_t inHostCode, const std::string& inHostName, const std::string& inController)
+{
+    const std::string host = inHostCode != 0 ? std::string(GetHostDisplayName(inHostCode))
+                                             : std::string(GetFileName(GetHostFullPath()));
+    return nlohmann::json{{"session_data",
+                           {
+                               {"AppName", kAppName},
+                               {"Version_Id", kProductVersion},
+                               {"wrapper", inHostName},
+                               {"host", host},
+                               {"controller", inController},
+                               {"rev", 2},
+                           }}};
+}
+
+} // namespace
+
+std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
+{
+    return std::make_unique<OutputMidiManager>();
+}
+
+std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()
+{
+    return std::make_unique<OutputHWManager>();
+}
+
+std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
+                                                                   std::vector<std::string> inMidiControllerNames)
+{
+    return std::make_unique<ContentLoader>(inInstrumentKey, inIsMainLoad, std::move(inMidiControllerNames));
+}
+
+JuceVelmoraLib::MidiConfigManager::ParamNameResolver BaseController::GetFunParamNameToId(uint32_t inSlot)
+{
+    return [this, inSlot](std::string_view inName) -> uint32_t
+    {
+        if (inSlot >= mSlotNb)
+            return kNoParamId;
+        const SlotRecord& slot = GetSlot(inSlot, GetCurrentRecordSet() == 1 ? 1 : 0);
+        const std::optional<ParamId> id =
+            InstrumentParamDescArray::GetInstance().GetParamIdFromName(slot.instrumentId, inName);
+        return id ? MakeParamIdFromLocal(inSlot, *id) : kNoParamId;
+    };
+}
+
+void BaseController::DeferEditorTask(EditorTask inTask)
+{
+    mDeferredEditorTasks.push_back(std::move(inTask));
+}
+
+void BaseController::DisplayMissingFilePopup()
+{
+    DeferEditorTask(
+        [](BaseController& ioController)
+        {
+            if (ioController.mPresetManager == nullptr)
+                throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+            // Throws the same error without a browser controller.
+            ioController.mPresetManager->GetPresetBrowserController();
+            ioController.ShowMissingFilesPopup();
+        });
+}
+
+void BaseController::RunDeferredEditorTasks()
+{
+    // Only what was queued before this call runs now.
+    for (size_t count = mDeferredEditorTasks.size(); count > 0 && !mDeferredEditorTasks.empty(); --count)
+    {
+        EditorTask task = std::move(mDeferredEditorTasks.front());
+        mDeferredEditorTasks.pop_front();
+        if (task)
+            task(*this);
+    }
+}
+
+tresult PLUGIN_API BaseController::initialize(FUnknown* context)
+{
+    return GuardHostCall(
+        "initialize", static_cast<tresult>(kResultFalse),
+        [&]() -> tresult
+        {
+            const bool plainHost = mHostName != kVst2WrapperHostName && mHostName != kVst3AuWrapperHostName &&
+                                   mHostName != kStandaloneHostName && !IsAAXWrapper();
+            if (mInitialized != 0 && plainHost)
+                return kResultOk;
+            // A repeated call while a context is held would list the instance twice: refused first.
+            if (hostContext)
+                return kResultFalse;
+
+            VLOG("init", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "initialize", "] ");
+            VLOG("description", CLog::kNotice, "VST3 32 bits");
+
+            const int running = RunningInstances::GetCount();
+            if (running > 0)
+                VLOG("gui", CLog::kError, "JUCE already initialized, ", running, " running.");
+            else
+            {
+                VLOG("gui", CLog::kNotice, "JUCE INITIALIZE GUI");
+                juce::LookAndFeel::setDefaultLookAndFeel(&CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance());
+            }
+            RunningInstances::Add(this);
+
+            // The constructor's message listener serves: a repeated call never gets this far.
+            mParamListenerRegistry->Reopen();
+            mMidiOutputManager = CreateOutputMidiManager();
+            mInstrumentId = kMainInstrumentKey;
+
+            SingleComponentEffect::initialize(context);
+            if (plainHost)
+            {
+                FUnknown* answer = nullptr;
+                if (context == nullptr ||
+                    context->queryInterface(NKSHostInterfaceId, reinterpret_cast<void**>(&answer)) != kResultOk)
+                    answer = nullptr;
+                mNKSHostInterface = IPtr<FUnknown>(answer, false);
+                mNKSHostNotifier.SetHostInterface(answer);
+            }
+
+            // Written files go to the per-user folder: the bundle may be read-only.
+            if (const std::string userFolder = Resources::GetInstance().GetUserDataFolder(); !userFolder.empty())
+            {
+                const fs::path tmp = fs::path(userFolder) / "tmp";
+                if (!FileExists(tmp))
+                    fs::create_directories(tmp);
+            }
+
+            JuceVelmoraLib::PresetManager::Options options;
+            options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+            options.mIsMessageThread = [] { return IsOnMessageThread(); };
+            mPresetManager = nullptr;
+            mOwnedPresetManager = std::make_unique<JuceVelmoraLib::PresetManager>(this, std::move(options));
+            mOwnedPresetManager->SetPresetParamWrapper(
+                std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mOwnedPresetManager, *this));
+            mPresetManager = mOwnedPresetManager.get();
+            mPresetManager->AddListener(this);
+            mOwnedPresetManager->SetPresetsFolder(JuceVelmoraLib::GetPresetsFolder());
+
+            GetSlotData(0).mSlot->mPreferences.Load();
+
+            SetUpPresetDatabase();
+
+            mOutputHWManager = CreateOutputHWManager();
+            mMidiControllerList.clear();
+            if (!mMidiAssignmentsXML.empty())
+                mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
+
+            if (mSlots[0].instrumentId == 0)
+                mSlots[0].instrumentId = kMainInstrumentKey;
+            // The loading set takes the key with its parameters (below): a slot that already holds
+            // the key would keep its (empty) tables.
+            const uint32_t key = mSlots[0].instrumentId;
+            mContentLoader = CreateContentLoader(key, true, mMidiControllerList);
+
+            mHostName = QueryHostName(hostContext);
+
+            int status = MultiThreadLoader::kNotRead;
+            {
+                const CTiming timing("Read Parameter XML " + std::string(GetFileName(mParamXML)), "timing",
+                                     CLog::kNotice, true);
+                status = LoadContentFileOnce(*mContentLoader, mParamXML, mHostName);
+                if (status == MultiThreadLoader::kSucceeded)
+                    mResourcesVersion = mContentLoader->GetDescriptors().GetInstrumentVersionText();
+            }
+            if (status == MultiThreadLoader::kFailed)
+                return kResultFalse;
+
+            // An instrument takes the empty bank; its result is not used.
+            InitDefaultPreset({});
+
+            SlotData slotData = GetSlotData(0);
+            CreateSlotParameters(slotData, &GetReservedParamIds(0), key);
+            // A preset load writes into the loading set, then exchanges the two: both hold the
+            // instrument from the start.
+            SlotData loadingData = MakeSlotData(0, 1);
+            CreateSlotParameters(loadingData, &GetReservedParamIds(1), key);
+
+            if (mPresetManager != nullptr)
+            {
+                mParamMappingMgr.SetControllerNames(mMidiControllerList);
+                if (!mParamMappingMgr.Init(mPresetManager, key))
+                    return kResultFalse;
+                const uint32_t instruments[] = {key};
+                mParamMappingMgr.InitializeSlot(0, key, instruments);
+                mParamMappingMgr.ActivateStagingSet(0);
+            }
+
+            CreateUnits();
+            CreateAndAddAllParamActions(slotData, {});
+            if (!InitProcessing())
+                return kResultFalse;
+
+            ApplyFirstState(slotData);
+            {
+                std::optional<OtherThreadSlotLock> guard;
+                if (mPlugInsManager)
+                    guard.emplace(mPlugInsManager->GetProcessLock(0));
+                ApplyPreferenceValues(0);
+            }
+            SetUpSelfListening();
+
+            if (const std::optional<ParamId> panic =
+                    InstrumentParamDescArray::GetInstance().GetParamIdFromName(key, "Panic"))
+                panicParamId = static_cast<int32_t>(MakeParamIdFromLocal(0, *panic));
+            const uint32_t hostCode = GetHostName();
+            mHostFamily = WrapperLib::GetHostFamily(hostCode);
+
+            ConnectMidiConfiguration();
+            if (mOutputHWManager)
+                mOutputHWManager->SendSoftConnect(true);
+            if (mPresetManager != nullptr)
+                mPresetManager->SetHardwareFilterDisplay(0);
+            OnHardwareInitialized();
+
+            mInitialized = 1;
+            mStopped.exchange(0);
+            if (mPresetManager != nullptr)
+                mPresetManager->NotifyListeners(1);
+
+            mParamMappingMgr.SetReady(true);
+            {
+                const FlagScope initialising(mPresetLoading);
+                if (!mReloadInhibit)
+                    mParamMappingMgr.ReloadSlot(0);
+            }
+
+            for (uint32_t slot = 0; slot < mSlotNb && mPresetManager != nullptr; ++slot)
+                SetSlotActive(slot + 1, mSlots[slot].instrumentId);
+
+            if (mPresetManager != nullptr)
+                mOwnedPresetManager->MergeSessionRecord(BuildSessionRecord(hostCode, mHostName, mChosenMidiController));
+
+            SetUpAccessibility();
+            SendInstallStatistics(mOwnedPresetManager.get());
+
+            VLOG("init", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "initialize", "] ");
+            return kResultOk;
+        });
+}
+
+void BaseController::SetUpPresetDatabase()
+{
+    rapidxml::xml_document<> document;
+    std::string buffer;
+    const rapidxml::xml_node<>* root = nullptr;
+    if (xml_tools::ParseFile(mGUIXML, document, buffer))
+        root = document.first_node("rootnode");
+    if (root == nullptr)
+    {
+        VLOG("init", CLog::kError, "GUI XML file not found for database initialization ", mGUIXML);
+        return;
+    }
+
+    std::vector<std::string> names = ReadBrowserInstrumentNames(*root);
+    std::string databasePath = (fs::path(JuceVelmoraLib::GetPresetsFolder()) / kDatabaseFileName).string();
+    if (names.empty())
+        databasePath.clear();
+    const bool existed = !databasePath.empty() && FileExists(databasePath);
+    CreatePresetBrowser(databasePath, names, UsesStoreBrowser());
+    if (mPresetManager != nullptr)
+        mPresetManager->GetPresetBrowserController()->mDatabaseExistedBefore = existed;
+}
+
+void BaseController::ApplyFirstState(SlotData& ioSlotData)
+{
+    const JuceVelmoraLib::PresetDataId& identity = mDefaultPreset.mId;
+    if (!identity.mName.empty() && !identity.mBank.empty())
+    {
+        mInitialStateResult = static_cast<uint8_t>(setStateFromPresetData(mDefaultPreset, true));
+        return;
+    }
+    {
+        const FlagScope loading(mPresetLoading);
+        std::optional<OtherThreadSlotLock> guard;
+        if (mPlugInsManager)
+            guard.emplace(mPlugInsManager->GetProcessLock(0));
+        ApplyPresetToEngines(ioSlotData.mSlotId);
+    }
+}
+
+void BaseController::ConnectMidiConfiguration()
+{
+    LoadUserMIDIConfigs(true);
+    SetUserConfigsLoaded(true);
+    if (mMidiAssignmentsXML.empty())
+        return;
+    LoadFallbackMIDIConfigs(mMidiAssignmentsXML, GetFunParamNameToId(0), false);
+    const std::string userControllers = GetUserControllerConfigsPath();
+    if (!userControllers.empty() && FileExists(userControllers))
+        LoadFallbackMIDIConfigs(userControllers, GetFunParamNameToId(0), true);
+    mChosenMidiController = ChooseMidiController().value_or(std::string());
+    if (mOutputHWManager)
+        mOutputHWManager->RefreshBrowsingDisplay(mPresetManager, 1);
+}
+
+tresult PLUGIN_API BaseController::terminate()
+{
+    const HostCallScope scope;
+    tresult result = kResultOk;
+    try
+    {
+        TerminateSteps();
+    }
+    catch (const std::exception& error)
+    {
+        VLOG("internal", CLog::kError, "could not terminate with exception : ", error.what());
+        result = kResultFalse;
+    }
+    catch (...)
+    {
+        VLOG("internal", CLog::kError, "could not terminate");
+        result = kResultFalse;
+    }
+    // Whatever failed, the host-visible parameters and buses go and the instance leaves the list.
+    try
+    {
+        SingleComponentEffect::terminate();
+        mDefaultPreset = JuceVelmoraLib::PresetData{};
+        mInitialized = 0;
+    }
+    catch (...)
+    {
+        result = kResultFalse;
+    }
+    try
+    {
+        ShutdownJuceGUI();
+    }
+    catch (...)
+    {
+        result = kResultFalse;
+    }
+    return result;
+}
+
+void BaseController::TerminateSteps()
+{
+    VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
+    mStopped.exchange(1);
+
+    if (mOutputHWManager && mMidiOutputManager &&
+        mMidiOutputManager->GetCurrentControllerName() == kHardwareControllerToQuit)
+        mOutputHWManager->SendControllerCommand("_Q", 1);
+
+    if (mPresetManager != nullptr)
+    {
+        mPresetManager->mStopping.exchange(true);
+        if (JuceVelmoraLib::PresetLoader* loader = mPresetManager->GetPresetLoader())
+            loader->Stop();
+        if (mOwnedPresetManager && mPresetManager == mOwnedPresetManager.get())
+            mOwnedPresetManager->AddCurrentPresetUsageEvent();
+    }
+
+    // The engines' stream parameters hold ring addresses of the bridge: unbound while it exists.
+    UnbindEngineStreams(mSlots[0].instrumentId, 0);
+    if (mPlugInsManager)
+        for (uint32_t slot = 1; slot < mPlugInsManager->GetSlotCount() && slot < mSlotNb; ++slot)
+            if (mSlots[slot].instrumentId != 0)
+                UnbindEngineStreams(mSlots[slot].instrumentId, slot);
+    mPlugInsMixer.reset();
+    mProcessDataManager.reset();
+    mPlugInsManager.reset();
+
+    mParamMappingMgr.Terminate();
+
+    if (mOwnedPresetManager && mPresetManager == mOwnedPresetManager.get())
+        mOwnedPresetManager->AddSessionDataEvent();
+
+    // The view belongs to the host, which releases it; the controller only forgets it.
+    mPlugView = nullptr;
+
+    mParamListenerRegistry->Close();
+
+    mUIBuilders[1].reset();
+    mUIBuilders[2].reset();
+    mUIBuilders[0].reset();
+
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+        SaveParamsToPreferences(slot);
+
+    for (SlotRecord& slot : mSlots)
+        ClearActions(slot.mActions);
+
+    mPresetManager = nullptr;
+    mOwnedPresetManager.reset();
+
+    for (SlotRecord& slot : mSlots)
+    {
+        while (!slot.mHostParameters.empty())
+            slot.mHostParameters.pop_back();
+        while (!slot.mInternalParameters.empty())
+            slot.mInternalParameters.pop_back();
+        if (slot.mPolyLimiter)
+            slot.mPolyLimiter->SetInstrument(0, false);
+        slot.instrumentId = 0;
+        slot.mInstrumentUI.clear();
+    }
+
+    VLOG("exit", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
+    mNKSHostNotifier.SetHostInterface(nullptr);
+    mNKSHostInterface = nullptr;
+}
+
+} // namespace Velmora::WrapperLib
