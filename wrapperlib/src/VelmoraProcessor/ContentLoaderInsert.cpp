@@ -15,8 +15,6 @@ void Insert(ContentLoader::ParametersParsingHelper& ioHelper, Descriptor&& ioDes
     if (ioHelper.mDescriptors == nullptr)
         VELMORA_THROW("No descriptor set to insert " + ioDescriptor.mName + " into");
     ParameterDescriptors& descriptors = *ioHelper.mDescriptors;
-    if (ioDescriptor.mDisplayName.empty())
-        ioDescriptor.mDisplayName = ioDescriptor.mName;
 
     if (!ioHelper.mIsHostSection)
     {
@@ -70,13 +68,23 @@ MappingTools::PotardMappingVariant ContentLoader::CreateMappingFromTag(std::stri
 
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor)
 {
+    if (ioDescriptor.mDisplayName.empty())
+        ioDescriptor.mDisplayName = ioDescriptor.mName;
     Insert(ioHelper, std::move(ioDescriptor));
 }
 
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor)
 {
-    // The copy takes the display name; the caller's descriptor stays as it was.
-    Insert(ioHelper, ParamDescriptor(inDescriptor));
+    // The caller's descriptor stays as it was: a copy takes the display name, and one that has its
+    // own is copied once, straight into the table.
+    if (inDescriptor.mDisplayName.empty())
+    {
+        ParamDescriptor named(inDescriptor);
+        named.mDisplayName = named.mName;
+        Insert(ioHelper, std::move(named));
+        return;
+    }
+    Insert(ioHelper, inDescriptor);
 }
 
 ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel)

@@ -7,6 +7,8 @@
 #include "basictools/mapping/MappingFactory.h"
 
 #include <array>
+#include <charconv>
+#include <iterator>
 #include <filesystem>
 #include <utility>
 
@@ -150,6 +152,13 @@ constexpr std::array<std::string_view, 48> kHostTypeNames = {
 };
 
 using namespace BehaviourFlag;
+
+void AppendNumber(std::string& ioText, int32_t inNumber)
+{
+    char digits[16];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), inNumber).ptr;
+    ioText.append(digits, end);
+}
 
 ParameterDescriptors& DescriptorsOf(const ContentLoader::ParametersParsingHelper& inHelper)
 {
@@ -323,11 +332,17 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
         helper.mHostFlags = HostFlag::kIsMidiCcHelper;
         helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
         helper.mBehaviourFlags = 0;
+        // Two thousand of them: the names are written into the same buffers, and each helper is
+        // copied once, into the table.
         for (int32_t channel = 1; channel <= kChannelCount; ++channel)
             for (int32_t controller = 0; controller < kMidiCcHelpersPerChannel; ++controller)
             {
-                helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
-                helper.mDisplayName = helper.mName;
+                helper.mName.assign("MIDI CC helper ");
+                AppendNumber(helper.mName, controller);
+                helper.mName.append(" [");
+                AppendNumber(helper.mName, channel);
+                helper.mName.push_back(']');
+                helper.mDisplayName.assign(helper.mName);
                 InsertParam(ioHelper, helper);
             }
     }
