@@ -10,7 +10,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -30,7 +32,9 @@ struct Module
 
     Module()
     {
-        if (!mLibrary.Load(VELMORA_TESSARY_BUNDLE, true))
+        // Another build's bundle may be compared with this one's in the same run.
+        const char* other = std::getenv("VELMORA_BENCH_BUNDLE");
+        if (!mLibrary.Load(other != nullptr ? other : VELMORA_TESSARY_BUNDLE, true))
             return;
         mEntry = mLibrary.GetFunctionAs<EntryFunction>("ModuleEntry");
         mExit = mLibrary.GetFunctionAs<ExitFunction>("ModuleExit");

@@ -70,8 +70,8 @@ std::string GeneratedContents(int inParams)
 
 std::string WriteContents(int inParams)
 {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("velmora-contentbench-" + std::to_string(inParams) + ".xml");
+    const auto path =
+        std::filesystem::temp_directory_path() / ("velmora-contentbench-" + std::to_string(inParams) + ".xml");
     std::ofstream(path, std::ios::binary) << GeneratedContents(inParams);
     return path.string();
 }

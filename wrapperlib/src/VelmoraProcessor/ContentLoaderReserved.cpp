@@ -8,8 +8,8 @@
 
 #include <array>
 #include <charconv>
-#include <iterator>
 #include <filesystem>
+#include <iterator>
 #include <utility>
 
 namespace Velmora::WrapperLib {
