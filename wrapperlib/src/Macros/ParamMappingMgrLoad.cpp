@@ -175,8 +175,12 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
     };
 
     std::vector<LoadRecord> records;
-    for (auto& [name, family] : set.families)
+    for (auto& entry : set.families)
     {
+        // Plain references, not structured bindings: the lambdas below capture them, which clang 14
+        // (the fuzz build's compiler) refuses for bindings.
+        const std::string& name = entry.first;
+        auto& family = entry.second;
         const auto mapped = std::find_if(mMappedParams.begin(), mMappedParams.end(),
                                          [&name](const MappedParam& inParam) { return inParam.name == name; });
         if (mapped == mMappedParams.end())

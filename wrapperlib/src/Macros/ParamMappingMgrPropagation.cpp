@@ -663,7 +663,7 @@ std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot(uint32_t& outCut
                     ++outCutOffs;
                 targetIds.insert(target);
             }
-            if (!source.mTargets.empty() && std::none_of(sources.begin(), sources.end(), [id](const auto& inSource)
+            if (!source.mTargets.empty() && std::none_of(sources.begin(), sources.end(), [id = id](const auto& inSource)
                                                          { return inSource.mId == id; }))
                 sources.push_back(source);
         }
