@@ -45,16 +45,16 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
     VLOG_CONDITION(localId == inLocalId, "parameters", "AddDescriptor: ", inDescriptor.mName, " given identifier ",
                    inLocalId, " instead of ", localId);
 
-    const auto [entry, inserted] = mNameIndex.try_emplace(inDescriptor.mName, localId);
-    if (!inserted)
+    if (mNameIndex.contains(inDescriptor.mName))
         VELMORA_THROW(inDescriptor.mName + ": duplicate parameter name.");
+    table.push_back(std::forward<Descriptor>(inDescriptor));
     try
     {
-        table.push_back(std::forward<Descriptor>(inDescriptor));
+        mNameIndex.emplace(table.back().mName, localId);
     }
     catch (...)
     {
-        mNameIndex.erase(entry);
+        table.pop_back();
         throw;
     }
     EnterInDerivedLists(localId, table.back());

@@ -173,8 +173,9 @@ private:
 
     std::deque<ParamDescriptor> mHostDescriptors;
     std::deque<ParamDescriptor> mInternalDescriptors;
-    // Looked up by string_view (the installed absl has its own string_view type).
-    absl::flat_hash_map<std::string, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
+    // Views of the stored names, saving a copy of each: a stored descriptor never moves (deque) and
+    // is never renamed. The functors hash std::string_view (the installed absl has its own type).
+    absl::flat_hash_map<std::string_view, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
 
     std::vector<std::unique_ptr<ItemList>> mItemLists;
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;
