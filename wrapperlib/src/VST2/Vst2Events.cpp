@@ -1,5 +1,7 @@
 #include "VST2/Vst2Events.h"
 
+#include <cstddef>
+
 namespace Velmora::WrapperLib::Vst2 {
 
 using namespace Steinberg;
@@ -89,9 +91,12 @@ void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Vst::IMidiMap
 {
     if (!inEvents)
         return;
+    // The pointer array runs on past its declared two entries, as the host allocated it.
+    const auto* pointers = reinterpret_cast<VstEvent* const*>(reinterpret_cast<const char*>(inEvents) +
+                                                              offsetof(VstEvents, events));
     for (int32_t i = 0; i < inEvents->numEvents; ++i)
     {
-        const VstEvent* event = inEvents->events[i];
+        const VstEvent* event = pointers[i];
         if (!event || event->type != kMidiType || event->byteSize < static_cast<int32_t>(sizeof(VstMidiEvent)) - 8 ||
             event->deltaFrames < 0 || event->deltaFrames >= inBlockSize)
             continue;
