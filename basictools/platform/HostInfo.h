@@ -33,7 +33,7 @@ bool GetSystemFolder(int inIndex, std::string& outPath);
 std::string GetHostFullPath();
 
 // The absolute path of the binary holding this code: the plug-in's .so, or the executable it is linked into.
-// "" (and a line on stderr) when the loader cannot tell.
+// A link outside a bundle gives the file it leads to. "" (and a line on stderr) when the loader cannot tell.
 std::string GetDyLibFullPath();
 
 // The host executable's name without extension.

@@ -130,7 +130,9 @@ std::string GetDyLibFullPath()
         path = GetHostFullPath();
     else
         path = info.dli_fname;
-    if (!path.empty() && path.front() != '/')
+    // A relative path, or one outside a bundle (a VST2 folder's link to the bundle's binary), is
+    // resolved, so that the binary finds the resources of the bundle it lives in.
+    if (!path.empty() && (path.front() != '/' || BundleResourcesFolderOf(path).empty()))
     {
         if (char* resolved = ::realpath(path.c_str(), nullptr))
         {

@@ -1,4 +1,5 @@
-// The module's three exported functions, the only symbols a host sees (Tessary.map).
+// The module's four exported functions, the only symbols a host sees (Tessary.map): three for
+// VST3 hosts and the VST2 entry point.
 
 #include "PluginEntry.h"
 
@@ -21,4 +22,11 @@ TESSARY_EXPORT bool ModuleEntry(void* inLibraryHandle)
 TESSARY_EXPORT bool ModuleExit()
 {
     return Velmora::WrapperLib::GuardBoundary("ModuleExit", false, [] { return Velmora::Tessary::ExitModule(); });
+}
+
+TESSARY_EXPORT Velmora::WrapperLib::Vst2::AEffect* VSTPluginMain(Velmora::WrapperLib::Vst2::HostCallback inHost)
+{
+    return Velmora::WrapperLib::GuardBoundary("VSTPluginMain",
+                                              static_cast<Velmora::WrapperLib::Vst2::AEffect*>(nullptr),
+                                              [&] { return Velmora::Tessary::CreateVst2Effect(inHost); });
 }

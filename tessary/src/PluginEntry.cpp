@@ -2,6 +2,7 @@
 
 #include "controller/gui/TessaryController.h"
 
+#include "VST2/Vst2Wrapper.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/PluginCompatibility.h"
@@ -11,6 +12,7 @@
 #include "basictools/CSingleton.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -98,7 +100,11 @@ bool EnterModule(void* /*inLibraryHandle*/)
     return true;
 }
 
-bool ExitModule()
+namespace {
+
+// Closes one entry. A host's exit is refused while instances live; a closed VST2 instance leaves
+// its own entry whatever other instances still run (each holds one of its own).
+bool LeaveModule(bool inRefuseWhileAlive)
 {
     std::lock_guard lock(ModuleMutex());
     const int alive = WrapperLib::BaseControllerInitFirst::GetInstanceCount();
@@ -110,16 +116,51 @@ bool ExitModule()
             DestroyAllSingletons();
         return false;
     }
-    if (alive > 0)
+    if (inRefuseWhileAlive && alive > 0)
     {
         VLOG("internal", CLog::kError, "ModuleExit while ", alive, " instance(s) are alive");
         return false;
     }
     // The host lets the module go: what it made for the whole process goes with it, so that a
     // module loaded again starts clean and one unloaded leaves nothing behind.
-    if (--sEntryCount == 0)
+    if (--sEntryCount == 0 && alive == 0)
         DestroyAllSingletons();
     return true;
+}
+
+} // namespace
+
+bool ExitModule()
+{
+    return LeaveModule(true);
+}
+
+WrapperLib::Vst2::AEffect* CreateVst2Effect(WrapperLib::Vst2::HostCallback inHost)
+{
+    if (!inHost || inHost(nullptr, WrapperLib::Vst2::kHostVersion, 0, 0, nullptr, 0.f) == 0)
+        return nullptr;
+    EnterModule(nullptr);
+    IPtr<IPluginFactory> factory = owned(GetFactory());
+    // "2.13.4.6366" shows as 21304: major, minor and patch, two digits each below the major.
+    int32_t version = 0;
+    std::string_view rest = kPluginVersion;
+    for (int part = 0; part < 3; ++part)
+    {
+        int32_t number = 0;
+        const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), number);
+        version = version * 100 + (error == std::errc() ? number : 0);
+        rest.remove_prefix(std::min(rest.size(), static_cast<size_t>(end - rest.data()) + 1));
+    }
+    WrapperLib::Vst2Wrapper* wrapper = WrapperLib::Vst2Wrapper::create(
+        factory, WrapperLib::AudioModuleClassId.toTUID(), static_cast<int32_t>(WrapperLib::Vst2UniqueId), inHost,
+        {std::string(kPluginName), std::string(kVendor), version}, [] { LeaveModule(false); });
+    factory = nullptr;
+    if (!wrapper)
+    {
+        LeaveModule(false);
+        return nullptr;
+    }
+    return wrapper->GetEffect();
 }
 
 int GetModuleEntryCount()

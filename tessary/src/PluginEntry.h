@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VST2/Vst2Abi.h"
+
 #include <pluginterfaces/base/ipluginbase.h>
 
 #include <string_view>
@@ -31,5 +33,10 @@ Steinberg::IPluginFactory* GetFactory();
 bool EnterModule(void* inLibraryHandle);
 bool ExitModule();
 int GetModuleEntryCount();
+
+// A VST2 host's instance: null when the host reports no VST version or the instance cannot be
+// made. It holds an entry of the module from here until the host closes it (no VST2 host enters
+// the module itself), and closing it exits that entry.
+WrapperLib::Vst2::AEffect* CreateVst2Effect(WrapperLib::Vst2::HostCallback inHost);
 
 } // namespace Velmora::Tessary

@@ -17,11 +17,11 @@ using namespace Velmora::Tessary::Testing;
 
 namespace {
 
-TEST(TessaryModule, ShowsTheLoaderOnlyItsThreeEntryPoints)
+TEST(TessaryModule, ShowsTheLoaderOnlyItsFourEntryPoints)
 {
     std::vector<std::string> symbols = DefinedDynamicSymbols(kBundleBinary);
     std::sort(symbols.begin(), symbols.end());
-    EXPECT_THAT(symbols, testing::ElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit"));
+    EXPECT_THAT(symbols, testing::ElementsAre("GetPluginFactory", "ModuleEntry", "ModuleExit", "VSTPluginMain"));
 }
 
 TEST(TessaryModule, CountsItsEntriesAndRefusesToExitWhileAnInstanceLives)

@@ -1,0 +1,104 @@
+#pragma once
+
+// A VST2 host's events of one block as the VST3 lists a processor reads: notes become note
+// events, controllers, pitch bend and pressure become parameter changes through the controller's
+// MIDI mapping. All room is taken up front, so that the audio thread never allocates.
+
+#include "VST2/Vst2Abi.h"
+
+#include <pluginterfaces/vst/ivstevents.h>
+#include <pluginterfaces/vst/ivstmidicontrollers.h>
+#include <pluginterfaces/vst/ivstparameterchanges.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <array>
+
+namespace Velmora::WrapperLib::Vst2 {
+
+// FUnknown for objects the wrapper owns and lends for one call: no reference counting.
+#define VELMORA_VST2_LENT_FUNKNOWN                                                                         \
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override        \
+    {                                                                                                      \
+        *outObject = nullptr;                                                                              \
+        return Steinberg::kNoInterface;                                                                    \
+    }                                                                                                      \
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                           \
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+class FixedEventList final : public Steinberg::Vst::IEventList
+{
+public:
+    static constexpr int32_t kCapacity = 1024;
+
+    VELMORA_VST2_LENT_FUNKNOWN
+
+    Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 inIndex, Steinberg::Vst::Event& outEvent) override;
+    // kResultFalse once full: later events of the block are dropped.
+    Steinberg::tresult PLUGIN_API addEvent(Steinberg::Vst::Event& inEvent) override;
+    void Clear() noexcept { mCount = 0; }
+
+private:
+    std::array<Steinberg::Vst::Event, kCapacity> mEvents{};
+    int32_t mCount = 0;
+};
+
+class FixedParamQueue final : public Steinberg::Vst::IParamValueQueue
+{
+public:
+    static constexpr int32_t kCapacity = 64;
+
+    VELMORA_VST2_LENT_FUNKNOWN
+
+    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
+    Steinberg::int32 PLUGIN_API getPointCount() override { return mCount; }
+    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 inIndex, Steinberg::int32& outOffset,
+                                           Steinberg::Vst::ParamValue& outValue) override;
+    // A point at the offset of the last one replaces it; once full the last point takes the value.
+    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32 inOffset, Steinberg::Vst::ParamValue inValue,
+                                           Steinberg::int32& outIndex) override;
+    void Reset(Steinberg::Vst::ParamID inId) noexcept
+    {
+        mId = inId;
+        mCount = 0;
+    }
+
+private:
+    struct Point
+    {
+        int32_t offset;
+        double value;
+    };
+    Steinberg::Vst::ParamID mId = 0;
+    std::array<Point, kCapacity> mPoints{};
+    int32_t mCount = 0;
+};
+
+class FixedParameterChanges final : public Steinberg::Vst::IParameterChanges
+{
+public:
+    static constexpr int32_t kCapacity = 128;
+
+    VELMORA_VST2_LENT_FUNKNOWN
+
+    Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;
+    // The parameter's queue, made on first use; null once every queue is taken.
+    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID& inId,
+                                                                  Steinberg::int32& outIndex) override;
+    void Add(Steinberg::Vst::ParamID inId, int32_t inOffset, double inValue) noexcept;
+    void Clear() noexcept { mCount = 0; }
+
+private:
+    std::array<FixedParamQueue, kCapacity> mQueues{};
+    int32_t mCount = 0;
+};
+
+// Appends the block's events to the lists. Events that are not MIDI, sizes that do not fit their
+// type, and offsets outside [0, inBlockSize) are skipped (a negative count gives nothing); a
+// controller without an assignment in inMapping (or without a mapping) is dropped. Never
+// allocates or throws.
+void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Steinberg::Vst::IMidiMapping* inMapping,
+                   FixedEventList& outEvents, FixedParameterChanges& outChanges) noexcept;
+
+} // namespace Velmora::WrapperLib::Vst2

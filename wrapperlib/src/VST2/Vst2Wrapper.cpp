@@ -1,0 +1,545 @@
+#include "VST2/Vst2Wrapper.h"
+
+#include "VST3/BaseController.h"
+#include "VST3/MessageThread.h"
+
+#include <base/source/fobject.h>
+#include <pluginterfaces/base/ustring.h>
+#include <pluginterfaces/vst/ivsthostapplication.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Velmora::WrapperLib {
+
+using namespace Steinberg;
+
+namespace {
+
+constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
+constexpr size_t kMaxChunkSize = 64u * 1024u * 1024u;
+
+// Copies the text into a field of the interface's size, cut so that its NUL fits.
+void CopyText(std::string_view inText, char* outField, size_t inSize) noexcept
+{
+    const size_t length = std::min(inText.size(), inSize - 1);
+    std::memcpy(outField, inText.data(), length);
+    outField[length] = 0;
+}
+
+void CopyText(const Vst::String128 inText, char* outField, size_t inSize) noexcept
+{
+    char narrow[128] = {};
+    UString(const_cast<char16*>(inText), 128).toAscii(narrow, 128);
+    CopyText(std::string_view(narrow), outField, inSize);
+}
+
+} // namespace
+
+// What the instance sees as its host: the application "VST2 Wrapper", and a component handler
+// that turns the controller's edits and restarts into host calls.
+class Vst2Wrapper::HostContext final : public FObject, public Vst::IHostApplication, public Vst::IComponentHandler
+{
+public:
+    explicit HostContext(Vst2Wrapper& inWrapper) : mWrapper(inWrapper) {}
+
+    tresult PLUGIN_API getName(Vst::String128 outName) override
+    {
+        UString(outName, 128).fromAscii("VST2 Wrapper");
+        return kResultOk;
+    }
+    tresult PLUGIN_API createInstance(TUID, TUID, void** outObject) override
+    {
+        *outObject = nullptr;
+        return kResultFalse;
+    }
+    tresult PLUGIN_API beginEdit(Vst::ParamID inId) override { return Edit(Vst2::kHostBeginEdit, inId, 0.f); }
+    tresult PLUGIN_API performEdit(Vst::ParamID inId, Vst::ParamValue inValue) override
+    {
+        return Edit(Vst2::kHostAutomate, inId, static_cast<float>(inValue));
+    }
+    tresult PLUGIN_API endEdit(Vst::ParamID inId) override { return Edit(Vst2::kHostEndEdit, inId, 0.f); }
+    tresult PLUGIN_API restartComponent(int32 inFlags) override
+    {
+        const bool io = (inFlags & (Vst::kIoChanged | Vst::kLatencyChanged)) != 0;
+        mWrapper.CallHost(io ? Vst2::kHostIOChanged : Vst2::kHostUpdateDisplay);
+        return kResultOk;
+    }
+
+    OBJ_METHODS(HostContext, FObject)
+    DEFINE_INTERFACES
+        DEF_INTERFACE(Vst::IHostApplication)
+        DEF_INTERFACE(Vst::IComponentHandler)
+    END_DEFINE_INTERFACES(FObject)
+    REFCOUNT_METHODS(FObject)
+
+private:
+    tresult Edit(int32_t inOpcode, Vst::ParamID inId, float inValue)
+    {
+        const int32_t index = mWrapper.IndexOfParam(inId);
+        if (index < 0)
+            return kInvalidArgument;
+        mWrapper.CallHost(inOpcode, index, 0, nullptr, inValue);
+        return kResultOk;
+    }
+
+    Vst2Wrapper& mWrapper;
+};
+
+Vst2Wrapper::Vst2Wrapper(Vst2::HostCallback inHost, std::function<void()> inOnClosed)
+    : mHost(inHost), mOnClosed(std::move(inOnClosed))
+{
+    mEffect.magic = Vst2::kEffectMagic;
+    mEffect.dispatcher = &Dispatch;
+    mEffect.setParameter = &SetParameter;
+    mEffect.getParameter = &GetParameter;
+    mEffect.processReplacing = &ProcessReplacing;
+    mEffect.ioRatio = 1.f;
+    mEffect.object = this;
+    mEffect.flags = Vst2::kFlagCanReplacing | Vst2::kFlagProgramChunks;
+}
+
+Vst2Wrapper::~Vst2Wrapper()
+{
+    if (mComponent)
+    {
+        if (mProcessing)
+            SetMains(false);
+        if (mNotifier)
+            mNotifier->SetVst2Host(nullptr, nullptr);
+        mComponent->terminate();
+    }
+    mMidiMapping = nullptr;
+    mUnitInfo = nullptr;
+    mController = nullptr;
+    mProcessor = nullptr;
+    mComponent = nullptr;
+    mContext = nullptr;
+}
+
+Vst2Wrapper* Vst2Wrapper::create(IPluginFactory* inFactory, const TUID inClassId, int32_t inUniqueId,
+                                 Vst2::HostCallback inHost, Identity inIdentity, std::function<void()> inOnClosed)
+{
+    if (!inFactory || !inHost)
+        return nullptr;
+    std::unique_ptr<Vst2Wrapper> wrapper(new Vst2Wrapper(inHost, std::move(inOnClosed)));
+    wrapper->mIdentity = std::move(inIdentity);
+    wrapper->mEffect.version = wrapper->mIdentity.version;
+    if (!wrapper->Setup(inFactory, inClassId, inUniqueId) || !wrapper->init())
+    {
+        wrapper->mOnClosed = nullptr; // the caller undoes what it did before
+        return nullptr;
+    }
+    return wrapper.release();
+}
+
+bool Vst2Wrapper::Setup(IPluginFactory* inFactory, const TUID inClassId, int32_t inUniqueId)
+{
+    mEffect.uniqueID = inUniqueId;
+    IPtr<IPluginFactory2> factory2 = FUnknownPtr<IPluginFactory2>(inFactory);
+    for (int32 i = 0; factory2 && i < inFactory->countClasses(); ++i)
+    {
+        PClassInfo2 info{};
+        if (factory2->getClassInfo2(i, &info) == kResultOk && std::memcmp(info.cid, inClassId, sizeof(TUID)) == 0)
+        {
+            mSubCategories.assign(info.subCategories, strnlen(info.subCategories, sizeof(info.subCategories)));
+        }
+    }
+    void* object = nullptr;
+    if (inFactory->createInstance(inClassId, Vst::IComponent::iid, &object) != kResultOk || !object)
+        return false;
+    mComponent = owned(static_cast<Vst::IComponent*>(object));
+    mContext = owned(new HostContext(*this));
+    if (mComponent->initialize(static_cast<Vst::IHostApplication*>(mContext.get())) != kResultOk)
+    {
+        mComponent->terminate();
+        mComponent = nullptr;
+        return false;
+    }
+    mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
+    mController = FUnknownPtr<Vst::IEditController>(mComponent);
+    mUnitInfo = FUnknownPtr<Vst::IUnitInfo>(mComponent);
+    mMidiMapping = FUnknownPtr<Vst::IMidiMapping>(mComponent);
+    if (!mProcessor)
+        return false;
+    if (mController)
+        mController->setComponentHandler(mContext);
+
+    for (const auto direction : {Vst::kInput, Vst::kOutput})
+    {
+        int32_t channels = 0;
+        auto& buses = direction == Vst::kInput ? mInputBuses : mOutputBuses;
+        buses.resize(static_cast<size_t>(std::max(0, mComponent->getBusCount(Vst::kAudio, direction))));
+        for (size_t bus = 0; bus < buses.size(); ++bus)
+        {
+            Vst::BusInfo info{};
+            mComponent->getBusInfo(Vst::kAudio, direction, static_cast<int32>(bus), info);
+            buses[bus].numChannels = info.channelCount;
+            channels += info.channelCount;
+            mComponent->activateBus(Vst::kAudio, direction, static_cast<int32>(bus), true);
+        }
+        (direction == Vst::kInput ? mEffect.numInputs : mEffect.numOutputs) = channels;
+    }
+
+    const int32_t count = mController ? std::max(0, mController->getParameterCount()) : 0;
+    mParamIds.resize(static_cast<size_t>(count));
+    mPendingForBlock = std::make_unique<std::atomic<float>[]>(static_cast<size_t>(count));
+    mPendingForController = std::make_unique<std::atomic<float>[]>(static_cast<size_t>(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Vst::ParameterInfo info{};
+        mController->getParameterInfo(i, info);
+        mParamIds[static_cast<size_t>(i)] = info.id;
+        mPendingForBlock[static_cast<size_t>(i)].store(kNone);
+        mPendingForController[static_cast<size_t>(i)].store(kNone);
+    }
+    mEffect.numParams = count;
+    return true;
+}
+
+bool Vst2Wrapper::init()
+{
+    if (mSubCategories.find("Instrument") != std::string::npos)
+        mEffect.flags |= Vst2::kFlagIsSynth;
+    if (auto* controller = dynamic_cast<BaseController*>(mController.get()))
+    {
+        mNotifier = &controller->GetNKSHostNotifier();
+        mNotifier->SetVst2Host(&mEffect, reinterpret_cast<NKSHostNotifier::HostCallback>(mHost));
+    }
+    // Programs are the first program list's, chosen through its program-change parameter.
+    if (mUnitInfo && mUnitInfo->getProgramListCount() > 0)
+    {
+        Vst::ProgramListInfo list{};
+        if (mUnitInfo->getProgramListInfo(0, list) == kResultOk)
+        {
+            mProgramList = list.id;
+            mEffect.numPrograms = std::max(0, list.programCount);
+        }
+        for (int32_t i = 0; mController && i < mEffect.numParams; ++i)
+        {
+            Vst::ParameterInfo info{};
+            if (mController->getParameterInfo(i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsProgramChange))
+                mProgramParam = info.id;
+        }
+    }
+    // The editor half comes with the editor: until then the effect shows no editor.
+    char product[Vst2::kVendorTextSize + 1] = {};
+    if (CallHost(Vst2::kHostGetProductString, 0, 0, product) != 0)
+        mHostProduct.assign(product, strnlen(product, Vst2::kVendorTextSize));
+    return true;
+}
+
+Vst2Wrapper* Vst2Wrapper::From(Vst2::AEffect* inEffect) noexcept
+{
+    return inEffect && inEffect->magic == Vst2::kEffectMagic ? static_cast<Vst2Wrapper*>(inEffect->object) : nullptr;
+}
+
+intptr_t Vst2Wrapper::CallHost(int32_t inOpcode, int32_t inIndex, intptr_t inValue, void* inPointer,
+                               float inOption) const
+{
+    return mHost ? mHost(const_cast<Vst2::AEffect*>(&mEffect), inOpcode, inIndex, inValue, inPointer, inOption) : 0;
+}
+
+int32_t Vst2Wrapper::IndexOfParam(Vst::ParamID inId) const noexcept
+{
+    const auto found = std::find(mParamIds.begin(), mParamIds.end(), inId);
+    return found == mParamIds.end() ? -1 : static_cast<int32_t>(found - mParamIds.begin());
+}
+
+intptr_t Vst2Wrapper::Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t inValue,
+                               void* inPointer, float inOption)
+{
+    Vst2Wrapper* wrapper = From(inEffect);
+    if (!wrapper)
+        return 0;
+    if (inOpcode == Vst2::kProcessEvents)
+    {
+        // On the audio thread, before the block: no lock, no allocation.
+        const auto* events = static_cast<const Vst2::VstEvents*>(inPointer);
+        if (!events || events->numEvents < 0)
+            return 0;
+        Vst2::ConvertEvents(events, wrapper->mMaxBlock, wrapper->mMidiMapping, wrapper->mEvents, wrapper->mChanges);
+        return 1;
+    }
+    if (inOpcode == Vst2::kClose)
+    {
+        std::function<void()> onClosed = std::move(wrapper->mOnClosed);
+        // Not under the host-call scope: termination shuts down what that scope would lock.
+        GuardBoundary("VST2 close", 0, [&] {
+            delete wrapper;
+            return 0;
+        });
+        if (onClosed)
+            GuardBoundary("VST2 close", 0, [&] {
+                onClosed();
+                return 0;
+            });
+        return 1;
+    }
+    return GuardHostCall("VST2 dispatcher", intptr_t(0), [&] {
+        return wrapper->DispatchOnHostThread(inOpcode, inIndex, inValue, inPointer, inOption);
+    });
+}
+
+intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, intptr_t inValue, void* inPointer,
+                                           float inOption)
+{
+    ApplyPendingToController();
+    auto* text = static_cast<char*>(inPointer);
+    const bool paramIndexOk = inIndex >= 0 && inIndex < mEffect.numParams;
+    switch (inOpcode)
+    {
+    case Vst2::kOpen:
+        return 0;
+    case Vst2::kSetProgram:
+        if (inValue < 0 || inValue >= mEffect.numPrograms)
+            return 0;
+        SetProgram(static_cast<int32_t>(inValue));
+        return 1;
+    case Vst2::kGetProgram:
+        return mCurrentProgram;
+    case Vst2::kGetProgramName:
+        return text && ProgramName(mCurrentProgram, text) ? 1 : 0;
+    case Vst2::kGetProgramNameIndexed:
+        return text && ProgramName(inIndex, text) ? 1 : 0;
+    case Vst2::kGetParamLabel:
+    case Vst2::kGetParamName:
+    case Vst2::kGetParamDisplay:
+    {
+        if (!text || !paramIndexOk || !mController)
+            return 0;
+        Vst::ParameterInfo info{};
+        if (mController->getParameterInfo(inIndex, info) != kResultOk)
+            return 0;
+        if (inOpcode == Vst2::kGetParamDisplay)
+        {
+            Vst::String128 display{};
+            if (mController->getParamStringByValue(info.id, mController->getParamNormalized(info.id), display) !=
+                kResultOk)
+                return 0;
+            CopyText(display, text, Vst2::kParamTextSize);
+        }
+        else
+            CopyText(inOpcode == Vst2::kGetParamName ? info.shortTitle[0] ? info.shortTitle : info.title : info.units,
+                     text, Vst2::kParamTextSize);
+        return 1;
+    }
+    case Vst2::kSetSampleRate:
+        if (!(inOption > 0.f) || !std::isfinite(inOption))
+            return 0;
+        mSampleRate = inOption;
+        return 1;
+    case Vst2::kSetBlockSize:
+        if (inValue <= 0 || inValue > (1 << 20))
+            return 0;
+        mMaxBlock = static_cast<int32_t>(inValue);
+        return 1;
+    case Vst2::kMainsChanged:
+        SetMains(inValue != 0);
+        return 1;
+    case Vst2::kGetChunk:
+        return inPointer ? GetChunk(static_cast<void**>(inPointer)) : 0;
+    case Vst2::kSetChunk:
+        return SetChunk(inPointer, inValue);
+    case Vst2::kCanBeAutomated:
+        return paramIndexOk ? 1 : 0;
+    case Vst2::kGetPlugCategory:
+        return (mEffect.flags & Vst2::kFlagIsSynth) ? Vst2::kCategorySynth : Vst2::kCategoryEffect;
+    case Vst2::kGetEffectName:
+    case Vst2::kGetProductString:
+        if (!text)
+            return 0;
+        CopyText(mIdentity.name, text, inOpcode == Vst2::kGetEffectName ? Vst2::kEffectNameSize : Vst2::kVendorTextSize);
+        return 1;
+    case Vst2::kGetVendorString:
+        if (!text)
+            return 0;
+        CopyText(mIdentity.vendor, text, Vst2::kVendorTextSize);
+        return 1;
+    case Vst2::kGetVendorVersion:
+        return mEffect.version;
+    case Vst2::kVendorSpecific:
+        return mNotifier && mNotifier->HandleVendorSpecific(static_cast<uint32_t>(inIndex), static_cast<uint64_t>(inValue),
+                                                            inPointer)
+                   ? 1
+                   : 0;
+    case Vst2::kCanDo:
+    {
+        if (!text)
+            return 0;
+        const std::string_view asked(text, strnlen(text, 64));
+        return asked == "receiveVstEvents" || asked == "receiveVstMidiEvent" || asked == "NKSCallbacks" ? 1 : 0;
+    }
+    case Vst2::kGetVstVersion:
+        return Vst2::kVstVersion;
+    case Vst2::kStartProcess:
+    case Vst2::kStopProcess:
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void Vst2Wrapper::SetMains(bool inOn)
+{
+    if (inOn == mProcessing)
+        return;
+    if (inOn)
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mMaxBlock, mSampleRate};
+        mProcessor->setupProcessing(setup);
+        mComponent->setActive(true);
+        mProcessor->setProcessing(true);
+    }
+    else
+    {
+        mProcessor->setProcessing(false);
+        mComponent->setActive(false);
+    }
+    mEvents.Clear();
+    mChanges.Clear();
+    mProcessing = inOn;
+}
+
+void Vst2Wrapper::ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, float** outOutputs, int32_t inFrames)
+{
+    if (Vst2Wrapper* wrapper = From(inEffect))
+        wrapper->Process(inInputs, outOutputs, inFrames);
+}
+
+void Vst2Wrapper::Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept
+{
+    if (!mProcessing || inFrames <= 0 || inFrames > mMaxBlock || (!outOutputs && mEffect.numOutputs > 0) ||
+        (!inInputs && mEffect.numInputs > 0))
+    {
+        mEvents.Clear();
+        mChanges.Clear();
+        return;
+    }
+    for (int32_t i = 0; i < mEffect.numParams; ++i)
+    {
+        const float value = mPendingForBlock[static_cast<size_t>(i)].exchange(kNone, std::memory_order_acq_rel);
+        if (!std::isnan(value))
+            mChanges.Add(mParamIds[static_cast<size_t>(i)], 0, value);
+    }
+    float** channel = inInputs;
+    for (auto& bus : mInputBuses)
+    {
+        bus.channelBuffers32 = channel;
+        channel += bus.numChannels;
+    }
+    channel = outOutputs;
+    for (auto& bus : mOutputBuses)
+    {
+        bus.channelBuffers32 = channel;
+        channel += bus.numChannels;
+    }
+    Vst::ProcessData data;
+    data.processMode = Vst::kRealtime;
+    data.symbolicSampleSize = Vst::kSample32;
+    data.numSamples = inFrames;
+    data.numInputs = static_cast<int32>(mInputBuses.size());
+    data.numOutputs = static_cast<int32>(mOutputBuses.size());
+    data.inputs = mInputBuses.empty() ? nullptr : mInputBuses.data();
+    data.outputs = mOutputBuses.empty() ? nullptr : mOutputBuses.data();
+    data.inputParameterChanges = &mChanges;
+    data.inputEvents = &mEvents;
+    try
+    {
+        mProcessor->process(data);
+    }
+    catch (...)
+    {
+        // Nothing thrown reaches the host; the block stays as the processor left it.
+    }
+    mEvents.Clear();
+    mChanges.Clear();
+}
+
+void Vst2Wrapper::SetParameter(Vst2::AEffect* inEffect, int32_t inIndex, float inValue)
+{
+    Vst2Wrapper* wrapper = From(inEffect);
+    if (!wrapper || inIndex < 0 || inIndex >= wrapper->mEffect.numParams || !(inValue >= 0.f && inValue <= 1.f))
+        return;
+    wrapper->mPendingForBlock[static_cast<size_t>(inIndex)].store(inValue, std::memory_order_release);
+    wrapper->mPendingForController[static_cast<size_t>(inIndex)].store(inValue, std::memory_order_release);
+    wrapper->mControllerDirty.store(true, std::memory_order_release);
+    if (IsOnMessageThread())
+        GuardBoundary("VST2 set parameter", 0, [&] {
+            wrapper->ApplyPendingToController();
+            return 0;
+        });
+}
+
+float Vst2Wrapper::GetParameter(Vst2::AEffect* inEffect, int32_t inIndex)
+{
+    Vst2Wrapper* wrapper = From(inEffect);
+    if (!wrapper || inIndex < 0 || inIndex >= wrapper->mEffect.numParams || !wrapper->mController)
+        return 0.f;
+    const float pending = wrapper->mPendingForController[static_cast<size_t>(inIndex)].load(std::memory_order_acquire);
+    if (!std::isnan(pending))
+        return pending;
+    return static_cast<float>(wrapper->mController->getParamNormalized(wrapper->mParamIds[static_cast<size_t>(inIndex)]));
+}
+
+void Vst2Wrapper::ApplyPendingToController()
+{
+    if (!mController || !mControllerDirty.exchange(false, std::memory_order_acq_rel))
+        return;
+    for (int32_t i = 0; i < mEffect.numParams; ++i)
+    {
+        const float value = mPendingForController[static_cast<size_t>(i)].exchange(kNone, std::memory_order_acq_rel);
+        if (!std::isnan(value))
+            mController->setParamNormalized(mParamIds[static_cast<size_t>(i)], value);
+    }
+}
+
+intptr_t Vst2Wrapper::GetChunk(void** outData)
+{
+    // The chunk is exactly the state a VST3 host would keep.
+    IPtr<MemoryStream> stream = owned(new MemoryStream);
+    if (mComponent->getState(stream) != kResultOk)
+        return 0;
+    mChunk.assign(stream->getData(), stream->getData() + stream->getSize());
+    *outData = mChunk.data();
+    return static_cast<intptr_t>(mChunk.size());
+}
+
+intptr_t Vst2Wrapper::SetChunk(const void* inData, intptr_t inSize)
+{
+    if (!inData || inSize <= 0 || static_cast<size_t>(inSize) > kMaxChunkSize)
+        return 0;
+    IPtr<MemoryStream> stream = owned(new MemoryStream);
+    int32 written = 0;
+    stream->write(const_cast<void*>(inData), static_cast<int32>(inSize), &written);
+    stream->seek(0, IBStream::kIBSeekSet, nullptr);
+    return mComponent->setState(stream) == kResultOk ? 1 : 0;
+}
+
+void Vst2Wrapper::SetProgram(int32_t inProgram)
+{
+    mCurrentProgram = inProgram;
+    if (mProgramParam == Vst::kNoParamId || !mController)
+        return;
+    const double value = mEffect.numPrograms > 1 ? double(inProgram) / double(mEffect.numPrograms - 1) : 0.0;
+    mController->setParamNormalized(mProgramParam, value);
+    const int32_t index = IndexOfParam(mProgramParam);
+    if (index >= 0)
+        mPendingForBlock[static_cast<size_t>(index)].store(static_cast<float>(value), std::memory_order_release);
+}
+
+bool Vst2Wrapper::ProgramName(int32_t inProgram, char* outText)
+{
+    if (!mUnitInfo || inProgram < 0 || inProgram >= mEffect.numPrograms)
+        return false;
+    Vst::String128 name{};
+    if (mUnitInfo->getProgramName(mProgramList, inProgram, name) != kResultOk)
+        return false;
+    CopyText(name, outText, Vst2::kProgramNameSize);
+    return true;
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,107 @@
+#pragma once
+
+// A VST2 host's face of a VST3 class: one AEffect whose dispatcher, process and parameter calls
+// drive the class's component, processor and edit controller, and a host context that sends the
+// controller's edits and restarts back to the VST2 host.
+
+#include "VST2/Vst2Abi.h"
+#include "VST2/Vst2Events.h"
+
+#include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstunits.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora { class NKSHostNotifier; }
+
+namespace Velmora::WrapperLib {
+
+class Vst2Wrapper
+{
+public:
+    // What the host reads of the effect besides the class.
+    struct Identity
+    {
+        std::string name;
+        std::string vendor;
+        int32_t version = 0;
+    };
+
+    // The class's instance, initialised with a host context named "VST2 Wrapper", and init run;
+    // null when any step fails. inOnClosed runs after effClose has released the instance.
+    static Vst2Wrapper* create(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inClassId,
+                               int32_t inUniqueId, Vst2::HostCallback inHost, Identity inIdentity,
+                               std::function<void()> inOnClosed = {});
+
+    Vst2::AEffect* GetEffect() noexcept { return &mEffect; }
+    bool init();
+
+    ~Vst2Wrapper();
+
+private:
+    class HostContext;
+
+    Vst2Wrapper(Vst2::HostCallback inHost, std::function<void()> inOnClosed);
+    bool Setup(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inClassId, int32_t inUniqueId);
+
+    static Vst2Wrapper* From(Vst2::AEffect* inEffect) noexcept;
+    static intptr_t Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t inValue,
+                             void* inPointer, float inOption);
+    static void ProcessReplacing(Vst2::AEffect* inEffect, float** inInputs, float** outOutputs, int32_t inFrames);
+    static void SetParameter(Vst2::AEffect* inEffect, int32_t inIndex, float inValue);
+    static float GetParameter(Vst2::AEffect* inEffect, int32_t inIndex);
+
+    intptr_t DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, intptr_t inValue, void* inPointer, float inOption);
+    void Process(float** inInputs, float** outOutputs, int32_t inFrames) noexcept;
+    void SetMains(bool inOn);
+    intptr_t GetChunk(void** outData);
+    intptr_t SetChunk(const void* inData, intptr_t inSize);
+    void SetProgram(int32_t inProgram);
+    bool ProgramName(int32_t inProgram, char* outText);
+    void ApplyPendingToController();
+    int32_t IndexOfParam(Steinberg::Vst::ParamID inId) const noexcept;
+    intptr_t CallHost(int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0, void* inPointer = nullptr,
+                      float inOption = 0.f) const;
+
+    Vst2::AEffect mEffect{};
+    Vst2::HostCallback mHost;
+    std::function<void()> mOnClosed;
+    Steinberg::IPtr<HostContext> mContext;
+    Steinberg::IPtr<Steinberg::Vst::IComponent> mComponent;
+    Steinberg::IPtr<Steinberg::Vst::IAudioProcessor> mProcessor;
+    Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
+    Steinberg::IPtr<Steinberg::Vst::IUnitInfo> mUnitInfo;
+    Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
+    NKSHostNotifier* mNotifier = nullptr;
+    Identity mIdentity;
+    std::string mSubCategories;
+    std::string mHostProduct;
+
+    std::vector<Steinberg::Vst::ParamID> mParamIds;
+    // A host's set parameter, waiting for the next block and for the controller (NaN: none).
+    std::unique_ptr<std::atomic<float>[]> mPendingForBlock;
+    std::unique_ptr<std::atomic<float>[]> mPendingForController;
+    std::atomic<bool> mControllerDirty{false};
+
+    Steinberg::Vst::ProgramListID mProgramList = Steinberg::Vst::kNoProgramListId;
+    Steinberg::Vst::ParamID mProgramParam = Steinberg::Vst::kNoParamId;
+    int32_t mCurrentProgram = 0;
+
+    double mSampleRate = 44100.0;
+    int32_t mMaxBlock = 1024;
+    bool mProcessing = false;
+    std::vector<Steinberg::Vst::AudioBusBuffers> mInputBuses;
+    std::vector<Steinberg::Vst::AudioBusBuffers> mOutputBuses;
+    Vst2::FixedEventList mEvents;
+    Vst2::FixedParameterChanges mChanges;
+    std::vector<char> mChunk;
+};
+
+} // namespace Velmora::WrapperLib
