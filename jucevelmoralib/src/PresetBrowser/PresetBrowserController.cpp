@@ -235,6 +235,53 @@ void PresetBrowserController::IncrementUpdateCounter()
     mModel->GetDatabase().Checkpoint(0);
 }
 
+void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
+{
+    if (mModel == nullptr)
+        return;
+    // table, key column, referenced column, referencing table, extra condition: our own names only.
+    struct Purge
+    {
+        const char* mTable;
+        const char* mKeyColumn;
+        const char* mColumn;
+        const char* mReferencing;
+        const char* mCondition;
+    };
+    static constexpr Purge kPurges[] = {
+        {"Packs", "key_id", "pack", "Preset_Id", "factory = 0"},
+        {"Types", "key_id", "type", "Preset_Id", nullptr},
+        {"Types_V2", "key_id", "type_v2", "Preset_Id", nullptr},
+        {"Subtypes_V2", "key_id", "subtype_v2", "Preset_Id", nullptr},
+        {"Sound_designers", "key_id", "sound_designer", "Preset_Id", nullptr},
+        {"Artists", "key_id", "artist", "Preset_Id", nullptr},
+        {"Characteristics", "key_id", "characteristic_key", "Preset_Characteristics", nullptr},
+        {"Characteristics_Types", "key_id", "type_key", "Characteristics", nullptr},
+        {"Preset_Tags_V2", "tag_key", "key_id", "Tags_V2", nullptr},
+        {"Preset_Tags_V2", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Featured", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Playlist_Presets", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Metadata", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Characteristics", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_ProductIds", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Variations", "instrument_id", "key_id", "Instruments", nullptr},
+    };
+    Database& database = mModel->GetDatabase();
+    std::optional<ScopedTransaction> transaction;
+    if (inUseTransaction && !mIsUpdatingDatabase.load())
+        transaction.emplace(database);
+    for (const Purge& purge : kPurges)
+    {
+        std::string sql = std::string("DELETE FROM ") + purge.mTable + " WHERE " + purge.mKeyColumn +
+                          " NOT IN (SELECT DISTINCT " + purge.mColumn + " FROM " + purge.mReferencing + ")";
+        if (purge.mCondition != nullptr)
+            sql += std::string(" AND ") + purge.mCondition;
+        database.execute(sql);
+    }
+    if (transaction)
+        transaction->Commit();
+}
+
 void PresetBrowserController::RunCompletionSteps()
 {
     std::future<void> task = std::move(mPopulationTask);

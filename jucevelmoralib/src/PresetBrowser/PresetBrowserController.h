@@ -144,6 +144,10 @@ public:
 
     // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
     void IncrementUpdateCounter();
+    // Deletes the rows nothing refers to any more: names, links of presets that are gone, including
+    // their tag, featured and playlist rows, so that a reused key inherits none of them. In a
+    // transaction of its own when asked and no population holds the file.
+    void PurgeUnusedEntries(bool inUseTransaction);
 
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }

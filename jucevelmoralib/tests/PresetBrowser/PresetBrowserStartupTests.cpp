@@ -344,3 +344,51 @@ TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTi
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PresetBrowserStartup, ThePurgeTakesEveryRowOfAGonePresetAndNamesOnlyItUsed)
+{
+    auto controller = Make();
+    controller->Initialize(false, false, false);
+    Database& database = controller->GetModel()->GetDatabase();
+    for (const char* sql : {
+             "INSERT INTO Packs (key_id, name, factory) VALUES (101, 'Gone Bank', 0), (102, 'Factory Bank', 1), "
+             "(103, 'Kept Bank', 0)",
+             "INSERT INTO Sound_Designers (key_id, name) VALUES (101, 'Only Gone'), (102, 'Kept Designer')",
+             "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, file_path, time_last_save) "
+             "VALUES (1, 'Gone', 13, 101, 101, '/p/gone', '1'), (2, 'Kept', 13, 102, 103, '/p/kept', '1')",
+             "INSERT INTO Tags_V2 (key_id, name, display_name) VALUES (7, 'tag', 'Tag')",
+             "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (1, 7, '0'), (2, 7, '0'), "
+             "(2, 99, '0')",
+             "INSERT INTO Featured (key_id, featured_idx, instrument_key, preset_key) VALUES (1, 1, 13, 1), "
+             "(2, 2, 13, 2)",
+             "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, uuid) VALUES (1, 1, 1, 'a'), "
+             "(2, 1, 1, 'b')",
+             "DELETE FROM Preset_Id WHERE key_id = 1",
+         })
+        ASSERT_EQ(database.execute(sql), 0) << sql;
+
+    controller->PurgeUnusedEntries(true);
+
+    EXPECT_EQ(Column(database, "SELECT key_id FROM Packs WHERE key_id > 100 ORDER BY key_id"),
+              (std::vector<std::string>{"102", "103"}))
+        << "an unused factory bank stays";
+    EXPECT_EQ(Column(database, "SELECT key_id FROM Sound_Designers WHERE key_id > 100"),
+              (std::vector<std::string>{"102"}));
+    EXPECT_EQ(Query(database, "SELECT preset_key, tag_key FROM Preset_Tags_V2"), (Rows{{"2", "7"}}));
+    EXPECT_EQ(Column(database, "SELECT preset_key FROM Featured"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Column(database, "SELECT preset_key FROM Playlist_Presets"), (std::vector<std::string>{"2"}));
+
+    // A new preset that reuses the key inherits no tag, rank or playlist slot.
+    ASSERT_EQ(database.execute("INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, file_path, "
+                               "time_last_save) VALUES (1, 'New', 13, 102, 103, '/p/new', '1')"),
+              0);
+    for (const char* table : {"Preset_Tags_V2", "Featured", "Playlist_Presets"})
+        EXPECT_EQ(Column(database, std::string("SELECT COUNT(*) FROM ") + table + " WHERE preset_key = 1"),
+                  (std::vector<std::string>{"0"}))
+            << table;
+}
+
+} // namespace
