@@ -1,6 +1,49 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/Utils/LeadingNumber.h"
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <utility>
+
 namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kLogCategory = "database";
+constexpr const char* kDatabaseUpdate = "DBUpdate";
+constexpr const char* kUpdateCounter = "UpdateCounter";
+constexpr int kTimerId = 0;
+constexpr int kPopulatingIntervalMs = 1000;
+constexpr int kIdleIntervalMs = 500;
+constexpr int kWatchIntervalMs = 5000;
+// Another instance that finished this recently has just filled the database.
+constexpr int64_t kJustFinishedSeconds = 10;
+// A "DBUpdate" of "1" older than this belongs to an instance that died.
+constexpr int64_t kDeadPopulationSeconds = 121;
+
+void LogCaught(const char* inFunction, const std::exception_ptr& inError)
+{
+    try
+    {
+        std::rethrow_exception(inError);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kLogCategory, CLog::kError, "Exception caught in PresetBrowserController::", inFunction, ": ",
+             error.what());
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Unknown Exception caught in PresetBrowserController::", inFunction);
+    }
+}
+
+} // namespace
 
 PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                                                  std::vector<std::string> inInstrumentNames)
@@ -8,6 +51,329 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
       mPresetManager(inPresetManager),
       mInstrumentNames(std::move(inInstrumentNames))
 {
+}
+
+PresetBrowserController::~PresetBrowserController()
+{
+    StartTimer(0);
+    if (mPopulationTask.valid())
+    {
+        mStopPopulation.store(true);
+        mPopulationTask.wait();
+        mPopulationTask = {};
+    }
+    mPlaylistController.reset();
+}
+
+int64_t PresetBrowserController::Now() const
+{
+    if (mClock)
+        return mClock();
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)
+{
+    mIsUpdatingDatabase.store(inUpdating);
+    // The model's single-preset writes read their own copy.
+    if (mModel != nullptr)
+        mModel->mPopulating.store(inUpdating);
+}
+
+void PresetBrowserController::StartTimer(int inIntervalMs)
+{
+    mTimerIntervalMs = inIntervalMs;
+    if (mTimerDriver)
+        mTimerDriver(kTimerId, inIntervalMs);
+}
+
+void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
+                                         bool inMigrateFavorites)
+{
+    mPlaylistController = CreatePlaylistController();
+    SetUpdatingDatabase(inPopulateInBackground);
+    if (mModel == nullptr)
+    {
+        try
+        {
+            const std::string folder = std::filesystem::path(mDatabasePath).parent_path().string();
+            mModel = std::make_unique<PresetBrowserModel>(mDatabasePath, folder, mInstrumentNames);
+            mModel->mPopulating.store(mIsUpdatingDatabase.load());
+        }
+        catch (const std::exception& error)
+        {
+            VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
+            SetUpdatingDatabase(false);
+            return;
+        }
+    }
+    if (inStartDatabaseUpdate)
+        RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
+}
+
+void PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
+{
+    Database& database = mModel->GetDatabase();
+    database.Checkpoint(1);
+
+    std::string previous = "1";
+    uint64_t previousTime = 0;
+    bool failed = false;
+    {
+        ScopedTransaction transaction(database);
+        std::string value;
+        if (mModel->GetStatus(kDatabaseUpdate, value, previousTime) == 0)
+        {
+            previous = value;
+            failed = mModel->SetStatus(kDatabaseUpdate, "1") != 0;
+            database.Checkpoint(1);
+        }
+        else
+        {
+            failed = true;
+        }
+        // A write that was never committed is no claim on the population.
+        if (!transaction.Commit() && transaction.HasBegun())
+            failed = true;
+    }
+
+    mWaitingForDatabaseUpdate.store(true);
+    const int64_t now = Now();
+    const int64_t stamp = static_cast<int64_t>(previousTime);
+    const int64_t age = now >= stamp ? now - stamp : stamp - now;
+
+    bool populate = false;
+    const auto keepCurrent = [&] {
+        mModel->SetStatus(kDatabaseUpdate, "0");
+        SetUpdatingDatabase(false);
+    };
+    if (failed)
+    {
+        if (previous == "0")
+            keepCurrent();
+    }
+    else if (previous.empty())
+    {
+        populate = true;
+    }
+    else if (previous == "0")
+    {
+        if (previousTime != 0 && inPopulateInBackground && !inMigrateFavorites && age < kJustFinishedSeconds)
+            keepCurrent();
+        else
+            populate = true;
+    }
+    else
+    {
+        populate = age >= kDeadPopulationSeconds;
+    }
+
+    if (populate)
+        StartPopulation(inPopulateInBackground);
+    else
+        StartTimer(kIdleIntervalMs);
+}
+
+void PresetBrowserController::StartPopulation(bool inInBackground)
+{
+    if (!inInBackground)
+    {
+        populateDatabase();
+        return;
+    }
+    if (mPopulationTask.valid())
+        mPopulationTask.wait();
+    mPopulationTask = std::async(std::launch::async, [this] {
+        ThreadConnectionScope connection(mModel->GetDatabase());
+        // Cleared on every path: an error that escapes still travels in the result to the timer.
+        struct ClearOnExit
+        {
+            PresetBrowserController& mController;
+            ~ClearOnExit() { mController.SetUpdatingDatabase(false); }
+        } clear{*this};
+        populateDatabase();
+    });
+    StartTimer(kPopulatingIntervalMs);
+}
+
+void PresetBrowserController::populateDatabase()
+{
+    if (mModel == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    try
+    {
+        if (!mStopPopulation.load())
+        {
+            OnDatabasePopulated();
+            database.execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+            OnDatabasePopulated();
+        }
+    }
+    catch (...)
+    {
+        LogCaught("populateDatabase", std::current_exception());
+    }
+    mModel->SetStatus(kDatabaseUpdate, "0");
+    mModel->SetStatus(kUpdateCounter, "0");
+    database.Checkpoint(0);
+    mWaitingForDatabaseUpdate.store(false);
+}
+
+void PresetBrowserController::IncrementUpdateCounter()
+{
+    if (mModel == nullptr)
+        return;
+    std::string value;
+    uint64_t stamp = 0;
+    if (mModel->GetStatus(kUpdateCounter, value, stamp) == 0)
+    {
+        const std::optional<uint64_t> number = ReadLeadingNumber<uint64_t>(value);
+        mModel->SetStatus(kUpdateCounter, number ? std::to_string(*number + 1) : "0");
+    }
+    mModel->GetDatabase().Checkpoint(0);
+}
+
+void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
+{
+    if (mModel == nullptr)
+        return;
+    // table, key column, referenced column, referencing table, extra condition: our own names only.
+    struct Purge
+    {
+        const char* mTable;
+        const char* mKeyColumn;
+        const char* mColumn;
+        const char* mReferencing;
+        const char* mCondition;
+    };
+    static constexpr Purge kPurges[] = {
+        {"Packs", "key_id", "pack", "Preset_Id", "factory = 0"},
+        {"Types", "key_id", "type", "Preset_Id", nullptr},
+        {"Types_V2", "key_id", "type_v2", "Preset_Id", nullptr},
+        {"Subtypes_V2", "key_id", "subtype_v2", "Preset_Id", nullptr},
+        {"Sound_designers", "key_id", "sound_designer", "Preset_Id", nullptr},
+        {"Artists", "key_id", "artist", "Preset_Id", nullptr},
+        {"Characteristics", "key_id", "characteristic_key", "Preset_Characteristics", nullptr},
+        {"Characteristics_Types", "key_id", "type_key", "Characteristics", nullptr},
+        {"Preset_Tags_V2", "tag_key", "key_id", "Tags_V2", nullptr},
+        {"Preset_Tags_V2", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Featured", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Playlist_Presets", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Metadata", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_Characteristics", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Preset_ProductIds", "preset_key", "key_id", "Preset_Id", nullptr},
+        {"Variations", "instrument_id", "key_id", "Instruments", nullptr},
+    };
+    Database& database = mModel->GetDatabase();
+    std::optional<ScopedTransaction> transaction;
+    if (inUseTransaction && !mIsUpdatingDatabase.load())
+        transaction.emplace(database);
+    for (const Purge& purge : kPurges)
+    {
+        std::string sql = std::string("DELETE FROM ") + purge.mTable + " WHERE " + purge.mKeyColumn +
+                          " NOT IN (SELECT DISTINCT " + purge.mColumn + " FROM " + purge.mReferencing + ")";
+        if (purge.mCondition != nullptr)
+            sql += std::string(" AND ") + purge.mCondition;
+        database.execute(sql);
+    }
+    if (transaction)
+        transaction->Commit();
+}
+
+void PresetBrowserController::RunCompletionSteps()
+{
+    std::future<void> task = std::move(mPopulationTask);
+    try
+    {
+        task.get();
+    }
+    catch (...)
+    {
+        mPopulationError = std::current_exception();
+    }
+    if (mPresetManager != nullptr)
+        mPresetManager->NotifyPresetDatabaseChanged();
+    mRefreshPending.store(false);
+}
+
+void PresetBrowserController::CheckInitializationDone()
+{
+    if (mInitializationDone)
+        return;
+    mInitializationDone = true;
+    if (mPopulationTask.valid() &&
+        mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        RunCompletionSteps();
+    else
+        UpdateSmartFilledControllers(true);
+}
+
+void PresetBrowserController::SetBrowserAttached(bool inAttached)
+{
+    mBrowserAttached = inAttached;
+    if (inAttached)
+        CheckInitializationDone();
+}
+
+void PresetBrowserController::timerCallback(int inTimerId)
+{
+    if (inTimerId != kTimerId)
+        return;
+    StartTimer(kWatchIntervalMs);
+    try
+    {
+        if (mPopulationError)
+            std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+        if (mPopulationTask.valid())
+        {
+            if (mPopulationTask.wait_for(std::chrono::milliseconds(1)) == std::future_status::ready)
+            {
+                RunCompletionSteps();
+                if (mPopulationError)
+                    std::rethrow_exception(std::exchange(mPopulationError, nullptr));
+                return;
+            }
+            if (mRefreshPending.exchange(false))
+            {
+                UpdateSmartFilledControllers(false);
+                RefreshResults();
+            }
+            return;
+        }
+        if (mModel == nullptr)
+            return;
+
+        std::string counter;
+        uint64_t stamp = 0;
+        const bool counterRead = mModel->GetStatus(kUpdateCounter, counter, stamp) == 0;
+        const bool changed = counterRead && counter != mLastUpdateCounter;
+        bool done = false;
+        if (mWaitingForDatabaseUpdate.load())
+        {
+            std::string update;
+            done = mModel->GetStatus(kDatabaseUpdate, update, stamp) == 0 && update == "0";
+        }
+        if (!changed && !done)
+            return;
+        mLastUpdateCounter = counterRead ? counter : std::string();
+        if (done)
+        {
+            mWaitingForDatabaseUpdate.store(false);
+            SetUpdatingDatabase(false);
+            if (mPresetManager != nullptr)
+                mPresetManager->NotifyPresetDatabaseChanged();
+        }
+        else
+        {
+            UpdateSmartFilledControllers(false);
+        }
+    }
+    catch (...)
+    {
+        LogCaught("timerCallback", std::current_exception());
+    }
 }
 
 void PresetBrowserController::Init(int32_t /*inFirst*/, bool inPopulate, int32_t /*inThird*/)

@@ -2,8 +2,11 @@
 
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,14 +14,16 @@
 namespace Velmora::JuceVelmoraLib {
 
 class IPresetManager;
+class PresetBrowserModel;
 struct PresetData;
 struct PresetDataId;
 
-// The preset browser's controller, in the least form the edit controller needs until the browser and
-// its database exist: the browsing mode, the state-restored flag, the connected MIDI controller's
-// name, no playlist controller, and a database population that has nothing to do. Its hooks are the
-// operations other parts of the system ask or tell it; here each has its default answer, which a
-// product's controller may change. Message thread.
+// The preset browser's controller: the browsing mode, the state-restored flag, the connected MIDI
+// controller's name, the playlist side, and the start-up of the preset database: the hand-shake with
+// other instances through the Status rows, the population task and the timer that finishes the
+// start-up and then watches for changes made by other instances. Its hooks are the operations other
+// parts of the system ask or tell it; here each has its default answer, which a product's controller
+// may change. Message thread, except the population task.
 class PresetBrowserController
 {
 public:
@@ -40,7 +45,7 @@ public:
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                             std::vector<std::string> inInstrumentNames);
-    virtual ~PresetBrowserController() = default;
+    virtual ~PresetBrowserController();
     PresetBrowserController(const PresetBrowserController&) = delete;
     PresetBrowserController& operator=(const PresetBrowserController&) = delete;
 
@@ -107,6 +112,79 @@ public:
 
     // The browser panel registers its refresh signal here while it exists; empty removes it.
     void SetBrowserPanelRefresh(std::function<void()> inRefresh) { mBrowserPanelRefresh = std::move(inRefresh); }
+
+    //--- Database start-up.
+    // Seconds since the epoch; the hand-shake reads the time through it.
+    using Clock = std::function<int64_t()>;
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
+
+    // Opens the database, makes the playlist side, and when asked runs the hand-shake with other
+    // instances, which populates (on a task of its own, or here when populateInBackground is false,
+    // as test programs do) or waits for the instance that populates. A database that cannot be
+    // opened is logged and leaves the browser without one.
+    void Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground, bool inMigrateFavorites);
+    // Runs the start-up completion once, when the population has ended by then.
+    void CheckInitializationDone();
+    virtual void SetBrowserAttached(bool inAttached);
+    // Timer 0 finishes the start-up, then watches the shared Status rows; other ids do nothing.
+    virtual void timerCallback(int inTimerId);
+    // This half knows no message loop: the GUI half drives timer 0 through the driver, which is told
+    // each new interval (0: stop). The interval asked for last is kept either way.
+    using TimerDriver = std::function<void(int inTimerId, int inIntervalMs)>;
+    void SetTimerDriver(TimerDriver inDriver) { mTimerDriver = std::move(inDriver); }
+    bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
+    int GetTimerInterval() const { return mTimerIntervalMs; }
+
+    virtual void UpdateSmartFilledControllers(bool /*inRefilter*/) {}
+    virtual void RefreshResults() {}
+    virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
+    {
+        return std::make_unique<PlaylistController>();
+    }
+
+    // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
+    void IncrementUpdateCounter();
+    // Deletes the rows nothing refers to any more: names, links of presets that are gone, including
+    // their tag, featured and playlist rows, so that a reused key inherits none of them. In a
+    // transaction of its own when asked and no population holds the file.
+    void PurgeUnusedEntries(bool inUseTransaction);
+
+    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
+    bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
+    bool HasPopulationTask() const { return mPopulationTask.valid(); }
+    bool IsInitializationDone() const { return mInitializationDone; }
+
+protected:
+    // Fills the database from the preset files; catches its own errors and always leaves "DBUpdate"
+    // at "0". Population thread, or the message thread when not in the background.
+    virtual void populateDatabase();
+
+    std::atomic<bool> mStopPopulation{false};
+    std::atomic<bool> mRefreshPending{false};
+
+private:
+    void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    void StartPopulation(bool inInBackground);
+    // Takes the task's result and refreshes what shows the database. An error the task let escape is
+    // kept for the timer to report.
+    void RunCompletionSteps();
+    int64_t Now() const;
+    void StartTimer(int inIntervalMs);
+    void SetUpdatingDatabase(bool inUpdating);
+
+    std::unique_ptr<PresetBrowserModel> mModel;
+    std::atomic<bool> mIsUpdatingDatabase{false};
+    // Cleared by the population's last step, so it is read across threads.
+    std::atomic<bool> mWaitingForDatabaseUpdate{false};
+    std::future<void> mPopulationTask;
+    std::exception_ptr mPopulationError;
+    std::string mLastUpdateCounter = "0";
+    bool mInitializationDone = false;
+    bool mBrowserAttached = false;
+    Clock mClock;
+    TimerDriver mTimerDriver;
+    int mTimerIntervalMs = 0;
 
 private:
     std::string mDatabasePath;

@@ -1,0 +1,394 @@
+// The browser controller's database start-up: the hand-shake with other instances through the Status
+// rows, the population task, the timer that finishes the start-up, and destruction during a population.
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+using namespace Velmora::JuceVelmoraLib;
+using namespace Velmora::JuceVelmoraLib::Testing;
+
+namespace
+{
+
+constexpr int64_t kNow = 1'800'000'000;
+const std::vector<std::string> kInstruments{"Tessary V2"};
+
+class CountingManager : public IPresetManager
+{
+public:
+    void NotifyPresetDatabaseChanged() override { ++mNotified; }
+    int mNotified = 0;
+};
+
+// Counts what the start-up asks of the views, and lets a test replace the population's body.
+class StartupController : public PresetBrowserController
+{
+public:
+    StartupController(const std::string& inPath, IPresetManager* inManager)
+        : PresetBrowserController(inPath, inManager, kInstruments)
+    {
+        SetClock([] { return kNow; });
+    }
+    ~StartupController() override
+    {
+        // A task still running may call this class's overrides; only a body that touches nothing of
+        // this class may outlive it, and then the base's own stop is what is tested.
+        if (mWaitInDestructor)
+        {
+            mStopPopulation.store(true);
+            WaitForTask();
+        }
+    }
+
+    void UpdateSmartFilledControllers(bool inRefilter) override { (inRefilter ? mRefilters : mRecomputes)++; }
+    void RefreshResults() override { ++mRefreshes; }
+    void OnDatabasePopulated() override
+    {
+        if (mHookError)
+            throw std::runtime_error(*mHookError);
+    }
+
+    void WaitForTask()
+    {
+        while (HasPopulationTask() && IsUpdatingDatabase())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    void SetRefreshPending() { mRefreshPending.store(true); }
+
+    std::atomic<bool>& StopFlag() { return mStopPopulation; }
+
+    std::function<void(StartupController&)> mBody;
+    bool mWaitInDestructor = true;
+    std::atomic<int> mPopulations{0};
+    std::optional<std::string> mHookError;
+    int mRefilters = 0;
+    int mRecomputes = 0;
+    int mRefreshes = 0;
+
+protected:
+    void populateDatabase() override
+    {
+        ++mPopulations;
+        if (mBody)
+        {
+            const auto body = mBody;
+            body(*this);
+        }
+        else
+            PresetBrowserController::populateDatabase();
+    }
+};
+
+class PresetBrowserStartup : public DatabaseFixture
+{
+protected:
+    // A row as another instance would have left it; no value leaves the table without the row.
+    void SeedStatus(const std::string& inName, std::optional<std::string> inValue, int64_t inStamp)
+    {
+        PresetBrowserModel model(DatabasePath(), mFolder.Path().string(), kInstruments);
+        model.GetDatabase().execute("DELETE FROM Status WHERE name = ?", {inName});
+        if (inValue)
+            model.GetDatabase().execute("INSERT INTO Status (name, value, timestamp) VALUES (?, ?, ?)",
+                                        {inName, *inValue, std::to_string(inStamp)});
+    }
+
+    std::string StatusValue(StartupController& ioController, const std::string& inName)
+    {
+        std::string value;
+        uint64_t stamp = 0;
+        EXPECT_EQ(ioController.GetModel()->GetStatus(inName, value, stamp), 0);
+        return value;
+    }
+
+    std::unique_ptr<StartupController> Make()
+    {
+        return std::make_unique<StartupController>(DatabasePath(), &mManager);
+    }
+
+    CountingManager mManager;
+    Velmora::Testing::LogCapture mLog;
+};
+
+TEST_F(PresetBrowserStartup, HandshakeDecidesFromTheDatabaseUpdateRow)
+{
+    struct Case
+    {
+        const char* mName;
+        std::optional<std::string> mValue;
+        int64_t mStamp;
+        bool mInBackground;
+        bool mPopulates;
+        int mTimerMs; // 0: no timer
+        bool mStillUpdating;
+        const char* mRowAfter;
+    };
+    const Case cases[] = {
+        {"no row", std::nullopt, 0, true, true, 1000, false, "0"},
+        {"empty value", "", kNow, true, true, 1000, false, "0"},
+        {"0 just finished", "0", kNow - 5, true, false, 500, false, "0"},
+        {"0 just finished, test program", "0", kNow - 5, false, true, 0, false, "0"},
+        {"0 at 10 s", "0", kNow - 10, true, true, 1000, false, "0"},
+        {"0 without a time", "0", 0, true, true, 1000, false, "0"},
+        {"1 under 121 s", "1", kNow - 120, true, false, 500, true, "1"},
+        {"1 at 121 s", "1", kNow - 121, true, true, 1000, false, "0"},
+        {"1 written ahead of this clock", "1", kNow + 200, true, true, 1000, false, "0"},
+        {"1 under 121 s, test program", "1", kNow - 3, false, false, 500, false, "1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SeedStatus("DBUpdate", c.mValue, c.mStamp);
+        auto controller = Make();
+        controller->Initialize(true, c.mInBackground, false);
+        controller->WaitForTask();
+        EXPECT_EQ(controller->mPopulations.load(), c.mPopulates ? 1 : 0);
+        EXPECT_EQ(controller->HasPopulationTask(), c.mPopulates && c.mInBackground);
+        EXPECT_EQ(controller->IsTimerRunning(), c.mTimerMs != 0);
+        if (c.mTimerMs != 0)
+            EXPECT_EQ(controller->GetTimerInterval(), c.mTimerMs);
+        EXPECT_EQ(controller->IsUpdatingDatabase(), c.mStillUpdating);
+        EXPECT_EQ(controller->GetModel()->mPopulating.load(), c.mStillUpdating) << "the model's writes follow";
+        EXPECT_EQ(StatusValue(*controller, "DBUpdate"), c.mRowAfter);
+        EXPECT_NE(controller->GetPlaylistController(), nullptr);
+    }
+}
+
+TEST_F(PresetBrowserStartup, AWaitingInstanceFinishesOnTheFirstTickThatReadsZero)
+{
+    SeedStatus("DBUpdate", "1", kNow - 30);
+    SeedStatus("UpdateCounter", "0", kNow - 30);
+    auto controller = Make();
+    std::vector<std::pair<int, int>> driven;
+    controller->SetTimerDriver([&](int inId, int inMs) { driven.emplace_back(inId, inMs); });
+    controller->Initialize(true, true, false);
+    ASSERT_TRUE(controller->IsWaitingForDatabaseUpdate());
+    ASSERT_TRUE(controller->IsUpdatingDatabase());
+
+    controller->timerCallback(1);
+    EXPECT_EQ(controller->GetTimerInterval(), 500) << "other timer ids do nothing";
+
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->GetTimerInterval(), 5000);
+    EXPECT_EQ(mManager.mNotified, 0);
+    EXPECT_TRUE(controller->IsWaitingForDatabaseUpdate());
+
+    // The other instance raised its counter: the filters follow, the wait goes on.
+    controller->GetModel()->SetStatus("UpdateCounter", "3");
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->mRecomputes, 1);
+    EXPECT_EQ(mManager.mNotified, 0);
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->mRecomputes, 1) << "an unchanged counter is no change";
+
+    controller->GetModel()->SetStatus("DBUpdate", "0");
+    controller->timerCallback(0);
+    EXPECT_FALSE(controller->IsWaitingForDatabaseUpdate());
+    EXPECT_FALSE(controller->IsUpdatingDatabase());
+    EXPECT_EQ(mManager.mNotified, 1);
+
+    controller->timerCallback(0);
+    EXPECT_EQ(mManager.mNotified, 1) << "told once";
+    EXPECT_EQ(controller->mPopulations.load(), 0);
+
+    const std::vector<std::pair<int, int>> expected{{0, 500}, {0, 5000}, {0, 5000}, {0, 5000}, {0, 5000}, {0, 5000}};
+    EXPECT_EQ(driven, expected) << "the GUI half is told every interval";
+    controller.reset();
+    EXPECT_EQ(driven.back(), std::make_pair(0, 0)) << "destruction stops the timer";
+}
+
+TEST_F(PresetBrowserStartup, APopulationLeavesTheStatusRowsAtZeroEvenAfterAnError)
+{
+    for (const bool fails : {false, true})
+    {
+        SCOPED_TRACE(fails ? "failing" : "clean");
+        mLog.Clear();
+        SeedStatus("DBUpdate", std::nullopt, 0);
+        SeedStatus("UpdateCounter", "9", kNow);
+        auto controller = Make();
+        if (fails)
+            controller->mHookError = "tags folder unwritable";
+        controller->Initialize(true, false, false);
+        EXPECT_EQ(controller->mPopulations.load(), 1);
+        EXPECT_EQ(StatusValue(*controller, "DBUpdate"), "0");
+        EXPECT_EQ(StatusValue(*controller, "UpdateCounter"), "0");
+        EXPECT_FALSE(controller->IsWaitingForDatabaseUpdate());
+        EXPECT_EQ(mLog.Contains("Exception caught in PresetBrowserController::populateDatabase: tags folder unwritable"),
+                  fails);
+    }
+}
+
+TEST_F(PresetBrowserStartup, TheUpdateCounterCountsOnFromItsLeadingDigits)
+{
+    const std::pair<std::optional<std::string>, const char*> cases[] = {
+        {"7", "8"}, {"12abc", "13"}, {"", "0"}, {"abc", "0"}, {std::nullopt, "0"}, {"0", "1"},
+    };
+    for (const auto& [before, after] : cases)
+    {
+        SCOPED_TRACE(before.value_or("(no row)"));
+        SeedStatus("UpdateCounter", before, kNow);
+        auto controller = Make();
+        controller->Initialize(false, false, false);
+        controller->IncrementUpdateCounter();
+        EXPECT_EQ(StatusValue(*controller, "UpdateCounter"), after);
+    }
+}
+
+TEST_F(PresetBrowserStartup, ADatabaseThatCannotBeOpenedIsLoggedAndLeavesNoTimer)
+{
+    StartupController controller((mFolder / "missing" / "deeper" / "db.db3").string(), &mManager);
+    controller.Initialize(true, true, false);
+    EXPECT_EQ(controller.GetModel(), nullptr);
+    EXPECT_FALSE(controller.IsTimerRunning());
+    EXPECT_FALSE(controller.IsUpdatingDatabase());
+    EXPECT_TRUE(mLog.Contains("Cannot open the preset database "));
+    controller.timerCallback(0);
+    controller.CheckInitializationDone();
+    EXPECT_EQ(mManager.mNotified, 0);
+}
+
+TEST_F(PresetBrowserStartup, ThreadDestroyingTheControllerStopsASlowPopulation)
+{
+    std::atomic<bool> started{false};
+    std::atomic<bool> sawStop{false};
+    auto controller = Make();
+    controller->mWaitInDestructor = false;
+    std::atomic<bool>& stop = controller->StopFlag();
+    controller->mBody = [&](StartupController&) {
+        started.store(true);
+        while (!stop.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        sawStop.store(true);
+    };
+    controller->Initialize(true, true, false);
+    while (!started.load())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+    // While it runs: the filters show what is there, pending rows refresh, the completion waits.
+    controller->CheckInitializationDone();
+    controller->SetBrowserAttached(true);
+    EXPECT_EQ(controller->mRefilters, 1) << "the completion runs once";
+    controller->SetRefreshPending();
+    controller->timerCallback(0);
+    EXPECT_EQ(controller->mRecomputes, 1);
+    EXPECT_EQ(controller->mRefreshes, 1);
+    EXPECT_TRUE(controller->HasPopulationTask());
+    EXPECT_EQ(mManager.mNotified, 0);
+
+    EXPECT_FALSE(sawStop.load());
+    controller.reset();
+    EXPECT_TRUE(sawStop.load()) << "the destructor asked the task to stop and waited for it";
+}
+
+TEST_F(PresetBrowserStartup, ThreadAnErrorEscapingThePopulationIsReportedByTheTimerWithTheFlagClear)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mThrow;
+        bool mCheckFirst;
+        const char* mLine;
+    };
+    const Case cases[] = {
+        {"std error, timer", [] { throw std::runtime_error("disk gone"); }, false,
+         "Exception caught in PresetBrowserController::timerCallback: disk gone"},
+        {"std error, taken by the completion first", [] { throw std::runtime_error("disk gone"); }, true,
+         "Exception caught in PresetBrowserController::timerCallback: disk gone"},
+        {"other error", [] { throw 42; }, false, "Unknown Exception caught in PresetBrowserController::timerCallback"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mLog.Clear();
+        mManager.mNotified = 0;
+        SeedStatus("DBUpdate", std::nullopt, 0);
+        auto controller = Make();
+        controller->mBody = [&](StartupController&) { c.mThrow(); };
+        controller->Initialize(true, true, false);
+        controller->WaitForTask();
+        EXPECT_FALSE(controller->IsUpdatingDatabase()) << "cleared on every path";
+        if (c.mCheckFirst)
+        {
+            controller->CheckInitializationDone();
+            EXPECT_FALSE(mLog.Contains(c.mLine)) << "the error waits for the timer";
+        }
+        // The task may end its thread a moment after the flag; the tick waits 1 ms at most.
+        for (int i = 0; i < 200 && controller->HasPopulationTask(); ++i)
+        {
+            controller->timerCallback(0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (c.mCheckFirst)
+            controller->timerCallback(0);
+        EXPECT_FALSE(controller->HasPopulationTask());
+        EXPECT_TRUE(mLog.Contains(c.mLine));
+        EXPECT_EQ(CountMessages(mLog, "Exception caught in PresetBrowserController::timerCallback") +
+                      CountMessages(mLog, "Unknown Exception caught in PresetBrowserController::timerCallback"),
+                  1u);
+        EXPECT_EQ(mManager.mNotified, 1);
+        EXPECT_TRUE(controller->IsTimerRunning()) << "the timer keeps running";
+    }
+}
+
+} // namespace
+
+namespace
+{
+
+TEST_F(PresetBrowserStartup, ThePurgeTakesEveryRowOfAGonePresetAndNamesOnlyItUsed)
+{
+    auto controller = Make();
+    controller->Initialize(false, false, false);
+    Database& database = controller->GetModel()->GetDatabase();
+    for (const char* sql : {
+             "INSERT INTO Packs (key_id, name, factory) VALUES (101, 'Gone Bank', 0), (102, 'Factory Bank', 1), "
+             "(103, 'Kept Bank', 0)",
+             "INSERT INTO Sound_Designers (key_id, name) VALUES (101, 'Only Gone'), (102, 'Kept Designer')",
+             "INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, file_path, time_last_save) "
+             "VALUES (1, 'Gone', 13, 101, 101, '/p/gone', '1'), (2, 'Kept', 13, 102, 103, '/p/kept', '1')",
+             "INSERT INTO Tags_V2 (key_id, name, display_name) VALUES (7, 'tag', 'Tag')",
+             "INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (1, 7, '0'), (2, 7, '0'), "
+             "(2, 99, '0')",
+             "INSERT INTO Featured (key_id, featured_idx, instrument_key, preset_key) VALUES (1, 1, 13, 1), "
+             "(2, 2, 13, 2)",
+             "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, uuid) VALUES (1, 1, 1, 'a'), "
+             "(2, 1, 1, 'b')",
+             "DELETE FROM Preset_Id WHERE key_id = 1",
+         })
+        ASSERT_EQ(database.execute(sql), 0) << sql;
+
+    controller->PurgeUnusedEntries(true);
+
+    EXPECT_EQ(Column(database, "SELECT key_id FROM Packs WHERE key_id > 100 ORDER BY key_id"),
+              (std::vector<std::string>{"102", "103"}))
+        << "an unused factory bank stays";
+    EXPECT_EQ(Column(database, "SELECT key_id FROM Sound_Designers WHERE key_id > 100"),
+              (std::vector<std::string>{"102"}));
+    EXPECT_EQ(Query(database, "SELECT preset_key, tag_key FROM Preset_Tags_V2"), (Rows{{"2", "7"}}));
+    EXPECT_EQ(Column(database, "SELECT preset_key FROM Featured"), (std::vector<std::string>{"2"}));
+    EXPECT_EQ(Column(database, "SELECT preset_key FROM Playlist_Presets"), (std::vector<std::string>{"2"}));
+
+    // A new preset that reuses the key inherits no tag, rank or playlist slot.
+    ASSERT_EQ(database.execute("INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, file_path, "
+                               "time_last_save) VALUES (1, 'New', 13, 102, 103, '/p/new', '1')"),
+              0);
+    for (const char* table : {"Preset_Tags_V2", "Featured", "Playlist_Presets"})
+        EXPECT_EQ(Column(database, std::string("SELECT COUNT(*) FROM ") + table + " WHERE preset_key = 1"),
+                  (std::vector<std::string>{"0"}))
+            << table;
+}
+
+} // namespace
