@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <string_view>
 #include "FuzzCheck.h"
@@ -65,10 +64,29 @@ struct World
         loader.SetTestBinaryQuery([] { return true; });
         if (loader.Load(path.string(), "Host") != MultiThreadLoader::kSucceeded)
             std::abort();
+
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.AddInstrument(slot, mKey);
+        if (!mManager.Init(&mPresetManager, mKey))
+            std::abort();
+        const uint32_t instruments[] = {mKey};
+        // Slot 0 last: it stays the current slot.
+        for (const uint32_t slot : {1u, 2u, 0u})
+        {
+            if (!mManager.InitializeSlot(slot, mKey, instruments))
+                std::abort();
+            mManager.ActivateStagingSet(slot);
+        }
+        mManager.SetReady(true);
     }
     Velmora::Testing::TempFolder mFolder{"mappingloadfuzz"};
     ResourcesFolderScope mResources{mFolder.Path()};
     uint32_t mKey = 0;
+    // Made once: a controller and its manager per input would cost most of the time, and what one
+    // input leaves behind is a state the next preset load must cope with anyway.
+    FakeMappingController mController;
+    UndoPresetManager mPresetManager;
+    ParamMappingMgr mManager{mController, mController, mController};
 };
 
 World& GetWorld()
@@ -143,38 +161,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     World& world = GetWorld();
     FuzzedDataProvider data(inData, inSize);
-    auto controller = std::make_unique<FakeMappingController>();
-    UndoPresetManager presetManager;
-    for (uint32_t slot = 0; slot < 3; ++slot)
-        controller->AddInstrument(slot, world.mKey);
-    ParamMappingMgr manager{*controller, *controller, *controller};
-    if (!manager.Init(&presetManager, world.mKey))
-        return 0;
-    const uint32_t instruments[] = {world.mKey};
-    for (const uint32_t slot : {1u, 2u, 0u})
-    {
-        if (!manager.InitializeSlot(slot, world.mKey, instruments))
-            return 0;
-        manager.ActivateStagingSet(slot);
-    }
-    manager.SetReady(true);
-
-    FillPreset(data, presetManager.mCurrentPreset, *controller);
+    PresetData& preset = world.mPresetManager.mCurrentPreset;
+    preset = PresetData{};
+    FillPreset(data, preset, world.mController);
     try
     {
         const uint32_t part = data.ConsumeIntegralInRange(0u, 3u);
         const uint32_t slot = data.ConsumeIntegralInRange(0u, 2u);
-        (void)manager.PrepareSlotLoad(presetManager.mCurrentPreset, part, slot);
-        manager.LoadCurrentSlot(ChangeSource::kController, data.ConsumeBool(), data.ConsumeBool(), data.ConsumeBool(),
-                                slot);
-        CheckTargets(manager);
-        manager.ReloadSlot(part);
-        CheckTargets(manager);
+        (void)world.mManager.PrepareSlotLoad(preset, part, slot);
+        world.mManager.LoadCurrentSlot(ChangeSource::kController, data.ConsumeBool(), data.ConsumeBool(),
+                                       data.ConsumeBool(), slot);
+        CheckTargets(world.mManager);
+        world.mManager.ReloadSlot(part);
+        CheckTargets(world.mManager);
     }
     catch (const std::exception&)
     {
         // A refused preset is an answer, not a fault.
     }
-    presetManager.RunTasks();
+    world.mPresetManager.RunTasks();
     return 0;
 }
