@@ -2,6 +2,7 @@
 // delayed release of the port.
 
 #include "ControllerTestSupport.h"
+#include "EngineControllerFixture.h"
 
 #include "VST3/IMessagePopup.h"
 #include "VST3/OutputMidiManager.h"
@@ -55,54 +56,13 @@ public:
     std::shared_ptr<PortLog> mLog;
 };
 
-class FakePopup : public IMessagePopup
-{
-public:
-    void SetPopupType(int32_t inKind) override { mKind = inKind; }
-    bool SetTitleText(const std::string& inText) override
-    {
-        mTitle = inText;
-        return true;
-    }
-    std::string GetTitleText() const override { return mTitle; }
-    bool SetTextComponent(const std::string& inText, bool inVisible) override
-    {
-        mText = inText;
-        mTextVisible = inVisible;
-        return true;
-    }
-    void SetMessage(const std::string& inText) override { mMessages.push_back(inText); }
-    void SetButton(int32_t inIndex, const std::string& inLabel, ButtonAction inAction, bool inVisible,
-                   bool inClosesPopup) override
-    {
-        mButtons[inIndex] = {inLabel, std::move(inAction), inVisible, inClosesPopup};
-    }
-    void Show() override { ++mShown; }
-    void Close() override {}
-
-    struct Button
-    {
-        std::string mLabel;
-        ButtonAction mAction;
-        bool mVisible = false;
-        bool mCloses = false;
-    };
-    int32_t mKind = 0;
-    std::string mTitle;
-    std::string mText;
-    bool mTextVisible = false;
-    std::vector<std::string> mMessages;
-    Button mButtons[2];
-    int mShown = 0;
-};
-
 class PortController : public TestController
 {
 public:
     using BaseController::mDeferredEditorTasks;
 
     bool mHasEditor = false;
-    FakePopup mPopup;
+    RecordingPopup mPopup;
 
 protected:
     bool HasMainUIBuilder() const override { return mHasEditor; }
@@ -178,19 +138,19 @@ TEST_F(MidiPortNotice, TheNoticeWordsThePortAndOffersRetryAndCancel)
 {
     mController->mHasEditor = true;
     mController->TryOpenMidiPort("Port A");
-    const FakePopup& popup = mController->mPopup;
+    const RecordingPopup& popup = mController->mPopup;
     EXPECT_EQ(popup.mKind, 4);
     EXPECT_EQ(popup.mTitle, "Information");
     EXPECT_TRUE(popup.mTextVisible);
     EXPECT_EQ(popup.mMessages, std::vector<std::string>{"Please free Port A, then click Retry."});
-    EXPECT_EQ(popup.mButtons[0].mLabel, "Retry");
-    EXPECT_EQ(popup.mButtons[1].mLabel, "Cancel");
-    for (const auto& button : popup.mButtons)
+    EXPECT_EQ(popup.mButtons.at(0).mLabel, "Retry");
+    EXPECT_EQ(popup.mButtons.at(1).mLabel, "Cancel");
+    for (const auto& entry : popup.mButtons)
     {
-        EXPECT_TRUE(button.mVisible);
-        EXPECT_TRUE(button.mCloses);
+        EXPECT_TRUE(entry.second.mVisible);
+        EXPECT_TRUE(entry.second.mCloses);
     }
-    EXPECT_TRUE(popup.mButtons[1].mAction());
+    EXPECT_TRUE(popup.mButtons.at(1).mAction());
 
     // The stand-alone application names the port it has open, whatever the factory says.
     mLog->mOpenable = {"Port B"};
@@ -250,7 +210,7 @@ TEST_F(MidiPortNotice, ThreadDelayedCallsDoNothingOnceTheControllerIsGone)
     mController->TryOpenMidiPort("Port B");
     mLog->mOpenable.clear();
     mController->TryOpenMidiPort("Port A");
-    const FakePopup::ButtonAction retry = mController->mPopup.mButtons[0].mAction;
+    const IMessagePopup::ButtonAction retry = mController->mPopup.mButtons[0].mAction;
     mLog->mAttempts.clear();
 
     retry();
