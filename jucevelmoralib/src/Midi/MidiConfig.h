@@ -126,8 +126,8 @@ struct MidiAssignmentNotice
     int32_t mChannel = -1;
     float mMin = 0.0f; // stored value / 127
     float mMax = 1.0f;
-    uint8_t mRelative = 0;
-    uint8_t mReserved = 0;
+    uint8_t mTakeoverModeOne = 0; // 1 when the assignment's takeover mode is 1
+    uint8_t mFallback = 0;        // which configuration: 0 the user's, 1 the fallback
     uint8_t mPadding[2] = {0, 0};
 };
 static_assert(sizeof(MidiAssignmentNotice) == 24);

@@ -85,6 +85,12 @@ public:
     // A preset was loaded into the slot.
     virtual void NotifyPresetLoaded(int32_t /*inSlot*/) {}
 
+    // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
+    // program change a preset of the current list. The playlists' subsystem gives the real ones.
+    virtual void SelectPlaylistAt(int32_t /*inIndex*/) {}
+    virtual void SelectSongAt(int32_t /*inIndex*/) {}
+    virtual void SelectPresetAt(int32_t /*inIndex*/) {}
+
     //--- Hooks and their defaults.
     virtual void OnHardwarePartMode(int32_t /*inMode*/) {}
     virtual void OnPresetLoaded(bool /*inIntoPart*/) {}

@@ -61,6 +61,8 @@ public:
     // Reserved parameters at the end of each table (see IsReservedParameter).
     static constexpr int64_t kReservedInternalParamCount = 63;
     static constexpr int64_t kReservedHostParamsBeforeMidiHelpers = 94;
+    // Helpers per MIDI channel: controllers 0-127, 128 channel pressure, 129 pitch bend.
+    static constexpr int32_t kMidiCcHelpersPerChannel = 130;
 
     ParameterDescriptors();
     ~ParameterDescriptors();

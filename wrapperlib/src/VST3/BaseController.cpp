@@ -138,14 +138,6 @@ void BaseController::editorDestroyed(Vst::EditorView* /*inView*/)
     mPlugView = nullptr;
 }
 
-tresult PLUGIN_API BaseController::getMidiControllerAssignment(int32 /*busIndex*/, int16 /*channel*/,
-                                                                Vst::CtrlNumber /*midiControllerNumber*/,
-                                                                Vst::ParamID& /*id*/)
-{
-    // No controller number is mapped until the MIDI helper parameters exist.
-    return kResultFalse;
-}
-
 tresult PLUGIN_API BaseController::onVendorSpecific(uint32 request, uint64 size, void* data)
 {
     return mNKSHostNotifier.HandleVendorSpecific(request, size, data) ? kResultOk : kResultFalse;
@@ -374,10 +366,6 @@ void BaseController::SetMidiAssignMode(bool inOn)
         SetParamValue(ChangeSource::kController, id, ParamValue(inOn ? 1.0f : 0.0f));
 }
 
-uint32_t BaseController::GetParamIdSelectedForMidiCCAssignment() const
-{
-    return kNoParamId;
-}
 
 void BaseController::SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag)
 {
@@ -433,9 +421,10 @@ void BaseController::OnPresetModifiedChanged()
     // Sets the hardware controller's save indicator, which comes with the hardware manager.
 }
 
-void BaseController::ParamChanged(ParamId /*inId*/, const ParamValue& /*inValue*/, ParamChangeSource /*inSource*/)
+void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource /*inSource*/)
 {
-    // The controller's reactions to its own parameters come with its initial state.
+    if (inId == GetMidiAssignParamId())
+        mLearnActive = inValue.TryGetFloat().value_or(0.0f) >= 0.5f;
 }
 
 void BaseController::OnStandaloneHostEvent(int32_t /*inKind*/, const void* /*inData*/)

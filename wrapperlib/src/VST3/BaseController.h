@@ -889,6 +889,61 @@ public:
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager) { mMidiOutputManager = std::move(inManager); }
 
+    //--- MIDI learn and the assignment notices (message thread).
+    // Marks the configuration modified and assigns (cc -1 removes the parameter's assignments);
+    // then stores the 24-byte notice in "ParamIdMidiAssignmentChanged" and, with inNotifyHost,
+    // asks the host to reread its MIDI mapping unless a plain host of family 1 runs us.
+    bool SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChannel, bool inFallback, bool inNotifyHost) override;
+    // True exactly for channel 16 with controller number 130.
+    static bool IsProgramChangeController(int inChannel, int inCC) noexcept;
+    // Whether the host's MIDI mapping is told of assignment changes.
+    bool TellsHostOfMidiAssignments() const;
+    // Whether the identifier is one of slot 0's MIDI CC helpers (none without them).
+    bool IsMidiCcHelper(ParamId inId) const;
+    // The host moved a helper: RPN/NRPN parts, bank select to a song or a playlist, learn, then the
+    // user's assignment of the pair with its takeover. std::runtime_error without the preset
+    // browser while a preset manager exists.
+    Steinberg::tresult SetMidiHelperNormalized(ParamId inHelperId, float inValue);
+    // Program change through "VST_ProgramChange_0" and the following channels' parameters: true
+    // when the value was consumed (a preset selected or the channel filtered out is false).
+    bool SelectProgramFromMidi(ParamId inId, int32_t inSelectedChannel, float inValue);
+    // While learning with a parameter selected, gives it the pair (taking it from any other).
+    void LearnAssignment(int inCC, int inChannel);
+    // A complete RPN or NRPN message.
+    struct RpnMessage
+    {
+        uint16_t mNumber = 0;
+        uint16_t mValue = 0;
+        bool mNrpn = false;
+        int32_t mChannel = 0;
+    };
+    // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
+    // format; false when unassigned or the value does not convert.
+    bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
+    // Format 0's reading of a 14-bit value before the parameter's scaling: 8,192 is -1, 8,191
+    // nearly 1; none above 16,383.
+    static std::optional<float> SignedRpnValue(uint16_t inValue) noexcept;
+    // The parameter's normalised value of a 14-bit value in that format (0 or 1); none when it does
+    // not convert.
+    static std::optional<float> RpnToNormalised(int32_t inFormat, uint16_t inValue,
+                                                const ParamDescriptor& inDescriptor) noexcept;
+
+    //--- The hardware controller's output port (message thread).
+    // Opens the port; when it fails and the current controller's description asks for it (in a
+    // host of kind other than 7 and 11), shows the Retry/Cancel notice now or once the editor exists.
+    void TryOpenMidiPort(const std::string& inPortName);
+    // The notice; nothing without the editor's message popup.
+    void ShowMidiPortNotice(const std::string& inPortName);
+    // Releases the controller port 50 ms later, unless the controller is gone by then.
+    void ReleaseMidiController();
+    // Delayed calls hold a weak copy and run only while the controller lives.
+    std::weak_ptr<void> GetAliveToken() const { return mAliveToken; }
+
+private:
+    std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
+
+public:
+
     // Applies a record as the instrument's state: browser context, the modified mark (only with
     // inRestoreModified, once initialised) and the preset load. Consumes the reserved keys it
     // honours. The load's result; 0 when nothing was applied (no preset manager, a forbidden

@@ -288,6 +288,10 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  return inValue == -1.0 ? kResultOk : kResultFalse;
 
                              const auto value = static_cast<float>(inValue);
+                             if (IsMidiCcHelper(inId))
+                                 return SetMidiHelperNormalized(inId, value);
+                             if (SelectProgramFromMidi(inId, mSelectedMidiChannel, value))
+                                 return kResultOk;
                              if (GetParamValue(inId) == value)
                              {
                                  VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,

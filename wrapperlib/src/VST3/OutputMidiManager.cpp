@@ -4,6 +4,8 @@
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <set>
@@ -105,6 +107,35 @@ std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::stri
 {
     std::set<std::string> open{std::filesystem::path(inPath).lexically_normal().string()};
     return ParseNames(inPath, inMainFile, open);
+}
+
+} // namespace Velmora::WrapperLib
+
+namespace Velmora::WrapperLib {
+
+bool OutputMidiManager::OpenPort(const std::string& inPortName)
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return false;
+    std::unique_ptr<IControllerPort> port = mPortFactory->OpenPort(inPortName);
+    if (port == nullptr)
+        return false;
+    mControllerPort = std::move(port);
+    mCurrentOutputPortName = inPortName;
+    return true;
+}
+
+void OutputMidiManager::AddControllerDescription(ControllerDescription inDescription)
+{
+    mControllerDescriptions.push_back(std::move(inDescription));
+}
+
+const ControllerDescription* OutputMidiManager::FindController(const std::string& inName) const
+{
+    const auto found = std::find_if(mControllerDescriptions.begin(), mControllerDescriptions.end(),
+                                    [&](const ControllerDescription& inEntry) { return inEntry.mName == inName; });
+    return found != mControllerDescriptions.end() ? &*found : nullptr;
 }
 
 } // namespace Velmora::WrapperLib

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -7,11 +8,32 @@
 
 namespace Velmora::WrapperLib {
 
+// The open output port of the current hardware controller.
+class IControllerPort
+{
+public:
+    virtual ~IControllerPort() = default;
+    // Lets go of the device, which other clients may be waiting for.
+    virtual void Release() = 0;
+};
+
+// What the manager knows of a described hardware controller.
+struct ControllerDescription
+{
+    // A port that fails to open is shown to the user with a retry.
+    static constexpr uint8_t kNoticeOnPortFailure = 2;
+
+    std::string mName;
+    uint8_t mFlags = 0;
+};
+
 // Makes the output ports of hardware controllers and words their failures.
 class IMidiOutputPortFactory
 {
 public:
     virtual ~IMidiOutputPortFactory() = default;
+    // The opened port; null when it cannot be opened.
+    virtual std::unique_ptr<IControllerPort> OpenPort(const std::string& /*inPortName*/) const { return nullptr; }
     // The message shown when the port of that name could not be opened.
     virtual std::string GetOpenFailureMessage(const std::string& inPortName) const = 0;
 };
@@ -47,6 +69,23 @@ public:
 
     const IMidiOutputPortFactory& GetPortFactory() const noexcept { return *mPortFactory; }
 
+    // Opens the named port through the factory and keeps it as the controller port. Message
+    // thread only: elsewhere, and when the port does not open, false.
+    bool OpenPort(const std::string& inPortName);
+    // The name of the port last opened ("" before).
+    const std::string& GetCurrentOutputPortName() const noexcept { return mCurrentOutputPortName; }
+    // Null until a port opened.
+    IControllerPort* GetControllerPort() const noexcept { return mControllerPort.get(); }
+
+    // The descriptions of the known hardware controllers; none are loaded yet.
+    void AddControllerDescription(ControllerDescription inDescription);
+    const ControllerDescription* FindController(const std::string& inName) const;
+
+    // How a 14-bit RPN/NRPN value becomes a parameter value: 0 signed around 8,192 and mapped
+    // through the parameter's range, 1 plain value / 16,383. The current controller decides.
+    int32_t GetRpnFormat() const noexcept { return mRpnFormat; }
+    void SetRpnFormat(int32_t inFormat) noexcept { mRpnFormat = inFormat; }
+
     // The controller names a description file declares: with inMainFile the default controller's
     // (required then), every "controller" in order, then the names of the files its "include"s
     // name in its folder that are not listed yet. Empty (logged) when the file cannot be read or
@@ -58,6 +97,10 @@ private:
     std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
     DeviceLister mDeviceLister;
     std::string mCurrentControllerName;
+    int32_t mRpnFormat = 1;
+    std::string mCurrentOutputPortName;
+    std::unique_ptr<IControllerPort> mControllerPort;
+    std::vector<ControllerDescription> mControllerDescriptions;
 };
 
 } // namespace Velmora::WrapperLib

@@ -25,7 +25,7 @@ constexpr int32_t kAnyChannel = -1;
 constexpr int32_t kChannelPressure = 128;
 constexpr int32_t kPitchBend = 129;
 constexpr int32_t kBrightness = 74;
-constexpr int32_t kMidiCcHelpersPerChannel = 130;
+constexpr int32_t kMidiCcHelpersPerChannel = ParameterDescriptors::kMidiCcHelpersPerChannel;
 
 constexpr int kMappingSlotCount = 20;
 

@@ -17,10 +17,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace Velmora::WrapperLib::Testing {
 
@@ -41,10 +43,15 @@ public:
         mTextVisible = inVisible;
         return true;
     }
-    void SetMessage(const std::string& inText) override { mMessage = inText; }
+    void SetMessage(const std::string& inText) override
+    {
+        mMessage = inText;
+        mMessages.push_back(inText);
+    }
     void SetButton(int32_t inIndex, const std::string& inLabel, ButtonAction inAction, bool inVisible,
                    bool inClosesPopup) override
     {
+        mButtons[inIndex] = {inLabel, inAction, inVisible, inClosesPopup};
         mButtonIndex = inIndex;
         mButtonLabel = inLabel;
         mButtonAction = std::move(inAction);
@@ -66,6 +73,17 @@ public:
     bool mButtonCloses = false;
     int mShown = 0;
     int mClosed = 0;
+
+    // Every message and every button, for popups set up more than once or with several buttons.
+    struct Button
+    {
+        std::string mLabel;
+        ButtonAction mAction;
+        bool mVisible = false;
+        bool mCloses = false;
+    };
+    std::vector<std::string> mMessages;
+    std::map<int32_t, Button> mButtons;
 };
 
 // A controller whose editor parts the test chooses.

@@ -1,0 +1,553 @@
+// The host's MIDI mapping: channel filter, MPE zones, fixed bindings and the helper parameters.
+
+#include "ControllerTestSupport.h"
+#include "InstrumentFixture.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+constexpr uint32_t kWithHelpers = 9351;
+constexpr uint32_t kWithoutHelpers = 9352;
+// One of the instruments whose own preset parameters keep their controllers in single mode.
+constexpr uint32_t kKeepsControllers = 50;
+constexpr uint32_t kFirstHelper = 1000;
+constexpr int kPerChannel = 130;
+
+// Host parameters, in this order.
+enum : ParamId
+{
+    kCutoff,
+    kExpression,
+    kModWheel,
+    kModWheelChannel1,
+    kModWheelChannel2,
+    kMpeGlobalBend,
+    kMpeBend14,
+    kMpeSlide14,
+    kMpeGlobalSlide,
+};
+
+void DefineTestInstrument(uint32_t inKey, bool inHelpers)
+{
+    const ParameterDescriptors& defined = DefineInstrument(inKey, {
+                                                                      TestParam::Host("Cutoff"),
+                                                                      TestParam::Host("VST3_CtrlExpression"),
+                                                                      TestParam::Host("VST3_CtrlModWheel"),
+                                                                      TestParam::Host("Channel1_VST3_CtrlModWheel"),
+                                                                      TestParam::Host("Channel2_VST3_CtrlModWheel"),
+                                                                      TestParam::Host("VST3_PitchBend"),
+                                                                      TestParam::Host("MPE_PitchBend_14"),
+                                                                      TestParam::Host("MPE_Brightness_14"),
+                                                                      TestParam::Host("MPE_GlobalBrightness"),
+                                                                  });
+    auto& set = const_cast<ParameterDescriptors&>(defined);
+    if (!set.GetMidiControllerParamIds(11).empty())
+        return; // bound by an earlier fixture
+    set.AddMidiControllerBinding("VST3_CtrlExpression", 11);
+    set.AddMidiControllerBinding("VST3_CtrlModWheel", 1);
+    set.SetChannelControllerBinding("VST3_PitchBend", -1, 129);
+    set.SetChannelControllerBinding("MPE_PitchBend_14", 14, 129);
+    set.SetChannelControllerBinding("MPE_Brightness_14", 14, 74);
+    set.SetChannelControllerBinding("MPE_GlobalBrightness", -1, 74);
+    if (inHelpers)
+        set.SetFirstMidiCcHelperIndex(kFirstHelper);
+}
+
+class MappingController : public TestController
+{
+public:
+    using BaseController::mLearnActive;
+    using BaseController::mMpeEnabled;
+    using BaseController::mMpeGlobalChannel;
+    using BaseController::mMpeNoteChannels;
+    using BaseController::mMpeSlideController;
+    using BaseController::mSelectedMidiChannel;
+};
+
+class MidiMapping : public testing::Test
+{
+protected:
+    void Load(uint32_t inKey)
+    {
+        DefineTestInstrument(inKey, inKey != kWithoutHelpers);
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), inKey);
+    }
+
+    std::optional<Steinberg::Vst::ParamID> Ask(int inChannel, int inController, int inBus = 0)
+    {
+        Steinberg::Vst::ParamID id = 0xDEADu;
+        const auto result = mController->getMidiControllerAssignment(inBus, static_cast<Steinberg::int16>(inChannel),
+                                                                     static_cast<Steinberg::int16>(inController), id);
+        if (result == Steinberg::kResultOk)
+            return id;
+        EXPECT_EQ(id, 0xDEADu) << "a refused pair must leave the identifier alone";
+        return std::nullopt;
+    }
+
+    static std::optional<Steinberg::Vst::ParamID> Helper(int inChannel, int inController)
+    {
+        return kFirstHelper + static_cast<uint32_t>(inChannel * kPerChannel + inController);
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<MappingController> mController{new MappingController(), false};
+};
+
+TEST_F(MidiMapping, TheSelectedChannelAndTheControllerRangeDecideWhichPairsReachAHelper)
+{
+    Load(kWithHelpers);
+    struct Case
+    {
+        const char* mName;
+        int32_t mSelected;
+        int mChannel;
+        int mController;
+        std::optional<Steinberg::Vst::ParamID> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"every channel accepted", 0, 9, 20, Helper(9, 20)},
+        {"channel 3 selected, channel 0 refused", 3, 0, 20, std::nullopt},
+        {"channel 3 selected, channel 2 maps", 3, 2, 20, Helper(2, 20)},
+        {"last control change", 0, 0, 127, Helper(0, 127)},
+        {"aftertouch", 0, 1, 128, Helper(1, 128)},
+        {"pitch bend without MPE or binding", 0, 15, 129, Helper(15, 129)},
+        {"controller 130", 0, 0, 130, std::nullopt},
+        {"channel 16", 0, 16, 20, std::nullopt},
+        {"negative channel", 0, -1, 20, std::nullopt},
+        {"negative controller", 0, 0, -3, std::nullopt},
+        {"fixed binding without channel copies", 0, 7, 11, kExpression},
+        {"fixed binding, first channel's copy", 0, 0, 1, kModWheelChannel1},
+        {"fixed binding, second channel's copy", 0, 1, 1, kModWheelChannel2},
+        {"fixed binding, a channel without a copy reaches a helper", 0, 2, 1, Helper(2, 1)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->mSelectedMidiChannel = test.mSelected;
+        EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
+    }
+}
+
+TEST_F(MidiMapping, OtherBusesSkipTheFixedBindingsButStillReachTheHelpers)
+{
+    Load(kWithHelpers);
+    EXPECT_EQ(Ask(7, 11, 0), kExpression);
+    EXPECT_EQ(Ask(7, 11, 1), Helper(7, 11));
+    EXPECT_EQ(Ask(7, 130, 1), std::nullopt);
+}
+
+TEST_F(MidiMapping, MpeZonesBoundTheNoteChannelsAndMapTheirExpressions)
+{
+    Load(kWithHelpers);
+    mController->mMpeEnabled = true;
+    mController->mMpeSlideController = 74;
+    struct Case
+    {
+        const char* mName;
+        int32_t mGlobal;
+        int32_t mNoteChannels;
+        int32_t mSelected;
+        int mChannel;
+        int mController;
+        std::optional<Steinberg::Vst::ParamID> mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"upper zone: below the note channels", 15, 5, 0, 9, 74, std::nullopt},
+        {"upper zone: lowest note channel", 15, 5, 0, 10, 20, Helper(10, 20)},
+        {"upper zone: slide through the MPE map", 15, 5, 0, 14, 74, kMpeSlide14},
+        {"upper zone: bend through the MPE map", 15, 5, 0, 14, 129, kMpeBend14},
+        {"upper zone: the global channel's bend", 15, 5, 0, 15, 129, kMpeGlobalBend},
+        {"upper zone: the global channel's slide", 15, 5, 0, 15, 74, kMpeGlobalSlide},
+        {"upper zone: no MPE entry, helper", 15, 5, 0, 13, 129, Helper(13, 129)},
+        {"lower zone: above the note channels", 0, 5, 0, 6, 20, std::nullopt},
+        {"lower zone: last note channel", 0, 5, 0, 5, 20, Helper(5, 20)},
+        {"lower zone: the global channel's bend", 0, 5, 0, 0, 129, kMpeGlobalBend},
+        {"no zone check for another global channel", 7, 1, 0, 12, 20, Helper(12, 20)},
+        {"MPE ignores the selected channel", 15, 15, 3, 9, 20, Helper(9, 20)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->mMpeGlobalChannel = test.mGlobal;
+        mController->mMpeNoteChannels = test.mNoteChannels;
+        mController->mSelectedMidiChannel = test.mSelected;
+        EXPECT_EQ(Ask(test.mChannel, test.mController), test.mExpected);
+    }
+}
+
+TEST_F(MidiMapping, WithoutHelpersOnlyTheFixedBindingsAnswer)
+{
+    Load(kWithoutHelpers);
+    EXPECT_EQ(Ask(0, 11), kExpression);
+    for (const int controller : {0, 20, 127, 128, 129})
+        EXPECT_EQ(Ask(3, controller), std::nullopt) << controller;
+}
+
+TEST_F(MidiMapping, AUserAssignmentOfAPresetParameterKeepsItsControllerFromTheHostInSingleMode)
+{
+    Load(kKeepsControllers);
+    JuceVelmoraLib::IPresetManager presets;
+    mController->SetPresetManager(&presets);
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 2, false, false));
+
+    EXPECT_EQ(Ask(2, 20), std::nullopt);
+    EXPECT_EQ(Ask(2, 21), Helper(2, 21)) << "an unassigned pair";
+
+    presets.mSingleMultiState = 1;
+    EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "multi mode";
+    presets.mSingleMultiState = 0;
+
+    mController->mLearnActive = true;
+    EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "while learning";
+    mController->mLearnActive = false;
+
+    mController->SetPresetManager(nullptr);
+    EXPECT_EQ(Ask(2, 20), Helper(2, 20)) << "no preset manager";
+}
+
+// --- Learn: the assignment notice, the host's restart and the selection -------------------------
+
+constexpr uint32_t kLearning = 9353;
+constexpr ParamId kAssign = kInternalParamBit | 0;
+constexpr ParamId kSelected = kInternalParamBit | 1;
+constexpr ParamId kChanged = kInternalParamBit | 2;
+constexpr ParamId kProgramChange1 = 2;
+// The helpers need no parameters of their own to be routed.
+constexpr uint32_t kLearningHelpers = 100;
+
+Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
+{
+    return kLearningHelpers + static_cast<uint32_t>(inChannel * kPerChannel + inController);
+}
+
+// The browser's selections and the manager's usage events, as text.
+class RecordingBrowser : public JuceVelmoraLib::PresetBrowserController
+{
+public:
+    explicit RecordingBrowser(std::vector<std::string>& ioLog)
+        : PresetBrowserController("", nullptr, {}), mLog(ioLog)
+    {
+    }
+    void SelectPlaylistAt(int32_t inIndex) override { mLog.push_back("playlist " + std::to_string(inIndex)); }
+    void SelectSongAt(int32_t inIndex) override { mLog.push_back("song " + std::to_string(inIndex)); }
+    void SelectPresetAt(int32_t inIndex) override { mLog.push_back("preset " + std::to_string(inIndex)); }
+    std::vector<std::string>& mLog;
+};
+
+class RecordingPresets : public JuceVelmoraLib::IPresetManager
+{
+public:
+    RecordingPresets() { SetPresetBrowserController(std::make_unique<RecordingBrowser>(mLog)); }
+    void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json& inContent,
+                          int inRevision) override
+    {
+        mLog.push_back(std::string(inCategory) + " " + std::string(inEvent) + " " +
+                       std::to_string(std::lround(inContent.get<float>())) + " " + std::to_string(inRevision));
+    }
+    std::vector<std::string> mLog;
+};
+
+// The notice's fields read at their byte offsets, as the editor reads them.
+struct Notice
+{
+    int32_t mParamId;
+    int32_t mCC;
+    int32_t mChannel;
+    float mMin;
+    float mMax;
+    uint8_t mTakeoverOne;
+    uint8_t mFallback;
+
+    bool operator==(const Notice&) const = default;
+};
+
+class MidiControl : public testing::Test
+{
+protected:
+    MidiControl()
+    {
+        DefineInstrument(kLearning,
+                         {
+                             TestParam::Host("Cutoff"),
+                             TestParam::Internal("MIDI Assign").Default(0.0f),
+                             TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
+                             TestParam::Internal("ParamIdMidiAssignmentChanged").Default(ParamValue(nullptr, 24)),
+                             TestParam::Host("VST_ProgramChange_0").HostFlags(HostFlag::kIsProgramChange),
+                             TestParam::Host("VST_ProgramChange_1").HostFlags(HostFlag::kIsProgramChange),
+                         });
+        auto& set = *InstrumentParamDescArray::GetInstance().Find(kLearning);
+        set.SetFirstMidiCcHelperIndex(kLearningHelpers);
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kLearning);
+        mController->mInitialized = 1;
+        mController->setComponentHandler(mHandler);
+    }
+    ~MidiControl() override { mController->setComponentHandler(nullptr); }
+
+    Notice LastNotice()
+    {
+        const ParamInterface* parameter = BaseController::FindParameter(kChanged, mController->MakeSlotData(0, 0));
+        const ParamValue& value = parameter->GetValue();
+        EXPECT_EQ(value.GetSize(), 24u);
+        const std::byte* bytes = value.GetBytes();
+        Notice notice{};
+        std::memcpy(&notice.mParamId, bytes + 0, 4);
+        std::memcpy(&notice.mCC, bytes + 4, 4);
+        std::memcpy(&notice.mChannel, bytes + 8, 4);
+        std::memcpy(&notice.mMin, bytes + 12, 4);
+        std::memcpy(&notice.mMax, bytes + 16, 4);
+        notice.mTakeoverOne = static_cast<uint8_t>(bytes[20]);
+        notice.mFallback = static_cast<uint8_t>(bytes[21]);
+        return notice;
+    }
+
+    std::vector<std::string> Restarts() const
+    {
+        std::vector<std::string> restarts;
+        for (const std::string& call : mHandler->mCalls)
+            if (call.starts_with("restart"))
+                restarts.push_back(call);
+        return restarts;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<MappingController> mController{new MappingController(), false};
+    Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
+};
+
+TEST_F(MidiControl, EveryAssignmentLeavesItsNoticeInTheReservedParameter)
+{
+    const auto cutoff = static_cast<int32_t>(kCutoff);
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 2, false, false));
+    EXPECT_EQ(LastNotice(), (Notice{cutoff, 20, 2, 0.0f, 1.0f, 0, 0}));
+    EXPECT_EQ(mController->FindAssignmentByCC(20, 2, false).mParamId, kCutoff);
+    EXPECT_TRUE(mController->GetCurrentMidiConfig(false).mModified);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 7, 0, true, false));
+    EXPECT_EQ(LastNotice(), (Notice{cutoff, 7, 0, 0.0f, 1.0f, 0, 1})) << "the fallback configuration";
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, -1, 5, false, false));
+    EXPECT_EQ(LastNotice(), (Notice{cutoff, -1, -1, 0.0f, 1.0f, 0, 0})) << "removal";
+    EXPECT_FALSE(mController->FindAssignmentByCC(20, 2, false).mFound);
+
+    const Notice before = LastNotice();
+    EXPECT_FALSE(mController->SetMIDICCAssigned(kCutoff, -1, -1, false, true)) << "nothing left to remove";
+    EXPECT_EQ(LastNotice(), before);
+    EXPECT_TRUE(Restarts().empty());
+}
+
+TEST_F(MidiControl, TheHostRereadsItsMappingUnlessToldNotToOrAPlainFamilyOneHost)
+{
+    struct Case
+    {
+        const char* mHost;
+        int32_t mFamily;
+        bool mNotify;
+        bool mRestart;
+    };
+    const std::vector<Case> cases = {
+        {"Some Host", 0, false, false},
+        {"Some Host", 0, true, true},
+        {"Some Host", 2, true, true},
+        {"Some Host", 1, true, false},
+        {"VST2 Wrapper", 1, true, true},
+        {"VST3-AU Wrapper", 1, true, true},
+        {"Standalone Velmora", 1, true, true},
+        {"Velmora AAX Wrapper", 1, true, true},
+        {"Velmora AAX Wrapper", 1, false, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::string(test.mHost) + " family " + std::to_string(test.mFamily));
+        mController->mHostName = test.mHost;
+        mController->mHostFamily = test.mFamily;
+        mHandler->mCalls.clear();
+        ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 30, 1, false, test.mNotify));
+        EXPECT_EQ(Restarts(), test.mRestart ? std::vector<std::string>{"restart 32"} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(MidiControl, TheSelectionAndTheModeLiveInTheirReservedParameters)
+{
+    mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
+    EXPECT_EQ(mController->GetParamValue(kSelected), static_cast<float>(kCutoff));
+    EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kCutoff);
+    mController->SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
+    EXPECT_EQ(mController->GetParamValue(kSelected), -1.0f);
+    EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
+
+    mController->SetUpSelfListening();
+    EXPECT_FALSE(mController->IsMidiAssignModeOn());
+    mController->SetMidiAssignMode(true);
+    EXPECT_EQ(mController->GetParamValue(kAssign), 1.0f);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mController->IsMidiAssignModeOn(); }));
+    mController->SetMidiAssignMode(false);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !mController->IsMidiAssignModeOn(); }));
+}
+
+TEST(MidiLearnControllers, OnlyChannelSixteenWithOneHundredThirtyIsProgramChange)
+{
+    EXPECT_TRUE(BaseController::IsProgramChangeController(16, 130));
+    for (const auto& [channel, cc] : {std::pair{0, 130}, std::pair{15, 130}, std::pair{16, 129}, std::pair{16, 0}})
+        EXPECT_FALSE(BaseController::IsProgramChangeController(channel, cc)) << channel << " " << cc;
+}
+
+// --- What a moved helper does -------------------------------------------------------------------
+
+TEST_F(MidiControl, BankSelectChoosesAPlaylistOrASongOnTheSelectedChannelOnly)
+{
+    RecordingPresets presets;
+    mController->SetPresetManager(&presets);
+    struct Case
+    {
+        const char* mName;
+        int mController;
+        int mChannel;
+        int32_t mSelected;
+        std::vector<std::string> mLog;
+    };
+    const std::vector<Case> cases = {
+        {"MSB selects a playlist", 0, 0, 0, {"Preset CC MSB 3 1", "playlist 3"}},
+        {"LSB selects a song", 32, 4, 0, {"Preset CC LSB 3 1", "song 3"}},
+        {"the selected channel", 0, 2, 3, {"Preset CC MSB 3 1", "playlist 3"}},
+        {"another channel than the selected one", 0, 1, 3, {}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        presets.mLog.clear();
+        mController->mSelectedMidiChannel = test.mSelected;
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(test.mChannel, test.mController), 3.0 / 127.0),
+                  Steinberg::kResultOk);
+        EXPECT_EQ(presets.mLog, test.mLog);
+    }
+    mController->SetPresetManager(nullptr);
+}
+
+TEST_F(MidiControl, ProgramChangeSelectsAPresetOnlyOnTheSelectedChannel)
+{
+    RecordingPresets presets;
+    mController->SetPresetManager(&presets);
+    EXPECT_EQ(mController->setParamNormalized(kProgramChange1, 10.0 / 127.0), Steinberg::kResultOk);
+    EXPECT_EQ(presets.mLog, (std::vector<std::string>{"Preset CC Program Change 10 1", "preset 10"}));
+
+    presets.mLog.clear();
+    EXPECT_TRUE(mController->SelectProgramFromMidi(kProgramChange1, 2, 4.0f / 127.0f));
+    EXPECT_FALSE(mController->SelectProgramFromMidi(kProgramChange1, 1, 4.0f / 127.0f)) << "channel 1 selected";
+    EXPECT_FALSE(mController->SelectProgramFromMidi(kCutoff, 0, 4.0f / 127.0f)) << "not a program change";
+    EXPECT_EQ(presets.mLog, (std::vector<std::string>{"Preset CC Program Change 4 1", "preset 4"}));
+    mController->SetPresetManager(nullptr);
+
+    // Without a browser the selection cannot happen; the host hears of the failure.
+    EXPECT_THROW(mController->SelectProgramFromMidi(kProgramChange1, 0, 0.5f), std::runtime_error);
+    JuceVelmoraLib::IPresetManager bare;
+    mController->SetPresetManager(&bare);
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(0, 0), 0.5), Steinberg::kResultFalse);
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(0, 20), 0.5), Steinberg::kResultFalse);
+    mController->SetPresetManager(nullptr);
+}
+
+TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    struct Case
+    {
+        const char* mName;
+        bool mRelative;
+        float mStart;
+        double mValue;
+        float mExpected;
+    };
+    const std::vector<Case> cases = {
+        {"absolute", false, 0.5f, 0.25, 0.25f},
+        {"relative at rest", true, 0.5f, 64.0 / 127.0, 0.5f},
+        {"relative one step up", true, 0.5f, 65.0 / 127.0, 0.5f + 1.0f / 127.0f},
+        {"relative clamped at the bottom", true, 0.25f, 0.0, 0.0f},
+        {"relative clamped at the top", true, 0.75f, 1.0, 1.0f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->SetCCRelative(test.mRelative, 20, 1, false);
+        mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(test.mStart));
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 20), test.mValue), Steinberg::kResultOk);
+        EXPECT_NEAR(mController->GetParamValue(kCutoff), test.mExpected, 1e-6f);
+    }
+
+    // An unassigned pair changes nothing and is no failure.
+    mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(1, 21), 0.9), Steinberg::kResultOk);
+    EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
+}
+
+TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInsteadOfApplied)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
+    mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
+    mController->mLearnActive = true;
+
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.9), Steinberg::kResultOk);
+    EXPECT_EQ(mController->FindAssignmentByCC(40, 3, false).mParamId, kCutoff);
+    EXPECT_FALSE(mController->FindAssignmentByCC(20, 1, false).mFound) << "the parameter's earlier pair moved";
+    EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
+    EXPECT_EQ(Restarts(), std::vector<std::string>{"restart 32"});
+
+    // The same pair again is no new assignment.
+    EXPECT_EQ(mController->setParamNormalized(HelperOf(3, 40), 0.2), Steinberg::kResultOk);
+    EXPECT_EQ(Restarts().size(), 1u);
+    mController->mLearnActive = false;
+}
+
+TEST(MidiRpnValues, FormatZeroIsSignedAroundTheCentreAndFormatOneIsPlain)
+{
+    struct Case
+    {
+        uint16_t mValue;
+        std::optional<float> mSigned;
+    };
+    for (const Case& test : {Case{0, 0.0f}, Case{4096, 0.5f}, Case{8191, 8191.0f / 8192.0f}, Case{8192, -1.0f},
+                             Case{12288, -0.5f}, Case{16383, 16383.0f / 8192.0f - 2.0f}, Case{16384, std::nullopt}})
+        EXPECT_EQ(BaseController::SignedRpnValue(test.mValue), test.mSigned) << test.mValue;
+
+    ParamDescriptor bipolar;
+    bipolar.mMapping.SetRange(-1.0f, 1.0f);
+    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), 0.0f);
+    EXPECT_EQ(BaseController::RpnToNormalised(0, 0, bipolar), 0.5f);
+    EXPECT_EQ(BaseController::RpnToNormalised(0, 16384, bipolar), std::nullopt);
+    EXPECT_EQ(BaseController::RpnToNormalised(1, 16383, bipolar), 1.0f);
+    EXPECT_EQ(BaseController::RpnToNormalised(1, 20000, bipolar), 1.0f) << "capped";
+    EXPECT_EQ(BaseController::RpnToNormalised(2, 0, bipolar), std::nullopt);
+    bipolar.mRpnScaleFactor = 2.0f;
+    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), 0.25f);
+    bipolar.mRpnScaleFactor = 0.0f;
+    EXPECT_EQ(BaseController::RpnToNormalised(0, 8192, bipolar), std::nullopt);
+}
+
+TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
+{
+    ParamId id = 77;
+    ParamValue value(0.3f);
+    EXPECT_FALSE(mController->HandleRpnNrpn(id, value, {7, 8192, false, 0}));
+    EXPECT_EQ(id, 77u);
+}
+
+} // namespace

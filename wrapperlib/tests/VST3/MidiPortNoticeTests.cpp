@@ -1,0 +1,229 @@
+// The notice for a hardware controller's output port that does not open, its retry, and the
+// delayed release of the port.
+
+#include "ControllerTestSupport.h"
+#include "EngineControllerFixture.h"
+
+#include "VST3/IMessagePopup.h"
+#include "VST3/OutputMidiManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// What the fakes saw; shared so that it outlives the controller.
+struct PortLog
+{
+    std::set<std::string> mOpenable;
+    std::vector<std::string> mAttempts;
+    int mReleases = 0;
+};
+
+class FakePort : public IControllerPort
+{
+public:
+    explicit FakePort(std::shared_ptr<PortLog> inLog) : mLog(std::move(inLog)) {}
+    void Release() override { ++mLog->mReleases; }
+    std::shared_ptr<PortLog> mLog;
+};
+
+class FakeFactory : public IMidiOutputPortFactory
+{
+public:
+    explicit FakeFactory(std::shared_ptr<PortLog> inLog) : mLog(std::move(inLog)) {}
+    std::string GetOpenFailureMessage(const std::string& inPortName) const override
+    {
+        return "Please free " + inPortName + ", then click Retry.";
+    }
+    std::unique_ptr<IControllerPort> OpenPort(const std::string& inPortName) const override
+    {
+        mLog->mAttempts.push_back(inPortName);
+        if (mLog->mOpenable.count(inPortName) == 0)
+            return nullptr;
+        return std::make_unique<FakePort>(mLog);
+    }
+    std::shared_ptr<PortLog> mLog;
+};
+
+class PortController : public TestController
+{
+public:
+    using BaseController::mDeferredEditorTasks;
+
+    bool mHasEditor = false;
+    RecordingPopup mPopup;
+
+protected:
+    bool HasMainUIBuilder() const override { return mHasEditor; }
+    IMessagePopup* FindMessagePopup() override { return &mPopup; }
+};
+
+constexpr const char* kController = "PemBrin 3";
+
+class MidiPortNotice : public testing::Test
+{
+protected:
+    MidiPortNotice() { Install(*mController, ControllerDescription::kNoticeOnPortFailure); }
+
+    void Install(PortController& ioController, uint8_t inFlags)
+    {
+        auto manager = std::make_unique<OutputMidiManager>(std::make_unique<FakeFactory>(mLog));
+        manager->AddControllerDescription({kController, inFlags});
+        manager->SetCurrentControllerName(kController);
+        ioController.SetMidiOutputManager(std::move(manager));
+    }
+
+    // Delivers the message thread's work for a while.
+    static void Pump(std::chrono::milliseconds inFor)
+    {
+        PumpMessagesUntil([] { return false; }, inFor);
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    std::shared_ptr<PortLog> mLog = std::make_shared<PortLog>();
+    Steinberg::IPtr<PortController> mController{new PortController(), false};
+};
+
+TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllowIt)
+{
+    struct Case
+    {
+        const char* mName;
+        uint8_t mFlags;
+        int32_t mHostKind;
+        bool mOpens;
+        bool mNotice;
+    };
+    const std::vector<Case> cases = {
+        {"flag 2", 2, 0, false, true},
+        {"flag 2 among others", 7, 3, false, true},
+        {"no flag 2", 5, 0, false, false},
+        {"host kind 7", 2, 7, false, false},
+        {"host kind 11", 2, 11, false, false},
+        {"the port opens", 2, 0, true, false},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        Steinberg::IPtr<PortController> controller{new PortController(), false};
+        Install(*controller, test.mFlags);
+        controller->mHasEditor = true;
+        controller->mHostFamily = test.mHostKind;
+        mLog->mOpenable = test.mOpens ? std::set<std::string>{"Port A"} : std::set<std::string>{};
+        controller->TryOpenMidiPort("Port A");
+        EXPECT_EQ(controller->mPopup.mShown, test.mNotice ? 1 : 0);
+    }
+
+    // Without a MIDI output manager nothing is tried.
+    Steinberg::IPtr<PortController> bare{new PortController(), false};
+    bare->mHasEditor = true;
+    mLog->mAttempts.clear();
+    bare->TryOpenMidiPort("Port A");
+    EXPECT_EQ(bare->mPopup.mShown, 0);
+    EXPECT_TRUE(mLog->mAttempts.empty());
+}
+
+TEST_F(MidiPortNotice, TheNoticeWordsThePortAndOffersRetryAndCancel)
+{
+    mController->mHasEditor = true;
+    mController->TryOpenMidiPort("Port A");
+    const RecordingPopup& popup = mController->mPopup;
+    EXPECT_EQ(popup.mKind, 4);
+    EXPECT_EQ(popup.mTitle, "Information");
+    EXPECT_TRUE(popup.mTextVisible);
+    EXPECT_EQ(popup.mMessages, std::vector<std::string>{"Please free Port A, then click Retry."});
+    EXPECT_EQ(popup.mButtons.at(0).mLabel, "Retry");
+    EXPECT_EQ(popup.mButtons.at(1).mLabel, "Cancel");
+    for (const auto& entry : popup.mButtons)
+    {
+        EXPECT_TRUE(entry.second.mVisible);
+        EXPECT_TRUE(entry.second.mCloses);
+    }
+    EXPECT_TRUE(popup.mButtons.at(1).mAction());
+
+    // The stand-alone application names the port it has open, whatever the factory says.
+    mLog->mOpenable = {"Port B"};
+    mController->TryOpenMidiPort("Port B");
+    mLog->mOpenable.clear();
+    mController->mHostName = "Standalone Velmora";
+    mController->TryOpenMidiPort("Port A");
+    EXPECT_EQ(popup.mMessages.back(), "Couldn't open port Port B.");
+}
+
+TEST_F(MidiPortNotice, FailuresBeforeTheEditorExistsAreShownInOrderWhenItRunsItsQueue)
+{
+    mController->TryOpenMidiPort("Port A");
+    mController->TryOpenMidiPort("Port B");
+    EXPECT_EQ(mController->mPopup.mShown, 0);
+    EXPECT_EQ(mController->mDeferredEditorTasks.size(), 2u);
+
+    mController->mHasEditor = true;
+    mController->RunDeferredEditorTasks();
+    EXPECT_EQ(mController->mPopup.mMessages,
+              (std::vector<std::string>{"Please free Port A, then click Retry.", "Please free Port B, then click Retry."}));
+    EXPECT_EQ(mController->mPopup.mShown, 2);
+}
+
+TEST_F(MidiPortNotice, RetryTriesTheSamePortAgainLaterAndNoticesAgainOnFailure)
+{
+    mController->mHasEditor = true;
+    mController->TryOpenMidiPort("Port A");
+    // The manager's state may change in between; the retry still names the first port.
+    mController->GetMidiOutputManager()->SetCurrentControllerName(kController);
+    mLog->mAttempts.clear();
+
+    EXPECT_TRUE(mController->mPopup.mButtons[0].mAction());
+    EXPECT_TRUE(mLog->mAttempts.empty()) << "not at once";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !mLog->mAttempts.empty(); }, std::chrono::seconds(2)));
+    EXPECT_EQ(mLog->mAttempts, std::vector<std::string>{"Port A"});
+    EXPECT_EQ(mController->mPopup.mShown, 2);
+}
+
+TEST_F(MidiPortNotice, ReleaseLetsGoOfTheOpenPortLater)
+{
+    mController->ReleaseMidiController();
+    Pump(std::chrono::milliseconds(150));
+    EXPECT_EQ(mLog->mReleases, 0) << "no port open";
+
+    mLog->mOpenable = {"Port A"};
+    mController->TryOpenMidiPort("Port A");
+    mController->ReleaseMidiController();
+    EXPECT_EQ(mLog->mReleases, 0) << "not at once";
+    EXPECT_TRUE(PumpMessagesUntil([&] { return mLog->mReleases == 1; }, std::chrono::seconds(2)));
+}
+
+TEST_F(MidiPortNotice, ThreadDelayedCallsDoNothingOnceTheControllerIsGone)
+{
+    mController->mHasEditor = true;
+    mLog->mOpenable = {"Port B"};
+    mController->TryOpenMidiPort("Port B");
+    mLog->mOpenable.clear();
+    mController->TryOpenMidiPort("Port A");
+    const IMessagePopup::ButtonAction retry = mController->mPopup.mButtons[0].mAction;
+    mLog->mAttempts.clear();
+
+    retry();
+    mController->ReleaseMidiController();
+    mController = nullptr;
+    Pump(std::chrono::milliseconds(400));
+    EXPECT_TRUE(mLog->mAttempts.empty());
+    EXPECT_EQ(mLog->mReleases, 0);
+
+    // A popup that outlives the controller: its Retry is harmless.
+    EXPECT_TRUE(retry());
+    Pump(std::chrono::milliseconds(300));
+    EXPECT_TRUE(mLog->mAttempts.empty());
+}
+
+} // namespace
