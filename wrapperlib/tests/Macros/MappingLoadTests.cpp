@@ -32,26 +32,12 @@ std::string StoredBytes(int32_t inTarget)
     return bytes;
 }
 
-// The product's default macros: macro 1 drives Cutoff (range 0.2..0.8) and Resonance, and takes
-// its name from the parameter "Mode" names; macro 2 has no destination.
-std::string MappingFile()
-{
-    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, false);
-    return R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
-           R"(<dest name="Cutoff"/><dest name="Resonance"/></param>)"
-           R"(<param name="PerInstrument" dest_slot="current"><instrument name=")" +
-           product +
-           R"("><dest name="Cutoff"/><defaultmappingmacro>)"
-           R"(<macro name="Bright"><dest name="Cutoff" min="0.2" max="0.8"/><dest name="Resonance"/></macro>)"
-           R"(<macro name="Empty"/></defaultmappingmacro></instrument></param></rootnode>)";
-}
-
 class MappingLoad : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        WriteFile(mFolder / "mapping.pref.xml", MappingFile());
+        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
         mKey = ReadInstrument(mFolder, MacroInstrumentContents(5));
         for (uint32_t slot = 0; slot < 3; ++slot)
             mController.AddInstrument(slot, mKey);

@@ -4,6 +4,7 @@
 
 #include "FakeActionController.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
 #include "VST3/IBaseController.h"
 #include "VelmoraProcessor/ContentLoader.h"
@@ -194,6 +195,20 @@ inline std::string MacroInstrumentContents(int inMacros = 2)
     return R"(<?xml version="1.0"?><rootnode version="1.0.0" quill_bay_params="1">)"
            R"(<processor instance="Synth@KEY@" libname="synth" libpath="."/><vst>)" +
            host + "</vst><internal>" + internal + "</internal></rootnode>";
+}
+
+// The product's default macros: macro 1 drives Cutoff (range 0.2..0.8) and Resonance, and takes
+// its name from the parameter "Mode" names; macro 2 has no destination.
+inline std::string DefaultMacrosMappingFile()
+{
+    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, false);
+    return R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
+           R"(<dest name="Cutoff"/><dest name="Resonance"/></param>)"
+           R"(<param name="PerInstrument" dest_slot="current"><instrument name=")" +
+           product +
+           R"("><dest name="Cutoff"/><defaultmappingmacro>)"
+           R"(<macro name="Bright"><dest name="Cutoff" min="0.2" max="0.8"/><dest name="Resonance"/></macro>)"
+           R"(<macro name="Empty"/></defaultmappingmacro></instrument></param></rootnode>)";
 }
 
 // A preset manager with an undo history on a clock of the test's own.

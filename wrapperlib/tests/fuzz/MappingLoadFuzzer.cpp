@@ -4,7 +4,6 @@
 // live mapping state names a parameter of its own slot or none.
 
 #include "Macros/MappingTestSupport.h"
-#include "Params/InstrumentTable.h"
 
 #include "basictools/CLog.h"
 
@@ -36,24 +35,12 @@ constexpr std::array<std::string_view, 22> kNames = {
     "Min1_0",       "Max1_0",         "MapControllerTab", "HardwareMappingChanged",
 };
 
-std::string MappingFile()
-{
-    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, false);
-    return R"(<?xml version="1.0"?><rootnode><param name="__Mapped__" dest_slot="current">)"
-           R"(<dest name="Cutoff"/><dest name="Resonance"/></param>)"
-           R"(<param name="PerInstrument" dest_slot="current"><instrument name=")" +
-           product +
-           R"("><dest name="Cutoff"/><defaultmappingmacro>)"
-           R"(<macro name="Bright"><dest name="Cutoff" min="0.2" max="0.8"/><dest name="Resonance"/></macro>)"
-           R"(<macro name="Empty"/></defaultmappingmacro></instrument></param></rootnode>)";
-}
-
 // One instrument in three slots, built once: the contents tables are process-wide.
 struct World
 {
     World()
     {
-        WriteFile(mFolder / "mapping.pref.xml", MappingFile());
+        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
         mKey = NewMappingInstrumentKey();
         const std::filesystem::path path = mFolder / "contents.xml";
         std::string text = MacroInstrumentContents(2);
