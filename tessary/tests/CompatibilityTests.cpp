@@ -1,5 +1,6 @@
 #include "VST3/ControllerConstants.h"
 #include "VST3/PluginCompatibility.h"
+#include "VelmoraProcessor/LentUnknown.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -37,13 +38,7 @@ public:
     }
     tresult PLUGIN_API seek(int64, int32, int64*) override { return kNotImplemented; }
     tresult PLUGIN_API tell(int64*) override { return kNotImplemented; }
-    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
-    {
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 1; }
-    uint32 PLUGIN_API release() override { return 1; }
+    VELMORA_LENT_FUNKNOWN
 
     std::string mBytes;
 

@@ -5,6 +5,7 @@
 // MIDI mapping. All room is taken up front, so that the audio thread never allocates.
 
 #include "VST2/Vst2Abi.h"
+#include "VelmoraProcessor/LentUnknown.h"
 
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
@@ -15,22 +16,12 @@
 
 namespace Velmora::WrapperLib::Vst2 {
 
-// FUnknown for objects the wrapper owns and lends for one call: no reference counting.
-#define VELMORA_VST2_LENT_FUNKNOWN                                                                         \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override        \
-    {                                                                                                      \
-        *outObject = nullptr;                                                                              \
-        return Steinberg::kNoInterface;                                                                    \
-    }                                                                                                      \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                           \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
 class FixedEventList final : public Steinberg::Vst::IEventList
 {
 public:
     static constexpr int32_t kCapacity = 1024;
 
-    VELMORA_VST2_LENT_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::int32 PLUGIN_API getEventCount() override { return mCount; }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 inIndex, Steinberg::Vst::Event& outEvent) override;
@@ -48,7 +39,7 @@ class FixedParamQueue final : public Steinberg::Vst::IParamValueQueue
 public:
     static constexpr int32_t kCapacity = 64;
 
-    VELMORA_VST2_LENT_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return mCount; }
@@ -79,7 +70,7 @@ class FixedParameterChanges final : public Steinberg::Vst::IParameterChanges
 public:
     static constexpr int32_t kCapacity = 128;
 
-    VELMORA_VST2_LENT_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return mCount; }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;

@@ -19,7 +19,7 @@ namespace {
 
 struct EveryControllerMapping final : Vst::IMidiMapping
 {
-    VELMORA_VST2_LENT_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
     tresult PLUGIN_API getMidiControllerAssignment(int32, int16 inChannel, Vst::CtrlNumber inNumber,
                                                    Vst::ParamID& outId) override
     {

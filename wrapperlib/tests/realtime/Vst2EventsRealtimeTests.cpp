@@ -20,7 +20,7 @@ namespace {
 // Controller 7 on any channel, pitch bend and channel pressure on channel 0.
 struct Mapping final : Vst::IMidiMapping
 {
-    VELMORA_VST2_LENT_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
     tresult PLUGIN_API getMidiControllerAssignment(int32, int16 inChannel, Vst::CtrlNumber inNumber,
                                                    Vst::ParamID& outId) override
     {

@@ -3,6 +3,8 @@
 // A host's side of one process call, for tests: parameter changes and event lists with room
 // allocated up front (the SDK copy we use has no such classes), and the audio buses of a block.
 
+#include "VelmoraProcessor/LentUnknown.h"
+
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstevents.h"
 #include "pluginterfaces/vst/ivstparameterchanges.h"
@@ -15,22 +17,12 @@
 namespace Velmora::WrapperLib::Testing
 {
 
-// FUnknown as objects owned by the test answer it: no other interfaces, no reference counting.
-#define VELMORA_TEST_FUNKNOWN                                                                              \
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override        \
-    {                                                                                                      \
-        *outObject = nullptr;                                                                              \
-        return Steinberg::kNoInterface;                                                                    \
-    }                                                                                                      \
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }                                           \
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
 class HostParamValueQueue final : public Steinberg::Vst::IParamValueQueue
 {
 public:
     explicit HostParamValueQueue(size_t inCapacity) { mPoints.reserve(inCapacity); }
 
-    VELMORA_TEST_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
     Steinberg::int32 PLUGIN_API getPointCount() override { return static_cast<Steinberg::int32>(mPoints.size()); }
@@ -59,7 +51,7 @@ class HostParameterChanges final : public Steinberg::Vst::IParameterChanges
 public:
     explicit HostParameterChanges(size_t inQueues = 64, size_t inPoints = 64);
 
-    VELMORA_TEST_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::int32 PLUGIN_API getParameterCount() override { return static_cast<Steinberg::int32>(mUsed); }
     Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 inIndex) override;
@@ -80,7 +72,7 @@ class HostEventList final : public Steinberg::Vst::IEventList
 public:
     explicit HostEventList(size_t inCapacity = 2048) { mEvents.reserve(inCapacity); }
 
-    VELMORA_TEST_FUNKNOWN
+    VELMORA_LENT_FUNKNOWN
 
     Steinberg::int32 PLUGIN_API getEventCount() override { return static_cast<Steinberg::int32>(mEvents.size()); }
     Steinberg::tresult PLUGIN_API getEvent(Steinberg::int32 inIndex, Steinberg::Vst::Event& outEvent) override;
