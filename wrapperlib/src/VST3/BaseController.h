@@ -475,6 +475,10 @@ public:
     // Renames the parameter (empty: its descriptor's display name); a host parameter whose title
     // really changed asks the host to re-read the titles, outside loads and state restores.
     void SetParamName(ParamId inId, const std::string& inName);
+    // The title the host shows for a host parameter (empty: its name), as its mapping names it;
+    // look-ups by name still find the name. A title that really changed asks the host to re-read
+    // the titles once the controller is initialised.
+    void SetParamTitle(uint32_t inId, const std::string& inTitle) override;
     void SetParamDefault(ParamId inId, float inValue);
     // The parameter's mapping (host parameters only) and its descriptor's, which later builds of
     // the slot use; an identifier beyond the slots changes the fallback descriptor.

@@ -49,6 +49,17 @@ void BaseController::SetParamName(ParamId inId, const std::string& inName)
         getComponentHandler()->restartComponent(Vst::kParamTitlesChanged);
 }
 
+void BaseController::SetParamTitle(uint32_t inId, const std::string& inTitle)
+{
+    if (inId == kNoParamId || IsInternal(inId))
+        return;
+    auto* parameter = dynamic_cast<VstParam*>(FindParamInCallerSet(inId));
+    if (parameter == nullptr || !parameter->SetTitle(inTitle))
+        return;
+    if (getComponentHandler() != nullptr && IsInitialized())
+        getComponentHandler()->restartComponent(Vst::kParamTitlesChanged);
+}
+
 void BaseController::SetParamDefault(ParamId inId, float inValue)
 {
     if (auto* parameter = dynamic_cast<BaseParameter*>(inId != kNoParamId ? FindParamInCallerSet(inId) : nullptr))

@@ -2,6 +2,9 @@
 
 #include "VST3/Vst3Text.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace Velmora::WrapperLib {
 
 VstParam::VstParam(ParamId inId, bool inHasItems, std::string_view inDisplayName, std::string_view inUnit,
@@ -42,6 +45,17 @@ void VstParam::SetName(std::string_view inName)
     const std::string_view name = inName.empty() ? kUndefinedName : inName;
     BaseParameter::SetName(name);
     SetTitles(name);
+}
+
+bool VstParam::SetTitle(std::string_view inTitle)
+{
+    Steinberg::Vst::String128 title{};
+    CopyToString128(inTitle.empty() ? std::string_view(GetName()) : inTitle, title);
+    if (std::equal(std::begin(title), std::end(title), std::begin(info.title)) &&
+        std::equal(std::begin(title), std::end(title), std::begin(info.shortTitle)))
+        return false;
+    SetTitles(inTitle.empty() ? std::string_view(GetName()) : inTitle);
+    return true;
 }
 
 void VstParam::SetDefault(float inDefault)

@@ -32,6 +32,9 @@ public:
 
     // Also the host's title and short title; an empty name becomes "Undefined".
     void SetName(std::string_view inName) override;
+    // Only the host's title and short title (empty: the name); the name stays what look-ups by
+    // name find. True when the host's title changed.
+    bool SetTitle(std::string_view inTitle);
     // Also the host's default normalised value.
     void SetDefault(float inDefault) override;
     void OnValueSet(const ParamValue& inValue, ParamChangeSource inSource) override;

@@ -91,6 +91,41 @@ TEST_F(ControllerSmallOps, ANewTitleAsksTheHostToRereadTheTitles)
     EXPECT_EQ(mHandler->mCalls.size(), 2u);
 }
 
+// The title a mapping gives a parameter is what the host shows; the name the look-ups by name use
+// stays the parameter's own.
+TEST_F(ControllerSmallOps, AMappingTitleReachesTheHostButLeavesTheName)
+{
+    const auto hostTitles = [&]
+    {
+        Steinberg::Vst::ParameterInfo info{};
+        EXPECT_EQ(mController->getParameterInfo(0, info), Steinberg::kResultOk);
+        return HostText(info.title) + "|" + HostText(info.shortTitle);
+    };
+    mController->SetParamTitle(kCutoff, "A1 Cutoff");
+    mController->SetParamTitle(kCutoff, "A1 Cutoff");
+    EXPECT_EQ(mHandler->mCalls, (std::vector<std::string>{"restart 16"}));
+    EXPECT_EQ(hostTitles(), "A1 Cutoff|A1 Cutoff");
+    uint8_t flag = 0;
+    int32_t items = 0;
+    std::string name;
+    ASSERT_TRUE(mController->GetParamInfo(kCutoff, flag, items, name));
+    EXPECT_EQ(name, "Cutoff");
+
+    // No mapping any more: the name again, told once.
+    mController->SetParamTitle(kCutoff, "");
+    EXPECT_EQ(hostTitles(), "Cutoff|Cutoff");
+    EXPECT_EQ(mHandler->mCalls.size(), 2u);
+
+    // Internal or unknown parameters have no host title; an uninitialised controller tells nobody.
+    for (const ParamId id : {kZoom, ParamId(4711), kNoParamId})
+        mController->SetParamTitle(id, "Scale");
+    EXPECT_EQ(mHandler->mCalls.size(), 2u);
+    mController->mInitialized = 0;
+    mController->SetParamTitle(kCutoff, "B2 Cutoff");
+    EXPECT_EQ(hostTitles(), "B2 Cutoff|B2 Cutoff");
+    EXPECT_EQ(mHandler->mCalls.size(), 2u);
+}
+
 TEST_F(ControllerSmallOps, MpeSettingsFollowTheirParameters)
 {
     struct Case
