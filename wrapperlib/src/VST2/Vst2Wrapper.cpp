@@ -64,8 +64,13 @@ public:
     tresult PLUGIN_API endEdit(Vst::ParamID inId) override { return Edit(Vst2::kHostEndEdit, inId, 0.f); }
     tresult PLUGIN_API restartComponent(int32 inFlags) override
     {
-        const bool io = (inFlags & (Vst::kIoChanged | Vst::kLatencyChanged)) != 0;
-        mWrapper.CallHost(io ? Vst2::kHostIOChanged : Vst2::kHostUpdateDisplay);
+        // Buses or latency: the host re-reads the effect; anything else (titles, values, MIDI
+        // assignments...) is only shown again. A restart of both kinds asks for both.
+        constexpr int32 kIo = Vst::kIoChanged | Vst::kLatencyChanged;
+        if ((inFlags & kIo) != 0)
+            mWrapper.CallHost(Vst2::kHostIOChanged);
+        if ((inFlags & ~kIo) != 0)
+            mWrapper.CallHost(Vst2::kHostUpdateDisplay);
         return kResultOk;
     }
 
@@ -82,6 +87,9 @@ private:
         const int32_t index = mWrapper.IndexOfParam(inId);
         if (index < 0)
             return kInvalidArgument;
+        // A VST2 host never sends the controller's own edits back: the next block takes them.
+        if (inOpcode == Vst2::kHostAutomate)
+            mWrapper.mPendingForBlock[static_cast<size_t>(index)].store(inValue, std::memory_order_release);
         mWrapper.CallHost(inOpcode, index, 0, nullptr, inValue);
         return kResultOk;
     }
@@ -110,7 +118,11 @@ Vst2Wrapper::~Vst2Wrapper()
             SetMains(false);
         if (mNotifier)
             mNotifier->SetVst2Host(nullptr, nullptr);
-        mComponent->terminate();
+        // The context refers to this wrapper: nothing may call it once the wrapper is gone.
+        if (mController)
+            mController->setComponentHandler(nullptr);
+        if (mOwnsComponent)
+            mComponent->terminate();
     }
     mMidiMapping = nullptr;
     mUnitInfo = nullptr;
@@ -133,6 +145,23 @@ Vst2Wrapper* Vst2Wrapper::create(IPluginFactory* inFactory, const TUID inClassId
         wrapper->mOnClosed = nullptr; // the caller undoes what it did before
         return nullptr;
     }
+    return wrapper.release();
+}
+
+Vst2Wrapper* Vst2Wrapper::createOver(Vst::IComponent* inComponent, int32_t inUniqueId, Vst2::HostCallback inHost,
+                                     Identity inIdentity)
+{
+    if (!inComponent || !inHost)
+        return nullptr;
+    std::unique_ptr<Vst2Wrapper> wrapper(new Vst2Wrapper(inHost, {}));
+    wrapper->mIdentity = std::move(inIdentity);
+    wrapper->mEffect.version = wrapper->mIdentity.version;
+    wrapper->mEffect.uniqueID = inUniqueId;
+    wrapper->mOwnsComponent = false;
+    wrapper->mComponent = inComponent;
+    wrapper->mContext = owned(new HostContext(*wrapper));
+    if (!wrapper->Attach() || !wrapper->init())
+        return nullptr;
     return wrapper.release();
 }
 
@@ -159,6 +188,11 @@ bool Vst2Wrapper::Setup(IPluginFactory* inFactory, const TUID inClassId, int32_t
         mComponent = nullptr;
         return false;
     }
+    return Attach();
+}
+
+bool Vst2Wrapper::Attach()
+{
     mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
     mController = FUnknownPtr<Vst::IEditController>(mComponent);
     mUnitInfo = FUnknownPtr<Vst::IUnitInfo>(mComponent);
@@ -218,11 +252,30 @@ bool Vst2Wrapper::init()
             mProgramList = list.id;
             mEffect.numPrograms = std::max(0, list.programCount);
         }
+        // Each list has its unit and each unit its program-change parameter (one per MIDI channel
+        // here): the first list's parameter, else the first program-change parameter there is.
+        Vst::UnitID listUnit = Vst::kNoParentUnitId;
+        for (int32_t i = 0; mProgramList != Vst::kNoProgramListId && i < mUnitInfo->getUnitCount(); ++i)
+        {
+            Vst::UnitInfo unit{};
+            if (mUnitInfo->getUnitInfo(i, unit) == kResultOk && unit.programListId == mProgramList)
+            {
+                listUnit = unit.id;
+                break;
+            }
+        }
         for (int32_t i = 0; mController && i < mEffect.numParams; ++i)
         {
             Vst::ParameterInfo info{};
-            if (mController->getParameterInfo(i, info) == kResultOk && (info.flags & Vst::ParameterInfo::kIsProgramChange))
+            if (mController->getParameterInfo(i, info) != kResultOk || !(info.flags & Vst::ParameterInfo::kIsProgramChange))
+                continue;
+            if (mProgramParam == Vst::kNoParamId)
                 mProgramParam = info.id;
+            if (info.unitId == listUnit)
+            {
+                mProgramParam = info.id;
+                break;
+            }
         }
     }
     // The editor half comes with the editor: until then the effect shows no editor.

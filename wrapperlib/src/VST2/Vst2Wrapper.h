@@ -40,6 +40,11 @@ public:
                                int32_t inUniqueId, Vst2::HostCallback inHost, Identity inIdentity,
                                std::function<void()> inOnClosed = {});
 
+    // The same over a component the caller made, initialised and terminates itself: the wrapper
+    // only drives it and gives it back untouched when the host closes the effect.
+    static Vst2Wrapper* createOver(Steinberg::Vst::IComponent* inComponent, int32_t inUniqueId,
+                                   Vst2::HostCallback inHost, Identity inIdentity);
+
     Vst2::AEffect* GetEffect() noexcept { return &mEffect; }
     bool init();
 
@@ -50,6 +55,7 @@ private:
 
     Vst2Wrapper(Vst2::HostCallback inHost, std::function<void()> inOnClosed);
     bool Setup(Steinberg::IPluginFactory* inFactory, const Steinberg::TUID inClassId, int32_t inUniqueId);
+    bool Attach();
 
     static Vst2Wrapper* From(Vst2::AEffect* inEffect) noexcept;
     static intptr_t Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex, intptr_t inValue,
@@ -80,6 +86,7 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> mUnitInfo;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
     NKSHostNotifier* mNotifier = nullptr;
+    bool mOwnsComponent = true;
     Identity mIdentity;
     std::string mSubCategories;
     std::string mHostProduct;

@@ -93,6 +93,7 @@ public:
     using BaseController::mSlots;
     using BaseController::mTransition;
     using BaseController::panicParamId;
+    using BaseController::mSelectedMidiChannel;
 
     bool mHasBuilder = false;
     RecordingPopup* mPopup = nullptr;

@@ -1,0 +1,204 @@
+// A VST2 host's effect over a controller of the test synth: what the controller tells its host
+// (edits, restarts, titles) reaches the host's callback by index, the controller's own edits reach
+// the next block, and the effect's programs are the first program list's.
+
+#include "VST2/Vst2Wrapper.h"
+
+#include "VST3/EngineControllerFixture.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// What the effect asked of its host, in order (the host's version and product queries left out).
+struct HostCall
+{
+    int32_t mOpcode;
+    int32_t mIndex;
+    float mOption;
+    bool operator==(const HostCall&) const = default;
+};
+std::vector<HostCall> sHostCalls;
+
+intptr_t RecordingHost(Vst2::AEffect*, int32_t inOpcode, int32_t inIndex, intptr_t, void* inPointer, float inOption)
+{
+    if (inOpcode == Vst2::kHostVersion)
+        return Vst2::kVstVersion;
+    if (inOpcode == Vst2::kHostGetProductString)
+    {
+        std::strcpy(static_cast<char*>(inPointer), "Recording Host");
+        return 1;
+    }
+    sHostCalls.push_back({inOpcode, inIndex, inOption});
+    return 0;
+}
+
+// The browser's preset selections.
+class SelectionBrowser final : public Velmora::JuceVelmoraLib::PresetBrowserController
+{
+public:
+    explicit SelectionBrowser(std::vector<int32_t>& ioSelected) : PresetBrowserController("", nullptr, {}), mSelected(ioSelected) {}
+    void SelectPresetAt(int32_t inIndex) override { mSelected.push_back(inIndex); }
+    std::vector<int32_t>& mSelected;
+};
+
+class Vst2Effect : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        sHostCalls.clear();
+        ASSERT_TRUE(mHost.Start());
+        mController.CreateUnits();
+        Vst2Wrapper* wrapper = Vst2Wrapper::createOver(static_cast<Vst::IComponent*>(&mController), 0x54737932,
+                                                       &RecordingHost, {"Test Synth", "Velmora", 1});
+        ASSERT_NE(wrapper, nullptr);
+        mEffect = wrapper->GetEffect();
+        sHostCalls.clear();
+    }
+    void TearDown() override
+    {
+        if (mEffect)
+        {
+            EXPECT_EQ(Call(Vst2::kClose), 1);
+        }
+    }
+
+    intptr_t Call(int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0, void* inPointer = nullptr,
+                  float inOption = 0.f)
+    {
+        return mEffect->dispatcher(mEffect, inOpcode, inIndex, inValue, inPointer, inOption);
+    }
+
+    std::string Text(int32_t inOpcode, int32_t inIndex = 0)
+    {
+        char text[64];
+        std::memset(text, 'x', sizeof(text));
+        EXPECT_EQ(Call(inOpcode, inIndex, 0, text), 1) << "opcode " << inOpcode;
+        return std::string(text, strnlen(text, sizeof(text)));
+    }
+
+    // Resumed at 48 kHz in blocks of at most 512, then one block of 256 samples.
+    void Resume()
+    {
+        ASSERT_EQ(Call(Vst2::kSetSampleRate, 0, 0, nullptr, 48000.f), 1);
+        ASSERT_EQ(Call(Vst2::kSetBlockSize, 0, 512), 1);
+        ASSERT_EQ(Call(Vst2::kMainsChanged, 0, 1), 1);
+    }
+    void Block()
+    {
+        std::vector<std::vector<float>> channels(static_cast<size_t>(mEffect->numInputs + mEffect->numOutputs),
+                                                 std::vector<float>(256));
+        std::vector<float*> pointers;
+        for (auto& channel : channels)
+            pointers.push_back(channel.data());
+        mEffect->processReplacing(mEffect, pointers.data(), pointers.data() + mEffect->numInputs, 256);
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    EngineControllerHost mHost;
+    EngineController& mController = mHost.Controller();
+    Vst2::AEffect* mEffect = nullptr;
+};
+
+// Slot 0's host parameters are the container's first entries: identifier and index agree.
+TEST_F(Vst2Effect, TheControllersEditsReachTheHostByIndexAndTheNextBlock)
+{
+    ASSERT_NO_FATAL_FAILURE(Resume());
+    const ParamId volume = EngineControllerHost::Id("Volume");
+    const auto index = static_cast<int32_t>(volume);
+    ParamValue value(0.25f);
+    ASSERT_TRUE(mController.SetParamValue(ChangeSource::kEditWithoutGesture, volume, value));
+    EXPECT_EQ(sHostCalls, (std::vector<HostCall>{{Vst2::kHostBeginEdit, index, 0.f},
+                                                 {Vst2::kHostAutomate, index, 0.25f},
+                                                 {Vst2::kHostEndEdit, index, 0.f}}));
+    EXPECT_FLOAT_EQ(mEffect->getParameter(mEffect, index), 0.25f);
+
+    // A VST2 host does not send the edit back: the effect hands it to the engine itself.
+    mHost.Hooks().mLastParamId = 0xFFFFFFFFu;
+    Block();
+    EXPECT_EQ(mHost.Hooks().mLastParamId.load(), Velmora::TestEngine::kVolume);
+    EXPECT_FLOAT_EQ(mHost.Hooks().mLastParamValue.load(), 0.25f);
+
+    // An edit of a parameter the host cannot see stays with the controller.
+    sHostCalls.clear();
+    EXPECT_EQ(mController.getComponentHandler()->beginEdit(kInternalParamBit | 1), kInvalidArgument);
+    EXPECT_TRUE(sHostCalls.empty());
+}
+
+TEST_F(Vst2Effect, RestartsBecomeADisplayUpdateOrAnIoChange)
+{
+    struct Row
+    {
+        int32 mFlags;
+        std::vector<HostCall> mCalls;
+    };
+    const HostCall display{Vst2::kHostUpdateDisplay, 0, 0.f};
+    const HostCall io{Vst2::kHostIOChanged, 0, 0.f};
+    const Row rows[] = {
+        {Vst::kParamTitlesChanged, {display}},
+        {Vst::kParamValuesChanged, {display}},
+        {Vst::kMidiCCAssignmentChanged, {display}},
+        {Vst::kLatencyChanged, {io}},
+        {Vst::kIoChanged, {io}},
+        {Vst::kIoChanged | Vst::kParamValuesChanged, {io, display}},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.mFlags);
+        sHostCalls.clear();
+        EXPECT_EQ(mController.getComponentHandler()->restartComponent(row.mFlags), kResultOk);
+        EXPECT_EQ(sHostCalls, row.mCalls);
+    }
+}
+
+// The title a mapping gives a parameter is the name a VST2 host reads, and the host is told to
+// show it.
+TEST_F(Vst2Effect, AMappingTitleIsTheParametersNameForTheHost)
+{
+    const ParamId cutoff = EngineControllerHost::Id("Cutoff");
+    const auto index = static_cast<int32_t>(cutoff);
+    EXPECT_EQ(Text(Vst2::kGetParamName, index), "Cutoff");
+    mController.SetParamTitle(cutoff, "M1 Cut");
+    EXPECT_EQ(sHostCalls, (std::vector<HostCall>{{Vst2::kHostUpdateDisplay, 0, 0.f}}));
+    EXPECT_EQ(Text(Vst2::kGetParamName, index), "M1 Cut");
+    // The host's field holds 8 bytes with the NUL.
+    mController.SetParamTitle(cutoff, "Macro 1 Cutoff");
+    EXPECT_EQ(Text(Vst2::kGetParamName, index), "Macro 1");
+}
+
+// The effect's programs are the first list's (MIDI channel 1): choosing one is a program change
+// on that channel, which a controller listening to channel 1 alone still takes.
+TEST_F(Vst2Effect, ProgramsAreTheFirstListsAndSelectOnItsChannel)
+{
+    std::vector<int32_t> selected;
+    Velmora::JuceVelmoraLib::IPresetManager presets;
+    presets.SetPresetBrowserController(std::make_unique<SelectionBrowser>(selected));
+    mController.SetPresetManager(&presets);
+    mController.mSelectedMidiChannel = 1;
+
+    EXPECT_EQ(mEffect->numPrograms, 128);
+    EXPECT_EQ(Text(Vst2::kGetProgramNameIndexed, 0), "ProgramChange 1");
+    EXPECT_EQ(Text(Vst2::kGetProgramNameIndexed, 127), "ProgramChange 128");
+    EXPECT_EQ(Call(Vst2::kSetProgram, 0, 5), 1);
+    EXPECT_EQ(Call(Vst2::kGetProgram), 5);
+    EXPECT_EQ(Text(Vst2::kGetProgramName), "ProgramChange 6");
+    EXPECT_EQ(selected, (std::vector<int32_t>{5}));
+    EXPECT_EQ(Call(Vst2::kSetProgram, 0, 127), 1);
+    EXPECT_EQ(selected, (std::vector<int32_t>{5, 127}));
+    mController.SetPresetManager(nullptr);
+}
+
+} // namespace
