@@ -145,4 +145,35 @@ void ConvertEvents(const VstEvents* inEvents, int32_t inBlockSize, Vst::IMidiMap
     }
 }
 
+MidiMappingTable::MidiMappingTable() noexcept
+{
+    for (auto& id : mIds)
+        id.store(Vst::kNoParamId, std::memory_order_relaxed);
+}
+
+void MidiMappingTable::Refresh(Vst::IMidiMapping* inSource)
+{
+    for (int32_t channel = 0; channel < kChannels; ++channel)
+        for (int32_t number = 0; number < Vst::kCountCtrlNumber; ++number)
+        {
+            Vst::ParamID id = Vst::kNoParamId;
+            if (!inSource || inSource->getMidiControllerAssignment(0, static_cast<int16>(channel),
+                                                                   static_cast<Vst::CtrlNumber>(number), id) != kResultOk)
+                id = Vst::kNoParamId;
+            mIds[static_cast<size_t>(channel * Vst::kCountCtrlNumber + number)].store(id, std::memory_order_relaxed);
+        }
+}
+
+tresult PLUGIN_API MidiMappingTable::getMidiControllerAssignment(int32 inBusIndex, int16 inChannel,
+                                                                 Vst::CtrlNumber inNumber, Vst::ParamID& outId)
+{
+    if (inBusIndex != 0 || inChannel < 0 || inChannel >= kChannels || inNumber < 0 || inNumber >= Vst::kCountCtrlNumber)
+        return kResultFalse;
+    const Vst::ParamID id = mIds[static_cast<size_t>(inChannel * Vst::kCountCtrlNumber + inNumber)].load(std::memory_order_relaxed);
+    if (id == Vst::kNoParamId)
+        return kResultFalse;
+    outId = id;
+    return kResultOk;
+}
+
 } // namespace Velmora::WrapperLib::Vst2

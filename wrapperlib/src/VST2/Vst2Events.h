@@ -13,6 +13,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <array>
+#include <atomic>
 
 namespace Velmora::WrapperLib::Vst2 {
 
@@ -83,6 +84,29 @@ public:
 private:
     std::array<FixedParamQueue, kCapacity> mQueues{};
     int32_t mCount = 0;
+};
+
+// The controller's MIDI mapping as a table the audio thread reads. The mapping interface is a
+// message-thread call (the controller's takes locks), so the table is filled there whenever the
+// assignments may have changed, as a VST3 host caches them, and read on the audio thread without
+// locks. Only bus 0 is mapped.
+class MidiMappingTable final : public Steinberg::Vst::IMidiMapping
+{
+public:
+    static constexpr int32_t kChannels = 16;
+
+    MidiMappingTable() noexcept;
+
+    VELMORA_LENT_FUNKNOWN
+
+    // Message thread: asks inSource for every channel and controller (null: nothing is mapped).
+    void Refresh(Steinberg::Vst::IMidiMapping* inSource);
+    Steinberg::tresult PLUGIN_API getMidiControllerAssignment(Steinberg::int32 inBusIndex, Steinberg::int16 inChannel,
+                                                              Steinberg::Vst::CtrlNumber inNumber,
+                                                              Steinberg::Vst::ParamID& outId) override;
+
+private:
+    std::array<std::atomic<Steinberg::Vst::ParamID>, kChannels * Steinberg::Vst::kCountCtrlNumber> mIds;
 };
 
 // Appends the block's events to the lists. Events that are not MIDI, sizes that do not fit their

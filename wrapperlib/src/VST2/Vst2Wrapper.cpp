@@ -69,6 +69,8 @@ public:
         constexpr int32 kIo = Vst::kIoChanged | Vst::kLatencyChanged;
         if ((inFlags & kIo) != 0)
             mWrapper.CallHost(Vst2::kHostIOChanged);
+        if ((inFlags & Vst::kMidiCCAssignmentChanged) != 0)
+            mWrapper.mMidiTable.Refresh(mWrapper.mMidiMapping);
         if ((inFlags & ~kIo) != 0)
             mWrapper.CallHost(Vst2::kHostUpdateDisplay);
         return kResultOk;
@@ -197,6 +199,7 @@ bool Vst2Wrapper::Attach()
     mController = FUnknownPtr<Vst::IEditController>(mComponent);
     mUnitInfo = FUnknownPtr<Vst::IUnitInfo>(mComponent);
     mMidiMapping = FUnknownPtr<Vst::IMidiMapping>(mComponent);
+    mMidiTable.Refresh(mMidiMapping);
     if (!mProcessor)
         return false;
     if (mController)
@@ -314,7 +317,7 @@ intptr_t Vst2Wrapper::Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_
         const auto* events = static_cast<const Vst2::VstEvents*>(inPointer);
         if (!events || events->numEvents < 0)
             return 0;
-        Vst2::ConvertEvents(events, wrapper->mMaxBlock, wrapper->mMidiMapping, wrapper->mEvents, wrapper->mChanges);
+        Vst2::ConvertEvents(events, wrapper->mMaxBlock, &wrapper->mMidiTable, wrapper->mEvents, wrapper->mChanges);
         return 1;
     }
     if (inOpcode == Vst2::kClose)
@@ -442,6 +445,7 @@ void Vst2Wrapper::SetMains(bool inOn)
         return;
     if (inOn)
     {
+        mMidiTable.Refresh(mMidiMapping);
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, mMaxBlock, mSampleRate};
         mProcessor->setupProcessing(setup);
         mComponent->setActive(true);
@@ -569,7 +573,11 @@ intptr_t Vst2Wrapper::SetChunk(const void* inData, intptr_t inSize)
     int32 written = 0;
     stream->write(const_cast<void*>(inData), static_cast<int32>(inSize), &written);
     stream->seek(0, IBStream::kIBSeekSet, nullptr);
-    return mComponent->setState(stream) == kResultOk ? 1 : 0;
+    if (mComponent->setState(stream) != kResultOk)
+        return 0;
+    // A state brings its own MIDI assignments.
+    mMidiTable.Refresh(mMidiMapping);
+    return 1;
 }
 
 void Vst2Wrapper::SetProgram(int32_t inProgram)

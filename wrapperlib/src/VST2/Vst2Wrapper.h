@@ -106,6 +106,8 @@ private:
     bool mProcessing = false;
     std::vector<Steinberg::Vst::AudioBusBuffers> mInputBuses;
     std::vector<Steinberg::Vst::AudioBusBuffers> mOutputBuses;
+    // What the audio thread maps controllers through; refreshed on the message thread.
+    Vst2::MidiMappingTable mMidiTable;
     Vst2::FixedEventList mEvents;
     Vst2::FixedParameterChanges mChanges;
     std::vector<char> mChunk;

@@ -135,6 +135,35 @@ TEST(Vst2EventsRealtime, NotesAndControllersConvertWithoutAllocatingLockingOrWri
                                                        Point{102, 70, 1.0}));
 }
 
+// The audio thread maps controllers through a table filled from the mapping beforehand.
+TEST(Vst2EventsRealtime, TheTableOfAMappingMapsAsTheMappingDoesWithoutLocks)
+{
+    Mapping mapping;
+    MidiMappingTable table;
+    table.Refresh(&mapping);
+    std::vector<VstMidiEvent> midi = {Midi(40, 0xB5, 7, 127), Midi(50, 0xB0, 8, 127), Midi(60, 0xE0, 0, 64),
+                                      Midi(70, 0xD0, 127, 0), Midi(80, 0xE1, 0, 64)};
+    std::vector<uint8_t> storage;
+    VstEvents* events = Block(midi, {}, storage);
+    FixedEventList list;
+    FixedParameterChanges changes;
+    GuardCounts counts;
+    RunGuarded(counts, [&] { ConvertEvents(events, 512, &table, list, changes); });
+    EXPECT_EQ(counts.mAllocations + counts.mLocks + counts.mWrites, 0u);
+    EXPECT_THAT(Points(changes), testing::ElementsAre(Point{100, 40, 1.0}, Point{101, 60, 8192 / 16383.0},
+                                                       Point{102, 70, 1.0}));
+
+    // Other buses and numbers out of range are never mapped; a table without a mapping maps nothing.
+    Vst::ParamID id = 0;
+    EXPECT_EQ(table.getMidiControllerAssignment(1, 5, 7, id), kResultFalse);
+    EXPECT_EQ(table.getMidiControllerAssignment(0, 16, 7, id), kResultFalse);
+    EXPECT_EQ(table.getMidiControllerAssignment(0, 5, Vst::kCountCtrlNumber, id), kResultFalse);
+    EXPECT_EQ(table.getMidiControllerAssignment(0, 5, 7, id), kResultOk);
+    EXPECT_EQ(id, 100u);
+    table.Refresh(nullptr);
+    EXPECT_EQ(table.getMidiControllerAssignment(0, 5, 7, id), kResultFalse);
+}
+
 TEST(Vst2EventsRealtime, FullListsDropWhatDoesNotFitAndNoMappingDropsControllers)
 {
     std::vector<VstMidiEvent> midi(FixedEventList::kCapacity + 10, Midi(0, 0x90, 60, 100));
