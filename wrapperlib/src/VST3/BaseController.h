@@ -12,6 +12,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
+#include "VST3/MidiAssignmentsView.h"
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
@@ -634,9 +635,9 @@ public:
     void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
-    // None until the MIDI assignments and the MIDI output are joined to the bridge; the macros
-    // answer from the mapping manager's published snapshot.
-    IMidiAssignments* GetMidiAssignments() noexcept override { return nullptr; }
+    // The MIDI assignments answer from the MIDI core's published look-up and the macros from the
+    // mapping manager's snapshot; the MIDI output is not joined to the bridge yet.
+    IMidiAssignments* GetMidiAssignments() noexcept override { return &mMidiAssignmentsView; }
     IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
     IOutputMidiManager* GetOutputMidiManager() noexcept override { return nullptr; }
 
@@ -963,6 +964,7 @@ public:
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
     MidiRPN mMidiRpn;
+    MidiAssignmentsView mMidiAssignmentsView{*this};
     // Detents of the accelerated encoder in the current direction.
     int32_t mAcceleratedDetents = 0;
 

@@ -508,6 +508,24 @@ TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
 }
 
+// The audio path reads the same assignments the host's mapping and learn change.
+TEST_F(MidiControl, TheAudioPathSeesTheControllersAssignments)
+{
+    IMidiAssignments* audio = mController->GetMidiAssignments();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetCCRange(20, 1, false, 0.0f, 0.5f);
+    const CCAssignment assignment = audio->FindAssignmentByCC(20, 1);
+    EXPECT_TRUE(assignment.mEnabled);
+    EXPECT_EQ(assignment.mTarget, kCutoff);
+    EXPECT_NEAR(assignment.mMax, 0.5f, 1.0f / 127.0f);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, -1, -1, false, false));
+    EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled) << "a removed pair drives nothing";
+}
+
 TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInsteadOfApplied)
 {
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
