@@ -11,6 +11,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <chrono>
+#include <cmath>
 #include <dlfcn.h>
 #include <cstdlib>
 #include <iomanip>
@@ -251,6 +252,51 @@ void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
     instance->releaseResources();
 }
 
+// The built-in phrase's control change reaches "Cutoff" through the host's MIDI mapping: the
+// parameter takes the controller's value and the render differs from the notes alone.
+void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSequence)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    auto mapped = ioSession.Create(" (MIDI mapping)");
+    if (mapped == nullptr)
+        return;
+    juce::AudioProcessorParameter* cutoff = FindParameter(*mapped, "Cutoff");
+    if (cutoff == nullptr)
+    {
+        report.Fail("midi mapping", "the instrument has no \"Cutoff\" parameter");
+        return;
+    }
+    const RenderResult withController =
+        Render(*mapped, inSequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    // Saving hands the host's queued parameter changes to the edit controller, as a host does
+    // before it stores a session.
+    juce::MemoryBlock state;
+    mapped->getStateInformation(state);
+    const float value = cutoff->getValue();
+    mapped->releaseResources();
+    mapped.reset();
+
+    auto plain = ioSession.Create(" (notes only)");
+    if (plain == nullptr)
+        return;
+    const RenderResult notes =
+        Render(*plain, NotesOnly(inSequence), options.mSampleRate, options.mBlockSize, options.mTailSeconds);
+    plain->releaseResources();
+
+    const float wanted = static_cast<float>(kCutoffControllerValue) / 127.0f;
+    const bool changed = !BitIdentical(withController.mAudio, notes.mAudio);
+    std::ostringstream seen;
+    seen << "CC " << kCutoffController << " = " << kCutoffControllerValue << " set \"Cutoff\" to " << value
+         << (changed ? " and changed the render" : " and left the render as the notes' alone");
+    if (std::abs(value - wanted) > 1.0e-3f)
+        report.Fail("midi mapping", seen.str() + "; want " + std::to_string(wanted) + " and a changed render");
+    else if (!changed)
+        report.Fail("midi mapping", seen.str());
+    else
+        report.Pass("midi mapping", seen.str());
+}
+
 bool Play(Session& ioSession, const std::string& inOutWav)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -289,6 +335,8 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     report.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
     if (options.Expects("sound"))
         CheckProbe(ioSession, sequence);
+    if (options.Expects("midi") && options.mMidiFile.empty())
+        CheckMidiMapping(ioSession, sequence);
     return sound;
 }
 
@@ -296,7 +344,8 @@ bool RoundTrip(Session& ioSession)
 {
     const HostOptions& options = ioSession.mOptions;
     Report& report = ioSession.mReport;
-    const juce::MidiMessageSequence sequence = BuiltInPhrase();
+    // The notes alone: the phrase's control change would move "Cutoff" behind the values set here.
+    const juce::MidiMessageSequence sequence = NotesOnly(BuiltInPhrase());
     static const char* const kNames[] = {"Volume", "Wave", "Cutoff"};
 
     auto first = ioSession.Create(" (first)");

@@ -12,7 +12,7 @@ namespace VelmoraHost {
 namespace {
 
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run"};
-const std::set<std::string> kExpectations = {"buses", "sound", "state"};
+const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi"};
 
 template <typename T>
 bool ParseNumber(const std::string& inText, T& outValue)
@@ -31,7 +31,7 @@ std::string HostUsage()
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
-           "         --expect buses,sound,state (checks that need the plug-in's later features)\n";
+           "         --expect buses,sound,state,midi (checks that need the plug-in's later features)\n";
 }
 
 bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOptions, std::string& outError)
@@ -95,7 +95,7 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound and state, not: " + item;
+                    outError = "--expect knows buses, sound, state and midi, not: " + item;
                     return false;
                 }
                 options.mExpect.insert(item);

@@ -15,7 +15,8 @@ struct HostOptions
     double mSampleRate = 48000.0;
     int mBlockSize = 512;
     double mTailSeconds = 1.0;
-    // Checks that only hold once the plug-in has the matching feature: "buses", "sound", "state".
+    // Checks that only hold once the plug-in has the matching feature: "buses", "sound", "state",
+    // "midi" (the built-in phrase's control change moves "Cutoff").
     std::set<std::string> mExpect;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }

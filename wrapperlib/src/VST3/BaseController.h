@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Macros/ParamMappingMgr.h"
+#include "MidiOut/MidiRPN.h"
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
@@ -11,6 +12,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
+#include "VST3/MidiAssignmentsView.h"
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
@@ -637,9 +639,9 @@ public:
     void UpdateParamsFromEngineStreams() override { UpdateFromEngineOutputs(); }
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
-    // None until the MIDI assignments and the MIDI output are joined to the bridge; the macros
-    // answer from the mapping manager's published snapshot.
-    IMidiAssignments* GetMidiAssignments() noexcept override { return nullptr; }
+    // The MIDI assignments answer from the MIDI core's published look-up and the macros from the
+    // mapping manager's snapshot; the MIDI output is not joined to the bridge yet.
+    IMidiAssignments* GetMidiAssignments() noexcept override { return &mMidiAssignmentsView; }
     IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
     IOutputMidiManager* GetOutputMidiManager() noexcept override { return nullptr; }
 
@@ -913,14 +915,7 @@ public:
     bool SelectProgramFromMidi(ParamId inId, int32_t inSelectedChannel, float inValue);
     // While learning with a parameter selected, gives it the pair (taking it from any other).
     void LearnAssignment(int inCC, int inChannel);
-    // A complete RPN or NRPN message.
-    struct RpnMessage
-    {
-        uint16_t mNumber = 0;
-        uint16_t mValue = 0;
-        bool mNrpn = false;
-        int32_t mChannel = 0;
-    };
+    using RpnMessage = WrapperLib::RpnMessage;
     // The fallback configuration's parameter of the message and its value in the MIDI output's RPN
     // format; false when unassigned or the value does not convert.
     bool HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const RpnMessage& inMessage);
@@ -931,6 +926,33 @@ public:
     // not convert.
     static std::optional<float> RpnToNormalised(int32_t inFormat, uint16_t inValue,
                                                 const ParamDescriptor& inDescriptor) noexcept;
+    // The user selected a parameter (editor click or hardware): the macro assign toggle, then MIDI
+    // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
+    // Internal parameters cannot be learned (logged, nothing changes).
+    void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch);
+    // Both also hand the current configuration to the MIDI output manager.
+    void NotifyConfigChanged() override;
+    void NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback, float inMin,
+                                 float inMax) override;
+    // Edits of an assignment mark the configuration modified before they change it.
+    void SetCCRelative(bool inRelative, int inCC, int inChannel, bool inFallback) override;
+    void SetCCRange(int inCC, int inChannel, bool inFallback, float inMin, float inMax) override;
+    bool SetCCEditable(bool inValue, int inCC, int inChannel, bool inFallback) override;
+    bool SetCCNonExclusive(bool inValue, int inCC, int inChannel, bool inFallback) override;
+    // A host change of the parameter: its helpers forget the hardware position (-1).
+    void ResetMidiHelpersOf(ParamId inId);
+
+    //--- The hardware controller's input conversions (message thread).
+    // A relative encoder's step: generic controllers by the direction from the last value, others
+    // around 64/127 (the control is re-centred, and the step accelerated).
+    int32_t RelativeEncoderStep(ParamId inControl, float inValue);
+    // The step's sign; the "PemBrin mkII" gives one step for five detents in one direction.
+    int32_t AccelerateStep(int32_t inStep);
+    // Moves the parameter by (steps + fraction) / 127, at least one item, clamped to 0..1.
+    void IncrementParamFromEncoder(ParamId inId, int32_t inSteps, float inFraction);
+    // The "DrovaNex" buttons in host code 10 (GetHostName) are momentary: a press flips the
+    // parameter's toggle, which is returned (0 or 1); other controllers and hosts keep the value.
+    static float ToggleFromMomentary(std::string_view inController, uint32_t inHostCode, ParamId inId, float inValue);
 
     //--- The hardware controller's output port (message thread).
     // Opens the port; when it fails and the current controller's description asks for it (in a
@@ -945,6 +967,10 @@ public:
 
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);
+    MidiRPN mMidiRpn;
+    MidiAssignmentsView mMidiAssignmentsView{*this};
+    // Detents of the accelerated encoder in the current direction.
+    int32_t mAcceleratedDetents = 0;
 
 public:
 

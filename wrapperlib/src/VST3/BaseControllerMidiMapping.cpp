@@ -170,6 +170,19 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
     const bool rpnPart = IsRpnController(controller);
     VLOG("midi", rpnPart ? CLog::kDebug : CLog::kInfo, "setParamNormalized: midi cc ", controller, " chan ", channel,
          " val ", inValue);
+    if (rpnPart)
+    {
+        const auto byte = static_cast<int>(std::lround(inValue * 127.0f));
+        if (const std::optional<RpnMessage> message = mMidiRpn.ProcessControlChange(controller, byte, channel))
+        {
+            ParamId target = kNoParamId;
+            ParamValue value;
+            if (!HandleRpnNrpn(target, value, *message))
+                return kResultFalse;
+            SetParamValue(ChangeSource::kRpnNrpn, target, value);
+            return kResultOk;
+        }
+    }
 
     if (controller == kBankSelectLsb || controller == kBankSelectMsb)
     {

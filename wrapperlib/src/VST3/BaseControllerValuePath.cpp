@@ -292,6 +292,7 @@ tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::Pa
                                  return SetMidiHelperNormalized(inId, value);
                              if (SelectProgramFromMidi(inId, mSelectedMidiChannel, value))
                                  return kResultOk;
+                             ResetMidiHelpersOf(inId);
                              if (GetParamValue(inId) == value)
                              {
                                  VLOG("parameters", CLog::kInfo, " setParamNormalized ", inId,

@@ -138,4 +138,9 @@ const ControllerDescription* OutputMidiManager::FindController(const std::string
     return found != mControllerDescriptions.end() ? &*found : nullptr;
 }
 
+void OutputMidiManager::HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inConfig, int /*inCC*/)
+{
+    mMidiConfig = inConfig;
+}
+
 } // namespace Velmora::WrapperLib

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jucevelmoralib/src/Midi/MidiConfig.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -59,6 +61,17 @@ public:
     using DeviceLister = std::function<std::vector<std::string>()>;
 
     explicit OutputMidiManager(std::unique_ptr<IMidiOutputPortFactory> inFactory = nullptr);
+    virtual ~OutputMidiManager() = default;
+    OutputMidiManager(const OutputMidiManager&) = delete;
+    OutputMidiManager& operator=(const OutputMidiManager&) = delete;
+
+    // The assignment manager's current configuration after a change; inCC is the controller whose
+    // assignment changed, -1 when the whole configuration did. Kept for the controller's items.
+    virtual void HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inConfig, int inCC);
+    const JuceVelmoraLib::MidiConfig& GetMidiConfig() const noexcept { return mMidiConfig; }
+    // Resends the connected controller's state (its lights show the learn mode). No controller
+    // items are described yet, so there is nothing to send.
+    virtual void RefreshController() {}
 
     // Lists the matching devices, logging "Device found : " and each name.
     std::vector<std::string> ScanDevices() const;
@@ -101,6 +114,7 @@ private:
     std::string mCurrentOutputPortName;
     std::unique_ptr<IControllerPort> mControllerPort;
     std::vector<ControllerDescription> mControllerDescriptions;
+    JuceVelmoraLib::MidiConfig mMidiConfig;
 };
 
 } // namespace Velmora::WrapperLib

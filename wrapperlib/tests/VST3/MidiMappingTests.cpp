@@ -3,6 +3,8 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -229,9 +232,12 @@ constexpr uint32_t kLearning = 9353;
 constexpr ParamId kAssign = kInternalParamBit | 0;
 constexpr ParamId kSelected = kInternalParamBit | 1;
 constexpr ParamId kChanged = kInternalParamBit | 2;
+constexpr ParamId kVoiceMemory = kInternalParamBit | 3;
 constexpr ParamId kProgramChange1 = 2;
-// The helpers need no parameters of their own to be routed.
-constexpr uint32_t kLearningHelpers = 100;
+constexpr ParamId kWaveform = 3;
+constexpr ParamId kNotLearnable = 4;
+// Only the first helper has a parameter: the others need none to be routed.
+constexpr uint32_t kLearningHelpers = 5;
 
 Steinberg::Vst::ParamID HelperOf(int inChannel, int inController)
 {
@@ -292,6 +298,10 @@ protected:
                              TestParam::Internal("ParamIdMidiAssignmentChanged").Default(ParamValue(nullptr, 24)),
                              TestParam::Host("VST_ProgramChange_0").HostFlags(HostFlag::kIsProgramChange),
                              TestParam::Host("VST_ProgramChange_1").HostFlags(HostFlag::kIsProgramChange),
+                             TestParam::Host("Waveform").Items(4),
+                             TestParam::Host("Not Learnable").Behaviour(BehaviourFlag::kSavedInState),
+                             TestParam::Host("Helper 0 0").Default(-1.0f),
+                             TestParam::Internal("Voice Memory"),
                          });
         auto& set = *InstrumentParamDescArray::GetInstance().Find(kLearning);
         set.SetFirstMidiCcHelperIndex(kLearningHelpers);
@@ -498,6 +508,24 @@ TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
     EXPECT_EQ(mController->GetParamValue(kCutoff), 0.5f);
 }
 
+// The audio path reads the same assignments the host's mapping and learn change.
+TEST_F(MidiControl, TheAudioPathSeesTheControllersAssignments)
+{
+    IMidiAssignments* audio = mController->GetMidiAssignments();
+    ASSERT_NE(audio, nullptr);
+    EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    mController->SetCCRange(20, 1, false, 0.0f, 0.5f);
+    const CCAssignment assignment = audio->FindAssignmentByCC(20, 1);
+    EXPECT_TRUE(assignment.mEnabled);
+    EXPECT_EQ(assignment.mTarget, kCutoff);
+    EXPECT_NEAR(assignment.mMax, 0.5f, 1.0f / 127.0f);
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, -1, -1, false, false));
+    EXPECT_FALSE(audio->FindAssignmentByCC(20, 1).mEnabled) << "a removed pair drives nothing";
+}
+
 TEST_F(MidiControl, WhileLearningAMovedControllerIsAssignedToTheSelectionInsteadOfApplied)
 {
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
@@ -548,6 +576,280 @@ TEST_F(MidiControl, AnUnassignedRpnFindsNoParameter)
     ParamValue value(0.3f);
     EXPECT_FALSE(mController->HandleRpnNrpn(id, value, {7, 8192, false, 0}));
     EXPECT_EQ(id, 77u);
+}
+
+// --- RPN/NRPN through the helpers -----------------------------------------------------------------
+
+TEST_F(MidiControl, RpnPartsReachTheirParameterOnlyAsAWholeMessage)
+{
+    JuceVelmoraLib::MidiConfig layout;
+    layout.mName = "Layout";
+    layout.mFactory = true;
+    JuceVelmoraLib::NrpnAssignment cutoff;
+    cutoff.mParamId = kCutoff;
+    layout.AssignNrpn(7, 1, JuceVelmoraLib::AssignmentKind::kRpn, cutoff);
+    mController->StoreMidiConfig({"Layout", true}, layout, true);
+    mController->SetCurrentFallbackMidiConfigName("Layout");
+    mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.5f));
+
+    struct Step
+    {
+        int mController;
+        int mByte;
+        Steinberg::tresult mResult;
+        float mCutoff;
+    };
+    const std::vector<Step> steps = {
+        {101, 0, Steinberg::kResultOk, 0.5f}, {100, 7, Steinberg::kResultOk, 0.5f},
+        {6, 10, Steinberg::kResultOk, 0.5f},  {38, 5, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        // A message for a number nobody holds is a failure the host hears of.
+        {100, 8, Steinberg::kResultOk, 1285.0f / 16383.0f}, {101, 0, Steinberg::kResultOk, 1285.0f / 16383.0f},
+        {6, 1, Steinberg::kResultOk, 1285.0f / 16383.0f},   {38, 0, Steinberg::kResultFalse, 1285.0f / 16383.0f},
+    };
+    for (size_t at = 0; at < steps.size(); ++at)
+    {
+        const Step& step = steps[at];
+        SCOPED_TRACE("step " + std::to_string(at));
+        EXPECT_EQ(mController->setParamNormalized(HelperOf(1, step.mController), step.mByte / 127.0), step.mResult);
+        EXPECT_FLOAT_EQ(mController->GetParamValue(kCutoff), step.mCutoff);
+    }
+}
+
+// --- A host change, the assignment edits and the hand-over to the MIDI output ----------------------
+
+TEST_F(MidiControl, AHostChangeMakesTheParametersHelpersForgetTheHardwarePosition)
+{
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 0, 0, false, false));
+    mController->SetParamValue(ChangeSource::kController, kLearningHelpers, ParamValue(0.7f));
+
+    EXPECT_EQ(mController->setParamNormalized(kWaveform, 0.25), Steinberg::kResultOk);
+    EXPECT_EQ(mController->GetParamValue(kLearningHelpers), 0.7f) << "another parameter's change";
+
+    EXPECT_EQ(mController->setParamNormalized(kCutoff, 0.25), Steinberg::kResultOk);
+    EXPECT_EQ(mController->GetParamValue(kLearningHelpers), -1.0f);
+    EXPECT_EQ(mController->GetParamValue(kCutoff), 0.25f);
+}
+
+TEST_F(MidiControl, EveryAssignmentEditMarksTheConfigurationModifiedFirst)
+{
+    struct Case
+    {
+        const char* mName;
+        std::function<void(BaseController&)> mEdit;
+    };
+    const std::vector<Case> cases = {
+        {"relative", [](BaseController& ioC) { ioC.SetCCRelative(true, 20, 1, false); }},
+        {"range", [](BaseController& ioC) { ioC.SetCCRange(20, 1, false, 0.25f, 0.75f); }},
+        {"editable", [](BaseController& ioC) { EXPECT_FALSE(ioC.SetCCEditable(true, 20, 1, false)); }},
+        {"non-exclusive", [](BaseController& ioC) { EXPECT_FALSE(ioC.SetCCNonExclusive(true, 20, 1, false)); }},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        Steinberg::IPtr<MappingController> controller{new MappingController(), false};
+        ASSERT_FALSE(controller->GetCurrentMidiConfig(false).mModified);
+        test.mEdit(*controller);
+        EXPECT_TRUE(controller->GetCurrentMidiConfig(false).mModified);
+    }
+}
+
+// The MIDI output manager's hand-overs and refreshes, and the listeners' notices, in one log.
+class RecordingOutput : public OutputMidiManager
+{
+public:
+    explicit RecordingOutput(std::vector<std::string>& ioLog) : mLog(ioLog) {}
+    void HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inConfig, int inCC) override
+    {
+        OutputMidiManager::HandOverMidiConfig(inConfig, inCC);
+        mLog.push_back("output cc " + std::to_string(inCC));
+    }
+    void RefreshController() override { mLog.push_back("output refresh"); }
+    std::vector<std::string>& mLog;
+};
+
+class RecordingListener : public JuceVelmoraLib::MidiConfigManager::IListener
+{
+public:
+    explicit RecordingListener(std::vector<std::string>& ioLog) : mLog(ioLog) {}
+    void OnMidiConfigChanged() override { mLog.push_back("listener config"); }
+    void OnParamSelectedForMidiCCAssignment(uint32_t inParamId, bool) override
+    {
+        mLog.push_back("listener selected " + std::to_string(static_cast<int32_t>(inParamId)));
+    }
+    void OnMidiAssignmentChanged(uint32_t, int inCC, int, bool, float, float) override
+    {
+        mLog.push_back("listener cc " + std::to_string(inCC));
+    }
+    void OnMidiAssignmentRangeChanged(int, int, bool, float, float) override {}
+    void OnMidiAssignmentRelativeChanged(int, bool) override {}
+    void OnFallbackMidiConfigChanged() override {}
+    std::vector<std::string>& mLog;
+};
+
+TEST_F(MidiControl, TheMidiOutputTakesTheConfigurationAfterTheListeners)
+{
+    std::vector<std::string> log;
+    RecordingListener listener(log);
+    mController->AddListener(&listener);
+    mController->SetMidiOutputManager(std::make_unique<RecordingOutput>(log));
+
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    EXPECT_EQ(log, (std::vector<std::string>{"listener cc 20", "output cc 20"}));
+    EXPECT_NE(mController->GetMidiOutputManager()->GetMidiConfig().FindCC(20, 1), nullptr)
+        << "the configuration as it is after the change";
+
+    log.clear();
+    mController->NotifyConfigChanged();
+    EXPECT_EQ(log, (std::vector<std::string>{"listener config", "output cc -1"}));
+    mController->RemoveListener(&listener);
+}
+
+// --- Selecting a parameter for MIDI learn -------------------------------------------------------
+
+TEST_F(MidiControl, SelectingAParameterForLearnFollowsTheLearnStateAndTheParameterKind)
+{
+    Velmora::Testing::LogCapture capture;
+    ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+    struct Case
+    {
+        const char* mName;
+        bool mLearning;
+        ParamId mId;
+        bool mRemove;
+        bool mSwitch;
+        float mSelection; // the stored selection afterwards
+        float mLearnSwitch; // "MIDI Assign" afterwards
+        bool mCutoffStillAssigned;
+    };
+    const auto cutoff = static_cast<float>(kCutoff);
+    const std::vector<Case> cases = {
+        {"learning: the parameter is selected", true, kCutoff, false, false, cutoff, 1.0f, true},
+        {"not learning: nothing", false, kCutoff, false, false, -1.0f, 0.0f, true},
+        {"the switch turns learn on and selects", false, kCutoff, false, true, cutoff, 1.0f, true},
+        {"learning: removal drops the assignments", true, kCutoff, true, false, -1.0f, 1.0f, false},
+        {"the switch turns learn off, nothing removed", true, kCutoff, true, true, -1.0f, 0.0f, true},
+        {"not MIDI-learnable", true, kNotLearnable, false, true, -1.0f, 1.0f, true},
+        {"internal parameter", true, kVoiceMemory, false, true, -1.0f, 1.0f, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        mController->SetParamIdSelectedForMidiCCAssignment(kNoParamId, false);
+        mController->SetParamValue(ChangeSource::kController, kAssign, ParamValue(test.mLearning ? 1.0f : 0.0f));
+        if (!mController->FindAssignmentByCC(20, 1, false).mFound)
+            ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));
+        mController->mLearnActive = test.mLearning;
+
+        mController->SetLastSelectedParameterId(test.mId, test.mRemove, test.mSwitch);
+        EXPECT_EQ(mController->GetParamValue(kSelected), test.mSelection);
+        EXPECT_EQ(mController->GetParamValue(kAssign), test.mLearnSwitch);
+        EXPECT_EQ(mController->FindAssignmentByCC(20, 1, false).mFound, test.mCutoffStillAssigned);
+    }
+    mController->mLearnActive = false;
+    EXPECT_TRUE(capture.Contains("SetLastSelectedParameterId::Framework does not allow to perform MIDI assignment "
+                                 "on a internal parameter Voice Memory"));
+    EXPECT_FALSE(capture.Contains("Not Learnable"));
+}
+
+TEST_F(MidiControl, SelectingTheLearnSwitchWhileLearningClearsTheSelectionAndRefreshesTheHardware)
+{
+    std::vector<std::string> log;
+    RecordingListener listener(log);
+    mController->AddListener(&listener);
+    mController->SetMidiOutputManager(std::make_unique<RecordingOutput>(log));
+    mController->SetParamIdSelectedForMidiCCAssignment(kCutoff, false);
+    mController->mLearnActive = true;
+    log.clear();
+
+    mController->SetLastSelectedParameterId(kAssign, false, true);
+    EXPECT_EQ(mController->GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
+    EXPECT_EQ(log, (std::vector<std::string>{"listener selected -1", "output refresh"}));
+    mController->mLearnActive = false;
+    mController->RemoveListener(&listener);
+}
+
+// --- The hardware controller's input conversions --------------------------------------------------
+
+TEST_F(MidiControl, EncoderValuesBecomeStepsByTheControllersKind)
+{
+    mController->SetMidiOutputManager(std::make_unique<OutputMidiManager>());
+    struct Case
+    {
+        const char* mController;
+        std::vector<float> mValues;
+        std::vector<int32_t> mSteps;
+    };
+    const float centre = 64.0f / 127.0f;
+    const std::vector<Case> cases = {
+        // Absolute values: the direction from the last value, else the half the value lies in.
+        {"Generic 9 Knobs", {0.3f, 0.4f, 0.2f, 0.2f, 0.8f, 0.8f}, {-1, 1, -1, -1, 1, 1}},
+        // Around 64: the distance's sign, nothing at rest or at 0.
+        {"Some Encoder", {66.0f / 127.0f, centre, 60.0f / 127.0f, 0.0f}, {1, 0, -1, 0}},
+        // Five detents one way make a step; turning back starts again.
+        {"PemBrin mkII",
+         {65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f, 65.0f / 127.0f,
+          63.0f / 127.0f, 65.0f / 127.0f},
+         {0, 0, 0, 0, 1, 0, 0, 0}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mController);
+        mController->GetMidiOutputManager()->SetCurrentControllerName(test.mController);
+        std::vector<int32_t> steps;
+        for (const float value : test.mValues)
+            steps.push_back(mController->RelativeEncoderStep(kWaveform, value));
+        EXPECT_EQ(steps, test.mSteps);
+    }
+
+    // A relative control is put back to its centre after a step.
+    mController->GetMidiOutputManager()->SetCurrentControllerName("Some Encoder");
+    mController->SetParamValue(ChangeSource::kController, kCutoff, ParamValue(0.9f));
+    EXPECT_EQ(mController->RelativeEncoderStep(kCutoff, 0.9f), 1);
+    EXPECT_EQ(mController->GetParamValue(kCutoff), centre);
+}
+
+TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
+{
+    struct Case
+    {
+        ParamId mId;
+        float mStart;
+        int32_t mSteps;
+        float mFraction;
+        float mExpected;
+    };
+    const std::vector<Case> cases = {
+        {kCutoff, 0.5f, 2, 0.0f, 0.5f + 2.0f / 127.0f},
+        {kCutoff, 0.5f, -1, 0.5f, 0.5f - 0.5f / 127.0f},
+        {kCutoff, 0.99f, 5, 0.0f, 1.0f},
+        {kCutoff, 0.01f, -5, 0.0f, 0.0f},
+        {kWaveform, 0.25f, 1, 0.0f, 0.5f},
+        {kWaveform, 0.25f, -1, 0.0f, 0.0f},
+        {kWaveform, 0.25f, 0, 0.0f, 0.25f},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(std::to_string(test.mId) + " " + std::to_string(test.mSteps));
+        mController->SetParamValue(ChangeSource::kController, test.mId, ParamValue(test.mStart));
+        mController->IncrementParamFromEncoder(test.mId, test.mSteps, test.mFraction);
+        EXPECT_NEAR(mController->GetParamValue(test.mId), test.mExpected, 1e-6f);
+    }
+}
+
+TEST(MidiHardwareInput, MomentaryButtonsToggleOnlyForTheirControllerInItsHost)
+{
+    constexpr uint32_t kItsHost = 10;
+    constexpr ParamId kButton = 4242;
+    EXPECT_EQ(BaseController::ToggleFromMomentary("Other", kItsHost, kButton, 1.0f), 1.0f);
+    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 1.0f), 1.0f);
+    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 0.0f), 0.0f);
+
+    std::vector<float> values;
+    for (const float pressed : {1.0f, 0.0f, 1.0f, 0.0f, 1.0f})
+        values.push_back(BaseController::ToggleFromMomentary("DrovaNex", kItsHost, kButton, pressed));
+    EXPECT_EQ(values, (std::vector<float>{1.0f, 1.0f, 0.0f, 0.0f, 1.0f}));
+    EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", kItsHost, kButton + 1, 1.0f), 1.0f)
+        << "each parameter has its own toggle";
 }
 
 } // namespace
