@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 
 #include "basictools/CSingleton.h"
 
@@ -85,6 +86,8 @@ public:
         const int64_t start = NowMicros();
         if (!mView.IsRenderPermitted())
             return;
+        // Stock JUCE has no call before its software content repaints: the frame takes the images.
+        mView.RefreshSavedImages();
         mView.RenderFrame();
         if (mView.mFrameCallback.load() != nullptr)
             PaceAndCallFrameCallback(start);
@@ -256,6 +259,7 @@ void ViewComp::ReleaseOpenGLContext()
 
 void ViewComp::OnContextCreated()
 {
+    NewOpenGLContextCreated();
 }
 
 void ViewComp::RenderFrame()
@@ -290,6 +294,7 @@ void ViewComp::RenderFrame()
 
 void ViewComp::RenderTree()
 {
+    RenderOpenGL({0, 0});
 }
 
 void ViewComp::CallFrameCallback()
@@ -301,6 +306,9 @@ void ViewComp::CallFrameCallback()
 
 void ViewComp::OnContextClosing()
 {
+    OpenGLContextClosing();
+    JuceVelmoraLib::ReleaseShaderPrograms(mContext);
+    mContext.mCurrentShaderProgram.clear();
     mFrameRendered.store(false, std::memory_order_release);
 }
 
@@ -368,8 +376,7 @@ bool ViewComp::Reinstall()
 
 bool ViewComp::OpenWithDesktop(const std::string& inUrl)
 {
-    juce::ChildProcess process;
-    return process.start(juce::StringArray{"xdg-open", juce::String(inUrl)}, 0);
+    return OpenLinkWithDesktop(inUrl);
 }
 
 void ViewComp::FitBaseView()
