@@ -54,6 +54,7 @@ const GLFunctions kToolkit{
     [](int l, int count, const float* values) { glUniform1fv(l, count, values); },
     [](int l, int v) { glUniform1i(l, v); },
     [](int v) { glClearStencil(v); },
+    [](unsigned int target, unsigned int texture) { glBindTexture(target, texture); },
 };
 
 std::atomic<const GLFunctions*> gTable{&kToolkit};

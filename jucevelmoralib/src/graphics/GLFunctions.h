@@ -52,6 +52,7 @@ struct GLFunctions
     void (*Uniform1fv)(int inLocation, int inCount, const float* inValues);
     void (*Uniform1i)(int inLocation, int inValue);
     void (*ClearStencil)(int inValue);
+    void (*BindTexture)(unsigned int inTarget, unsigned int inTexture);
 };
 
 // The table in force: the toolkit's functions unless a test installed another.

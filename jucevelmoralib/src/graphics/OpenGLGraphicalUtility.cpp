@@ -172,6 +172,52 @@ void DrawEdgeFade(float inWidth, float inHeight, float inBandWidth, float inBand
     gl.End();
 }
 
+void DrawPolylineFade(const std::vector<Point>& inPoints, juce::Colour inLineColour, juce::Colour inEdgeColour,
+                      float inWidth)
+{
+    const size_t n = inPoints.size();
+    if (n < 3)
+        return;
+    // A closed polyline repeats its first point at the end: its neighbours wrap past that point.
+    const bool closed = inPoints.front().getDistanceFrom(inPoints.back()) < 0.0001f;
+    const auto& gl = GL();
+    gl.Begin(GL_QUAD_STRIP);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const Point p = inPoints[i];
+        const Point previous = i > 0 ? inPoints[i - 1] : (closed ? inPoints[n - 2] : p);
+        const Point next = i + 1 < n ? inPoints[i + 1] : (closed ? inPoints[1] : p);
+        const Point normal = Unit(Normal(Unit(p - previous) + Unit(next - p)));
+        SetColour(inLineColour);
+        gl.Vertex2f(p.x, p.y);
+        SetColour(inEdgeColour);
+        gl.Vertex2f(p.x + normal.x * inWidth, p.y + normal.y * inWidth);
+    }
+    gl.End();
+}
+
+void DrawTexture(unsigned int inTexture, int inWidth, int inHeight, bool inFlip, bool inClear)
+{
+    const auto& gl = GL();
+    const auto w = static_cast<float>(inWidth);
+    const auto h = static_cast<float>(inHeight);
+    gl.Ortho(0.0, inWidth, 0.0, inHeight, -1.0, 1.0);
+    gl.BindTexture(GL_TEXTURE_2D, inTexture);
+    if (inClear)
+        gl.Clear(GL_COLOR_BUFFER_BIT);
+    const auto corner = [&](float inS, float inT, float inX, float inY)
+    {
+        gl.TexCoord2f(inFlip ? 1.0f - inS : inS, inFlip ? 1.0f - inT : inT);
+        gl.Vertex2f(inX, inY);
+    };
+    gl.Begin(GL_QUADS);
+    corner(0.0f, 0.0f, 0.0f, 0.0f);
+    corner(0.0f, 1.0f, 0.0f, h);
+    corner(1.0f, 1.0f, w, h);
+    corner(1.0f, 0.0f, w, 0.0f);
+    gl.End();
+}
+
 void AddArcPoints(std::vector<Point>& ioPoints, int inCount, Point inCentre, float inRadius, float inStartAngle,
                   float inEndAngle)
 {

@@ -18,6 +18,12 @@ void StrokeEllipse(juce::Point<float> inCentre, float inRadiusX, float inRadiusY
                    juce::Colour inColour);
 void FillArcBand(int inSegments, juce::Colour inColour1, juce::Colour inColour2, juce::Point<float> inCentre,
                  float inRadius1, float inRadius2, float inStartAngle, float inEndAngle);
+// A closed polyline (at least 3 points) faded from the first colour on the line to the second at
+// width along the normal of the summed directions at each point.
+void DrawPolylineFade(const std::vector<juce::Point<float>>& inPoints, juce::Colour inLineColour,
+                      juce::Colour inEdgeColour, float inWidth);
+// The texture over (0, 0)-(w, h) under an orthographic projection; flip turns it by 180 degrees.
+void DrawTexture(unsigned int inTexture, int inWidth, int inHeight, bool inFlip, bool inClear);
 // Bands fading from black at the given opacity at the outer edge to transparent inside.
 void DrawEdgeFade(float inWidth, float inHeight, float inBandWidth, float inBandHeight, float inOpacity);
 

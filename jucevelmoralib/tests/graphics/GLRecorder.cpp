@@ -98,6 +98,7 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](int l, int count, const float*) { Record("Uniform1fv", UniformName(l), count); },
     [](int l, int v) { Record("Uniform1i", UniformName(l), v); },
     [](int v) { Record("ClearStencil", v); },
+    [](unsigned int target, unsigned int texture) { Record("BindTexture", target, texture); },
 };
 
 } // namespace

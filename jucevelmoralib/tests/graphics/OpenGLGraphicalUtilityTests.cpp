@@ -161,6 +161,35 @@ TEST(OpenGLGraphicalUtility, CurveStripsOverlapAndAlwaysMoveOn)
     }
 }
 
+TEST(OpenGLGraphicalUtility, FadesAndTextures)
+{
+    {
+        Testing::GLRecorder gl;
+        // A closed square: every edge point moves outward (or inward) along its corner's diagonal.
+        GLU::DrawPolylineFade({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {0, 0}}, juce::Colours::white,
+                              juce::Colours::transparentBlack, std::sqrt(2.0f));
+        const auto vertices = gl.CallsStartingWith("Vertex2f");
+        ASSERT_EQ(vertices.size(), 10u);
+        EXPECT_EQ(vertices[2], "Vertex2f(10,0)");
+        EXPECT_EQ(vertices[3], "Vertex2f(9,1)");
+        gl.Clear();
+        GLU::DrawPolylineFade({{0, 0}, {10, 0}}, juce::Colours::white, juce::Colours::black, 1.0f);
+        EXPECT_TRUE(gl.Calls().empty());
+    }
+    for (const bool flip : {false, true})
+    {
+        Testing::GLRecorder gl;
+        GLU::DrawTexture(5, 64, 32, flip, true);
+        EXPECT_EQ(gl.Calls().front(), "Ortho(0,64,0,32,-1,1)");
+        EXPECT_EQ(gl.CallsStartingWith("BindTexture"), std::vector<std::string>{"BindTexture(3553,5)"});
+        EXPECT_EQ(gl.CallsStartingWith("Clear"), std::vector<std::string>{"Clear(16384)"});
+        const auto coordinates = gl.CallsStartingWith("TexCoord2f");
+        ASSERT_EQ(coordinates.size(), 4u);
+        EXPECT_EQ(coordinates[0], flip ? "TexCoord2f(1,1)" : "TexCoord2f(0,0)");
+        EXPECT_EQ(coordinates[2], flip ? "TexCoord2f(0,0)" : "TexCoord2f(1,1)");
+    }
+}
+
 TEST(OpenGLGraphicalUtility, ErrorsAreLoggedByName)
 {
     Testing::LogCapture log;
