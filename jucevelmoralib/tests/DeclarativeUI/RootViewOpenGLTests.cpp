@@ -4,6 +4,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -164,10 +165,12 @@ TEST(ViewCompOpenGL, FrameCallbackRunsUnlessSuspended)
 
 // The one real-context test of the root view: a frame under the virtual display (Mesa's software
 // renderer), the driver's version stored and the context released cleanly.
-TEST(ViewCompOpenGL, RealContextDrawsAFrameUnderTheVirtualDisplay)
+TEST(ViewCompOpenGL, RealContextDrawsAFrameOnItsRenderThread)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
+    if (Testing::kUnderThreadSanitizer)
+        GTEST_SKIP() << "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
     ViewAndBase views;
     views.base.setBounds(0, 0, 100, 50);
     views.base.addToDesktop(0);

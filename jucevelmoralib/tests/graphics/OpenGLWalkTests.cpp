@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -209,15 +210,19 @@ TEST(OpenGLWalk, OpenGLContentAndSavedImageRefresh)
     EXPECT_TRUE(tree.nested->IsPaintedFromSavedImage());
     // Without a display the child's image is null, as a component on no screen gets.
     if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+    {
         EXPECT_FALSE(tree.nested->GetSavedImage().isValid());
+    }
 }
 
 // The second real-context test: the overlay of the view drawn by Mesa's software renderer and read
 // back with glReadPixels on the render thread.
-TEST(OpenGLWalk, RealContextOverlayReadsBack)
+TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
 {
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
+    if (Testing::kUnderThreadSanitizer)
+        GTEST_SKIP() << "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
     ViewComp view("View");
     view.setSize(64, 32);
     BaseView base(nullptr, &view, true);
