@@ -31,14 +31,23 @@ set(VELMORA_JUCE_COMMON_DEFINITIONS
 #   MODULES      juce::juce_* targets
 #   DEFINITIONS  JUCE_* settings besides the common ones
 function(velmora_juce_library name)
-  cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
   add_library(${name} STATIC)
-  target_link_libraries(${name} PRIVATE ${ARG_MODULES})
+  # PRIVATE_MODULES are compiled in, but their availability flags are not handed to consumers.
+  # Only for modules whose flag no other module reads on this platform (juce_opengl's is read on
+  # Apple systems only): consumers then keep their definitions, and adding such a module does not
+  # rebuild every JUCE consumer. A unit that uses one includes its header directly.
+  set(hidden "^$")
+  foreach(module IN LISTS ARG_PRIVATE_MODULES)
+    string(REPLACE "juce::" "" bare ${module})
+    set(hidden "${hidden}|^JUCE_MODULE_AVAILABLE_${bare}=")
+  endforeach()
+  target_link_libraries(${name} PRIVATE ${ARG_MODULES} ${ARG_PRIVATE_MODULES})
   # Debian's JUCE decodes images with the system's libpng and libjpeg.
   target_link_libraries(${name} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
   target_compile_definitions(${name}
     PUBLIC ${VELMORA_JUCE_COMMON_DEFINITIONS} ${ARG_DEFINITIONS}
-    INTERFACE $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    INTERFACE $<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,${hidden}>)
   target_include_directories(${name} SYSTEM INTERFACE $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
   # Third-party code: no warnings of ours.
   target_compile_options(${name} PRIVATE -w)
@@ -54,6 +63,9 @@ velmora_juce_library(velmora_juce
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra
     juce::juce_audio_basics juce::juce_audio_formats
+  # The editor's root view draws through an OpenGL context.
+  PRIVATE_MODULES
+    juce::juce_opengl
   DEFINITIONS
     JUCE_STANDALONE_APPLICATION=0
     # A nested message loop inside a host call re-enters the host: menus and dialogs are asynchronous.

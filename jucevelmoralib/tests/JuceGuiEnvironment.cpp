@@ -5,20 +5,75 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
+#include <dlfcn.h>
+
+// Last: Xlib's macros must not meet JUCE's headers.
+#include <X11/Xlib.h>
+
 namespace {
+
+// The virtual display runs no window manager, so the window-manager atoms that JUCE only looks up
+// (never makes) do not exist, and the first property read of a window on the desktop ends the
+// process with BadAtom. They are made before JUCE opens the display, on a connection held open so
+// that the server keeps them.
+class WindowManagerAtoms
+{
+public:
+    WindowManagerAtoms()
+    {
+        if (std::getenv("DISPLAY") == nullptr || (mDisplay = XOpenDisplay(nullptr)) == nullptr)
+            return;
+        for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
+                                 "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
+                                 "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
+                                 "_NET_WM_WINDOW_TYPE_NORMAL", "_MOTIF_WM_HINTS", "_NET_WM_ALLOWED_ACTIONS"})
+            XInternAtom(mDisplay, name, False);
+        XSync(mDisplay, False);
+        // Mesa's libraries stay loaded to the end, so that the leak check can name what they keep.
+        for (const char* library : {"libGLX_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
+            dlopen(library, RTLD_LAZY | RTLD_NODELETE);
+    }
+    ~WindowManagerAtoms()
+    {
+        if (mDisplay != nullptr)
+            XCloseDisplay(mDisplay);
+    }
+    WindowManagerAtoms(const WindowManagerAtoms&) = delete;
+    WindowManagerAtoms& operator=(const WindowManagerAtoms&) = delete;
+
+private:
+    ::Display* mDisplay = nullptr;
+};
 
 class JuceGuiEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
-    void TearDown() override { mGui.reset(); }
+    void SetUp() override
+    {
+        mAtoms = std::make_unique<WindowManagerAtoms>();
+        mGui = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
+    void TearDown() override
+    {
+        mGui.reset();
+        mAtoms.reset();
+    }
 
 private:
+    std::unique_ptr<WindowManagerAtoms> mAtoms;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> mGui;
 };
 
 [[maybe_unused]] ::testing::Environment* const kJuceGui = ::testing::AddGlobalTestEnvironment(new JuceGuiEnvironment);
 
 } // namespace
+
+// JUCE 7.0.5 never frees the visual information it asks X for when it attaches an OpenGL context;
+// the two real-context tests would otherwise fail on that third-party leak.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:XGetVisualInfo\n";
+}

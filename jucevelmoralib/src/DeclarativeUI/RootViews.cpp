@@ -3,14 +3,22 @@
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+
+#include "basictools/CSingleton.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 
 #include <nlohmann/json.hpp>
 
+#include <juce_opengl/juce_opengl.h>
+
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace Velmora::DeclarativeUI {
 
@@ -27,6 +35,12 @@ bool IsInside(const fs::path& inPath, const fs::path& inFolder)
     return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
 }
 
+int64_t NowMicros() noexcept
+{
+    return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 bool IsWebAddress(const std::string& inUrl)
 {
     const auto lower = juce::String(inUrl).toLowerCase();
@@ -37,7 +51,86 @@ bool IsWebAddress(const std::string& inUrl)
 
 // ---- ViewComp ----
 
-ViewComp::ViewComp(const std::string& inName) : SmartComponent(inName), mUrlOpener(&ViewComp::OpenWithDesktop)
+// The toolkit's renderer face. Stock JUCE draws some frames without holding the message thread's
+// lock, and the walk reads the component tree: each frame takes the lock, or is skipped when the
+// context is being taken down (the lock's wait is aborted then, so a detach never waits on us).
+class ViewComp::Renderer : public juce::OpenGLRenderer
+{
+public:
+    explicit Renderer(ViewComp& inView) : mView(inView) {}
+
+    void newOpenGLContextCreated() override
+    {
+        mView.OnContextCreated();
+        const unsigned char* version = JuceVelmoraLib::GL().GetString(juce::gl::GL_VERSION);
+        std::string text = version != nullptr ? reinterpret_cast<const char*>(version) : std::string();
+        juce::Component::SafePointer<ViewComp> view(&mView);
+        juce::MessageManager::callAsync(
+            [view, text = std::move(text)]
+            {
+                if (view != nullptr)
+                    view->HandleDriverVersion(text);
+            });
+    }
+
+    void renderOpenGL() override
+    {
+        // A stopped view takes no lock: code on the message thread may wait for this thread then.
+        if (!mView.IsRenderingEnabled() || mStopping.load(std::memory_order_acquire) || !mLock.tryEnter())
+            return;
+        struct Release
+        {
+            const juce::MessageManager::Lock& mLock;
+            ~Release() { mLock.exit(); }
+        } release{mLock};
+        const int64_t start = NowMicros();
+        if (!mView.IsRenderPermitted())
+            return;
+        // Stock JUCE has no call before its software content repaints: the frame takes the images.
+        mView.RefreshSavedImages();
+        mView.RenderFrame();
+        if (mView.mFrameCallback.load() != nullptr)
+            PaceAndCallFrameCallback(start);
+        if (IOpenGLStatisticsSink* sink = mView.mStatisticsSink.load())
+        {
+            const int64_t end = NowMicros();
+            sink->PushOpenGLStatistics({static_cast<double>(end - start) / 1000.0,
+                                        mPreviousStart == 0 ? 0.0 : static_cast<double>(start - mPreviousStart) / 1000.0});
+        }
+        mPreviousStart = start;
+    }
+
+    void openGLContextClosing() override { mView.OnContextClosing(); }
+
+    // Message thread, before a detach.
+    void BeginStop()
+    {
+        mStopping.store(true, std::memory_order_release);
+        mLock.abort();
+    }
+    void EndStop() { mStopping.store(false, std::memory_order_release); }
+
+private:
+    // The toolkit repaints continuously while a frame callback is set; the frame interval is kept
+    // here, as stock JUCE has no rate of its own besides the swap interval.
+    void PaceAndCallFrameCallback(int64_t inStart)
+    {
+        const int64_t interval = int64_t(mView.mFrameIntervalMs.load()) * 1000;
+        const int64_t last = mView.mLastCallbackMicros.load();
+        if (last != 0 && inStart - last < interval)
+            std::this_thread::sleep_for(std::chrono::microseconds(interval - (inStart - last)));
+        mView.mLastCallbackMicros.store(NowMicros());
+        mView.CallFrameCallback();
+    }
+
+    ViewComp& mView;
+    juce::MessageManager::Lock mLock;
+    std::atomic<bool> mStopping{false};
+    int64_t mPreviousStart = 0;
+};
+
+ViewComp::ViewComp(const std::string& inName)
+    : SmartComponent(inName), mUrlOpener(&ViewComp::OpenWithDesktop), mRenderer(std::make_unique<Renderer>(*this))
 {
     RegisterSignal<void()>("GuiWillRebuild", e_void_void, &mGuiWillRebuild);
     // 0 enables the frames, anything else stops them.
@@ -51,7 +144,177 @@ ViewComp::ViewComp(const std::string& inName) : SmartComponent(inName), mUrlOpen
 
 ViewComp::~ViewComp()
 {
+    ReleaseOpenGLContext();
     SetContext(nullptr);
+}
+
+void ViewComp::AttachRenderContext()
+{
+    if (mBaseView == nullptr)
+        return;
+    DestroyOpenGLContext();
+    mOpenGLContext = std::make_unique<juce::OpenGLContext>();
+    mOpenGLContext->setContinuousRepainting(false);
+    mOpenGLContext->setImageCacheSize(0x4000000);
+    mOpenGLContext->setRenderer(mRenderer.get());
+    ApplyPixelFormat();
+    mOpenGLContext->attachTo(*mBaseView);
+    ApplyFrameRate();
+    mContext.mOpenGLContext = mOpenGLContext.get();
+    mContext.UpdateBuffer();
+    // The driver's version is read once the toolkit has created the native context on its render
+    // thread (HandleDriverVersion): stock JUCE creates it there, not at the attach.
+}
+
+void ViewComp::HandleDriverVersion(const std::string& inVersion)
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    if (inVersion.empty())
+    {
+        VLOG("gui", CLog::kWarning, "glGetString returned nullptr");
+        ReleaseOpenGLContext();
+        return;
+    }
+    if (mBaseView != nullptr)
+        mBaseView->SetOpenGLVersion(inVersion);
+    mOpenGLContext->setContinuousRepainting(mFrameCallback.load() != nullptr);
+    if (inVersion.front() >= '2')
+    {
+        mContext.mOpenGLContext = mOpenGLContext.get();
+        mContext.UpdateBuffer();
+    }
+    else
+        ReleaseOpenGLContext(); // the editor paints in software
+    VLOG("gui", CLog::kNotice, "Found OpenGl version : ", static_cast<int>(inVersion.front() - '0'));
+    VLOG("timing", CLog::kNotice, "[Images] Total Loading time : ",
+         CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().GetLoadTime() / 1000, " ms.");
+}
+
+void ViewComp::ApplyPixelFormat()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    // Attached to a component, shown or not (isAttached answers only for a shown one).
+    const bool attached = mOpenGLContext->getTargetComponent() != nullptr;
+    if (attached)
+    {
+        mRenderer->BeginStop();
+        mOpenGLContext->detach();
+        mRenderer->EndStop();
+    }
+    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    format.accumulationBufferRedBits = format.accumulationBufferGreenBits = 0;
+    format.accumulationBufferBlueBits = format.accumulationBufferAlphaBits = 0;
+    format.multisamplingLevel = mMultisampling ? 4 : 0;
+    mOpenGLContext->setPixelFormat(format);
+    mOpenGLContext->setMultisamplingEnabled(mMultisampling);
+    if (attached && mBaseView != nullptr)
+    {
+        mOpenGLContext->attachTo(*mBaseView);
+        ApplyFrameRate();
+    }
+}
+
+void ViewComp::SetMaximumFrameRate(int inFramesPerSecond)
+{
+    mMaximumFrameRate = inFramesPerSecond;
+    if (mOpenGLContext != nullptr && mOpenGLContext->getTargetComponent() != nullptr)
+        ApplyFrameRate();
+}
+
+int ViewComp::GetFrameIntervalMs() const noexcept
+{
+    const int rate = mMaximumFrameRate == 0 ? 100000 : mMaximumFrameRate;
+    return rate > 0 ? 1000 / rate : 0;
+}
+
+void ViewComp::ApplyFrameRate()
+{
+    mFrameIntervalMs.store(GetFrameIntervalMs());
+}
+
+void ViewComp::SetFrameCallback(IFrameCallback* inCallback)
+{
+    mFrameCallback.store(inCallback);
+    if (mOpenGLContext != nullptr)
+        mOpenGLContext->setContinuousRepainting(inCallback != nullptr);
+}
+
+void ViewComp::DestroyOpenGLContext()
+{
+    if (mOpenGLContext == nullptr)
+        return;
+    mRenderer->BeginStop();
+    mOpenGLContext->detach();
+    mOpenGLContext.reset();
+    mRenderer->EndStop();
+}
+
+void ViewComp::ReleaseOpenGLContext()
+{
+    DestroyOpenGLContext();
+    mContext.mOpenGLContext = nullptr;
+}
+
+void ViewComp::OnContextCreated()
+{
+    NewOpenGLContextCreated();
+}
+
+void ViewComp::RenderFrame()
+{
+    if (!IsRenderingEnabled() || mRenderSuspended.load() || !isVisible())
+        return;
+    const int64_t now = NowMicros();
+    const int64_t last = mLastFrameMicros.exchange(now);
+    if (last != 0 && now > last)
+        mAnimationTime.store(mAnimationTime.load() + static_cast<float>(now - last) / 1.0e6f);
+    mContext.mAnimationTime = mAnimationTime.load();
+    mContext.mTransform = juce::AffineTransform();
+    if (mOpenGLContext != nullptr)
+    {
+        const auto scale = static_cast<float>(mOpenGLContext->getRenderingScale());
+        if (scale > 0.0f && scale != mContext.mRenderScale)
+            mContext.mRenderScale = scale;
+    }
+    float desktopScale = 1.0f;
+    for (const auto& display : juce::Desktop::getInstance().getDisplays().displays)
+        desktopScale = std::max(desktopScale, static_cast<float>(display.scale));
+    mContext.mDesktopScale = desktopScale;
+
+    JuceVelmoraLib::GL().Clear(juce::gl::GL_DEPTH_BUFFER_BIT);
+    mContext.PushViewport({0, 0, getWidth(), getHeight()});
+    mContext.ApplyScissorAndViewport();
+    RenderTree();
+    mContext.ApplyScissorAndViewport();
+    mContext.PopViewport();
+    mFrameRendered.store(true, std::memory_order_release);
+}
+
+void ViewComp::RenderTree()
+{
+    RenderOpenGL({0, 0});
+}
+
+void ViewComp::CallFrameCallback()
+{
+    IFrameCallback* callback = mFrameCallback.load();
+    if (callback != nullptr && !mRenderSuspended.load())
+        callback->OnFrame();
+}
+
+void ViewComp::OnContextClosing()
+{
+    OpenGLContextClosing();
+    JuceVelmoraLib::ReleaseShaderPrograms(mContext);
+    mContext.mCurrentShaderProgram.clear();
+    mFrameRendered.store(false, std::memory_order_release);
+}
+
+bool ViewComp::IsRenderPermitted() const
+{
+    return mBaseView == nullptr || mBaseView->IsRenderPermitted();
 }
 
 void ViewComp::SetBaseView(BaseView* inBaseView)
@@ -113,8 +376,7 @@ bool ViewComp::Reinstall()
 
 bool ViewComp::OpenWithDesktop(const std::string& inUrl)
 {
-    juce::ChildProcess process;
-    return process.start(juce::StringArray{"xdg-open", juce::String(inUrl)}, 0);
+    return OpenLinkWithDesktop(inUrl);
 }
 
 void ViewComp::FitBaseView()
@@ -128,8 +390,21 @@ void ViewComp::resized()
     SmartComponent::resized();
     if (mReferenceWidth == 0.0f)
         mReferenceWidth = static_cast<float>(getWidth());
+    mContext.UpdateBuffer();
     // The base view always takes the view's size: the host window follows the base view.
     FitBaseView();
+}
+
+void ViewComp::UpdateForDisplayScale()
+{
+    SmartComponent::UpdateForDisplayScale();
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+    const auto centre = localPointToGlobal(getLocalBounds().getCentre());
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(centre))
+        if (display->scale > 0.0)
+            mContext.mRenderScale = static_cast<float>(display->scale);
+    mContext.UpdateBuffer();
 }
 
 void ViewComp::paintOverChildren(juce::Graphics& ioGraphics)
@@ -156,6 +431,9 @@ BaseView::BaseView(UIBuilder* inBuilder, ViewComp* inViewComp, bool inGuiLoaded)
 BaseView::~BaseView()
 {
     mRebuildHelper.stopTimer();
+    // The context is attached to this view: it goes first.
+    if (mViewComp != nullptr)
+        mViewComp->ReleaseOpenGLContext();
     if (mBuilder != nullptr && mBuilder->GetBaseView() == this)
         mBuilder->SetBaseView(nullptr);
     VLOG("gui", CLog::kNotice, "DTOR BaseView");
@@ -257,6 +535,17 @@ void BaseView::RebuildHelper::timerCallback()
         if (target->isShowing())
             target->grabKeyboardFocus();
     }
+}
+
+bool BaseView::NeedsSoftwarePaint() const
+{
+    return mViewComp == nullptr || !mViewComp->HasRenderedFrame();
+}
+
+void BaseView::paint(juce::Graphics& ioGraphics)
+{
+    if (NeedsSoftwarePaint())
+        SmartComponent::paint(ioGraphics);
 }
 
 void BaseView::paintOverChildren(juce::Graphics& ioGraphics)

@@ -12,15 +12,44 @@
 #include <boost/signals2/signal.hpp>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+
+namespace juce {
+class OpenGLContext;
+}
 
 namespace Velmora::DeclarativeUI {
 
 class UIBuilder;
 class BaseView;
+
+// One OpenGL frame's timing, handed to whoever watches the editor's performance.
+struct OpenGLStatisticsRecord
+{
+    double mFrameMs = 0.0;    // the frame's drawing time
+    double mIntervalMs = 0.0; // since the previous frame
+};
+
+class IOpenGLStatisticsSink
+{
+public:
+    virtual ~IOpenGLStatisticsSink() = default;
+    // Render thread: must not block.
+    virtual bool PushOpenGLStatistics(const OpenGLStatisticsRecord& inRecord) noexcept = 0;
+};
+
+// Called for every frame while set; the context then repaints continuously. Render thread.
+class IFrameCallback
+{
+public:
+    virtual ~IFrameCallback() = default;
+    virtual void OnFrame() = 0;
+};
 
 // The root of one slot's component tree ("View Component"). Emits "GuiWillRebuild" before a rebuild;
 // its slot "SetOpenGLRendering" stops frames with any value but 0. Shows the GUI loading error when
@@ -53,11 +82,42 @@ public:
 
     void resized() override;
     void paintOverChildren(juce::Graphics& ioGraphics) override;
+    void UpdateForDisplayScale() override;
+
+    // ---- OpenGL: a context attached to the base view, with this view as its renderer ----
+    // Creates the context (replacing the previous one) and attaches it; nothing without a base view.
+    virtual void AttachRenderContext();
+    // 8-bit colour and alpha, 16-bit depth, 1-bit stencil; 4 samples when multisampling is on.
+    void ApplyPixelFormat();
+    void SetMultisampling(bool inOn) noexcept { mMultisampling = inOn; }
+    // 0 is taken as 100000 frames per second.
+    void SetMaximumFrameRate(int inFramesPerSecond);
+    int GetMaximumFrameRate() const noexcept { return mMaximumFrameRate; }
+    // 1000 / rate in milliseconds; the frame callback is not run more often.
+    int GetFrameIntervalMs() const noexcept;
+    void SetFrameCallback(IFrameCallback* inCallback);
+    void SetStatisticsSink(IOpenGLStatisticsSink* inSink) noexcept { mStatisticsSink.store(inSink); }
+    void ReleaseOpenGLContext();
+    juce::OpenGLContext* GetOpenGLContext() const noexcept { return mOpenGLContext.get(); }
+    bool HasRenderedFrame() const noexcept { return mFrameRendered.load(std::memory_order_acquire); }
+    float GetAnimationTime() const noexcept { return mAnimationTime.load(std::memory_order_relaxed); }
+    void SetRenderSuspended(bool inOn) noexcept { mRenderSuspended.store(inOn); }
+    // The driver's version text, checked once a context is created: a version below 2 drops the
+    // context (the editor then paints in software), no text drops it too. Message thread.
+    void HandleDriverVersion(const std::string& inVersion);
+
+    // The renderer's operations (render thread; the tests call them directly).
+    virtual void OnContextCreated();
+    virtual void RenderFrame();
+    virtual void CallFrameCallback();
+    virtual void OnContextClosing();
+    virtual bool IsRenderPermitted() const;
+    // Sets the base view's bounds to the own size.
+    virtual void FitBaseView();
 
 protected:
     // Shows the loading error; the toolkit's asynchronous alert box, whose "Reinstall" runs Reinstall.
     virtual void ShowLoadingError(const std::string& inError);
-    void FitBaseView();
 
 private:
     JuceVelmoraLib::VelmoraContext mContext;
@@ -69,6 +129,24 @@ private:
     bool mRepaintHighlight = false;
     boost::signals2::signal<void()> mGuiWillRebuild;
     UrlOpener mUrlOpener;
+
+    class Renderer;
+    void DestroyOpenGLContext();
+    // Draws the tree through the render state, inside the root's scissor and viewport.
+    void RenderTree();
+    void ApplyFrameRate();
+    std::unique_ptr<Renderer> mRenderer;
+    std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    bool mMultisampling = false;
+    int mMaximumFrameRate = 50;
+    std::atomic<bool> mFrameRendered{false};
+    std::atomic<bool> mRenderSuspended{false};
+    std::atomic<IFrameCallback*> mFrameCallback{nullptr};
+    std::atomic<IOpenGLStatisticsSink*> mStatisticsSink{nullptr};
+    std::atomic<int64_t> mLastFrameMicros{0};
+    std::atomic<int64_t> mLastCallbackMicros{0};
+    std::atomic<int> mFrameIntervalMs{20};
+    std::atomic<float> mAnimationTime{0.0f};
 };
 
 // The editor's root component ("JUCE_BASE_VIEW"): hosts the view component, knows the slot's builder,
@@ -101,8 +179,17 @@ public:
 
     void paintOverChildren(juce::Graphics& ioGraphics) override;
     void UpdateForDisplayScale() override;
+    // The base view paints itself only until the OpenGL renderer has drawn a frame.
+    bool NeedsSoftwarePaint() const;
+    void paint(juce::Graphics& ioGraphics) override;
+    // The renderer's permission to draw a frame: always.
+    virtual bool IsRenderPermitted() const { return true; }
+    // The driver's version text, written when a context is created.
+    const std::string& GetOpenGLVersion() const noexcept { return mOpenGLVersion; }
+    void SetOpenGLVersion(std::string inVersion) { mOpenGLVersion = std::move(inVersion); }
 
 private:
+    std::string mOpenGLVersion;
     class RebuildHelper : public juce::Timer
     {
     public:

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/CException.h"
@@ -558,15 +559,61 @@ void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable)
 
 // Mouse input.
 
+namespace {
+
+bool IsOpenableLink(const std::string& inUrl)
+{
+    const auto lower = juce::String(inUrl).trimStart().toLowerCase();
+    return lower.startsWith("http://") || lower.startsWith("https://") || lower.startsWith("mailto:");
+}
+
+SmartComponent::LinkOpener& LinkOpenerInUse()
+{
+    static SmartComponent::LinkOpener opener(&SmartComponent::OpenLinkWithDesktop);
+    return opener;
+}
+
+} // namespace
+
+void SmartComponent::SetLinkOpener(LinkOpener inOpener)
+{
+    LinkOpenerInUse() = inOpener ? std::move(inOpener) : LinkOpener(&SmartComponent::OpenLinkWithDesktop);
+}
+
+bool SmartComponent::OpenLinkWithDesktop(const std::string& inUrl)
+{
+    juce::ChildProcess process;
+    return process.start(juce::StringArray{"xdg-open", juce::String(inUrl)}, 0);
+}
+
+std::string SmartComponent::DescribeForLog(int inX, int inY) const
+{
+    std::string text = "Component " + getName().toStdString() + " (x:" + std::to_string(inX) +
+                       ",y:" + std::to_string(inY) + ")(w:" + std::to_string(getWidth()) +
+                       ",h:" + std::to_string(getHeight()) + ")";
+    if (const juce::Component* parent = getParentComponent())
+        text += " Parent " + parent->getName().toStdString() + " (w:" + std::to_string(parent->getWidth()) +
+                ",h:" + std::to_string(parent->getHeight()) + ")";
+    return text;
+}
+
+void SmartComponent::LogMouseEvent(const std::string& inWord, const juce::MouseEvent& inEvent)
+{
+    VLOG("gui_event", CLog::kInfo, inWord, " ", DescribeForLog(inEvent.x, inEvent.y), " on component ",
+         getName().toStdString());
+}
+
 void SmartComponent::mouseEnter(const juce::MouseEvent& inEvent)
 {
     Emit(StandardSignal::MouseHover, 1);
+    LogMouseEvent("Enter", inEvent);
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseEnter(this, inEvent); });
 }
 
 void SmartComponent::mouseExit(const juce::MouseEvent& inEvent)
 {
     Emit(StandardSignal::MouseHover, 0);
+    LogMouseEvent("Exit", inEvent);
     ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseExit(this, inEvent); });
 }
 
@@ -576,26 +623,41 @@ void SmartComponent::mouseDown(const juce::MouseEvent& inEvent)
         Emit(StandardSignal::MouseDown, getName().toStdString());
     Emit(StandardSignal::MouseDownVoid);
     Emit(StandardSignal::MouseClick, 1);
+    if ((mBuildFlags & 1u) != 0)
+        VLOG("gui_event", CLog::kNotice, "Down ", DescribeForLog(inEvent.x, inEvent.y), " on component ",
+             getName().toStdString());
+    else
+        LogMouseEvent("Down", inEvent);
     if (!isEnabled() && !mReactToMouseWhenDisabled)
         return;
-    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseDown(this, inEvent); });
+    // The link is GUI text, which slots may rewrite: only web and mail addresses leave the editor.
+    if (!mUrl.empty())
+    {
+        if (IsOpenableLink(mUrl))
+            LinkOpenerInUse()(mUrl);
+        else
+            VLOG("gui", CLog::kWarning, "Link refused, not a web or mail address: ", mUrl);
+    }
     if (mClickOnMouseDown)
         ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
+    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseDown(this, inEvent); });
 }
 
 void SmartComponent::mouseUp(const juce::MouseEvent& inEvent)
 {
     Emit(StandardSignal::MouseUpVoid);
     Emit(StandardSignal::MouseClick, 0);
+    LogMouseEvent("Up", inEvent);
     if (!isEnabled() && !mReactToMouseWhenDisabled)
         return;
-    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseUp(this, inEvent); });
     if (!mClickOnMouseDown)
         ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentClicked(this, inEvent); });
+    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseUp(this, inEvent); });
 }
 
 void SmartComponent::mouseDrag(const juce::MouseEvent& inEvent)
 {
+    LogMouseEvent("Drag", inEvent);
     if (isEnabled() || mReactToMouseWhenDisabled)
         ForEachListener([&](ISmartComponentListener& ioListener)
                         { ioListener.onSmartComponentMouseDrag(this, inEvent); });
@@ -604,14 +666,82 @@ void SmartComponent::mouseDrag(const juce::MouseEvent& inEvent)
 
 void SmartComponent::mouseMove(const juce::MouseEvent& inEvent)
 {
-    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentMouseMove(this, inEvent); });
+    LogMouseEvent("Move", inEvent);
+    if (isEnabled() || mReactToMouseWhenDisabled)
+        ForEachListener([&](ISmartComponentListener& ioListener)
+                        { ioListener.onSmartComponentMouseMove(this, inEvent); });
+    if ((mBuildFlags & 1u) != 0)
+        getTopLevelComponent()->setName(DescribeForLog(inEvent.x, inEvent.y));
 }
 
 void SmartComponent::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
     Emit(StandardSignal::MouseDoubleClickVoid);
+    LogMouseEvent("Double Click", inEvent);
     ForEachListener([&](ISmartComponentListener& ioListener)
                     { ioListener.onSmartComponentDoubleClicked(this, inEvent); });
+}
+
+// Keyboard and focus.
+
+bool SmartComponent::keyPressed(const juce::KeyPress& inKey)
+{
+    if (mAccessibilityLayer != nullptr)
+    {
+        if (inKey.getKeyCode() == juce::KeyPress::tabKey)
+        {
+            juce::Component* target = FindNextFocusTarget(this, !inKey.getModifiers().isShiftDown());
+            if (target == nullptr)
+                target = mAccessibilityLayer->FindFirstComponent();
+            if (target == nullptr)
+                return false;
+            target->grabKeyboardFocus();
+            return true;
+        }
+        if (mAccessibilityLayer->HasManager())
+            if (SmartComponent* target = mAccessibilityLayer->FindShortcut(ShortcutText(inKey)))
+            {
+                target->grabKeyboardFocus();
+                return true;
+            }
+    }
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::returnKey)
+    {
+        if (!mClickOnReturn)
+        {
+            ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentReturnKeyPressed(this); });
+            return false;
+        }
+        const juce::MouseEvent event = MakeSimulatedEvent();
+        mouseDown(event);
+        mForcedHover = true;
+        if (RepaintsOnMouseActivity())
+            RepaintPaintArea();
+        mouseUp(event);
+        mForcedHover = false;
+        if (RepaintsOnMouseActivity())
+            RepaintPaintArea();
+        return true;
+    }
+    bool handled = false;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        ForEachListener([&](ISmartComponentListener& ioListener)
+                        { handled = ioListener.onSmartComponentArrowKeyPressed(this, code == juce::KeyPress::upKey) || handled; });
+    else if (code == juce::KeyPress::escapeKey)
+        ForEachListener([&](ISmartComponentListener& ioListener)
+                        { handled = ioListener.onSmartComponentEscapeKeyPressed(this) || handled; });
+    return handled;
+}
+
+void SmartComponent::focusGained(FocusChangeType)
+{
+    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusGained(this); });
+}
+
+void SmartComponent::focusLost(FocusChangeType)
+{
+    ForEachListener([&](ISmartComponentListener& ioListener) { ioListener.onSmartComponentFocusLost(this); });
 }
 
 juce::MouseEvent SmartComponent::MakeSimulatedEvent()
@@ -820,6 +950,16 @@ void SmartComponent::ExcludeRegion(juce::Graphics& ioGraphics) const
 
 void SmartComponent::paint(juce::Graphics& ioGraphics)
 {
+    // A saved image stands for the whole subtree while it is in force.
+    if (SmartComponent* parent = GetSmartParent())
+        mAncestorPaintsFromSavedImage = parent->IsPaintedFromSavedImage();
+    if (mAncestorPaintsFromSavedImage)
+        return;
+    if (mPaintFromSavedImage)
+    {
+        ioGraphics.drawImage(mSavedImage, getLocalBounds().toFloat());
+        return;
+    }
     const juce::Rectangle<int> area = GetLocalPaintBounds();
     juce::Graphics::ScopedSaveState state(ioGraphics);
     ApplyAncestorClipPaths(ioGraphics);
@@ -832,6 +972,8 @@ void SmartComponent::paint(juce::Graphics& ioGraphics)
 
 void SmartComponent::paintOverChildren(juce::Graphics& ioGraphics)
 {
+    if (IsPaintedFromSavedImage())
+        return;
     {
         juce::Graphics::ScopedSaveState state(ioGraphics);
         ApplyAncestorClipPaths(ioGraphics);

@@ -7,7 +7,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -25,6 +27,7 @@ namespace Velmora::DeclarativeUI {
 
 class SmartComponent;
 class SShared;
+class IAccessibilityLayer;
 
 // The observer of smart components. A listener and the components it listens to know each other:
 // whichever is destroyed first unhooks itself from the other.
@@ -377,6 +380,69 @@ public:
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const noexcept { return mExtraDrawables; }
     JuceVelmoraLib::BaseLookAndFeel* GetOwnLookAndFeel() const noexcept { return mOwnLookAndFeel.get(); }
 
+    // ---- Keyboard, focus and accessibility ----
+    bool keyPressed(const juce::KeyPress& inKey) override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusLost(FocusChangeType inCause) override;
+    // "gui_event" at info: word, the description, " on component " and the name.
+    void LogMouseEvent(const std::string& inWord, const juce::MouseEvent& inEvent);
+    std::string DescribeForLog(int inX, int inY) const;
+    bool IsRepaintingOnMouseActivity() const noexcept { return mRepaintsOnMouseActivity; }
+    void SetClickOnReturn(bool inOn) noexcept { mClickOnReturn = inOn; }
+    void SetClickOnMouseDown(bool inOn) noexcept { mClickOnMouseDown = inOn; }
+    void SetReactToMouseWhenDisabled(bool inOn) noexcept { mReactToMouseWhenDisabled = inOn; }
+    IAccessibilityLayer* GetAccessibilityLayer() const noexcept { return mAccessibilityLayer; }
+    void SetAccessibilityLayer(IAccessibilityLayer* inLayer) noexcept { mAccessibilityLayer = inLayer; }
+    // The next (or previous) member of the widget's layer that may take the keyboard focus.
+    static juce::Component* FindNextFocusTarget(SmartComponent* inWidget, bool inForward);
+    // Opens a component's link; process-wide so that tests never reach the desktop.
+    using LinkOpener = std::function<bool(const std::string&)>;
+    static void SetLinkOpener(LinkOpener inOpener);
+    // Runs xdg-open with the address as its only argument (no shell).
+    static bool OpenLinkWithDesktop(const std::string& inUrl);
+    // Pressing acts as the Return key on the component.
+    class SmartComponentAH : public juce::AccessibilityHandler
+    {
+    public:
+        SmartComponentAH(juce::Component& inComponent, juce::AccessibilityRole inRole);
+        virtual void Press();
+
+    private:
+        static juce::AccessibilityActions MakeActions(SmartComponentAH* inHandler);
+        juce::Component* mComponent = nullptr;
+    };
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    // ---- OpenGL rendering and saved images ----
+    // The walk: offset is the top-left corner in the root's coordinates.
+    void RenderOpenGL(juce::Point<int> inOffset);
+    // A widget drawing OpenGL content draws here, inside the scissor and viewport the walk set.
+    virtual void RenderOpenGLWithinParentContext() {}
+    virtual void NewOpenGLContextCreated();
+    virtual void OpenGLContextClosing();
+    bool RendersOpenGL() const noexcept { return mRendersOpenGL; }
+    void SetRendersOpenGL(bool inOn) noexcept { mRendersOpenGL = inOn; }
+    void AttachToParentContext();
+    void MarkContextForOpenGL();
+    bool HasOpenGLContent() const;
+    bool IsPaintedFromSavedImage() const noexcept { return mPaintFromSavedImage || mAncestorPaintsFromSavedImage; }
+    void SetPaintFromSavedImage(bool inPaint, bool inDirty) noexcept
+    {
+        mPaintFromSavedImage = inPaint;
+        mSavedImageDirty = inDirty;
+    }
+    const juce::Image& GetSavedImage() const noexcept { return mSavedImage; }
+    // Once per frame, before the software content repaints.
+    void RefreshSavedImages();
+    juce::Image CreateSavedImage();
+    void PaintOpenGLBackgroundIntoImage(juce::Graphics& ioGraphics);
+    void PaintOpenGLContentIntoImage(juce::Graphics& ioGraphics);
+    // Any thread: asks the tree's context for a new frame while the component is showing.
+    void TriggerOpenGLRepaint();
+    void SetOpenGLOverlayColour(juce::Colour inColour) noexcept { mOpenGLOverlayColour = inColour; }
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+
     // The standard signal's object, null until requested.
     boost::signals2::signal<void()>* GetVoidSignal(StandardSignal inSignal) const;
     boost::signals2::signal<void(int)>* GetIntSignal(StandardSignal inSignal) const;
@@ -474,6 +540,15 @@ private:
         mStringSignals;
     uint64_t mBuildFlags = 0;
     bool mRepaintsOnMouseActivity = false;
+    // Input, focus and OpenGL.
+    bool mClickOnReturn = true;
+    IAccessibilityLayer* mAccessibilityLayer = nullptr;
+    bool mRendersOpenGL = false;
+    bool mPaintFromSavedImage = false;
+    bool mSavedImageDirty = false;
+    std::atomic<bool> mAncestorPaintsFromSavedImage{false};
+    std::atomic<bool> mShowing{false}; // kept by the message thread for TriggerOpenGLRepaint
+    juce::Image mSavedImage;
 };
 
 } // namespace Velmora::DeclarativeUI

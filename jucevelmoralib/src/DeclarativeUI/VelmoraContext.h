@@ -29,6 +29,18 @@ struct VelmoraContext
     float mRenderScale = 1.0f;                       // OpenGL pixels per component unit
     bool mServesOpenGL = false;
     std::string mCurrentShaderProgram;
+    float mAnimationTime = 0.0f; // seconds of frames drawn, kept by the root view
+
+    // Pushes r (component units, y upwards) scaled by the render scale on the viewport stack, and its
+    // intersection with the scissor in force on the scissor stack ((0, 0, 0, 0) when they miss).
+    void PushViewport(juce::Rectangle<int> inArea);
+    // Undoes one PushViewport.
+    void PopViewport();
+    // Enables the scissor test and sets the scissor and viewport in force.
+    void ApplyScissorAndViewport() const;
+    // Keeps the read-back buffer at least the root's size times the render scale while the tree
+    // serves OpenGL; it grows and never shrinks. Drops it otherwise.
+    void UpdateBuffer();
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -2,6 +2,7 @@
 // slots, the set-attribute slots and the attribute table.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
@@ -15,6 +16,8 @@
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
 using JuceVelmoraLib::AttributeCast;
 using JuceVelmoraLib::AttributeValue;
 using JuceVelmoraLib::VelmoraContext;
@@ -29,40 +32,6 @@ SmartComponent* AddChild(SmartComponent& ioParent, const std::string& inName, ju
     ioParent.addAndMakeVisible(child);
     ioParent.AddSmartChild(child);
     return child;
-}
-
-// Records what the standard signals of a component emit, by name.
-class SignalRecorder
-{
-public:
-    void Connect(SmartComponent& ioComponent, const std::string& inName)
-    {
-        SignalInfo info;
-        ASSERT_TRUE(ioComponent.GetSignal(inName, info)) << inName;
-        switch (info.type)
-        {
-            case e_void_void:
-                boost::any_cast<boost::signals2::signal<void()>*>(info.value)
-                    ->connect([this, inName] { mSeen.push_back(inName); });
-                break;
-            case e_void_int:
-                boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)
-                    ->connect([this, inName](int inValue) { mSeen.push_back(inName + " " + std::to_string(inValue)); });
-                break;
-            default:
-                boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
-                    ->connect([this, inName](const std::string& inValue) { mSeen.push_back(inName + " " + inValue); });
-                break;
-        }
-    }
-    std::vector<std::string> mSeen;
-};
-
-template <class Signature> std::function<Signature> SlotOf(SmartComponent& ioComponent, const std::string& inName)
-{
-    SignalInfo info;
-    EXPECT_TRUE(ioComponent.GetSlot(inName, info)) << inName;
-    return boost::any_cast<std::function<Signature>>(info.value);
 }
 
 class Listener : public ISmartComponentListener
