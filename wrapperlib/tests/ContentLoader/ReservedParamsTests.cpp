@@ -32,7 +32,7 @@ std::string Sections(std::string_view inHost, std::string_view inInternal = {},
                         inRootAttributes);
 }
 
-std::vector<std::string> Names(const std::deque<ParamDescriptor>& inTable)
+std::vector<std::string> Names(const DescriptorTable& inTable)
 {
     std::vector<std::string> names;
     for (const auto& descriptor : inTable)
