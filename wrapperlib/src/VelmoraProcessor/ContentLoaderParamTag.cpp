@@ -59,7 +59,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
     ioDescriptor.mDisplayName = std::move(display);
 
     if (const auto shortName = attributes.Value(Attr::ShortDisplayName))
-        ioDescriptor.mShortDisplayName = ExpandBlockIndices(*shortName, fullName, 0);
+        ioDescriptor.SetShortDisplayName(ExpandBlockIndices(*shortName, fullName, 0));
 
     ioDescriptor.mParentGroupName = attributes.Value(Attr::ParentGroupName).value_or("");
     if (ioDescriptor.mParentGroupName.empty() && !naming.inParentGroupName.empty())
@@ -69,7 +69,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
         ioDescriptor.mGroupName = naming.inGroupName;
 
     if (const auto description = attributes.Value(Attr::TextDesc))
-        ioDescriptor.mTextDescription = *description;
+        ioDescriptor.SetTextDescription(std::string(*description));
 }
 
 // Step 4: the engine processor.
