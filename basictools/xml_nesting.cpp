@@ -2,6 +2,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstring>
+
 namespace Velmora::xml_tools {
 
 namespace {
@@ -9,41 +11,45 @@ namespace {
 // The parser's own character classes, so that the scan reads names and blanks exactly as it does.
 using Tables = rapidxml::internal::lookup_tables<0>;
 
+// Walks the text with raw pointers and memchr: it runs before every parse, and a contents file
+// is large enough for an index-based walk to cost half as much as the parse itself.
 class NestingScanner
 {
 public:
-    explicit NestingScanner(std::string_view inText)
-        // The parser stops at the first NUL.
-        : mText(inText.substr(0, inText.find('\0')))
+    explicit NestingScanner(std::string_view inText) noexcept
+        : mPos(inText.data()), mEnd(inText.data() + inText.size())
     {
+        // The parser stops at the first NUL.
+        if (!inText.empty())
+            if (const void* nul = std::memchr(inText.data(), '\0', inText.size()))
+                mEnd = static_cast<const char*>(nul);
     }
 
     bool Run(size_t inLimit) noexcept
     {
-        if (mText.starts_with("\xEF\xBB\xBF"))
-            mPos = 3;
+        if (mEnd - mPos >= 3 && std::memcmp(mPos, "\xEF\xBB\xBF", 3) == 0)
+            mPos += 3;
         size_t depth = 0;
         while (true)
         {
             if (depth == 0)
             {
                 SkipWhile(Tables::lookup_whitespace);
-                if (mPos >= mText.size() || mText[mPos] != '<')
+                if (mPos == mEnd || *mPos != '<')
                     return true; // the end, or a parse error
                 ++mPos;
             }
             else
             {
                 // Element contents: text runs up to the next '<'.
-                mPos = mText.find('<', mPos);
-                if (mPos == std::string_view::npos)
+                if (!Find('<'))
                     return true;
-                if (At(mPos + 1) == '/')
+                if (At(1) == '/')
                 {
                     mPos += 2;
                     SkipWhile(Tables::lookup_node_name);
                     SkipWhile(Tables::lookup_whitespace);
-                    if (At(mPos) != '>')
+                    if (At(0) != '>')
                         return true;
                     ++mPos;
                     --depth;
@@ -79,39 +85,62 @@ private:
         Failed,  // the parser stops with an error here
     };
 
-    char At(size_t inPos) const noexcept { return inPos < mText.size() ? mText[inPos] : '\0'; }
+    // The character inOffset places on, or NUL past the end.
+    char At(size_t inOffset) const noexcept
+    {
+        return static_cast<size_t>(mEnd - mPos) > inOffset ? mPos[inOffset] : '\0';
+    }
+
+    bool StartsWith(std::string_view inPrefix) const noexcept
+    {
+        return static_cast<size_t>(mEnd - mPos) >= inPrefix.size() &&
+               std::memcmp(mPos, inPrefix.data(), inPrefix.size()) == 0;
+    }
 
     void SkipWhile(const unsigned char (&inTable)[256]) noexcept
     {
-        while (mPos < mText.size() && inTable[static_cast<unsigned char>(mText[mPos])] != 0)
-            ++mPos;
+        const char* pos = mPos;
+        while (pos != mEnd && inTable[static_cast<unsigned char>(*pos)] != 0)
+            ++pos;
+        mPos = pos;
     }
 
-    // Moves past the terminator found from inFrom; false when there is none.
-    bool SkipPast(std::string_view inTerminator, size_t inFrom) noexcept
+    // Moves onto the next inChar; false when there is none.
+    bool Find(char inChar) noexcept
     {
-        const size_t found = mText.find(inTerminator, inFrom);
+        const void* found = std::memchr(mPos, inChar, static_cast<size_t>(mEnd - mPos));
+        if (found == nullptr)
+            return false;
+        mPos = static_cast<const char*>(found);
+        return true;
+    }
+
+    // Moves past the terminator found from inSkip characters on; false when there is none.
+    bool SkipPast(std::string_view inTerminator, size_t inSkip) noexcept
+    {
+        const std::string_view rest(mPos + inSkip, static_cast<size_t>(mEnd - mPos) - inSkip);
+        const size_t found = rest.find(inTerminator);
         if (found == std::string_view::npos)
             return false;
-        mPos = found + inTerminator.size();
+        mPos += inSkip + found + inTerminator.size();
         return true;
     }
 
     bool SkipDoctype() noexcept
     {
-        while (mPos < mText.size() && mText[mPos] != '>')
+        while (mPos != mEnd && *mPos != '>')
         {
-            if (mText[mPos] == '[')
+            if (*mPos == '[')
             {
                 ++mPos;
                 int brackets = 1;
                 while (brackets > 0)
                 {
-                    if (mPos >= mText.size())
+                    if (mPos == mEnd)
                         return false;
-                    if (mText[mPos] == '[')
+                    if (*mPos == '[')
                         ++brackets;
-                    else if (mText[mPos] == ']')
+                    else if (*mPos == ']')
                         --brackets;
                     ++mPos;
                 }
@@ -119,7 +148,7 @@ private:
             else
                 ++mPos;
         }
-        if (mPos >= mText.size())
+        if (mPos == mEnd)
             return false;
         ++mPos;
         return true;
@@ -128,53 +157,53 @@ private:
     // At the character after '<'.
     Node ReadNode() noexcept
     {
-        const std::string_view rest = mText.substr(mPos);
-        if (rest.starts_with('?'))
-            return SkipPast("?>", mPos + 1) ? Node::Skipped : Node::Failed;
-        if (rest.starts_with('!'))
+        if (At(0) == '?')
+            return SkipPast("?>", 1) ? Node::Skipped : Node::Failed;
+        if (At(0) == '!')
         {
             bool found = false;
-            if (rest.starts_with("!--"))
-                found = SkipPast("-->", mPos + 3);
-            else if (rest.starts_with("![CDATA["))
-                found = SkipPast("]]>", mPos + 8);
-            else if (rest.starts_with("!DOCTYPE") &&
-                     Tables::lookup_whitespace[static_cast<unsigned char>(At(mPos + 8))])
+            if (StartsWith("!--"))
+                found = SkipPast("-->", 3);
+            else if (StartsWith("![CDATA["))
+                found = SkipPast("]]>", 8);
+            else if (StartsWith("!DOCTYPE") && Tables::lookup_whitespace[static_cast<unsigned char>(At(8))])
             {
                 mPos += 9;
                 found = SkipDoctype();
             }
             else
-                found = SkipPast(">", mPos + 1);
+                found = SkipPast(">", 1);
             return found ? Node::Skipped : Node::Failed;
         }
 
-        const size_t nameStart = mPos;
+        const char* nameStart = mPos;
         SkipWhile(Tables::lookup_node_name);
         if (mPos == nameStart)
             return Node::Failed;
         SkipWhile(Tables::lookup_whitespace);
-        while (mPos < mText.size() && Tables::lookup_attribute_name[static_cast<unsigned char>(mText[mPos])] != 0)
+        while (mPos != mEnd && Tables::lookup_attribute_name[static_cast<unsigned char>(*mPos)] != 0)
         {
             SkipWhile(Tables::lookup_attribute_name);
             SkipWhile(Tables::lookup_whitespace);
-            if (At(mPos) != '=')
+            if (At(0) != '=')
                 return Node::Failed;
             ++mPos;
             SkipWhile(Tables::lookup_whitespace);
-            const char quote = At(mPos);
+            const char quote = At(0);
             if (quote != '"' && quote != '\'')
                 return Node::Failed;
-            if (!SkipPast(std::string_view(&quote, 1), mPos + 1))
+            ++mPos;
+            if (!Find(quote))
                 return Node::Failed;
+            ++mPos;
             SkipWhile(Tables::lookup_whitespace);
         }
-        if (At(mPos) == '>')
+        if (At(0) == '>')
         {
             ++mPos;
             return Node::Opened;
         }
-        if (At(mPos) == '/' && At(mPos + 1) == '>')
+        if (At(0) == '/' && At(1) == '>')
         {
             mPos += 2;
             return Node::Empty;
@@ -182,8 +211,8 @@ private:
         return Node::Failed;
     }
 
-    std::string_view mText;
-    size_t mPos = 0;
+    const char* mPos;
+    const char* mEnd;
 };
 
 } // namespace

@@ -192,13 +192,13 @@ void ReportParseError(const rapidxml::parse_error& inError, std::string_view inT
     VELMORA_THROW(std::move(text));
 }
 
-XmlDocumentHolder::XmlDocumentHolder() : mDocument(std::make_unique<rapidxml::xml_document<>>()) {}
+XmlDocumentHolder::XmlDocumentHolder() : mParsed(std::make_unique<Parsed>()) {}
 
 XmlDocumentHolder::~XmlDocumentHolder() = default;
 
 rapidxml::xml_node<>* XmlDocumentHolder::GetFirstElement() const noexcept
 {
-    return mDocument ? FirstElementFrom(mDocument->first_node(), {}) : nullptr;
+    return mParsed ? FirstElementFrom(mParsed->mDocument.first_node(), {}) : nullptr;
 }
 
 void CheckRequiredAttribute(const rapidxml::xml_attribute<>* inAttribute, std::string_view inFile, int inLine,

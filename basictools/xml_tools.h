@@ -85,22 +85,36 @@ public:
     // On a syntax error it throws and the holder is left as it was.
     template <int Flags = kDefaultParseFlags> void Parse(std::string_view inText, std::string_view inSourceName)
     {
+        Parse<Flags>(std::string(inText), inSourceName);
+    }
+    template <int Flags = kDefaultParseFlags> void Parse(const char* inText, std::string_view inSourceName)
+    {
+        Parse<Flags>(std::string(inText), inSourceName);
+    }
+    // The same, taking the text over instead of copying it (a whole file need not be copied).
+    template <int Flags = kDefaultParseFlags> void Parse(std::string&& ioText, std::string_view inSourceName)
+    {
         XmlDocumentHolder parsed;
-        parsed.mText.reserve(inText.size() + 1);
-        parsed.mText.assign(inText.begin(), inText.end());
-        parsed.mText.push_back('\0');
-        ParseInPlace<Flags>(*parsed.mDocument, parsed.mText.data(), inText.size(), inSourceName);
+        parsed.mParsed->mText = std::move(ioText);
+        std::string& text = parsed.mParsed->mText;
+        ParseInPlace<Flags>(parsed.mParsed->mDocument, text.data(), text.size(), inSourceName);
         *this = std::move(parsed);
     }
 
-    rapidxml::xml_document<>& GetDocument() noexcept { return *mDocument; }
-    const rapidxml::xml_document<>& GetDocument() const noexcept { return *mDocument; }
+    rapidxml::xml_document<>& GetDocument() noexcept { return mParsed->mDocument; }
+    const rapidxml::xml_document<>& GetDocument() const noexcept { return mParsed->mDocument; }
     // The first top-level element (a declaration is skipped), or null.
     rapidxml::xml_node<>* GetFirstElement() const noexcept;
 
 private:
-    std::vector<char> mText;
-    std::unique_ptr<rapidxml::xml_document<>> mDocument;
+    // One block, so that a move keeps the text where the document points (a short string's
+    // characters would move with it).
+    struct Parsed
+    {
+        rapidxml::xml_document<> mDocument;
+        std::string mText;
+    };
+    std::unique_ptr<Parsed> mParsed;
 };
 
 // Reads the file into ioBuffer (which the document keeps pointing into) and parses it in place into
@@ -118,10 +132,10 @@ bool ParseFile(const std::string& inPath, rapidxml::xml_document<>& ioDocument, 
 // Replaces the held document by the file's; false (holder unchanged) when nothing was read.
 template <int Flags = kDefaultParseFlags> bool LoadXmlFile(const std::string& inPath, XmlDocumentHolder& ioHolder)
 {
-    const std::string text = ReadFileToString(inPath);
+    std::string text = ReadFileToString(inPath);
     if (text.empty())
         return false;
-    ioHolder.Parse<Flags>(text, inPath);
+    ioHolder.Parse<Flags>(std::move(text), inPath);
     return true;
 }
 

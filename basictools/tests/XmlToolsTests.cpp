@@ -134,6 +134,25 @@ TEST(XmlTools, ParsedFilesKeepTheirTextAndSkipTheDeclaration)
     EXPECT_STREQ(moved.GetFirstElement()->first_attribute("a")->value(), "&\xC3\xA9");
 }
 
+TEST(XmlTools, AHolderTakesATextOverAndKeepsItThroughMoves)
+{
+    // Short enough to sit inside the string object: the holder must keep it where the document
+    // points, whatever moves afterwards.
+    std::string text = "<a b=\"c\"/>";
+    xml_tools::XmlDocumentHolder holder;
+    holder.Parse(std::move(text), "<string>");
+    xml_tools::XmlDocumentHolder moved = std::move(holder);
+    holder = xml_tools::ParseString("<other/>");
+    ASSERT_NE(moved.GetFirstElement(), nullptr);
+    EXPECT_STREQ(moved.GetFirstElement()->name(), "a");
+    EXPECT_STREQ(moved.GetFirstElement()->first_attribute("b")->value(), "c");
+
+    std::string broken = "<a><b></a>";
+    EXPECT_NE(ThrownText([&] { moved.Parse(std::move(broken), "<string>"); }), "");
+    ASSERT_NE(moved.GetFirstElement(), nullptr) << "a failed parse keeps the held document";
+    EXPECT_STREQ(moved.GetFirstElement()->first_attribute("b")->value(), "c");
+}
+
 TEST(XmlTools, ReadFileToStringGivesNothingRatherThanPartOfAFile)
 {
     TempFolder folder("xmltools-read");

@@ -46,9 +46,9 @@ public:
     int32_t GetProcessorIndex() const override { return mDescriptor->mProcessorIndex; }
     const std::string& GetName() const override { return mDescriptor->mName; }
     const std::string& GetDisplayName() const override { return mDescriptor->mDisplayName; }
-    std::string GetMidiPrefixName() const override { return mDescriptor->mMidiPrefixName; }
+    std::string GetMidiPrefixName() const override { return mDescriptor->GetMidiPrefixName(); }
     std::string GetValueText() const override;
-    const std::string& GetTextDescription() const override { return mDescriptor->mTextDescription; }
+    const std::string& GetTextDescription() const override { return mDescriptor->GetTextDescription(); }
     const std::string& GetUnit() const override { return mDescriptor->mUnit; }
     std::vector<std::string> GetItems() const override;
     const MappingTools::IPotardMapping* GetMapping() const override { return &mDescriptor->mMapping.GetMapping(); }

@@ -221,7 +221,8 @@ bool ParamMappingMgr::FindSourceOfValueParam(const ParamDescriptor& inDescriptor
                                              ParamId& outSource) const
 {
     for (uint32_t set = 0; set < kSlotCount; ++set)
-        if (FindMappableByName(mMappingSets[set], inDescriptor.mMappableParamName, inSlot, mCurrentSlot, outSource))
+        if (FindMappableByName(mMappingSets[set], inDescriptor.GetMappableParamName(), inSlot, mCurrentSlot,
+                               outSource))
             return true;
     return false;
 }

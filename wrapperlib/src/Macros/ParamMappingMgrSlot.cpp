@@ -122,20 +122,21 @@ void ParamMappingMgr::InitMappableParameters(MappingSet& ioSet, uint32_t inSlot,
                       {
                           if ((inDescriptor.mMacroMappingFlags & MF::kMappable) == 0)
                               return;
+                          const std::string& mappingName = inDescriptor.GetMappingParamName();
                           const auto mapped = std::find_if(inMappedParams.begin(), inMappedParams.end(),
-                                                           [&inDescriptor](const MappedParam& inParam)
-                                                           { return inParam.name == inDescriptor.mMappingParamName; });
+                                                           [&mappingName](const MappedParam& inParam)
+                                                           { return inParam.name == mappingName; });
                           if (mapped == inMappedParams.end())
                           {
-                              VLOG("parameters", CLog::kError, "Couldn't find parameter ",
-                                   inDescriptor.mMappingParamName, " in the list of mapped parameters for instrument ",
+                              VLOG("parameters", CLog::kError, "Couldn't find parameter ", mappingName,
+                                   " in the list of mapped parameters for instrument ",
                                    GetInstrumentNameFromKey(inInstrumentKey, true), ".");
                               return;
                           }
                           MappableInfo info;
                           info.mMappedParam = &*mapped;
                           info.mName = inDescriptor.mName;
-                          info.mMappingParamName = inDescriptor.mMappingParamName;
+                          info.mMappingParamName = inDescriptor.GetMappingParamName();
                           info.mNbMapping = static_cast<int64_t>(inDescriptor.mNbMappings);
                           info.mSlot = inSlot == 0 ? inDescriptor.mMappedSlot : static_cast<int32_t>(inSlot);
                           ioSet.mappableParams.insert_or_assign(inId, std::move(info));
@@ -212,14 +213,14 @@ void ParamMappingMgr::AddValueParam(MappingSet& ioStaging, uint32_t inSlot, Para
 {
     const MappingSet* sourceSet = nullptr;
     ParamId source = kNoParamId;
-    if (FindMappableByName(ioStaging, inDesc.mMappableParamName, inSlot, inSlot, source))
+    if (FindMappableByName(ioStaging, inDesc.GetMappableParamName(), inSlot, inSlot, source))
         sourceSet = &ioStaging;
     else
         for (uint32_t other = 0; other < kSlotCount && sourceSet == nullptr; ++other)
         {
             if (other == inSlot || (inSlot == 0 && other == 0))
                 continue;
-            if (FindMappableByName(mMappingSets[other], inDesc.mMappableParamName, inSlot, inSlot, source))
+            if (FindMappableByName(mMappingSets[other], inDesc.GetMappableParamName(), inSlot, inSlot, source))
                 sourceSet = &mMappingSets[other];
         }
     if (sourceSet == nullptr)

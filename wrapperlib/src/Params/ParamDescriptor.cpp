@@ -15,6 +15,20 @@ void ParamDescriptor::SetPreProcessorParamId(std::optional<int32_t> inId) noexce
     mPreProcessorParamId = inId ? static_cast<int64_t>(*inId) : kNoPreProcessorParamId;
 }
 
+const std::string& ParamDescriptor::RareText(std::string ParamRareTexts::*inText) const noexcept
+{
+    static const std::string sNone;
+    const ParamRareTexts* texts = mRareTexts.Get();
+    return texts != nullptr ? texts->*inText : sNone;
+}
+
+void ParamDescriptor::SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue)
+{
+    if (inValue.empty() && mRareTexts.Get() == nullptr)
+        return;
+    mRareTexts.GetOrCreate().*inText = std::move(inValue);
+}
+
 const ParamDescriptor& ParamDescriptor::GetDefault() noexcept
 {
     // Built on first use (InstrumentParamDescArray asks for it when it is created, before any audio

@@ -8,6 +8,7 @@
 #include "basictools/stlutils/utils.h"
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -81,6 +82,17 @@ struct VersionedEntry
     MappingTools::PotardMappingVariant mMapping;
 };
 
+// The texts few parameters have, out of the descriptor so that it stays small: a large instrument
+// has thousands of descriptors, and their pages are most of what a contents file's load touches.
+struct ParamRareTexts
+{
+    std::string mShortDisplayName;
+    std::string mTextDescription;
+    std::string mMidiPrefixName;
+    std::string mMappingParamName;
+    std::string mMappableParamName;
+};
+
 // One parameter's description, as the contents file declares it. A copy copies every field
 // (the item list pointer too); a move leaves the source with the float 0 default and the
 // linear mapping.
@@ -90,23 +102,18 @@ struct VersionedEntry
 // they are relaxed atomics. Every other field is written only while the contents file is read.
 struct ParamDescriptor
 {
-    // Texts.
+    // Texts (and, below, the rare ones).
     std::string mName;
     std::string mDisplayName;
-    std::string mShortDisplayName;
     std::string mUnit;
-    std::string mTextDescription;
     std::string mParentGroupName;
     std::string mGroupName;
-    std::string mMidiPrefixName;
 
     // Macro mapping.
     uint64_t mMacroMappingFlags = 0;
-    std::string mMappingParamName;
     uint64_t mNbMappings = 1;
     int32_t mMappedSlot = -1;
     int32_t mMappingIndex = -1;
-    std::string mMappableParamName;
 
     // Items.
     bool mHasItems = false;
@@ -145,6 +152,21 @@ struct ParamDescriptor
     int32_t mTooltipItem = -1;
     bool mIsMappingProxy = false;
 
+    // The rare texts, "" when not set. Setting "" where nothing is set stores nothing.
+    const std::string& GetShortDisplayName() const noexcept { return RareText(&ParamRareTexts::mShortDisplayName); }
+    const std::string& GetTextDescription() const noexcept { return RareText(&ParamRareTexts::mTextDescription); }
+    const std::string& GetMidiPrefixName() const noexcept { return RareText(&ParamRareTexts::mMidiPrefixName); }
+    const std::string& GetMappingParamName() const noexcept { return RareText(&ParamRareTexts::mMappingParamName); }
+    const std::string& GetMappableParamName() const noexcept { return RareText(&ParamRareTexts::mMappableParamName); }
+    void SetShortDisplayName(std::string inText) { SetRareText(&ParamRareTexts::mShortDisplayName, std::move(inText)); }
+    void SetTextDescription(std::string inText) { SetRareText(&ParamRareTexts::mTextDescription, std::move(inText)); }
+    void SetMidiPrefixName(std::string inText) { SetRareText(&ParamRareTexts::mMidiPrefixName, std::move(inText)); }
+    void SetMappingParamName(std::string inText) { SetRareText(&ParamRareTexts::mMappingParamName, std::move(inText)); }
+    void SetMappableParamName(std::string inText)
+    {
+        SetRareText(&ParamRareTexts::mMappableParamName, std::move(inText));
+    }
+
     // The pre-processor's parameter id, when the parameter is bound to one.
     std::optional<int32_t> GetPreProcessorParamId() const noexcept;
     void SetPreProcessorParamId(std::optional<int32_t> inId) noexcept;
@@ -161,6 +183,40 @@ struct ParamDescriptor
     static const ParamDescriptor& GetDefault() noexcept;
 
 private:
+    // Owns the rare texts and copies them with the descriptor; none until one is set.
+    class RareTextsHolder
+    {
+    public:
+        RareTextsHolder() = default;
+        RareTextsHolder(const RareTextsHolder& inOther)
+            : mTexts(inOther.mTexts ? std::make_unique<ParamRareTexts>(*inOther.mTexts) : nullptr)
+        {
+        }
+        RareTextsHolder(RareTextsHolder&&) noexcept = default;
+        RareTextsHolder& operator=(const RareTextsHolder& inOther)
+        {
+            if (this != &inOther)
+                mTexts = inOther.mTexts ? std::make_unique<ParamRareTexts>(*inOther.mTexts) : nullptr;
+            return *this;
+        }
+        RareTextsHolder& operator=(RareTextsHolder&&) noexcept = default;
+
+        const ParamRareTexts* Get() const noexcept { return mTexts.get(); }
+        ParamRareTexts& GetOrCreate()
+        {
+            if (!mTexts)
+                mTexts = std::make_unique<ParamRareTexts>();
+            return *mTexts;
+        }
+
+    private:
+        std::unique_ptr<ParamRareTexts> mTexts;
+    };
+
+    const std::string& RareText(std::string ParamRareTexts::*inText) const noexcept;
+    void SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue);
+
+    RareTextsHolder mRareTexts;
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
     RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};
 };

@@ -7,11 +7,11 @@
 
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/mapping/TablePotardMapping.h"
+#include "basictools/stlutils/BlockVector.h"
 
 #include <absl/container/flat_hash_map.h>
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -36,6 +36,9 @@ struct ApplicationSet
     std::vector<IndexedDescriptor> mInternalDataParams;
     std::vector<IndexedDescriptor> mHostParams;
 };
+
+// A table of descriptors, in blocks: descriptors never move as it grows.
+using DescriptorTable = BlockVector<ParamDescriptor>;
 
 struct InstrumentVersion
 {
@@ -118,8 +121,8 @@ public:
 
     size_t GetHostParamCount() const noexcept { return mHostDescriptors.size(); }
     size_t GetInternalParamCount() const noexcept { return mInternalDescriptors.size(); }
-    const std::deque<ParamDescriptor>& GetHostDescriptors() const noexcept { return mHostDescriptors; }
-    const std::deque<ParamDescriptor>& GetInternalDescriptors() const noexcept { return mInternalDescriptors; }
+    const DescriptorTable& GetHostDescriptors() const noexcept { return mHostDescriptors; }
+    const DescriptorTable& GetInternalDescriptors() const noexcept { return mInternalDescriptors; }
 
     std::optional<ParamId> FindParamIdByName(std::string_view inName) const;
 
@@ -173,9 +176,9 @@ private:
     InstrumentVersion mVersion;
     std::string mVersionText;
 
-    std::deque<ParamDescriptor> mHostDescriptors;
-    std::deque<ParamDescriptor> mInternalDescriptors;
-    // Views of the stored names, saving a copy of each: a stored descriptor never moves (deque) and
+    DescriptorTable mHostDescriptors;
+    DescriptorTable mInternalDescriptors;
+    // Views of the stored names, saving a copy of each: a stored descriptor never moves and
     // is never renamed. The functors hash std::string_view (the installed absl has its own type).
     absl::flat_hash_map<std::string_view, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
 

@@ -32,7 +32,7 @@ float HostDefaultOf(const ParamDescriptor& inDescriptor)
 void BuildInternalParameters(SlotData& ioSlotData, const ParameterDescriptors& inDescriptors)
 {
     CTiming timing("Add internal params", "timing", CLog::kInfo, true);
-    const std::deque<ParamDescriptor>& descriptors = inDescriptors.GetInternalDescriptors();
+    const DescriptorTable& descriptors = inDescriptors.GetInternalDescriptors();
     std::deque<InternalParam>& parameters = ioSlotData.mSlot->mInternalParameters;
     for (uint32_t index = 0; index < descriptors.size(); ++index)
     {
@@ -52,7 +52,7 @@ void BuildInternalParameters(SlotData& ioSlotData, const ParameterDescriptors& i
 void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDescriptors)
 {
     CTiming timing("Add vst params", "timing", CLog::kInfo, true);
-    const std::deque<ParamDescriptor>& descriptors = inDescriptors.GetHostDescriptors();
+    const DescriptorTable& descriptors = inDescriptors.GetHostDescriptors();
     const bool intoContainer = ioSlotData.mSlotId == 0;
     if (intoContainer)
         ParameterContainerAccess::Reserve(*ioSlotData.mVstParameters, descriptors.size());

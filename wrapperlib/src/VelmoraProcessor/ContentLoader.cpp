@@ -85,13 +85,13 @@ ContentLoader::SIncludedXmlFile ContentLoader::LoadIncludedXmlFile(const rapidxm
     if (found == ioInfo.mIncludedDocuments.end())
     {
         auto holder = std::make_unique<xml_tools::XmlDocumentHolder>();
-        const std::string text = ReadFileToString(canonical);
+        std::string text = ReadFileToString(canonical);
         bool parsed = !text.empty();
         if (parsed)
         {
             try
             {
-                holder->Parse(text, canonical);
+                holder->Parse(std::move(text), canonical);
             }
             catch (const CException&)
             {
@@ -196,9 +196,8 @@ void ContentLoader::ReadRootAndProcessors()
     ParameterDescriptors& descriptors = GetDescriptors();
 
     mDocument = std::make_unique<xml_tools::XmlDocumentHolder>();
-    const std::string text = ReadFileToString(mPath);
-    if (!text.empty())
-        mDocument->Parse(text, mPath);
+    if (std::string text = ReadFileToString(mPath); !text.empty())
+        mDocument->Parse(std::move(text), mPath);
     mRootNode = xml_tools::CheckRequiredNode(xml_tools::ChildElements(mDocument->GetDocument(), "rootnode").front(),
                                              SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
     const rapidxml::xml_node<>& root = *mRootNode;

@@ -84,7 +84,7 @@ void ContentLoader::ReadParamMidiAssignability(const SParamTagInput& inInput, Pa
         ioDescriptor.mBehaviourFlags &= ~BehaviourFlag::kMidiAssignable;
 
     if (const auto prefix = attributes.Value(Attr::MidiPrefixName))
-        ioDescriptor.mMidiPrefixName = std::string(*prefix);
+        ioDescriptor.SetMidiPrefixName(std::string(*prefix));
 }
 
 void ContentLoader::ReadParamHostFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)

@@ -170,8 +170,8 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
     if (const auto value = attributes.Value(Attr::Mappable))
     {
         SetBit(flags, kMappable, ReadBool(*value, ioDescriptor, Attr::Mappable));
-        ioDescriptor.mMappingParamName =
-            ExpandBlockIndices(RequiredValue(attributes, Attr::MappingParam, __LINE__), name, 0);
+        ioDescriptor.SetMappingParamName(
+            ExpandBlockIndices(RequiredValue(attributes, Attr::MappingParam, __LINE__), name, 0));
         if (const auto count = attributes.Value(Attr::NbMapping))
             ioDescriptor.mNbMappings = EvaluateInteger<uint64_t>(*count, constants, name, NameOf(Attr::NbMapping));
         if (const auto slot = attributes.Value(Attr::MappedSlot))
@@ -191,7 +191,7 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
             const std::array<uint8_t, 4> unassigned{0xFF, 0xFF, 0xFF, 0xFF};
             SetDefaultValue(ioDescriptor, ParamValue(unassigned.data(), unassigned.size()));
         }
-        ioDescriptor.mMappableParamName = mappableName();
+        ioDescriptor.SetMappableParamName(mappableName());
     }
 
     for (const SMappingRole& role : kMappingRoles)
@@ -204,7 +204,7 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
         if (on && (flags & kIsMappingParam) != 0)
             VELMORA_THROW("Param " + name + " can't have is_mapping_param and " + std::string(NameOf(role.mAttribute)) +
                           " at the same time.");
-        ioDescriptor.mMappableParamName = mappableName();
+        ioDescriptor.SetMappableParamName(mappableName());
         const std::string index = ExpandBlockIndices(RequiredValue(attributes, Attr::MappingIndex, __LINE__), name, 0);
         ioDescriptor.mMappingIndex = EvaluateInteger<int32_t>(index, constants, name, NameOf(Attr::MappingIndex));
     }

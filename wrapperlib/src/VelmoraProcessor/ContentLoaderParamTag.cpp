@@ -7,7 +7,9 @@
 #include "basictools/CException.h"
 #include "basictools/expression/ArithmeticExpression.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -59,7 +61,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
     ioDescriptor.mDisplayName = std::move(display);
 
     if (const auto shortName = attributes.Value(Attr::ShortDisplayName))
-        ioDescriptor.mShortDisplayName = ExpandBlockIndices(*shortName, fullName, 0);
+        ioDescriptor.SetShortDisplayName(ExpandBlockIndices(*shortName, fullName, 0));
 
     ioDescriptor.mParentGroupName = attributes.Value(Attr::ParentGroupName).value_or("");
     if (ioDescriptor.mParentGroupName.empty() && !naming.inParentGroupName.empty())
@@ -69,7 +71,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
         ioDescriptor.mGroupName = naming.inGroupName;
 
     if (const auto description = attributes.Value(Attr::TextDesc))
-        ioDescriptor.mTextDescription = *description;
+        ioDescriptor.SetTextDescription(std::string(*description));
 }
 
 // Step 4: the engine processor.
@@ -255,6 +257,33 @@ bool HasItemChildren(const rapidxml::xml_node<>& inElement)
            !xml_tools::ChildElements(inElement, "item_list").empty();
 }
 
+// The attributes ordered by the length of their names, and where each length starts: an element's
+// attribute is compared only with the names of its length (every param reads all its attributes).
+struct AttributesByLength
+{
+    static constexpr size_t kMaxLength = 40;
+    std::array<uint8_t, kParamAttributeCount> mOrder{};
+    std::array<uint8_t, kMaxLength + 2> mStart{};
+};
+
+constexpr AttributesByLength kAttributesByLength = []
+{
+    AttributesByLength table;
+    size_t next = 0;
+    for (size_t length = 0; length <= AttributesByLength::kMaxLength; ++length)
+    {
+        table.mStart[length] = static_cast<uint8_t>(next);
+        for (size_t k = 0; k < kParamAttributeCount; ++k)
+            if (kParamAttributeNames[k].size() == length)
+                table.mOrder[next++] = static_cast<uint8_t>(k);
+    }
+    table.mStart[AttributesByLength::kMaxLength + 1] = static_cast<uint8_t>(next);
+    // Fails to compile when a name is longer than kMaxLength.
+    if (next != kParamAttributeCount)
+        throw "an attribute name is longer than AttributesByLength::kMaxLength";
+    return table;
+}();
+
 } // namespace
 
 ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
@@ -263,12 +292,18 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
          attribute = attribute->next_attribute())
     {
         const std::string_view name = ContentXml::NameOf(*attribute);
-        for (size_t k = 0; k < kParamAttributeCount; ++k)
+        if (name.size() > AttributesByLength::kMaxLength)
+            continue;
+        const size_t end = kAttributesByLength.mStart[name.size() + 1];
+        for (size_t i = kAttributesByLength.mStart[name.size()]; i < end; ++i)
+        {
+            const size_t k = kAttributesByLength.mOrder[i];
             if (kParamAttributeNames[k] == name)
             {
                 mAttributes[k] = attribute;
                 break;
             }
+        }
     }
 }
 

@@ -241,7 +241,7 @@ ParamDescriptor MidiChannelParam(std::string inName, std::string inTextDescripti
 {
     ParamDescriptor descriptor =
         MandatoryParam(std::move(inName), 0.0f, kSavedInState | kSavedInPrefFile | kNotSetModified);
-    descriptor.mTextDescription = std::move(inTextDescription);
+    descriptor.SetTextDescription(std::move(inTextDescription));
     SetItems(descriptor, ioSet, LeadAndNumbers("All", "", kChannelCount));
     return descriptor;
 }
@@ -372,7 +372,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     insertUnlessDeclared(MidiChannelParam("MIDI Channel", "Defines the instrument input MIDI channel", set));
     {
         ParamDescriptor assign = SwitchParam("MIDI Assign", 0.0f, kNotSetModified | kIgnoreOnLoad, set);
-        assign.mTextDescription = "Enables the MIDI learn mode";
+        assign.SetTextDescription("Enables the MIDI learn mode");
         insertUnlessDeclared(assign);
     }
     insertUnlessDeclared(ZeroData("ParamIdMidiAssignmentChanged", 24, kNotSetModified | kIgnoreOnLoad));
@@ -395,7 +395,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     // From here on a declared name is a duplicate.
     {
         ParamDescriptor controller = MandatoryParam("MIDI Controller", 0.5f, kIgnoreOnLoad);
-        controller.mTextDescription = "Sets the MIDI Controller type for the MIDI mapping";
+        controller.SetTextDescription("Sets the MIDI Controller type for the MIDI mapping");
         controller.mHostFlags = HostFlag::kIsReadOnly;
         SetItems(controller, set,
                  mMidiControllerNames.empty() ? std::vector<std::string>{"None"} : mMidiControllerNames);

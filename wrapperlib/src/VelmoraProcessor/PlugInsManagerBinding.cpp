@@ -40,7 +40,7 @@ bool PlugInsManager::BindSlotParametersLocked(ProcessorInstance& ioRecord, const
         ioRecord.mHandler->SetParameterDescriptors(descriptors);
 
     bool result = true;
-    const auto bindTable = [&](const std::deque<ParamDescriptor>& inTable, bool inInternal)
+    const auto bindTable = [&](const DescriptorTable& inTable, bool inInternal)
     {
         for (uint32_t index = 0; index < inTable.size(); ++index)
         {

@@ -64,7 +64,7 @@ TEST_F(CompleteTable, MacroMappingParametersJoinTheirList)
 {
     EXPECT_EQ(Param("Cutoff").mMacroMappingFlags, MacroMappingFlag::kMappable | MacroMappingFlag::kMapAssignable);
     EXPECT_EQ(Param("Cutoff").mNbMappings, 2u);
-    EXPECT_EQ(Param("MacroAmount1").mMappableParamName, "Cutoff");
+    EXPECT_EQ(Param("MacroAmount1").GetMappableParamName(), "Cutoff");
     EXPECT_EQ(Param("MacroMap1").mDefaultValue.AsText(), std::string(4, '\xFF'));
 
     std::vector<std::string> related;

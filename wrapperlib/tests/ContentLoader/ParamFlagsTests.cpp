@@ -48,7 +48,7 @@ TEST_F(ParamFlags, MidiAssignability)
     EXPECT_EQ(ErrorOf(R"(<param name="P" midiassignable="1"/>)", false),
               "An internal parameter cannot be midiassignable : P");
     EXPECT_TRUE(Read(R"(<param name="P" midiassignable="1"/>)", false, true).mBehaviourFlags & BF::kMidiAssignable);
-    EXPECT_EQ(Read(R"(<param name="P" midiprefixname="Osc"/>)").mMidiPrefixName, "Osc");
+    EXPECT_EQ(Read(R"(<param name="P" midiprefixname="Osc"/>)").GetMidiPrefixName(), "Osc");
 }
 
 TEST_F(ParamFlags, HostFlagTable)

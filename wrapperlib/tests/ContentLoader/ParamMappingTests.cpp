@@ -112,7 +112,7 @@ TEST_F(MacroMapping, MappableAndRoleAttributes)
     const ParamDescriptor mappable = Read(
         R"(<param name="Osc2_Cutoff" mappable="1" mapping_param="Map_IDX_Osc" nb_mapping="ON+2" mapped_slot="IDX_Osc"/>)");
     EXPECT_EQ(mappable.mMacroMappingFlags, MF::kMappable | MF::kMapAssignable);
-    EXPECT_EQ(mappable.mMappingParamName, "Map_2");
+    EXPECT_EQ(mappable.GetMappingParamName(), "Map_2");
     EXPECT_EQ(mappable.mNbMappings, 3u);
     EXPECT_EQ(mappable.mMappedSlot, 2);
 
@@ -125,7 +125,7 @@ TEST_F(MacroMapping, MappableAndRoleAttributes)
     const ParamDescriptor role = Read(R"(<param name="Osc3_Amount" is_mapping_amount_param="1" mappable_param="Osc_IDX_Osc"
                                             mapping_index="IDX_Osc + 3"/>)");
     EXPECT_EQ(role.mMacroMappingFlags, MF::kIsMappingAmountParam);
-    EXPECT_EQ(role.mMappableParamName, "Osc_3");
+    EXPECT_EQ(role.GetMappableParamName(), "Osc_3");
     EXPECT_EQ(role.mMappingIndex, 6);
 
     // A role declared false still needs its partner and index.
@@ -140,7 +140,7 @@ TEST_F(MacroMapping, AMappingParameterHoldsFourSetBytesUntilAFloatDefaultReplace
     const ParamDescriptor mapping =
         Read(R"(<param name="M" is_mapping_param="1" mappable_param="P" savedinstate="1" datasize="2"/>)", false);
     EXPECT_EQ(mapping.mMacroMappingFlags, MF::kIsMappingParam);
-    EXPECT_EQ(mapping.mMappableParamName, "P");
+    EXPECT_EQ(mapping.GetMappableParamName(), "P");
     EXPECT_EQ(mapping.mDefaultValue.AsText(), std::string(4, '\xFF'));
     EXPECT_EQ(mapping.mDataSize, 4u);
 

@@ -80,7 +80,7 @@ TEST_F(ParamNode, NamesTakeTheBlockPrefixesAndTheLastOfRepeatedAttributes)
     const ParamDescriptor cutoff = Read(R"(<param name="Cutoff" text_desc="Low pass"/>)", true, osc);
     EXPECT_EQ(cutoff.mName, "Osc1_Cutoff");
     EXPECT_EQ(cutoff.mDisplayName, "Osc 1 Cutoff");
-    EXPECT_EQ(cutoff.mTextDescription, "Low pass");
+    EXPECT_EQ(cutoff.GetTextDescription(), "Low pass");
     EXPECT_EQ(cutoff.mEngineParamName, "Osc1_Cutoff");
     EXPECT_EQ(cutoff.mProcessorIndex, 0);
 

@@ -61,7 +61,7 @@ protected:
             SCOPED_TRACE(expected.mName);
             EXPECT_EQ(host[i].mName, expected.mName);
             EXPECT_EQ(host[i].mDisplayName, expected.mDisplayName);
-            EXPECT_EQ(host[i].mShortDisplayName, expected.mShortName);
+            EXPECT_EQ(host[i].GetShortDisplayName(), expected.mShortName);
             EXPECT_EQ(host[i].mParentGroupName, expected.mParentGroup);
             EXPECT_EQ(host[i].mGroupName, expected.mGroup);
             EXPECT_EQ(host[i].mEngineParamName, expected.mEngineName);

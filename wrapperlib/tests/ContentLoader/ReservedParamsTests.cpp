@@ -32,7 +32,7 @@ std::string Sections(std::string_view inHost, std::string_view inInternal = {},
                         inRootAttributes);
 }
 
-std::vector<std::string> Names(const std::deque<ParamDescriptor>& inTable)
+std::vector<std::string> Names(const DescriptorTable& inTable)
 {
     std::vector<std::string> names;
     for (const auto& descriptor : inTable)
@@ -542,7 +542,7 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
         SCOPED_TRACE(row.mName);
         const ParamDescriptor& d = Descriptor(set, row.mName);
         EXPECT_EQ(d.mDisplayName, row.mDisplayName);
-        EXPECT_EQ(d.mTextDescription, row.mTextDescription);
+        EXPECT_EQ(d.GetTextDescription(), row.mTextDescription);
         if (row.mDataSize == 0)
             EXPECT_EQ(d.mDefaultValue, ParamValue(row.mDefault));
         else

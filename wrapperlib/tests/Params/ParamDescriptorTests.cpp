@@ -35,6 +35,8 @@ TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
     EXPECT_EQ(d.mDataSize, 0u);
     EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
     EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.mEngineParamName.empty());
+    EXPECT_TRUE(d.GetShortDisplayName().empty() && d.GetTextDescription().empty() && d.GetMidiPrefixName().empty() &&
+                d.GetMappingParamName().empty() && d.GetMappableParamName().empty());
 
     EXPECT_EQ(d.mMapping.Kind(), PotardMappingVariant::kLinear);
     EXPECT_EQ(d.mMapping.GetMin(), 0.0f);
@@ -58,12 +60,19 @@ TEST(ParamDescriptor, CopyOwnsItsBytesAndSharesTheItemList)
     source.mVersionedEntries.push_back({Velmora::Version(1, 2, 0), &items, PotardMappingVariant()});
     source.mProcessorParamId = 12;
     source.SetPreProcessorParamId(-7);
+    source.SetTextDescription("Opens the gate");
+    source.SetMappableParamName("Cutoff");
 
     ParamDescriptor copy = source;
+    ParamDescriptor assigned;
+    assigned.SetShortDisplayName("Old");
+    assigned = source;
     source.mDefaultValue.SetData(nullptr, 3);
     source.mMapping = PotardMappingVariant();
     source.mProcessorParamId = 99;
     source.SetPreProcessorParamId(std::nullopt);
+    source.SetTextDescription("Changed");
+    source.SetMappableParamName({});
 
     EXPECT_EQ(copy.mName, "Gate");
     EXPECT_EQ(copy.mItemList, &items);
@@ -74,6 +83,13 @@ TEST(ParamDescriptor, CopyOwnsItsBytesAndSharesTheItemList)
     EXPECT_EQ(copy.mVersionedEntries[0].mVersion, Velmora::Version(1, 2, 0));
     EXPECT_EQ(copy.mProcessorParamId, 12);
     EXPECT_EQ(copy.GetPreProcessorParamId(), -7);
+    // The rare texts live apart from the descriptor: each copy has its own.
+    for (const ParamDescriptor* d : {&copy, &assigned})
+    {
+        EXPECT_EQ(d->GetTextDescription(), "Opens the gate");
+        EXPECT_EQ(d->GetMappableParamName(), "Cutoff");
+        EXPECT_EQ(d->GetShortDisplayName(), "");
+    }
 }
 
 TEST(ParamDescriptor, MoveLeavesTheFloatZeroAndTheLinearMapping)

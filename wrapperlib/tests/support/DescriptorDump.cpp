@@ -60,12 +60,12 @@ void Dump(std::ostringstream& ioOut, ParamId inId, const ParamDescriptor& inDesc
 {
     const ParamDescriptor& d = inDescriptor;
     ioOut << Hex(inId) << " " << d.mName << "\n"
-          << "  display '" << d.mDisplayName << "' short '" << d.mShortDisplayName << "' unit '" << d.mUnit
-          << "' text '" << d.mTextDescription << "' groups '" << d.mParentGroupName << "'/'" << d.mGroupName
-          << "' midi prefix '" << d.mMidiPrefixName << "'\n"
-          << "  macro " << Hex(d.mMacroMappingFlags) << " mapping param '" << d.mMappingParamName << "' nb "
+          << "  display '" << d.mDisplayName << "' short '" << d.GetShortDisplayName() << "' unit '" << d.mUnit
+          << "' text '" << d.GetTextDescription() << "' groups '" << d.mParentGroupName << "'/'" << d.mGroupName
+          << "' midi prefix '" << d.GetMidiPrefixName() << "'\n"
+          << "  macro " << Hex(d.mMacroMappingFlags) << " mapping param '" << d.GetMappingParamName() << "' nb "
           << d.mNbMappings << " slot " << d.mMappedSlot << " index " << d.mMappingIndex << " mappable '"
-          << d.mMappableParamName << "'\n"
+          << d.GetMappableParamName() << "'\n"
           << "  items " << d.mHasItems << " " << Items(d.mItemList) << "\n";
     for (const VersionedEntry& entry : d.mVersionedEntries)
         ioOut << "  from " << entry.mVersion.ToString() << " items " << Items(entry.mItemList) << " mapping "

@@ -33,7 +33,7 @@ void FakeParametersModifier::AddSlot(uint32_t inSlot, uint32_t inInstrumentKey)
     Slot& slot = mSlots.at(inSlot);
     slot = Slot();
     slot.mInstrumentKey = inInstrumentKey;
-    const auto build = [inSlot](const std::deque<ParamDescriptor>& inTable, bool inInternal,
+    const auto build = [inSlot](const DescriptorTable& inTable, bool inInternal,
                                 std::vector<std::unique_ptr<FakeParam>>& outParams,
                                 std::vector<ParamInterface*>& outView)
     {

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <compare>
+#include <cstddef>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Velmora {
+
+// A sequence that grows at the end in blocks of BlockSize elements: one allocation per block rather
+// than per element (a deque of large elements makes one node each), and an element never moves, so
+// pointers and references to it stay valid until it is removed. Not copyable.
+template <class T, size_t BlockSize = 64> class BlockVector
+{
+    static_assert(BlockSize > 0);
+
+public:
+    template <bool Const> class Iterator
+    {
+    public:
+        using Owner = std::conditional_t<Const, const BlockVector, BlockVector>;
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = T;
+        using difference_type = std::ptrdiff_t;
+        using pointer = std::conditional_t<Const, const T*, T*>;
+        using reference = std::conditional_t<Const, const T&, T&>;
+
+        Iterator() = default;
+        Iterator(Owner* inOwner, size_t inIndex) noexcept : mOwner(inOwner), mIndex(inIndex) {}
+        // A mutable iterator converts to a const one.
+        template <bool OtherConst>
+            requires(Const && !OtherConst)
+        Iterator(const Iterator<OtherConst>& inOther) noexcept : mOwner(inOther.GetOwner()), mIndex(inOther.GetIndex())
+        {
+        }
+        Owner* GetOwner() const noexcept { return mOwner; }
+        size_t GetIndex() const noexcept { return mIndex; }
+
+        reference operator*() const noexcept { return (*mOwner)[mIndex]; }
+        pointer operator->() const noexcept { return &(*mOwner)[mIndex]; }
+        reference operator[](difference_type inOffset) const noexcept { return *(*this + inOffset); }
+
+        Iterator& operator++() noexcept { return ++mIndex, *this; }
+        Iterator operator++(int) noexcept { return {mOwner, mIndex++}; }
+        Iterator& operator--() noexcept { return --mIndex, *this; }
+        Iterator operator--(int) noexcept { return {mOwner, mIndex--}; }
+        Iterator& operator+=(difference_type inOffset) noexcept { return mIndex += inOffset, *this; }
+        Iterator& operator-=(difference_type inOffset) noexcept { return mIndex -= inOffset, *this; }
+        friend Iterator operator+(Iterator inIt, difference_type inOffset) noexcept { return inIt += inOffset; }
+        friend Iterator operator+(difference_type inOffset, Iterator inIt) noexcept { return inIt += inOffset; }
+        friend Iterator operator-(Iterator inIt, difference_type inOffset) noexcept { return inIt -= inOffset; }
+        friend difference_type operator-(const Iterator& inA, const Iterator& inB) noexcept
+        {
+            return static_cast<difference_type>(inA.mIndex) - static_cast<difference_type>(inB.mIndex);
+        }
+        friend bool operator==(const Iterator& inA, const Iterator& inB) noexcept { return inA.mIndex == inB.mIndex; }
+        friend auto operator<=>(const Iterator& inA, const Iterator& inB) noexcept { return inA.mIndex <=> inB.mIndex; }
+
+    private:
+        Owner* mOwner = nullptr;
+        size_t mIndex = 0;
+    };
+    using iterator = Iterator<false>;
+    using const_iterator = Iterator<true>;
+    using value_type = T;
+    using size_type = size_t;
+    using reference = T&;
+    using const_reference = const T&;
+
+    BlockVector() = default;
+    BlockVector(const BlockVector&) = delete;
+    BlockVector& operator=(const BlockVector&) = delete;
+    ~BlockVector() { clear(); }
+
+    size_t size() const noexcept { return mSize; }
+    bool empty() const noexcept { return mSize == 0; }
+
+    T& operator[](size_t inIndex) noexcept { return *Slot(inIndex); }
+    const T& operator[](size_t inIndex) const noexcept { return *Slot(inIndex); }
+    T& front() noexcept { return (*this)[0]; }
+    const T& front() const noexcept { return (*this)[0]; }
+    T& back() noexcept { return (*this)[mSize - 1]; }
+    const T& back() const noexcept { return (*this)[mSize - 1]; }
+
+    iterator begin() noexcept { return {this, 0}; }
+    iterator end() noexcept { return {this, mSize}; }
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, mSize}; }
+
+    template <class... Args> T& emplace_back(Args&&... inArgs)
+    {
+        if (mSize == mBlocks.size() * BlockSize)
+            mBlocks.push_back(std::make_unique_for_overwrite<Storage[]>(BlockSize));
+        T* element = new (StorageAt(mSize).mBytes) T(std::forward<Args>(inArgs)...);
+        ++mSize;
+        return *element;
+    }
+    void push_back(const T& inValue) { emplace_back(inValue); }
+    void push_back(T&& inValue) { emplace_back(std::move(inValue)); }
+
+    // Removes the last element; its block stays for the next one.
+    void pop_back() noexcept
+    {
+        --mSize;
+        std::destroy_at(Slot(mSize));
+    }
+    void clear() noexcept
+    {
+        while (mSize > 0)
+            pop_back();
+        mBlocks.clear();
+    }
+
+private:
+    struct Storage
+    {
+        alignas(T) std::byte mBytes[sizeof(T)];
+    };
+
+    Storage& StorageAt(size_t inIndex) const noexcept { return mBlocks[inIndex / BlockSize][inIndex % BlockSize]; }
+    T* Slot(size_t inIndex) const noexcept { return std::launder(reinterpret_cast<T*>(StorageAt(inIndex).mBytes)); }
+
+    std::vector<std::unique_ptr<Storage[]>> mBlocks;
+    size_t mSize = 0;
+};
+
+} // namespace Velmora
