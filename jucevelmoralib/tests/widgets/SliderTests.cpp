@@ -235,6 +235,16 @@ TEST_F(Sliders, ReleaseWarpsThePointerByTheReleasePosition)
             EXPECT_EQ(warps[0].mPosition, position.translated(10, 20)) << where << " " << pixels;
         }
     }
+    // Never built (height 0 kept), the handle still scales with the current height.
+    generator.mParams[1].mValue = 0.3f;
+    auto unbuilt = Build(R"(<slider param="1" drag-release-pos="value"/>)", 100, 150);
+    warps.clear();
+    Press(*unbuilt);
+    DragUp(*unbuilt, 100);
+    Release(*unbuilt, 100);
+    ASSERT_EQ(warps.size(), 1u);
+    EXPECT_EQ(warps[0].mPosition, juce::Point<int>(50, 47));
+
     // Without a drag the pointer goes back where it was pressed.
     auto slider = Build(R"(<slider param="1" drag-release-pos="middle"/>)");
     warps.clear();
@@ -392,6 +402,29 @@ TEST_F(Sliders, ValueTextsOfListsAndTooltipTemplates)
         EXPECT_EQ(actual, texts) << xml;
     }
     EXPECT_EQ(Build(R"(<slider param="1"/>)")->GetDisplayText(IViewControlled::kNoParamId, true, true, 3), "0.250");
+}
+
+TEST_F(Sliders, MovingInTheParentFollowsTheRawValue)
+{
+    // element, raw value, expected top-left in a 200 x 100 parent, from (77, 33)
+    const std::tuple<const char*, float, juce::Point<int>> cases[] = {
+        {R"(<slider param="1" move-in-parent="true" horizontal="true"/>)", 0.25f, {45, 33}},
+        {R"(<slider param="1" move-in-parent="true" horizontal="true" reverse="true"/>)", 0.0f, {0, 33}},
+        {R"(<slider param="1" move-in-parent="true"/>)", 0.25f, {77, 60}},
+    };
+    for (const auto& [xml, raw, position] : cases)
+    {
+        SmartComponent parent("parent");
+        parent.setSize(200, 100);
+        generator.mParams[1].mValue = 0.9f;
+        auto slider = Build(xml, 20, 20);
+        parent.addAndMakeVisible(*slider);
+        slider->setTopLeftPosition(77, 33);
+        generator.mParams[1].mValue = raw;
+        slider->UpdateFromParam(1);
+        EXPECT_EQ(slider->getPosition(), position) << xml;
+        parent.removeChildComponent(slider.get());
+    }
 }
 
 TEST_F(Sliders, SlotsChangeSettingsAndSurviveBadIndexes)

@@ -774,23 +774,8 @@ std::string ISlider::FormatMappedValue(const MappingTools::PotardMappingVariant&
         return MappingTools::FormatValueWithPrecision(inMappedValue, inPrecisionSource.GetPrecision());
     if (inKind != 2)
         return MappingTools::FormatValueWithPrecision(inMappedValue, inPrecisionSource.GetFinePrecision());
-    const auto byMagnitude = [inMappedValue](int inPrecision)
-    {
-        if (inPrecision >= 0)
-            return inPrecision;
-        const float magnitude = std::abs(inMappedValue);
-        if (magnitude < 0.0005f)
-            return 2;
-        if (magnitude < 1.0f)
-            return 3;
-        if (magnitude < 10.0f)
-            return 2;
-        if (magnitude < 100.0f)
-            return 1;
-        return 0;
-    };
-    const int coarse = byMagnitude(inPrecisionSource.GetPrecision());
-    const int fine = byMagnitude(inPrecisionSource.GetFinePrecision());
+    const int coarse = MappingTools::DecimalsFor(inMappedValue, inPrecisionSource.GetPrecision());
+    const int fine = MappingTools::DecimalsFor(inMappedValue, inPrecisionSource.GetFinePrecision());
     if (fine <= coarse)
         return MappingTools::FormatValueWithPrecision(inMappedValue, coarse);
     std::string text = MappingTools::FormatValueWithPrecision(inMappedValue, fine);
