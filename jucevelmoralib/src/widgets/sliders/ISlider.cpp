@@ -38,6 +38,12 @@ template <class T> T ParsePlainNumber(std::string_view inText)
 
 float ReadBack(const std::string& inText) { return ParsePlainNumber<float>(inText); }
 
+// The item a value in 0..1 falls on among n >= 1 items.
+int32_t ItemIndex(float inValue, int32_t inCount)
+{
+    return std::clamp(static_cast<int32_t>(inValue * static_cast<float>(inCount)), 0, inCount - 1);
+}
+
 } // namespace
 
 void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, ISliderAttribute& ioRecord)
@@ -694,7 +700,7 @@ float ISlider::ApplyValue(uint32_t inParamId, const MappingTools::PotardMappingV
     const int32_t n = controller.GetItemCount();
     if (n >= 1)
     {
-        const int32_t index = std::clamp(static_cast<int32_t>(raw * static_cast<float>(n)), 0, n - 1);
+        const int32_t index = ItemIndex(raw, n);
         raw = n == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(n - 1);
         if (auto* signal = GetDiscreteSignal())
             (*signal)(index);
@@ -759,7 +765,7 @@ std::string ISlider::GetValueText(uint32_t inParamId)
     if (n >= 1)
     {
         const float value = ToSliderValue(controller.GetValue());
-        const int32_t index = std::clamp(static_cast<int32_t>(value * static_cast<float>(n)), 0, n - 1);
+        const int32_t index = ItemIndex(value, n);
         return std::to_string(index + mDiscreteValueOffset);
     }
     const auto own = controller.GetParamMapping();
@@ -796,7 +802,7 @@ float ISlider::GetMappedValue(uint32_t inParamId)
     if (n >= 1)
     {
         const float value = ToSliderValue(controller.GetValue());
-        const int32_t index = std::clamp(static_cast<int32_t>(value * static_cast<float>(n)), 0, n - 1);
+        const int32_t index = ItemIndex(value, n);
         return static_cast<float>(index + mDiscreteValueOffset);
     }
     return MapValue(GetMappingFor(inParamId), controller.GetValue());
