@@ -218,6 +218,14 @@ TEST_F(SliderCompositions, TheMouseDownParameterIsOneWhileTheButtonIsDown)
     slider->mouseExit(MakeMouseEvent(*slider, {2, 2}, {}));
     EXPECT_TRUE(WritesTo(3).empty());
 
+    // Reversed, the parameter still reads 1 while the button is down.
+    auto reversed = Build(R"(<slider param="1" reverse="true" type="mousedownparam">
+        <multiple_params param="3" title="mouse-down-param"/></slider>)");
+    generator.mWrites.clear();
+    Press(*reversed);
+    Release(*reversed);
+    EXPECT_EQ(WritesTo(3), (std::vector<float>{1.0f, 0.0f}));
+
     EXPECT_EQ(ThrownText([&] { Build(R"(<slider param="1" type="mousedownparam"/>)"); }),
               "(s) WithMouseDownParam requires a multiple-param with title \"mouse-down-param\" ");
 }

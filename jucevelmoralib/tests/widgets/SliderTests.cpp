@@ -321,6 +321,15 @@ TEST_F(Sliders, AutomaticResetGlidesToTheDefaultWithoutAGesture)
     EXPECT_FLOAT_EQ(writes.back(), 0.5f);
     EXPECT_EQ(intervals, (std::vector<int>{10, 1, 10, 10, 10, 10, 10, 10, 10, 10, 0}));
     EXPECT_TRUE(generator.mGestures.empty());
+    // Reversed, the glide still ends at the parameter's own default.
+    generator.mParams[2].mValue = 0.2f;
+    auto reversed = Build(R"(<slider param="2" reverse="true" automatic-reset-ms="30"/>)");
+    Press(*reversed);
+    DragUp(*reversed, 50);
+    Release(*reversed, 50);
+    while (reversed->mResetTimer.isTimerRunning())
+        reversed->mResetTimer.timerCallback();
+    EXPECT_FLOAT_EQ(Value(2), 0.75f);
 }
 
 TEST_F(Sliders, TheWheelDragsTwentyPixelsPerUnitAfterAnAnchoringNotch)
