@@ -436,6 +436,27 @@ TEST_F(Sliders, MovingInTheParentFollowsTheRawValue)
     }
 }
 
+TEST_F(Sliders, HoverFadesInAndOutInSevenTicks)
+{
+    auto slider = Build(R"(<slider param="1" hover-animation="1"/>)");
+    const auto run = [&]
+    {
+        int ticks = 0;
+        while (slider->mHoverTimer.isTimerRunning() && ticks < 20)
+        {
+            slider->mHoverTimer.timerCallback();
+            ++ticks;
+        }
+        return ticks;
+    };
+    slider->mouseEnter(MakeMouseEvent(*slider, {1, 1}, Mods()));
+    EXPECT_EQ(run(), 7);
+    EXPECT_FLOAT_EQ(slider->mHoverAmount, 1.0f);
+    slider->mouseExit(MakeMouseEvent(*slider, {1, 1}, Mods()));
+    EXPECT_EQ(run(), 7);
+    EXPECT_FLOAT_EQ(slider->mHoverAmount, 0.0f);
+}
+
 TEST_F(Sliders, SlotsChangeSettingsAndSurviveBadIndexes)
 {
     auto slider = Build(R"(<slider param="1" use-wheel="true"/>)");
