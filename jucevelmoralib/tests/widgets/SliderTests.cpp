@@ -457,6 +457,33 @@ TEST_F(Sliders, HoverFadesInAndOutInSevenTicks)
     EXPECT_FLOAT_EQ(slider->mHoverAmount, 0.0f);
 }
 
+TEST_F(Sliders, TheAttributeMapReadsAndWritesTheFields)
+{
+    auto slider = Build(R"(<slider param="1"/>)");
+    const auto& map = slider->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "slider");
+    const auto set = [&](std::string_view inName, const std::string& inText)
+    {
+        const auto& definition = map.GetAttribute(inName);
+        definition.mSetter(*slider, definition.mParser ? definition.mParser(inText, "s") : JuceVelmoraLib::AttributeValue(inText));
+    };
+    set("drag-release-pos", "middle");
+    EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::kMiddle);
+    EXPECT_EQ(ThrownText([&] { set("drag-release-pos", "Middle"); }), "s: unknown drag-release-pos : 'Middle'");
+    set("horizontal", "true");
+    EXPECT_TRUE(slider->IsHorizontal());
+    set("show-standard-tooltip", "Q: @");
+    EXPECT_EQ(slider->mStandardTooltipText, "Q: @");
+    EXPECT_EQ(JuceVelmoraLib::AttributeCast<bool>(map.GetAttribute("unbounded-drag").mGetter(*slider)), true);
+    // Compositions add the type as a constant on top of their view's map.
+    auto curve = Build(R"(<curveslopeslider param="1"/>)");
+    const auto& curveMap = curve->GetAttributesMap();
+    EXPECT_EQ(curveMap.GetName(), "curveslopeslider");
+    EXPECT_EQ(JuceVelmoraLib::AttributeCast<std::string>(curveMap.GetAttribute("type").mGetter(*curve)), "");
+    EXPECT_EQ(JuceVelmoraLib::AttributeCast<float>(curveMap.GetAttribute("margin").mGetter(*curve)), 6.0f);
+    EXPECT_NO_THROW(curveMap.GetAttribute("drag-release-pos"));
+}
+
 TEST_F(Sliders, SlotsChangeSettingsAndSurviveBadIndexes)
 {
     auto slider = Build(R"(<slider param="1" use-wheel="true"/>)");

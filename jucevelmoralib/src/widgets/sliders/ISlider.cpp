@@ -46,6 +46,16 @@ int32_t ItemIndex(float inValue, int32_t inCount)
 
 } // namespace
 
+ISliderAttribute::DragReleasePos ISliderAttribute::ParseDragReleasePos(std::string_view inText,
+                                                                      std::string_view inElement)
+{
+    static constexpr std::array<std::string_view, 4> kNames = {"click", "middle", "value", "clip-to-bounds"};
+    const auto found = std::find(kNames.begin(), kNames.end(), inText);
+    if (found == kNames.end())
+        VELMORA_THROW(std::string(inElement) + ": unknown drag-release-pos : '" + std::string(inText) + "'");
+    return static_cast<DragReleasePos>(found - kNames.begin());
+}
+
 void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, ISliderAttribute& ioRecord)
 {
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
@@ -75,13 +85,8 @@ void ISliderAttribute::SetAttributes(const XmlNode& inNode, SShared& ioShared, I
     ioRecord.mUnboundedDrag = boolean("unbounded-drag", ioRecord.mUnboundedDrag);
 
     const auto* release = text("drag-release-pos");
-    const std::string_view releaseText = release != nullptr ? xml_tools::ValueOf(*release) : "click";
-    static constexpr std::array<std::string_view, 4> kReleaseNames = {"click", "middle", "value", "clip-to-bounds"};
-    const auto releaseFound = std::find(kReleaseNames.begin(), kReleaseNames.end(), releaseText);
-    if (releaseFound == kReleaseNames.end())
-        VELMORA_THROW(std::string(xml_tools::NameOf(inNode)) + ": unknown drag-release-pos : '" +
-                      std::string(releaseText) + "'");
-    ioRecord.mDragReleasePos = static_cast<DragReleasePos>(releaseFound - kReleaseNames.begin());
+    ioRecord.mDragReleasePos =
+        ParseDragReleasePos(release != nullptr ? xml_tools::ValueOf(*release) : "click", xml_tools::NameOf(inNode));
 
     ioRecord.mMoveInParent = boolean("move-in-parent", ioRecord.mMoveInParent);
     ioRecord.mDiscreteWheelStepMapped = static_cast<float>(XMLUtils::GetAttribute<double>(
@@ -855,13 +860,25 @@ const ISlider::AttributesMap& ISlider::GetAttributesMap() const
     static const AttributesMap sMap = [this]
     {
         AttributesMap map("slider", SmartComponent::GetAttributesMap());
-        map.DefReadWrite<ISlider, bool>("reverse", &ISlider::mReverse, false)
+        map.DefReadWrite<ISlider, DragDirection>(
+               "horizontal", &ISlider::mDragDirection, DragDirection::kVertical,
+               [](const std::string& inText, const std::string& inContext)
+               {
+                   return JuceVelmoraLib::AttributeValue(xml_tools::AttributeValueToBool(inText, inContext, "horizontal")
+                                                             ? DragDirection::kHorizontal
+                                                             : DragDirection::kVertical);
+               })
+            .DefReadWrite<ISlider, bool>("reverse", &ISlider::mReverse, false)
             .DefReadWrite<ISlider, int32_t>("mapping-precision-finetune", &ISlider::mMappingPrecisionFinetune, -1)
             .DefReadWrite<ISlider, bool>("fine-tune", &ISlider::mFineTune, true)
             .DefReadWrite<ISlider, std::string>("show-standard-tooltip", &ISlider::mStandardTooltipText,
                                                 std::string())
             .DefReadWrite<ISlider, bool>("follow-mouse", &ISlider::mFollowMouse, false)
             .DefReadWrite<ISlider, bool>("unbounded-drag", &ISlider::mUnboundedDrag, true)
+            .DefReadWrite<ISlider, DragReleasePos>(
+                "drag-release-pos", &ISlider::mDragReleasePos, DragReleasePos::kClick,
+                [](const std::string& inText, const std::string& inContext)
+                { return JuceVelmoraLib::AttributeValue(ParseDragReleasePos(inText, inContext)); })
             .DefReadWrite<ISlider, bool>("value-wrap", &ISlider::mValueWrap, false)
             .DefReadWrite<ISlider, int32_t>("discrete-value-offset", &ISlider::mDiscreteValueOffset, 0)
             .DefReadWrite<ISlider, bool>("use-wheel", &ISlider::mUseWheel, false)

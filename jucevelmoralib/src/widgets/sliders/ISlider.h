@@ -75,6 +75,8 @@ struct ISliderAttribute
     // Unknown "snap-to-precision" or "drag-release-pos" texts and an own mapping without its range
     // throw.
     static void SetAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared, ISliderAttribute& ioRecord);
+    // One of "click", "middle", "value", "clip-to-bounds"; else throws, naming the element.
+    static DragReleasePos ParseDragReleasePos(std::string_view inText, std::string_view inElement);
 
     bool IsHorizontal() const noexcept { return mDragDirection == DragDirection::kHorizontal; }
 };
