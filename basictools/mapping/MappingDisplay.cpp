@@ -11,6 +11,15 @@ namespace {
 // Beyond this many decimals a float has no digits left to show; the cap also bounds the text.
 constexpr int kMaxDecimals = 32;
 
+float ReadBack(const std::string& inText) noexcept
+{
+    float value = 0.0f;
+    std::from_chars(inText.data(), inText.data() + inText.size(), value);
+    return value;
+}
+
+} // namespace
+
 int DecimalsFor(float inValue, int inPrecision) noexcept
 {
     if (inPrecision >= 0)
@@ -26,15 +35,6 @@ int DecimalsFor(float inValue, int inPrecision) noexcept
         return 1;
     return 0;
 }
-
-float ReadBack(const std::string& inText) noexcept
-{
-    float value = 0.0f;
-    std::from_chars(inText.data(), inText.data() + inText.size(), value);
-    return value;
-}
-
-} // namespace
 
 float ToMapped(const PotardMappingVariant& inMapping, float inNormalized) noexcept
 {

@@ -19,6 +19,10 @@ float MappedToNormalized(const PotardMappingVariant& inMapping, float inMapped) 
 // magnitude: 2 below 0.0005, 3 below 1, 2 below 10, 1 below 100, else 0.
 std::string FormatValueWithPrecision(float inValue, int inPrecision);
 
+// The decimals FormatValueWithPrecision writes for that precision (a negative one chooses from the
+// magnitude).
+int DecimalsFor(float inValue, int inPrecision) noexcept;
+
 // The value written at the fine precision and read back, minus the value written at the normal
 // precision and read back.
 float FineRemainder(const PotardMappingVariant& inMapping, float inValue);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/mapping/IPotardMapping.h"
+#include "basictools/mapping/PotardMappingVariant.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -48,6 +49,12 @@ public:
     virtual const std::string& GetUnit() const = 0;
     virtual std::vector<std::string> GetItems() const = 0;
     virtual const MappingTools::IPotardMapping* GetMapping() const = 0;
+    // The whole display mapping (curve, range, precisions, flipped flag). By default the curve alone
+    // over 0..1.
+    virtual MappingTools::PotardMappingVariant GetParamMapping() const
+    {
+        return MappingTools::PotardMappingVariant(GetMapping());
+    }
     virtual bool IsMidiAssignable() const = 0;
     virtual bool IsMappable() const = 0;
     virtual bool IsMacroAssignable() const = 0;

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace Velmora::DeclarativeUI {
 
@@ -1601,6 +1602,32 @@ bool SmartComponent::RegisterSetAttributeSlot(std::string_view inName)
             break;
     }
     return true;
+}
+
+namespace {
+SmartComponent::MouseWarp& CurrentMouseWarp()
+{
+    static SmartComponent::MouseWarp sWarp;
+    return sWarp;
+}
+} // namespace
+
+void SmartComponent::WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Point<int> inScreenPosition,
+                                     bool inUsePosition)
+{
+    if (const auto& warp = CurrentMouseWarp())
+    {
+        warp(inEvent, inScreenPosition, inUsePosition);
+        return;
+    }
+    auto source = inEvent.source;
+    source.enableUnboundedMouseMovement(false);
+    juce::Desktop::setMousePosition(inUsePosition ? inScreenPosition : inEvent.getMouseDownScreenPosition());
+}
+
+SmartComponent::MouseWarp SmartComponent::SetMouseWarp(MouseWarp inWarp)
+{
+    return std::exchange(CurrentMouseWarp(), std::move(inWarp));
 }
 
 } // namespace Velmora::DeclarativeUI

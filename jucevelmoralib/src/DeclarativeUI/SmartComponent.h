@@ -368,6 +368,13 @@ public:
     bool GetShouldSaveBounds() const noexcept { return mShouldSaveBounds; }
     void SetShouldSaveBounds(bool inOn) noexcept { mShouldSaveBounds = inOn; }
     virtual juce::Point<int> GetTooltipPosition() const { return mTooltipAnchor; }
+    bool IsReactingToMouseWhenDisabled() const noexcept { return mReactToMouseWhenDisabled; }
+    // Ends an unbounded pointer movement and puts the pointer at inScreenPosition, or back where the
+    // button went down when inUsePosition is false. Through a replaceable function so that tests
+    // record the warp instead of moving the desktop's pointer.
+    using MouseWarp = std::function<void(const juce::MouseEvent&, juce::Point<int>, bool)>;
+    static void WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Point<int> inScreenPosition, bool inUsePosition);
+    static MouseWarp SetMouseWarp(MouseWarp inWarp);
     // Gives the component its effects; the painting area may grow beyond the bounds.
     void SetComponentFX(std::unique_ptr<JuceVelmoraLib::ComponentFXStack> inStack);
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -217,10 +218,13 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     return CreateProductWidget(inNode, inName);
 }
 
-bool UIBuilder::CreateSlider(std::unique_ptr<SmartComponent>& /*outWidget*/, const XmlNode& /*inNode*/,
-                             std::string_view /*inTag*/, const std::string& /*inName*/)
+bool UIBuilder::CreateSlider(std::unique_ptr<SmartComponent>& outWidget, const XmlNode& inNode, std::string_view inTag,
+                             const std::string& inName)
 {
-    return false;
+    if (inTag != "slider" && inTag != "softbar" && !IsSliderViewTag(inTag))
+        return false;
+    outWidget = DeclarativeUI::CreateSlider(inNode, inName, &mMidiManager, mShared);
+    return true;
 }
 
 std::unique_ptr<SmartComponent> UIBuilder::CreateInstrumentFamilyWidget(const XmlNode& /*inNode*/,

@@ -36,6 +36,8 @@ struct FakeParameter
     int32_t mIndex = 0;
     std::string mValueText;
     std::string mDescription;
+    MappingTools::PotardMappingVariant mMapping;
+    std::string mUnit;
 };
 
 class FakeParameterGenerator;
@@ -64,9 +66,10 @@ public:
     std::string GetMidiPrefixName() const override { return {}; }
     std::string GetValueText() const override { return Param().mValueText; }
     const std::string& GetTextDescription() const override { return Param().mDescription; }
-    const std::string& GetUnit() const override { return Param().mDescription; }
+    const std::string& GetUnit() const override { return Param().mUnit.empty() ? Param().mDescription : Param().mUnit; }
     std::vector<std::string> GetItems() const override { return Param().mItems; }
     const MappingTools::IPotardMapping* GetMapping() const override { return nullptr; }
+    MappingTools::PotardMappingVariant GetParamMapping() const override { return Param().mMapping; }
     bool IsMidiAssignable() const override { return true; }
     bool IsMappable() const override { return true; }
     bool IsMacroAssignable() const override { return true; }
@@ -77,8 +80,8 @@ public:
     size_t GetDataSize() const override { return Param().mDataSize; }
     bool IsAudioSamplePath() const override { return false; }
     bool IsAudioSampleObject() const override { return false; }
-    bool BeginEdit() override { return true; }
-    bool EndEdit() override { return true; }
+    bool BeginEdit() override;
+    bool EndEdit() override;
     bool SelectForMidiLearn(bool inUnselect, bool inNotify) override;
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
     void SetValue(bool inNotify, float inValue) override;
@@ -110,8 +113,12 @@ public:
 
     std::map<uint32_t, FakeParameter> mParams;
     std::vector<std::string> mWrites;
+    // "begin <id>" and "end <id>", in call order.
+    std::vector<std::string> mGestures;
     std::vector<uint32_t> mRebinds;
     int mCreated = 0;
+    // Writes also change the table's value, as a real parameter would.
+    bool mStoreWrites = false;
 };
 
 inline const FakeParameter& FakeParameterController::Param() const
@@ -119,6 +126,18 @@ inline const FakeParameter& FakeParameterController::Param() const
     static const FakeParameter sNone("none");
     const auto found = mOwner.mParams.find(mId);
     return found == mOwner.mParams.end() ? sNone : found->second;
+}
+
+inline bool FakeParameterController::BeginEdit()
+{
+    mOwner.mGestures.push_back("begin " + std::to_string(mId));
+    return true;
+}
+
+inline bool FakeParameterController::EndEdit()
+{
+    mOwner.mGestures.push_back("end " + std::to_string(mId));
+    return true;
 }
 
 inline bool FakeParameterController::SelectForMidiLearn(bool inUnselect, bool)
@@ -142,6 +161,8 @@ inline void FakeParameterController::SetDataValue(const void* inData, size_t inS
 
 inline void FakeParameterController::SetValue(bool, float inValue)
 {
+    if (auto found = mOwner.mParams.find(mId); found != mOwner.mParams.end() && mOwner.mStoreWrites)
+        found->second.mValue = inValue;
     mOwner.mWrites.push_back("value " + std::to_string(mId) + " " + std::to_string(inValue));
 }
 

@@ -52,6 +52,7 @@ public:
     const std::string& GetUnit() const override { return mDescriptor->mUnit; }
     std::vector<std::string> GetItems() const override;
     const MappingTools::IPotardMapping* GetMapping() const override { return &mDescriptor->mMapping.GetMapping(); }
+    MappingTools::PotardMappingVariant GetParamMapping() const override { return mDescriptor->mMapping; }
     bool IsMidiAssignable() const override;
     bool IsMappable() const override;
     bool IsMacroAssignable() const override;

@@ -1,0 +1,10 @@
+// The plain view's compositions with every tag row.
+#include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
+
+namespace Velmora::DeclarativeUI {
+
+template std::unique_ptr<ISlider> CreateViewComposition<ISlider>(std::string_view, const rapidxml::xml_node<>&,
+                                                                 const std::string&,
+                                                                 JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
+
+} // namespace Velmora::DeclarativeUI

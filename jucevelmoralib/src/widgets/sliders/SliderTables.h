@@ -1,0 +1,110 @@
+#pragma once
+
+// The two tables of the slider framework: views, and tags with their features in order. A row is
+// added when its view or its features exist; until then the factory answers "slider unknown" (or
+// "view unknown") for it.
+
+#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Velmora::JuceVelmoraLib {
+class IMidiAssignmentManager;
+}
+
+namespace Velmora::DeclarativeUI {
+
+class SShared;
+class CurveSlopeSlider;
+class WithNoFeature;
+class WithNotifyOnMouseUp;
+class WithMouseDownParam;
+
+// Tags: empty types named by the rows; kType is what the GUI XML writes in "type".
+#define VELMORA_SLIDER_TAG(Name, Type) \
+    struct Name                        \
+    {                                  \
+        static constexpr std::string_view kType = Type; \
+    }
+VELMORA_SLIDER_TAG(NoFeature, "");
+VELMORA_SLIDER_TAG(Fader, "fader");
+VELMORA_SLIDER_TAG(Double, "double");
+VELMORA_SLIDER_TAG(Modulation, "modulation");
+VELMORA_SLIDER_TAG(Feedback, "feedback");
+VELMORA_SLIDER_TAG(FaderFeedback, "faderfeedback");
+VELMORA_SLIDER_TAG(Ghost, "ghost");
+VELMORA_SLIDER_TAG(GhostFader, "ghostfader");
+VELMORA_SLIDER_TAG(Magnetic, "magnetic");
+VELMORA_SLIDER_TAG(DoubleMagnetic, "doublemagnetic");
+VELMORA_SLIDER_TAG(MagneticFader, "magneticfader");
+VELMORA_SLIDER_TAG(MagneticModulation, "magneticmodulation");
+VELMORA_SLIDER_TAG(MagneticModFader, "magneticmodfader");
+VELMORA_SLIDER_TAG(HiddenAndVarying, "hiddenandvarying");
+VELMORA_SLIDER_TAG(MagneticHiddenAndVarying, "magnetichiddenandvarying");
+VELMORA_SLIDER_TAG(MappedSensitivity, "mapped_sensitivity");
+VELMORA_SLIDER_TAG(DoubleAndModulation, "doubleandmod");
+VELMORA_SLIDER_TAG(ModulationFader, "modfader");
+VELMORA_SLIDER_TAG(DoubleModulationFader, "doublemodfader");
+VELMORA_SLIDER_TAG(Constrained, "constrained");
+VELMORA_SLIDER_TAG(CustomReset, "customreset");
+VELMORA_SLIDER_TAG(CustomResetFader, "customresetfader");
+VELMORA_SLIDER_TAG(Switch, "switch");
+VELMORA_SLIDER_TAG(Discretized, "discretized");
+VELMORA_SLIDER_TAG(DiscretizedMappedSensitivity, "discretizedmappedsensitivity");
+VELMORA_SLIDER_TAG(Highlight, "highlight");
+VELMORA_SLIDER_TAG(ModulationHighlight, "modulationhighlight");
+VELMORA_SLIDER_TAG(ModulationHighlightDiscretized, "modulationhighlightdiscretized");
+VELMORA_SLIDER_TAG(MagneticModulationHighlightDiscretized, "magneticmodulationhighlightdiscretized");
+VELMORA_SLIDER_TAG(MagneticModulationHighlight, "magneticmodulationhighlight");
+VELMORA_SLIDER_TAG(MouseUpNotifier, "mouseupnotifier");
+VELMORA_SLIDER_TAG(MagneticSwitch, "magneticswitch");
+VELMORA_SLIDER_TAG(MagneticFaderSwitch, "magneticfaderswitch");
+VELMORA_SLIDER_TAG(ModulationDiscretized, "modulationdiscretized");
+VELMORA_SLIDER_TAG(MouseDownParam, "mousedownparam");
+VELMORA_SLIDER_TAG(RandomFader, "randomfader");
+VELMORA_SLIDER_TAG(MagneticRandomFader, "magneticrandomfader");
+// The type string is written without the n of "random".
+VELMORA_SLIDER_TAG(RandomFaderAndTooltip, "radomfaderandtooltip");
+VELMORA_SLIDER_TAG(ParameterSum, "parametersum");
+VELMORA_SLIDER_TAG(MagneticDiscretized, "magneticdiscretized");
+VELMORA_SLIDER_TAG(MagneticFeedback, "magneticfeedback");
+VELMORA_SLIDER_TAG(MagneticHiddenAndVaryingFeedback, "magnetichiddenandvaryingfeedback");
+VELMORA_SLIDER_TAG(ConstrainedFader, "constrainedfader");
+VELMORA_SLIDER_TAG(MagneticConstrainedFader, "magneticconstrainedfader");
+VELMORA_SLIDER_TAG(AutoFade, "autofade");
+VELMORA_SLIDER_TAG(AutoFold, "autofold");
+#undef VELMORA_SLIDER_TAG
+
+template <class... Types>
+struct SliderTypeList
+{
+};
+
+template <class TagType, class... Features>
+struct TagRow
+{
+    using Tag = TagType;
+};
+
+// Tag rows: the tag and its features in the order the composition derives from and calls them.
+using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
+                                      TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
+                                      TagRow<MouseDownParam, WithMouseDownParam>>;
+
+// View rows: each view class carries its name (kViewName). The others of the family ("softbar",
+// "softknob", "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
+// with their classes.
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider>;
+
+// The compositions of one view with every tag row; defined in that view's translation unit.
+template <class View>
+std::unique_ptr<ISlider> CreateViewComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
+                                               const std::string& inName,
+                                               JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                               SShared& ioShared);
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,34 @@
+#pragma once
+
+// The slider factory: a GUI element names a view (its tag, or "view" on a "slider" element) and a
+// tag ("type"); the pair's composition is built from the two tables of SliderTables.h.
+
+#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Velmora::JuceVelmoraLib {
+class IMidiAssignmentManager;
+}
+
+namespace Velmora::DeclarativeUI {
+
+class SShared;
+
+// Builds the element's slider. Throws "ISlider: view unknown:'<view>'" or "ISlider: slider
+// unknown. view:'<view>', type='<type>'" for a pair no table row gives; every exception of the
+// construction passes. With recording on, "ISlider" and the slider's kind go to the used tags.
+std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                      JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+
+// The composition of the view and the tag whose type string is inType ("" for the plain tag);
+// null when the tables have no such pair.
+std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_view inType,
+                                           const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                           JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+
+} // namespace Velmora::DeclarativeUI

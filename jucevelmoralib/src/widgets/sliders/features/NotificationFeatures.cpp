@@ -1,0 +1,74 @@
+#include "jucevelmoralib/src/widgets/sliders/features/NotificationFeatures.h"
+
+#include "basictools/CException.h"
+
+#include <algorithm>
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+// The index of the first parameter with that title; throws when there is none.
+int32_t RequireTitledParam(const SParameterAttribute& inParams, const std::string& inTitle,
+                           const std::string& inSliderName, std::string_view inFeature)
+{
+    const auto found = std::find(inParams.mParamNames.begin(), inParams.mParamNames.end(), inTitle);
+    if (found == inParams.mParamNames.end())
+        VELMORA_THROW("(" + inSliderName + ") " + std::string(inFeature) +
+                      " requires a multiple-param with title \"" + inTitle + "\" ");
+    return static_cast<int32_t>(found - inParams.mParamNames.begin());
+}
+
+// Writes a raw value: ApplyValue takes slider values, so a reversed slider's target still gets the
+// value itself.
+void WriteRaw(ISlider& ioSlider, uint32_t inParamId, float inRaw)
+{
+    ioSlider.ApplyValueWithMapping(inParamId, true, false, ioSlider.ToSliderValue(inRaw));
+}
+
+} // namespace
+
+void WithNotifyOnMouseUp::SetAttributes(const rapidxml::xml_node<>*, const std::string& inName, SShared&,
+                                        const SParameterAttribute& inParams)
+{
+    mParamIndex = RequireTitledParam(inParams, "secondary", inName, "WithNotifyOnMouseUp");
+}
+
+bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t& ioParamId)
+{
+    ISlider& slider = GetSlider();
+    if (inKind == ISlider::kRelease)
+    {
+        const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
+        WriteRaw(slider, target, slider.GetParamController(ioParamId).GetValue());
+        slider.EndOpenGestures();
+        return true;
+    }
+    if (inKind == ISlider::kDoubleClick)
+    {
+        const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
+        WriteRaw(slider, target, slider.GetParamDefaultValue());
+    }
+    return false;
+}
+
+void WithMouseDownParam::SetAttributes(const rapidxml::xml_node<>*, const std::string& inName, SShared&,
+                                       const SParameterAttribute& inParams)
+{
+    mParamIndex = RequireTitledParam(inParams, "mouse-down-param", inName, "WithMouseDownParam");
+}
+
+bool WithMouseDownParam::HandleMouseEvent(int inKind, const juce::MouseEvent&, uint32_t&)
+{
+    ISlider& slider = GetSlider();
+    if (slider.GetParamSlots().size() < 2 || (inKind != ISlider::kPress && inKind != ISlider::kRelease))
+        return false;
+    const float pressed = inKind == ISlider::kPress ? 1.0f : 0.0f;
+    uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
+    if (target == IViewControlled::kNoParamId)
+        target = slider.GetMainParamId();
+    WriteRaw(slider, target, slider.ComputeNewValue(target, pressed, 0.0f).first);
+    return false;
+}
+
+} // namespace Velmora::DeclarativeUI

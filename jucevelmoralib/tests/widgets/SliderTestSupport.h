@@ -1,0 +1,98 @@
+#pragma once
+
+// Sliders built from small GUI elements over a fake parameter table, synthetic mouse events, and
+// the pointer warps the sliders ask for, recorded instead of moving the desktop's pointer.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/src/widgets/sliders/Sliders.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::Testing {
+
+struct RecordedWarp
+{
+    juce::Point<int> mPosition;
+    bool mUsePosition = false;
+};
+
+inline juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent, juce::Point<float> inPosition,
+                                       juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier,
+                                       juce::Point<float> inDownPosition = {}, int64_t inTimeMs = 0, int inClicks = 1)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inPosition, inMods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent,
+                            &ioComponent, juce::Time(inTimeMs), inDownPosition, juce::Time(inTimeMs), inClicks,
+                            inPosition != inDownPosition);
+}
+
+class SliderFixture : public ::testing::Test
+{
+protected:
+    SliderFixture()
+    {
+        generator.mStoreWrites = true;
+        mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp(
+            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse)
+            { warps.push_back({inPosition, inUse}); });
+    }
+    ~SliderFixture() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
+
+    // The slider of one element, 100 wide and 200 high unless sized otherwise.
+    std::unique_ptr<DeclarativeUI::ISlider> Build(const std::string& inXml, int inWidth = 100, int inHeight = 200)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
+        auto slider = DeclarativeUI::CreateSlider(*documents.back()->GetFirstElement(), "s", nullptr, shared);
+        slider->setBounds(0, 0, inWidth, inHeight);
+        return slider;
+    }
+
+    float Value(uint32_t inId) { return generator.mParams.at(inId).mValue; }
+    // The values written to one parameter, in order.
+    std::vector<float> WritesTo(uint32_t inId) const
+    {
+        std::vector<float> values;
+        const std::string prefix = "value " + std::to_string(inId) + " ";
+        for (const auto& write : generator.mWrites)
+            if (write.rfind(prefix, 0) == 0)
+                values.push_back(std::stof(write.substr(prefix.size())));
+        return values;
+    }
+
+    // Press at (50, 100), then one drag step per offset upwards (negative: downwards).
+    void Press(DeclarativeUI::ISlider& ioSlider, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioSlider.mouseDown(MakeMouseEvent(ioSlider, kPress, inMods, kPress));
+    }
+    void DragUp(DeclarativeUI::ISlider& ioSlider, float inPixels,
+                juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioSlider.mouseDrag(MakeMouseEvent(ioSlider, kPress.translated(0.0f, -inPixels), inMods, kPress));
+    }
+    void Release(DeclarativeUI::ISlider& ioSlider, float inPixelsUp = 0.0f)
+    {
+        ioSlider.mouseUp(MakeMouseEvent(ioSlider, kPress.translated(0.0f, -inPixelsUp),
+                                        juce::ModifierKeys::leftButtonModifier, kPress));
+    }
+
+    static constexpr juce::Point<float> kPress{50.0f, 100.0f};
+
+    FakeParameterGenerator generator;
+    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+    std::vector<RecordedWarp> warps;
+
+private:
+    DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
+};
+
+} // namespace Velmora::Testing
