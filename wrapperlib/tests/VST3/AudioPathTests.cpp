@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -624,6 +625,48 @@ TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
     mController.mStateRestore = false;
     mController.mInitialized = 0;
     EXPECT_EQ(renderInput(), 0.0f);
+}
+
+// The engines get normalised values; a continuous and a discrete parameter set by the host must
+// both reach the sound. One note is rendered with the defaults, then again after each change.
+TEST_F(ControllerProcess, TheHostsContinuousAndDiscreteChangesReachTheSound)
+{
+    constexpr int32_t kBlock = 256;
+    const auto renderNote = [&](ParamId inChanged, double inValue)
+    {
+        std::vector<float> left;
+        for (int block = 0; block < 24; ++block)
+        {
+            mHost.Host().Start(kBlock);
+            if (block == 0 && inChanged != kNoParamId)
+                mHost.Host().Changes().Add(inChanged, 0, inValue);
+            if (block == 1)
+                mHost.Host().Input().AddNoteOn(0, 60, 1.0f, 0);
+            if (block == 12)
+                mHost.Host().Input().AddNoteOff(0, 60, 0.0f, 0);
+            EXPECT_EQ(mHost.Process(), kResultOk);
+            const std::vector<float>& out = mHost.Host().OutputChannel(0);
+            left.insert(left.end(), out.begin(), out.begin() + kBlock);
+        }
+        return left;
+    };
+    const auto distance = [](const std::vector<float>& inA, const std::vector<float>& inB)
+    {
+        double sum = 0.0;
+        for (size_t i = 0; i < inA.size(); ++i)
+            sum += std::abs(inA[i] - inB[i]);
+        return sum / static_cast<double>(inA.size());
+    };
+    const ParamId cutoff = EngineControllerHost::Id("Cutoff");
+    const ParamId wave = EngineControllerHost::Id("Wave");
+
+    const std::vector<float> plain = renderNote(kNoParamId, 0.0);
+    EXPECT_LT(distance(renderNote(kNoParamId, 0.0), plain), 1e-6) << "the same note renders the same";
+    // 0.01 is about 220 Hz: most of a 262 Hz sine goes.
+    EXPECT_GT(distance(renderNote(cutoff, 0.01), plain), 0.05) << "Cutoff";
+    renderNote(cutoff, 1.0);
+    // Item 1 of Sine, Square, Noise.
+    EXPECT_GT(distance(renderNote(wave, 0.5), plain), 0.05) << "Wave";
 }
 
 TEST_F(ControllerProcess, ABlockWithoutSamplesStillDeliversTheHostsChanges)

@@ -40,8 +40,9 @@ struct ParamEntry
 // Indexed by id.
 constexpr ParamEntry kProcessorParams[kParameterCount] = {
     {"Volume", 0.0f, 1.0f, 0.8f, 0, false},
-    {"Wave", 0.0f, 4.0f, 0.0f, 5, false},
-    {"Cutoff", 20.0f, 20000.0f, 20000.0f, 0, false},
+    // The host sends values normalised (item indices over the value count): they are scaled here.
+    {"Wave", 0.0f, 1.0f, 0.0f, 5, false},
+    {"Cutoff", 0.0f, 1.0f, 1.0f, 0, false},
     {"Attack", 0.0f, 2.0f, 0.002f, 0, false},
     {"Release", 0.0f, 2.0f, 0.02f, 0, false},
     {"AllSoundsOff", 0.0f, 1.0f, 0.0f, 2, false},
@@ -705,8 +706,8 @@ struct TestProcessor final : public IProcessor_V4
                               ? ioData.mFeedbackStreams[0]
                               : nullptr;
         const bool probe = mPreProcessor == 0 && mValues[kProbe] >= 0.5f;
-        const uint32_t wave = static_cast<uint32_t>(mValues[kWave]);
-        const float cutoff = std::min(mValues[kCutoff], 0.49f * mSampleRate);
+        const auto wave = static_cast<uint32_t>(std::lround(mValues[kWave] * 4.0f));
+        const float cutoff = std::min(20.0f + mValues[kCutoff] * 19980.0f, 0.49f * mSampleRate);
         const float smoothing = 1.0f - std::exp(-2.0f * std::numbers::pi_v<float> * cutoff / mSampleRate);
 
         // Events outside the block take effect at its first or last sample.

@@ -23,8 +23,8 @@ inline constexpr const char* kVendor = "Velmora Test Engines";
 enum ParamId : uint32_t
 {
     kVolume = 0,
-    kWave,          // discrete: 0 sine, 1 saw, 2 square, 3 triangle, 4 noise
-    kCutoff,        // Hz, one-pole low-pass
+    kWave,          // 5 values as the host sends them, 0 to 1: sine, saw, square, triangle, noise
+    kCutoff,        // one-pole low-pass, 0 to 1 for 20 Hz to 20 kHz (linear, as the contents map it)
     kAttack,        // seconds
     kRelease,       // seconds
     kAllSoundsOff,  // 1 silences every voice at once
