@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -78,9 +79,14 @@ void Populate()
 
 void Sizes(benchmark::State& ioState)
 {
-    std::error_code error;
-    ioState.counters["db"] = static_cast<double>(fs::file_size(DatabasePath(), error));
-    ioState.counters["wal"] = static_cast<double>(fs::file_size(DatabasePath() + "-wal", error));
+    // A file that is not there (the log goes when the last connection closes) counts 0.
+    const auto size = [](const std::string& inPath) {
+        std::error_code error;
+        const uintmax_t bytes = fs::file_size(inPath, error);
+        return error ? 0.0 : static_cast<double>(bytes);
+    };
+    ioState.counters["db"] = size(DatabasePath());
+    ioState.counters["wal"] = size(DatabasePath() + "-wal");
 }
 
 void RemoveDatabase()

@@ -365,6 +365,39 @@ TEST_F(PresetPopulation, AStopDuringTheScanSkipsTheRestButStillEndsTheRun)
     EXPECT_EQ(Status("DBUpdate"), "0");
 }
 
+TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTimerWatches)
+{
+    for (int index = 0; index < 80; ++index)
+    {
+        const std::string name = "P" + std::to_string(index);
+        WritePreset(Product("User/Mine/" + name), MakeId(name, "Mine", false, "Ann"));
+    }
+    class NotifiedReader : public CountingReader
+    {
+    public:
+        void NotifyPresetDatabaseChanged() override { ++mNotified; }
+        int mNotified = 0;
+    } reader;
+    PopulatingController controller(DatabasePath(), &reader, Now());
+    controller.mWriteDelay = std::chrono::milliseconds(1);
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulationTask());
+
+    // The message thread's side: ticks read the shared rows while the task writes them.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(controller.HasPopulationTask());
+    EXPECT_FALSE(controller.IsUpdatingDatabase());
+    EXPECT_EQ(reader.mNotified, 1);
+    EXPECT_EQ(reader.mReads.load(), 80);
+    EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{"80"}}));
+    EXPECT_EQ(Status("DBUpdate"), "0");
+}
+
 // Run only as the child of the test below, which names the folder in the environment.
 TEST_F(PresetPopulation, DISABLED_ChildPopulationForTheKillTest)
 {
