@@ -703,7 +703,8 @@ void PresetBrowserController::RunPopulationSteps()
     RepairRowsWithoutType();
     ImportFeaturedPresets();
     UpdateVariationsAndModes();
-    ImportDescriptions(GetCanonicalPath(Resources::GetInstance().GetResourcesFolder(), false) + "/descriptions.xml");
+    if (const std::string resources = Resources::GetInstance().GetResourcesFolder(); !resources.empty())
+        ImportDescriptions(GetCanonicalPath(resources, false) + "/descriptions.xml");
 
     // The default tags themselves are the tags subsystem's; their folder is made here.
     std::error_code tagsError;
