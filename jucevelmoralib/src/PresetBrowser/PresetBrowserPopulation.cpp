@@ -165,26 +165,6 @@ PresetRowKeys RowKeysFromNames(PresetBrowserModel& ioModel, const PresetDataId& 
     return keys;
 }
 
-WordList FactoryBankNamesOf(uint32_t inKey)
-{
-    switch (inKey)
-    {
-    case 22:
-        return FactoryBankNamesKey22;
-    case 77:
-    case 78:
-        return FactoryBankNamesKeys77And78;
-    case 48:
-        return FactoryBankNamesKey48;
-    case 66:
-        return FactoryBankNamesKey66;
-    case 60:
-        return FactoryBankNamesKey60;
-    default:
-        return IsEffectInstrument(inKey) ? FxFactoryBankNames : FactoryBankNames;
-    }
-}
-
 // The variation a preset selects: its instrument's variation parameter scaled over the names.
 int32_t VariationIndexOf(const PresetData& inPreset)
 {
@@ -505,7 +485,7 @@ void PresetBrowserController::MarkRenamedInstruments()
     for (const auto& rename : InstrumentRenames)
     {
         const uint32_t key = GetInstrumentKeyFromName(rename.mValue);
-        const WordList banks = FactoryBankNamesOf(key);
+        const WordList banks = GetFactoryBankNames(key);
         if (banks.empty())
             continue;
         std::string placeholders;
