@@ -61,6 +61,31 @@ if(VELMORA_BUILD_TESTS)
   velmora_warnings(velmora_testing)
 endif()
 
+# The ThreadSanitizer build runs only the threaded tests, whose names say so ("Thread", "Concurren",
+# "Producer" or "Parallel"): its executables compile only the files that declare one, and files that
+# declare no test at all (shared helpers). Most test files thus stay out of that build. The sources
+# are configure dependencies there, so a test renamed into or out of the set is seen.
+function(velmora_keep_threaded_test_sources sources_var)
+  set(ws "[ \t\r\n]*")
+  set(word "[A-Za-z0-9_]*")
+  set(macro "(^|[^A-Za-z0-9_])(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P|INSTANTIATE_TEST_SUITE_P)${ws}\\(")
+  set(threaded "Thread|Concurren|Producer|Parallel")
+  set(kept)
+  foreach(source IN LISTS ${sources_var})
+    if(NOT IS_ABSOLUTE "${source}")
+      set(source "${CMAKE_CURRENT_SOURCE_DIR}/${source}")
+    endif()
+    file(READ "${source}" text)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${source}")
+    if(NOT text MATCHES "${macro}"
+       OR text MATCHES "${macro}${ws}${word}(${threaded})"
+       OR text MATCHES "${macro}${ws}${word}${ws},${ws}${word}(${threaded})")
+      list(APPEND kept "${source}")
+    endif()
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 # One test executable per library, each test case its own CTest entry.
 # Tests run with HOME and XDG_DATA_HOME inside the build tree: no test touches the real home.
 # TESTING names another build of the test tools (velmora_testing by default).
@@ -68,6 +93,9 @@ function(velmora_add_test_executable name)
   cmake_parse_arguments(ARG "" "TESTING" "SOURCES;LIBS" ${ARGN})
   if(NOT ARG_TESTING)
     set(ARG_TESTING velmora_testing)
+  endif()
+  if(VELMORA_TSAN)
+    velmora_keep_threaded_test_sources(ARG_SOURCES)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_TESTING} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
