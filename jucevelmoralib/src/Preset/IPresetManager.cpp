@@ -217,6 +217,11 @@ bool IPresetManager::ReadPresetFile(const std::string& inPath, PresetData& outPr
     return JuceVelmoraLib::ReadPresetFile(inPath, outPreset, inOptions);
 }
 
+bool IPresetManager::ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions)
+{
+    return JuceVelmoraLib::ReadPresetId(inPath, outId, inOptions);
+}
+
 bool IPresetManager::RemoveSlot(PresetData& ioPreset, int inSlot)
 {
     const std::string identity = PresetDataIdToString(ioPreset.mId);

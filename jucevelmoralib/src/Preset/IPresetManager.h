@@ -162,6 +162,8 @@ public:
     // A preset file into the record (see the free ReadPresetFile for the options); false, and a blank
     // record, when it cannot be read.
     virtual bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions);
+    // Only the identity of a preset file, with the same options and failure rules.
+    virtual bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions);
     // Removes part 1 or 2 of a multi-part preset: its identity becomes the blank one and its part
     // list empties. Refused (logged, false) for slot 0, a single preset and a slot beyond the parts.
     virtual bool RemoveSlot(PresetData& ioPreset, int inSlot);

@@ -85,6 +85,19 @@ std::string SqlClause::Render() const
     return RenderSql(mText, mValues);
 }
 
+std::string EscapeLikeWildcards(std::string_view inText)
+{
+    std::string escaped;
+    escaped.reserve(inText.size());
+    for (const char c : inText)
+    {
+        if (c == '%' || c == '_' || c == '\\')
+            escaped += '\\';
+        escaped += c;
+    }
+    return escaped;
+}
+
 std::string EscapeSqlString(std::string_view inText)
 {
     std::string escaped;

@@ -92,6 +92,10 @@ inline std::string EscapeSqlString(const char* inText, size_t inLength)
 {
     return EscapeSqlString(std::string_view(inText, inLength));
 }
+
+// A text to be matched literally inside a LIKE pattern with ESCAPE '\': "%", "_" and "\" escaped.
+std::string EscapeLikeWildcards(std::string_view inText);
+
 // The name as a double-quoted SQL identifier, inner double quotes doubled.
 std::string QuoteSqlIdentifier(std::string_view inName);
 

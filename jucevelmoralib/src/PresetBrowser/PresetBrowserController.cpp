@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/CTiming.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
@@ -202,14 +203,11 @@ void PresetBrowserController::populateDatabase()
     if (mModel == nullptr)
         return;
     Database& database = mModel->GetDatabase();
+    CTiming timing("populateDatabase", "timing", CLog::kNotice, true);
     try
     {
         if (!mStopPopulation.load())
-        {
-            OnDatabasePopulated();
-            database.execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
-            OnDatabasePopulated();
-        }
+            RunPopulationSteps();
     }
     catch (...)
     {

@@ -5,10 +5,13 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -17,6 +20,7 @@ class IPresetManager;
 class PresetBrowserModel;
 struct PresetData;
 struct PresetDataId;
+struct NameTables;
 
 // The preset browser's controller: the browsing mode, the state-restored flag, the connected MIDI
 // controller's name, the playlist side, and the start-up of the preset database: the hand-shake with
@@ -155,6 +159,31 @@ public:
     // transaction of its own when asked and no population holds the file.
     void PurgeUnusedEntries(bool inUseTransaction);
 
+    //--- Population from the preset files (population thread; the playlist side also uses the scan).
+    // File path -> (stored modification time, key), as the rows hold them.
+    using KnownPresets = std::unordered_map<std::string, std::pair<std::string, std::string>>;
+    static constexpr int kAllInstruments = 105;
+    void LoadKnownPresets(KnownPresets& outKnown, int inInstrumentKey);
+    // Scans one instrument folder and writes its new and changed presets; true when any was written.
+    // An empty bank filter scans every bank, else only the bank of that name (case ignored).
+    bool processPresetsFiles(const std::filesystem::path& inInstrumentFolder, KnownPresets& ioKnown,
+                             const std::string& inBankFilter, bool inHidden);
+    // A modification time of 0 takes the file's. The new key, or -1.
+    virtual int addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameTables& ioNames,
+                                  int64_t inModificationTime, bool inUseTransaction, bool inHidden);
+    // Inside the caller's transaction.
+    void updatePresetFromFile(const PresetDataId& inId, const std::string& inKey, NameTables& ioNames,
+                              int64_t inModificationTime, bool inHidden);
+    // Deletes the rows of the browser's presets whose files are gone, then the names only they used.
+    void RemoveMissingPresetFiles();
+    // Gives rows still on an instrument's first variation key the variation their preset selects.
+    void UpdateVariationsAndModes();
+    // The steps of a population after the scan, each on its own for the playlist side and the tests.
+    void MarkRenamedInstruments();
+    void RepairRowsWithoutType();
+    void ImportFeaturedPresets();
+    void ImportDescriptions(const std::string& inPath);
+
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
@@ -171,6 +200,8 @@ protected:
 
 private:
     void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // The population's steps between the stop check and the status rows; errors escape to the caller.
+    void RunPopulationSteps();
     void StartPopulation(bool inInBackground);
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.

@@ -77,7 +77,27 @@ struct NameTables
     std::map<std::string, int32_t> mLegacyTypes;
     std::map<std::pair<std::string, int32_t>, int32_t> mSubtypes;         // (name, type key)
     std::map<std::pair<std::string, std::string>, int32_t> mCharacteristics; // (name, type name)
+    // (instrument key, variation index) -> variation key; filled as rows are written.
+    std::map<std::pair<uint32_t, int32_t>, int32_t> mVariations;
 };
+
+// The keys of a preset row's names; 0 where a name has no row.
+struct PresetRowKeys
+{
+    int32_t mPack = 0;
+    int32_t mSoundDesigner = 0;
+    int32_t mArtist = 0;
+    int32_t mType = 0;
+    int32_t mLegacyType = 0;
+    int32_t mSubtype = 0;
+    int32_t mVariation = 0;
+    int32_t mPart1Variation = 0;
+    int32_t mPart2Variation = 0;
+};
+
+// What UpdatePreset writes to make a row say what the identity says.
+PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inPath,
+                                    uint64_t inSaveTime, bool inHidden);
 using NameKeys = NameTables;
 using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
 using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
@@ -216,6 +236,9 @@ public:
     // when no row was written.
     int32_t AddOrUpdatePreset(const PresetDataId& inId, const std::string& inFilePath, uint64_t inSaveTime);
     int32_t InsertPreset(const PresetDataId& inId, const std::string& inFilePath, uint64_t inSaveTime);
+    // The same with the name keys already found (the population task keeps them in memory).
+    int32_t InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inFilePath,
+                         uint64_t inSaveTime);
     void UpdatePreset(const std::string& inKey, const PresetRowUpdate& inUpdate);
     // Resolves (adding when missing) every characteristic first, then replaces the preset's links in
     // one transaction; nothing changes when one cannot be resolved.

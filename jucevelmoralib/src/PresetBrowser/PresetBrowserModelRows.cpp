@@ -47,18 +47,7 @@ bool IsOne(const char* inText)
     return inText != nullptr && std::string_view(inText) == "1";
 }
 
-// The key texts of a row to write.
-struct RowKeys
-{
-    int32_t mPack = 0;
-    int32_t mSoundDesigner = 0;
-    int32_t mArtist = 0;
-    int32_t mType = 0;
-    int32_t mSubtype = 0;
-    int32_t mVariation = 0;
-    int32_t mPart1Variation = 0;
-    int32_t mPart2Variation = 0;
-};
+using RowKeys = PresetRowKeys;
 
 } // namespace
 
@@ -100,7 +89,7 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
         "instrument_key_part2, instrument_variation_part1_key_id, instrument_variation_part2_key_id, "
         "instrument_version, instrument_version_part1, instrument_version_part2, favorite, hide_in_browser) VALUES "
         "(?,?,?,?,?,?,?,?,?,?,?, ?, ?,?,?,?,?,?,?,?, ?, ? )",
-        {inId.mName, 0, inKeys.mType, inKeys.mSubtype, inId.mInstrumentKey, inKeys.mSoundDesigner, inKeys.mArtist,
+        {inId.mName, inKeys.mLegacyType, inKeys.mType, inKeys.mSubtype, inId.mInstrumentKey, inKeys.mSoundDesigner, inKeys.mArtist,
          inKeys.mPack, inKeys.mVariation, inCanonicalPath, std::to_string(inSaveTime), inId.mComment, inId.mMode,
          inId.GetInstrumentPart1(), inId.GetInstrumentPart2(), inKeys.mPart1Variation, inKeys.mPart2Variation,
          inId.mInstrumentVersion, inId.mPart1Version, inId.mPart2Version, inId.mLiked ? 1 : 0,
@@ -112,8 +101,13 @@ static int32_t InsertRow(Database& ioDatabase, const PresetDataId& inId, const R
 
 int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const std::string& inFilePath, uint64_t inSaveTime)
 {
-    const RowKeys keys = ResolveRowKeys(*this, inId);
-    const int32_t key = InsertRow(mDatabase, inId, keys, GetCanonicalPath(inFilePath, false), inSaveTime);
+    return InsertPreset(inId, ResolveRowKeys(*this, inId), inFilePath, inSaveTime);
+}
+
+int32_t PresetBrowserModel::InsertPreset(const PresetDataId& inId, const PresetRowKeys& inKeys,
+                                         const std::string& inFilePath, uint64_t inSaveTime)
+{
+    const int32_t key = InsertRow(mDatabase, inId, inKeys, GetCanonicalPath(inFilePath, false), inSaveTime);
     if (key != 0)
     {
         SetPresetProductIds(std::to_string(key), inId.mProductIds);
@@ -134,48 +128,47 @@ int32_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& inId, const st
                       &found);
     int32_t key = 0;
     if (found.mTexts.size() < 2)
-    {
-        key = InsertRow(mDatabase, inId, keys, path, inSaveTime);
-        if (key != 0)
-        {
-            SetPresetProductIds(std::to_string(key), inId.mProductIds);
-            SetPresetMetadata(std::to_string(key), inId.mMetadata);
-        }
-    }
+        key = InsertPreset(inId, keys, path, inSaveTime);
     else
     {
         const std::string keyText = found.mTexts[found.mTexts.size() - 2];
-        PresetRowUpdate update;
-        update.mSaveTime = std::to_string(inSaveTime);
-        update.mSoundDesignerKey = std::to_string(keys.mSoundDesigner);
-        update.mArtistKey = std::to_string(keys.mArtist);
-        update.mSetFavorite = true;
-        update.mFavorite = inId.mLiked;
-        update.mSetComment = true;
-        update.mComment = inId.mComment;
-        update.mTypeKey = std::to_string(keys.mType);
-        update.mSubtypeKey = std::to_string(keys.mSubtype);
-        update.mPackKey = std::to_string(keys.mPack);
-        update.mVariationKey = std::to_string(keys.mVariation);
-        update.mName = inId.mName;
-        update.mFilePath = path;
-        update.mMode = std::to_string(inId.mMode);
-        update.mInstrumentKey = inId.mInstrumentKey;
-        update.mPart1InstrumentKey = inId.GetInstrumentPart1();
-        update.mPart2InstrumentKey = inId.GetInstrumentPart2();
-        update.mPart1VariationKey = keys.mPart1Variation;
-        update.mPart2VariationKey = keys.mPart2Variation;
-        update.mHidden = found.mTexts.back() != "0";
-        update.mInstrumentVersion = inId.mInstrumentVersion;
-        update.mPart1Version = inId.mPart1Version;
-        update.mPart2Version = inId.mPart2Version;
-        update.mSetMetadata = true;
-        update.mMetadata = inId.mMetadata;
-        UpdatePreset(keyText, update);
+        UpdatePreset(keyText, MakePresetRowUpdate(inId, keys, path, inSaveTime, found.mTexts.back() != "0"));
         key = KeyOf(keyText);
     }
     InsertCharacteristicsOfPreset(inId.mCharacteristics);
     return key;
+}
+
+PresetRowUpdate MakePresetRowUpdate(const PresetDataId& inId, const PresetRowKeys& inKeys, const std::string& inPath,
+                                    uint64_t inSaveTime, bool inHidden)
+{
+    PresetRowUpdate update;
+    update.mSaveTime = std::to_string(inSaveTime);
+    update.mSoundDesignerKey = std::to_string(inKeys.mSoundDesigner);
+    update.mArtistKey = std::to_string(inKeys.mArtist);
+    update.mSetFavorite = true;
+    update.mFavorite = inId.mLiked;
+    update.mSetComment = true;
+    update.mComment = inId.mComment;
+    update.mTypeKey = std::to_string(inKeys.mType);
+    update.mSubtypeKey = std::to_string(inKeys.mSubtype);
+    update.mPackKey = std::to_string(inKeys.mPack);
+    update.mVariationKey = std::to_string(inKeys.mVariation);
+    update.mName = inId.mName;
+    update.mFilePath = inPath;
+    update.mMode = std::to_string(inId.mMode);
+    update.mInstrumentKey = inId.mInstrumentKey;
+    update.mPart1InstrumentKey = inId.GetInstrumentPart1();
+    update.mPart2InstrumentKey = inId.GetInstrumentPart2();
+    update.mPart1VariationKey = inKeys.mPart1Variation;
+    update.mPart2VariationKey = inKeys.mPart2Variation;
+    update.mHidden = inHidden;
+    update.mInstrumentVersion = inId.mInstrumentVersion;
+    update.mPart1Version = inId.mPart1Version;
+    update.mPart2Version = inId.mPart2Version;
+    update.mSetMetadata = true;
+    update.mMetadata = inId.mMetadata;
+    return update;
 }
 
 void PresetBrowserModel::UpdatePreset(const std::string& inKey, const PresetRowUpdate& inUpdate)

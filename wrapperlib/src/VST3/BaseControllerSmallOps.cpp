@@ -11,6 +11,7 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
 
 #include <algorithm>
 #include <memory>
@@ -128,7 +129,14 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
                 : std::make_unique<PresetBrowserController>(inDatabasePath, mPresetManager, inInstrumentNames);
     PresetBrowserController& created = *browser;
     mPresetManager->SetPresetBrowserController(std::move(browser));
-    created.Init(1, !Resources::IsWrapperLibTestBinary() && !Resources::IsJuceVelmoraLibTestBinary(), 0);
+    // Test programs populate in place; a plug-in does it on a task of its own.
+    const bool inBackground = !Resources::IsWrapperLibTestBinary() && !Resources::IsJuceVelmoraLibTestBinary();
+    created.Init(1, inBackground, 0);
+    // Without instruments there is no database to keep.
+    if (inDatabasePath.empty())
+        return;
+    DriveTimersFromMessageLoop(created);
+    created.Initialize(true, inBackground, false);
 }
 
 bool BaseController::UpdateMpeSettings(ParamId inId)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -289,23 +290,36 @@ TEST_F(ControllerSmallOps, APresetValueIsTakenOnlyWhenItsKindAndSizeSuit)
 TEST_F(ControllerSmallOps, ThePresetBrowserIsHandedToThePresetManager)
 {
     using namespace JuceVelmoraLib;
-    mController->CreatePresetBrowser("presets.db", {"Lead"}, false); // no preset manager: nothing
+    Velmora::Testing::TempFolder folder;
+    const std::string database = (folder / "presets.db").string();
+    mController->CreatePresetBrowser(database, {"Lead"}, false); // no preset manager: nothing
+    EXPECT_FALSE(std::filesystem::exists(database));
 
     IPresetManager manager;
     mController->SetPresetManager(&manager);
-    mController->CreatePresetBrowser("presets.db", {"Lead", "Pad"}, false);
+    mController->CreatePresetBrowser(database, {"Lead", "Pad"}, false);
     PresetBrowserController* browser = manager.GetPresetBrowserController();
     EXPECT_EQ(dynamic_cast<LumaketController*>(browser), nullptr);
-    EXPECT_EQ(browser->GetDatabasePath(), "presets.db");
+    EXPECT_EQ(browser->GetDatabasePath(), database);
     EXPECT_EQ(browser->GetInstrumentNames(), (std::vector<std::string>{"Lead", "Pad"}));
     EXPECT_EQ(browser->GetPresetManager(), &manager);
-    // A test program never populates the database.
+    // A test program populates in place: the database is ready and no task or flag is left.
     EXPECT_FALSE(browser->IsPopulationStarted());
+    ASSERT_NE(browser->GetModel(), nullptr);
+    EXPECT_FALSE(browser->HasPopulationTask());
+    EXPECT_FALSE(browser->IsUpdatingDatabase());
+    EXPECT_FALSE(browser->IsWaitingForDatabaseUpdate());
+    EXPECT_EQ(browser->GetTimerInterval(), 0);
 
     // The store flag picks the store's controller, which replaces the previous one.
-    mController->CreatePresetBrowser("store.db", {}, true);
+    const std::string store = (folder / "store.db").string();
+    mController->CreatePresetBrowser(store, {}, true);
     EXPECT_NE(dynamic_cast<LumaketController*>(manager.GetPresetBrowserController()), nullptr);
-    EXPECT_EQ(manager.GetPresetBrowserController()->GetDatabasePath(), "store.db");
+    EXPECT_EQ(manager.GetPresetBrowserController()->GetDatabasePath(), store);
+
+    // Without instruments the browser keeps no database.
+    mController->CreatePresetBrowser("", {}, false);
+    EXPECT_EQ(manager.GetPresetBrowserController()->GetModel(), nullptr);
     mController->SetPresetManager(nullptr);
 }
 

@@ -1,0 +1,697 @@
+// The browser controller's population of the preset database from the preset files: the folder scan,
+// the row writers, the removal of rows whose files are gone, and the repair passes after the scan.
+// Population thread (or the message thread of a test program).
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "basictools/Resources.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/Utils/LeadingNumber.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <chrono>
+#include <map>
+#include <optional>
+#include <set>
+#include <system_error>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace fs = std::filesystem;
+using namespace xml_tools;
+
+namespace {
+
+constexpr const char* kLogCategory = "database";
+// Commits within the long passes, so that other connections can write between them.
+constexpr int kScanBatch = 33;
+constexpr int kRepairBatch = 31;
+// Read modes of the identity reader: where the file lies names the preset and bank, and older
+// records are brought up to date; playlist copies keep the names they carry.
+constexpr int kReadPresetInPlace = kReadPresetMatchPlace | kReadPresetUpgrade;
+constexpr int kReadPlaylistPreset = kReadPresetUpgrade;
+
+std::string ProductFolderName()
+{
+    return GetInstrumentNameFromKey(kProductInstrumentKey, true);
+}
+
+int64_t SecondsSinceEpoch(fs::file_time_type inTime)
+{
+    const auto system = fs::file_time_type::clock::to_sys(inTime);
+    return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
+}
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+// One file the run cannot look at is logged and passed over; the rest of the run goes on.
+void LogSkippedFile(const char* inOperation, const fs::path& inPath, const std::error_code& inError)
+{
+    VLOG(kLogCategory, CLog::kError, inOperation, ": ", inPath.string(), ": ", inError.message());
+}
+
+// The modification time in seconds; nothing (and a log line) when it cannot be read.
+std::optional<int64_t> ModificationTime(const fs::path& inPath)
+{
+    std::error_code error;
+    const fs::file_time_type time = fs::last_write_time(inPath, error);
+    if (error)
+    {
+        LogSkippedFile("boost::filesystem::last_write_time", inPath, error);
+        return std::nullopt;
+    }
+    return SecondsSinceEpoch(time);
+}
+
+// The names a scan meets, inserted once per folder before any row.
+struct ScanNames
+{
+    std::set<uint32_t> mInstruments;
+    std::set<std::pair<std::string, bool>> mPacks;
+    std::set<std::string> mTypes;
+    std::set<std::string> mLegacyTypes;
+    std::set<std::pair<std::string, std::string>> mSubtypes; // (subtype, type)
+    std::set<std::string> mSoundDesigners;
+    std::set<std::string> mArtists;
+    std::map<std::string, std::set<std::string>> mCharacteristics;
+
+    void Collect(const PresetDataId& inId)
+    {
+        for (const int32_t key : {inId.mInstrumentKey, inId.GetInstrumentPart1(), inId.GetInstrumentPart2()})
+            if (key > 0)
+                mInstruments.insert(static_cast<uint32_t>(key));
+        mPacks.emplace(inId.mBank, inId.mFactory);
+        mTypes.insert(inId.mType);
+        mLegacyTypes.insert(inId.mLegacyType);
+        mSubtypes.emplace(inId.mSubtype, inId.mType);
+        mSoundDesigners.insert(inId.mSoundDesigner);
+        mArtists.insert(inId.mArtist);
+        for (const auto& [type, names] : inId.mCharacteristics)
+            mCharacteristics[type].insert(names.begin(), names.end());
+    }
+
+    // In one transaction of its own; the keys are then read back into memory.
+    NameTables Insert(PresetBrowserModel& ioModel)
+    {
+        Database& database = ioModel.GetDatabase();
+        {
+            ScopedTransaction transaction(database);
+            ioModel.InsertInstruments(mInstruments);
+            ioModel.InsertTypes(mTypes);
+            ioModel.InsertLegacyTypes(mLegacyTypes);
+            ioModel.InsertSubtypes(mSubtypes);
+            ioModel.InsertSoundDesigners(mSoundDesigners);
+            ioModel.InsertArtists(mArtists);
+            ioModel.InsertPacks(mPacks);
+            ioModel.InsertCharacteristics(mCharacteristics);
+            transaction.Commit();
+        }
+        return ioModel.LoadNameTables();
+    }
+};
+
+struct QueuedUpdate
+{
+    PresetDataId mId;
+    std::string mKey;
+    int64_t mTime = 0;
+    bool mHidden = false;
+};
+
+struct QueuedAdd
+{
+    PresetDataId mId;
+    std::string mPath;
+    int64_t mTime = 0;
+    bool mHidden = false;
+};
+
+int32_t VariationKey(PresetBrowserModel& ioModel, NameTables& ioNames, int32_t inIndex, int32_t inInstrument)
+{
+    const auto instrument = static_cast<uint32_t>(std::max(inInstrument, 0));
+    const auto [found, added] = ioNames.mVariations.try_emplace({instrument, inIndex}, 0);
+    if (added)
+        found->second = ioModel.UpdateInstrumentVariations(inIndex, instrument, false);
+    return found->second;
+}
+
+// Keys from the names in memory; a name without a row is entered with key 0.
+PresetRowKeys RowKeysFromNames(PresetBrowserModel& ioModel, const PresetDataId& inId, NameTables& ioNames)
+{
+    PresetRowKeys keys;
+    keys.mPack = ioNames.mPacks[{inId.mBank, inId.mFactory}];
+    keys.mSoundDesigner = ioNames.mSoundDesigners[inId.mSoundDesigner];
+    keys.mArtist = ioNames.mArtists[inId.mArtist];
+    keys.mType = ioNames.mTypes[inId.mType];
+    keys.mLegacyType = ioNames.mLegacyTypes[inId.mLegacyType];
+    keys.mSubtype = ioNames.mSubtypes[{inId.mSubtype, keys.mType}];
+    keys.mVariation = VariationKey(ioModel, ioNames, inId.mVariation, inId.mInstrumentKey);
+    keys.mPart1Variation = VariationKey(ioModel, ioNames, inId.mPart1Variation, inId.GetInstrumentPart1());
+    keys.mPart2Variation = VariationKey(ioModel, ioNames, inId.mPart2Variation, inId.GetInstrumentPart2());
+    return keys;
+}
+
+// The variation a preset selects: its instrument's variation parameter scaled over the names.
+int32_t VariationIndexOf(const PresetData& inPreset)
+{
+    const InstrumentVariationInfo* variations =
+        FindInstrumentVariations(static_cast<uint32_t>(std::max(inPreset.mId.mInstrumentKey, 0)));
+    if (variations == nullptr || variations->mVariationNames.empty())
+        return 0;
+    const auto value = inPreset.mFloatValues.find(std::string(variations->mParamName));
+    if (value == inPreset.mFloatValues.end())
+        return 0;
+    const auto count = static_cast<int64_t>(variations->mVariationNames.size());
+    const double scaled = static_cast<double>(value->second) * static_cast<double>(count);
+    if (!(scaled > 0.0))
+        return 0;
+    return static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(std::min(scaled, 1e9)), count - 1));
+}
+
+bool EqualIgnoringCase(std::string_view inLeft, std::string_view inRight)
+{
+    return std::equal(inLeft.begin(), inLeft.end(), inRight.begin(), inRight.end(), [](char inA, char inB) {
+        return std::tolower(static_cast<unsigned char>(inA)) == std::tolower(static_cast<unsigned char>(inB));
+    });
+}
+
+// The folders directly inside a folder, in directory order.
+std::vector<fs::path> SubFolders(const fs::path& inFolder)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (fs::directory_iterator entry(inFolder, error), end; !error && entry != end; entry.increment(error))
+        if (std::error_code kind; entry->is_directory(kind))
+            folders.push_back(entry->path());
+    return folders;
+}
+
+} // namespace
+
+void PresetBrowserController::LoadKnownPresets(KnownPresets& outKnown, int inInstrumentKey)
+{
+    if (mModel == nullptr)
+        return;
+    std::string sql = "SELECT file_path, COALESCE(time_last_save, ''), key_id FROM Preset_Id";
+    std::vector<SqlValue> values;
+    if (inInstrumentKey != kAllInstruments)
+    {
+        sql += " WHERE instrument_key = ?";
+        values.emplace_back(inInstrumentKey);
+    }
+    RowTexts rows;
+    rows.mColumns = 3;
+    mModel->GetDatabase().execute(sql, values, CollectRowTexts, &rows);
+    // NULL columns are skipped by the collector, so a row is only whole in threes.
+    for (size_t at = 0; at + 3 <= rows.mTexts.size(); at += 3)
+        outKnown[rows.mTexts[at]] = {rows.mTexts[at + 1], rows.mTexts[at + 2]};
+}
+
+bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFolder, KnownPresets& ioKnown,
+                                                  const std::string& inBankFilter, bool inHidden)
+{
+    std::error_code error;
+    if (!fs::is_directory(inInstrumentFolder, error))
+    {
+        VLOG_AT("preset", CLog::kError, "[DIR NOT FOUND] Cannot process presets ", inInstrumentFolder.string());
+        return false;
+    }
+    if (mStopPopulation.load() || mModel == nullptr)
+        return false;
+
+    ScanNames names;
+    std::vector<QueuedUpdate> updates;
+    std::vector<QueuedAdd> adds;
+
+    const auto classify = [&](const fs::directory_entry& inEntry, bool inPlaylist) {
+        const std::string fileName = inEntry.path().filename().string();
+        std::error_code kind;
+        if (!inEntry.is_regular_file(kind) || fileName.empty() || fileName.front() == '.')
+            return;
+        // Every path in one form: a link reaches the row of its target.
+        std::string path = inEntry.path().string();
+        if (inEntry.is_symlink(kind))
+            path = GetCanonicalPath(path, false);
+        const std::optional<int64_t> modified = ModificationTime(path);
+        if (!modified)
+            return;
+        const int64_t time = *modified;
+        const int mode = inPlaylist ? kReadPlaylistPreset : kReadPresetInPlace;
+        PresetDataId id;
+        if (const auto known = ioKnown.find(path); known != ioKnown.end())
+        {
+            const std::optional<uint64_t> stored = ReadLeadingNumber<uint64_t>(known->second.first);
+            if (!stored || *stored == static_cast<uint64_t>(time))
+                return;
+            if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
+            {
+                ioKnown.erase(known);
+                return;
+            }
+            names.Collect(id);
+            updates.push_back({std::move(id), known->second.second, time, inPlaylist});
+            return;
+        }
+        if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
+            return;
+        if (id.mSoundDesigner.empty())
+            id.mSoundDesigner = fileName;
+        names.Collect(id);
+        adds.push_back({std::move(id), std::move(path), time, inPlaylist});
+    };
+    const auto classifyFolder = [&](const fs::path& inBank, bool inPlaylist) {
+        std::error_code listError;
+        for (fs::directory_iterator entry(GetCanonicalPath(inBank.string(), false), listError), end;
+             !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
+            classify(*entry, inPlaylist);
+    };
+
+    for (const fs::path& category : SubFolders(inInstrumentFolder))
+    {
+        if (category.filename() == "Playlists")
+        {
+            // Files lying loose beside the playlists are strays of older versions.
+            std::error_code listError;
+            for (fs::directory_iterator entry(category, listError), end; !listError && entry != end;
+                 entry.increment(listError))
+            {
+                std::error_code kind;
+                if (entry->is_directory(kind))
+                    continue;
+                std::error_code removeError;
+                if (!fs::remove(entry->path(), removeError) && removeError &&
+                    removeError != std::errc::no_such_file_or_directory)
+                    LogSkippedFile("boost::filesystem::remove", entry->path(), removeError);
+            }
+            for (const fs::path& playlist : SubFolders(category))
+                for (const fs::path& song : SubFolders(playlist))
+                    for (const fs::path& bank : SubFolders(song))
+                        classifyFolder(bank, true);
+            continue;
+        }
+        for (const fs::path& bank : SubFolders(category))
+            if (inBankFilter.empty() || EqualIgnoringCase(bank.filename().string(), inBankFilter))
+                classifyFolder(bank, false);
+    }
+
+    if (updates.empty() && adds.empty())
+        return false;
+
+    NameTables keys = names.Insert(*mModel);
+    Database& database = mModel->GetDatabase();
+    {
+        ScopedTransaction transaction(database);
+        int written = 0;
+        const auto batch = [&] {
+            if (++written % kScanBatch == 0)
+                database.CommitAndBegin();
+        };
+        for (const QueuedUpdate& update : updates)
+        {
+            updatePresetFromFile(update.mId, update.mKey, keys, update.mTime, update.mHidden || inHidden);
+            batch();
+        }
+        for (const QueuedAdd& add : adds)
+        {
+            addPresetFromFile(add.mId, add.mPath, keys, add.mTime, false, add.mHidden || inHidden);
+            batch();
+        }
+        transaction.Commit();
+    }
+    return true;
+}
+
+int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const std::string& inPath,
+                                               NameTables& ioNames, int64_t inModificationTime,
+                                               bool inUseTransaction, bool inHidden)
+{
+    if (mModel == nullptr)
+        return -1;
+    std::optional<ScopedTransaction> transaction;
+    try
+    {
+        if (inUseTransaction && !mIsUpdatingDatabase.load())
+            transaction.emplace(mModel->GetDatabase());
+        int64_t time = inModificationTime;
+        if (time == 0)
+        {
+            std::error_code error;
+            const fs::file_time_type written = fs::last_write_time(inPath, error);
+            time = error ? NowSeconds() : SecondsSinceEpoch(written);
+        }
+        PresetDataId id = inId;
+        id.mHidden = inHidden ? 1 : 0;
+        const PresetRowKeys keys = RowKeysFromNames(*mModel, id, ioNames);
+        const int32_t key = mModel->InsertPreset(id, keys, inPath, static_cast<uint64_t>(std::max<int64_t>(time, 0)));
+        if (key == 0)
+            throw std::runtime_error("no row written");
+        mModel->LinkPresetToCharacteristics(id.mCharacteristics, std::to_string(key), ioNames.mCharacteristics);
+        if (transaction)
+            transaction->Commit();
+        return key;
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Error on addPresetFromFile ", PresetDataIdToString(inId));
+        return -1;
+    }
+}
+
+void PresetBrowserController::updatePresetFromFile(const PresetDataId& inId, const std::string& inKey,
+                                                   NameTables& ioNames, int64_t inModificationTime, bool inHidden)
+{
+    if (mModel == nullptr)
+        return;
+    try
+    {
+        const PresetRowKeys keys = RowKeysFromNames(*mModel, inId, ioNames);
+        // The path stays as the row has it: the update rewrites what the file says, not where it is.
+        mModel->UpdatePreset(inKey, MakePresetRowUpdate(inId, keys, std::string(),
+                                                        static_cast<uint64_t>(std::max<int64_t>(inModificationTime, 0)),
+                                                        inHidden));
+        mModel->LinkPresetToCharacteristics(inId.mCharacteristics, inKey, ioNames.mCharacteristics);
+        mModel->LinkPresetToProductIds(inKey, inId.mProductIds);
+    }
+    catch (...)
+    {
+        VLOG(kLogCategory, CLog::kError, "Error on updatePresetFromFile ", PresetDataIdToString(inId));
+    }
+}
+
+void PresetBrowserController::RemoveMissingPresetFiles()
+{
+    if (mModel == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    // The browser's instruments, as the presets themselves or as parts of a multi-part preset.
+    std::vector<SqlValue> values;
+    std::string list;
+    for (const std::string& key : mModel->mInstrumentKeys)
+        if (const std::optional<int64_t> number = ReadLeadingNumber<int64_t>(key))
+        {
+            list += list.empty() ? "?" : ", ?";
+            values.emplace_back(*number);
+        }
+    if (!list.empty())
+    {
+        const std::string in = " IN (" + list + ")";
+        std::vector<SqlValue> bound;
+        for (int copy = 0; copy < 3; ++copy)
+            bound.insert(bound.end(), values.begin(), values.end());
+        RowTexts rows;
+        rows.mColumns = 2;
+        database.execute("SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
+                         "WHERE (pi.instrument_key" + in + " OR pi.instrument_key_part1" + in +
+                             " OR pi.instrument_key_part2" + in + ") ORDER BY pi.file_path",
+                         bound, CollectRowTexts, &rows);
+        std::string gone;
+        for (size_t at = 0; at + 2 <= rows.mTexts.size(); at += 2)
+        {
+            const std::optional<int64_t> key = ReadLeadingNumber<int64_t>(rows.mTexts[at]);
+            if (!key)
+                continue;
+            std::error_code error;
+            const fs::file_status status = fs::symlink_status(rows.mTexts[at + 1], error);
+            if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
+            {
+                // Not known to be gone: the row stays.
+                LogSkippedFile("boost::filesystem::status", rows.mTexts[at + 1], error);
+                continue;
+            }
+            if (status.type() == fs::file_type::not_found)
+                gone += (gone.empty() ? "" : ", ") + std::to_string(*key);
+        }
+        if (!gone.empty())
+        {
+            std::optional<ScopedTransaction> transaction;
+            if (!mIsUpdatingDatabase.load())
+                transaction.emplace(database);
+            database.execute("DELETE FROM `Preset_Id` WHERE key_id IN (" + gone + ")");
+            if (transaction)
+                transaction->Commit();
+        }
+    }
+    PurgeUnusedEntries(true);
+    IncrementUpdateCounter();
+}
+
+void PresetBrowserController::UpdateVariationsAndModes()
+{
+    if (mModel == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    for (const auto& row : InstrumentVariations)
+    {
+        std::vector<std::string> paths;
+        database.execute("SELECT file_path FROM Preset_Id WHERE instrument_key = ? AND instrument_variation_key_id = ?",
+                         {static_cast<int64_t>(row.mKey), "1"}, CollectFirstColumn, &paths);
+        for (const std::string& path : paths)
+        {
+            if (mStopPopulation.load())
+                return;
+            PresetData preset;
+            if (mPresetManager == nullptr || !mPresetManager->ReadPresetFile(path, preset, kReadPresetInPlace))
+                continue;
+            const int32_t index = VariationIndexOf(preset);
+            const int32_t key = mModel->UpdateInstrumentVariations(index, row.mKey, false);
+            database.execute("UPDATE Preset_Id SET instrument_variation_key_id = ? WHERE file_path = ?",
+                             {std::to_string(key), path});
+            if (row.mKey == 7)
+                database.execute("UPDATE Preset_Id SET mode = ? WHERE file_path = ?", {index != 0 ? "1" : "0", path});
+        }
+    }
+}
+
+void PresetBrowserController::MarkRenamedInstruments()
+{
+    if (mModel == nullptr)
+        return;
+    std::string conditions;
+    std::vector<SqlValue> values;
+    for (const auto& rename : InstrumentRenames)
+    {
+        const uint32_t key = GetInstrumentKeyFromName(rename.mValue);
+        const WordList banks = GetFactoryBankNames(key);
+        if (banks.empty())
+            continue;
+        std::string placeholders;
+        for (size_t at = 0; at < banks.size(); ++at)
+            placeholders += at == 0 ? "?" : ",?";
+        if (!conditions.empty())
+            conditions += " OR ";
+        conditions += "(instrument_key=? AND pack IN(SELECT key_id FROM Packs p WHERE p.name IN (" + placeholders +
+                      ")) AND file_path LIKE ? ESCAPE '\\') ";
+        values.emplace_back(static_cast<int64_t>(key));
+        for (const std::string_view bank : banks)
+            values.emplace_back(bank);
+        values.emplace_back("%preset/" + EscapeLikeWildcards(rename.mKey) + "/Factory/%");
+    }
+    if (!conditions.empty())
+        mModel->GetDatabase().execute("UPDATE Preset_Id SET instrument_renamed = 1 WHERE " + conditions, values);
+}
+
+void PresetBrowserController::RepairRowsWithoutType()
+{
+    if (mModel == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    RowTexts rows;
+    rows.mColumns = 3;
+    database.execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi  WHERE (pi.type_v2 = 0 OR "
+                     "pi.subtype_v2 = 0)",
+                     CollectRowTexts, &rows);
+    struct Repair
+    {
+        PresetDataId mId;
+        std::string mKey;
+        std::string mPath;
+        bool mHidden = false;
+    };
+    std::vector<Repair> repairs;
+    ScanNames names;
+    for (size_t at = 0; at + 3 <= rows.mTexts.size(); at += 3)
+    {
+        Repair repair{{}, rows.mTexts[at], rows.mTexts[at + 1], rows.mTexts[at + 2] != "0"};
+        if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(repair.mPath, repair.mId, kReadPresetInPlace))
+            continue;
+        names.Collect(repair.mId);
+        repairs.push_back(std::move(repair));
+    }
+    if (repairs.empty())
+        return;
+    NameTables keys = names.Insert(*mModel);
+    ScopedTransaction transaction(database);
+    int written = 0;
+    for (const Repair& repair : repairs)
+    {
+        std::error_code error;
+        const fs::file_time_type time = fs::last_write_time(repair.mPath, error);
+        updatePresetFromFile(repair.mId, repair.mKey, keys, error ? NowSeconds() : SecondsSinceEpoch(time),
+                             repair.mHidden);
+        if (++written % kRepairBatch == 0)
+            database.CommitAndBegin();
+    }
+    transaction.Commit();
+}
+
+void PresetBrowserController::ImportFeaturedPresets()
+{
+    if (mModel == nullptr)
+        return;
+    const std::string file = mModel->mPresetsFolder + "/" + ProductFolderName() + "/presets.featured.xml";
+    const std::unique_ptr<XmlDocumentHolder> document = ReadParsedXml(file);
+    const rapidxml::xml_node<>* root = document != nullptr ? document->GetFirstElement() : nullptr;
+    if (root == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    const auto product = static_cast<int64_t>(kProductInstrumentKey);
+    database.execute("DELETE FROM Featured WHERE instrument_key = ?", {product});
+
+    struct Item
+    {
+        std::string mPath;
+        bool mIgnoreMissing = false;
+    };
+    std::vector<Item> items;
+    for (const rapidxml::xml_node<>* item : ChildElements(*root, "item"))
+    {
+        Item noted{mModel->mPresetsFolder + GetRequiredAttributeString(*item, "path"), false};
+        if (const rapidxml::xml_attribute<>* ignore = item->first_attribute("ignore-not-existing"))
+            noted.mIgnoreMissing = AttributeValueToBool(ValueOf(*ignore), "item", "ignore-not-existing");
+        items.push_back(std::move(noted));
+    }
+
+    ScopedTransaction transaction(database);
+    int64_t position = 0;
+    for (const Item& item : items)
+    {
+        ++position;
+        std::string key;
+        // Rows hold canonical paths; the list may reach a preset through another spelling.
+        database.execute("SELECT key_id FROM Preset_Id WHERE file_path = ?", {GetCanonicalPath(item.mPath, false)},
+                         ReadSingleText, &key);
+        if (const std::optional<int64_t> number = ReadLeadingNumber<int64_t>(key))
+            database.execute("INSERT INTO Featured (instrument_key, preset_key, featured_idx) VALUES (?, ?, ?)",
+                             {product, *number, position});
+        else if (!item.mIgnoreMissing)
+            VLOG(kLogCategory, CLog::kError, "Preset ", item.mPath, " from presets.featured.xml not found in db.");
+    }
+    transaction.Commit();
+}
+
+void PresetBrowserController::ImportDescriptions(const std::string& inPath)
+{
+    if (mModel == nullptr)
+        return;
+    std::error_code error;
+    if (!fs::exists(inPath, error))
+        return;
+    const std::unique_ptr<XmlDocumentHolder> document = ReadParsedXml(inPath);
+    const rapidxml::xml_node<>* root = document != nullptr ? document->GetFirstElement() : nullptr;
+    if (root == nullptr)
+        return;
+    Database& database = mModel->GetDatabase();
+    ScopedTransaction transaction(database);
+    std::vector<std::array<std::string, 3>> added;
+    for (const rapidxml::xml_node<>* item : ChildElements(*root, "item"))
+    {
+        std::array<std::string, 3> row{GetRequiredAttributeString(*item, "table_display_name"),
+                                       GetRequiredAttributeString(*item, "name"),
+                                       GetRequiredAttributeString(*item, "description")};
+        std::string key;
+        database.execute("SELECT key_id FROM Descriptions WHERE table_display_name = ? AND name = ?", {row[0], row[1]},
+                         ReadSingleText, &key);
+        if (!key.empty())
+            database.execute("UPDATE Descriptions SET description = ? WHERE table_display_name = ? AND name = ?",
+                             {row[2], row[0], row[1]});
+        else
+            added.push_back(std::move(row));
+    }
+    for (const auto& row : added)
+        database.execute("INSERT OR IGNORE INTO Descriptions (table_display_name, name, description) VALUES (?, ?, ?)",
+                         {row[0], row[1], row[2]});
+    transaction.Commit();
+}
+
+void PresetBrowserController::RunPopulationSteps()
+{
+    const fs::path folder = mModel->mPresetsFolder;
+    Database& database = mModel->GetDatabase();
+    RemoveMissingPresetFiles();
+
+    {
+        ScopedTransaction transaction(database);
+        for (uint32_t key = 0; key < kInstrumentCount; ++key)
+        {
+            const InstrumentVariationInfo* variations = FindInstrumentVariations(key);
+            if (variations == nullptr)
+                mModel->UpdateInstrumentVariations(0, key, true);
+            else
+                for (size_t index = 0; index < variations->mVariationNames.size(); ++index)
+                    mModel->UpdateInstrumentVariations(static_cast<int32_t>(index), key, true);
+        }
+        transaction.Commit();
+    }
+
+    KnownPresets known;
+    LoadKnownPresets(known, kAllInstruments);
+
+    const std::string product = ProductFolderName();
+    if (std::error_code error; fs::is_directory(folder / product, error))
+    {
+        if (processPresetsFiles(folder / product, known, {}, false))
+        {
+            IncrementUpdateCounter();
+            mRefreshPending.store(true);
+        }
+        UpdateVariationsAndModes();
+        OnDatabasePopulated();
+    }
+
+    bool changed = false;
+    std::error_code listError;
+    for (fs::directory_iterator entry(folder, listError), end;
+         !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
+    {
+        const std::string name = entry->path().filename().string();
+        if (name == product || name == "FactoryEdit" || name == "tmp" || name == "Shared")
+            continue;
+        if (std::error_code kind; entry->is_directory(kind))
+            changed = processPresetsFiles(entry->path(), known, {}, false) || changed;
+    }
+    if (changed)
+    {
+        mRefreshPending.store(true);
+        IncrementUpdateCounter();
+    }
+
+    MarkRenamedInstruments();
+    RepairRowsWithoutType();
+    ImportFeaturedPresets();
+    UpdateVariationsAndModes();
+    if (const std::string resources = Resources::GetInstance().GetResourcesFolder(); !resources.empty())
+        ImportDescriptions(GetCanonicalPath(resources, false) + "/descriptions.xml");
+
+    // The default tags themselves are the tags subsystem's; their folder is made here.
+    std::error_code tagsError;
+    fs::create_directories(folder / "Shared" / "Tags", tagsError);
+
+    database.execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
+    OnDatabasePopulated();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,139 @@
+// Feeds the browser controller's population the files it reads. The first byte picks the mode: the
+// rest is one preset file in the product's folder (read as an identity, brought up to the current
+// vocabulary and written as a row by the scan, then read again after a touch and repaired), or the
+// product's "presets.featured.xml", or a "descriptions.xml". Whatever the bytes, the population must
+// not crash, a preset it accepts must have exactly one row, and the XML readers may only throw.
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include "basictools/CLog.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include "FuzzCheck.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace Velmora::JuceVelmoraLib;
+using Velmora::Fuzz::Check;
+
+fs::path& Folder()
+{
+    static fs::path folder = fs::temp_directory_path() / ("populationfuzzer-" + std::to_string(getpid()));
+    return folder;
+}
+
+void Write(const fs::path& inPath, const uint8_t* inData, size_t inSize)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+}
+
+uint64_t Count(Database& ioDatabase, const std::string& inSql)
+{
+    uint64_t count = 0;
+    ioDatabase.execute(inSql, ReadSingleNumber, &count);
+    return count;
+}
+
+class Controller : public PresetBrowserController
+{
+public:
+    Controller(const std::string& inPath, IPresetManager* inManager)
+        : PresetBrowserController(inPath, inManager, {"Tessary V2"})
+    {
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    if (inSize == 0)
+        return 0;
+    const uint8_t mode = inData[0] % 3;
+    ++inData;
+    --inSize;
+
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    const fs::path product = Folder() / "Tessary V2";
+    fs::create_directories(product, ignored);
+    // One known preset, so the featured list has something to find.
+    PresetData known;
+    known.mId = PresetDataId("Known", "Core", 0);
+    known.mId.mInstrumentKey = 13;
+    known.mId.mType = "Bass";
+    WritePresetFile((product / "Factory/Core/Known").string(), known);
+
+    IPresetManager manager;
+    Controller controller((Folder() / "db.db3").string(), &manager);
+    controller.Initialize(false, false, false);
+    PresetBrowserModel* model = controller.GetModel();
+    Check(model != nullptr);
+    Database& database = model->GetDatabase();
+    PresetBrowserController::KnownPresets presets;
+
+    if (mode == 0)
+    {
+        const fs::path file = product / "User/Fuzz/Input";
+        Write(file, inData, inSize);
+        PresetDataId id;
+        const bool readable = ReadPresetId(file.string(), id, kReadPresetMatchPlace | kReadPresetUpgrade);
+        controller.processPresetsFiles(product, presets, {}, false);
+        Check(Count(database, "SELECT COUNT(*) FROM Preset_Id") <= (readable ? 2u : 1u));
+
+        // A touched file is rewritten in its row, and a row without type is read again.
+        fs::last_write_time(file, fs::last_write_time(file) - std::chrono::hours(1), ignored);
+        presets.clear();
+        controller.LoadKnownPresets(presets, PresetBrowserController::kAllInstruments);
+        controller.processPresetsFiles(product, presets, {}, false);
+        controller.RepairRowsWithoutType();
+        const uint64_t rows = Count(database, "SELECT COUNT(*) FROM Preset_Id");
+        Check(rows >= 1u && rows <= (readable ? 2u : 1u));
+        fs::remove(file, ignored);
+        controller.RemoveMissingPresetFiles();
+        Check(Count(database, "SELECT COUNT(*) FROM Preset_Id WHERE instrument_key = 13") == 1u);
+        return 0;
+    }
+
+    controller.processPresetsFiles(product, presets, {}, false);
+    try
+    {
+        if (mode == 1)
+        {
+            Write(product / "presets.featured.xml", inData, inSize);
+            controller.ImportFeaturedPresets();
+            Check(Count(database, "SELECT COUNT(*) FROM Featured") <= 1u + inSize / 8);
+        }
+        else
+        {
+            Write(Folder() / "descriptions.xml", inData, inSize);
+            controller.ImportDescriptions((Folder() / "descriptions.xml").string());
+        }
+    }
+    catch (const std::exception&)
+    {
+        // A malformed list or an item without its attributes ends that step, as it ends the run.
+    }
+    Check(Count(database, "SELECT COUNT(*) FROM Preset_Id") == 1u);
+    return 0;
+}
