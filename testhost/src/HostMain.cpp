@@ -253,7 +253,9 @@ void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
 }
 
 // The built-in phrase's control change reaches "Cutoff" through the host's MIDI mapping: the
-// parameter takes the controller's value and the render differs from the notes alone.
+// parameter takes the controller's value and the render differs from the notes alone. The plug-in
+// tells the host of such values only where the host forwards MIDI itself, so the value is read as the
+// plug-in keeps it: from its saved state, restored into a fresh instance.
 void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSequence)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -273,9 +275,15 @@ void CheckMidiMapping(Session& ioSession, const juce::MidiMessageSequence& inSeq
     // before it stores a session.
     juce::MemoryBlock state;
     mapped->getStateInformation(state);
-    const float value = cutoff->getValue();
     mapped->releaseResources();
     mapped.reset();
+
+    auto restored = ioSession.Create(" (MIDI mapping restored)");
+    if (restored == nullptr)
+        return;
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    const float value = FindParameter(*restored, "Cutoff")->getValue();
+    restored.reset();
 
     auto plain = ioSession.Create(" (notes only)");
     if (plain == nullptr)

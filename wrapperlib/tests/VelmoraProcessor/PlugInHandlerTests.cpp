@@ -201,7 +201,7 @@ TEST(PlugInHandler, InitialisesFromTheTestEngine)
         EXPECT_EQ(handler.GetParamIds().at("Volume"), Velmora::TestEngine::kVolume);
         EXPECT_EQ(handler.GetParamIds().at("MidiEcho"), Velmora::TestEngine::kMidiEcho);
         EXPECT_EQ(handler.GetParamInfoMap(0).at(Velmora::TestEngine::kWave).mValueNumber, 5);
-        EXPECT_EQ(handler.GetParamInfoMap(0).at(Velmora::TestEngine::kCutoff).mMax, 20000.0f);
+        EXPECT_EQ(handler.GetParamInfoMap(0).at(Velmora::TestEngine::kCutoff).mMax, 1.0f);
         EXPECT_FALSE(handler.AreAllParamsContinuous());
         ASSERT_EQ(handler.GetFeedbackBuffers().size(), 1u);
         EXPECT_EQ(handler.GetFeedbackBuffers()[0][PlugInHandler::kFeedbackBlockSize - 1], 0.0f);

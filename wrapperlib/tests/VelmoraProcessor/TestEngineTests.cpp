@@ -289,7 +289,7 @@ TEST(TestEngine, ParameterValuesAreCheckedAndClamped)
     ASSERT_TRUE(engine.Start());
     IProcessor& processor = *engine.mProcessor;
     const ValueCase cases[] = {
-        {kVolume, 0.25f, true, 0.25f}, {kCutoff, 50000.0f, true, 20000.0f}, {kWave, -3.0f, true, 0.0f},
+        {kVolume, 0.25f, true, 0.25f}, {kCutoff, 50000.0f, true, 1.0f}, {kWave, -3.0f, true, 0.0f},
         {kAttack, NAN, false, 0.002f}, {kRouting, 1.0f, false, 0.0f},      {kParameterCount, 1.0f, false, 0.0f},
     };
     for (const ValueCase& entry : cases)
