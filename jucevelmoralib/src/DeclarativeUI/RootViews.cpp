@@ -12,6 +12,8 @@
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 
+#include <algorithm>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include <juce_opengl/juce_opengl.h>
@@ -391,8 +393,32 @@ void ViewComp::resized()
     if (mReferenceWidth == 0.0f)
         mReferenceWidth = static_cast<float>(getWidth());
     mContext.UpdateBuffer();
-    // The base view always takes the view's size: the host window follows the base view.
+    // The base view always takes the view's size, also while resizing: the host window follows the
+    // base view, and nothing else brings it the size a resolution change sets.
     FitBaseView();
+}
+
+void ViewComp::SetSizeKeepingPosition(int inWidth, int inHeight)
+{
+    mRequestedHeight = inHeight;
+    const int height = std::min(inHeight, GetDistanceToDisplayEdge());
+    if (mResizing)
+    {
+        setBounds(getX(), getY(), inWidth, height);
+        return;
+    }
+    mResizing = true;
+    setBounds(getX(), getY(), inWidth, height);
+    FitBaseView();
+    mResizing = false;
+    // The pause is not animation time.
+    mLastFrameMicros.store(NowMicros());
+}
+
+int ViewComp::GetDistanceToDisplayEdge() const
+{
+    const int distance = SmartComponent::GetDistanceToDisplayEdge();
+    return distance == std::numeric_limits<int>::max() ? distance : distance - 22;
 }
 
 void ViewComp::UpdateForDisplayScale()

@@ -83,6 +83,11 @@ public:
     void resized() override;
     void paintOverChildren(juce::Graphics& ioGraphics) override;
     void UpdateForDisplayScale() override;
+    // The height is held to the distance to the display edge; the base view follows.
+    void SetSizeKeepingPosition(int inWidth, int inHeight) override;
+    // 22 pixels less than a component's, room for the host window's title bar.
+    int GetDistanceToDisplayEdge() const override;
+    int GetRequestedHeight() const noexcept { return mRequestedHeight; }
 
     // ---- OpenGL: a context attached to the base view, with this view as its renderer ----
     // Creates the context (replacing the previous one) and attaches it; nothing without a base view.
@@ -125,6 +130,7 @@ private:
     // Either view may go first: both pointers clear themselves.
     juce::Component::SafePointer<BaseView> mBaseView;
     bool mResizing = false;
+    int mRequestedHeight = 0;
     float mReferenceWidth = 0.0f;
     bool mRepaintHighlight = false;
     boost::signals2::signal<void()> mGuiWillRebuild;

@@ -1202,6 +1202,16 @@ void SmartComponent::SetSize(int inWidth, int inHeight)
     setBounds(getX(), getY(), inWidth, inHeight);
 }
 
+int SmartComponent::GetDistanceToDisplayEdge() const
+{
+    // localPointToGlobal carries the point through every ancestor's transform.
+    const juce::Point<int> origin = localPointToGlobal(juce::Point<int>());
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint(origin);
+    if (display == nullptr)
+        return std::numeric_limits<int>::max();
+    return display->userArea.getHeight() - getY();
+}
+
 void SmartComponent::SetHeight(int inHeight)
 {
     setBounds(getX(), getY(), getWidth(), inHeight);

@@ -244,6 +244,11 @@ public:
     virtual void SetSize(int inWidth, int inHeight);
     virtual void SetHeight(int inHeight);
     virtual void SetWidth(int inWidth);
+    // The root view replaces both: it keeps its height within the display.
+    virtual void SetSizeKeepingPosition(int inWidth, int inHeight) { SetSize(inWidth, inHeight); }
+    // The usable height of the display holding the component's origin minus its own y; the largest
+    // int without any display.
+    virtual int GetDistanceToDisplayEdge() const;
     void SetContext(JuceVelmoraLib::VelmoraContext* inContext) override;
 
     // Visibility and state.

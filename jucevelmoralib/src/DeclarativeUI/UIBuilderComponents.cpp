@@ -1,6 +1,7 @@
 // The "components" element: the component walk, the widget factory and XML-file components.
 
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
+#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -198,6 +199,18 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         case HashTag("glower"):
             if (inTag == "glower")
                 return std::make_unique<JuceVelmoraLib::Glower>(inName);
+            break;
+        case HashTag("smartcomponentover"):
+            if (inTag == "smartcomponentover")
+                return std::make_unique<SmartComponentOver>(inName);
+            break;
+        case HashTag("smartcomponentmousegroup"):
+            if (inTag == "smartcomponentmousegroup")
+                return std::make_unique<SmartComponentMouseGroup>(inName);
+            break;
+        case HashTag("dropcomponentmousegroup"):
+            if (inTag == "dropcomponentmousegroup")
+                return std::make_unique<DropComponentMouseGroup>(inName);
             break;
         default:
             break;

@@ -129,7 +129,7 @@ void UIBuilder::SetResolution(const std::string& inName)
         if (!inName.empty())
             VLOG_AT("gui", CLog::kError, "Resolution ", inName, " not found in UIBuilder");
         if (!list.empty() && mRootView != nullptr)
-            mRootView->setSize(list.back().mWidth, list.back().mHeight);
+            mRootView->SetSizeKeepingPosition(list.back().mWidth, list.back().mHeight);
         return;
     }
     if (GetSlotIndex() == 0)
@@ -170,7 +170,7 @@ void UIBuilder::UpdateRootCompSize()
     {
         if (JuceVelmoraLib::VelmoraContext* context = mRootView->GetContext())
             context->mUIScale = mShared.mScaleRatio;
-        mRootView->setSize(found->mWidth, found->mHeight);
+        mRootView->SetSizeKeepingPosition(found->mWidth, found->mHeight);
     }
     if (CSingleton<JuceVelmoraLib::ALookAndFeel>::IsCreated())
         CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance().GetScaledFont(mShared.mScaleRatio);

@@ -55,6 +55,22 @@ const GLFunctions kToolkit{
     [](int l, int v) { glUniform1i(l, v); },
     [](int v) { glClearStencil(v); },
     [](unsigned int target, unsigned int texture) { glBindTexture(target, texture); },
+    [](unsigned int unit) { glActiveTexture(unit); },
+    [](int n, unsigned int* ids) { glGenTextures(n, ids); },
+    [](int n, const unsigned int* ids) { glDeleteTextures(n, ids); },
+    [](unsigned int target, unsigned int name, int value) { glTexParameteri(target, name, value); },
+    [](unsigned int target, int level, int internal, int w, int h, int border, unsigned int format, unsigned int type,
+       const void* data) { glTexImage2D(target, level, internal, w, h, border, format, type, data); },
+    [](int n, unsigned int* ids) { glGenFramebuffers(n, ids); },
+    [](int n, const unsigned int* ids) { glDeleteFramebuffers(n, ids); },
+    [](unsigned int target, unsigned int id) { glBindFramebuffer(target, id); },
+    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level) {
+        glFramebufferTexture2D(target, attachment, textureTarget, texture, level);
+    },
+    [](unsigned int target) { return static_cast<unsigned int>(glCheckFramebufferStatus(target)); },
+    [](unsigned int mask) { glPushAttrib(mask); },
+    [] { glPopAttrib(); },
+    [] { return juce::OpenGLHelpers::isContextActive(); },
 };
 
 std::atomic<const GLFunctions*> gTable{&kToolkit};

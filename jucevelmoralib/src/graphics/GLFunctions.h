@@ -53,6 +53,22 @@ struct GLFunctions
     void (*Uniform1i)(int inLocation, int inValue);
     void (*ClearStencil)(int inValue);
     void (*BindTexture)(unsigned int inTarget, unsigned int inTexture);
+    void (*ActiveTexture)(unsigned int inUnit);
+    void (*GenTextures)(int inCount, unsigned int* outTextures);
+    void (*DeleteTextures)(int inCount, const unsigned int* inTextures);
+    void (*TexParameteri)(unsigned int inTarget, unsigned int inName, int inValue);
+    void (*TexImage2D)(unsigned int inTarget, int inLevel, int inInternalFormat, int inW, int inH, int inBorder,
+                       unsigned int inFormat, unsigned int inType, const void* inData);
+    void (*GenFramebuffers)(int inCount, unsigned int* outFrameBuffers);
+    void (*DeleteFramebuffers)(int inCount, const unsigned int* inFrameBuffers);
+    void (*BindFramebuffer)(unsigned int inTarget, unsigned int inFrameBuffer);
+    void (*FramebufferTexture2D)(unsigned int inTarget, unsigned int inAttachment, unsigned int inTextureTarget,
+                                 unsigned int inTexture, int inLevel);
+    unsigned int (*CheckFramebufferStatus)(unsigned int inTarget);
+    void (*PushAttrib)(unsigned int inMask);
+    void (*PopAttrib)();
+    // Whether a context is current on this thread: OpenGL objects can only be deleted then.
+    bool (*IsContextActive)();
 };
 
 // The table in force: the toolkit's functions unless a test installed another.

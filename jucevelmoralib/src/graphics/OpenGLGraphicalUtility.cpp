@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 
 #include "basictools/CLog.h"
 
@@ -21,6 +22,24 @@ void SetColour(juce::Colour inColour)
     constexpr float kScale = 1.0f / 255.0f;
     GL().Color4f(inColour.getRed() * kScale, inColour.getGreen() * kScale, inColour.getBlue() * kScale,
                  inColour.getAlpha() * kScale);
+}
+
+// A quad with texture coordinates (0, 0), (0, 1), (1, 1), (1, 0) at its corners (x0, y0), (x0, y1),
+// (x1, y1), (x1, y0); flipped, the texture is turned by 180 degrees.
+void TexturedQuad(float inX0, float inY0, float inX1, float inY1, bool inFlip = false)
+{
+    const auto& gl = GL();
+    const auto corner = [&](float inS, float inT, float inX, float inY)
+    {
+        gl.TexCoord2f(inFlip ? 1.0f - inS : inS, inFlip ? 1.0f - inT : inT);
+        gl.Vertex2f(inX, inY);
+    };
+    gl.Begin(GL_QUADS);
+    corner(0.0f, 0.0f, inX0, inY0);
+    corner(0.0f, 1.0f, inX0, inY1);
+    corner(1.0f, 1.0f, inX1, inY1);
+    corner(1.0f, 0.0f, inX1, inY0);
+    gl.End();
 }
 
 void DrawVertexArray(const std::vector<float>& inVertices, unsigned int inMode)
@@ -205,17 +224,7 @@ void DrawTexture(unsigned int inTexture, int inWidth, int inHeight, bool inFlip,
     gl.BindTexture(GL_TEXTURE_2D, inTexture);
     if (inClear)
         gl.Clear(GL_COLOR_BUFFER_BIT);
-    const auto corner = [&](float inS, float inT, float inX, float inY)
-    {
-        gl.TexCoord2f(inFlip ? 1.0f - inS : inS, inFlip ? 1.0f - inT : inT);
-        gl.Vertex2f(inX, inY);
-    };
-    gl.Begin(GL_QUADS);
-    corner(0.0f, 0.0f, 0.0f, 0.0f);
-    corner(0.0f, 1.0f, 0.0f, h);
-    corner(1.0f, 1.0f, w, h);
-    corner(1.0f, 0.0f, w, 0.0f);
-    gl.End();
+    TexturedQuad(0.0f, 0.0f, w, h, inFlip);
 }
 
 void AddArcPoints(std::vector<Point>& ioPoints, int inCount, Point inCentre, float inRadius, float inStartAngle,
@@ -386,16 +395,7 @@ int DrawSegmentsWithShader(const Point* inPoints, size_t inCount, float inMargin
         gl.Uniform1i(uniform("iter"), strips);
         if (inPerStrip)
             inPerStrip(inProgram);
-        gl.Begin(GL_QUADS);
-        gl.TexCoord2f(0.0f, 0.0f);
-        gl.Vertex2f(offsetX, 0.0f);
-        gl.TexCoord2f(0.0f, 1.0f);
-        gl.Vertex2f(offsetX, inAreaSize.y);
-        gl.TexCoord2f(1.0f, 1.0f);
-        gl.Vertex2f(right, inAreaSize.y);
-        gl.TexCoord2f(1.0f, 0.0f);
-        gl.Vertex2f(right, 0.0f);
-        gl.End();
+        TexturedQuad(offsetX, 0.0f, right, inAreaSize.y);
         ++strips;
         if (n >= remaining)
             break;
@@ -419,6 +419,193 @@ void CheckGLError(const char* inFile, int inLine)
                                              : "Unknown error";
         VLOG("gui", CLog::kWarning, "[OpenGL Error] ", error, ": ", name, " at ", inFile, ": ", inLine);
     }
+}
+
+FrameBuffer::~FrameBuffer()
+{
+    Release();
+}
+
+bool FrameBuffer::Initialise(int inWidth, int inHeight)
+{
+    Release();
+    if (inWidth <= 0 || inHeight <= 0)
+        return false;
+    const auto& gl = GL();
+    gl.GenTextures(1, &mTexture);
+    gl.BindTexture(GL_TEXTURE_2D, mTexture);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, inWidth, inHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.GenFramebuffers(1, &mFrameBuffer);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, mTexture, 0);
+    const bool complete = gl.CheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete)
+    {
+        Release();
+        return false;
+    }
+    mWidth = inWidth;
+    mHeight = inHeight;
+    return true;
+}
+
+void FrameBuffer::Release()
+{
+    const auto& gl = GL();
+    if ((mFrameBuffer != 0 || mTexture != 0) && gl.IsContextActive())
+    {
+        if (mFrameBuffer != 0)
+            gl.DeleteFramebuffers(1, &mFrameBuffer);
+        if (mTexture != 0)
+            gl.DeleteTextures(1, &mTexture);
+    }
+    mFrameBuffer = 0;
+    mTexture = 0;
+    mWidth = 0;
+    mHeight = 0;
+}
+
+void RenderIntoFrameBuffer(FrameBuffer* inFrameBuffer, const std::function<void()>& inDraw, juce::Colour inClear)
+{
+    if (inFrameBuffer == nullptr)
+        return;
+    const auto& gl = GL();
+    gl.PushMatrix();
+    gl.PushAttrib(GL_ALL_ATTRIB_BITS);
+    const bool bound = inFrameBuffer->IsValid();
+    const int width = bound ? inFrameBuffer->GetWidth() : 0;
+    const int height = bound ? inFrameBuffer->GetHeight() : 0;
+    if (bound)
+        gl.BindFramebuffer(GL_FRAMEBUFFER, inFrameBuffer->GetFrameBufferID());
+    gl.Viewport(0, 0, width, height);
+    gl.Scissor(0, 0, width, height);
+    gl.Enable(GL_SCISSOR_TEST);
+    gl.LoadIdentity();
+    gl.Enable(GL_BLEND);
+    gl.BlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    constexpr float kScale = 1.0f / 255.0f;
+    gl.ClearColor(inClear.getRed() * kScale, inClear.getGreen() * kScale, inClear.getBlue() * kScale,
+                  inClear.getAlpha() * kScale);
+    gl.Clear(GL_COLOR_BUFFER_BIT);
+    if (inDraw)
+        inDraw();
+    if (bound)
+        gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.PopAttrib();
+    gl.PopMatrix();
+}
+
+void RenderTextureIntoTexture(unsigned int inSource, unsigned int inTarget, unsigned int inFrameBuffer, int inWidth,
+                              int inHeight, bool inFlip, bool inClear)
+{
+    const auto& gl = GL();
+    gl.ActiveTexture(GL_TEXTURE0);
+    gl.PushMatrix();
+    gl.LoadIdentity();
+    gl.BindFramebuffer(GL_FRAMEBUFFER, inFrameBuffer);
+    gl.BindTexture(GL_TEXTURE_2D, inTarget);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.TexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.TexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, inWidth, inHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.FramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, inTarget, 0);
+    DrawTexture(inSource, inWidth, inHeight, inFlip, inClear);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    gl.PopMatrix();
+}
+
+namespace {
+
+// Selects the pass's program and, when it is built, hands it the pass length, the source texture
+// unit, sigma in device pixels and the glow multiplier.
+void SelectBlurPass(VelmoraContext& ioContext, const std::string& inProgram, const char* inLengthName, float inLength,
+                    float inSigma, float inGlowMultiplier)
+{
+    LoadOpenGLShaderProgram(ioContext, inProgram);
+    const unsigned int program = GetShaderProgramId(ioContext, inProgram);
+    if (ioContext.mCurrentShaderProgram.empty() || program == 0)
+        return;
+    const auto& gl = GL();
+    gl.Uniform1f(gl.GetUniformLocation(program, inLengthName), inLength);
+    gl.Uniform1i(gl.GetUniformLocation(program, "sourceTexture"), 0);
+    gl.Uniform1f(gl.GetUniformLocation(program, "sigma"), inSigma * ioContext.mRenderScale);
+    gl.Uniform1f(gl.GetUniformLocation(program, "glowMultiplier"), inGlowMultiplier);
+}
+
+} // namespace
+
+bool GaussianBlur::Prepare(std::unique_ptr<FrameBuffer>& ioFrameBuffer, int inWidth, int inHeight)
+{
+    if (ioFrameBuffer == nullptr)
+    {
+        auto made = std::make_unique<FrameBuffer>();
+        if (!made->Initialise(inWidth, inHeight))
+        {
+            // Drawing through a missing frame buffer would put the unblurred drawing or an
+            // untextured quad on screen; the blur is left out until one can be made.
+            if (!mFailureLogged)
+                VLOG("gui", CLog::kWarning, "Gaussian blur: no frame buffer of ", inWidth, " x ", inHeight);
+            mFailureLogged = true;
+            return false;
+        }
+        ioFrameBuffer = std::move(made);
+    }
+    mFailureLogged = false;
+    return true;
+}
+
+void GaussianBlur::Apply(VelmoraContext* inContext, juce::Rectangle<float> inArea, const std::function<void()>& inDraw)
+{
+    if (inContext == nullptr)
+        return;
+    if (inArea.getWidth() != mLastArea.getWidth() || inArea.getHeight() != mLastArea.getHeight())
+        ReleaseFrameBuffers();
+    mLastArea = inArea;
+    const float w = inArea.getWidth();
+    const float h = inArea.getHeight();
+    const int width = static_cast<int>(w);
+    const int height = static_cast<int>(h);
+    const auto& gl = GL();
+
+    if (!Prepare(mFrameBufferA, width, height))
+        return;
+    RenderIntoFrameBuffer(mFrameBufferA.get(), inDraw, juce::Colours::transparentBlack);
+
+    if (!Prepare(mFrameBufferB, width, height))
+        return;
+    RenderIntoFrameBuffer(
+        mFrameBufferB.get(),
+        [&]
+        {
+            gl.Ortho(0.0, w, 0.0, h, -1.0, 1.0);
+            SelectBlurPass(*inContext, "common/ConvoBlurY", "height", h, mSigma, mGlowMultiplier);
+            SetColour(juce::Colours::white);
+            gl.BindTexture(GL_TEXTURE_2D, mFrameBufferA->GetTextureID());
+            TexturedQuad(0.0f, 0.0f, w, h);
+            LoadOpenGLShaderProgram(*inContext, "common/Default");
+        },
+        juce::Colours::transparentBlack);
+
+    SelectBlurPass(*inContext, "common/ConvoBlurX", "width", w, mSigma, mGlowMultiplier);
+    SetColour(juce::Colours::white);
+    gl.Enable(GL_TEXTURE_2D);
+    gl.BindTexture(GL_TEXTURE_2D, mFrameBufferB->GetTextureID());
+    TexturedQuad(inArea.getX(), inArea.getY(), inArea.getRight(), inArea.getBottom());
+    gl.BindTexture(GL_TEXTURE_2D, 0);
+    gl.Disable(GL_TEXTURE_2D);
+    LoadOpenGLShaderProgram(*inContext, "common/Default");
+}
+
+void GaussianBlur::ReleaseFrameBuffers()
+{
+    mFrameBufferA.reset();
+    mFrameBufferB.reset();
 }
 
 } // namespace Velmora::JuceVelmoraLib::OpenGLGraphicalUtility

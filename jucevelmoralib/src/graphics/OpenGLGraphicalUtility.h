@@ -4,10 +4,13 @@
 // context current on the render thread (inside the walk's scissor and viewport). Every call goes
 // through the GL function table (GLFunctions.h).
 
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib::OpenGLGraphicalUtility {
@@ -56,5 +59,62 @@ int DrawSegmentsWithShader(const juce::Point<float>* inPoints, size_t inCount, f
 
 // Logs and drains every pending OpenGL error ("gui", warning).
 void CheckGLError(const char* inFile, int inLine);
+
+// An RGBA texture (linear, clamped) with the frame buffer object drawing into it, made through the
+// GL function table. Render thread; the OpenGL objects are deleted only while a context is current
+// (they go with their context otherwise).
+class FrameBuffer
+{
+public:
+    FrameBuffer() = default;
+    ~FrameBuffer();
+    FrameBuffer(const FrameBuffer&) = delete;
+    FrameBuffer& operator=(const FrameBuffer&) = delete;
+
+    // False, with nothing kept, for an empty size or a frame buffer the driver refuses.
+    bool Initialise(int inWidth, int inHeight);
+    void Release();
+    bool IsValid() const noexcept { return mFrameBuffer != 0; }
+    unsigned int GetFrameBufferID() const noexcept { return mFrameBuffer; }
+    unsigned int GetTextureID() const noexcept { return mTexture; }
+    int GetWidth() const noexcept { return mWidth; }
+    int GetHeight() const noexcept { return mHeight; }
+
+private:
+    unsigned int mFrameBuffer = 0;
+    unsigned int mTexture = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+// Runs the drawing into the frame buffer over its whole area, cleared to the colour first, with the
+// matrix and every attribute restored afterwards. Nothing without a frame buffer.
+void RenderIntoFrameBuffer(FrameBuffer* inFrameBuffer, const std::function<void()>& inDraw, juce::Colour inClear);
+// Draws the source texture into the target texture (allocated w x h) through the frame buffer.
+void RenderTextureIntoTexture(unsigned int inSource, unsigned int inTarget, unsigned int inFrameBuffer, int inWidth,
+                              int inHeight, bool inFlip, bool inClear);
+
+// A separable Gaussian blur of what the drawing draws: vertically into one frame buffer, then
+// horizontally onto the area, through the programs "common/ConvoBlurY" and "common/ConvoBlurX".
+// The frame buffers live until the area's size changes, ReleaseFrameBuffers (the owner's context
+// closes) or the blur goes.
+class GaussianBlur
+{
+public:
+    float mSigma = 1.0f;
+    float mGlowMultiplier = 1.0f;
+
+    void Apply(VelmoraContext* inContext, juce::Rectangle<float> inArea, const std::function<void()>& inDraw);
+    void ReleaseFrameBuffers();
+
+private:
+    // The frame buffer, made when missing; false when it cannot be made.
+    bool Prepare(std::unique_ptr<FrameBuffer>& ioFrameBuffer, int inWidth, int inHeight);
+
+    std::unique_ptr<FrameBuffer> mFrameBufferA;
+    std::unique_ptr<FrameBuffer> mFrameBufferB;
+    juce::Rectangle<float> mLastArea;
+    bool mFailureLogged = false;
+};
 
 } // namespace Velmora::JuceVelmoraLib::OpenGLGraphicalUtility

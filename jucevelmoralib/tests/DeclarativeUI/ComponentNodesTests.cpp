@@ -2,6 +2,7 @@
 // and GUI files placed as components.
 
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
+#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -21,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Velmora;
@@ -169,6 +171,25 @@ TEST_F(ComponentNodes, TheFactoryBuildsKnownRowsAndAsksTheHooksForTheRest)
     EXPECT_EQ(builder.GetComponent("feature"), nullptr);
     EXPECT_TRUE(builder.GetComponentTimes().contains("shadower"));
     EXPECT_TRUE(builder.GetComponentTimes().contains("label"));
+}
+
+TEST_F(ComponentNodes, TheComponentVariantsAreBuiltWithTheirChildren)
+{
+    Build(R"(<components>
+        <smartcomponentover title="over" x="0" y="0" w="20" h="20"><label title="under" x="0" y="0" w="5" h="5"/></smartcomponentover>
+        <smartcomponentmousegroup title="group" x="0" y="0" w="20" h="20"><label title="member" x="0" y="0" w="5" h="5"/></smartcomponentmousegroup>
+        <dropcomponentmousegroup title="drops" x="0" y="0" w="20" h="20"><label title="zone" x="0" y="0" w="5" h="5"/></dropcomponentmousegroup>
+    </components>)");
+    EXPECT_TRUE(builder.asked.empty());
+    EXPECT_NE(dynamic_cast<SmartComponentOver*>(builder.GetComponent("over")), nullptr);
+    EXPECT_NE(dynamic_cast<SmartComponentMouseGroup*>(builder.GetComponent("group")), nullptr);
+    EXPECT_NE(dynamic_cast<DropComponentMouseGroup*>(builder.GetComponent("drops")), nullptr);
+    const std::pair<const char*, const char*> children[] = {{"over", "under"}, {"group", "member"}, {"drops", "zone"}};
+    for (const auto& [parent, child] : children)
+    {
+        ASSERT_NE(builder.GetComponent(child), nullptr) << child;
+        EXPECT_EQ(builder.GetComponent(child)->getParentComponent(), builder.GetComponent(parent)) << child;
+    }
 }
 
 TEST_F(ComponentNodes, AnInstrumentFamilyGetsItsOwnHook)

@@ -14,6 +14,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 
 namespace juce {
@@ -207,6 +209,63 @@ TEST_F(RootViews, ReinstallOpensOnlyWebAddresses)
         EXPECT_TRUE(view.Reinstall());
     }
     EXPECT_EQ(opened, (std::vector<std::string>{"https://example.invalid/reinstall", "HTTP://EXAMPLE.INVALID/"}));
+}
+
+// The usable height of the display the tests run on.
+std::optional<int> DisplayHeight()
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    return display == nullptr ? std::nullopt : std::optional<int>(display->userArea.getHeight());
+}
+
+TEST_F(RootViews, DistancesToTheDisplayEdge)
+{
+    const std::optional<int> height = DisplayHeight();
+    if (!height)
+        GTEST_SKIP() << "no display";
+    SmartComponent outer{"outer"};
+    SmartComponent inner{"inner"};
+    outer.setBounds(0, 100, 300, 300);
+    outer.addChildComponent(inner);
+    inner.setBounds(10, 30, 50, 50);
+    // The component's own y counts, not where its parents put it.
+    EXPECT_EQ(inner.GetDistanceToDisplayEdge(), *height - 30);
+    view.setTopLeftPosition(0, 30);
+    // The root view keeps 22 pixels for the host window's title bar.
+    EXPECT_EQ(view.GetDistanceToDisplayEdge(), *height - 30 - 22);
+}
+
+TEST_F(RootViews, SizesKeepThePositionAndTheHeightWithinTheDisplay)
+{
+    const std::optional<int> height = DisplayHeight();
+    if (!height)
+        GTEST_SKIP() << "no display";
+    CountingBaseView base(nullptr, &view, true);
+    view.SetBaseView(&base);
+    view.setTopLeftPosition(7, 10);
+    const int usable = *height - 10 - 22;
+    const struct
+    {
+        int requested;
+        int expected;
+    } cases[] = {{300, 300}, {usable, usable}, {usable + 1, usable}, {*height + 500, usable}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.requested);
+        view.SetSizeKeepingPosition(640, c.requested);
+        EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(7, 10, 640, c.expected));
+        EXPECT_EQ(view.GetRequestedHeight(), c.requested);
+        EXPECT_EQ(base.getBounds(), juce::Rectangle<int>(0, 0, 640, c.expected));
+        EXPECT_FALSE(view.IsResizing());
+    }
+
+    // Selecting a resolution taller than the display sizes the root view the same way.
+    const auto document = xml_tools::ParseString(
+        "<resolutions><r name=\"100%\" w=\"900\" h=\"" + std::to_string(*height + 100) + "\"/></resolutions>");
+    builder.BuildResolutionsNode(document.GetFirstElement());
+    builder.SetResolution("100%");
+    EXPECT_EQ(view.getBounds(), juce::Rectangle<int>(7, 10, 900, usable));
+    EXPECT_EQ(base.getBounds(), juce::Rectangle<int>(0, 0, 900, usable));
 }
 
 TEST_F(RootViews, ErrorPanelPicture)

@@ -99,6 +99,39 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](int l, int v) { Record("Uniform1i", UniformName(l), v); },
     [](int v) { Record("ClearStencil", v); },
     [](unsigned int target, unsigned int texture) { Record("BindTexture", target, texture); },
+    [](unsigned int unit) { Record("ActiveTexture", unit); },
+    [](int n, unsigned int* ids) {
+        for (int i = 0; i < n; ++i)
+            Record("GenTextures", ids[i] = GLRecorder::Current().mNextName++);
+    },
+    [](int n, const unsigned int* ids) {
+        for (int i = 0; i < n; ++i)
+            Record("DeleteTextures", ids[i]);
+    },
+    [](unsigned int target, unsigned int name, int value) { Record("TexParameteri", target, name, value); },
+    [](unsigned int target, int level, int internal, int w, int h, int border, unsigned int format, unsigned int type,
+       const void* data) {
+        Record("TexImage2D", target, level, internal, w, h, border, format, type, data == nullptr ? "null" : "data");
+    },
+    [](int n, unsigned int* ids) {
+        for (int i = 0; i < n; ++i)
+            Record("GenFramebuffers", ids[i] = GLRecorder::Current().mNextName++);
+    },
+    [](int n, const unsigned int* ids) {
+        for (int i = 0; i < n; ++i)
+            Record("DeleteFramebuffers", ids[i]);
+    },
+    [](unsigned int target, unsigned int id) { Record("BindFramebuffer", target, id); },
+    [](unsigned int target, unsigned int attachment, unsigned int textureTarget, unsigned int texture, int level) {
+        Record("FramebufferTexture2D", target, attachment, textureTarget, texture, level);
+    },
+    [](unsigned int target) {
+        Record("CheckFramebufferStatus", target);
+        return GLRecorder::Current().mFramebufferStatus;
+    },
+    [](unsigned int mask) { Record("PushAttrib", mask); },
+    [] { Record("PopAttrib"); },
+    [] { return GLRecorder::Current().mContextActive; },
 };
 
 } // namespace

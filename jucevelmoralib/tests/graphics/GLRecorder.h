@@ -31,6 +31,11 @@ public:
     std::vector<std::string> mUniformNames;
     // Errors GetError hands out, first to last, then 0.
     std::vector<unsigned int> mErrors;
+    // Texture and frame buffer names are handed out from here on.
+    unsigned int mNextName = 1;
+    // What CheckFramebufferStatus answers (GL_FRAMEBUFFER_COMPLETE unless set).
+    unsigned int mFramebufferStatus = 0x8CD5;
+    bool mContextActive = true;
 
     static GLRecorder& Current();
     void Add(std::string inCall) { mCalls.push_back(std::move(inCall)); }

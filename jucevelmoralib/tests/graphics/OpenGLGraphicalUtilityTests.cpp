@@ -1,9 +1,11 @@
 // The OpenGL drawing helpers with their calls recorded: ellipse segment counts, arcs, cubic
 // samples, band vertices with mitred and bevelled joins, path polylines, the stencil fill, the
-// strips of the curve shader (which always move on), and the error log.
+// strips of the curve shader (which always move on), the error log, frame buffers and the blur.
 
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -11,7 +13,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -201,6 +207,175 @@ TEST(OpenGLGraphicalUtility, ErrorsAreLoggedByName)
     log.Clear();
     GLU::CheckGLError("Scope.cpp", 13);
     EXPECT_TRUE(log.Lines().empty());
+}
+
+using Calls = std::vector<std::string>;
+
+const std::string kFrameBufferTarget = std::to_string(juce::gl::GL_FRAMEBUFFER);
+
+// Where the call is in the record; the record's size when it is not there.
+size_t IndexOf(const Calls& inCalls, const std::string& inCall, size_t inFrom = 0)
+{
+    return size_t(std::find(inCalls.begin() + std::ptrdiff_t(inFrom), inCalls.end(), inCall) - inCalls.begin());
+}
+
+TEST(OpenGLGraphicalUtility, FrameBuffersLiveWithTheirContext)
+{
+    Testing::GLRecorder gl;
+    {
+        GLU::FrameBuffer buffer;
+        ASSERT_TRUE(buffer.Initialise(64, 32));
+        EXPECT_EQ(gl.Calls(), (Calls{"GenTextures(1)", "BindTexture(3553,1)", "TexParameteri(3553,10241,9729)",
+                                     "TexParameteri(3553,10240,9729)", "TexParameteri(3553,10242,33071)",
+                                     "TexParameteri(3553,10243,33071)", "TexImage2D(3553,0,6408,64,32,0,6408,5121,null)",
+                                     "BindTexture(3553,0)", "GenFramebuffers(2)", "BindFramebuffer(36160,2)",
+                                     "FramebufferTexture2D(36160,36064,3553,1,0)", "CheckFramebufferStatus(36160)",
+                                     "BindFramebuffer(36160,0)"}));
+        EXPECT_EQ(buffer.GetTextureID(), 1u);
+        EXPECT_EQ(buffer.GetFrameBufferID(), 2u);
+        EXPECT_EQ(buffer.GetWidth(), 64);
+        gl.Clear();
+    }
+    EXPECT_EQ(gl.Calls(), (Calls{"DeleteFramebuffers(2)", "DeleteTextures(1)"}));
+
+    struct Case
+    {
+        const char* what;
+        int width, height;
+        unsigned int status;
+        Calls deleted;
+    };
+    const Case refused[] = {
+        {"empty", 0, 10, 0x8CD5, {}},
+        {"incomplete", 8, 8, 0x8CDD, {"DeleteFramebuffers(4)", "DeleteTextures(3)"}},
+    };
+    for (const Case& c : refused)
+    {
+        gl.Clear();
+        gl.mFramebufferStatus = c.status;
+        GLU::FrameBuffer buffer;
+        EXPECT_FALSE(buffer.Initialise(c.width, c.height)) << c.what;
+        EXPECT_FALSE(buffer.IsValid()) << c.what;
+        EXPECT_EQ(buffer.GetWidth(), 0) << c.what;
+        EXPECT_EQ(gl.CallsStartingWith("Delete"), c.deleted) << c.what;
+    }
+
+    // Without a current context the names are dropped, not deleted: they go with their context.
+    gl.mFramebufferStatus = 0x8CD5;
+    {
+        GLU::FrameBuffer buffer;
+        ASSERT_TRUE(buffer.Initialise(4, 4));
+        gl.Clear();
+        gl.mContextActive = false;
+    }
+    EXPECT_TRUE(gl.Calls().empty());
+}
+
+TEST(OpenGLGraphicalUtility, RenderingIntoAFrameBufferRestoresEverything)
+{
+    Testing::GLRecorder gl;
+    GLU::FrameBuffer buffer;
+    ASSERT_TRUE(buffer.Initialise(64, 32));
+    const std::string pushAttrib = "PushAttrib(" + std::to_string(juce::gl::GL_ALL_ATTRIB_BITS) + ")";
+    const auto draw = [&] { gl.Add("draw"); };
+
+    gl.Clear();
+    GLU::RenderIntoFrameBuffer(&buffer, draw, juce::Colour(0x80FF0000));
+    EXPECT_EQ(gl.Calls(), (Calls{"PushMatrix()", pushAttrib, "BindFramebuffer(36160,2)", "Viewport(0,0,64,32)",
+                                 "Scissor(0,0,64,32)", "Enable(3089)", "LoadIdentity()", "Enable(3042)",
+                                 "BlendFuncSeparate(770,771,773,1)", "ClearColor(1,0,0,0.501961)", "Clear(16384)",
+                                 "draw", "BindFramebuffer(36160,0)", "PopAttrib()", "PopMatrix()"}));
+
+    // A frame buffer that was never made binds nothing and draws over no pixel.
+    gl.Clear();
+    GLU::FrameBuffer unmade;
+    GLU::RenderIntoFrameBuffer(&unmade, draw, juce::Colours::transparentBlack);
+    EXPECT_TRUE(gl.CallsStartingWith("BindFramebuffer").empty());
+    EXPECT_EQ(gl.CallsStartingWith("Viewport"), Calls{"Viewport(0,0,0,0)"});
+    EXPECT_EQ(gl.Calls().back(), "PopMatrix()");
+
+    gl.Clear();
+    GLU::RenderIntoFrameBuffer(nullptr, draw, juce::Colours::black);
+    EXPECT_TRUE(gl.Calls().empty());
+
+    GLU::RenderTextureIntoTexture(7, 9, 4, 32, 16, true, true);
+    const Calls& calls = gl.Calls();
+    EXPECT_EQ(Calls(calls.begin(), calls.begin() + 10),
+              (Calls{"ActiveTexture(33984)", "PushMatrix()", "LoadIdentity()", "BindFramebuffer(36160,4)",
+                     "BindTexture(3553,9)", "TexParameteri(3553,10241,9729)", "TexParameteri(3553,10240,9729)",
+                     "TexImage2D(3553,0,6408,32,16,0,6408,5121,null)", "BindTexture(3553,0)",
+                     "FramebufferTexture2D(36160,36064,3553,9,0)"}));
+    // The source is drawn flipped over the target's size before the default frame buffer comes back.
+    EXPECT_EQ(calls[10], "Ortho(0,32,0,16,-1,1)");
+    EXPECT_EQ(calls[11], "BindTexture(3553,7)");
+    EXPECT_EQ(gl.CallsStartingWith("TexCoord2f").front(), "TexCoord2f(1,1)");
+    EXPECT_EQ(Calls(calls.end() - 2, calls.end()), (Calls{"BindFramebuffer(36160,0)", "PopMatrix()"}));
+}
+
+TEST(OpenGLGraphicalUtility, BlurPassesGoThroughTwoFrameBuffers)
+{
+    Testing::LogCapture log;
+    Testing::GLRecorder gl;
+    JuceVelmoraLib::VelmoraContext context;
+    GLU::GaussianBlur blur;
+    const auto scene = [&] { gl.Add("scene"); };
+
+    blur.Apply(nullptr, {10, 20, 64, 32}, scene);
+    EXPECT_TRUE(gl.Calls().empty());
+
+    blur.Apply(&context, {10, 20, 64, 32}, scene);
+    {
+        const Calls& calls = gl.Calls();
+        // A (texture 1, frame buffer 2) receives the scene; B (3, 4) the vertical pass over A.
+        EXPECT_EQ(gl.CallsStartingWith("GenFramebuffers"), (Calls{"GenFramebuffers(2)", "GenFramebuffers(4)"}));
+        const size_t intoA = IndexOf(calls, "BindFramebuffer(36160,2)", IndexOf(calls, "CheckFramebufferStatus(36160)") + 1);
+        const size_t drawn = IndexOf(calls, "scene");
+        ASSERT_LT(intoA, drawn);
+        EXPECT_LT(drawn, IndexOf(calls, "BindFramebuffer(36160,0)", drawn));
+        const size_t intoB = IndexOf(calls, "BindFramebuffer(36160,4)", IndexOf(calls, "GenFramebuffers(4)") + 3);
+        ASSERT_LT(intoB, calls.size());
+        EXPECT_LT(IndexOf(calls, "Ortho(0,64,0,32,-1,1)", intoB), IndexOf(calls, "BindTexture(3553,1)", intoB));
+        // The horizontal pass draws B's texture over the area itself.
+        const size_t onScreen = IndexOf(calls, "BindTexture(3553,3)", intoB);
+        ASSERT_LT(onScreen, calls.size());
+        EXPECT_EQ(calls[onScreen - 1], "Enable(3553)");
+        const Calls quad(calls.begin() + std::ptrdiff_t(onScreen) + 1, calls.begin() + std::ptrdiff_t(onScreen) + 11);
+        EXPECT_EQ(quad, (Calls{"Begin(7)", "TexCoord2f(0,0)", "Vertex2f(10,20)", "TexCoord2f(0,1)", "Vertex2f(10,52)",
+                               "TexCoord2f(1,1)", "Vertex2f(74,52)", "TexCoord2f(1,0)", "Vertex2f(74,20)", "End()"}));
+        EXPECT_EQ(calls[onScreen + 11], "BindTexture(3553,0)");
+        EXPECT_EQ(calls[onScreen + 12], "Disable(3553)");
+        // No blur program can be built without a driver: no uniform is set for a missing program.
+        EXPECT_TRUE(gl.CallsStartingWith("Uniform").empty());
+        EXPECT_EQ(context.mCurrentShaderProgram, "common/Default");
+    }
+
+    // The same size keeps both frame buffers; another size replaces them.
+    gl.Clear();
+    blur.Apply(&context, {0, 0, 64, 32}, scene);
+    EXPECT_TRUE(gl.CallsStartingWith("GenFramebuffers").empty());
+    gl.Clear();
+    blur.Apply(&context, {0, 0, 65, 32}, scene);
+    EXPECT_EQ(gl.CallsStartingWith("DeleteFramebuffers"), (Calls{"DeleteFramebuffers(2)", "DeleteFramebuffers(4)"}));
+    EXPECT_EQ(gl.CallsStartingWith("GenFramebuffers").size(), 2u);
+    gl.Clear();
+    blur.ReleaseFrameBuffers();
+    EXPECT_EQ(gl.CallsStartingWith("DeleteFramebuffers").size(), 2u);
+
+    // Without a frame buffer nothing is drawn (not the unblurred scene), and that is logged once.
+    const std::pair<unsigned int, juce::Rectangle<float>> failing[] = {
+        {0x8CDDu, {0, 0, 64, 32}}, {0x8CDDu, {0, 0, 64, 32}}, {0x8CD5u, {0, 0, 0.5f, 32}}};
+    for (const auto& [status, area] : failing)
+    {
+        gl.Clear();
+        gl.mFramebufferStatus = status;
+        blur.Apply(&context, area, scene);
+        EXPECT_EQ(IndexOf(gl.Calls(), "scene"), gl.Calls().size());
+        EXPECT_TRUE(gl.CallsStartingWith("Begin").empty());
+    }
+    const Calls lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& inLine) { return inLine.find("Gaussian blur") != std::string::npos; }),
+              1);
 }
 
 } // namespace

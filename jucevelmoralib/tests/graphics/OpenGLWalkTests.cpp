@@ -4,6 +4,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 
@@ -216,7 +217,7 @@ TEST(OpenGLWalk, OpenGLContentAndSavedImageRefresh)
 }
 
 // The second real-context test: the overlay of the view drawn by Mesa's software renderer and read
-// back with glReadPixels on the render thread.
+// back with glReadPixels on the render thread, then a frame buffer drawn into and read back.
 TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
 {
     if (std::getenv("DISPLAY") == nullptr)
@@ -247,6 +248,9 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
     boost::any_cast<std::function<void(int)>>(slot.value)(1);
     view.SetOpenGLOverlayColour(juce::Colour(0x80FF0000u));
     std::array<juce::uint8, 4> pixel{};
+    std::array<juce::uint8, 4> left{};
+    std::array<juce::uint8, 4> right{};
+    bool made = false;
     context->executeOnGLThread(
         [&](juce::OpenGLContext&)
         {
@@ -259,6 +263,17 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
             view.RenderOpenGL({0, 0});
             state.PopViewport();
             glReadPixels(32, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data());
+
+            // A frame buffer made through the function table: cleared green, its left half blue.
+            namespace GLU = JuceVelmoraLib::OpenGLGraphicalUtility;
+            GLU::FrameBuffer buffer;
+            made = buffer.Initialise(8, 8);
+            GLU::RenderIntoFrameBuffer(
+                &buffer, [] { GLU::FillRect({-1.0f, -1.0f, 1.0f, 2.0f}, juce::Colours::blue); }, juce::Colours::lime);
+            glBindFramebuffer(GL_FRAMEBUFFER, buffer.GetFrameBufferID());
+            glReadPixels(1, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, left.data());
+            glReadPixels(6, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, right.data());
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
         },
         true);
     view.ReleaseOpenGLContext();
@@ -268,6 +283,9 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
     EXPECT_EQ(pixel[1], 0);
     EXPECT_EQ(pixel[2], 0);
     EXPECT_NEAR(pixel[3], 128, 2);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(left, (std::array<juce::uint8, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(right, (std::array<juce::uint8, 4>{0, 255, 0, 255}));
 }
 
 } // namespace
