@@ -20,6 +20,7 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 class CurveSlopeSlider;
+class SoftKnob;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -96,9 +97,9 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseDownParam, WithMouseDownParam>>;
 
 // View rows: each view class carries its name (kViewName). The others of the family ("softbar",
-// "softknob", "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
+// "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
 // with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider>;
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>
