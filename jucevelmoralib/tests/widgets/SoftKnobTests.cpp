@@ -325,6 +325,75 @@ TEST_F(SoftKnobs, KnobPicture)
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*knob, "soft-knob"));
 }
 
+// A feature layer drawn alone on a 100 by 100 knob.
+juce::Image PaintLayer(SoftKnob& ioKnob, const std::function<void(juce::Graphics&)>& inPaint)
+{
+    juce::Image image(juce::Image::ARGB, ioKnob.getWidth(), ioKnob.getHeight(), true);
+    juce::Graphics graphics(image);
+    inPaint(graphics);
+    return image;
+}
+
+TEST_F(SoftKnobs, FeatureLayersDrawSpansRegionsAndRanges)
+{
+    auto knob = Knob(R"(<softknob param="1" bipolar-side-opacity="0.5"/>)");
+    const juce::Colour red(0xFFFF0000u);
+    const juce::Colour none(kUnset);
+    // A split span from 0.3 over 0.2 covers 0.3125 to 0.5; its mirror 0.1 to 0.2875 at half opacity.
+    auto image = PaintLayer(*knob, [&](juce::Graphics& g) { knob->PaintValueSpan(g, red, none, true, 0.3f, 0.2f); });
+    const float inner = 40.5f; // the inner ring's middle
+    EXPECT_EQ(PixelAt(image, *knob, 0.4f, inner), 0xFFFF0000u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.3f, inner), 0u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.2f, inner) >> 24, 0x80u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.05f, inner), 0u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.55f, inner), 0u);
+    // An overlay over a colour without alpha gives the overlay.
+    image = PaintLayer(*knob, [&](juce::Graphics& g)
+                       { knob->PaintValueSpan(g, juce::Colour(0x00000000u), juce::Colour(0xFF00FF00u), false, 0.0f, 0.5f); });
+    EXPECT_EQ(PixelAt(image, *knob, 0.25f, inner), 0xFF00FF00u);
+
+    // A region ending before it starts draws nothing.
+    image = PaintLayer(*knob, [&](juce::Graphics& g) { knob->PaintRegion(g, red, none, true, false, 0.6f, 0.4f); });
+    bool drawn = false;
+    for (int y = 0; y < 100 && !drawn; ++y)
+        for (int x = 0; x < 100 && !drawn; ++x)
+            drawn = image.getPixelAt(x, y).getAlpha() != 0;
+    EXPECT_FALSE(drawn);
+
+    // A range: its value marker at full colour, its arc faint towards the ends.
+    FeedbackRange range;
+    range.mMin = 0.2f;
+    range.mMax = 0.8f;
+    range.mAverage = 0.5f;
+    range.mMinRecency = 0.0f;
+    range.mMaxRecency = 0.0f;
+    image = PaintLayer(*knob, [&](juce::Graphics& g) { knob->PaintRange(g, range, red, none, 1); });
+    EXPECT_EQ(PixelAt(image, *knob, 0.5f, 40.0f) >> 24, 0xFFu);
+    EXPECT_LT(PixelAt(image, *knob, 0.21f, 40.0f) >> 24, 0x40u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.1f, 40.0f), 0u);
+}
+
+TEST_F(SoftKnobs, PartialRepaintsCoverOnlyTheTouchedArcs)
+{
+    auto knob = Knob(R"(<softknob param="1"/>)", 200, 200);
+    // The marker at 0.5 sits at the top, on the ring's centre line (radius 80), widened by the ring (40).
+    const auto marker = knob->ValueMarkerArea(0.5f);
+    EXPECT_EQ(marker.getY(), 0);
+    EXPECT_TRUE(marker.contains(100, 20));
+    EXPECT_LT(marker.getWidth(), 100);
+    // A range over the top includes the arc's highest point, not only its ends.
+    FeedbackRange range;
+    range.mMin = 0.4f;
+    range.mMax = 0.6f;
+    const auto area = knob->RangeArea(range);
+    EXPECT_EQ(area.getY(), 0);
+    EXPECT_EQ(area.getBottom(), 52);
+    EXPECT_EQ(area.getX(), 39);
+    EXPECT_EQ(area.getRight(), 161);
+    range.mMin = 0.7f;
+    EXPECT_TRUE(knob->RangeArea(range).isEmpty());
+}
+
 // A knob whose feature offers the second parameter wherever the pointer is.
 class OfferingKnob : public SoftKnob
 {

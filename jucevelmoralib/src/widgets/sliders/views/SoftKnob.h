@@ -114,6 +114,22 @@ public:
     float MainValue();
     float CenterRadius() const { return BaseRadius() * CenterSize() * Rho(); }
 
+    // Layers the features draw with; each colour is drawn under its overlay colour.
+    void PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inSplit,
+                        float inStart, float inSpan) override;
+    void PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inEdgeMarks,
+                     bool inGlow, float inFrom, float inTo) override;
+    void PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
+                          uint32_t inParamId, float inValue) override;
+    void PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRange, juce::Colour inColour,
+                    juce::Colour inOverlay, uint32_t inParamId) override;
+    void RepaintValueChange(float inOld, float inNew) override;
+    void RepaintRangeChange(const FeedbackRange& inOld, const FeedbackRange& inNew) override;
+    // What those two repaint for one value or one range (empty: nothing).
+    juce::Rectangle<int> ValueMarkerArea(float inValue) const;
+    juce::Rectangle<int> RangeArea(const FeedbackRange& inRange) const;
+    juce::Path GetValueMarkerPath(float inValue) const;
+
     // The geometry of the current size and hover state.
     float BaseRadius() const noexcept;
     bool IsHoveredLook() const;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace Velmora::DeclarativeUI {
 
@@ -418,6 +419,191 @@ void SoftKnob::PaintCenterValue(juce::Graphics& ioGraphics, juce::Colour inOverl
     ioGraphics.setColour(colour);
     ioGraphics.strokePath(line, juce::PathStrokeType(mCenterValueThickness * rv, juce::PathStrokeType::mitered, caps));
     PaintRingShadow(ioGraphics, mCenterValueDropShadow, line, mRoundedCenterValue, mCenterValueThickness * rv);
+}
+
+} // namespace Velmora::DeclarativeUI
+
+// ---- layers for features ----
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+juce::Rectangle<int> WholePixels(juce::Rectangle<float> inArea, juce::Rectangle<int> inBounds)
+{
+    if (inArea.isEmpty())
+        return {};
+    const int left = static_cast<int>(std::floor(inArea.getX()));
+    const int top = static_cast<int>(std::floor(inArea.getY()));
+    const int right = static_cast<int>(std::ceil(inArea.getRight()));
+    const int bottom = static_cast<int>(std::ceil(inArea.getBottom()));
+    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(inBounds);
+}
+
+juce::Colour WorkingColour(const SoftKnob& inKnob, juce::Colour inColour, juce::Colour inOverlay)
+{
+    juce::Colour colour = inColour.overlaidWith(inOverlay);
+    if (!inKnob.isEnabled())
+        colour = colour.overlaidWith(inKnob.GetDisableColour());
+    return colour;
+}
+
+juce::Colour ScaledAlpha(juce::Colour inColour, float inFactor)
+{
+    const float alpha = std::round(static_cast<float>(inColour.getAlpha()) * inFactor);
+    return inColour.withAlpha(static_cast<juce::uint8>(std::clamp(alpha, 0.0f, 255.0f)));
+}
+
+} // namespace
+
+juce::Path SoftKnob::GetValueMarkerPath(float inValue) const
+{
+    const float radius = (1.0f - 0.5f * RingThickness()) * Rho() * BaseRadius();
+    juce::Path path;
+    path.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, radius, radius,
+                       0.0f, ClampedTheta(inValue - 0.5f * mValueMarkerWidth),
+                       ClampedTheta(inValue + 0.5f * mValueMarkerWidth), true);
+    return path;
+}
+
+void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay, bool inSplit,
+                              float inStart, float inSpan)
+{
+    const juce::Colour colour = WorkingColour(*this, inColour, inOverlay);
+    const float t = RingThickness();
+    const float scale = 1.0f - 0.5f * (t - mInnerRingThickness);
+    constexpr float kGap = 0.0125f;
+    if (inSpan != 0.0f)
+    {
+        if (!inSplit)
+            PaintArc(ioGraphics, {colour, true, true, inStart, inSpan, scale, mInnerRingThickness});
+        else
+        {
+            const bool up = inSpan > 0.0f;
+            const float length = up ? std::max(inSpan - kGap, 0.01f) : std::min(inSpan + kGap, -0.01f);
+            PaintArc(ioGraphics, {colour, true, true, up ? inStart + kGap : inStart - kGap, length, scale,
+                                  mInnerRingThickness});
+            PaintArc(ioGraphics, {ScaledAlpha(colour, mBipolarSideOpacity), true, true,
+                                  up ? inStart - kGap : inStart + kGap, -length, scale, mInnerRingThickness});
+        }
+    }
+    if (mShowSpanOutline)
+    {
+        const float radius = (1.0f - 0.5f * t) * Rho() * BaseRadius();
+        const auto outline = [&](float inFrom, float inTo)
+        {
+            juce::Path arc;
+            arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, radius,
+                              radius, 0.0f, ClampedTheta(inFrom), ClampedTheta(inTo), true);
+            ioGraphics.setColour(colour);
+            ioGraphics.strokePath(arc, juce::PathStrokeType(1.0f));
+        };
+        if (inStart > kGap)
+            outline(0.0f, inStart - kGap);
+        if (inStart < 1.0f - kGap)
+            outline(inStart + kGap, 1.0f);
+    }
+}
+
+void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
+                           bool inEdgeMarks, bool /*inGlow*/, float inFrom, float inTo)
+{
+    if (inTo < inFrom)
+        return;
+    const juce::Colour colour = WorkingColour(*this, inColour, inOverlay);
+    const float t = RingThickness();
+    const float band = mCenterColoursSet ? 0.5f - (t + CenterSize()) / 2.0f : 0.5f * t;
+    PaintArc(ioGraphics, {colour, true, true, inFrom, inTo - inFrom, 0.98f - t, band});
+    if (inEdgeMarks && mRadius < 1.0f)
+    {
+        PaintArc(ioGraphics, {colour, true, false, inFrom - 0.01f, 0.02f, 1.1f + 1.5f * band, 1.5f * band});
+        PaintArc(ioGraphics, {colour, true, false, inTo - 0.01f, 0.02f, 1.1f + 1.5f * band, 1.5f * band});
+    }
+}
+
+void SoftKnob::PaintValueMarker(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
+                                uint32_t /*inParamId*/, float inValue)
+{
+    ioGraphics.setColour(WorkingColour(*this, inColour, inOverlay));
+    ioGraphics.strokePath(GetValueMarkerPath(inValue),
+                          juce::PathStrokeType(RingThickness() * Rho() * BaseRadius(),
+                                               mValueMarkerRounded ? juce::PathStrokeType::curved
+                                                                   : juce::PathStrokeType::mitered,
+                                               mValueMarkerRounded ? juce::PathStrokeType::rounded
+                                                                   : juce::PathStrokeType::butt));
+}
+
+void SoftKnob::PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRange, juce::Colour inColour,
+                          juce::Colour inOverlay, uint32_t inParamId)
+{
+    PaintValueMarker(ioGraphics, inColour, inOverlay, inParamId, inRange.mAverage);
+    if (inRange.mMin > inRange.mMax)
+        return;
+    const juce::Colour colour = WorkingColour(*this, inColour, inOverlay);
+    const float w = static_cast<float>(getWidth());
+    const float h = static_cast<float>(getHeight());
+    const float radius = (1.0f - 0.5f * RingThickness()) * Rho() * BaseRadius();
+    const float from = ClampedTheta(inRange.mMin);
+    juce::Path arc;
+    arc.addCentredArc(w * 0.5f, h * 0.5f, radius, radius, 0.0f, from, ClampedTheta(inRange.mMax), true);
+    const auto position = [&](float inValue)
+    { return std::clamp((Theta(inValue) - Theta(inRange.mMin)) / (2.0f * kPi), 0.0f, 1.0f); };
+    // An angular sweep from the range's start: faint at its ends, full at its value.
+    JuceVelmoraLib::Gradient gradient;
+    gradient.mType = JuceVelmoraLib::Gradient::Type::Angular;
+    gradient.mStart = {0.5f, 0.5f};
+    const auto ray = PointAt(from, std::max(radius, 1.0f));
+    gradient.mEnd = {w > 0.0f ? ray.x / w : 0.5f, h > 0.0f ? ray.y / h : 0.0f};
+    gradient.mStops = {{0.0f, ScaledAlpha(colour, inRange.mMinRecency)},
+                       {position(inRange.mAverage), colour},
+                       {position(inRange.mMax), ScaledAlpha(colour, inRange.mMaxRecency)},
+                       {1.0f, ScaledAlpha(colour, inRange.mMaxRecency)}};
+    const juce::Rectangle<float> area(0.0f, 0.0f, w, h);
+    gradient.SetFill(ioGraphics, area, colour, area);
+    ioGraphics.strokePath(arc, juce::PathStrokeType(RingThickness() * Rho() * BaseRadius()));
+}
+
+juce::Rectangle<int> SoftKnob::ValueMarkerArea(float inValue) const
+{
+    const float ring = RingThickness() * Rho() * BaseRadius();
+    return WholePixels(GetValueMarkerPath(inValue).getBounds().expanded(ring), getLocalBounds());
+}
+
+juce::Rectangle<int> SoftKnob::RangeArea(const FeedbackRange& inRange) const
+{
+    const float from = ClampedTheta(inRange.mMin);
+    const float to = ClampedTheta(inRange.mMax);
+    if (to < from)
+        return {};
+    const float radius = (1.0f - 0.5f * RingThickness()) * Rho() * BaseRadius();
+    // The arc's end points and every quarter-turn point it passes.
+    std::vector<juce::Point<float>> points{PointAt(from, radius), PointAt(to, radius)};
+    for (float quarter = std::ceil(from / (0.5f * kPi)) * 0.5f * kPi; quarter < to; quarter += 0.5f * kPi)
+        points.push_back(PointAt(quarter, radius));
+    const auto [minX, maxX] = std::minmax_element(points.begin(), points.end(),
+                                                  [](auto inA, auto inB) { return inA.x < inB.x; });
+    const auto [minY, maxY] = std::minmax_element(points.begin(), points.end(),
+                                                  [](auto inA, auto inB) { return inA.y < inB.y; });
+    const auto box = juce::Rectangle<float>::leftTopRightBottom(minX->x, minY->y, maxX->x, maxY->y);
+    const float half = 0.5f * RingThickness() * Rho() * BaseRadius();
+    const auto wide = box.expanded(half);
+    return WholePixels(wide, getLocalBounds());
+}
+
+void SoftKnob::RepaintValueChange(float inOld, float inNew)
+{
+    for (const float value : {inOld, inNew})
+        if (const auto area = ValueMarkerArea(value); !area.isEmpty())
+            repaint(area);
+}
+
+void SoftKnob::RepaintRangeChange(const FeedbackRange& inOld, const FeedbackRange& inNew)
+{
+    const auto first = RangeArea(inOld);
+    const auto second = RangeArea(inNew);
+    const auto area = first.isEmpty() ? second : (second.isEmpty() ? first : first.getUnion(second));
+    if (!area.isEmpty())
+        repaint(area);
 }
 
 } // namespace Velmora::DeclarativeUI
