@@ -21,6 +21,7 @@ namespace Velmora::DeclarativeUI {
 class SShared;
 class CurveSlopeSlider;
 class SoftKnob;
+class SoftBar;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -96,10 +97,10 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
                                       TagRow<MouseDownParam, WithMouseDownParam>>;
 
-// View rows: each view class carries its name (kViewName). The others of the family ("softbar",
+// View rows: each view class carries its name (kViewName). The others of the family (
 // "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
 // with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob>;
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>
