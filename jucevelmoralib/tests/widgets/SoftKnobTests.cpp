@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
+#include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/testing/ThrownText.h"
@@ -451,6 +452,50 @@ TEST_F(SoftKnobs, TheFactoryBuildsKnobsWithTheirTags)
     auto knob = Knob(R"(<slider param="1" view="softknob" type="mouseupnotifier"><multiple_params param="2" title="secondary"/></slider>)");
     EXPECT_EQ(knob->GetViewName(), "softknob");
     EXPECT_EQ(knob->GetTypeName(), "mouseupnotifier");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SoftKnobs, ASlidingKnobMovesAThumbOfFixedSize)
+{
+    auto slider = Build(R"(<slidingknob param="1"/>)", 100, 100);
+    auto& knob = dynamic_cast<SlidingKnob&>(*slider);
+    EXPECT_NEAR(knob.ThumbLength(), 1.0f / 34.0f, 1e-6f);
+    const float l = knob.ThumbLength();
+    struct Case
+    {
+        SlidingKnob::ThumbPosition mPosition;
+        float mValue, mStart;
+    };
+    const Case cases[] = {
+        {SlidingKnob::ThumbPosition::Standard, 0.0f, 0.0f},
+        {SlidingKnob::ThumbPosition::Standard, 1.0f, 1.0f - l},
+        {SlidingKnob::ThumbPosition::Centered, 0.5f, 0.5f - l / 2.0f},
+        {SlidingKnob::ThumbPosition::Left, 0.5f, 0.5f - l},
+        {SlidingKnob::ThumbPosition::Right, 0.5f, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        knob.mThumbPosition = c.mPosition;
+        EXPECT_NEAR(knob.ThumbStart(c.mValue), c.mStart, 1e-6f) << static_cast<int>(c.mPosition) << " " << c.mValue;
+    }
+    // The thumb is drawn at the value, the rest of the ring in the track colour.
+    generator.mParams[1].mValue = 0.5f;
+    knob.mThumbPosition = SlidingKnob::ThumbPosition::Centered;
+    const auto image = Render(knob);
+    EXPECT_EQ(PixelAt(image, knob, 0.5f, 40.0f), kSpan);
+    EXPECT_EQ(PixelAt(image, knob, 0.45f, 40.0f), kTrack);
+    EXPECT_EQ(PixelAt(image, knob, 0.05f, 40.0f), kTrack);
+
+    const std::pair<const char*, const char*> errors[] = {
+        {R"(<slidingknob param="1" bipolar="true" thumb-position="x"/>)", "s: SlidingKnob can't be bipolar."},
+        {R"(<slidingknob param="1" thumb-position="Centered"/>)", "s: thumb-position unknown: 'Centered'."},
+    };
+    for (const auto& [xml, message] : errors)
+        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+    EXPECT_EQ(knob.GetAttributesMap().GetName(), "slidingknob");
 }
 
 } // namespace

@@ -22,6 +22,7 @@ class SShared;
 class CurveSlopeSlider;
 class SoftKnob;
 class SoftBar;
+class SlidingKnob;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -98,9 +99,9 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseDownParam, WithMouseDownParam>>;
 
 // View rows: each view class carries its name (kViewName). The others of the family (
-// "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
+// "softimageknob", "imageslider", "textslider", "imagetextslider") join
 // with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar>;
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>

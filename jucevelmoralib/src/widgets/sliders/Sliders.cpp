@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
