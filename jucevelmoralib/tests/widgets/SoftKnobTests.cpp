@@ -6,6 +6,11 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/testing/ThrownText.h"
@@ -496,6 +501,65 @@ TEST_F(SoftKnobs, ASlidingKnobMovesAThumbOfFixedSize)
     for (const auto& [xml, message] : errors)
         EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
     EXPECT_EQ(knob.GetAttributesMap().GetName(), "slidingknob");
+}
+
+} // namespace
+
+namespace {
+
+class SoftImageKnobs : public SoftKnobs
+{
+protected:
+    SoftImageKnobs()
+    {
+        Testing::WriteFile(mTemp / "knob" / "centre.png", Testing::FlatPng(juce::Colour(0xFF20A040u), 30, 20));
+        Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(mTemp.Path()).string());
+    }
+    Testing::TempFolder mTemp;
+};
+
+TEST_F(SoftImageKnobs, TheCentreImageIsPlacedAtTheBuiltHeight)
+{
+    EXPECT_EQ(ThrownText([&] { Build(R"(<softimageknob param="1"/>)"); }),
+              "Can't find center-hover-image  for component s");
+    EXPECT_EQ(ThrownText([&] { Build(R"(<softimageknob param="1" center-image="knob/none.png"/>)"); }),
+              "Can't find center-image knob/none.png for component s");
+
+    struct Case
+    {
+        const char* mXml;
+        juce::Rectangle<float> mPlaced;
+    };
+    const Case cases[] = {
+        // The image's own size when none is given.
+        {R"(<softimageknob param="1" center-image="knob/centre.png" center-image-x="5" center-image-y="6"/>)",
+         {5, 6, 30, 20}},
+        // Any relative attribute switches all four to fractions of the component.
+        {R"(<softimageknob param="1" center-image="knob/centre.png" center-image-relative-w="0.5" center-image-x="9"/>)",
+         {0, 0, 40, 60}},
+    };
+    for (const auto& c : cases)
+    {
+        auto slider = Build(c.mXml, 80, 60);
+        auto& knob = dynamic_cast<SoftImageKnob&>(*slider);
+        knob.InitAfterBuild();
+        EXPECT_EQ(knob.CenterImageRect(), c.mPlaced) << c.mXml;
+        // The hover look shows the same image.
+        EXPECT_TRUE(knob.GetImage("center-hover-image").isValid());
+        // Grown to twice the height, every coordinate doubles.
+        knob.setSize(160, 120);
+        EXPECT_EQ(knob.CenterImageRect(), (c.mPlaced * 2.0f)) << c.mXml;
+    }
+
+    // The centre image replaces the disc; the ring stays the knob's.
+    generator.mParams[1].mValue = 0.5f;
+    auto slider = Build(R"(<softimageknob param="1" center-image="knob/centre.png" center-image-x="35"
+                                         center-image-y="40" center-color="FFFFFFFF"/>)");
+    auto& knob = dynamic_cast<SoftImageKnob&>(*slider);
+    const auto image = Render(knob);
+    EXPECT_EQ(image.getPixelAt(50, 50).getARGB(), 0xFF20A040u);
+    EXPECT_EQ(image.getPixelAt(50, 35).getARGB(), 0u);
+    EXPECT_EQ(PixelAt(image, knob, 0.25f, 40.0f), kSpan);
 }
 
 } // namespace

@@ -23,6 +23,7 @@ class CurveSlopeSlider;
 class SoftKnob;
 class SoftBar;
 class SlidingKnob;
+class SoftImageKnob;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -99,9 +100,9 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseDownParam, WithMouseDownParam>>;
 
 // View rows: each view class carries its name (kViewName). The others of the family (
-// "softimageknob", "imageslider", "textslider", "imagetextslider") join
+// "imageslider", "textslider", "imagetextslider") join
 // with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob>;
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>

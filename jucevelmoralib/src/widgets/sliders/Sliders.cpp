@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/CException.h"
