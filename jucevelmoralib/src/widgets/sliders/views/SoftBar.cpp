@@ -18,19 +18,6 @@ namespace {
 
 constexpr int32_t kValueHidden = 2;
 
-juce::Colour ScaledAlpha(juce::Colour inColour, float inFactor)
-{
-    const float alpha = std::round(static_cast<float>(inColour.getAlpha()) * inFactor);
-    return inColour.withAlpha(static_cast<juce::uint8>(std::clamp(alpha, 0.0f, 255.0f)));
-}
-
-juce::Rectangle<int> WholePixels(juce::Rectangle<float> inArea)
-{
-    return juce::Rectangle<int>::leftTopRightBottom(
-        static_cast<int>(std::floor(inArea.getX())), static_cast<int>(std::floor(inArea.getY())),
-        static_cast<int>(std::ceil(inArea.getRight())), static_cast<int>(std::ceil(inArea.getBottom())));
-}
-
 } // namespace
 
 SoftBar::SoftBar(const std::string& inName, const ISliderAttribute& inAttribute,
@@ -41,12 +28,8 @@ SoftBar::SoftBar(const std::string& inName, const ISliderAttribute& inAttribute,
 
 SoftBar::ShadowPosition SoftBar::ParseShadowPosition(std::string_view inText, std::string_view inElement)
 {
-    if (inText == "all")
-        return ShadowPosition::All;
-    if (inText == "foreground")
-        return ShadowPosition::Foreground;
-    if (inText == "background")
-        return ShadowPosition::Background;
+    if (const auto layers = ShadowLayersFromText(inText))
+        return *layers;
     VELMORA_THROW(std::string(inElement) + ": unknown shadow position : '" + std::string(inText) + "'");
 }
 
@@ -326,8 +309,7 @@ void SoftBar::FillBarRect(juce::Graphics& ioGraphics, bool inForeground, juce::R
     for (const auto* record : {&mInnerShadow, &mDropShadow})
     {
         const ShadowPosition position = record == &mInnerShadow ? mInnerShadowPosition : mDropShadowPosition;
-        const bool allowed = position == ShadowPosition::All ||
-                             (position == ShadowPosition::Foreground) == inForeground;
+        const bool allowed = ShadowGoesWith(position, inForeground);
         const int radius = static_cast<int>(record->mRadius * scale);
         if (!record->mEnabled || !allowed || record->mColour.getAlpha() == 0 || radius <= 0)
             continue;
@@ -490,7 +472,7 @@ void SoftBar::PaintRange(juce::Graphics& ioGraphics, const FeedbackRange& inRang
 void SoftBar::RepaintValueChange(float inOld, float inNew)
 {
     for (const float value : {inOld, inNew})
-        if (const auto area = WholePixels(MarkerRect(value)).getIntersection(getLocalBounds()); !area.isEmpty())
+        if (const auto area = WholePixels(MarkerRect(value), getLocalBounds()); !area.isEmpty())
             repaint(area);
 }
 
@@ -510,7 +492,7 @@ void SoftBar::mouseMove(const juce::MouseEvent& inEvent)
     BarPointerState state = BarPointerState::Away;
     if (picked == main)
     {
-        state = WholePixels(InnerRect()).contains(pointer) ? BarPointerState::OnBar : BarPointerState::Away;
+        state = WholePixels(InnerRect(), getLocalBounds()).contains(pointer) ? BarPointerState::OnBar : BarPointerState::Away;
         mMouseParamId = main;
     }
     else

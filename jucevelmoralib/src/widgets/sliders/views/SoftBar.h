@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ViewPaintTools.h"
 
 #include <string>
 
@@ -15,12 +16,7 @@ public:
     static constexpr std::string_view kViewName = "softbar";
     static constexpr juce::uint32 kUnset = 0x00FFFFFFu;
 
-    enum class ShadowPosition : int32_t
-    {
-        All = 0,
-        Foreground = 1,
-        Background = 2,
-    };
+    using ShadowPosition = ShadowLayers;
     enum class BarPointerState : int32_t
     {
         Away = 0,

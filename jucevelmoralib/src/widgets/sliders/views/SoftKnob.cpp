@@ -42,12 +42,8 @@ SoftKnob::CenterLayerPosition SoftKnob::ParseCenterLayerPosition(std::string_vie
 
 SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(std::string_view inText, std::string_view inElement)
 {
-    if (inText == "all")
-        return RingShadowPosition::All;
-    if (inText == "foreground")
-        return RingShadowPosition::Foreground;
-    if (inText == "background")
-        return RingShadowPosition::Background;
+    if (const auto layers = ShadowLayersFromText(inText))
+        return *layers;
     VELMORA_THROW(std::string(inElement) + ": unknown ring shadow position : '" + std::string(inText) + "'");
 }
 

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/graphics/Gradient.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ViewPaintTools.h"
 
 #include <string>
 
@@ -23,12 +24,7 @@ public:
         OverOutlines = 1,
         OverOutlinesRing = 2,
     };
-    enum class RingShadowPosition : int32_t
-    {
-        All = 0,
-        Foreground = 1,
-        Background = 2,
-    };
+    using RingShadowPosition = ShadowLayers;
     enum class PointerZone : int32_t
     {
         Center = 0,

@@ -109,14 +109,9 @@ void SoftKnob::PaintArc(juce::Graphics& ioGraphics, const Arc& inArc)
     const auto shadows = [&](const juce::Path& inPath, bool inRound, float inWidth)
     {
         const bool foreground = inArc.mColour == GetNormalDrawable().GetForeground().GetColour();
-        const auto allowed = [&](RingShadowPosition inPosition)
-        {
-            return inPosition == RingShadowPosition::All ||
-                   (inPosition == RingShadowPosition::Foreground) == foreground;
-        };
-        if (allowed(mRingInnerShadowPosition))
+        if (ShadowGoesWith(mRingInnerShadowPosition, foreground))
             PaintRingShadow(ioGraphics, mRingInnerShadow, inPath, inRound, inWidth);
-        if (allowed(mRingDropShadowPosition))
+        if (ShadowGoesWith(mRingDropShadowPosition, foreground))
             PaintRingShadow(ioGraphics, mRingDropShadow, inPath, inRound, inWidth);
     };
 
@@ -429,29 +424,12 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
-juce::Rectangle<int> WholePixels(juce::Rectangle<float> inArea, juce::Rectangle<int> inBounds)
-{
-    if (inArea.isEmpty())
-        return {};
-    const int left = static_cast<int>(std::floor(inArea.getX()));
-    const int top = static_cast<int>(std::floor(inArea.getY()));
-    const int right = static_cast<int>(std::ceil(inArea.getRight()));
-    const int bottom = static_cast<int>(std::ceil(inArea.getBottom()));
-    return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom).getIntersection(inBounds);
-}
-
 juce::Colour WorkingColour(const SoftKnob& inKnob, juce::Colour inColour, juce::Colour inOverlay)
 {
     juce::Colour colour = inColour.overlaidWith(inOverlay);
     if (!inKnob.isEnabled())
         colour = colour.overlaidWith(inKnob.GetDisableColour());
     return colour;
-}
-
-juce::Colour ScaledAlpha(juce::Colour inColour, float inFactor)
-{
-    const float alpha = std::round(static_cast<float>(inColour.getAlpha()) * inFactor);
-    return inColour.withAlpha(static_cast<juce::uint8>(std::clamp(alpha, 0.0f, 255.0f)));
 }
 
 } // namespace
