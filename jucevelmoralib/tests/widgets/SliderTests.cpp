@@ -102,7 +102,7 @@ TEST_F(Sliders, BadElementsFailWithTheirTexts)
         {R"(<slider param="1" view="CurveSlopeSlider"/>)", "ISlider: view unknown:'CurveSlopeSlider'"},
         {R"(<slider param="1" type="randomfaderandtooltip"/>)",
          "ISlider: slider unknown. view:'slider', type='randomfaderandtooltip'"},
-        {R"(<softknob param="1"/>)", "ISlider: view unknown:'softknob'"},
+        {R"(<imageslider param="1"/>)", "ISlider: view unknown:'imageslider'"},
     };
     for (const auto& [xml, text] : cases)
         EXPECT_EQ(ThrownText([&] { Build(xml); }), text) << xml;

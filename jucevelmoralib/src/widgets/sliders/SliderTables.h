@@ -20,6 +20,10 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 class CurveSlopeSlider;
+class SoftKnob;
+class SoftBar;
+class SlidingKnob;
+class SoftImageKnob;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -95,10 +99,10 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
                                       TagRow<MouseDownParam, WithMouseDownParam>>;
 
-// View rows: each view class carries its name (kViewName). The others of the family ("softbar",
-// "softknob", "softimageknob", "slidingknob", "imageslider", "textslider", "imagetextslider") join
+// View rows: each view class carries its name (kViewName). The others of the family (
+// "imageslider", "textslider", "imagetextslider") join
 // with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider>;
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>

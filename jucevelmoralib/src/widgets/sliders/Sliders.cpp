@@ -4,6 +4,10 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"

@@ -1,0 +1,80 @@
+#include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+
+namespace Velmora::DeclarativeUI {
+
+SlidingKnob::ThumbPosition SlidingKnob::ParseThumbPosition(std::string_view inText, std::string_view inSliderName)
+{
+    if (inText == "standard")
+        return ThumbPosition::Standard;
+    if (inText == "centered")
+        return ThumbPosition::Centered;
+    if (inText == "left")
+        return ThumbPosition::Left;
+    if (inText == "right")
+        return ThumbPosition::Right;
+    VELMORA_THROW(std::string(inSliderName) + ": thumb-position unknown: '" + std::string(inText) + "'.");
+}
+
+void SlidingKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
+{
+    SoftKnob::SetSpecificAttributes(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    if (mBipolar)
+        VELMORA_THROW(name + ": SlidingKnob can't be bipolar.");
+    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    mThumbAngle = XMLUtils::GetFloatAttribute("thumb-angle", &inNode, style, mThumbAngle,
+                                              ioShared.GetDoubleConstants(), XMLUtils::kNoFloatMaximum);
+    mThumbPosition = ParseThumbPosition(
+        XMLUtils::GetStringAttribute(ioShared, "thumb-position", &inNode, style, "standard"), name);
+}
+
+const SlidingKnob::AttributesMap& SlidingKnob::GetAttributesMap() const
+{
+    static const AttributesMap sMap = [this]
+    {
+        AttributesMap map("slidingknob", this->SoftKnob::GetAttributesMap());
+        map.DefReadWrite<SlidingKnob, float>("thumb-angle", &SlidingKnob::mThumbAngle, 0.15707963f)
+            .DefReadWrite<SlidingKnob, ThumbPosition>(
+                "thumb-position", &SlidingKnob::mThumbPosition, ThumbPosition::Standard,
+                [](const std::string& inText, const std::string& inContext)
+                { return JuceVelmoraLib::AttributeValue(ParseThumbPosition(inText, inContext)); });
+        return map;
+    }();
+    return sMap;
+}
+
+float SlidingKnob::ThumbLength() const
+{
+    // Angles that close to nothing give no thumb rather than a division by zero.
+    const float range = mAngle + mLeftAngle;
+    return range != 0.0f ? mThumbAngle / range : 0.0f;
+}
+
+float SlidingKnob::ThumbStart(float inValue) const
+{
+    const float l = ThumbLength();
+    switch (mThumbPosition)
+    {
+        case ThumbPosition::Standard: return inValue - l * inValue;
+        case ThumbPosition::Centered: return inValue - l / 2.0f;
+        case ThumbPosition::Left: return inValue - l;
+        case ThumbPosition::Right: return inValue;
+    }
+    return 0.0f;
+}
+
+void SlidingKnob::Paint(juce::Graphics& ioGraphics)
+{
+    const float v = ToSliderValue(GetParamController(PaintedParamId()).GetValue());
+    const ADrawable& drawable = GetNormalDrawable();
+    PaintArc(ioGraphics, {drawable.GetBackground().GetColour(), true, true, 0.0f, 1.0f, 1.0f, mRingThickness});
+    PaintArc(ioGraphics,
+             {drawable.GetForeground().GetColour(), true, true, ThumbStart(v), ThumbLength(), 1.0f, mRingThickness});
+}
+
+} // namespace Velmora::DeclarativeUI
