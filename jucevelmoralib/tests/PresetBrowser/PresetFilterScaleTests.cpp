@@ -148,12 +148,44 @@ TEST_F(PresetFilterScale, DISABLED_BenchFilteredSearchOnAHundredThousandPresets)
         return times[2];
     };
     const std::string plain = mController.BuildFilterQuery().mResults.Render();
-    const double filtered = median([&] { mController.filterPresetList(true, false); });
-    const size_t rows = mModel->mResultRows.size();
-    const double statement = median([&] { Query(mModel->GetDatabase(), plain); });
-    mModel->mSearchText.clear();
-    mController.mExtraConditions.clear();
-    const double unfiltered = median([&] { mController.filterPresetList(true, false); });
-    std::printf("filtered search (%zu rows): %.2f ms; its plain statement: %.2f ms; no filter (%zu rows): %.2f ms\n",
-                rows, filtered, statement, mModel->mResultRows.size(), unfiltered);
+    auto measure = [&](const char* inLayout) {
+        mModel->mSearchText = "preset 1";
+        mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
+        const double filtered = median([&] { mController.filterPresetList(true, false); });
+        const size_t rows = mModel->mResultRows.size();
+        const double statement = median([&] { Query(mModel->GetDatabase(), plain); });
+        mModel->mSearchText.clear();
+        mController.mExtraConditions.clear();
+        const double unfiltered = median([&] { mController.filterPresetList(true, false); });
+        std::printf("%s: filtered search (%zu rows): %.2f ms; its plain statement: %.2f ms; no filter (%zu rows): "
+                    "%.2f ms\n",
+                    inLayout, rows, filtered, statement, mModel->mResultRows.size(), unfiltered);
+    };
+    measure("with the bank and type indexes");
+    ASSERT_EQ(mModel->GetDatabase().execute("DROP INDEX pid_pack; DROP INDEX pid_type"), 0);
+    measure("without them");
+}
+
+TEST_F(PresetFilterScale, AFilteredSearchReadsTheBanksRowsThroughAnIndexAndOldFilesGetIt)
+{
+    Fill(3000);
+    mModel->mSearchText = "preset 1";
+    mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
+    auto plan = [&] {
+        std::string text;
+        for (const auto& row : Query(mModel->GetDatabase(), "EXPLAIN QUERY PLAN " +
+                                                                mController.BuildFilterQuery().mResults.Render()))
+            text += row.back() + "\n";
+        return text;
+    };
+    const std::string used = plan();
+    EXPECT_TRUE(used.find("INDEX pid_pack") != std::string::npos || used.find("INDEX pid_type") != std::string::npos)
+        << used;
+
+    // A file made before the indexes existed gets them when it is opened.
+    ASSERT_EQ(mModel->GetDatabase().execute("DROP INDEX pid_pack; DROP INDEX pid_type"), 0);
+    PresetBrowserModel reopened(DatabasePath(), mFolder.Path().string(), {"Tessary V2"});
+    EXPECT_EQ(Column(reopened.GetDatabase(),
+                     "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('pid_pack', 'pid_type') ORDER BY name"),
+              (std::vector<std::string>{"pid_pack", "pid_type"}));
 }
