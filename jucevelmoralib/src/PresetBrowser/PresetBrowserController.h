@@ -11,6 +11,7 @@
 #include <map>
 #include <future>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -373,6 +374,12 @@ private:
     void RunCompletionSteps();
     void RunFilterQuery();
     std::string PresetListOrder() const;
+    // (WITH prefix, condition) of a preset list's instrument key.
+    std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
+    std::optional<int> VariationKey() const
+    {
+        return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
+    }
     std::string GetPresetsRoot() const;
     // The browser's instrument keys as a list of numbers joined by ", ".
     std::string GetScopeKeyList() const;

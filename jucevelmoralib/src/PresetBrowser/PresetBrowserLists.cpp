@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -39,6 +40,18 @@ struct Conditions
 };
 
 std::string FactoryFlag(int inSelector) { return inSelector == 1 ? "0" : "1"; }
+
+// The mode, variation, visibility and instrument conditions that close both preset lists.
+void AddPresetListTail(Conditions& ioWhere, int inModeSelector, std::optional<int> inVariationKey,
+                       std::string_view inVisibility, const std::string& inInstrumentCondition)
+{
+    if (inModeSelector != 2)
+        ioWhere.Add("  pi.mode =" + std::to_string(inModeSelector));
+    if (inVariationKey)
+        ioWhere.Add(" pi.instrument_variation_key_id = " + std::to_string(*inVariationKey));
+    ioWhere.Add(inVisibility);
+    ioWhere.Add(inInstrumentCondition);
+}
 
 std::vector<std::string> ReadList(Database& ioDatabase, const SqlClause& inQuery)
 {
@@ -137,6 +150,16 @@ bool PresetBrowserController::IsExistingBank(const std::string& inName)
     return std::find(banks.begin(), banks.end(), inName) != banks.end();
 }
 
+std::pair<std::string, std::string> PresetBrowserController::PresetListInstruments(int inInstrumentKey,
+                                                                                   bool inUseInstrumentList)
+{
+    if (inInstrumentKey == kBrowserInstruments && inUseInstrumentList)
+        return BuildInstrumentScope(mModel->mInstrumentKeys, true);
+    if (inInstrumentKey != kAllInstruments)
+        return {std::string(), " pi.instrument_key =" + std::to_string(inInstrumentKey)};
+    return {};
+}
+
 std::string PresetBrowserController::PresetListOrder() const
 {
     const BrowsingSettings& browsing = mModel->mBrowsing;
@@ -164,20 +187,10 @@ std::vector<PresetDataId> PresetBrowserController::GetPresets(int inModeSelector
 {
     if (!mModel)
         return {};
-    std::string prefix;
-    std::string instrumentCondition;
-    if (inInstrumentKey == kBrowserInstruments)
-        std::tie(prefix, instrumentCondition) = BuildInstrumentScope(mModel->mInstrumentKeys, true);
-    else if (inInstrumentKey != kAllInstruments)
-        instrumentCondition = " pi.instrument_key =" + std::to_string(inInstrumentKey);
+    const auto [prefix, instrumentCondition] = PresetListInstruments(inInstrumentKey, true);
 
     Conditions where;
-    if (inModeSelector != 2)
-        where.Add("  pi.mode =" + std::to_string(inModeSelector));
-    if (mHasVariationKey)
-        where.Add(" pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
-    where.Add(" (pi.hide_in_browser = 0) ");
-    where.Add(instrumentCondition);
+    AddPresetListTail(where, inModeSelector, VariationKey(), " (pi.hide_in_browser = 0) ", instrumentCondition);
     const SqlClause tail{std::string(kInfoFromPresets) + std::string(kPresetInfoJoins) + std::string(kJoinAllowedFlag) +
                              std::string(kPartVariationJoins) + where.mText.str(),
                          std::move(where.mValues)};
@@ -191,12 +204,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
 {
     if (!mModel)
         return {};
-    std::string prefix;
-    std::string instrumentCondition;
-    if (inInstrumentKey == kBrowserInstruments && inUseInstrumentList)
-        std::tie(prefix, instrumentCondition) = BuildInstrumentScope(mModel->mInstrumentKeys, true);
-    else if (inInstrumentKey != kAllInstruments)
-        instrumentCondition = " pi.instrument_key =" + std::to_string(inInstrumentKey);
+    const auto [prefix, instrumentCondition] = PresetListInstruments(inInstrumentKey, inUseInstrumentList);
 
     Conditions where;
     if (!inBankName.empty())
@@ -217,12 +225,7 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
         }
         where.Add("c.name IN ( " + list + " )");
     }
-    if (inModeSelector != 2)
-        where.Add("  pi.mode =" + std::to_string(inModeSelector));
-    if (mHasVariationKey)
-        where.Add(" pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
-    where.Add(" pi.hide_in_browser=0 ");
-    where.Add(instrumentCondition);
+    AddPresetListTail(where, inModeSelector, VariationKey(), " pi.hide_in_browser=0 ", instrumentCondition);
 
     // Grouped by preset, not by name: two presets of one name stay two.
     SqlClause tail;
