@@ -6,6 +6,17 @@
 #include <fstream>
 #include <iterator>
 
+#if defined(__SANITIZE_ADDRESS__)
+// These tests load and unload the bundle at run time. Since the bundle needs the OpenGL libraries, the leak
+// checker's record of dynamic thread-local blocks goes stale after the unload, and its tracer crashed at exit
+// in a process that ran one instance test alone (the whole program passed). Its own tracking of those blocks is
+// switched off here; the bundle's thread-locals are flags and numbers that own no memory.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace Velmora::Tessary::Testing {
 
 namespace {
