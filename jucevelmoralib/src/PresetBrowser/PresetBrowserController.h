@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
 #include <atomic>
@@ -7,8 +8,12 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <future>
 #include <memory>
+#include <optional>
+#include <set>
+#include <sstream>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -16,11 +21,14 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class BrowserToolbarPreset;
 class IPresetManager;
 class PresetBrowserModel;
 struct PresetData;
 struct PresetDataId;
 struct NameTables;
+using CharacteristicKeys = std::map<std::pair<std::string, std::string>, int32_t>;
+using CharacteristicLists = std::map<std::string, std::vector<std::string>>;
 
 // The preset browser's controller: the browsing mode, the state-restored flag, the connected MIDI
 // controller's name, the playlist side, and the start-up of the preset database: the hand-shake with
@@ -184,6 +192,164 @@ public:
     void ImportFeaturedPresets();
     void ImportDescriptions(const std::string& inPath);
 
+
+    //--- The result list (message thread).
+    // The clause pieces of the result query. Values bound into the conditions stream go to
+    // mConditionValues, in the order of their "?".
+    struct FilterClauses
+    {
+        std::string mBankClause;
+        std::string mTypeClause;
+        std::string mCharacteristicsClause;
+        std::string mInstrumentCondition;
+        std::string mVariationClause;
+        std::string mArtistClause;
+        std::string mDesignerClause;
+        std::string mSearchClause;
+        std::string mExtraJoins;
+        std::string mWithPrefix;
+        std::vector<SqlValue> mConditionValues;
+    };
+    // A result preset's variation instrument and its two part instruments (0 where empty).
+    struct InstrumentTriple
+    {
+        int mInstrument = 0;
+        int mPart1 = 0;
+        int mPart2 = 0;
+        auto operator<=>(const InstrumentTriple&) const = default;
+    };
+    enum BrowseScope : int32_t
+    {
+        kBrowseAll = 0,
+        kBrowseLiked = 1,
+        kBrowseTag = 2,
+        kBrowseUserBanks = 3,
+    };
+
+    // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
+    // the view. A call made while one runs does nothing. SQL failures are logged, never thrown.
+    void filterPresetList(bool inRunQuery, bool inReselectCurrent);
+    // The result query, the instruments query and the WHERE part, as filterPresetList runs them.
+    struct FilterQuery
+    {
+        SqlClause mResults;
+        SqlClause mInstruments;
+        SqlClause mWhere;
+    };
+    FilterQuery BuildFilterQuery();
+    void BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions, FilterClauses& outClauses,
+                            bool inBaseOnly);
+    // (WITH prefix, condition) restricting presets to the instrument keys; "(0=0)" for none.
+    virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<std::string>& inKeys,
+                                                                     bool inSkipSuperseded);
+    virtual std::string GetVisibilityCondition(bool inBaseOnly);
+    virtual void ExtendFilterClauses(std::ostringstream& /*ioConditions*/, const std::string& /*inInstrumentCondition*/,
+                                     const std::string& /*inVariationClause*/)
+    {
+    }
+    virtual void OnResultInstrumentsListed(const std::set<InstrumentTriple>& /*inInstruments*/) {}
+    // Makes the first row of that path current; otherwise resets the current preset and answers false.
+    bool SelectResultByPath(const std::string& inPath);
+    virtual void ResetCurrentPreset();
+    // The current tag's name for the tag scope; the tags subsystem gives it.
+    virtual std::string GetCurrentTagName() const { return {}; }
+    // The view reloads its list (reselecting the current preset when asked), then hears of a changed
+    // selection when it held several rows. Without a view this fires the panel's refresh.
+    virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
+    virtual void SelectResultRow(int32_t /*inRow*/) {}
+
+    //--- Lists and counts; any thread, each on its own connection.
+    static constexpr int kBrowserInstruments = 60; // an instrument key meaning the browser's own scope
+    bool IsEffectProduct() const;
+    // kind 0 factory, 1 user, other all; banks without presets too, in key order.
+    virtual std::vector<std::string> GetBankNames(int inKind);
+    // Selectors: factory 1 user, 0 factory, 2 both; mode 0 or 1, 2 any; instrument kAllInstruments any.
+    virtual std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector,
+                                                         int inInstrumentKey);
+    std::vector<std::string> GetTypeNames(int inModeSelector, const std::string& inBankName, int inFactorySelector,
+                                          int inInstrumentKey);
+    bool IsExistingBank(const std::string& inName);
+    std::vector<PresetDataId> GetPresets(int inModeSelector, int inInstrumentKey);
+    // Presets carrying every one of the characteristics; empty texts add no condition.
+    std::vector<PresetDataId> GetPresetsByTypesAndPacks(int inModeSelector, const std::string& inBankName,
+                                                        int inFactorySelector, const std::string& inTypeName,
+                                                        int inInstrumentKey, const std::string& inSubtypeName,
+                                                        const std::vector<std::string>& inCharacteristics,
+                                                        bool inUseInstrumentList);
+    // The database's characteristics first ("Calvenne Factory" leading), then the built-in ones not used yet.
+    virtual void GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& outByType);
+    virtual void GetAllCharacteristicNames(std::vector<std::string>& outNames);
+
+    //--- Look-ups and name completion; any thread, each on its own connection.
+    // The identity of the row matching the condition (the last of several), with its variation index,
+    // characteristics and metadata; a blank identity when none matches.
+    PresetDataId GetPresetInfo(const SqlClause& inCondition);
+    virtual PresetDataId GetPresetInfoByKey(int inKey);
+    // A path that does not exist matches nothing.
+    PresetDataId GetPresetInfoByPath(const std::string& inPath);
+    virtual std::string FindPresetFilePath(const PresetDataId& inId, bool inMatchFactory);
+    virtual bool PresetExists(const PresetDataId& inId, bool inCompareFactory);
+    virtual bool PresetNameExists(const std::string& inName);
+    // Factory and user banks alike.
+    virtual bool BankNameExists(const std::string& inName);
+    // (file path, instrument key) of the presets of that name; key 0: any of the browser's instruments.
+    // A key outside the browser's instruments gives nothing.
+    void FindPresetFiles(std::vector<std::pair<std::string, unsigned>>& outFiles, const std::string& inName,
+                         const std::string& inBank, unsigned inKey);
+    // Names beginning with the prefix ("%" and "_" in it are wildcards, letter case ignored).
+    void CompletePresetNames(std::vector<std::string>& outNames, const std::string& inPrefix, const std::string& inBank,
+                             unsigned inKey);
+    void CompleteBankNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                           const std::string& inPresetName, unsigned inKey);
+    void CompleteInstrumentNames(std::vector<std::string>& outNames, const std::string& inPrefix,
+                                 const std::string& inPresetName, const std::string& inBank);
+    // The filter categories the search bar completes; the table and its key column come from here.
+    enum class NameCompletionTable
+    {
+        kTypes,
+        kSubtypes,
+        kBanks,
+        kSoundDesigners,
+        kArtists,
+        kCharacteristics,
+    };
+    // The names of the category's visible presets of the product's instrument matching the pattern.
+    SqlClause BuildNameCompletionQuery(NameCompletionTable inTable, const SqlValue& inPattern) const;
+
+    //--- Records, paths and counts (message thread, except the two writers).
+    // Writes the row after the file was written; a save time of 0 takes the file's (now when it
+    // cannot be read). No transaction of its own while the population holds one. The key, 0 for none.
+    unsigned StorePresetInDatabase(const PresetDataId& inId, const std::string& inPath, int64_t inSaveTime,
+                                   bool inUseTransaction);
+    void LinkPresetCharacteristics(const CharacteristicLists& inCharacteristics, const std::string& inKey,
+                                   CharacteristicKeys& ioKeys, bool inUseTransaction);
+    // Copies each file into the bank (user when it is an existing user bank), skipping presets already
+    // there; each file is written beside its target and renamed over it.
+    void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
+    // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
+    // path component.
+    std::string GetPresetFilePath(const PresetDataId& inId) const;
+    static std::string GetDefaultUserFolderName() { return "Default"; }
+    std::string GetDefaultPresetFolder() const;
+    std::string GetPresetPathByKey(const std::string& inKey);
+    int GetPresetCount();
+    int GetInstrumentPresetCount();
+    // The display name, else the table name; empty for keys outside the table.
+    std::string GetInstrumentName(unsigned inKey) const;
+    std::string GetInstrumentNameOfPreset(const PresetDataId& inId) const;
+    // Throws std::runtime_error without a toolbar.
+    void SetToolbar(BrowserToolbarPreset* inToolbar);
+    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    // The bank an effect product's default preset lies in; empty for the "Factory" bank.
+    std::string mVariationName;
+
+    bool mShuffleResults = false;
+    bool mHasVariationKey = false;
+    int mVariationKey = 0;
+    unsigned mProductInstrumentKey = 13;
+    // The WHERE text of the last query that ran, with its bound values.
+    const SqlClause& GetLastWhereClause() const { return mLastWhereClause; }
+
     PresetBrowserModel* GetModel() const { return mModel.get(); }
     bool IsUpdatingDatabase() const { return mIsUpdatingDatabase.load(); }
     bool IsWaitingForDatabaseUpdate() const { return mWaitingForDatabaseUpdate.load(); }
@@ -206,6 +372,26 @@ private:
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
+    void RunFilterQuery();
+    std::string PresetListOrder() const;
+    // (WITH prefix, condition) of a preset list's instrument key.
+    std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
+    std::optional<int> VariationKey() const
+    {
+        return mHasVariationKey ? std::optional<int>(mVariationKey) : std::nullopt;
+    }
+    std::string GetPresetsRoot() const;
+    // The browser's instrument keys as a list of numbers joined by ", ".
+    std::string GetScopeKeyList() const;
+    bool IsInInstrumentScope(unsigned inKey) const;
+    void AppendBankAndInstrument(SqlClause& ioQuery, std::string_view inNameCondition, const std::string& inName,
+                                 unsigned inKey) const;
+    void CompleteNames(std::vector<std::string>& outNames, std::string_view inHead, const std::string& inPrefix,
+                       std::string_view inNameCondition, const std::string& inName, unsigned inKey,
+                       std::string_view inOrder);
+    // Counts first to reserve, then reads the identities; inTail starts at its FROM.
+    std::vector<PresetDataId> ReadPresetList(const std::string& inWithPrefix, const SqlClause& inTail,
+                                             const char* inLogName);
     int64_t Now() const;
     void StartTimer(int inIntervalMs);
     void SetUpdatingDatabase(bool inUpdating);
@@ -222,6 +408,9 @@ private:
     Clock mClock;
     TimerDriver mTimerDriver;
     int mTimerIntervalMs = 0;
+    bool mIsFiltering = false;
+    BrowserToolbarPreset* mToolbar = nullptr;
+    SqlClause mLastWhereClause;
 
 private:
     std::string mDatabasePath;
@@ -233,5 +422,8 @@ private:
     std::function<void()> mBrowserPanelRefresh;
     std::unique_ptr<PlaylistController> mPlaylistController;
 };
+
+// The text lower-cased (ASCII letters) inside "%...%", to be bound to a LIKE.
+SqlValue MakeLikePattern(const std::string& inText);
 
 } // namespace Velmora::JuceVelmoraLib

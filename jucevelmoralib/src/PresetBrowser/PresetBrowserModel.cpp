@@ -72,6 +72,8 @@ PresetBrowserModel::PresetBrowserModel(const std::string& inDatabasePath, const 
     mDatabase.execute("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table'", ReadSingleNumber, &tableCount);
     if (tableCount == 0)
         CreateTables();
+    for (const std::string_view index : GetPresetBrowseIndexes())
+        mDatabase.execute(index);
 
     AddInstruments(inInstrumentNames);
     mResultRows.reserve(kReservedRows);

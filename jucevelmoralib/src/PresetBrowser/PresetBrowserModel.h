@@ -67,6 +67,10 @@ struct PresetRowUpdate
 // any file-system error.
 std::string GetCanonicalPath(const std::string& inPath, bool inStrict);
 
+// Seconds since the epoch: now, and a file's last write (now when it cannot be read).
+int64_t NowSeconds();
+int64_t FileTimeOrNow(const std::string& inPath);
+
 // The name tables in memory, for the population task to find keys without a query per preset.
 struct NameTables
 {

@@ -16,12 +16,6 @@ namespace
 
 constexpr std::string_view kCategory = kDatabaseLogCategory;
 
-int64_t NowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
-
 // Every non-NULL column of every row.
 int CollectColumns(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
 {

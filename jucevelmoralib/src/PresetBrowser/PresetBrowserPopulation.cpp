@@ -52,11 +52,6 @@ int64_t SecondsSinceEpoch(fs::file_time_type inTime)
     return std::chrono::duration_cast<std::chrono::seconds>(system.time_since_epoch()).count();
 }
 
-int64_t NowSeconds()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 // One file the run cannot look at is logged and passed over; the rest of the run goes on.
 void LogSkippedFile(const char* inOperation, const fs::path& inPath, const std::error_code& inError)
@@ -201,6 +196,19 @@ std::vector<fs::path> SubFolders(const fs::path& inFolder)
 }
 
 } // namespace
+
+int64_t NowSeconds()
+{
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+int64_t FileTimeOrNow(const std::string& inPath)
+{
+    std::error_code error;
+    const fs::file_time_type written = fs::last_write_time(inPath, error);
+    return error ? NowSeconds() : SecondsSinceEpoch(written);
+}
 
 void PresetBrowserController::LoadKnownPresets(KnownPresets& outKnown, int inInstrumentKey)
 {
@@ -348,11 +356,7 @@ int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const s
             transaction.emplace(mModel->GetDatabase());
         int64_t time = inModificationTime;
         if (time == 0)
-        {
-            std::error_code error;
-            const fs::file_time_type written = fs::last_write_time(inPath, error);
-            time = error ? NowSeconds() : SecondsSinceEpoch(written);
-        }
+            time = FileTimeOrNow(inPath);
         PresetDataId id = inId;
         id.mHidden = inHidden ? 1 : 0;
         const PresetRowKeys keys = RowKeysFromNames(*mModel, id, ioNames);

@@ -174,7 +174,19 @@ constexpr std::array<std::string_view, 7> kIndexes{
     "CREATE INDEX charac_type_name ON Characteristics_Types(name)",
 };
 
+// Ours, beside the layout above: the result query filters on bank and type, and without these a
+// filtered search reads every row. Made on every open, so files written before have them too.
+constexpr std::array<std::string_view, 2> kBrowseIndexes{
+    "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack)",
+    "CREATE INDEX IF NOT EXISTS pid_type ON Preset_Id(type_v2)",
+};
+
 } // namespace
+
+std::span<const std::string_view> GetPresetBrowseIndexes() noexcept
+{
+    return kBrowseIndexes;
+}
 
 std::span<const PresetTableDefinition> GetPresetTables() noexcept
 {

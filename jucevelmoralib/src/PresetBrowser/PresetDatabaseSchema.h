@@ -21,5 +21,7 @@ struct PresetTableDefinition
 
 std::span<const PresetTableDefinition> GetPresetTables() noexcept;
 std::span<const std::string_view> GetPresetIndexes() noexcept;
+// Indexes the browser's queries need beyond that layout; each statement can run on any file.
+std::span<const std::string_view> GetPresetBrowseIndexes() noexcept;
 
 } // namespace Velmora::JuceVelmoraLib

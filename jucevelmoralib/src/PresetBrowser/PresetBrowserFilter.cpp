@@ -1,0 +1,270 @@
+// The browser's result list: the query built from the browse settings, the filters and the search
+// text, and the selection of a result row by path.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
+
+#include <charconv>
+#include <optional>
+#include <random>
+#include <utility>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kLogCategory = "database";
+constexpr int kMultiPartInstrumentKey = 26; // its presets count only in multi-part mode
+
+// The key as a number; nothing for a text that is not a whole decimal number, which is never pasted.
+std::optional<int> ParseInstrumentKey(const std::string& inKey)
+{
+    int value = 0;
+    const auto [end, error] = std::from_chars(inKey.data(), inKey.data() + inKey.size(), value);
+    if (error != std::errc() || end != inKey.data() + inKey.size() || inKey.empty())
+        return std::nullopt;
+    return value;
+}
+
+int ParseColumn(const char* inText)
+{
+    int value = 0;
+    if (inText != nullptr)
+        std::from_chars(inText, inText + std::char_traits<char>::length(inText), value);
+    return value;
+}
+
+int ReadInstrumentTriple(void* ioSet, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns >= 3)
+        static_cast<std::set<PresetBrowserController::InstrumentTriple>*>(ioSet)->insert(
+            {ParseColumn(inTexts[0]), ParseColumn(inTexts[1]), ParseColumn(inTexts[2])});
+    return 0;
+}
+
+struct FilteringGuard
+{
+    bool& mFlag;
+    ~FilteringGuard() { mFlag = false; }
+};
+
+} // namespace
+
+std::string PresetBrowserController::GetVisibilityCondition(bool /*inBaseOnly*/)
+{
+    return std::string(kVisiblePresetCondition);
+}
+
+std::pair<std::string, std::string> PresetBrowserController::BuildInstrumentScope(const std::vector<std::string>& inKeys,
+                                                                                  bool inSkipSuperseded)
+{
+    const std::pair<std::string, std::string> everything{std::string(), "(0=0)"};
+    std::string anyList;
+    std::string multiList;
+    size_t kept = 0;
+    int single = 0;
+    for (const std::string& text : inKeys)
+    {
+        const std::optional<int> key = ParseInstrumentKey(text);
+        if (!key)
+        {
+            VLOG(kLogCategory, CLog::kError, "Instrument key is not a number: ", text);
+            continue;
+        }
+        if (inSkipSuperseded && *key >= 0 && GetInstrumentSuccessor(static_cast<uint32_t>(*key)) != 0)
+            continue;
+        std::string& list = *key == kMultiPartInstrumentKey ? multiList : anyList;
+        list += (list.empty() ? "" : "),(") + std::to_string(*key);
+        single = *key;
+        ++kept;
+    }
+    if (kept == 0)
+        return everything;
+    if (inKeys.size() == 1)
+    {
+        if (single == kMultiPartInstrumentKey)
+            return {std::string(), "(pi.mode=1 AND pi.instrument_key=" + std::to_string(single) + ")"};
+        return {std::string(), "(pi.instrument_key=" + std::to_string(single) + ")"};
+    }
+
+    std::string prefix;
+    std::string condition = "((";
+    if (!anyList.empty())
+    {
+        prefix = "WITH insts_any AS (VALUES (" + anyList + ")) ";
+        condition += " (pi.instrument_key IN insts_any) ";
+    }
+    if (!multiList.empty())
+    {
+        prefix += (prefix.empty() ? "WITH " : ", ") + std::string("insts_multi AS (VALUES (") + multiList + ")) ";
+        if (condition.size() > 2)
+            condition += "OR";
+        condition += " (pi.mode=1 AND pi.instrument_key IN insts_multi) ";
+    }
+    condition += "))";
+    return {std::move(prefix), std::move(condition)};
+}
+
+void PresetBrowserController::BuildFilterClauses(const std::string& inSearchText, std::ostringstream& ioConditions,
+                                                 FilterClauses& outClauses, bool inBaseOnly)
+{
+    outClauses.mSearchClause.clear();
+    if (inBaseOnly)
+        outClauses.mTypeClause.clear();
+
+    auto [prefix, condition] =
+        BuildInstrumentScope(mModel ? mModel->mInstrumentKeys : std::vector<std::string>(), true);
+    outClauses.mWithPrefix = std::move(prefix);
+    outClauses.mInstrumentCondition = std::move(condition);
+    outClauses.mExtraJoins += kJoinAllowedFlag;
+    if (!inSearchText.empty())
+        outClauses.mSearchClause = " search_found ";
+
+    AppendWhereOrAnd(ioConditions, GetVisibilityCondition(inBaseOnly));
+    const int32_t scope = mModel ? mModel->mBrowsing.mBrowseMode : kBrowseAll;
+    if (!inBaseOnly)
+    {
+        switch (scope)
+        {
+        case kBrowseLiked:
+            AppendWhereOrAnd(ioConditions, " (pi.favorite = 1) ");
+            break;
+        case kBrowseTag:
+            // Bound: a tag name is the user's text.
+            AppendWhereOrAnd(ioConditions, " (tags.name = ?) ");
+            outClauses.mConditionValues.emplace_back(GetCurrentTagName());
+            break;
+        case kBrowseUserBanks:
+            AppendWhereOrAnd(ioConditions, " (p.factory = 0) ");
+            break;
+        default:
+            break;
+        }
+    }
+    if (mHasVariationKey)
+        AppendWhereOrAnd(ioConditions, "pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
+    if (!inBaseOnly && scope == kBrowseTag)
+        outClauses.mExtraJoins += kJoinTags;
+    ExtendFilterClauses(ioConditions, outClauses.mInstrumentCondition, outClauses.mVariationClause);
+}
+
+void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectCurrent)
+{
+    if (mIsFiltering)
+        return;
+    mIsFiltering = true;
+    FilteringGuard guard{mIsFiltering};
+    const bool severalSelected = mModel && mModel->mSelectedRows.size() > 1;
+    if (inRunQuery && mModel)
+        RunFilterQuery();
+    ReloadResultView(inReselectCurrent, severalSelected);
+}
+
+PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
+{
+    FilterQuery built;
+    if (!mModel)
+        return built;
+    const BrowsingSettings& browsing = mModel->mBrowsing;
+    const std::string& searchText = mModel->mSearchText;
+
+    std::ostringstream conditions;
+    FilterClauses clauses;
+    BuildFilterClauses(searchText, conditions, clauses, false);
+
+    std::ostringstream where;
+    where << conditions.str();
+    for (const std::string* clause :
+         {&clauses.mBankClause, &clauses.mTypeClause, &clauses.mCharacteristicsClause, &clauses.mInstrumentCondition,
+          &clauses.mVariationClause, &clauses.mArtistClause, &clauses.mDesignerClause, &clauses.mSearchClause})
+        AppendWhereOrAnd(where, *clause);
+    if (mHasVariationKey)
+        AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
+
+    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    const std::string joins =
+        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
+    built.mResults.mText = clauses.mWithPrefix + std::string(kSelectDistinctPresetResults) + searchColumn.mText +
+                           std::string(kFromPresets) + joins + where.str() +
+                           PresetBrowserModel::BuildOrderByClause(
+                               browsing.mFavoritesFirst, browsing.mFeaturedFirst, browsing.mPrimarySort,
+                               browsing.mPrimaryDescending, browsing.mSecondarySort, browsing.mSecondaryDescending,
+                               !searchText.empty());
+    built.mResults.mValues = searchColumn.mValues;
+    built.mResults.mValues.insert(built.mResults.mValues.end(), clauses.mConditionValues.begin(),
+                                  clauses.mConditionValues.end());
+    built.mWhere = {where.str(), clauses.mConditionValues};
+
+    // The instruments under every filter but the instrument, artist and designer ones. DISTINCT
+    // changes no triple, it only spares the transfer of one row per preset.
+    std::ostringstream instrumentWhere;
+    instrumentWhere << conditions.str();
+    for (const std::string* clause : {&clauses.mBankClause, &clauses.mTypeClause, &clauses.mCharacteristicsClause,
+                                      &clauses.mVariationClause, &clauses.mSearchClause})
+        AppendWhereOrAnd(instrumentWhere, *clause);
+    built.mInstruments.mText = clauses.mWithPrefix + "SELECT DISTINCT" +
+                               std::string(kSelectPresetInstruments.substr(6)) + searchColumn.mText +
+                               std::string(kFromPresets) + joins + instrumentWhere.str();
+    built.mInstruments.mValues = built.mResults.mValues;
+    return built;
+}
+
+void PresetBrowserController::RunFilterQuery()
+{
+    CTiming timing("Time to filterPresetList", "timing", CLog::kInfo, true);
+    PresetBrowserModel& model = *mModel;
+    FilterQuery query = BuildFilterQuery();
+    VLOG(kLogCategory, CLog::kDebug, "[Filter Query] ", query.mResults.Render());
+
+    model.mResultRows.clear();
+    model.mListedPresetPaths.clear();
+    model.mPendingRow = -1;
+    model.GetDatabase().execute(query.mResults, PresetBrowserModel::ReadResultRow, &model);
+
+    if (mShuffleResults)
+    {
+        auto& rows = model.mResultRows;
+        for (size_t i = 0; i + 1 < rows.size(); ++i)
+        {
+            std::uniform_int_distribution<size_t> draw(0, rows.size() - 1 - i);
+            if (const size_t step = draw(model.mShuffle); step != 0)
+                std::swap(rows[i], rows[i + step]);
+        }
+    }
+
+    mLastWhereClause = std::move(query.mWhere);
+    std::set<InstrumentTriple> found;
+    model.GetDatabase().execute(query.mInstruments, ReadInstrumentTriple, &found);
+    OnResultInstrumentsListed(found);
+}
+
+bool PresetBrowserController::SelectResultByPath(const std::string& inPath)
+{
+    if (mModel)
+    {
+        const auto& rows = mModel->mResultRows;
+        for (size_t row = 0; row < rows.size(); ++row)
+        {
+            if (rows[row].mFilePath != inPath)
+                continue;
+            mModel->SetCurrentPreset(rows[row].mId, rows[row].mFilePath, static_cast<int32_t>(row));
+            SelectResultRow(static_cast<int32_t>(row));
+            return true;
+        }
+    }
+    ResetCurrentPreset();
+    return false;
+}
+
+void PresetBrowserController::ResetCurrentPreset()
+{
+    if (mModel)
+        mModel->SetCurrentPreset(PresetDataId(), std::string(), -1);
+}
+
+} // namespace Velmora::JuceVelmoraLib
