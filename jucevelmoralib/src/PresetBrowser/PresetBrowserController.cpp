@@ -233,6 +233,26 @@ void PresetBrowserController::IncrementUpdateCounter()
     mModel->GetDatabase().Checkpoint(0);
 }
 
+bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
+{
+    try
+    {
+        if (mModel != nullptr && !inKey.empty())
+            mModel->RemovePresetFromDatabase(inKey, true);
+        std::error_code error;
+        std::filesystem::remove(inPath, error);
+        if (!error)
+            return true;
+        VLOG("preset", CLog::kError, "[PresetBrowserController::DeletePreset] Could not delete ", inPath, ": ",
+             error.message());
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("preset", CLog::kError, "[PresetBrowserController::DeletePreset] ", inPath, ": ", inError.what());
+    }
+    return false;
+}
+
 void PresetBrowserController::PurgeUnusedEntries(bool inUseTransaction)
 {
     if (mModel == nullptr)

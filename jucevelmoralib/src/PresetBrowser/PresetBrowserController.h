@@ -166,6 +166,10 @@ public:
     // their tag, featured and playlist rows, so that a reused key inherits none of them. In a
     // transaction of its own when asked and no population holds the file.
     void PurgeUnusedEntries(bool inUseTransaction);
+    // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
+    virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
+    // Rebuilds the hardware-browsing list of favourites; nothing without a browsing tree.
+    virtual void RebuildFavoritesBrowsing() {}
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.

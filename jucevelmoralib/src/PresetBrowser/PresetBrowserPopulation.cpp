@@ -8,6 +8,7 @@
 #include "basictools/CTiming.h"
 #include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -690,9 +691,18 @@ void PresetBrowserController::RunPopulationSteps()
     if (const std::string resources = Resources::GetInstance().GetResourcesFolder(); !resources.empty())
         ImportDescriptions(GetCanonicalPath(resources, false) + "/descriptions.xml");
 
-    // The default tags themselves are the tags subsystem's; their folder is made here.
+    // The seven tag files are the reference: each brings its rows in step, and is written only then.
     std::error_code tagsError;
     fs::create_directories(folder / "Shared" / "Tags", tagsError);
+    std::vector<SqlValue> tagNames;
+    for (const JsonData::Tag& builtIn : kDefaultTags)
+    {
+        TagFile tag(builtIn.name, this);
+        if (tag.UpdateDatabase())
+            tag.SerializeJsonFile(tag.GetPath(), tag.mData);
+        tagNames.emplace_back(builtIn.name);
+    }
+    database.execute("DELETE FROM Tags_V2 WHERE name NOT IN (?, ?, ?, ?, ?, ?, ?)", tagNames);
 
     database.execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
     OnDatabasePopulated();

@@ -44,7 +44,10 @@ bool IsSafePathComponent(std::string_view inName) noexcept
 {
     if (inName.empty() || inName == "." || inName == "..")
         return false;
-    return inName.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+    for (const char c : inName)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            return false;
+    return true;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -80,7 +80,7 @@ TEST(PresetNameRules, ValidityCodesAndMessages)
     EXPECT_EQ(GetNameValidityMessage("bank", 0), "");
 }
 
-TEST(PresetNameRules, PathComponentsRefuseSeparatorsNulAndDots)
+TEST(PresetNameRules, PathComponentsRefuseSeparatorsControlCharactersAndDots)
 {
     const struct
     {
@@ -88,7 +88,8 @@ TEST(PresetNameRules, PathComponentsRefuseSeparatorsNulAndDots)
         bool mSafe;
     } cases[] = {{"Bass 1", true},          {"a/b", false},  {"a\\b", false},        {std::string("a\0b", 3), false},
                  {".", false},              {"..", false},   {"../x", false},        {"", false},
-                 {"...", true},             {"O'Brien", true}, {"\xF0\x9F\x8E\xB9", true}, {"%_;--", true}};
+                 {"...", true},             {"O'Brien", true}, {"\xF0\x9F\x8E\xB9", true}, {"%_;--", true},
+                 {"a\nb", false},          {"\tx", false},  {"x\x7F", false}};
     for (const auto& c : cases)
         EXPECT_EQ(IsSafePathComponent(c.mName), c.mSafe) << '"' << c.mName << '"';
 }

@@ -1,0 +1,209 @@
+#pragma once
+
+// Tag and playlist files: one JSON document each, read into a typed record when the file object is
+// made and written back compact, with sorted keys, through a temporary file renamed over the target.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+class Database;
+class PresetBrowserController;
+class SqlValue;
+class PresetBrowserModel;
+
+// The keys of tag and playlist files, and the texts kept beside them.
+namespace JsonKeys
+{
+inline constexpr const char* kVersion = "version";
+inline constexpr const char* kName = "name";
+inline constexpr const char* kDisplayName = "display_name";
+inline constexpr const char* kPath = "path";
+inline constexpr const char* kIdx = "idx";
+inline constexpr const char* kUuid = "uuid";
+inline constexpr const char* kColor = "color";
+inline constexpr const char* kShowInMenu = "show_in_menu";
+inline constexpr const char* kDateAdded = "date_added";
+inline constexpr const char* kInstrument = "instrument";
+inline constexpr const char* kPresets = "presets";
+inline constexpr const char* kSongs = "songs";
+} // namespace JsonKeys
+
+inline constexpr std::string_view kPlaylistsFolderName = "Playlists";
+inline constexpr std::string_view kPlaylistLabel = "Playlist";
+inline constexpr std::string_view kLikedTagName = "Liked";
+
+namespace JsonData
+{
+
+struct TagPreset
+{
+    std::string name;
+    std::string path; // below the library folder, beginning with "/"
+    uint64_t date_added = 0; // seconds since 1970
+    bool operator==(const TagPreset&) const = default;
+};
+
+struct Tag
+{
+    int version = 0;
+    int idx = 0;
+    std::string name;
+    std::string display_name;
+    std::string color; // RRGGBB, upper case, no "#"
+    bool show_in_menu = false;
+    std::vector<TagPreset> presets;
+    bool operator==(const Tag&) const = default;
+};
+
+struct SongPreset
+{
+    std::string name; // the copy's file name
+    std::string uuid; // also the name of the folder holding the copy
+    std::string path; // below the library folder, beginning with "/"
+    int idx = 0;
+    bool operator==(const SongPreset&) const = default;
+};
+
+struct Song
+{
+    std::string name; // the song's folder name
+    int idx = 0;
+    std::vector<SongPreset> presets;
+    bool operator==(const Song&) const = default;
+};
+
+struct Playlist
+{
+    int version = 2;
+    std::string name;
+    std::string instrument;
+    int idx = 0;
+    std::vector<Song> songs;
+    bool operator==(const Playlist&) const = default;
+};
+
+// Strict conversions: a missing key or a value of another kind throws; numbers must be finite and
+// fit the member; every name of a playlist that becomes a path element must be one safe element.
+// inLibraryFolder, when not empty, also makes each playlist preset path stay inside it.
+void FromJson(const nlohmann::json& inJson, Tag& outTag);
+inline void FromJson(const nlohmann::json& inJson, Tag& outTag, std::string_view /*inLibraryFolder*/)
+{
+    FromJson(inJson, outTag);
+}
+void FromJson(const nlohmann::json& inJson, Playlist& outPlaylist, std::string_view inLibraryFolder = {});
+nlohmann::json ToJson(const Tag& inTag);
+nlohmann::json ToJson(const Playlist& inPlaylist);
+
+} // namespace JsonData
+
+// Documents larger than this or nested deeper are refused before they are built.
+inline constexpr size_t kMaxJsonFileBytes = 1 << 20;
+inline constexpr int kMaxJsonDepth = 64;
+
+// Parses a whole document under the size and depth limits; throws on any fault.
+nlohmann::json ParseJsonText(std::string_view inText);
+
+// What reading the file gave.
+enum class JsonReadState
+{
+    kNoFile,     // nothing at the path
+    kUnreadable, // not read or not parsed: no document
+    kInvalid,    // parsed, but not a valid record
+    kRead,
+};
+
+// The compact text of a document (sorted keys, UTF-8 unescaped) written beside the path and renamed
+// over it, creating the missing folders; false (and logged) on any failure, the old file whole.
+bool WriteJsonFile(const std::string& inPath, const nlohmann::json& inJson);
+
+// Runs "<head> VALUES (?, ...),(?, ...)..." over the values, inColumns to a row, in as few statements
+// as SQLite's limit on bound values allows; false at the first failing statement.
+bool InsertRows(Database& ioDatabase, std::string_view inHead, size_t inColumns, const std::vector<SqlValue>& inValues);
+
+// A key the model gives as decimal text; nothing for an empty or malformed text.
+std::optional<int64_t> ParseDatabaseKey(const std::string& inKey);
+
+// The library folder of the model: the canonical folder of its database file; empty without a model.
+std::string GetLibraryFolder(const PresetBrowserModel* inModel);
+
+// The record of one tag or playlist file. Made, changed, saved and dropped within one operation.
+template <class T>
+class JsonFile
+{
+public:
+    JsonFile(PresetBrowserController* inController, PresetBrowserModel* inModel, const std::string& inPath)
+        : mController(inController), mModel(inModel), mName(StemOf(inPath)), mPath(CanonicalOf(inPath)),
+          mLibraryFolder(GetLibraryFolder(inModel))
+    {
+        ParseJsonFile();
+    }
+    virtual ~JsonFile() = default;
+    JsonFile(const JsonFile&) = default;
+    JsonFile& operator=(const JsonFile&) = default;
+
+    virtual bool Save(bool inUpdateDatabase) = 0;
+    virtual bool UpdateDatabase() = 0;
+
+    // Reads mPath into mData; a failure is logged and leaves mData as it was.
+    void ParseJsonFile()
+    {
+        nlohmann::json json;
+        mReadState = ReadDocument(json);
+        if (mReadState != JsonReadState::kRead)
+            return;
+        try
+        {
+            T data;
+            JsonData::FromJson(json, data, mLibraryFolder);
+            mData = std::move(data);
+        }
+        catch (const std::exception& inError)
+        {
+            mReadState = JsonReadState::kInvalid;
+            LogInvalid(inError.what());
+        }
+    }
+
+    // Writes the record to the path. A file this object found invalid is first moved aside to
+    // "<file>.invalid", so that what the user had is never overwritten unseen.
+    bool SerializeJsonFile(const std::string& inPath, const T& inData)
+    {
+        if (inPath == mPath && !PreserveInvalidFile())
+            return false;
+        return WriteJsonFile(inPath, JsonData::ToJson(inData));
+    }
+
+    const std::string& GetName() const noexcept { return mName; }
+    const std::string& GetPath() const noexcept { return mPath; }
+    JsonReadState GetReadState() const noexcept { return mReadState; }
+
+    T mData;
+
+protected:
+    PresetBrowserController* mController;
+    PresetBrowserModel* mModel;
+    std::string mName;
+    std::string mPath;
+    std::string mLibraryFolder; // canonical, no trailing separator
+    JsonReadState mReadState = JsonReadState::kNoFile;
+
+private:
+    JsonReadState ReadDocument(nlohmann::json& outJson) const;
+    void LogInvalid(std::string_view inWhy) const;
+    bool PreserveInvalidFile();
+    static std::string StemOf(const std::string& inPath);
+    static std::string CanonicalOf(const std::string& inPath);
+};
+
+extern template class JsonFile<JsonData::Tag>;
+extern template class JsonFile<JsonData::Playlist>;
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+class PresetBrowserController;
+
+// The model of the browser's tag list: the tags as Tags_V2 lists them, the tag being browsed and the
+// edit mode. It tags presets by editing the tag files, and draws the round icons of the tag menus.
+// Message thread.
+class TagsController
+{
+public:
+    struct TagInfo
+    {
+        std::string name;
+        std::string display_name;
+        std::string color; // RRGGBB
+        bool show_in_menu = false;
+        bool operator==(const TagInfo&) const = default;
+    };
+
+    // What the tag list shows of the controller.
+    class IView
+    {
+    public:
+        virtual ~IView() = default;
+        // Rebuilds the items, or only refreshes their states and signals.
+        virtual void Refresh(bool inRebuild) = 0;
+        // -1: none.
+        virtual void SetHighlightedIndex(int inIndex) = 0;
+        virtual void RefreshItemStates() = 0;
+    };
+
+    explicit TagsController(PresetBrowserController* inBrowserController);
+    ~TagsController();
+    TagsController(const TagsController&) = delete;
+    TagsController& operator=(const TagsController&) = delete;
+
+    // Refills the tags: every tag in edit mode, else those shown in menus, in index order.
+    void GetMenuTags();
+    // GetMenuTags, a posted rebuild of the view, and the favourites list of hardware browsing.
+    void Reload();
+    // The tag name, "Liked" for the liked presets, or "" for none. The view refreshes later.
+    void SetCurrentTag(const std::string& inTag, bool inGrabFocus);
+    // The view registers itself (null when it goes).
+    void SetView(IView* inView);
+    void HighlightTag(const std::string& inName);
+    std::string GetCurrentTagDisplayName() const;
+
+    // Full preset paths; the tag by its name. The tag file is changed, its rows rebuilt and then saved.
+    void AddPresetsToTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
+    void RemovePresetsFromTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
+    // A tagged preset got a new file path; a path the tag lists already is not listed twice.
+    void RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag);
+
+    // A 100 x 100 icon: a disc, or a ring 10 pixels wide inset by 10. Throws for a malformed colour.
+    static juce::Image CreateTagIcon(const std::string& inColour, bool inFilled);
+
+    void SetEditMode(bool inEditMode) { mEditMode = inEditMode; }
+    bool IsEditMode() const noexcept { return mEditMode; }
+    const std::vector<TagInfo>& GetTags() const noexcept { return mTags; }
+    const std::string& GetCurrentTag() const noexcept { return mCurrentTag; }
+
+private:
+    template <class Edit>
+    void EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
+    // Runs on the message thread later, only while this controller and a view exist.
+    template <class Step>
+    void PostToView(Step&& inStep);
+
+    bool mEditMode = false;
+    PresetBrowserController* mBrowserController;
+    IView* mView = nullptr;
+    std::vector<TagInfo> mTags;
+    std::string mCurrentTag;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+} // namespace Velmora::JuceVelmoraLib

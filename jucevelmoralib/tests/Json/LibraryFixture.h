@@ -1,0 +1,82 @@
+#pragma once
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib::Testing
+{
+
+inline void WriteText(const std::filesystem::path& inPath, const std::string& inText)
+{
+    std::filesystem::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+inline std::string ReadText(const std::filesystem::path& inPath)
+{
+    return ReadFileToString(inPath.string());
+}
+
+// Records what the tag and playlist code asks of the browser controller.
+class RecordingBrowserController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void RebuildFavoritesBrowsing() override { ++mFavoritesRebuilds; }
+    int mFavoritesRebuilds = 0;
+};
+
+// A library folder with its preset database, opened by a browser controller.
+class LibraryFixture : public ::testing::Test
+{
+protected:
+    LibraryFixture()
+        : mController((mFolder / "db.db3").string(), &mPresetManager, {"Tessary V2"})
+    {
+        mController.Initialize(false, false, false);
+        mLibrary = GetCanonicalPath(mFolder.Path().string(), true);
+    }
+
+    PresetBrowserModel& Model() { return *mController.GetModel(); }
+
+    // A user preset of the product written at library/relative, with its database row.
+    std::string AddPreset(const std::string& inRelative, bool inWithRow = true)
+    {
+        const std::string path = mLibrary + "/" + inRelative;
+        PresetData preset;
+        preset.mId = PresetDataId(std::filesystem::path(path).filename().string(), "Mine", 0);
+        preset.mId.mInstrumentKey = 13;
+        EXPECT_TRUE(WritePresetFile(path, preset)) << path;
+        if (inWithRow)
+        {
+            EXPECT_GT(Model().AddOrUpdatePreset(preset.mId, path, 0), 0);
+        }
+        return path;
+    }
+
+    Rows Select(std::string_view inSql, std::initializer_list<SqlValue> inValues = {})
+    {
+        return Query(Model().GetDatabase(), inSql, inValues);
+    }
+
+    Velmora::Testing::LogCapture mLog;
+    Velmora::Testing::TempFolder mFolder{"library"};
+    IPresetManager mPresetManager;
+    RecordingBrowserController mController;
+    std::string mLibrary;
+};
+
+} // namespace Velmora::JuceVelmoraLib::Testing
