@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/SharedConstants.h"
+#include "basictools/stlutils/utils.h"
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -42,10 +43,12 @@ std::string GetNameValidityMessage(std::string_view inKind, int32_t inCode)
 
 bool IsSafePathComponent(std::string_view inName) noexcept
 {
-    if (inName.empty() || inName == "." || inName == "..")
+    // Stricter than a plain path element: no backslash or control character either, since these names
+    // also travel to other systems' file names and to logs.
+    if (!IsSinglePathComponent(inName))
         return false;
     for (const char c : inName)
-        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+        if (c == '\\' || static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
             return false;
     return true;
 }
