@@ -168,7 +168,8 @@ TEST(TessaryVst2, TheEffectShowsTheInstrumentAsAVst3HostSeesIt)
     ASSERT_NE(effect, nullptr);
     EXPECT_EQ(effect->magic, 0x56737450);
     EXPECT_EQ(effect->uniqueID, 0x54737932);
-    EXPECT_EQ(effect->flags, 304);
+    // Editor, replacing, chunks, synth.
+    EXPECT_EQ(effect->flags, 305);
     EXPECT_EQ(effect->numInputs, inputs);
     EXPECT_EQ(effect->numOutputs, outputs);
     EXPECT_GT(outputs, 0);

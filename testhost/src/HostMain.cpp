@@ -3,6 +3,7 @@
 // passes; each failure prints one line "FAIL <check>: <what it saw>".
 
 #include "Checks.h"
+#include "Editor.h"
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
@@ -427,6 +428,66 @@ bool RoundTrip(Session& ioSession)
     return ok;
 }
 
+// Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
+bool ShowEditor(Session& ioSession)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    auto instance = ioSession.Create(" (editor)");
+    if (instance == nullptr)
+        return false;
+    if (!instance->hasEditor())
+    {
+        report.Fail("editor", "the instance says it has no editor");
+        return false;
+    }
+    bool ok = true;
+    const int openings = options.mReopen ? 2 : 1;
+    for (int opening = 1; opening <= openings; ++opening)
+    {
+        const std::string label = openings > 1 ? "editor " + std::to_string(opening) : "editor";
+        juce::Image image;
+        const auto start = Clock::now();
+        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image);
+        report.Time(label, MillisecondsSince(start));
+        if (!seen.mOpened)
+        {
+            report.Fail(label, "no editor view");
+            ok = false;
+            break;
+        }
+        const std::string size = std::to_string(seen.mWidth) + "x" + std::to_string(seen.mHeight);
+        if (options.mExpectWidth > 0 && (seen.mWidth != options.mExpectWidth || seen.mHeight != options.mExpectHeight))
+        {
+            report.Fail(label, "window " + size + ", want " + std::to_string(options.mExpectWidth) + "x" +
+                                   std::to_string(options.mExpectHeight));
+            ok = false;
+        }
+        if (!seen.mPainted)
+        {
+            std::string failures;
+            for (const std::string& failure : seen.mProbeFailures)
+                failures += (failures.empty() ? "" : "; ") + failure;
+            report.Fail(label, "the snapshot does not show the editor: " + (failures.empty() ? "all black" : failures));
+            ok = false;
+        }
+        else
+            report.Pass(label, "window " + size + ", " + std::to_string(options.mProbes.size()) + " colour probe(s) found");
+        if (opening == openings && image.isValid())
+        {
+            if (WritePng(image, options.mPng))
+                report.Pass("png", juce::File::getCurrentWorkingDirectory().getChildFile(options.mPng).getFullPathName().toStdString());
+            else
+            {
+                report.Fail("png", "cannot write " + options.mPng);
+                ok = false;
+            }
+        }
+    }
+    instance->releaseResources();
+    return ok;
+}
+
 std::string DefaultWav(const HostOptions& inOptions)
 {
     return inOptions.mOutWav.empty() ? "velmora_host_phrase.wav" : inOptions.mOutWav;
@@ -469,6 +530,9 @@ int RunCommand(const HostOptions& inOptions)
         return 1;
     }
     KeepProgramDataAway(report);
+    // Snapshots are taken of the software rendering; --opengl leaves the plug-in's renderer on.
+    if (inOptions.mCommand == "editor" && !inOptions.mOpenGL)
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
     // "run" loads and unloads the module twice in one process: the second cycle finds what the
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
@@ -485,6 +549,8 @@ int RunCommand(const HostOptions& inOptions)
                 Play(session, DefaultWav(inOptions));
             if (loaded && (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1)))
                 RoundTrip(session);
+            if (loaded && inOptions.mCommand == "editor")
+                ShowEditor(session);
         }
         if (!loaded)
             break;

@@ -11,7 +11,7 @@ namespace VelmoraHost {
 
 namespace {
 
-const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run"};
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor"};
 const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi"};
 
 template <typename T>
@@ -30,6 +30,7 @@ std::string HostUsage()
            "       velmora_host play BUNDLE [--midi FILE] --out OUT.wav [--rate 48000] [--block 512]\n"
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
+           "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi (checks that need the plug-in's later features)\n";
 }
@@ -53,6 +54,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     for (size_t i = 2; i < args.size(); ++i)
     {
         const std::string& name = args[i];
+        if (name == "--reopen" || name == "--opengl")
+        {
+            (name == "--reopen" ? options.mReopen : options.mOpenGL) = true;
+            continue;
+        }
         if (i + 1 >= args.size())
         {
             outError = "option without a value: " + name;
@@ -76,6 +82,29 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             if (!ParseNumber(value, options.mBlockSize) || options.mBlockSize < 1 || options.mBlockSize > 8192)
             {
                 outError = "--block wants a block size between 1 and 8192: " + value;
+                return false;
+            }
+        }
+        else if (name == "--png")
+            options.mPng = value;
+        else if (name == "--probe")
+        {
+            ColourProbe probe;
+            if (!ParseColourProbe(value, probe))
+            {
+                outError = "--probe wants X,Y,RRGGBB: " + value;
+                return false;
+            }
+            options.mProbes.push_back(probe);
+        }
+        else if (name == "--size")
+        {
+            const size_t x = value.find('x');
+            if (x == std::string::npos || !ParseNumber(value.substr(0, x), options.mExpectWidth) ||
+                !ParseNumber(value.substr(x + 1), options.mExpectHeight) || options.mExpectWidth <= 0 ||
+                options.mExpectHeight <= 0)
+            {
+                outError = "--size wants WIDTHxHEIGHT: " + value;
                 return false;
             }
         }
@@ -106,6 +135,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             outError = "unknown option: " + name;
             return false;
         }
+    }
+    if (options.mCommand == "editor" && options.mPng.empty())
+    {
+        outError = "editor needs --png OUT.png";
+        return false;
     }
     if (options.mCommand == "play" && options.mOutWav.empty())
     {

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "Editor.h"
+
 #include <set>
 #include <string>
+#include <vector>
 
 namespace VelmoraHost {
 
 // What the command line asks for.
 struct HostOptions
 {
-    std::string mCommand;   // "list", "play", "roundtrip" or "run"
+    std::string mCommand;   // "list", "play", "roundtrip", "run" or "editor"
     std::string mBundle;    // Name.vst3 folder
     std::string mMidiFile;  // a standard MIDI file to play instead of the built-in phrase
     std::string mOutWav;    // where "play" writes (and "run" bases its files on)
@@ -18,6 +21,14 @@ struct HostOptions
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound", "state",
     // "midi" (the built-in phrase's control change moves "Cutoff").
     std::set<std::string> mExpect;
+    // "editor": where the snapshot goes, a second opening, the OpenGL renderer left on, the size the
+    // editor must have and the colours it must show.
+    std::string mPng;
+    bool mReopen = false;
+    bool mOpenGL = false;
+    int mExpectWidth = 0;
+    int mExpectHeight = 0;
+    std::vector<ColourProbe> mProbes;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
 };

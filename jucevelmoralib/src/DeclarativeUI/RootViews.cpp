@@ -338,9 +338,21 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
     mBaseView->SetGuiLoaded(true);
 }
 
-void ViewComp::ShowLoadingError(const std::string& /*inError*/)
+void ViewComp::ShowLoadingError(const std::string& inError)
 {
     juce::Component::SafePointer<ViewComp> self(this);
+    // A host's thread holding the message lock (an editor being created) must not wait for the
+    // message thread, which waits for that lock: the alert is shown from there.
+    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        juce::MessageManager::callAsync(
+            [self, inError]
+            {
+                if (self != nullptr)
+                    self->ShowLoadingError(inError);
+            });
+        return;
+    }
     juce::AlertWindow::showOkCancelBox(juce::MessageBoxIconType::InfoIcon, "Error while loading the plugin interface",
                                        "Something went wrong, we strongly recommend you to reinstall the product.",
                                        "Reinstall", "Cancel", nullptr,
@@ -463,6 +475,25 @@ BaseView::~BaseView()
     if (mBuilder != nullptr && mBuilder->GetBaseView() == this)
         mBuilder->SetBaseView(nullptr);
     VLOG("gui", CLog::kNotice, "DTOR BaseView");
+}
+
+void BaseView::SetBuilder(UIBuilder* inBuilder)
+{
+    if (mBuilder != nullptr && mBuilder->GetBaseView() == this)
+        mBuilder->SetBaseView(nullptr);
+    mBuilder = inBuilder;
+    if (mBuilder != nullptr)
+        mBuilder->SetBaseView(this);
+}
+
+void BaseView::SetViewComp(ViewComp* inViewComp)
+{
+    if (mViewComp != nullptr && mViewComp != inViewComp)
+    {
+        mViewComp->ReleaseOpenGLContext();
+        removeChildComponent(mViewComp.getComponent());
+    }
+    mViewComp = inViewComp;
 }
 
 void BaseView::SetGuiLoaded(bool inLoaded)

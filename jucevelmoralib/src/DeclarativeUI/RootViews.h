@@ -186,7 +186,14 @@ public:
     virtual int Rebuild() { return 0; }
 
     UIBuilder* GetBuilder() const noexcept { return mBuilder; }
+    // Binds the builder and the view to each other (a rebuild's new builder); null unbinds.
+    void SetBuilder(UIBuilder* inBuilder);
     ViewComp* GetViewComp() const noexcept { return mViewComp.getComponent(); }
+    // The slot view shown; the one before leaves this view (a rebuild drops it before the new one).
+    void SetViewComp(ViewComp* inViewComp);
+    // The host window's key state, for focus decisions.
+    void SetWindowKey(bool inKey) noexcept { mWindowKey = inKey; }
+    bool IsWindowKey() const noexcept { return mWindowKey; }
     bool IsGuiLoaded() const noexcept { return mGuiLoaded; }
     void SetGuiLoaded(bool inLoaded);
 
@@ -214,6 +221,7 @@ private:
     juce::Component::SafePointer<ViewComp> mViewComp;
     UIBuilder* mBuilder;
     bool mGuiLoaded;
+    bool mWindowKey = true;
     RebuildHelper mRebuildHelper;
 };
 

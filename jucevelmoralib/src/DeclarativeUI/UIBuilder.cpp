@@ -303,7 +303,12 @@ std::pair<bool, int32_t> UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* i
         {
             const auto& instruments = mPresetManager.GetPresetBrowserController()->GetInstrumentNames();
             mShared.GetDoubleConstants()["INSTRUMENTS_NB"] = static_cast<double>(instruments.size() + 1);
-            mShared.GetDoubleConstants()["VARIATIONS_NB"] = JuceVelmoraLib::CountInstrumentVariations(instruments);
+            // The browser knows its instruments by name; the variation table by key.
+            std::vector<std::string> keys;
+            for (const std::string& name : instruments)
+                if (const uint32_t key = JuceVelmoraLib::GetInstrumentKeyFromName(name); key != 0)
+                    keys.push_back(std::to_string(key));
+            mShared.GetDoubleConstants()["VARIATIONS_NB"] = JuceVelmoraLib::CountInstrumentVariations(keys);
         }
         mShared.GetDoubleConstants()["__HOSTED__"] = mShared.mHosted ? 1.0 : 0.0;
         mShared.GetDoubleConstants()["SOUND_DESIGN_MODE"] = mPresetManager.IsSoundDesignMode() ? 1.0 : 0.0;

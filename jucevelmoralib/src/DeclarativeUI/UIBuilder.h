@@ -35,11 +35,34 @@ class IPresetManager;
 
 namespace Velmora::Performance {
 
-// A timed block of a build, logged in "timing" when it ends.
+// A timed block, logged in "timing" when it ends and, with a reporter, handed to it as
+// (name, "ms", elapsed milliseconds) first.
 class ScopedTimer : public CTiming
 {
 public:
-    ScopedTimer(std::string inName, int inLevel) : CTiming(std::move(inName), "timing", inLevel, true) {}
+    using Reporter = std::function<void(std::string_view inName, std::string_view inUnit, float inValue)>;
+
+    ScopedTimer(std::string inName, int inLevel, Reporter inReporter = {})
+        : CTiming(std::move(inName), "timing", inLevel, true), mReporter(std::move(inReporter))
+    {
+    }
+    ~ScopedTimer() override
+    {
+        if (mEnd == 0)
+            mEnd = Now();
+        if (mReporter)
+            try
+            {
+                mReporter(mName, "ms", static_cast<float>(mEnd - mStart) / 1.0e6f);
+            }
+            catch (...)
+            {
+                // A measure lost is no reason to end the process.
+            }
+    }
+
+private:
+    Reporter mReporter;
 };
 
 } // namespace Velmora::Performance
@@ -176,6 +199,8 @@ public:
     SShared& GetShared() noexcept { return mShared; }
     const SShared& GetShared() const noexcept { return mShared; }
     const std::string& GetLastError() const noexcept { return mLastError; }
+    // The text the error panel shows when the build failed (the controller's version notice).
+    void SetLastError(std::string inError) { mLastError = std::move(inError); }
     const std::string& GetCurrentFile() const noexcept { return mCurrentFile; }
     const std::string& GetGuiFile() const noexcept { return mGuiFile; }
     int32_t GetSlotIndex() const noexcept { return mShared.GetSlotIndex(); }

@@ -112,6 +112,16 @@ static_assert(sizeof(VstMidiEvent) == 32);
 static_assert(offsetof(VstMidiEvent, midiData) == 24);
 static_assert(offsetof(VstEvents, events) == 16);
 
+// The editor's rectangle as a VST2 host reads it.
+struct ERect
+{
+    int16_t top;
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+};
+static_assert(sizeof(ERect) == 8);
+
 // Text sizes of the interface, the terminating NUL included.
 inline constexpr size_t kParamTextSize = 8;
 inline constexpr size_t kProgramNameSize = 24;
@@ -131,6 +141,10 @@ enum Opcode : int32_t
     kSetSampleRate = 10,
     kSetBlockSize = 11,
     kMainsChanged = 12,
+    kEditGetRect = 13,
+    kEditOpen = 14,
+    kEditClose = 15,
+    kEditIdle = 19,
     kGetChunk = 23,
     kSetChunk = 24,
     kProcessEvents = 25,
@@ -157,6 +171,7 @@ enum HostOpcode : int32_t
     kHostVendorSpecific = 35,
     kHostCanDo = 37,
     kHostUpdateDisplay = 42,
+    kHostSizeWindow = 15,
     kHostBeginEdit = 43,
     kHostEndEdit = 44,
 };

@@ -5,6 +5,8 @@
 
 #include <base/source/fobject.h>
 #include <pluginterfaces/base/ustring.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <public.sdk/source/common/memorystream.h>
 
@@ -109,13 +111,14 @@ Vst2Wrapper::Vst2Wrapper(Vst2::HostCallback inHost, std::function<void()> inOnCl
     mEffect.processReplacing = &ProcessReplacing;
     mEffect.ioRatio = 1.f;
     mEffect.object = this;
-    mEffect.flags = Vst2::kFlagCanReplacing | Vst2::kFlagProgramChunks;
+    mEffect.flags = Vst2::kFlagCanReplacing | Vst2::kFlagProgramChunks | Vst2::kFlagHasEditor;
 }
 
 Vst2Wrapper::~Vst2Wrapper()
 {
     if (mComponent)
     {
+        CloseEditor();
         if (mProcessing)
             SetMains(false);
         if (mNotifier)
@@ -299,6 +302,43 @@ intptr_t Vst2Wrapper::CallHost(int32_t inOpcode, int32_t inIndex, intptr_t inVal
     return mHost ? mHost(const_cast<Vst2::AEffect*>(&mEffect), inOpcode, inIndex, inValue, inPointer, inOption) : 0;
 }
 
+intptr_t Vst2Wrapper::EditorRect(void* outRect)
+{
+    if (outRect == nullptr || !mController)
+        return 0;
+    if (!mView)
+        mView = owned(mController->createView(Vst::ViewType::kEditor));
+    ViewRect size;
+    if (!mView || mView->getSize(&size) != kResultOk)
+        return 0;
+    mEditorRect = {0, 0, static_cast<int16_t>(size.getHeight()), static_cast<int16_t>(size.getWidth())};
+    *static_cast<Vst2::ERect**>(outRect) = &mEditorRect;
+    return 1;
+}
+
+intptr_t Vst2Wrapper::OpenEditor(void* inWindow)
+{
+    if (inWindow == nullptr || !mController)
+        return 0;
+    if (!mView)
+        mView = owned(mController->createView(Vst::ViewType::kEditor));
+    // A VST2 host offers no run loop: the plug-in's own message thread keeps serving the editor.
+    if (!mView || mView->attached(inWindow, kPlatformTypeX11EmbedWindowID) != kResultOk)
+    {
+        mView = nullptr;
+        return 0;
+    }
+    return 1;
+}
+
+void Vst2Wrapper::CloseEditor()
+{
+    if (!mView)
+        return;
+    mView->removed();
+    mView = nullptr;
+}
+
 int32_t Vst2Wrapper::IndexOfParam(Vst::ParamID inId) const noexcept
 {
     const auto found = std::find(mParamIds.begin(), mParamIds.end(), inId);
@@ -434,6 +474,16 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
     case Vst2::kStartProcess:
     case Vst2::kStopProcess:
         return 0;
+    case Vst2::kEditGetRect:
+        return EditorRect(inPointer);
+    case Vst2::kEditOpen:
+        return OpenEditor(inPointer);
+    case Vst2::kEditClose:
+        CloseEditor();
+        return 1;
+    case Vst2::kEditIdle:
+        // JUCE's messages are served by the plug-in's thread; nothing waits for the host's idle.
+        return 1;
     default:
         return 0;
     }

@@ -8,6 +8,7 @@
 #include "VST2/Vst2Events.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/gui/iplugview.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
@@ -72,6 +73,10 @@ private:
     void SetProgram(int32_t inProgram);
     bool ProgramName(int32_t inProgram, char* outText);
     void ApplyPendingToController();
+    // The editor: its rectangle (a view is made when none is open), the host's X11 window, closing.
+    intptr_t EditorRect(void* outRect);
+    intptr_t OpenEditor(void* inWindow);
+    void CloseEditor();
     int32_t IndexOfParam(Steinberg::Vst::ParamID inId) const noexcept;
     intptr_t CallHost(int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0, void* inPointer = nullptr,
                       float inOption = 0.f) const;
@@ -85,6 +90,9 @@ private:
     Steinberg::IPtr<Steinberg::Vst::IEditController> mController;
     Steinberg::IPtr<Steinberg::Vst::IUnitInfo> mUnitInfo;
     Steinberg::IPtr<Steinberg::Vst::IMidiMapping> mMidiMapping;
+    // The controller's editor view while the host's editor window is open, and its last size.
+    Steinberg::IPtr<Steinberg::IPlugView> mView;
+    Vst2::ERect mEditorRect{};
     NKSHostNotifier* mNotifier = nullptr;
     bool mOwnsComponent = true;
     Identity mIdentity;

@@ -1,5 +1,6 @@
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedViewComp.h"
 #include "MidiOut/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
@@ -131,11 +132,6 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool /*inOnlyCheck*/)
 {
     // The about box belongs to the editor; without one there is nothing to show.
     return kResultOk;
-}
-
-void BaseController::editorDestroyed(Vst::EditorView* /*inView*/)
-{
-    mPlugView = nullptr;
 }
 
 tresult PLUGIN_API BaseController::onVendorSpecific(uint32 request, uint64 size, void* data)

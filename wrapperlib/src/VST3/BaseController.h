@@ -70,6 +70,8 @@ class PerformanceManagerImpl;
 namespace Velmora::WrapperLib {
 
 class BaseControllerMessageListener;
+class JucedBaseView;
+class JucedViewComp;
 class ContentLoader;
 class IMessagePopup;
 class OutputHWManager;
@@ -184,7 +186,29 @@ public:
     //--- IEditController2
     // kResultOk in every case; with inOnlyCheck nothing else happens.
     Steinberg::tresult PLUGIN_API openAboutBox(Steinberg::TBool inOnlyCheck) override;
-    //--- EditController
+    //--- EditController and the editor (message thread)
+    // The editor view; the type name is not looked at. Null when no view could be made.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString inName) override;
+    // Loads the GUI description on the first call, then wraps the root view component in a new
+    // editor view and runs the tasks that waited for an editor. Null (logged) on failure.
+    JucedBaseView* createView();
+    // Builds slot 0's GUI from the GUI description (again): root view component, UI builder, the
+    // version check. Whether the GUI was built; the error panel shows the builder's error when not.
+    bool LoadGUIDescription(bool inValidation);
+    // Rebuilds the open editor's GUI; false without an open editor.
+    bool RebuildGUI();
+    // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
+    void SetGuiVisible(bool inVisible);
+    bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0; }
+    // Makes slot 0's root view component (the one before goes) with the editor's signals and slots.
+    void CreateViewComp();
+    JucedViewComp* GetViewComp() const noexcept { return mViewComp.get(); }
+    Steinberg::Vst::EditorView* GetPlugView() const noexcept { return mPlugView; }
+    // The message logged (and shown by the error panel) when the instrument and its resources
+    // differ in version.
+    static std::string VersionMismatchMessage(std::string_view inInstrument, std::string_view inResources);
+    void editorAttached(Steinberg::Vst::EditorView* inView) override;
+    void editorRemoved(Steinberg::Vst::EditorView* inView) override;
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
 
     //--- IMidiMapping
@@ -833,6 +857,9 @@ protected:
     bool mConversionInProgress = false;
     std::string mResourcesVersion;
     std::unique_ptr<DeclarativeUI::Signals> mSignals;
+    // Slot 0's root view component, kept across editor openings; declared before the builders,
+    // which refer to its tree, so that it goes after them.
+    std::unique_ptr<JucedViewComp> mViewComp;
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
     uint8_t mInitialStateResult = 1;

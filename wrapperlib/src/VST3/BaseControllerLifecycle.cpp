@@ -2,6 +2,9 @@
 
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedViewComp.h"
+
 #include "MidiOut/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
@@ -52,7 +55,7 @@ namespace fs = std::filesystem;
 constexpr uint32_t kMainInstrumentKey = JuceVelmoraLib::kProductInstrumentKey;
 constexpr std::string_view kProductTitle = "Tessary";
 constexpr std::string_view kAppName = "Tessary V2";
-constexpr std::string_view kProductVersion = "2.13.4.6366";
+constexpr std::string_view kProductVersion = kInstrumentVersion;
 constexpr std::string_view kDatabaseFileName = "db.db3";
 constexpr std::string_view kHardwareControllerToQuit = "PemBrin 3";
 constexpr uint32_t kHostDigitalPerformer = 14;
@@ -500,7 +503,10 @@ void BaseController::TerminateSteps()
     if (mOwnedPresetManager && mPresetManager == mOwnedPresetManager.get())
         mOwnedPresetManager->AddSessionDataEvent();
 
-    // The view belongs to the host, which releases it; the controller only forgets it.
+    // The view belongs to the host, which releases it; the controller only forgets it, after
+    // taking the builder it is about to delete away from it.
+    if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+        view->SetBuilder(nullptr);
     mPlugView = nullptr;
 
     mParamListenerRegistry->Close();
@@ -508,6 +514,7 @@ void BaseController::TerminateSteps()
     mUIBuilders[1].reset();
     mUIBuilders[2].reset();
     mUIBuilders[0].reset();
+    mViewComp.reset();
 
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
         SaveParamsToPreferences(slot);

@@ -24,6 +24,8 @@ struct ThreadState
     std::thread mThread;
     std::atomic<bool> mStop{false};
     std::atomic<bool> mRunning{false};
+    // A host's thread is the message thread while the plug-in's thread is stopped.
+    std::atomic<bool> mHostDriven{false};
     std::mutex mMutex;
     std::condition_variable mReadyCondition;
     bool mReady = false;
@@ -53,6 +55,27 @@ void RunMessageLoop(ThreadState& ioState)
         juce::dispatchNextMessageOnSystemQueue(false);
 }
 
+void StartThread(ThreadState& ioState)
+{
+    ioState.mStop.store(false, std::memory_order_release);
+    {
+        std::lock_guard lock(ioState.mMutex);
+        ioState.mReady = false;
+    }
+    ioState.mThread = std::thread([&ioState] { RunMessageLoop(ioState); });
+    std::unique_lock lock(ioState.mMutex);
+    ioState.mReadyCondition.wait(lock, [&ioState] { return ioState.mReady; });
+    ioState.mRunning.store(true, std::memory_order_release);
+}
+
+void JoinThread(ThreadState& ioState)
+{
+    ioState.mStop.store(true, std::memory_order_release);
+    juce::MessageManager::callAsync([] {});
+    ioState.mThread.join();
+    ioState.mRunning.store(false, std::memory_order_release);
+}
+
 } // namespace
 
 bool PluginMessageThread::StartIfNeeded()
@@ -62,21 +85,22 @@ bool PluginMessageThread::StartIfNeeded()
     // The message manager is created on the calling thread, then handed to the plug-in's thread.
     ThreadState& state = GetThreadState();
     state.mJuce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    state.mStop.store(false, std::memory_order_release);
-    {
-        std::lock_guard lock(state.mMutex);
-        state.mReady = false;
-    }
-    state.mThread = std::thread([&state] { RunMessageLoop(state); });
-    std::unique_lock lock(state.mMutex);
-    state.mReadyCondition.wait(lock, [&state] { return state.mReady; });
-    state.mRunning.store(true, std::memory_order_release);
+    state.mHostDriven.store(false, std::memory_order_release);
+    StartThread(state);
     return true;
 }
 
 void PluginMessageThread::StopIfStarted()
 {
     ThreadState& state = GetThreadState();
+    if (state.mHostDriven.load(std::memory_order_acquire))
+    {
+        // The host's thread drives JUCE: there is no thread of ours to join.
+        state.mHostDriven.store(false, std::memory_order_release);
+        juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
+        state.mJuce.reset();
+        return;
+    }
     if (!state.mRunning.load(std::memory_order_acquire))
         return;
     // The caller holds the message-manager lock, so the thread waits for the caller: joining it
@@ -86,13 +110,43 @@ void PluginMessageThread::StopIfStarted()
         VLOG("internal", CLog::kError, "Plug-in message thread left running: its lock is held by the caller");
         return;
     }
-    state.mStop.store(true, std::memory_order_release);
-    juce::MessageManager::callAsync([] {});
-    state.mThread.join();
-    state.mRunning.store(false, std::memory_order_release);
+    JoinThread(state);
     // The shut-down runs as the message thread: objects deleted there may check it.
     juce::MessageManager::getInstance()->setCurrentThreadAsMessageThread();
     state.mJuce.reset();
+}
+
+void PluginMessageThread::HandOverToCurrentThread()
+{
+    ThreadState& state = GetThreadState();
+    juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (state.mJuce == nullptr || manager == nullptr || manager->isThisTheMessageThread())
+        return;
+    if (state.mRunning.load(std::memory_order_acquire))
+    {
+        if (manager->currentThreadHasLockedMessageManager())
+        {
+            VLOG("internal", CLog::kError, "Host run loop not taken over: the caller holds the message lock");
+            return;
+        }
+        JoinThread(state);
+    }
+    manager->setCurrentThreadAsMessageThread();
+    state.mHostDriven.store(true, std::memory_order_release);
+}
+
+void PluginMessageThread::TakeBack()
+{
+    ThreadState& state = GetThreadState();
+    if (!state.mHostDriven.load(std::memory_order_acquire) || state.mRunning.load(std::memory_order_acquire))
+        return;
+    state.mHostDriven.store(false, std::memory_order_release);
+    StartThread(state);
+}
+
+bool PluginMessageThread::IsHostDriven()
+{
+    return GetThreadState().mHostDriven.load(std::memory_order_acquire);
 }
 
 bool PluginMessageThread::IsRunning()

@@ -36,6 +36,14 @@ public:
     static void StopIfStarted();
     // Whether the plug-in's own thread is running.
     static bool IsRunning();
+    // A host's run loop drives JUCE from now on: the plug-in's thread stops and the calling thread
+    // becomes the message thread. Nothing when the plug-in does not own JUCE or the caller already
+    // is the message thread. Must not be called while the caller holds the message-manager lock.
+    static void HandOverToCurrentThread();
+    // The host's run loop is gone: the plug-in's thread takes the messages again.
+    static void TakeBack();
+    // Whether a host's thread is JUCE's message thread in the plug-in's stead.
+    static bool IsHostDriven();
 };
 
 // True on JUCE's message thread and on a thread that holds the message-manager lock: the one

@@ -55,6 +55,7 @@ inline constexpr uint32_t kCpu = 6;
 inline constexpr uint32_t kMidiController = 7;
 inline constexpr uint32_t kMidiControllerName = 8;
 inline constexpr uint32_t kHardwareMappingChanged = 19;
+inline constexpr uint32_t kGuiVisible = 14;
 inline constexpr uint32_t kPluginHostType = 15;
 inline constexpr uint32_t kEnableAccessibility = 20;
 inline constexpr uint32_t kCount = 25;

@@ -1,0 +1,77 @@
+#include "Snapshot.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <memory>
+
+namespace VelmoraHost {
+
+namespace {
+
+int IgnoreXError(Display* /*inDisplay*/, XErrorEvent* /*inEvent*/)
+{
+    return 0;
+}
+
+} // namespace
+
+void KeepXErrorsNonFatal()
+{
+    XSetErrorHandler(&IgnoreXError);
+}
+
+bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,
+                    std::string& outError)
+{
+    if (inWidth <= 0 || inHeight <= 0)
+    {
+        outError = "empty window";
+        return false;
+    }
+    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), &XCloseDisplay);
+    if (display == nullptr)
+    {
+        outError = "no X display";
+        return false;
+    }
+    const Window root = DefaultRootWindow(display.get());
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display.get(), static_cast<Window>(inWindow), root, 0, 0, &x, &y, &child))
+    {
+        outError = "the window is not on the root window's screen";
+        return false;
+    }
+    // The root window's contents hold every mapped child window as drawn.
+    XImage* image = XGetImage(display.get(), root, x, y, static_cast<unsigned>(inWidth), static_cast<unsigned>(inHeight),
+                              AllPlanes, ZPixmap);
+    if (image == nullptr)
+    {
+        outError = "XGetImage failed";
+        return false;
+    }
+    outPixels.resize(static_cast<size_t>(inWidth) * static_cast<size_t>(inHeight));
+    for (int row = 0; row < inHeight; ++row)
+        for (int column = 0; column < inWidth; ++column)
+        {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            const auto scale = [pixel](unsigned long inMask) -> uint32_t
+            {
+                if (inMask == 0)
+                    return 0;
+                int shift = 0;
+                while (((inMask >> shift) & 1u) == 0)
+                    ++shift;
+                const unsigned long maximum = inMask >> shift;
+                return static_cast<uint32_t>(((pixel & inMask) >> shift) * 255u / maximum);
+            };
+            outPixels[static_cast<size_t>(row) * static_cast<size_t>(inWidth) + static_cast<size_t>(column)] =
+                (scale(image->red_mask) << 16) | (scale(image->green_mask) << 8) | scale(image->blue_mask);
+        }
+    XDestroyImage(image);
+    return true;
+}
+
+} // namespace VelmoraHost

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace VelmoraHost {
+
+// The pixels (0xRRGGBB, rows top down) that the X server shows over a window's area, children
+// included: the plug-in paints into its own child window, which the host's toolkit never sees.
+// Kept apart from the toolkit's headers (X11's macros clash with them).
+bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,
+                    std::string& outError);
+
+// Makes X protocol errors non-fatal for the process. Two toolkits share the connection library's one
+// error handler here (the host's and the plug-in's copy of JUCE), and the plug-in's puts back the
+// library's default, which ends the process, when it shuts down; without a window manager some
+// window properties the toolkit asks for do not exist. Called before each window is made.
+void KeepXErrorsNonFatal();
+
+} // namespace VelmoraHost

@@ -1,0 +1,376 @@
+// The editor as a host opens it: the controller's createView over the slot view kept across openings,
+// the editor view's platform answers, sizes and keys, the slot view's signals and size rules, and the
+// controller's editor notifications.
+
+#include "../VST3/ControllerTestSupport.h"
+#include "../VST3/InstrumentFixture.h"
+
+#include "GUI/JucedBaseView.h"
+#include "GUI/JucedViewComp.h"
+#include "VST3/ControllerConstants.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+
+namespace {
+
+constexpr uint32_t kEditorInstrument = 9471;
+
+class EditorController : public TestController
+{
+public:
+    using BaseController::mGUIXML;
+    using BaseController::mResourcesVersion;
+};
+
+// One step in the controller's history, named as given.
+void AddUndoStep(BaseController& ioController, const std::string& inName)
+{
+    ioController.GetUndoSystem().AddChange([] { return true; }, [] { return true; }, inName);
+}
+
+size_t CountLines(const LogCapture& inLog, std::string_view inText)
+{
+    const auto lines = inLog.Lines();
+    return static_cast<size_t>(
+        std::count_if(lines.begin(), lines.end(), [&](const std::string& inLine) { return inLine.find(inText) != std::string::npos; }));
+}
+
+// A controller of a small instrument with a preset manager and a GUI description of 800 x 600.
+class EditorFixture : public testing::Test
+{
+protected:
+    EditorFixture()
+    {
+        DefineInstrument(kEditorInstrument, {TestParam::Host("Cutoff").Default(0.5f),
+                                             TestParam::Internal("GUI Size").Default(0.0f).Items(3),
+                                             TestParam::Internal("GUI Visible").Default(0.0f).Items(2),
+                                             TestParam::Internal("PluginHostType").Default(0.0f)});
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kEditorInstrument);
+        JuceVelmoraLib::PresetManager::Options options;
+        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+        options.mIsMessageThread = [] { return IsOnMessageThread(); };
+        options.mMarkerFolder = mFolder.Path().string();
+        mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(mController.get(), std::move(options));
+        mController->SetPresetManager(mPresets.get());
+        mController->mResourcesVersion = std::string(kInstrumentVersion);
+        mController->mGUIXML = WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\" "
+                                        "bg-color=\"#203040\"/></rootnode>");
+        mController->GetSlot(0).mPreferences.SetPreferencesFolder(mFolder.Path().string());
+    }
+
+    ~EditorFixture() override
+    {
+        mView = nullptr;
+        mController->SetPresetManager(nullptr);
+    }
+
+    std::string WriteGui(const std::string& inText)
+    {
+        const auto path = mFolder.Path() / "Editor_gui.xml";
+        std::ofstream(path) << inText;
+        return path.string();
+    }
+
+    JucedBaseView* Open()
+    {
+        JucedBaseView* view = mController->createView();
+        mView = Steinberg::owned(static_cast<Steinberg::Vst::EditorView*>(view));
+        return view;
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<EditorController> mController = MakeController<EditorController>();
+    TempFolder mFolder;
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets;
+    Steinberg::IPtr<Steinberg::Vst::EditorView> mView;
+};
+
+TEST_F(EditorFixture, OpensOverTheSlotViewAndLoadsTheDescriptionOnce)
+{
+    LogCapture log;
+    // The builder's "[XML] Parse file OK." is an info line.
+    CLog::GetInstance().SetCategoryLevel("timing", CLog::kInfo);
+    JucedBaseView* first = Open();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(mController->GetPlugView(), first);
+    JucedViewComp* slot = mController->GetViewComp();
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->getName(), "JUCED_VIEW_COMP");
+    EXPECT_EQ(first->GetJucedViewComp(), slot);
+    EXPECT_TRUE(first->IsGuiLoaded());
+
+    Steinberg::ViewRect size;
+    ASSERT_EQ(first->getSize(&size), Steinberg::kResultOk);
+    EXPECT_EQ(size.getWidth(), 800);
+    EXPECT_EQ(size.getHeight(), 600);
+    EXPECT_EQ(first->getWidth(), 800);
+    EXPECT_EQ(first->getHeight(), 600);
+
+    // Closed (the host releases its view) and opened again: the same tree, no second parse.
+    mView = nullptr;
+    EXPECT_EQ(mController->GetPlugView(), nullptr);
+    EXPECT_EQ(slot->GetBaseView(), nullptr);
+    EXPECT_EQ(slot->GetSizeUpdater(), nullptr);
+    JucedBaseView* second = Open();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(mController->GetViewComp(), slot);
+    EXPECT_EQ(second->GetJucedViewComp(), slot);
+    EXPECT_EQ(CountLines(log, "[XML] Parse file OK."), 1u);
+
+    // A rebuild parses again and puts the new tree into the open view.
+    EXPECT_TRUE(mController->RebuildGUI());
+    EXPECT_EQ(CountLines(log, "[XML] Parse file OK."), 2u);
+    EXPECT_NE(mController->GetViewComp(), nullptr);
+    EXPECT_EQ(second->GetJucedViewComp(), mController->GetViewComp());
+    EXPECT_EQ(mController->GetViewComp()->GetBaseView(), second);
+}
+
+TEST_F(EditorFixture, PlatformTypesSizesAndAttachRefusals)
+{
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    struct Case
+    {
+        const char* mType;
+        Steinberg::tresult mResult;
+    };
+    for (const Case& entry : {Case{"X11EmbedWindowID", Steinberg::kResultTrue}, Case{"NSView", Steinberg::kResultFalse},
+                              Case{"HIView", Steinberg::kResultFalse}, Case{"HWND", Steinberg::kResultFalse},
+                              Case{nullptr, Steinberg::kResultFalse}})
+    {
+        SCOPED_TRACE(entry.mType != nullptr ? entry.mType : "null");
+        EXPECT_EQ(view->isPlatformTypeSupported(entry.mType), entry.mResult);
+    }
+
+    LogCapture log;
+    EXPECT_EQ(view->attached(nullptr, "X11EmbedWindowID"), Steinberg::kResultFalse);
+    EXPECT_TRUE(log.Contains("JucedBaseView::attached called with a null parent."));
+    int parent = 0;
+    EXPECT_EQ(view->attached(&parent, "NSView"), Steinberg::kResultFalse);
+    EXPECT_TRUE(log.Contains("JucedBaseView::attached called with unsupported type NSView"));
+    EXPECT_FALSE(view->isOnDesktop());
+
+    EXPECT_EQ(view->canResize(), Steinberg::kResultFalse);
+    Steinberg::ViewRect constraint(10, 20, 0, 0);
+    ASSERT_EQ(view->checkSizeConstraint(&constraint), Steinberg::kResultOk);
+    EXPECT_EQ(constraint.left, 10);
+    EXPECT_EQ(constraint.top, 20);
+    EXPECT_EQ(constraint.right, 810);
+    EXPECT_EQ(constraint.bottom, 620);
+    EXPECT_EQ(view->checkSizeConstraint(nullptr), Steinberg::kResultFalse);
+    EXPECT_EQ(view->getSize(nullptr), Steinberg::kResultFalse);
+}
+
+// Records what the slot view's signals carry, connected by name as the GUI description does.
+class SignalRecorder : public DeclarativeUI::Slots
+{
+public:
+    explicit SignalRecorder(DeclarativeUI::Signals& ioSource) : mSource(ioSource) {}
+    void Listen(const std::string& inSignal)
+    {
+        RegisterSlot<void()>(inSignal, DeclarativeUI::e_void_void, [this, inSignal] { mHeard.push_back(inSignal); });
+        EXPECT_TRUE(DeclarativeUI::SignalConnector(mSource, *this).CheckConnection(inSignal, inSignal));
+    }
+    void ListenText(const std::string& inSignal)
+    {
+        RegisterSlot<void(const std::string&)>(inSignal, DeclarativeUI::e_void_string,
+                                               [this, inSignal](const std::string& inText)
+                                               { mHeard.push_back(inSignal + ":" + inText); });
+        EXPECT_TRUE(DeclarativeUI::SignalConnector(mSource, *this).CheckConnection(inSignal, inSignal));
+    }
+    DeclarativeUI::Signals& mSource;
+    std::vector<std::string> mHeard;
+};
+
+TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)
+{
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    JucedViewComp* slot = mController->GetViewComp();
+    SignalRecorder recorder(*slot);
+    recorder.Listen("KeyPressedEchap");
+
+    const juce::KeyPress escape(juce::KeyPress::escapeKey, 0, 27);
+    EXPECT_TRUE(view->keyPressed(escape));
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 27)));
+    EXPECT_EQ(recorder.mHeard, std::vector<std::string>{"KeyPressedEchap"});
+
+    // Shift+R rebuilds only in the developers' "debug" mode.
+    const juce::KeyPress shiftR('R', juce::ModifierKeys::shiftModifier, 'R');
+    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
+                                         "Velmora" / "debugmode.txt";
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view->keyPressed(shiftR));
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    EXPECT_TRUE(view->keyPressed(shiftR));
+    std::filesystem::remove(marker);
+
+    // Undo by key belongs to the stand-alone application; a plug-in host keeps Ctrl+Z.
+    const juce::KeyPress ctrlZ('z', juce::ModifierKeys::ctrlModifier, 'z');
+    AddUndoStep(*mController, std::string(200, 'x'));
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
+    EXPECT_FALSE(view->keyPressed(ctrlZ));
+    EXPECT_TRUE(mController->GetUndoSystem().CanUndo());
+}
+
+TEST_F(EditorFixture, StandaloneUndoShowsTheStepCutToTheMessageLimit)
+{
+    mController->mHostName = std::string(kStandaloneHostName);
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    AddUndoStep(*mController, std::string(200, 'x'));
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier, 'z')));
+    EXPECT_EQ(view->GetLastMessage(), "\"" + std::string(146, 'x') + "...\" Undone !");
+    EXPECT_FALSE(mController->GetUndoSystem().CanUndo());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('z', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'Z')));
+    EXPECT_EQ(view->GetLastMessage(), "\"" + std::string(146, 'x') + "...\" Redone !");
+}
+
+// A slot view whose display distance the test sets.
+class MeasuredViewComp : public JucedViewComp
+{
+public:
+    int GetDistanceToDisplayEdge() const override { return mDistance; }
+    int mDistance = 300;
+};
+
+TEST(JucedViewComp, SignalsVariationsArrowsAndScreenFittedSizes)
+{
+    ScopedTestMessageThread messageThread;
+    MeasuredViewComp slot;
+    SignalRecorder recorder(slot);
+    recorder.ListenText("CurrentGuiVariation");
+    slot.EmitGuiVariation("Dark");
+    slot.EmitGuiVariation("");
+    EXPECT_EQ(recorder.mHeard,
+              (std::vector<std::string>{"CurrentGuiVariation:images/instrument_splash/Dark.jpg", "CurrentGuiVariation:"}));
+
+    std::vector<std::string> arrows;
+    slot.RegisterSlot<void(int)>("up", DeclarativeUI::e_void_int, [&](int inValue) { arrows.push_back("v" + std::to_string(inValue)); });
+    slot.RegisterSlot<void(int)>("side", DeclarativeUI::e_void_int, [&](int inValue) { arrows.push_back("h" + std::to_string(inValue)); });
+    EXPECT_TRUE(DeclarativeUI::SignalConnector(slot, slot).CheckConnection("UpOrDownArrowKeyPressed", "up"));
+    EXPECT_TRUE(DeclarativeUI::SignalConnector(slot, slot).CheckConnection("LeftOrRightArrowKeyPressed", "side"));
+    for (const int key : {juce::KeyPress::upKey, juce::KeyPress::downKey, juce::KeyPress::leftKey, juce::KeyPress::rightKey})
+        EXPECT_TRUE(slot.keyPressed(juce::KeyPress(key)));
+    EXPECT_EQ(arrows, (std::vector<std::string>{"v1", "v0", "h0", "h1"}));
+}
+
+TEST_F(EditorFixture, ScreenFittedSlotViewKeepsAtLeast500AndPausesPollingAfterALayout)
+{
+    // A slot view of the test's own kind, put where the controller keeps it.
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    DeclarativeUI::UIBuilder* builder = view->GetBuilder();
+    ASSERT_NE(builder, nullptr);
+    builder->GetShared().mVendorCallbackHost = true;
+    MeasuredViewComp slot;
+    slot.SetSizeKeepingPosition(800, 900);
+    view->SetViewComp(&slot);
+    slot.SetBaseView(view);
+    ASSERT_NE(slot.GetSizeUpdater(), nullptr);
+    // Screen-fitted: the first poll waits a second.
+    EXPECT_TRUE(slot.GetSizeUpdater()->isTimerRunning(JucedViewComp::kPauseTimer));
+
+    slot.mDistance = 300;
+    slot.UpdateSize();
+    EXPECT_EQ(slot.getHeight(), 500);
+
+    slot.GetSizeUpdater()->stopTimer(JucedViewComp::kPauseTimer);
+    slot.GetSizeUpdater()->startTimer(JucedViewComp::kPollTimer, JucedViewComp::kPollMs);
+    slot.LayoutChildren();
+    EXPECT_FALSE(slot.GetSizeUpdater()->isTimerRunning(JucedViewComp::kPollTimer));
+    EXPECT_TRUE(slot.GetSizeUpdater()->isTimerRunning(JucedViewComp::kPauseTimer));
+    EXPECT_EQ(slot.GetSizeUpdater()->getTimerInterval(JucedViewComp::kPauseTimer), 1000);
+
+    slot.SetBaseView(nullptr);
+    EXPECT_EQ(slot.GetSizeUpdater(), nullptr);
+    view->SetViewComp(mController->GetViewComp());
+}
+
+TEST_F(EditorFixture, VersionMismatchIsLoggedAndTheGuiStillShows)
+{
+    mController->mResourcesVersion = "2.13.4.6367";
+    LogCapture log;
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(log.Contains("The instrument version (2.13.4.6366) does not match its resources version (2.13.4.6367)."));
+    EXPECT_TRUE(log.Contains("- Make sure the VST paths matches the plugin folder defined in your DAW."));
+    EXPECT_TRUE(view->IsGuiLoaded());
+    // The wrapper library's tests keep the notice off the error panel.
+    EXPECT_EQ(view->GetBuilder()->GetLastError(), "");
+    const std::string message = BaseController::VersionMismatchMessage("1", "2");
+    EXPECT_EQ(message.find("To resolve this issue:\n- "), message.find("\n\n") + 2);
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 5);
+}
+
+TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
+{
+    Preferences& preferences = mController->GetSlot(0).mPreferences;
+    preferences.SetFloatPref("GUI Size", 0.5f);
+    ASSERT_TRUE(preferences.Save());
+    std::vector<std::string> order;
+    bool viewExisted = true;
+    mController->DeferEditorTask([&](BaseController& ioController)
+                                 {
+                                     viewExisted = viewExisted && ioController.GetPlugView() != nullptr;
+                                     order.push_back("first");
+                                 });
+    mController->DeferEditorTask([&](BaseController&) { order.push_back("second"); });
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
+    EXPECT_TRUE(viewExisted);
+    EXPECT_EQ(mController->GetDeferredEditorTaskCount(), 0u);
+    const std::optional<ParamId> size = mController->GetReservedInstrumentParamId(ReservedInternal::kGuiSize, 0);
+    ASSERT_TRUE(size.has_value());
+    EXPECT_FLOAT_EQ(mController->GetParamValue(*size), 0.5f);
+}
+
+TEST_F(EditorFixture, EditorNotificationsFollowTheViewsLife)
+{
+    mController->mInitialized = 1;
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    const std::optional<ParamId> visible = mController->GetReservedInternalParamId(MandatoryInternal::kGuiVisible, 0);
+    ASSERT_TRUE(visible.has_value());
+    mController->editorAttached(view);
+    EXPECT_TRUE(mController->IsGuiVisible());
+    EXPECT_FLOAT_EQ(mController->GetParamValue(*visible), 1.0f);
+    mController->editorRemoved(view);
+    EXPECT_FALSE(mController->IsGuiVisible());
+    EXPECT_FLOAT_EQ(mController->GetParamValue(*visible), 0.0f);
+
+    LogCapture log;
+    mView = nullptr;
+    EXPECT_EQ(mController->GetPlugView(), nullptr);
+    EXPECT_FALSE(log.Contains("mPlugView already destroyed and null"));
+    mController->editorDestroyed(nullptr);
+    EXPECT_TRUE(log.Contains("mPlugView already destroyed and null"));
+    mController->mInitialized = 0;
+}
+
+} // namespace
