@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -22,17 +23,28 @@ namespace {
 namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
 
-double MedianMs(const std::function<void()>& inRun)
+// Medians of the wall and the process's CPU time: on a loaded machine the CPU time is the steadier.
+struct Times
 {
-    std::vector<double> times;
+    double mWall;
+    double mCpu;
+};
+
+Times MedianMs(const std::function<void()>& inRun)
+{
+    std::vector<double> wall;
+    std::vector<double> cpu;
     for (int run = 0; run < 7; ++run)
     {
         const auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpuStart = std::clock();
         inRun();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        cpu.push_back(1000.0 * double(std::clock() - cpuStart) / CLOCKS_PER_SEC);
+        wall.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(wall.begin(), wall.end());
+    std::sort(cpu.begin(), cpu.end());
+    return {wall[wall.size() / 2], cpu[cpu.size() / 2]};
 }
 
 } // namespace
@@ -51,24 +63,26 @@ int main()
             return 1;
         controller.CheckInitializationDone();
 
-        const double items = MedianMs([&] { controller.UpdateSmartFilledControllers(false); });
+        const Times items = MedianMs([&] { controller.UpdateSmartFilledControllers(false); });
         // A click on a bank tile while a type and a characteristic are chosen: select, then deselect.
         controller.mTypesFilter.SetSelectedItems({"Type 3"}, false);
-        controller.mCharacteristicsFilter.SetSelectedItems({"Char 8"}, false);
-        const double click = MedianMs([&] { controller.mBanksFilter.SelectItem("Bank 13", false, true, false); });
+        controller.mCharacteristicsFilter.SetSelectedItems({"Char 38"}, false);
+        const Times click = MedianMs([&] { controller.mBanksFilter.SelectItem("Bank 188", false, true, false); });
         const size_t rows = model.mResultRows.size();
         model.mSearchText = "preset 1";
-        const double searchClick =
-            MedianMs([&] { controller.mBanksFilter.SelectItem("Bank 13", false, true, false); });
+        const Times searchClick =
+            MedianMs([&] { controller.mBanksFilter.SelectItem("Bank 188", false, true, false); });
         controller.mTypesFilter.SetSelectedItems({}, false);
         controller.mCharacteristicsFilter.SetSelectedItems({}, false);
         model.mSearchText.clear();
-        const double plainClick = MedianMs([&] { controller.mArtistsFilter.SelectItem("Artist 7", false, true, false); });
-        std::printf("UpdateSmartFilledControllers: %.1f ms\n"
-                    "click, type + characteristic + bank toggled (last %zu rows): %.1f ms\n"
-                    "the same with the search \"preset 1\": %.1f ms\n"
-                    "click on one artist, no other filter: %.1f ms\n",
-                    items, rows, click, searchClick, plainClick);
+        const Times plainClick = MedianMs([&] { controller.mArtistsFilter.SelectItem("Artist 7", false, true, false); });
+        std::printf("wall / CPU, ms\n"
+                    "UpdateSmartFilledControllers: %.1f / %.1f\n"
+                    "click, type + characteristic + bank toggled (%zu rows when selected): %.1f / %.1f\n"
+                    "the same with the search \"preset 1\": %.1f / %.1f\n"
+                    "click on one artist, no other filter: %.1f / %.1f\n",
+                    items.mWall, items.mCpu, rows, click.mWall, click.mCpu, searchClick.mWall, searchClick.mCpu,
+                    plainClick.mWall, plainClick.mCpu);
         status = controller.mBanksFilter.GetItems().empty() ? 1 : 0;
     }
     fs::remove_all(folder);

@@ -220,41 +220,35 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     const auto wanted = [](const SmartFilledController& inController) {
         return inController.mEnabled && inController.mMatchingEnabled;
     };
-    const auto without = [&](unsigned inOwnParts) {
-        return MakeWhere(conditions.str(), clauses, kEveryPart & ~inOwnParts);
-    };
     if (wanted(mCharacteristicsFilter))
     {
         VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
         match(mCharacteristicsFilter, mLastWhereClause, "c");
     }
-    if (wanted(mVariationsFilter))
+    struct Category
     {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Variations.");
-        match(mVariationsFilter, without(kVariationPart), "v");
-    }
-    if (wanted(mTypesFilter))
+        SmartFilledController* mController;
+        const char* mLogText;
+        unsigned mOwnParts;
+        const char* mAlias;
+    };
+    const Category categories[] = {
+        {&mVariationsFilter, "Update Variations.", kVariationPart, "v"},
+        {&mTypesFilter, "Update Types & Subtypes.", kTypePart, "t"},
+        {&mBanksFilter, "Update Packs.", kBankPart, "p"},
+        {&mDesignersFilter, "Update Designers.", kDesignerPart, "sd"},
+        {&mArtistsFilter, "Update Artists.", kArtistPart | kDesignerPart, "a"},
+    };
+    for (const Category& category : categories)
     {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Types & Subtypes.");
-        const SqlClause where = without(kTypePart);
-        if (mSubtypesFilter.mEnabled)
+        if (!wanted(*category.mController))
+            continue;
+        VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
+        const SqlClause where = MakeWhere(conditions.str(), clauses, kEveryPart & ~category.mOwnParts);
+        // The subtypes share the types' text: the type clause also carries the subtype selection.
+        if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
             match(mSubtypesFilter, where, "st");
-        match(mTypesFilter, where, "t");
-    }
-    if (wanted(mBanksFilter))
-    {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Packs.");
-        match(mBanksFilter, without(kBankPart), "p");
-    }
-    if (wanted(mDesignersFilter))
-    {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Designers.");
-        match(mDesignersFilter, without(kDesignerPart), "sd");
-    }
-    if (wanted(mArtistsFilter))
-    {
-        VLOG(kTimingCategory, CLog::kInfo, "Update Artists.");
-        match(mArtistsFilter, without(kArtistPart | kDesignerPart), "a");
+        match(*category.mController, where, category.mAlias);
     }
     RefreshHardwareBrowsing();
 }

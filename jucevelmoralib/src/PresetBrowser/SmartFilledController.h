@@ -36,8 +36,6 @@ public:
     virtual void SetController(SmartFilledController* inController) = 0;
     virtual std::string GetComponentName() const = 0;
     virtual void RemoveFromParent() = 0;
-    // Shows or hides the parent component; false when there is none.
-    virtual bool SetParentVisible(bool inVisible) = 0;
     // The bank rows colour their caption from their selection and colour attributes.
     virtual void RefreshCaptionColour() {}
 };

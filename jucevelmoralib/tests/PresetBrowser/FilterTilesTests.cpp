@@ -154,7 +154,7 @@ TEST_F(FilterTiles, EveryComponentGoesToItsControllerAndFollowsItsItems)
         << "the same view bound again stays where it is";
     // A rebuilt browser's row of the same name replaces the earlier one, which leaves its parent.
     FakeBrowserView rebuilt;
-    for (const std::string& name : {"List Packs Filter", "List Types Filter", "Grid Characteristics Genres Filter"})
+    for (const char* name : {"List Packs Filter", "List Types Filter", "Grid Characteristics Genres Filter"})
         rebuilt.Add(name);
     mController.setBrowserComponent(&rebuilt);
     EXPECT_EQ(browser.Get("Grid Characteristics Genres Filter")->Count("RemoveFromParent"), 1u);

@@ -55,11 +55,6 @@ public:
     }
     std::string GetComponentName() const override { return mName; }
     void RemoveFromParent() override { mCalls.push_back("RemoveFromParent"); }
-    bool SetParentVisible(bool inVisible) override
-    {
-        mCalls.push_back(std::string("SetParentVisible ") + (inVisible ? "1" : "0"));
-        return true;
-    }
     void RefreshCaptionColour() override { mCalls.push_back("RefreshCaptionColour"); }
 
     size_t Count(const std::string& inPrefix) const
