@@ -314,7 +314,8 @@ void FilterCharacteristicsController::RefreshViews()
 
 void FilterCharacteristicsController::AddGroupView(const GroupView& inGroupView)
 {
-    const auto [group, view] = inGroupView;
+    const std::string& group = inGroupView.first;
+    ISmartFilledView* view = inGroupView.second;
     const auto same = std::find_if(mGroupViews.begin(), mGroupViews.end(), [&](const GroupView& inEntry) {
         return inEntry.first == group && inEntry.second != nullptr && view != nullptr &&
                inEntry.second->GetComponentName() == view->GetComponentName();
