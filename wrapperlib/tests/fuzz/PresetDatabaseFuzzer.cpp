@@ -75,8 +75,9 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
         if (inHostileNames)
             database.execute("CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
         database.execute("INSERT INTO Status VALUES ('DBUpdate', '0', 't')");
+        // Every row must go in: a statement that fails stops the rest of the text.
         if (!inHostileNames && inVersion == kPresetDatabaseVersion)
-            database.execute(
+            Check(0 == database.execute(
                 "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
                 "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
                 "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
@@ -88,7 +89,7 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
                 "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
                 "time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', 1, 'c'), "
                 "('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
-                "INSERT INTO Preset_Characteristics VALUES (1, 1), (2, 2);"
+                "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1), (2, 2);"
                 "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
                 "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
                 "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');"
@@ -96,8 +97,8 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
                 "UPDATE Preset_Id SET instrument_variation_key_id = 1;"
                 "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', 'Bass', 'd'), "
                 "('Banks', 'Core', NULL);"
-                "INSERT INTO Purchasable_Packs (product_id, name, baseline, description, icons_folder) VALUES "
-                "(4, 'Core', '', '', '/i/'), (5, 'Core', '', '', '');");
+                "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
+                "VALUES (4, 13, 'Core', '', '', '/i/'), (5, 13, 'Core', '', '', '');"));
         database.SetUserVersion(inVersion);
         database.execute("PRAGMA journal_mode=DELETE");
     }
