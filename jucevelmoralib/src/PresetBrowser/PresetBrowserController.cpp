@@ -109,6 +109,7 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             return;
         }
     }
+    ConfigureFilterControllers();
     if (inStartDatabaseUpdate)
         RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
 #include <atomic>
@@ -153,8 +154,8 @@ public:
     bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
     int GetTimerInterval() const { return mTimerIntervalMs; }
 
-    virtual void UpdateSmartFilledControllers(bool /*inRefilter*/) {}
-    virtual void RefreshResults() {}
+    // Re-runs the result query.
+    virtual void RefreshResults() { filterPresetList(true, true); }
     virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
     {
         return std::make_unique<PlaylistController>();
@@ -204,7 +205,8 @@ public:
     {
         std::string mBankClause;
         std::string mTypeClause;
-        std::string mCharacteristicsClause;
+        // The only category clause with bound values: the selected characteristics' names.
+        SqlClause mCharacteristicsClause;
         std::string mInstrumentCondition;
         std::string mVariationClause;
         std::string mArtistClause;
@@ -261,6 +263,51 @@ public:
     // selection when it held several rows. Without a view this fires the panel's refresh.
     virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
     virtual void SelectResultRow(int32_t /*inRow*/) {}
+
+    //--- Filter tiles (message thread).
+    // The clauses of FilterClauses that a WHERE text takes, each a bit.
+    enum FilterClausePart : unsigned
+    {
+        kBankPart = 1,
+        kTypePart = 2,
+        kCharacteristicsPart = 4,
+        kInstrumentPart = 8,
+        kVariationPart = 16,
+        kArtistPart = 32,
+        kDesignerPart = 64,
+        kSearchPart = 128,
+        kEveryPart = 255,
+    };
+    // Appends the chosen clauses in the result query's order; bound values go to ioValues.
+    static void AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
+                                    const FilterClauses& inClauses, unsigned inParts);
+    // Gives the eight filter controllers their settings; Initialize calls it.
+    void ConfigureFilterControllers();
+    // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
+    // view, and CException when neither component of the packs or of the types pair exists.
+    virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
+    virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
+    IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
+    // Recomputes every controller's items from the database once the start-up is done; then re-runs
+    // the result query when asked.
+    virtual void UpdateSmartFilledControllers(bool inRefilter);
+    // Recomputes which names of each category still lead to presets under the other categories.
+    virtual void UpdateSmartFilledMatchingNames();
+    virtual void RefreshFilterViews();
+    // The browse tree and the active-filter strip come with their own subsystems.
+    virtual void BuildBrowseTree() {}
+    virtual void RefreshActiveFilters() {}
+    // A connected hardware controller's browsing display follows the lists.
+    virtual void RefreshHardwareBrowsing() {}
+
+    PacksController mBanksFilter;
+    FilterTypesController mTypesFilter;
+    FilterSubtypesController mSubtypesFilter;
+    FilterCharacteristicsController mCharacteristicsFilter;
+    FilterVariationsController mVariationsFilter;
+    SmartFilledController mArtistsFilter;
+    FilterDesignersController mDesignersFilter;
+    PacksController mSoundBanksFilter;
 
     //--- Lists and counts; any thread, each on its own connection.
     static constexpr int kBrowserInstruments = 60; // an instrument key meaning the browser's own scope
@@ -415,6 +462,7 @@ private:
     bool mIsFiltering = false;
     BrowserToolbarPreset* mToolbar = nullptr;
     SqlClause mLastWhereClause;
+    IPresetBrowserView* mPresetBrowserView = nullptr;
 
 private:
     std::string mDatabasePath;

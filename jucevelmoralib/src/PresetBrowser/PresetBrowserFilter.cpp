@@ -115,7 +115,25 @@ void PresetBrowserController::BuildFilterClauses(const std::string& inSearchText
 {
     outClauses.mSearchClause.clear();
     if (inBaseOnly)
+    {
         outClauses.mTypeClause.clear();
+    }
+    else
+    {
+        mCharacteristicsFilter.BuildSelectionCondition(" AND ", outClauses.mCharacteristicsClause,
+                                                       outClauses.mExtraJoins);
+        const std::pair<SmartFilledController*, std::string*> keyed[] = {
+            {&mBanksFilter, &outClauses.mBankClause},         {&mTypesFilter, &outClauses.mTypeClause},
+            {&mVariationsFilter, &outClauses.mVariationClause}, {&mArtistsFilter, &outClauses.mArtistClause},
+            {&mDesignersFilter, &outClauses.mDesignerClause}};
+        for (const auto& [controller, clause] : keyed)
+        {
+            // Their conditions are keys read back as numbers: nothing to bind.
+            SqlClause condition;
+            controller->BuildSelectionCondition(" OR ", condition, outClauses.mExtraJoins);
+            *clause = std::move(condition.mText);
+        }
+    }
 
     auto [prefix, condition] =
         BuildInstrumentScope(mModel ? mModel->mInstrumentKeys : std::vector<std::string>(), true);
@@ -165,6 +183,29 @@ void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectC
     ReloadResultView(inReselectCurrent, severalSelected);
 }
 
+void PresetBrowserController::AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
+                                                  const FilterClauses& inClauses, unsigned inParts)
+{
+    const std::pair<FilterClausePart, const std::string*> parts[] = {
+        {kBankPart, &inClauses.mBankClause},
+        {kTypePart, &inClauses.mTypeClause},
+        {kCharacteristicsPart, &inClauses.mCharacteristicsClause.mText},
+        {kInstrumentPart, &inClauses.mInstrumentCondition},
+        {kVariationPart, &inClauses.mVariationClause},
+        {kArtistPart, &inClauses.mArtistClause},
+        {kDesignerPart, &inClauses.mDesignerClause},
+        {kSearchPart, &inClauses.mSearchClause}};
+    for (const auto& [part, clause] : parts)
+    {
+        if ((inParts & part) == 0)
+            continue;
+        AppendWhereOrAnd(ioWhere, *clause);
+        if (part == kCharacteristicsPart)
+            ioValues.insert(ioValues.end(), inClauses.mCharacteristicsClause.mValues.begin(),
+                            inClauses.mCharacteristicsClause.mValues.end());
+    }
+}
+
 PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
 {
     FilterQuery built;
@@ -179,10 +220,11 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
 
     std::ostringstream where;
     where << conditions.str();
-    for (const std::string* clause :
-         {&clauses.mBankClause, &clauses.mTypeClause, &clauses.mCharacteristicsClause, &clauses.mInstrumentCondition,
-          &clauses.mVariationClause, &clauses.mArtistClause, &clauses.mDesignerClause, &clauses.mSearchClause})
-        AppendWhereOrAnd(where, *clause);
+    std::vector<SqlValue> whereValues = clauses.mConditionValues;
+    AppendFilterClauses(where, whereValues, clauses, kEveryPart);
+    // Each selected characteristic joins one row per preset: only presets carrying all of them pass.
+    if (const size_t selected = mCharacteristicsFilter.GetSelection().size(); mCharacteristicsFilter.mEnabled && selected > 0)
+        where << " GROUP BY pi.key_id HAVING COUNT(pi.key_id) = " << selected << " ";
     if (mHasVariationKey)
         AppendWhereOrAnd(where, " pi.instrument_variation_key_id = " + std::to_string(mVariationKey));
 
@@ -196,21 +238,22 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
                                browsing.mPrimaryDescending, browsing.mSecondarySort, browsing.mSecondaryDescending,
                                !searchText.empty());
     built.mResults.mValues = searchColumn.mValues;
-    built.mResults.mValues.insert(built.mResults.mValues.end(), clauses.mConditionValues.begin(),
-                                  clauses.mConditionValues.end());
-    built.mWhere = {where.str(), clauses.mConditionValues};
+    built.mResults.mValues.insert(built.mResults.mValues.end(), whereValues.begin(), whereValues.end());
+    built.mWhere = {where.str(), whereValues};
 
     // The instruments under every filter but the instrument, artist and designer ones. DISTINCT
     // changes no triple, it only spares the transfer of one row per preset.
     std::ostringstream instrumentWhere;
     instrumentWhere << conditions.str();
-    for (const std::string* clause : {&clauses.mBankClause, &clauses.mTypeClause, &clauses.mCharacteristicsClause,
-                                      &clauses.mVariationClause, &clauses.mSearchClause})
-        AppendWhereOrAnd(instrumentWhere, *clause);
+    std::vector<SqlValue> instrumentValues = clauses.mConditionValues;
+    AppendFilterClauses(instrumentWhere, instrumentValues, clauses,
+                        kBankPart | kTypePart | kCharacteristicsPart | kVariationPart | kSearchPart);
     built.mInstruments.mText = clauses.mWithPrefix + "SELECT DISTINCT" +
                                std::string(kSelectPresetInstruments.substr(6)) + searchColumn.mText +
                                std::string(kFromPresets) + joins + instrumentWhere.str();
-    built.mInstruments.mValues = built.mResults.mValues;
+    built.mInstruments.mValues = searchColumn.mValues;
+    built.mInstruments.mValues.insert(built.mInstruments.mValues.end(), instrumentValues.begin(),
+                                      instrumentValues.end());
     return built;
 }
 
@@ -238,6 +281,7 @@ void PresetBrowserController::RunFilterQuery()
     }
 
     mLastWhereClause = std::move(query.mWhere);
+    UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
     model.GetDatabase().execute(query.mInstruments, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);

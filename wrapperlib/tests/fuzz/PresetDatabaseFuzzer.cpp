@@ -5,8 +5,11 @@
 // model must list exactly the declared instrument, and a readable, writable file never stays without tables.
 // The current template also holds presets, names, tags, playlists and status rows, so that the model's
 // row readers (name tables, status, result and identity rows, information records, subtypes, tags and
-// playlists) and its writers (adding, linking and removing a preset) meet damaged rows.
+// playlists) and its writers (adding, linking and removing a preset) meet damaged rows. A browser
+// controller then lists every filter category from the file, selects the first name of each, and
+// recomputes the result list and the names that still match.
 
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
@@ -14,6 +17,7 @@
 
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -71,8 +75,9 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
         if (inHostileNames)
             database.execute("CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
         database.execute("INSERT INTO Status VALUES ('DBUpdate', '0', 't')");
+        // Every row must go in: a statement that fails stops the rest of the text.
         if (!inHostileNames && inVersion == kPresetDatabaseVersion)
-            database.execute(
+            Check(0 == database.execute(
                 "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
                 "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
                 "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
@@ -84,10 +89,16 @@ std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
                 "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, file_path, "
                 "time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', 1, 'c'), "
                 "('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
-                "INSERT INTO Preset_Characteristics VALUES (1, 1), (2, 2);"
+                "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1), (2, 2);"
                 "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
                 "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
-                "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');");
+                "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');"
+                "INSERT INTO Variations (name, display_name, instrument_id) VALUES ('Tessary V2', 'Tessary', 13);"
+                "UPDATE Preset_Id SET instrument_variation_key_id = 1;"
+                "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', 'Bass', 'd'), "
+                "('Banks', 'Core', NULL);"
+                "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, icons_folder) "
+                "VALUES (4, 13, 'Core', '', '', '/i/'), (5, 13, 'Core', '', '', '');"));
         database.SetUserVersion(inVersion);
         database.execute("PRAGMA journal_mode=DELETE");
     }
@@ -98,6 +109,32 @@ std::array<std::vector<uint8_t>, 3>& Templates()
 {
     static std::array<std::vector<uint8_t>, 3> templates;
     return templates;
+}
+
+// The filter controllers read every category's rows of the file; a selection of each category's first
+// name must give conditions the result query and the matching pass can run.
+void CheckFilterControllers()
+{
+    PresetBrowserController browser(DatabasePath(), nullptr, {"Tessary V2"});
+    browser.Initialize(false, false, false);
+    browser.CheckInitializationDone();
+    Check(browser.mSoundBanksFilter.GetItems() == browser.mBanksFilter.GetItems());
+    for (const auto& [name, count] : browser.mDesignersFilter.GetPresetCounts())
+    {
+        const auto& items = browser.mDesignersFilter.GetItems();
+        Check(count >= FilterDesignersController::kMinimumPresetCount ||
+              std::find(items.begin(), items.end(), name) == items.end());
+    }
+    for (SmartFilledController* filter : std::initializer_list<SmartFilledController*>{
+             &browser.mCharacteristicsFilter, &browser.mTypesFilter, &browser.mSubtypesFilter,
+             &browser.mVariationsFilter, &browser.mArtistsFilter, &browser.mDesignersFilter, &browser.mBanksFilter})
+        if (!filter->GetItems().empty())
+            filter->SelectItem(filter->GetItems().front(), true, false, false);
+    browser.UpdateSmartFilledControllers(true);
+    for (const std::string& name : browser.mCharacteristicsFilter.GetMatchingNames())
+        Check(std::find(browser.mCharacteristicsFilter.GetItems().begin(),
+                        browser.mCharacteristicsFilter.GetItems().end(),
+                        name) != browser.mCharacteristicsFilter.GetItems().end());
 }
 
 } // namespace
@@ -177,6 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     PresetInfoRecord record(1, model);
     selection.Assign(record);
     selection.ApplyCharacteristics({{"Timbre", {"Warm"}}}, {{"Timbre", {{"Dark", false}, {"Warm", true}}}});
+
+    CheckFilterControllers();
 
     // A preset named from the input goes in, is linked and goes out again.
     PresetDataId id(std::string(reinterpret_cast<const char*>(inData), std::min<size_t>(inSize, 8)), "Core", 0);

@@ -1,0 +1,256 @@
+// The browser controller's side of the filter tiles: the eight filter controllers' settings, the
+// binding of the browser view's tile rows, and the two passes that recompute the controllers' items
+// and matching names.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CTiming.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
+
+#include <stdexcept>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kTimingCategory = "timing";
+
+SmartFilledControllerSettings BankSettings()
+{
+    SmartFilledControllerSettings settings("Packs", "pack", "Banks", "p");
+    settings.mSorted = false;
+    return settings;
+}
+
+// The base conditions with the chosen clauses, as one WHERE text with its values.
+SqlClause MakeWhere(const std::string& inConditions, const PresetBrowserController::FilterClauses& inClauses,
+                    unsigned inParts)
+{
+    std::ostringstream where;
+    where << inConditions;
+    std::vector<SqlValue> values = inClauses.mConditionValues;
+    PresetBrowserController::AppendFilterClauses(where, values, inClauses, inParts);
+    return {where.str(), std::move(values)};
+}
+
+} // namespace
+
+void PresetBrowserController::ConfigureFilterControllers()
+{
+    mBanksFilter.Configure(BankSettings(), this);
+    mTypesFilter.Configure({"Types_V2", "type_v2", "Types", "t"}, this);
+    mSubtypesFilter.Configure({"Subtypes_V2", "subtype_v2", "Subtypes", "st"}, this);
+    mSubtypesFilter.mEmptyNameActive = false;
+    SmartFilledControllerSettings characteristics("Characteristics", "", "Styles", "c");
+    characteristics.mMultiSelect = true;
+    mCharacteristicsFilter.Configure(characteristics, this);
+    mVariationsFilter.Configure({"Variations", "instrument_variation_key_id", "Instruments", "v"}, this);
+    mVariationsFilter.mUseDisplayName = true;
+    const InstrumentVariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
+    mVariationsFilter.mEnabled = variations != nullptr && variations->mSeparateEntries;
+    mArtistsFilter.Configure({"Artists", "artist", "Artists", "a"}, this);
+    SmartFilledControllerSettings designers("Sound_Designers", "sound_designer", "Sound Designers", "sd");
+    designers.mSorted = false;
+    mDesignersFilter.Configure(designers, this);
+    mSoundBanksFilter.Configure(BankSettings(), this);
+}
+
+void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserView)
+{
+    if (inBrowserView == nullptr)
+        throw std::runtime_error("Failed to load preset browser");
+    mPresetBrowserView = inBrowserView;
+
+    // Every look-up comes before the first binding, so a throw leaves no view bound.
+    const auto find = [&](const char* inName) { return inBrowserView->FindFilterView(inName); };
+    ISmartFilledView* listPacks = find("List Packs Filter");
+    ISmartFilledView* gridPacks = find("Grid Packs Filter");
+    if (listPacks == nullptr && gridPacks == nullptr)
+        throw CException("SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found",
+                         "setBrowserComponent", __LINE__);
+    ISmartFilledView* listTypes = find("List Types Filter");
+    ISmartFilledView* gridTypes = find("Grid Types Filter");
+    if (listTypes == nullptr && gridTypes == nullptr)
+        throw CException("SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found",
+                         "setBrowserComponent", __LINE__);
+    struct Binding
+    {
+        ISmartFilledView* mView;
+        SmartFilledController* mController;
+        const char* mGroup; // characteristics: the group view's group
+        bool mHome;
+    };
+    const Binding bindings[] = {
+        {listPacks, &mBanksFilter, nullptr, false},
+        {gridPacks, &mBanksFilter, nullptr, false},
+        {listTypes, &mTypesFilter, nullptr, false},
+        {gridTypes, &mTypesFilter, nullptr, false},
+        {find("List Subtypes Filter"), &mSubtypesFilter, nullptr, false},
+        {find("List Designers Filter"), &mDesignersFilter, nullptr, false},
+        {find("Grid Designers Filter"), &mDesignersFilter, nullptr, false},
+        {find("List Artists Filter"), &mArtistsFilter, nullptr, false},
+        {find("List Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
+        {find("Grid Characteristics Styles Filter"), &mCharacteristicsFilter, "Styles", false},
+        {find("List Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
+        {find("Grid Characteristics Genres Filter"), &mCharacteristicsFilter, "Genres", false},
+        {find("List Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
+        {find("Grid Characteristics Characteristics Filter"), &mCharacteristicsFilter, "Characteristics", false},
+        {find("Browser Sound Banks Filter"), &mSoundBanksFilter, nullptr, false},
+        {find("Home Instruments Filter"), &mVariationsFilter, nullptr, true},
+        {find("Home Types Filter"), &mTypesFilter, nullptr, true},
+        {find("Home Designers Filter"), &mDesignersFilter, nullptr, true},
+        {find("Home Banks Filter"), &mBanksFilter, nullptr, true},
+    };
+    for (const Binding& binding : bindings)
+    {
+        ISmartFilledView* view = binding.mView;
+        if (view == nullptr)
+            continue;
+        if (binding.mGroup == nullptr)
+        {
+            view->SetOnlyActiveTiles(true);
+            for (int tile = 0, count = view->GetTileCount(); tile < count; ++tile)
+                view->UpdateTile(tile);
+            view->ResizeToPreferredSize();
+        }
+        view->SetController(binding.mController);
+        if (binding.mGroup != nullptr)
+        {
+            mCharacteristicsFilter.AddGroupView({binding.mGroup, view});
+        }
+        else if (!binding.mHome)
+        {
+            binding.mController->AddView(view);
+        }
+        else
+        {
+            binding.mController->SetHomeView(view);
+            if (binding.mController == &mBanksFilter)
+                mBanksFilter.RefreshHomeView();
+            else
+                view->SetItems(binding.mController->GetItems(), false, true);
+        }
+    }
+    BuildBrowseTree();
+    RefreshActiveFilters();
+}
+
+void PresetBrowserController::RefreshFilterViews()
+{
+    for (SmartFilledController* controller :
+         std::initializer_list<SmartFilledController*>{&mCharacteristicsFilter, &mTypesFilter, &mSubtypesFilter,
+                                                       &mVariationsFilter, &mDesignersFilter, &mBanksFilter,
+                                                       &mArtistsFilter, &mSoundBanksFilter})
+        controller->SetExpanded(controller->IsExpanded());
+}
+
+void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
+{
+    if (!mInitializationDone)
+        return;
+    CTiming timing(std::string("UpdateSmartFilledControllers") + (inRefilter ? " + Refilter" : ""), kTimingCategory,
+                   CLog::kNotice, true);
+
+    std::ostringstream conditions;
+    FilterClauses clauses;
+    BuildFilterClauses(std::string(), conditions, clauses, true);
+    const SqlClause withInstruments = MakeWhere(conditions.str(), clauses, kInstrumentPart);
+    const SqlClause baseOnly = MakeWhere(conditions.str(), clauses, 0);
+    const std::string& extra = clauses.mExtraJoins;
+    const std::string& prefix = clauses.mWithPrefix;
+
+    struct Update
+    {
+        SmartFilledController* mController;
+        std::string mJoins;
+        const SqlClause* mWhere;
+        const char* mAlias;
+        bool mDropStaleSelection;
+    };
+    const std::string packs(kJoinPacks);
+    const std::string variations(kJoinVariations);
+    const Update updates[] = {
+        {&mTypesFilter, std::string(kJoinTypes) + packs + variations, &withInstruments, "t", true},
+        {&mSubtypesFilter, std::string(kJoinTypes) + std::string(kJoinSubtypes) + packs, &baseOnly, "st", true},
+        {&mCharacteristicsFilter, packs + variations, &withInstruments, "c", false},
+        {&mVariationsFilter, variations + packs, &withInstruments, "v", true},
+        {&mDesignersFilter, std::string(kJoinSoundDesigners) + packs + variations, &withInstruments, "sd", true},
+        {&mArtistsFilter, std::string(kJoinArtists) + packs + variations, &withInstruments, "a", true},
+        {&mBanksFilter, packs + variations, &withInstruments, "p", false},
+        {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
+    };
+    for (const Update& update : updates)
+        update.mController->UpdateItems(
+            update.mController->BuildNamesQuery(update.mJoins + extra, *update.mWhere, update.mAlias, {}, prefix),
+            update.mDropStaleSelection);
+
+    if (inRefilter)
+        filterPresetList(true, true);
+}
+
+void PresetBrowserController::UpdateSmartFilledMatchingNames()
+{
+    CTiming timing("Time to UpdateSmartFilledMatchingNames", kTimingCategory, CLog::kInfo, true);
+    const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
+                           mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
+                           mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
+    if (!anyWanted || !mModel)
+        return;
+
+    const std::string& searchText = mModel->mSearchText;
+    std::ostringstream conditions;
+    FilterClauses clauses;
+    BuildFilterClauses(searchText, conditions, clauses, false);
+    const std::string joins =
+        std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
+    const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
+    Database& database = mModel->GetDatabase();
+
+    // Every category leaves out its own clause; the artists also leave out the designers'.
+    const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias) {
+        std::vector<std::string> names;
+        database.execute(ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
+                         ReadFilterItem, &names);
+        ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
+    };
+    const auto wanted = [](const SmartFilledController& inController) {
+        return inController.mEnabled && inController.mMatchingEnabled;
+    };
+    if (wanted(mCharacteristicsFilter))
+    {
+        VLOG(kTimingCategory, CLog::kInfo, "Update Characteristics.");
+        match(mCharacteristicsFilter, mLastWhereClause, "c");
+    }
+    struct Category
+    {
+        SmartFilledController* mController;
+        const char* mLogText;
+        unsigned mOwnParts;
+        const char* mAlias;
+    };
+    const Category categories[] = {
+        {&mVariationsFilter, "Update Variations.", kVariationPart, "v"},
+        {&mTypesFilter, "Update Types & Subtypes.", kTypePart, "t"},
+        {&mBanksFilter, "Update Packs.", kBankPart, "p"},
+        {&mDesignersFilter, "Update Designers.", kDesignerPart, "sd"},
+        {&mArtistsFilter, "Update Artists.", kArtistPart | kDesignerPart, "a"},
+    };
+    for (const Category& category : categories)
+    {
+        if (!wanted(*category.mController))
+            continue;
+        VLOG(kTimingCategory, CLog::kInfo, category.mLogText);
+        const SqlClause where = MakeWhere(conditions.str(), clauses, kEveryPart & ~category.mOwnParts);
+        // The subtypes share the types' text: the type clause also carries the subtype selection.
+        if (category.mController == &mTypesFilter && mSubtypesFilter.mEnabled)
+            match(mSubtypesFilter, where, "st");
+        match(*category.mController, where, category.mAlias);
+    }
+    RefreshHardwareBrowsing();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,204 @@
+#pragma once
+
+#include "jucevelmoralib/src/PresetBrowser/Database.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class PresetBrowserController;
+class SmartFilledController;
+
+// What a row of filter tiles offers its controller. The tile components of the GUI half implement
+// it; the controllers live in the JUCE-free half and see the tiles only through this face.
+class ISmartFilledView
+{
+public:
+    virtual ~ISmartFilledView() = default;
+    virtual void SetItems(const std::vector<std::string>& inNames, bool inFirst, bool inSecond) = 0;
+    virtual void UpdateTile(int inIndex) = 0;
+    virtual void HighlightTile(int inIndex) = 0;
+    virtual void ScrollToTile(int inIndex) = 0;
+    virtual std::string GetItemImagePath(const std::string& inName) = 0;
+    virtual void SetExpanded(bool inExpanded) = 0;
+    virtual void SetVisible(bool inVisible) = 0;
+    // False when the view or one of its ancestors refuses layout updates and the view did not ask
+    // to be updated anyway.
+    virtual bool AcceptsLayoutUpdates() const = 0;
+    virtual void SetOnlyActiveTiles(bool inOnlyActive) = 0;
+    virtual int GetTileCount() const = 0;
+    virtual void ResizeToPreferredSize() = 0;
+    virtual void SetController(SmartFilledController* inController) = 0;
+    virtual std::string GetComponentName() const = 0;
+    virtual void RemoveFromParent() = 0;
+    // The bank rows colour their caption from their selection and colour attributes.
+    virtual void RefreshCaptionColour() {}
+};
+
+// What the browser view offers the filter machinery.
+class IPresetBrowserView
+{
+public:
+    virtual ~IPresetBrowserView() = default;
+    // The tile row of that name, searched recursively; null when missing or not a tile row.
+    virtual ISmartFilledView* FindFilterView(const std::string& inName) = 0;
+    virtual void CloseFilterPanel() = 0;
+    // The keep-open flag of a filter click.
+    virtual void EmitFilterClicked(bool inKeepOpen) = 0;
+    virtual void ShowFilterDescription(SmartFilledController* /*inController*/, float /*inCentreX*/,
+                                       float /*inCentreY*/, const std::string& /*inName*/, float /*inValue*/,
+                                       const std::string& /*inDescription*/, const std::string& /*inImagePath*/,
+                                       bool /*inFirst*/, bool /*inSecond*/)
+    {
+    }
+    // Whether the command modifier (Ctrl on Linux) is held now.
+    virtual bool IsCommandKeyDown() const = 0;
+};
+
+struct SmartFilledControllerSettings
+{
+    SmartFilledControllerSettings(std::string inTable, std::string inKeyColumn, std::string inDisplayName,
+                                  std::string inAlias)
+        : mTable(std::move(inTable)), mKeyColumn(std::move(inKeyColumn)), mDisplayName(std::move(inDisplayName)),
+          mAlias(std::move(inAlias))
+    {
+    }
+
+    // The table, column and alias texts are the program's own constants: they go into SQL as written.
+    std::string mTable;
+    std::string mKeyColumn;
+    std::string mDisplayName;
+    std::string mAlias;
+    std::string mGroupColumn;
+    std::string mGroupValue;
+    // 0 " = ", 1 " != ", other: no operator.
+    int32_t mComparison = 0;
+    bool mSorted = true;
+    bool mMultiSelect = false;
+};
+
+inline constexpr std::string_view kAllItemName = "All";
+
+// One filter category of the preset browser: its names from the database, the selection, the names
+// that still lead to presets, the selection's SQL condition and the tile views that show them.
+// Message thread.
+class SmartFilledController
+{
+public:
+    SmartFilledController() = default;
+    virtual ~SmartFilledController() = default;
+    SmartFilledController(const SmartFilledController&) = delete;
+    SmartFilledController& operator=(const SmartFilledController&) = delete;
+
+    virtual void Configure(const SmartFilledControllerSettings& inSettings, PresetBrowserController* inOwner);
+    virtual void RemoveView(ISmartFilledView* /*inView*/) {}
+    virtual void ClearViews();
+    // The statement listing the category's names. The extra columns' values come before the
+    // condition's in the statement.
+    virtual SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
+                                      const SqlClause& inExtraColumns, const std::string& inWithPrefix);
+    virtual void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection);
+    virtual void SortItems(std::vector<std::string>& ioNames);
+    virtual std::string GetItemImagePath(const std::string& inName);
+    virtual void OnItemClicked(bool inCloseRequested);
+    // The tile's text and centre in the browser view's coordinates.
+    virtual void ShowItemDescription(const std::string& inTileText, float inCentreX, float inCentreY, bool inFirst,
+                                     bool inSecond, float inValue);
+    virtual void ClearSelection(bool inNotify) { SetSelectedItems({}, inNotify); }
+    virtual void RefreshViews();
+    virtual void NotifySelectionChanged();
+    virtual void SetHighlightedIndex(int inIndex);
+    virtual void ActivateHighlightedItem();
+    virtual std::vector<int> GetActiveIndices();
+    virtual std::vector<std::string> GetActiveItems();
+    virtual std::vector<int> GetMatchingIndices();
+    virtual int GetNextActiveIndex(int inCurrent, int inStep, bool inUnitStep);
+    virtual std::string GetItemName(int inIndex);
+    virtual void OnExclusiveSelection() {}
+    virtual int IndexOfItem(const std::string& inName);
+    // The selection's condition; the names are bound, the keys pasted as numbers.
+    virtual void BuildSelectionCondition(const std::string& inSeparator, SqlClause& outCondition,
+                                         std::string& ioJoins);
+
+    void AddView(ISmartFilledView* inView);
+    void SetHomeView(ISmartFilledView* inView) { mHomeView = inView; }
+    void SetExpanded(bool inExpanded);
+    void SetAllOption(bool inOffersAll, bool inHidden);
+    void SelectItem(const std::string& inName, bool inAdditive, bool inNotify, bool inRefreshActiveFilters);
+    void SetSelectedItems(const std::vector<std::string>& inNames, bool inNotify);
+    void SetMatchingNames(const std::set<std::string>& inNames);
+    void ResetMatchingNames(std::vector<std::string>::const_iterator inFirst,
+                            std::vector<std::string>::const_iterator inLast);
+    bool IsItemActive(const std::string& inName, bool inEmptyNameAllowed) const;
+    // Appends the keys of the names' rows to the condition, joined by the separator.
+    void BuildKeyCondition(const std::string& inSeparator, std::string& ioCondition, std::vector<std::string> inNames);
+
+    PresetBrowserController* GetOwner() const { return mOwner; }
+    const std::vector<ISmartFilledView*>& GetViews() const { return mViews; }
+    ISmartFilledView* GetHomeView() const { return mHomeView; }
+    const std::vector<std::string>& GetItems() const { return mItems; }
+    const std::set<std::string>& GetSelection() const { return mSelection; }
+    const std::set<std::string>& GetMatchingNames() const { return mMatchingNames; }
+    const std::map<std::string, std::string>& GetDescriptions() const { return mDescriptions; }
+    const std::string& GetDisplayName() const { return mDisplayName; }
+    const std::string& GetAlias() const { return mAlias; }
+    int GetHighlightedIndex() const { return mHighlightedIndex; }
+    bool OffersAll() const { return mOffersAll; }
+    bool IsAllShown() const { return mOffersAll && !mAllHidden; }
+    bool IsExpanded() const { return mExpanded; }
+
+    bool mEnabled = true;
+    bool mMatchingEnabled = true;
+    bool mAllActive = false;
+    bool mEmptyNameActive = true;
+    bool mWrapNavigation = false;
+
+protected:
+    // The owner's database; null without an owner or before it opened one.
+    Database* GetDatabase() const;
+    bool IsStop(const std::string& inName) const;
+    // Keyboard stepping over a list of names.
+    int StepOver(const std::vector<std::string>& inList, int inCurrent, int inStep, bool inUnitStep);
+    // Empties the items, with "All" first when it is shown.
+    void StartItems();
+    void RefreshOneView(ISmartFilledView* inView, const std::vector<std::string>& inNames);
+
+    PresetBrowserController* mOwner = nullptr;
+    std::vector<ISmartFilledView*> mViews;
+    ISmartFilledView* mHomeView = nullptr;
+    std::string mTable;
+    std::string mKeyColumn;
+    std::string mDisplayName;
+    std::string mAlias;
+    std::string mGroupColumn;
+    std::string mGroupValue;
+    int32_t mComparison = 0;
+    bool mSorted = true;
+    bool mMultiSelect = false;
+    bool mExpanded = true;
+    bool mOffersAll = false;
+    bool mAllHidden = false;
+    int32_t mHighlightedIndex = -1;
+    bool mUseDisplayName = false;
+    std::vector<std::string> mItems;
+    std::set<std::string> mSelection;
+    std::set<std::string> mMatchingNames;
+    std::map<std::string, std::string> mDescriptions;
+
+    friend class PresetBrowserController;
+};
+
+//--- Row readers of the filter controllers: (context, columns, texts, names), 0 to go on.
+// Context std::map<std::string, std::string>: name -> description; a later row replaces.
+int ReadFilterDescription(void* ioContext, int inColumns, char** inTexts, char** inNames);
+// Context std::vector<std::string>: column 0 of rows where it is not NULL.
+int ReadFilterItem(void* ioContext, int inColumns, char** inTexts, char** inNames);
+// Context std::vector<std::string>: the key of a one-column row; any other row stops the statement.
+int ReadFilterKey(void* ioContext, int inColumns, char** inTexts, char** inNames);
+
+} // namespace Velmora::JuceVelmoraLib
