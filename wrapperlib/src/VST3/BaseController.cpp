@@ -1,6 +1,6 @@
 #include "VST3/BaseController.h"
 
-#include "MidiOut/OutputHWManager.h"
+#include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
