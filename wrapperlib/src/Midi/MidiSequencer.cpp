@@ -5,6 +5,7 @@
 #include <alsa/asoundlib.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <stdexcept>
 
@@ -34,6 +35,8 @@ bool MidiSequencer::Send(int32_t inConnection, std::span<const uint8_t> inMessag
 
 namespace {
 
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
+
 // The system's ALSA sequencer: one client with one output port; each connection subscribes that
 // port to a destination, and messages go to their destination directly.
 class AlsaMidiSequencer final : public MidiSequencer
@@ -41,7 +44,9 @@ class AlsaMidiSequencer final : public MidiSequencer
 public:
     explicit AlsaMidiSequencer(const std::string& inClientName)
     {
-        if (snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0)
+        // Without the device ALSA would still read its configuration, and keep it for the process.
+        if (!std::filesystem::exists(kSequencerDevice) ||
+            snd_seq_open(&mSeq, "default", SND_SEQ_OPEN_OUTPUT, SND_SEQ_NONBLOCK) < 0)
             throw std::runtime_error("Cannot open the MIDI sequencer");
         snd_seq_set_client_name(mSeq, inClientName.c_str());
         mClient = snd_seq_client_id(mSeq);
