@@ -1,7 +1,7 @@
 #include "VST3/BaseController.h"
 
 #include "GUI/JucedViewComp.h"
-#include "MidiOut/OutputHWManager.h"
+#include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"

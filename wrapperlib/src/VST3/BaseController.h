@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Macros/ParamMappingMgr.h"
-#include "MidiOut/MidiRPN.h"
+#include "Midi/MidiRPN.h"
 #include "Params/IParamListener.h"
 #include "Params/InternalParam.h"
 #include "Params/ParamListenerRegistry.h"
@@ -16,7 +16,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
-#include "VST3/OutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
 #include "VST3/VstParam.h"

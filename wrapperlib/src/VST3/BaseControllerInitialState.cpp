@@ -187,7 +187,7 @@ std::optional<std::string> BaseController::ChooseMidiController()
     std::string stored;
     mSlots[0].mPreferences.GetStringPref("MidiController", stored);
     const std::vector<std::string> devices =
-        mMidiOutputManager ? mMidiOutputManager->ScanDevices() : std::vector<std::string>{};
+        mMidiOutputManager ? mMidiOutputManager->GetControllersWithPresentOutputs() : std::vector<std::string>{};
 
     std::string chosen;
     if (devices.empty())

@@ -4,8 +4,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
-
-#include "MidiOut/OutputHWManager.h"
+#include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
@@ -154,7 +153,10 @@ nlohmann::json BuildSessionRecord(uint32_t inHostCode, const std::string& inHost
 
 std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
 {
-    return std::make_unique<OutputMidiManager>();
+    auto manager = std::make_unique<OutputMidiManager>();
+    // Whether this instance holds the shared controller port; the manager owns no controller.
+    manager->SetLockStateHandler([this](int32_t inState) { SetPresetBrowserMode(static_cast<uint32_t>(inState)); });
+    return manager;
 }
 
 std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()

@@ -6,7 +6,7 @@
 #include "Params/ParamDescriptor.h"
 #include "Params/BaseParameter.h"
 #include "Params/ParameterDescriptors.h"
-#include "VST3/OutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"

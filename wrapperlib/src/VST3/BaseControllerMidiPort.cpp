@@ -5,7 +5,7 @@
 
 #include "VST3/ControllerConstants.h"
 #include "VST3/IMessagePopup.h"
-#include "VST3/OutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -39,9 +39,9 @@ void BaseController::TryOpenMidiPort(const std::string& inPortName)
 {
     if (mMidiOutputManager == nullptr || mMidiOutputManager->OpenPort(inPortName))
         return;
-    const ControllerDescription* description =
+    const MidiControllerDesc& description =
         mMidiOutputManager->FindController(mMidiOutputManager->GetCurrentControllerName());
-    if (description == nullptr || (description->mFlags & ControllerDescription::kNoticeOnPortFailure) == 0)
+    if ((description.mFlags & MidiControllerDesc::kNoticeOnPortFailure) == 0)
         return;
     for (const int32_t quiet : kQuietHostKinds)
         if (mHostFamily == quiet)
@@ -59,10 +59,15 @@ void BaseController::ShowMidiPortNotice(const std::string& inPortName)
         return;
     popup->SetPopupType(kNoticeKind);
     popup->SetTitleText("Information");
-    const std::string message =
-        mHostName == kStandaloneHostName
-            ? "Couldn't open port " + mMidiOutputManager->GetCurrentOutputPortName() + "."
-            : mMidiOutputManager->GetPortFactory().GetOpenFailureMessage(inPortName);
+    // Without a sequencer there is no factory; the direct family's words then.
+    const IMidiOutputPortFactory* factory = mMidiOutputManager->GetPortFactory();
+    std::string message;
+    if (mHostName == kStandaloneHostName)
+        message = "Couldn't open port " + mMidiOutputManager->GetCurrentOutputPortName() + ".";
+    else if (factory != nullptr)
+        message = factory->GetOpenFailureMessage(inPortName);
+    else
+        message = "Couldn't open port " + inPortName + ".";
     if (popup->SetTextComponent(message, !message.empty()))
         popup->SetMessage(message);
     popup->SetButton(1, "Cancel", [] { return true; }, true, true);
@@ -88,7 +93,7 @@ void BaseController::ReleaseMidiController()
                         {
                             OutputMidiManager* manager = ioController.GetMidiOutputManager();
                             if (manager != nullptr && manager->GetControllerPort() != nullptr)
-                                manager->GetControllerPort()->Release();
+                                manager->GetControllerPort()->UnlockPort();
                         });
 }
 

@@ -142,8 +142,17 @@ TEST_F(InitialState, TheMidiControllerIsChosenAmongDevicesStoredAndGenericNames)
     };
     for (const auto& c : cases)
     {
-        auto manager = std::make_unique<OutputMidiManager>();
-        manager->SetDeviceLister([devices = c.mDevices] { return devices; });
+        OutputMidiManager::Seams seams;
+        seams.mDevices = [devices = c.mDevices] { return devices; };
+        auto manager = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+        // Each device is a described controller's output.
+        for (const std::string& device : c.mDevices)
+        {
+            MidiControllerDesc description;
+            description.mName = device;
+            description.mOutputNames = {device};
+            manager->AddController(std::move(description));
+        }
         manager->SetCurrentControllerName(c.mCurrent);
         mController->SetMidiOutputManager(std::move(manager));
         SlotPreferences().SetStringPref("MidiController", c.mStored);
@@ -157,13 +166,6 @@ TEST_F(InitialState, TheMidiControllerIsChosenAmongDevicesStoredAndGenericNames)
     SlotPreferences().SetStringPref("MidiController", "Generic 9 Knobs");
     EXPECT_EQ(mController->ChooseMidiController(), std::optional<std::string>("Generic 9 Knobs"))
         << "without a MIDI output manager no device is connected";
-}
-
-TEST(OutputMidiPorts, JucePortsAreTheQuietDefault)
-{
-    OutputMidiManager manager;
-    EXPECT_EQ(manager.GetPortFactory().GetOpenFailureMessage("Keys Out"), "Couldn't open port Keys Out.");
-    EXPECT_TRUE(manager.ScanDevices().empty());
 }
 
 TEST_F(InitialState, TheAccessibilityFileDecidesAndIsWrittenWhenMissing)

@@ -4,11 +4,11 @@
 
 #include "EngineControllerFixture.h"
 
-#include "MidiOut/OutputHWManager.h"
+#include "Midi/OutputHWManager.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "VST3/InstallStatistics.h"
-#include "VST3/OutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 #include "VST3/PluginFactory.h"
 #include "VelmoraProcessor/EngineHostTestSupport.h"
 

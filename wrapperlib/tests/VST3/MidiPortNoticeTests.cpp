@@ -5,7 +5,7 @@
 #include "EngineControllerFixture.h"
 
 #include "VST3/IMessagePopup.h"
-#include "VST3/OutputMidiManager.h"
+#include "Midi/OutputMidiManager.h"
 
 #include <gtest/gtest.h>
 
@@ -30,11 +30,23 @@ struct PortLog
     int mReleases = 0;
 };
 
-class FakePort : public IControllerPort
+const std::vector<std::string> kDevices{"Port A", "Port B"};
+
+class FakePort : public IMidiOutputPort
 {
 public:
     explicit FakePort(std::shared_ptr<PortLog> inLog) : mLog(std::move(inLog)) {}
-    void Release() override { ++mLog->mReleases; }
+    bool LockPort() override { return true; }
+    bool UnlockPort() override
+    {
+        ++mLog->mReleases;
+        return true;
+    }
+    bool SendMessageNow(const juce::MidiMessage&) override { return true; }
+    bool SendBlockOfMessagesNow(const juce::MidiBuffer&) override { return true; }
+    bool SendSoftDisconnect() override { return true; }
+    bool CanSpeak() override { return true; }
+    int32_t GetLockState() override { return 0; }
     std::shared_ptr<PortLog> mLog;
 };
 
@@ -46,13 +58,15 @@ public:
     {
         return "Please free " + inPortName + ", then click Retry.";
     }
-    std::unique_ptr<IControllerPort> OpenPort(const std::string& inPortName) const override
+    std::unique_ptr<IMidiOutputPort> CreatePort(int32_t inIndex) override
     {
-        mLog->mAttempts.push_back(inPortName);
-        if (mLog->mOpenable.count(inPortName) == 0)
+        const std::string& name = kDevices.at(static_cast<size_t>(inIndex));
+        mLog->mAttempts.push_back(name);
+        if (mLog->mOpenable.count(name) == 0)
             return nullptr;
         return std::make_unique<FakePort>(mLog);
     }
+    std::unique_ptr<IMidiOutputPort> CreatePortByIdentifier(const std::string&) override { return nullptr; }
     std::shared_ptr<PortLog> mLog;
 };
 
@@ -74,12 +88,18 @@ constexpr const char* kController = "PemBrin 3";
 class MidiPortNotice : public testing::Test
 {
 protected:
-    MidiPortNotice() { Install(*mController, ControllerDescription::kNoticeOnPortFailure); }
+    MidiPortNotice() { Install(*mController, MidiControllerDesc::kNoticeOnPortFailure); }
 
-    void Install(PortController& ioController, uint8_t inFlags)
+    void Install(PortController& ioController, uint64_t inFlags)
     {
-        auto manager = std::make_unique<OutputMidiManager>(std::make_unique<FakeFactory>(mLog));
-        manager->AddControllerDescription({kController, inFlags});
+        OutputMidiManager::Seams seams;
+        seams.mFactory = std::make_unique<FakeFactory>(mLog);
+        seams.mDevices = [] { return kDevices; };
+        auto manager = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+        MidiControllerDesc description;
+        description.mName = kController;
+        description.mFlags = inFlags;
+        manager->AddController(std::move(description));
         manager->SetCurrentControllerName(kController);
         ioController.SetMidiOutputManager(std::move(manager));
     }
@@ -100,7 +120,7 @@ TEST_F(MidiPortNotice, AFailedPortIsNoticedOnlyWhenTheDescriptionAndTheHostAllow
     struct Case
     {
         const char* mName;
-        uint8_t mFlags;
+        uint64_t mFlags;
         int32_t mHostKind;
         bool mOpens;
         bool mNotice;
@@ -152,13 +172,13 @@ TEST_F(MidiPortNotice, TheNoticeWordsThePortAndOffersRetryAndCancel)
     }
     EXPECT_TRUE(popup.mButtons.at(1).mAction());
 
-    // The stand-alone application names the port it has open, whatever the factory says.
+    // The stand-alone application words it itself, with the output the manager tried last.
     mLog->mOpenable = {"Port B"};
     mController->TryOpenMidiPort("Port B");
     mLog->mOpenable.clear();
     mController->mHostName = "Standalone Velmora";
     mController->TryOpenMidiPort("Port A");
-    EXPECT_EQ(popup.mMessages.back(), "Couldn't open port Port B.");
+    EXPECT_EQ(popup.mMessages.back(), "Couldn't open port Port A.");
 }
 
 TEST_F(MidiPortNotice, FailuresBeforeTheEditorExistsAreShownInOrderWhenItRunsItsQueue)
@@ -212,6 +232,9 @@ TEST_F(MidiPortNotice, ThreadDelayedCallsDoNothingOnceTheControllerIsGone)
     mController->TryOpenMidiPort("Port A");
     const IMessagePopup::ButtonAction retry = mController->mPopup.mButtons[0].mAction;
     mLog->mAttempts.clear();
+    // Port B was let go of before Port A was tried.
+    EXPECT_EQ(mLog->mReleases, 1);
+    mLog->mReleases = 0;
 
     retry();
     mController->ReleaseMidiController();

@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 
-#include "MidiOut/MidiRPN.h"
+#include "Midi/MidiRPN.h"
 
 #include <cstddef>
 #include <iterator>

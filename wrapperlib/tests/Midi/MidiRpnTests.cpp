@@ -1,6 +1,6 @@
 // Assembling RPN and NRPN messages from their control changes.
 
-#include "MidiOut/MidiRPN.h"
+#include "Midi/MidiRPN.h"
 
 #include <gtest/gtest.h>
 

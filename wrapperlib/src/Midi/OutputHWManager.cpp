@@ -1,4 +1,4 @@
-#include "MidiOut/OutputHWManager.h"
+#include "Midi/OutputHWManager.h"
 
 #include "basictools/CLog.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"

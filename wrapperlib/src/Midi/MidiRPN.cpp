@@ -1,4 +1,4 @@
-#include "MidiOut/MidiRPN.h"
+#include "Midi/MidiRPN.h"
 
 #include "basictools/CLog.h"
 

@@ -1,0 +1,517 @@
+#include "Midi/OutputMidiManager.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <sched.h>
+#include <set>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr std::string_view kParseFunction = "ParseControllerNames";
+
+std::string RequiredName(const rapidxml::xml_node<>& inNode, const std::string& inPath)
+{
+    const rapidxml::xml_attribute<>* name = inNode.first_attribute("name");
+    if (name == nullptr)
+        VELMORA_THROW(inPath + ": attribute (name) required not defined on " + inNode.name());
+    return std::string(name->value(), name->value_size());
+}
+
+void AppendNew(std::vector<std::string>& ioNames, std::vector<std::string> inMore)
+{
+    for (std::string& name : inMore)
+        if (std::find(ioNames.begin(), ioNames.end(), name) == ioNames.end())
+            ioNames.push_back(std::move(name));
+}
+
+std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, std::set<std::string>& ioOpen)
+{
+    rapidxml::xml_document<> document;
+    std::string buffer;
+    const rapidxml::xml_node<>* root = nullptr;
+    try
+    {
+        if (xml_tools::ParseFile(inPath, document, buffer))
+            root = document.first_node("rootnode");
+    }
+    catch (const std::exception&)
+    {
+        root = nullptr;
+    }
+    if (root == nullptr)
+    {
+        VLOG("midi", CLog::kError, "[", kParseFunction, "] ", " Error on opening XML file : ", inPath);
+        return {};
+    }
+    if (root->first_node("controller") == nullptr)
+    {
+        VLOG("midi", CLog::kInfo, "[", kParseFunction, "] ", inPath, ": no MIDI controller.");
+        return {};
+    }
+    std::vector<std::string> names;
+    const rapidxml::xml_node<>* defaultController = root->first_node("defaultcontroller");
+    if (defaultController == nullptr && inMainFile)
+        VELMORA_THROW(inPath + ": node (defaultcontroller) required not defined");
+    if (defaultController != nullptr)
+        names.push_back(RequiredName(*defaultController, inPath));
+    for (const rapidxml::xml_node<>* node = root->first_node("controller"); node != nullptr;
+         node = node->next_sibling("controller"))
+        names.push_back(RequiredName(*node, inPath));
+
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(inPath).parent_path();
+    for (const rapidxml::xml_node<>* node = root->first_node("include"); node != nullptr;
+         node = node->next_sibling("include"))
+    {
+        const rapidxml::xml_attribute<>* file = node->first_attribute("controllers");
+        if (file == nullptr)
+            VELMORA_THROW(inPath + ": attribute (controllers) required not defined on include");
+        const fs::path name(std::string(file->value(), file->value_size()));
+        // A file in the same folder only; a cycle of includes would never end.
+        const std::string included = (folder / name).lexically_normal().string();
+        if (name.has_parent_path() || name.is_absolute() || name == ".." || ioOpen.count(included) != 0)
+        {
+            VLOG("midi", CLog::kError, "[", kParseFunction, "] ", inPath, ": include skipped: ", name.string());
+            continue;
+        }
+        ioOpen.insert(included);
+        AppendNew(names, ParseNames(included, false, ioOpen));
+        ioOpen.erase(included);
+    }
+    return names;
+}
+
+} // namespace
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inMainFile)
+{
+    std::set<std::string> open{std::filesystem::path(inPath).lexically_normal().string()};
+    return ParseNames(inPath, inMainFile, open);
+}
+
+
+namespace {
+
+// A device name matches a port name when equal; with substr also when the name is empty or inside.
+bool Matches(const std::string& inDevice, const std::string& inName, bool inSubstr)
+{
+    return inDevice == inName || (inSubstr && (inName.empty() || inDevice.find(inName) != std::string::npos));
+}
+
+int PositionOf(const std::vector<std::string>& inDevices, const std::string& inName)
+{
+    const auto found = std::find(inDevices.begin(), inDevices.end(), inName);
+    return found == inDevices.end() ? -1 : static_cast<int>(found - inDevices.begin());
+}
+
+// The audio thread's lines go to the real-time log (CLog does that on a marked thread); no
+// enabled-check first, which would take the category table's lock.
+void LogDrop(const char* inText, const char* inFunction) noexcept
+{
+    CLog::GetInstance().LogAt("parameters", CLog::kError, __FILE__, __LINE__, inFunction, inText);
+}
+
+// The sender wakes at least this often: the audio thread stores the ready flag and notifies
+// without the mutex, so a wake-up can fall between the sender's check and its wait.
+constexpr std::chrono::milliseconds kSenderWakeUp{10};
+
+} // namespace
+
+std::unique_ptr<OutputMidiManager::FeedbackTimer> MakeJuceFeedbackTimer(std::function<void()> inCallback);
+
+OutputMidiManager::OutputMidiManager(MidiRPN::Format inFormat, Seams inSeams)
+    : mClock(inSeams.mClock ? std::move(inSeams.mClock) : Clock([] { return std::chrono::steady_clock::now(); })),
+      mService(std::move(inSeams.mService)), mDeviceLister(std::move(inSeams.mDevices)), mRpnFormat(inFormat)
+{
+    auto onTimer = [this] { timerCallback(); };
+    mTimer = inSeams.mMakeTimer ? inSeams.mMakeTimer(onTimer) : MakeJuceFeedbackTimer(onTimer);
+    CreatePortFactory(inSeams);
+    mSenderThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
+}
+
+OutputMidiManager::~OutputMidiManager()
+{
+    mTimer.reset();
+    mQuit = true;
+    {
+        const std::lock_guard lock(mSenderMutex);
+        mDataReady = true;
+    }
+    mSenderCondition.notify_one();
+    mSenderThread.join();
+    mPort.reset();
+    mPortFactory.reset();
+}
+
+void OutputMidiManager::CreatePortFactory(Seams& ioSeams)
+{
+    if (ioSeams.mFactory != nullptr)
+    {
+        mPortFactory = std::move(ioSeams.mFactory);
+        return;
+    }
+    const auto onState = [alive = std::weak_ptr<OutputMidiManager*>(mAlive)](int inState)
+    {
+        if (const std::shared_ptr<OutputMidiManager*> manager = alive.lock())
+            (*manager)->PostLockState(inState);
+    };
+    try
+    {
+        if (mService == nullptr)
+            mService = SharedMidiOutputService::GetProcessService();
+        mPortFactory = std::make_unique<SingleMidiOutputPortFactory>(onState, mService);
+        return;
+    }
+    catch (const std::exception&)
+    {
+        VLOG("midi", CLog::kError, "singlemidiout.dll not found !");
+    }
+    // The shared service only fails when the sequencer does not open; the direct family then
+    // fails the same way, and the manager works without ports.
+    try
+    {
+        mPortFactory = std::make_unique<JuceMidiOutputPortFactory>();
+    }
+    catch (const std::exception& error)
+    {
+        VLOG("midi", CLog::kError, error.what());
+    }
+}
+
+void OutputMidiManager::PostLockState(int32_t inState)
+{
+    // The service raises this on any thread; the controller is only touched on the message thread.
+    juce::MessageManager::callAsync(
+        [alive = std::weak_ptr<OutputMidiManager*>(mAlive), inState]
+        {
+            if (const std::shared_ptr<OutputMidiManager*> manager = alive.lock())
+                if ((*manager)->mLockStateHandler)
+                    (*manager)->mLockStateHandler(inState);
+        });
+}
+
+void OutputMidiManager::AddController(MidiControllerDesc inDescription)
+{
+    mControllers.push_back(std::move(inDescription));
+}
+
+const MidiControllerDesc& OutputMidiManager::FindController(const std::string& inName) const
+{
+    const auto found = std::find_if(mControllers.begin(), mControllers.end(),
+                                    [&](const MidiControllerDesc& inEntry) { return inEntry.mName == inName; });
+    return found != mControllers.end() ? *found : mDefaultController;
+}
+
+std::vector<std::string> OutputMidiManager::ListDevices() const
+{
+    if (mDeviceLister)
+        return mDeviceLister();
+    // One enumeration for names and indexes: the sequencer the ports open on.
+    MidiSequencer* sequencer = mService != nullptr ? &mService->GetSequencer() : nullptr;
+    if (const auto* direct = dynamic_cast<const JuceMidiOutputPortFactory*>(mPortFactory.get()))
+        sequencer = direct->GetSequencer();
+    std::vector<std::string> names;
+    if (sequencer != nullptr)
+        for (const MidiDestination& destination : sequencer->ListDestinations())
+            names.push_back(destination.mName);
+    return names;
+}
+
+int OutputMidiManager::SetCurrentController(const MidiControllerDesc& inDescription,
+                                            const std::vector<std::string>& inDevices, std::string& ioInputName,
+                                            std::string& ioOutputName)
+{
+    VLOG("midi", CLog::kNotice, "OutputMidiManager::SetCurrentController ", inDescription.mName);
+    // The caller's description may live in mControllers, which nothing below changes.
+    if (mPort != nullptr && inDescription.mName == mCurrentControllerName && ioInputName.empty() &&
+        ioOutputName.empty() && PositionOf(inDevices, mOutputPortName) > 0)
+    {
+        ioInputName = mInputPortName;
+        ioOutputName = mOutputPortName;
+    }
+
+    // The old controller's close actions go out on its port, after its pending changes.
+    OnControllerClosed(FindController(mCurrentControllerName));
+    timerCallback();
+    mTimer->Stop();
+    mPendingChanges.clear();
+    mLastSentValues.clear();
+
+    mCurrentControllerName = inDescription.mName;
+    mMidiForwardMode = inDescription.mMidiForward;
+    mInputPortName.clear();
+    mOutputPortName.clear();
+    AcquirePort();
+    std::unique_ptr<IMidiOutputPort> old = std::move(mPort);
+    ReleasePort();
+    old.reset();
+    mPatchIdSetValues = inDescription.mPatchIdSetValues;
+    mPatchIdGlobal = inDescription.mPatchIdGlobal;
+
+    int result = 2;
+    if (inDescription.mOpenOutput && !inDescription.mOutputNames.empty())
+    {
+        int portIndex = -1;
+        if (!ioOutputName.empty())
+            portIndex = PositionOf(inDevices, ioOutputName);
+        else
+            for (size_t d = 0; d < inDevices.size(); ++d)
+            {
+                const std::string& device = inDevices[d];
+                VLOG("midi", CLog::kNotice, "OutputMidiManager::SetCurrentController Device found: ", device);
+                // Nothing stops the scan: the last match wins, for output and input separately.
+                for (size_t i = 0; i < inDescription.mOutputNames.size(); ++i)
+                {
+                    if (Matches(device, inDescription.mOutputNames[i], inDescription.mSubstr))
+                    {
+                        ioOutputName = device;
+                        portIndex = static_cast<int>(d);
+                    }
+                    if (i >= inDescription.mInputNames.size() ||
+                        Matches(device, inDescription.mInputNames[i], inDescription.mSubstr))
+                        ioInputName = device;
+                }
+            }
+        result = SetMidiOutput(inDescription, ioInputName, ioOutputName, portIndex);
+    }
+    if (mControllerSelectedHandler)
+        mControllerSelectedHandler(mCurrentControllerName);
+    return result;
+}
+
+int OutputMidiManager::SetMidiOutput(const MidiControllerDesc& inDescription, const std::string& inInputName,
+                                     const std::string& inOutputName, int inPortIndex)
+{
+    if (inPortIndex < 0)
+    {
+        if (mLockStateHandler)
+            mLockStateHandler(0);
+        return 2;
+    }
+    if (mPort != nullptr)
+        mPort->UnlockPort();
+    mInputPortName = inInputName;
+    mOutputPortName = inOutputName;
+    std::unique_ptr<IMidiOutputPort> port = mPortFactory ? mPortFactory->CreatePort(inPortIndex) : nullptr;
+    // The sender thread may be writing to the old port.
+    AcquirePort();
+    std::swap(port, mPort);
+    ReleasePort();
+    port.reset();
+    if (mPort == nullptr)
+    {
+        VLOG("midi", CLog::kError, "OutputMidiManager::SetMidiOutput ", mOutputPortName, " Failed to open device");
+        return 0;
+    }
+    VLOG("midi", CLog::kNotice, "OutputMidiManager::SetMidiOutput ", mOutputPortName, " open device");
+    OnControllerOpened(inDescription);
+    return 1;
+}
+
+bool OutputMidiManager::SelectControllerForInputDevice(const std::string& inInputDevice)
+{
+    const std::vector<std::string> devices = ListDevices();
+    for (const MidiControllerDesc& description : mControllers)
+        for (size_t p = 0; p < description.mInputNames.size(); ++p)
+        {
+            if (!Matches(inInputDevice, description.mInputNames[p], description.mSubstr))
+                continue;
+            const std::string paired = p < description.mOutputNames.size() ? description.mOutputNames[p] : "";
+            std::string output = paired;
+            if (description.mSubstr)
+            {
+                const auto found = std::find_if(devices.begin(), devices.end(), [&](const std::string& inDevice)
+                                                { return Matches(inDevice, paired, true); });
+                output = found != devices.end() ? *found : inInputDevice;
+            }
+            std::string input = inInputDevice;
+            SetCurrentController(description, devices, input, output);
+            return true;
+        }
+    return false;
+}
+
+void OutputMidiManager::CloseControllerOfInputDevice(const std::string& inInputDevice)
+{
+    // The port stays open: only the controller's close actions go out.
+    for (const MidiControllerDesc& description : mControllers)
+    {
+        const bool matches =
+            std::any_of(description.mInputNames.begin(), description.mInputNames.end(),
+                        [&](const std::string& inName) { return Matches(inInputDevice, inName, description.mSubstr); });
+        if (matches && description.mName == mCurrentControllerName)
+        {
+            OnControllerClosed(description);
+            return;
+        }
+    }
+}
+
+std::vector<std::string> OutputMidiManager::GetControllersWithPresentOutputs() const
+{
+    const std::vector<std::string> devices = ListDevices();
+    for (const std::string& device : devices)
+        VLOG("midi", CLog::kNotice, "Device found : ", device);
+    std::vector<std::string> names;
+    for (const MidiControllerDesc& description : mControllers)
+        for (const std::string& output : description.mOutputNames)
+            for (const std::string& device : devices)
+                if (Matches(device, output, description.mSubstr))
+                    names.push_back(description.mName);
+    return names;
+}
+
+std::string OutputMidiManager::GetInputPortName() const
+{
+    if (!mInputPortName.empty())
+        return mInputPortName;
+    const MidiControllerDesc& current = FindController(mCurrentControllerName);
+    return current.mInputNames.empty() ? std::string() : current.mInputNames.front();
+}
+
+std::string OutputMidiManager::GetOutputPortName() const
+{
+    if (!mOutputPortName.empty())
+        return mOutputPortName;
+    const MidiControllerDesc& current = FindController(mCurrentControllerName);
+    return current.mOutputNames.empty() ? std::string() : current.mOutputNames.front();
+}
+
+bool OutputMidiManager::OpenPort(const std::string& inPortName)
+{
+    const juce::MessageManager* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages == nullptr || !messages->isThisTheMessageThread())
+        return false;
+    const int index = PositionOf(ListDevices(), inPortName);
+    return index >= 0 && SetMidiOutput(FindController(mCurrentControllerName), mInputPortName, inPortName, index) == 1;
+}
+
+void OutputMidiManager::HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inConfig, int /*inCC*/)
+{
+    mMidiConfig = inConfig;
+}
+
+// ---- Audio path
+
+void OutputMidiManager::AddParameterPacketOnAudioMidiOutputQueue(const ParameterEntry& inPacket) noexcept
+{
+    if (!mParameterOutputQueue.Push(inPacket))
+        LogDrop("No more space available in the parameter outputqueue", __func__);
+}
+
+void OutputMidiManager::AddMidiNoteOnAudioMidiOutputQueue(int inNote, int inVelocity, bool inNoteOn, int inSlot,
+                                                          int inChannel) noexcept
+{
+    const int channel = IsEnabled() && GetState() == 2 ? inSlot - 1 : inChannel;
+    const auto status = static_cast<uint8_t>(0x80 + (inNoteOn ? 0x10 : 0) + (channel & 0x0F));
+    if (!mMidiNotesOutputQueue.Push(
+            PackMessage(status, static_cast<uint8_t>(inNote & 0x7F), static_cast<uint8_t>(inVelocity & 0x7F))))
+        LogDrop("No more space available in the midi notes outputqueue", __func__);
+}
+
+void OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue() noexcept
+{
+    for (const uint32_t message : {uint32_t{0x7BB0}, uint32_t{0x7BB1}})
+        if (!mMidiNotesOutputQueue.Push(message))
+            LogDrop("No more space available in the midi notes outputqueue", __func__);
+}
+
+bool OutputMidiManager::HasQueuedOutput() const noexcept
+{
+    return !mParameterOutputQueue.IsEmpty() || !mMidiNotesOutputQueue.IsEmpty();
+}
+
+void OutputMidiManager::WakeSender() noexcept
+{
+    mDataReady = true;
+    mSenderCondition.notify_one();
+}
+
+void OutputMidiManager::ShowNote(uint8_t inNote, uint8_t inVelocity, bool inOn, uint32_t inSlot,
+                                 uint8_t inChannel) noexcept
+{
+    AddMidiNoteOnAudioMidiOutputQueue(inNote, inVelocity, inOn, static_cast<int>(inSlot), inChannel);
+}
+
+// ---- Sender thread
+
+void OutputMidiManager::WaitAndSendQueueDataToOutput()
+{
+    SetCurrentThreadName("OutputMidiMgr");
+    std::unique_lock lock(mSenderMutex);
+    while (!mQuit)
+    {
+        mSenderCondition.wait_for(lock, kSenderWakeUp, [this] { return mDataReady.load(); });
+        if (!mDataReady.exchange(false))
+            continue;
+        try
+        {
+            DrainSecondParameterQueue();
+            DrainParameterOutputQueue();
+            SendMidiNotesOutputQueue();
+        }
+        catch (...)
+        {
+            VLOG_AT("message", CLog::kError, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly");
+        }
+    }
+}
+
+void OutputMidiManager::DrainParameterOutputQueue()
+{
+    // Engine output packets would reach the parameter feedback as source 6, which it ignores.
+    ParameterEntry packet;
+    while (mParameterOutputQueue.Pop(packet))
+    {
+    }
+}
+
+void OutputMidiManager::DrainSecondParameterQueue()
+{
+    ParameterEntry packet;
+    while (mSecondParameterQueue.Pop(packet))
+    {
+    }
+}
+
+void OutputMidiManager::SendMidiNotesOutputQueue()
+{
+    uint32_t packed = 0;
+    while (mMidiNotesOutputQueue.Pop(packed))
+    {
+        AcquirePort();
+        if (mPort != nullptr)
+        {
+            const juce::MidiMessage message(static_cast<int>(packed & 0xFF), static_cast<int>((packed >> 8) & 0x7F),
+                                            static_cast<int>((packed >> 16) & 0x7F), 0.0);
+            VLOG("midi", CLog::kDebug, "[MIDIForward] Send ", message.getDescription().toStdString());
+            mPort->SendMessageNow(message);
+        }
+        else
+            VLOG("midi", CLog::kError, "Cannot send midi message. Output port seems closed.");
+        ReleasePort();
+    }
+}
+
+void OutputMidiManager::AcquirePort() noexcept
+{
+    while (mPortSpinLock.exchange(true))
+        sched_yield();
+}
+
+void OutputMidiManager::ReleasePort() noexcept
+{
+    mPortSpinLock = false;
+}
+
+} // namespace Velmora::WrapperLib

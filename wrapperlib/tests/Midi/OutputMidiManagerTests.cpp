@@ -1,0 +1,310 @@
+// The MIDI output manager: choosing a controller's device, the shared port between instances, the
+// audio path's queues and the sender thread that empties them onto the port.
+
+#include "Midi/OutputMidiManager.h"
+
+#include "../VST3/ControllerTestSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace Velmora::WrapperLib;
+using Velmora::Testing::LogCapture;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<MidiDestination> Destinations(const std::vector<std::string>& inNames)
+{
+    std::vector<MidiDestination> destinations;
+    for (size_t i = 0; i < inNames.size(); ++i)
+        destinations.push_back({static_cast<int32_t>(20 + i), 0, inNames[i]});
+    return destinations;
+}
+
+MidiControllerDesc Controller(const std::string& inName, std::vector<std::string> inOutputs,
+                              std::vector<std::string> inInputs = {}, bool inSubstr = false)
+{
+    MidiControllerDesc desc;
+    desc.mName = inName;
+    desc.mOutputNames = std::move(inOutputs);
+    desc.mInputNames = std::move(inInputs);
+    desc.mSubstr = inSubstr;
+    return desc;
+}
+
+// One process's devices and its shared output service, for one or more managers.
+struct System
+{
+    explicit System(const std::vector<std::string>& inDevices)
+        : mSequencer(std::make_shared<VirtualMidiSequencer>(Destinations(inDevices))),
+          mService(std::make_shared<SharedMidiOutputService>(mSequencer))
+    {
+    }
+
+    std::unique_ptr<OutputMidiManager> MakeManager()
+    {
+        OutputMidiManager::Seams seams;
+        seams.mService = mService;
+        auto manager = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+        manager->SetLockStateHandler([this](int32_t inState) { mLockStates.push_back(inState); });
+        return manager;
+    }
+
+    // The bytes sent so far, once `count` arrived or after two seconds.
+    std::vector<Bytes> WaitForSent(size_t inCount)
+    {
+        WaitUntil([&] { return mSequencer->GetSentCount() >= inCount; }, std::chrono::seconds(2));
+        std::vector<Bytes> sent;
+        for (const VirtualMidiSequencer::Sent& entry : mSequencer->TakeSent())
+            sent.push_back(entry.mBytes);
+        return sent;
+    }
+
+    std::shared_ptr<VirtualMidiSequencer> mSequencer;
+    std::shared_ptr<SharedMidiOutputService> mService;
+    std::vector<int32_t> mLockStates;
+};
+
+} // namespace
+
+TEST(OutputMidiManager, TheControllersDeviceIsChosenAmongTheSystemsDevices)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<std::string> mDevices;
+        MidiControllerDesc mDesc;
+        std::string mOutputName; // given by the caller
+        int mResult;
+        std::string mChosenOutput;
+        std::string mChosenInput;
+    };
+    MidiControllerDesc closed = Controller("Closed", {"Dev A"});
+    closed.mOpenOutput = false;
+    const std::vector<Case> cases{
+        {"substr: the last match wins", {"X", "Dev A", "Dev A2"}, Controller("C", {"Dev A"}, {}, true), "", 1, "Dev A2",
+         "Dev A2"},
+        {"exact names only", {"X", "Dev A", "Dev A2"}, Controller("C", {"Dev A"}), "", 1, "Dev A", "Dev A2"},
+        {"an empty name with substr matches every device", {"X", "Y"}, Controller("C", {""}, {"none"}, true), "", 1,
+         "Y", ""},
+        {"the input name of the same position", {"In 1", "Out 1"}, Controller("C", {"Out 1"}, {"In 1"}), "", 1,
+         "Out 1", "In 1"},
+        {"no devices", {}, Controller("C", {"Dev A"}), "", 2, "", ""},
+        {"no device matches", {"X"}, Controller("C", {"Dev A"}), "", 2, "", "X"},
+        {"the caller's name", {"X", "Dev A"}, Controller("C", {"Y"}), "X", 1, "X", ""},
+        {"the caller's name is absent", {"X"}, Controller("C", {"Y"}), "Z", 2, "Z", ""},
+        {"no output names", {"X"}, Controller("C", {}), "", 2, "", ""},
+        {"output closed by the description", {"Dev A"}, closed, "", 2, "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        System system(c.mDevices);
+        std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+        std::string input;
+        std::string output = c.mOutputName;
+        EXPECT_EQ(manager->SetCurrentController(c.mDesc, c.mDevices, input, output), c.mResult) << c.mName;
+        EXPECT_EQ(output, c.mChosenOutput) << c.mName;
+        EXPECT_EQ(input, c.mChosenInput) << c.mName;
+        EXPECT_EQ(manager->GetControllerPort() != nullptr, c.mResult == 1) << c.mName;
+        EXPECT_EQ(manager->GetCurrentControllerName(), c.mDesc.mName) << c.mName;
+        // Nothing to open tells the controller it holds no lock; descriptions without outputs ask nothing.
+        const bool triedNothing = c.mResult == 2 && c.mDesc.mOpenOutput && !c.mDesc.mOutputNames.empty();
+        EXPECT_EQ(system.mLockStates, triedNothing ? std::vector<int32_t>{0} : std::vector<int32_t>{}) << c.mName;
+    }
+}
+
+TEST(OutputMidiManager, ARefusedOpenLeavesNoPortAndSaysWhy)
+{
+    System system({"A", "B", "C", "Dev D"});
+    system.mSequencer->RefuseConnections("Dev D");
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    std::string input;
+    std::string output;
+    LogCapture log;
+    EXPECT_EQ(manager->SetCurrentController(Controller("D", {"Dev D"}), {"A", "B", "C", "Dev D"}, input, output), 0);
+    EXPECT_TRUE(log.Contains("Can't open output midi port 3"));
+    EXPECT_TRUE(log.Contains("OutputMidiManager::SetMidiOutput Dev D Failed to open device"));
+    EXPECT_EQ(manager->GetControllerPort(), nullptr);
+}
+
+TEST(OutputMidiManager, TwoInstancesShareOneConnectionAndTheFirstHoldsTheLock)
+{
+    System system({"X", "Keys"});
+    std::unique_ptr<OutputMidiManager> first = system.MakeManager();
+    std::unique_ptr<OutputMidiManager> second = system.MakeManager();
+    for (OutputMidiManager* manager : {first.get(), second.get()})
+    {
+        std::string input;
+        std::string output;
+        ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"X", "Keys"}, input, output), 1);
+    }
+    EXPECT_EQ(system.mSequencer->GetConnectCount(), 1u);
+    EXPECT_TRUE(first->GetControllerPort()->LockPort());
+    EXPECT_FALSE(second->GetControllerPort()->LockPort());
+}
+
+TEST(OutputMidiManager, ReselectingKeepsTheDeviceOnlyWhenItIsNotTheFirst)
+{
+    const std::vector<std::string> devices{"Pad", "Pad 2"};
+    const MidiControllerDesc pads = Controller("Pads", {"Pad"}, {}, true);
+    for (const auto& [chosen, kept] : {std::pair{"Pad", "Pad 2"}, std::pair{"Pad 2", "Pad 2"}})
+    {
+        System system(devices);
+        std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+        std::string input;
+        std::string output = chosen;
+        ASSERT_EQ(manager->SetCurrentController(pads, devices, input, output), 1);
+        input.clear();
+        output.clear();
+        // The first device does not count as kept: the matching runs again, and the last match wins.
+        EXPECT_EQ(manager->SetCurrentController(pads, devices, input, output), 1);
+        EXPECT_EQ(output, kept) << chosen;
+        EXPECT_EQ(system.mSequencer->GetOpenConnectionCount(), 1u) << "the old port is closed";
+    }
+}
+
+TEST(OutputMidiManager, PresentControllersAndPortNames)
+{
+    System system({"Keys", "Keys Mk2", "Pads"});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    manager->AddController(Controller("Keys", {"Keys"}, {"Keys In"}, true));
+    manager->AddController(Controller("Pads", {"Pads", "Absent"}));
+    manager->AddController(Controller("Other", {"Other"}));
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("midi", CLog::kDebug);
+    EXPECT_EQ(manager->GetControllersWithPresentOutputs(), (std::vector<std::string>{"Keys", "Keys", "Pads"}));
+    EXPECT_TRUE(log.Contains("Device found : Keys Mk2"));
+
+    EXPECT_EQ(manager->GetOutputPortName(), "");
+    EXPECT_EQ(&manager->FindController("Unknown"), &manager->FindController(""));
+    EXPECT_TRUE(manager->FindController("Unknown").mOpenOutput);
+    std::string input;
+    std::string output;
+    EXPECT_EQ(manager->SetCurrentController(manager->FindController("Other"), manager->ListDevices(), input, output), 2);
+    EXPECT_EQ(manager->GetOutputPortName(), "Other");
+    EXPECT_EQ(manager->GetInputPortName(), "");
+
+    // The stand-alone host's input device selects the controller whose input it is.
+    EXPECT_FALSE(manager->SelectControllerForInputDevice("Nobody"));
+    EXPECT_TRUE(manager->SelectControllerForInputDevice("Keys In"));
+    EXPECT_EQ(manager->GetCurrentControllerName(), "Keys");
+    EXPECT_EQ(manager->GetOutputPortName(), "Keys");
+    EXPECT_EQ(manager->GetInputPortName(), "Keys In");
+}
+
+TEST(OutputMidiManager, WithoutASequencerThereAreNoPortsAndNoFailure)
+{
+    if (std::filesystem::exists("/dev/snd/seq"))
+        GTEST_SKIP() << "an ALSA sequencer exists here";
+    LogCapture log;
+    OutputMidiManager manager;
+    EXPECT_TRUE(log.Contains("singlemidiout.dll not found !"));
+    EXPECT_EQ(manager.GetPortFactory(), nullptr);
+    EXPECT_TRUE(manager.ListDevices().empty());
+    std::string input;
+    std::string output;
+    EXPECT_EQ(manager.SetCurrentController(Controller("C", {"Dev"}), {"Dev"}, input, output), 0);
+}
+
+TEST(OutputMidiManager, SenderThreadSendsQueuedNotesThenEnds)
+{
+    System system({"Keys"});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    std::string input;
+    std::string output;
+    ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+
+    manager->AddMidiNoteOnAudioMidiOutputQueue(60, 100, true, 1, 3);
+    manager->AddMidiNoteOnAudioMidiOutputQueue(60, 100, false, 1, 3);
+    // Bytes are cut to seven bits.
+    manager->AddMidiNoteOnAudioMidiOutputQueue(60 + 128, 100 + 256, true, 1, 3 + 16);
+    manager->SendAllNotesOffOnAudioMidiOutputQueue();
+    manager->WakeSender();
+    EXPECT_EQ(system.WaitForSent(5), (std::vector<Bytes>{{0x93, 0x3C, 0x64},
+                                                         {0x83, 0x3C, 0x64},
+                                                         {0x93, 0x3C, 0x64},
+                                                         {0xB0, 0x7B, 0x00},
+                                                         {0xB1, 0x7B, 0x00}}));
+
+    // Queued without a wake-up: the last pass of the ending thread still sends them.
+    manager->AddMidiNoteOnAudioMidiOutputQueue(64, 1, true, 1, 0);
+    manager->ShowNote(64, 0, false, 1, 0);
+    manager.reset();
+    EXPECT_EQ(system.WaitForSent(2), (std::vector<Bytes>{{0x90, 0x40, 0x01}, {0x80, 0x40, 0x00}}));
+}
+
+TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrder)
+{
+    System system({"Keys"});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    std::string input;
+    std::string output;
+    ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+    LogCapture log;
+    for (int i = 0; i < 513; ++i)
+        manager->AddMidiNoteOnAudioMidiOutputQueue(i % 128, i / 128, true, 1, 0);
+    const std::vector<std::string> messages = log.Messages();
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(), [](const std::string& inMessage)
+                            { return inMessage.ends_with("No more space available in the midi notes outputqueue"); }),
+              1);
+    manager->WakeSender();
+    const std::vector<Bytes> sent = system.WaitForSent(512);
+    ASSERT_EQ(sent.size(), 512u);
+    for (size_t i = 0; i < sent.size(); ++i)
+        ASSERT_EQ(sent[i], (Bytes{0x90, static_cast<uint8_t>(i % 128), static_cast<uint8_t>(i / 128)})) << i;
+
+    // Parameter packets only empty their queue.
+    for (uint32_t i = 0; i < 513; ++i)
+        manager->AddParameterPacketOnAudioMidiOutputQueue({i, 0, 0.5f, 0});
+    EXPECT_TRUE(log.Contains("No more space available in the parameter outputqueue"));
+    manager->WakeSender();
+    EXPECT_TRUE(WaitUntil([&] { return !manager->HasQueuedOutput(); }, std::chrono::seconds(2)));
+}
+
+TEST(OutputMidiManager, SenderThreadDropsNotesWhileNoPortIsOpen)
+{
+    System system({});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    LogCapture log;
+    manager->AddMidiNoteOnAudioMidiOutputQueue(60, 100, true, 1, 0);
+    manager->WakeSender();
+    EXPECT_TRUE(WaitUntil([&] { return log.Contains("Cannot send midi message. Output port seems closed."); },
+                          std::chrono::seconds(2)));
+}
+
+TEST(OutputMidiManager, LockChangesReachTheControllerOnTheMessageThreadWhileItLives)
+{
+    ScopedTestMessageThread messageThread;
+    System system({"Keys"});
+    std::vector<int32_t> firstStates;
+    OutputMidiManager::Seams seams;
+    seams.mService = system.mService;
+    auto first = std::make_unique<OutputMidiManager>(MidiRPN::Unsigned14Bit, std::move(seams));
+    first->SetLockStateHandler([&](int32_t inState) { firstStates.push_back(inState); });
+    std::unique_ptr<OutputMidiManager> second = system.MakeManager();
+    for (OutputMidiManager* manager : {first.get(), second.get()})
+    {
+        std::string input;
+        std::string output;
+        ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+    }
+    // The second instance gives the lock up: the first hears of it later, not inside the call.
+    ASSERT_TRUE(first->GetControllerPort()->UnlockPort());
+    ASSERT_TRUE(second->GetControllerPort()->LockPort());
+    EXPECT_TRUE(firstStates.empty());
+    EXPECT_TRUE(PumpMessagesUntil([&] { return firstStates.size() == 1; }, std::chrono::seconds(2)));
+    EXPECT_EQ(firstStates, std::vector<int32_t>{0});
+
+    // A notice posted for a manager that is gone finds nothing.
+    ASSERT_TRUE(second->GetControllerPort()->UnlockPort());
+    first.reset();
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(50));
+    EXPECT_EQ(firstStates, std::vector<int32_t>{0});
+}
