@@ -150,6 +150,21 @@ TEST_F(FaderFeatures, APressBesideTheHandleJumpsThereInOneGesture)
     EXPECT_FALSE(still->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*still, {50.0f, 50.0f}), id));
 }
 
+TEST_F(FaderFeatures, SlotsChangeTheLookAndSurviveBadInput)
+{
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="20" fader-color="FF102030"/>)");
+    auto& fader = As<WithFader>(*slider);
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("FF00FF00"));
+    EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
+    // Not a number, or an image that cannot be found: logged, the look kept.
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("xyz"));
+    EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImage", std::string("missing.png"));
+    EXPECT_FALSE(slider->GetImage("fader-image").isValid());
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImageHover", std::string("hover.png"));
+    EXPECT_FALSE(slider->GetImage("fader-image-hover").isValid());
+}
+
 TEST_F(FaderFeatures, TheTooltipAnchorFollowsTheHandleWhenAsked)
 {
     auto plain = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
