@@ -238,6 +238,12 @@ TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
     random.HandleMouseEvent(ISlider::kDragStep, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
     EXPECT_EQ(slider->mStandardTooltipText, "Generated: 0.6 / Initial: @");
     EXPECT_EQ(WritesTo(3), std::vector<float>{0.5f});
+
+    // A discrete parameter names the step; equal steps give no text.
+    generator.mParams[1] = {"Steps", {"a", "b", "c", "d", "e"}, 0.5f};
+    EXPECT_EQ(random.GeneratedText(), "Generated: 4 / Initial: @");
+    random.mOctave = true;
+    EXPECT_EQ(random.GeneratedText(), "");
 }
 
 TEST_F(FaderFeatures, FoldingEasesThePaddingOnTheInjectedClock)
