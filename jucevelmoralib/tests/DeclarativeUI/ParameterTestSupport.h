@@ -38,6 +38,9 @@ struct FakeParameter
     std::string mDescription;
     MappingTools::PotardMappingVariant mMapping;
     std::string mUnit;
+    bool mBusy = false;
+    // The block of a data parameter, kept by writes when the generator stores them.
+    std::vector<char> mData;
 };
 
 class FakeParameterGenerator;
@@ -51,7 +54,7 @@ public:
     void SetId(uint32_t inId) noexcept { mId = inId; }
 
     float GetValue() const override { return Param().mValue; }
-    DataView GetDataValue() const override { return {}; }
+    DataView GetDataValue() const override { return {Param().mData.data(), Param().mData.size()}; }
     std::string GetStringValue() const override { return {}; }
     bool HasName() const override { return true; }
     bool IsDiscrete() const override { return !Param().mItems.empty(); }
@@ -86,6 +89,7 @@ public:
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override { return false; }
+    bool IsControllerBusy() const override { return Param().mBusy; }
 
 private:
     const FakeParameter& Param() const;
@@ -157,6 +161,8 @@ inline void FakeParameterController::SetDataValue(const void* inData, size_t inS
         bytes += kHex[byte & 15];
     }
     mOwner.mWrites.push_back("data " + std::to_string(mId) + " " + bytes);
+    if (auto found = mOwner.mParams.find(mId); found != mOwner.mParams.end() && mOwner.mStoreWrites)
+        found->second.mData.assign(static_cast<const char*>(inData), static_cast<const char*>(inData) + inSize);
 }
 
 inline void FakeParameterController::SetValue(bool, float inValue)

@@ -35,6 +35,15 @@ inline juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent, juce::Point
                             inPosition != inDownPosition);
 }
 
+// Calls a slot the slider registered, with the signature it was registered with.
+template <class Signature, class... Args>
+void CallSlot(DeclarativeUI::SmartComponent& ioComponent, const std::string& inSlot, Args&&... inArgs)
+{
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(ioComponent.GetSlot(inSlot, info)) << inSlot;
+    boost::any_cast<std::function<Signature>>(info.value)(std::forward<Args>(inArgs)...);
+}
+
 class SliderFixture : public ::testing::Test
 {
 protected:

@@ -365,11 +365,16 @@ void ISlider::mouseDown(const juce::MouseEvent& inEvent)
     SmartComponent::mouseDown(inEvent);
 }
 
+void ISlider::BeginGesture(uint32_t inParamId)
+{
+    GetParamController(inParamId).BeginEdit();
+    mOpenGestures.push_back(inParamId);
+}
+
 void ISlider::BeginDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inSliderValue)
 {
     auto& controller = GetParamController(inParamId);
-    controller.BeginEdit();
-    mOpenGestures.push_back(inParamId);
+    BeginGesture(inParamId);
     {
         const auto mapping = GetMappingFor(inParamId);
         mFineRemainder = MappingTools::FineRemainder(mapping, MapValue(mapping, inSliderValue));

@@ -239,6 +239,8 @@ public:
     // Ends the host gestures begun at the press, each once (also when the release is handled by a
     // feature, or the slider was disabled or deleted meanwhile).
     void EndOpenGestures();
+    // Begins a host gesture that the release (or the destructor) ends.
+    void BeginGesture(uint32_t inParamId);
 
     float mGuiOldValueNormalized = 0.0f;
     uint32_t mDragParamId = kNoParamId;

@@ -7,7 +7,11 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
+#include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"
+#include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/NotificationFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/RangeFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 
 #include <memory>
 #include <string>

@@ -27,6 +27,16 @@ class SoftImageKnob;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
+class WithFader;
+class WithFaderRandom;
+class WithFaderRandomAndTooltip;
+class WithAutoFoldFader;
+class WithAutoFade;
+class WithSecondaryParam;
+class WithGhost;
+class WithParamSum;
+class WithSwitch;
+class WithHighlightedRegion;
 
 // Tags: empty types named by the rows; kType is what the GUI XML writes in "type".
 #define VELMORA_SLIDER_TAG(Name, Type) \
@@ -97,7 +107,17 @@ struct TagRow
 // Tag rows: the tag and its features in the order the composition derives from and calls them.
 using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
-                                      TagRow<MouseDownParam, WithMouseDownParam>>;
+                                      TagRow<MouseDownParam, WithMouseDownParam>,
+                                      TagRow<Fader, WithFader>,
+                                      TagRow<RandomFader, WithFaderRandom>,
+                                      TagRow<RandomFaderAndTooltip, WithFaderRandomAndTooltip>,
+                                      TagRow<AutoFold, WithAutoFoldFader>,
+                                      TagRow<AutoFade, WithAutoFade>,
+                                      TagRow<Double, WithSecondaryParam>,
+                                      TagRow<Ghost, WithGhost>,
+                                      TagRow<ParameterSum, WithParamSum>,
+                                      TagRow<Switch, WithSwitch>,
+                                      TagRow<Highlight, WithHighlightedRegion>>;
 
 // View rows: each view class carries its name (kViewName). The others of the family (
 // "imageslider", "textslider", "imagetextslider") join

@@ -1,32 +1,8 @@
 #include "jucevelmoralib/src/widgets/sliders/features/NotificationFeatures.h"
 
-#include "basictools/CException.h"
-
-#include <algorithm>
+#include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 namespace Velmora::DeclarativeUI {
-
-namespace {
-
-// The index of the first parameter with that title; throws when there is none.
-int32_t RequireTitledParam(const SParameterAttribute& inParams, const std::string& inTitle,
-                           const std::string& inSliderName, std::string_view inFeature)
-{
-    const auto found = std::find(inParams.mParamNames.begin(), inParams.mParamNames.end(), inTitle);
-    if (found == inParams.mParamNames.end())
-        VELMORA_THROW("(" + inSliderName + ") " + std::string(inFeature) +
-                      " requires a multiple-param with title \"" + inTitle + "\" ");
-    return static_cast<int32_t>(found - inParams.mParamNames.begin());
-}
-
-// Writes a raw value: ApplyValue takes slider values, so a reversed slider's target still gets the
-// value itself.
-void WriteRaw(ISlider& ioSlider, uint32_t inParamId, float inRaw)
-{
-    ioSlider.ApplyValueWithMapping(inParamId, true, false, ioSlider.ToSliderValue(inRaw));
-}
-
-} // namespace
 
 void WithNotifyOnMouseUp::SetAttributes(const rapidxml::xml_node<>*, const std::string& inName, SShared&,
                                         const SParameterAttribute& inParams)

@@ -459,9 +459,9 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
                  {"center-value-color", &K::mCenterValueColour}})
             map.Def(
                 name, JuceVelmoraLib::AttributeType::Colour, unset,
-                [member](const JuceVelmoraLib::AttributesHolder& inHolder)
+                [member = member](const JuceVelmoraLib::AttributesHolder& inHolder)
                 { return AttributeValue(AttributesMap::Cast<K>(inHolder).*member); },
-                [member](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
+                [member = member](JuceVelmoraLib::AttributesHolder& ioHolder, const AttributeValue& inValue)
                 {
                     auto& knob = AttributesMap::Cast<K>(ioHolder);
                     knob.*member = JuceVelmoraLib::AttributeCast<juce::Colour>(inValue);
@@ -474,7 +474,7 @@ const SoftKnob::AttributesMap& SoftKnob::GetAttributesMap() const
                  {"center-outer-outline", &K::mOuterOutline},
                  {"center-extra-outline", &K::mExtraOutline}})
         {
-            const auto field = [&map, outline](const std::string& inName, auto Outline::*inField, auto inDefault)
+            const auto field = [&map, outline = outline](const std::string& inName, auto Outline::*inField, auto inDefault)
             {
                 using T = std::remove_cvref_t<decltype(std::declval<Outline>().*inField)>;
                 map.Def(

@@ -1,0 +1,127 @@
+#pragma once
+
+// What the slider features share: reading a feature's attributes from the element or its
+// predefined style, finding a parameter by its multi-parameter title, and a guarded slot body.
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Velmora::DeclarativeUI {
+
+// Attributes of one element, each looked up on the element, then on its predefined style.
+class FeatureReader
+{
+public:
+    using XmlNode = rapidxml::xml_node<>;
+
+    FeatureReader(const XmlNode* inNode, SShared& ioShared, bool inWithStyle = true)
+        : mNode(inNode),
+          mStyle(inWithStyle ? UIBuilderUtils::GetStyleNode(ioShared, inNode->first_attribute("predefined-style"))
+                             : nullptr),
+          mShared(ioShared)
+    {
+    }
+
+    bool Has(std::string_view inName) const { return XMLUtils::GetAttribute(inName, mNode, mStyle) != nullptr; }
+    bool Bool(std::string_view inName, bool inDefault) const
+    {
+        return XMLUtils::GetAttribute<bool>(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants());
+    }
+    float Float(std::string_view inName, float inDefault) const
+    {
+        return XMLUtils::GetFloatAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
+                                           XMLUtils::kNoFloatMaximum);
+    }
+    int32_t Int(std::string_view inName, int32_t inDefault) const
+    {
+        return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
+                                         XMLUtils::kNoIntMaximum);
+    }
+    std::string Text(std::string_view inName, std::string_view inDefault = {}) const
+    {
+        return XMLUtils::GetStringAttribute(mShared, inName, mNode, mStyle, inDefault);
+    }
+    juce::Colour Colour(std::string_view inName, juce::Colour inDefault) const
+    {
+        return JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, mNode, mStyle, mShared).value_or(inDefault);
+    }
+    std::optional<double> Number(std::string_view inName) const
+    {
+        return XMLUtils::GetAttributeNumber(inName, mNode, mStyle);
+    }
+
+    const XmlNode* mNode;
+    const XmlNode* mStyle;
+    SShared& mShared;
+};
+
+// The index of the first parameter with that title; -1 when there is none.
+inline int32_t TitledParamIndex(const SParameterAttribute& inParams, std::string_view inTitle)
+{
+    const auto found = std::find(inParams.mParamNames.begin(), inParams.mParamNames.end(), inTitle);
+    return found == inParams.mParamNames.end() ? -1 : static_cast<int32_t>(found - inParams.mParamNames.begin());
+}
+
+// The index of the first parameter with that title; throws when there is none.
+inline int32_t RequireTitledParam(const SParameterAttribute& inParams, const std::string& inTitle,
+                                  const std::string& inSliderName, std::string_view inFeature)
+{
+    const int32_t index = TitledParamIndex(inParams, inTitle);
+    if (index == -1)
+        VELMORA_THROW("(" + inSliderName + ") " + std::string(inFeature) + " requires a multiple-param with title \"" +
+                      inTitle + "\" ");
+    return index;
+}
+
+// The slider from a const hook: painting and tooltips read parameters through non-const services.
+inline ISlider& MutableSlider(const SliderFeature& inFeature)
+{
+    return const_cast<SliderFeature&>(inFeature).GetSlider();
+}
+
+// Writes a raw value: ApplyValue takes slider values, so a reversed slider's target still gets the
+// value itself.
+inline void WriteRaw(ISlider& ioSlider, uint32_t inParamId, float inRaw)
+{
+    ioSlider.ApplyValueWithMapping(inParamId, true, false, ioSlider.ToSliderValue(inRaw));
+}
+
+// Runs a slot body: a slot runs inside a toolkit callback, so a failure is logged and the state
+// stays as it was.
+template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)
+{
+    try
+    {
+        inBody();
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "Slider ", inSlider.getName().toStdString(), ": slot ", inSlot,
+             " failed: ", inError.what());
+    }
+}
+
+// The MIDI-learn overlay colour: the assignable record offers none yet.
+inline constexpr juce::uint32 kNoOverlay = 0x00FFFFFFu;
+
+// The steady clock the animations read; tests replace it.
+using SteadyClock = std::function<std::chrono::steady_clock::time_point()>;
+inline SteadyClock SystemSteadyClock()
+{
+    return [] { return std::chrono::steady_clock::now(); };
+}
+
+} // namespace Velmora::DeclarativeUI

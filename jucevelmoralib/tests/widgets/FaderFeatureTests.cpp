@@ -1,0 +1,376 @@
+// The fader handle family: the reader and its faults, handle geometry for painting and hits, the
+// jump to the pointer, the random generated value and its tooltip, and the folding animation.
+
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+
+#include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+using Testing::MakeMouseEvent;
+using Testing::ThrownText;
+
+namespace {
+
+class FaderFeatures : public Testing::SliderFixture
+{
+protected:
+    FaderFeatures() { generator.mParams[1] = {"Level", {}, 0.25f, 0.5f}; }
+
+    template <class Feature> Feature& As(ISlider& ioSlider)
+    {
+        auto* feature = dynamic_cast<Feature*>(&ioSlider);
+        EXPECT_NE(feature, nullptr);
+        return *feature;
+    }
+};
+
+TEST_F(FaderFeatures, TheReaderRejectsHandlesItCannotDraw)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<slider param="1" type="fader"/>)", "Fader s needs a fader-image or a fader-size"},
+        {R"(<slider param="1" type="fader" fader-size="10" fader-shape="Circle"/>)",
+         "s: Fader shape Circle doesn't exist."},
+        {R"(<slider param="1" type="fader" fader-size="10" fader-with-text="true" fader-with-static-text="true"/>)",
+         "s: cannot have both fader-display-text and fader-display-static-text."},
+        {R"(<slider param="1" type="fader" fader-size="10" fader-image-hover="x.png"/>)",
+         "Fader s needs a fader-image to have a fader-image-hover"},
+        {R"(<slider param="1" type="fader" fader-image="none.png"/>)", "Fader image none.png doesn't exist."},
+    };
+    for (const auto& [xml, message] : cases)
+        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+}
+
+TEST_F(FaderFeatures, TheReaderTakesGlowPaddingAndTheReleasePosition)
+{
+    struct Case
+    {
+        const char* mXml;
+        bool mGlow;
+        float mGlowSize;
+    };
+    const Case cases[] = {
+        {R"(<slider param="1" type="fader" fader-size="10" fader-glow-size="6"/>)", true, 6.0f},
+        {R"(<slider param="1" type="fader" fader-size="10" fader-glow-size="6" fader-glow="false"/>)", false, 6.0f},
+        {R"(<slider param="1" type="fader" fader-size="10"/>)", false, 17.0f},
+    };
+    for (const auto& [xml, glow, size] : cases)
+    {
+        auto slider = Build(xml);
+        EXPECT_EQ(As<WithFader>(*slider).mGlow, glow) << xml;
+        EXPECT_FLOAT_EQ(As<WithFader>(*slider).mGlowSize, size) << xml;
+    }
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="10" fader-padding-width="-3"
+                                   fader-color="FF3080C0"/>)");
+    auto& fader = As<WithFader>(*slider);
+    EXPECT_EQ(fader.mPaddingWidth, 0);
+    // Without an own hover colour the hover look is the plain one.
+    EXPECT_EQ(fader.mHoverColour, juce::Colour(0xFF3080C0u));
+    EXPECT_EQ(slider->mDragReleasePos, ISliderAttribute::DragReleasePos::kValue);
+    auto reset = Build(R"(<slider param="1" type="fader" fader-size="10" automatic-reset-ms="100"/>)");
+    EXPECT_EQ(reset->mDragReleasePos, ISliderAttribute::DragReleasePos::kMiddle);
+    auto own = Build(R"(<slider param="1" type="fader" fader-size="10" drag-release-pos="click"/>)");
+    EXPECT_EQ(own->mDragReleasePos, ISliderAttribute::DragReleasePos::kClick);
+}
+
+class FaderImages : public FaderFeatures
+{
+protected:
+    FaderImages()
+    {
+        Testing::WriteFile(mTemp / "fader" / "cap.png", Testing::FlatPng(juce::Colour(0xFF20A040u), 20, 60));
+        Testing::WriteFile(mTemp / "fader" / "small.png", Testing::FlatPng(juce::Colour(0xFF20A040u), 20, 20));
+        Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(mTemp.Path()).string());
+    }
+    Testing::TempFolder mTemp;
+};
+
+TEST_F(FaderImages, TheImageGivesTheSizeAlongTheDragAxis)
+{
+    EXPECT_FLOAT_EQ(As<WithFader>(*Build(R"(<slider param="1" type="fader" horizontal="true"
+                                                    fader-image="fader/cap.png"/>)")).mSize,
+                    20.0f);
+    EXPECT_FLOAT_EQ(As<WithFader>(*Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"/>)")).mSize,
+                    60.0f);
+    EXPECT_EQ(ThrownText([&] {
+                  Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
+                                  fader-image-hover="fader/small.png"/>)");
+              }),
+              "The sizes of images fader-image and fader-image-hover do not match");
+    EXPECT_EQ(ThrownText([&] {
+                  Build(R"(<slider param="1" type="fader" fader-image="fader/cap.png"
+                                  fader-image-hover="fader/none.png"/>)");
+              }),
+              "Fader hover image fader/none.png doesn't exists.");
+}
+
+TEST_F(FaderFeatures, TheHitTestTakesTheHandleBandHalfOpen)
+{
+    generator.mParams[1].mValue = 0.1f;
+    auto slider = Build(R"(<slider param="1" type="fader" horizontal="true" fader-size="10" enable-hit-test="true"
+                                   fader-color="FF3080C0"/>)",
+                        110, 20);
+    EXPECT_TRUE(slider->hitTest(10, 5));
+    EXPECT_TRUE(slider->hitTest(19, 5));
+    EXPECT_FALSE(slider->hitTest(20, 5));
+    EXPECT_FALSE(slider->hitTest(9, 5));
+    // Without a colour or an image there is nothing to hit.
+    auto invisible = Build(R"(<slider param="1" type="fader" horizontal="true" fader-size="10"
+                                      enable-hit-test="true"/>)",
+                           110, 20);
+    EXPECT_FALSE(invisible->hitTest(15, 5));
+    // Once resized, clicks still land where the handle is painted.
+    slider->InitAfterBuild();
+    slider->setSize(110, 40);
+    EXPECT_TRUE(slider->hitTest(10, 5));
+    EXPECT_FALSE(slider->hitTest(20, 5));
+}
+
+TEST_F(FaderFeatures, APressBesideTheHandleJumpsThereInOneGesture)
+{
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
+    uint32_t id = 1;
+    // The handle of 0.25 lies at y 135..155: a press there drags it normally.
+    EXPECT_FALSE(slider->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*slider, {50.0f, 140.0f}), id));
+    slider->mouseDown(MakeMouseEvent(*slider, {50.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 50.0f}));
+    EXPECT_FLOAT_EQ(Value(1), 0.75f);
+    slider->mouseUp(MakeMouseEvent(*slider, {50.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {50.0f, 50.0f}));
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+
+    auto still = Build(R"(<slider param="1" type="fader" fader-size="20" jump-to-mouse="false"/>)");
+    id = 1;
+    EXPECT_FALSE(still->HandleMouseEvent(ISlider::kPress, MakeMouseEvent(*still, {50.0f, 50.0f}), id));
+}
+
+TEST_F(FaderFeatures, SlotsChangeTheLookAndSurviveBadInput)
+{
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="20" fader-color="FF102030"/>)");
+    auto& fader = As<WithFader>(*slider);
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("FF00FF00"));
+    EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
+    // Not a number, or an image that cannot be found: logged, the look kept.
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderColor", std::string("xyz"));
+    EXPECT_EQ(fader.mColour, juce::Colour(0xFF00FF00u));
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImage", std::string("missing.png"));
+    EXPECT_FALSE(slider->GetImage("fader-image").isValid());
+    Testing::CallSlot<void(const std::string&)>(*slider, "SetFaderImageHover", std::string("hover.png"));
+    EXPECT_FALSE(slider->GetImage("fader-image-hover").isValid());
+}
+
+TEST_F(FaderFeatures, TheTooltipAnchorFollowsTheHandleWhenAsked)
+{
+    auto plain = Build(R"(<slider param="1" type="fader" fader-size="20"/>)");
+    EXPECT_EQ(As<WithFader>(*plain).GetTooltipPosition(), SliderFeature::kNoTooltipAnchor);
+    auto tracking = Build(R"(<slider param="1" type="fader" fader-size="20" fader-padding-width="10"
+                                     fader-tooltip-tracking="true"/>)");
+    EXPECT_EQ(tracking->GetTooltipPosition(), juce::Point<int>(90, 145));
+}
+
+TEST_F(FaderFeatures, TheGeneratedValueOfTheRandomFaders)
+{
+    generator.mParams[2] = {"Amount", {}, 0.2f};
+    generator.mParams[3] = {"Deviation", {}, 0.75f};
+    auto slider = Build(R"(<slider param="1" type="randomfader" fader-size="10">
+                               <multiple_params param="2" title="rand-amount"/>
+                               <multiple_params param="3" title="deviation"/></slider>)");
+    auto& random = As<WithFaderRandom>(*slider);
+    slider->UpdateFromParam(2);
+    slider->UpdateFromParam(3);
+    EXPECT_FLOAT_EQ(random.mAmount, 0.2f);
+    EXPECT_FLOAT_EQ(random.mDeviation, 0.5f);
+    EXPECT_FLOAT_EQ(random.Generated(0.5f, false), 0.6f);
+    random.mScaledDeviation = false;
+    EXPECT_FLOAT_EQ(random.Generated(0.5f, false), 1.0f);
+    // The triangle's centre probability keeps the value.
+    random.mTriangle = true;
+    random.mDeviation = 0.0f;
+    EXPECT_NEAR(random.Generated(0.5f, false), 0.5f, 1e-6f);
+    // The marker colour defaults to the handle's at alpha 4c.
+    auto coloured = Build(R"(<slider param="1" type="randomfader" fader-size="10" fader-color="FF3080C0"/>)");
+    EXPECT_EQ(As<WithFaderRandom>(*coloured).mMarkerColour, juce::Colour(0x4C3080C0u));
+    EXPECT_FLOAT_EQ(As<WithFaderRandom>(*coloured).mAmount, 0.0f);
+}
+
+TEST_F(FaderFeatures, GeneratedValuesSnapToStepsOrOctaves)
+{
+    generator.mParams[1] = {"Steps", {"a", "b", "c", "d", "e"}, 0.5f};
+    auto slider = Build(R"(<slider param="1" type="radomfaderandtooltip" fader-size="10"/>)");
+    auto& random = As<WithFaderRandomAndTooltip>(*slider);
+    EXPECT_FLOAT_EQ(random.SnapPainted(0.62f), 0.75f);
+    random.mOctave = true;
+    const std::pair<float, float> octaves[] = {{0.7f, 0.5f}, {0.8f, 0.75f}, {0.1f, 0.25f}};
+    for (const auto& [generated, snapped] : octaves)
+        EXPECT_FLOAT_EQ(random.SnapPainted(generated), snapped) << generated;
+    generator.mParams[1] = {"One", {"a"}, 0.5f};
+    random.mOctave = false;
+    EXPECT_FLOAT_EQ(random.SnapPainted(0.62f), 0.0f);
+}
+
+TEST_F(FaderFeatures, TheRandomTooltipNamesTheGeneratedValue)
+{
+    generator.mParams[1].mValue = 0.5f;
+    generator.mParams[2] = {"Amount", {}, 0.2f};
+    generator.mParams[3] = {"Deviation", {}, 0.75f, 0.5f};
+    auto slider = Build(R"(<slider param="1" type="radomfaderandtooltip" fader-size="10">
+                               <multiple_params param="2" title="rand-amount"/>
+                               <multiple_params param="3" title="deviation"/></slider>)");
+    auto& random = As<WithFaderRandomAndTooltip>(*slider);
+    slider->UpdateFromParam(2);
+    slider->UpdateFromParam(3);
+    EXPECT_EQ(random.GeneratedText(), "Generated: 0.6 / Initial: @");
+    random.mDeviation = 0.04f;
+    EXPECT_EQ(random.GeneratedText(), "");
+    random.mLocked = true;
+    EXPECT_EQ(random.GeneratedText(), "");
+    random.mLocked = false;
+
+    // A press writes the tooltip and puts the deviation back to its centre.
+    random.mDeviation = 0.5f;
+    uint32_t id = 1;
+    random.HandleMouseEvent(ISlider::kDragStep, MakeMouseEvent(*slider, {50.0f, 100.0f}), id);
+    EXPECT_EQ(slider->mStandardTooltipText, "Generated: 0.6 / Initial: @");
+    EXPECT_EQ(WritesTo(3), std::vector<float>{0.5f});
+
+    // A discrete parameter names the step; equal steps give no text.
+    generator.mParams[1] = {"Steps", {"a", "b", "c", "d", "e"}, 0.5f};
+    EXPECT_EQ(random.GeneratedText(), "Generated: 4 / Initial: @");
+    random.mOctave = true;
+    EXPECT_EQ(random.GeneratedText(), "");
+}
+
+TEST_F(FaderFeatures, FoldingEasesThePaddingOnTheInjectedClock)
+{
+    using namespace std::chrono;
+    auto slider = Build(R"(<slider param="1" type="autofold" fader-size="20" fader-padding-width="2"
+                                   fader-padding-fold-width="8.7" fader-padding-fold-height="4"/>)");
+    auto& fold = As<WithAutoFoldFader>(*slider);
+    steady_clock::time_point now{};
+    fold.mNow = [&] { return now; };
+    EXPECT_EQ(fold.mPaddingWidth, 8);
+    EXPECT_EQ(fold.mPaddingHeight, 4);
+
+    fold.StartFold(true);
+    EXPECT_TRUE(fold.IsFoldAnimating());
+    now += milliseconds(125);
+    fold.FoldStep();
+    // e(0.25) = 0.125: 8 + 0.125 * (2 - 8) = 7.25, truncated.
+    EXPECT_EQ(fold.mPaddingWidth, 7);
+    now += milliseconds(250);
+    fold.FoldStep();
+    // e(0.75) = 0.875: 8 - 5.25 = 2.75.
+    EXPECT_EQ(fold.mPaddingWidth, 2);
+    EXPECT_EQ(fold.mPaddingHeight, 0);
+    now += milliseconds(200);
+    fold.FoldStep();
+    EXPECT_EQ(fold.mPaddingWidth, 2);
+    EXPECT_FALSE(fold.IsFoldAnimating());
+
+    // A duration of 0 lands on the target at the first tick.
+    fold.mFoldDurationMs = 0;
+    fold.StartFold(false);
+    fold.FoldStep();
+    EXPECT_EQ(fold.mPaddingWidth, 8);
+    EXPECT_FALSE(fold.IsFoldAnimating());
+}
+
+} // namespace
+
+#include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"
+
+namespace {
+
+// The component keeps its opacity in 8 bits.
+constexpr float kAlphaStep = 1.0f / 255.0f;
+
+class AutoFades : public Testing::SliderFixture
+{
+protected:
+    AutoFades() { generator.mParams[1] = {"Level", {}, 0.25f, 0.5f}; }
+
+    // A fade slider on the test's clock.
+    WithAutoFade& Fade(ISlider& ioSlider)
+    {
+        auto& fade = dynamic_cast<WithAutoFade&>(ioSlider);
+        fade.mFadeTimer->mNow = [this] { return now; };
+        return fade;
+    }
+    void Change(ISlider& ioSlider, float inValue)
+    {
+        generator.mParams[1].mValue = inValue;
+        ioSlider.UpdateFromParam(1);
+    }
+    void Tick(WithAutoFade& ioFade, int inMs)
+    {
+        now += std::chrono::milliseconds(inMs);
+        ioFade.mFadeTimer->timerCallback();
+    }
+
+    std::chrono::steady_clock::time_point now{};
+};
+
+TEST_F(AutoFades, TheIdleTimeDefaultsToTheFadeInTime)
+{
+    auto slider = Build(R"(<slider param="1" type="autofade" fade-in-time-ms="300"/>)");
+    auto& fade = dynamic_cast<WithAutoFade&>(*slider);
+    EXPECT_EQ(fade.mIdleMs, 300u);
+    EXPECT_EQ(fade.mFadeOutMs, 100u);
+}
+
+TEST_F(AutoFades, ChangesFadeTheSliderInAndIdleFadesItOut)
+{
+    auto slider = Build(R"(<slider param="1" type="autofade"/>)");
+    auto& fade = Fade(*slider);
+    // Building records the value without fading in.
+    EXPECT_NEAR(slider->getAlpha(), 0.0f, kAlphaStep);
+    EXPECT_FALSE(fade.mFadeTimer->isTimerRunning());
+
+    Change(*slider, 0.5f);
+    EXPECT_TRUE(fade.mFadeTimer->mFadingIn);
+    Tick(fade, 50);
+    EXPECT_NEAR(slider->getAlpha(), 0.5f, kAlphaStep);
+    Tick(fade, 51);
+    EXPECT_NEAR(slider->getAlpha(), 1.0f, kAlphaStep);
+    EXPECT_FALSE(fade.mFadeTimer->mFadingIn);
+    EXPECT_EQ(fade.mFadeTimer->getTimerInterval(), 100);
+
+    Tick(fade, 101);
+    EXPECT_TRUE(fade.mFadeTimer->mFadingOut);
+    Tick(fade, 40);
+    EXPECT_NEAR(slider->getAlpha(), 0.6f, kAlphaStep);
+    // A change now turns the fade-out into a fade-in from the current opacity.
+    Change(*slider, 0.6f);
+    EXPECT_TRUE(fade.mFadeTimer->mFadingIn);
+    Tick(fade, 0);
+    EXPECT_NEAR(slider->getAlpha(), 0.6f, kAlphaStep);
+}
+
+TEST_F(AutoFades, ForcedFadeInHoldsTheSliderVisible)
+{
+    auto slider = Build(R"(<slider param="1" type="autofade" hide-when-transparent="1" fade-out-time-ms="0"/>)");
+    auto& fade = Fade(*slider);
+    Testing::CallSlot<void(int)>(*slider, "SetForceFadeIn", 1);
+    EXPECT_TRUE(slider->isVisible());
+    Tick(fade, 101);
+    Tick(fade, 500);
+    EXPECT_NEAR(slider->getAlpha(), 1.0f, kAlphaStep);
+    EXPECT_FALSE(fade.mFadeTimer->mFadingOut);
+
+    Testing::CallSlot<void(int)>(*slider, "SetForceFadeIn", 0);
+    Tick(fade, 1);
+    EXPECT_TRUE(fade.mFadeTimer->mFadingOut);
+    // A fade-out of 0 ms is instant, and the slider is hidden once transparent.
+    Tick(fade, 0);
+    EXPECT_NEAR(slider->getAlpha(), 0.0f, kAlphaStep);
+    EXPECT_FALSE(slider->isVisible());
+    EXPECT_FALSE(fade.mFadeTimer->isTimerRunning());
+}
+
+} // namespace
