@@ -116,41 +116,43 @@ struct ParamDescriptor
     int32_t mMappingIndex = -1;
 
     // Items.
-    bool mHasItems = false;
     const ItemList* mItemList = nullptr; // not owned: the descriptor set owns its lists
     std::vector<VersionedEntry> mVersionedEntries;
 
     // Values.
     ParamValue mDefaultValue{0.5f};
-    bool mResettable = false;
     float mResetValue = 0.5f;
     float mRpnScaleFactor = 1.0f;
     uint64_t mDataSize = 0;
     MappingTools::PotardMappingVariant mMapping;
 
     // Flags.
-    int32_t mHostFlags = HostFlag::kCanAutomate;
     uint64_t mBehaviourFlags = BehaviourFlag::kDefault;
+    int32_t mHostFlags = HostFlag::kCanAutomate;
 
     // Engine side.
     int32_t mSingleId = -1;
-    bool mEngineListener = false;
-    bool mCanLoseMessages = false;
-    bool mHasStream = false;
     int32_t mStreamIndex = -1;
     int32_t mProcessorIndex = -1;
     std::string mEngineParamName;
     RelaxedAtomic<int32_t> mTransmissionMode{TransmissionMode::kProcessor};
-    bool mSendToPreProcessorDuringTransition = false;
-    bool mTriggerTransition = false;
-    bool mUpdatePresetChangeFromEngine = false;
     int32_t mPartnerParamId = -1;
     RelaxedAtomic<int32_t> mProcessorParamId{-1}; // -1: not bound
-    bool mSlot0Only = false;
 
     // Read by the hardware-controller pages.
     int32_t mTooltipItem = -1;
-    bool mIsMappingProxy = false;
+
+    // The switches of the groups above, side by side: between wider fields each would take 8 bytes.
+    bool mHasItems = false;
+    bool mResettable = false;
+    bool mEngineListener = false;
+    bool mCanLoseMessages = false;
+    bool mHasStream = false;
+    bool mSendToPreProcessorDuringTransition = false;
+    bool mTriggerTransition = false;
+    bool mUpdatePresetChangeFromEngine = false;
+    bool mSlot0Only = false;
+    bool mIsMappingProxy = false; // read by the hardware-controller pages
 
     // The rare texts, "" when not set. Setting "" where nothing is set stores nothing.
     const std::string& GetShortDisplayName() const noexcept { return RareText(&ParamRareTexts::mShortDisplayName); }

@@ -45,18 +45,19 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
     VLOG_CONDITION(localId == inLocalId, "parameters", "AddDescriptor: ", inDescriptor.mName, " given identifier ",
                    inLocalId, " instead of ", localId);
 
-    if (mNameIndex.contains(inDescriptor.mName))
+    const auto [entry, added] = mNameIndex.try_emplace(NameKey{inDescriptor.mName}, localId);
+    if (!added)
         VELMORA_THROW(inDescriptor.mName + ": duplicate parameter name.");
-    table.push_back(std::forward<Descriptor>(inDescriptor));
     try
     {
-        mNameIndex.emplace(table.back().mName, localId);
+        table.push_back(std::forward<Descriptor>(inDescriptor));
     }
     catch (...)
     {
-        table.pop_back();
+        mNameIndex.erase(entry);
         throw;
     }
+    entry->first.mView = table.back().mName;
     EnterInDerivedLists(localId, table.back());
 }
 

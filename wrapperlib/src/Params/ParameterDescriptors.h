@@ -179,8 +179,15 @@ private:
     DescriptorTable mHostDescriptors;
     DescriptorTable mInternalDescriptors;
     // Views of the stored names, saving a copy of each: a stored descriptor never moves and
-    // is never renamed. The functors hash std::string_view (the installed absl has its own type).
-    absl::flat_hash_map<std::string_view, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
+    // is never renamed. An entry first views the name being added, so that adding costs one
+    // lookup, then its stored copy (same text, same hash). The functors hash std::string_view
+    // (the installed absl has its own type).
+    struct NameKey
+    {
+        mutable std::string_view mView;
+        operator std::string_view() const noexcept { return mView; } // NOLINT: the functors take views
+    };
+    absl::flat_hash_map<NameKey, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
 
     std::vector<std::unique_ptr<ItemList>> mItemLists;
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;

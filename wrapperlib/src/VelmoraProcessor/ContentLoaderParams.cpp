@@ -215,25 +215,42 @@ size_t ContentLoader::CountParamsTags(const rapidxml::xml_node<>& inElement, SPr
         CheckParamCount(count, inElement);
     };
 
-    for (const auto* include : xml_tools::ChildElements(inElement, "xmlfile_parameters"))
+    // One walk counts the params and tells which other elements there are: most sections hold
+    // params only, and each walk over thousands of children costs.
+    uint64_t paramCount = 0;
+    bool hasIncludes = false;
+    bool hasBlocks = false;
+    bool hasConditions = false;
+    for (const auto* child : xml_tools::ChildElements(inElement))
     {
-        const SIncludedXmlFile included = LoadIncludedXmlFile(*include, ioInfo);
-        IncludedFileScope scope(ioInfo, included.mCanonicalPath);
-        const rapidxml::xml_node<>& root = *included.mDocument->GetFirstElement();
-        // An unsupported element ends the included file's constants only; it has been logged.
-        ParseConstants(root, ioInfo);
-        add(CountParamsTags(root, ioInfo));
+        const std::string_view name = NameOf(*child);
+        paramCount += name == "param" ? 1 : 0;
+        hasIncludes = hasIncludes || name == "xmlfile_parameters";
+        hasBlocks = hasBlocks || name == "block";
+        hasConditions = hasConditions || name == "if";
     }
-    for (const auto* block : xml_tools::ChildElements(inElement, "block"))
-    {
-        const SBlockCount blockCount = ReadBlockCount(*block, ioInfo.mNumericConstants);
-        add(static_cast<uint64_t>(blockCount.mCount) * CountParamsTags(*block, ioInfo));
-    }
-    const auto params = xml_tools::ChildElements(inElement, "param");
-    add(static_cast<uint64_t>(std::distance(params.begin(), params.end())));
-    for (const auto* condition : xml_tools::ChildElements(inElement, "if"))
-        if (ContentXml::IsConditionTrue(*condition, ioInfo.mTextConstants, ioInfo.mNumericConstants))
-            add(CountParamsTags(*condition, ioInfo));
+
+    if (hasIncludes)
+        for (const auto* include : xml_tools::ChildElements(inElement, "xmlfile_parameters"))
+        {
+            const SIncludedXmlFile included = LoadIncludedXmlFile(*include, ioInfo);
+            IncludedFileScope scope(ioInfo, included.mCanonicalPath);
+            const rapidxml::xml_node<>& root = *included.mDocument->GetFirstElement();
+            // An unsupported element ends the included file's constants only; it has been logged.
+            ParseConstants(root, ioInfo);
+            add(CountParamsTags(root, ioInfo));
+        }
+    if (hasBlocks)
+        for (const auto* block : xml_tools::ChildElements(inElement, "block"))
+        {
+            const SBlockCount blockCount = ReadBlockCount(*block, ioInfo.mNumericConstants);
+            add(static_cast<uint64_t>(blockCount.mCount) * CountParamsTags(*block, ioInfo));
+        }
+    add(paramCount);
+    if (hasConditions)
+        for (const auto* condition : xml_tools::ChildElements(inElement, "if"))
+            if (ContentXml::IsConditionTrue(*condition, ioInfo.mTextConstants, ioInfo.mNumericConstants))
+                add(CountParamsTags(*condition, ioInfo));
     return static_cast<size_t>(count);
 }
 

@@ -76,6 +76,29 @@ TEST(ParameterDescriptors, DuplicateNamesAndTablesThrowTheirTexts)
     EXPECT_EQ(set.FindMappingTable("Curve"), &table);
 }
 
+TEST(ParameterDescriptors, TheNameIndexKeepsFindingNamesMovedInFromDescriptorsThatAreGone)
+{
+    // Short names live inside the descriptor that is moved in, and each loop's descriptor takes
+    // the place of the one before: the index must view the stored names. No reservation, so the
+    // index also grows several times on the way.
+    ParameterDescriptors set;
+    const auto nameOf = [](int inIndex)
+    { return inIndex % 2 == 0 ? "P" + std::to_string(inIndex) : "A parameter with a long name " + std::to_string(inIndex); };
+    for (int i = 0; i < 300; ++i)
+    {
+        ParamDescriptor descriptor = Named(nameOf(i));
+        set.AddDescriptor(std::move(descriptor), static_cast<ParamId>(i));
+    }
+    for (int i = 0; i < 300; ++i)
+        EXPECT_EQ(set.FindParamIdByName(nameOf(i)), static_cast<ParamId>(i)) << nameOf(i);
+
+    EXPECT_EQ(ThrownText([&] { Insert(set, Named("P8")); }), "P8: duplicate parameter name.");
+    EXPECT_EQ(set.GetHostParamCount(), 300u);
+    EXPECT_EQ(set.FindParamIdByName("P8"), 8u);
+    Insert(set, Named("P300"));
+    EXPECT_EQ(set.FindParamIdByName("P300"), 300u) << "a refused name leaves the index whole";
+}
+
 TEST(ParameterDescriptors, MidiControllerBindingsFollowTheChannelCopies)
 {
     struct Case
