@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/CircularButton.h"
+#include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
 
 namespace Velmora::DeclarativeUI {
 
@@ -18,6 +19,8 @@ std::unique_ptr<SmartComponent> CreateButtonWidget(const rapidxml::xml_node<>& i
         return JuceVelmoraLib::Button::Create(inNode, inName, ioShared);
     if (inTag == "buttoncontrolled" || inTag == "icon-buttoncontrolled")
         return JuceVelmoraLib::ButtonControlled::Create(inNode, inName, inMidiManager, ioShared);
+    if (inTag == "ibutton")
+        return JuceVelmoraLib::CreateIButton(inNode, inName, inMidiManager, ioShared);
     if (inTag == "circularbutton")
         return JuceVelmoraLib::CircularButton::Create(inNode, inName, inMidiManager, ioShared);
     return nullptr;
