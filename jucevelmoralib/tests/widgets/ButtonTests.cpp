@@ -298,6 +298,17 @@ TEST_F(Buttons, IconSitsEightPixelsInAndTextEightPixelsAfter)
     EXPECT_EQ(fixed->GetIconBox(), juce::Rectangle<float>(0.25f, 0.25f, 0.75f, 0.75f));
 }
 
+TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsNothing)
+{
+    auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
+                             100, 40);
+    // A cut three-byte sequence, as a slot may pass it on.
+    SlotOf<void(const std::string&)>(*button, "SetIconText")(std::string("\xE2\x82", 2));
+    EXPECT_TRUE(button->HasIcon());
+    EXPECT_NEAR(button->GetIconBox().getWidth(), 0.08f, 1e-6);
+    EXPECT_TRUE(Testing::RenderComponent(*button).isValid());
+}
+
 TEST_F(Buttons, SwitchKnobSitsAtItsSide)
 {
     auto button = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-color="FFFFFFFF"/>)", 60, 20);

@@ -7,6 +7,8 @@
 
 #include "basictools/CSingleton.h"
 
+#include <utf8cpp/utf8.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,6 +29,15 @@ bool HasOpaquePixel(const juce::Image& inImage)
             if (data.getPixelColour(x, y).getAlpha() != 0)
                 return true;
     return false;
+}
+
+// Whole UTF-8 only: JUCE's copy of invalid UTF-8 can run past the text (the icon text comes from
+// the GUI description and from slots).
+juce::String GlyphText(const std::string& inText)
+{
+    if (!utf8::is_valid(inText.begin(), inText.end()))
+        return {};
+    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
 }
 
 bool IsSvgPath(const std::string& inPath)
@@ -130,7 +141,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     if (GetTextPart().HasGlow())
     {
         juce::GlyphArrangement glyphs;
-        glyphs.addCurtailedLineOfText(mIconFont, juce::String::fromUTF8(mIconText.c_str()), 0.0f, 0.0f,
+        glyphs.addCurtailedLineOfText(mIconFont, GlyphText(mIconText), 0.0f, 0.0f,
                                       box.getWidth(), false);
         glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), box.getX(), box.getY(), box.getWidth(), box.getHeight(),
                              justification);
@@ -156,7 +167,7 @@ void Button::PaintIcon(juce::Graphics& ioGraphics)
     }
     ioGraphics.setColour(colour);
     ioGraphics.setFont(mIconFont);
-    ioGraphics.drawText(juce::String::fromUTF8(mIconText.c_str()),
+    ioGraphics.drawText(GlyphText(mIconText),
                         juce::Rectangle<int>(static_cast<int>(box.getX()), static_cast<int>(box.getY()),
                                              static_cast<int>(box.getWidth()), static_cast<int>(box.getHeight())),
                         justification, false);
@@ -260,7 +271,7 @@ void Button::UpdateIconLayout()
     mIconBox = {0.0f, 0.0f, 0.0f, 1.0f};
     const juce::Rectangle<float> text(GetTextX(), GetTextY(), GetTextWidth(), GetTextHeight());
     const float glyph =
-        std::ceil(mIconFont.getStringWidthFloat(juce::String::fromUTF8(mIconText.c_str()))) / width;
+        std::ceil(mIconFont.getStringWidthFloat(GlyphText(mIconText))) / width;
     const float before = mIconMarginBefore == -1.0f ? 8.0f / width : mIconMarginBefore;
     const float after = mIconMarginAfter == -1.0f ? 8.0f / width : mIconMarginAfter;
     const float scale = GetScale();
