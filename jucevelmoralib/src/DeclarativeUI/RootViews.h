@@ -101,6 +101,12 @@ public:
     // 1000 / rate in milliseconds; the frame callback is not run more often.
     int GetFrameIntervalMs() const noexcept;
     void SetFrameCallback(IFrameCallback* inCallback);
+    // Draws under the tree in saved images; set before the context renders.
+    void SetOpenGLBackgroundRenderer(std::unique_ptr<IOpenGLBackgroundRenderer> inRenderer)
+    {
+        mBackgroundRenderer = std::move(inRenderer);
+    }
+    IOpenGLBackgroundRenderer* GetOpenGLBackgroundRenderer() const noexcept override { return mBackgroundRenderer.get(); }
     void SetStatisticsSink(IOpenGLStatisticsSink* inSink) noexcept { mStatisticsSink.store(inSink); }
     void ReleaseOpenGLContext();
     juce::OpenGLContext* GetOpenGLContext() const noexcept { return mOpenGLContext.get(); }
@@ -143,6 +149,7 @@ private:
     void ApplyFrameRate();
     std::unique_ptr<Renderer> mRenderer;
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
+    std::unique_ptr<IOpenGLBackgroundRenderer> mBackgroundRenderer;
     bool mMultisampling = false;
     int mMaximumFrameRate = 50;
     std::atomic<bool> mFrameRendered{false};

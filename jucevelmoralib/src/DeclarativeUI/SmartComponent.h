@@ -29,6 +29,15 @@ class SmartComponent;
 class SShared;
 class IAccessibilityLayer;
 
+// Draws a root view's OpenGL background (one call per frame or saved image), with the view's OpenGL
+// context current and the projection set up by the caller.
+class IOpenGLBackgroundRenderer
+{
+public:
+    virtual ~IOpenGLBackgroundRenderer() = default;
+    virtual void Render() = 0;
+};
+
 // The observer of smart components. A listener and the components it listens to know each other:
 // whichever is destroyed first unhooks itself from the other.
 class ISmartComponentListener
@@ -447,7 +456,10 @@ public:
     // Once per frame, before the software content repaints.
     void RefreshSavedImages();
     juce::Image CreateSavedImage();
+    // The root view's background renderer drawn and read back; nothing for other components.
     void PaintOpenGLBackgroundIntoImage(juce::Graphics& ioGraphics);
+    // Only a root view may have one.
+    virtual IOpenGLBackgroundRenderer* GetOpenGLBackgroundRenderer() const noexcept { return nullptr; }
     void PaintOpenGLContentIntoImage(juce::Graphics& ioGraphics);
     // Any thread: asks the tree's context for a new frame while the component is showing.
     void TriggerOpenGLRepaint();
@@ -475,6 +487,8 @@ protected:
     void UpdatePaintingUnclipped();
 
 private:
+    // The context when an image pass can read OpenGL back into a saved image, else null.
+    JuceVelmoraLib::VelmoraContext* ContextForImagePass() const;
     friend class SmartComponentAttributes;
     friend class SmartComponentXml;
 

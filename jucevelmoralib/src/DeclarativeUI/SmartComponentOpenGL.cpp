@@ -255,14 +255,20 @@ juce::Image SmartComponent::CreateSavedImage()
 
 void SmartComponent::PaintOpenGLBackgroundIntoImage(juce::Graphics& ioGraphics)
 {
-    // The root view draws its OpenGL background itself; no background renderer exists here.
-    (void)ioGraphics;
+    VelmoraContext* context = ContextForImagePass();
+    IOpenGLBackgroundRenderer* renderer = GetOpenGLBackgroundRenderer();
+    if (context == nullptr || context->mRootComponent != this || renderer == nullptr)
+        return;
+    BeginImagePass();
+    renderer->Render();
+    GL().PopMatrix();
+    ReadBackAndCompose(*context, ioGraphics);
 }
 
 void SmartComponent::PaintOpenGLContentIntoImage(juce::Graphics& ioGraphics)
 {
-    VelmoraContext* context = GetContext();
-    if (context == nullptr || context->mOpenGLContext == nullptr || !context->mServesOpenGL || !HasOpenGLContent())
+    VelmoraContext* context = ContextForImagePass();
+    if (context == nullptr)
         return;
     BeginImagePass();
     if (isVisible())
@@ -272,6 +278,14 @@ void SmartComponent::PaintOpenGLContentIntoImage(juce::Graphics& ioGraphics)
     }
     GL().PopMatrix();
     ReadBackAndCompose(*context, ioGraphics);
+}
+
+VelmoraContext* SmartComponent::ContextForImagePass() const
+{
+    VelmoraContext* context = GetContext();
+    if (context == nullptr || context->mOpenGLContext == nullptr || !context->mServesOpenGL || !HasOpenGLContent())
+        return nullptr;
+    return context;
 }
 
 void SmartComponent::TriggerOpenGLRepaint()

@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <thread>
 
 namespace juce {
@@ -214,6 +216,59 @@ TEST(OpenGLWalk, OpenGLContentAndSavedImageRefresh)
     {
         EXPECT_FALSE(tree.nested->GetSavedImage().isValid());
     }
+}
+
+// The root view's background renderer in a saved image: drawn only for the root, inside its own
+// projection, and read back upright (the read-back's first row is the bottom of the image).
+TEST(OpenGLWalk, BackgroundRendererDrawsOnlyForTheRootViewAndReadsBackUpright)
+{
+    struct Background : IOpenGLBackgroundRenderer
+    {
+        void Render() override { Testing::GLRecorder::Current().Add("render background"); }
+    };
+    Testing::GLRecorder gl;
+    ViewComp view("View");
+    view.setBounds(0, 0, 20, 10);
+    auto* widget = AddChild<GLWidget>(view, "widget", {0, 0, 20, 10});
+    widget->AttachToParentContext();
+    VelmoraContext& context = *view.GetContext();
+    juce::OpenGLContext unattached;
+    context.mOpenGLContext = &unattached;
+    context.mServesOpenGL = true;
+    context.UpdateBuffer();
+    ASSERT_TRUE(context.mReadBackBuffer.isValid());
+    // What the driver would have read back: the bottom row red.
+    context.mReadBackBuffer.clear({0, 0, 20, 1}, juce::Colours::red);
+
+    juce::Image image(juce::Image::ARGB, 20, 10, true);
+    {
+        juce::Graphics graphics(image);
+        view.PaintOpenGLBackgroundIntoImage(graphics);
+    }
+    EXPECT_TRUE(gl.Calls().empty()) << "no renderer, nothing drawn";
+
+    view.SetOpenGLBackgroundRenderer(std::make_unique<Background>());
+    {
+        juce::Graphics graphics(image);
+        widget->PaintOpenGLBackgroundIntoImage(graphics);
+    }
+    EXPECT_TRUE(gl.Calls().empty()) << "only the root view draws its background";
+    {
+        juce::Graphics graphics(image);
+        view.PaintOpenGLBackgroundIntoImage(graphics);
+    }
+    const auto calls = gl.Calls();
+    const auto push = std::find(calls.begin(), calls.end(), "PushMatrix()");
+    const auto render = std::find(calls.begin(), calls.end(), "render background");
+    const auto pop = std::find(calls.begin(), calls.end(), "PopMatrix()");
+    ASSERT_NE(render, calls.end());
+    ASSERT_NE(pop, calls.end());
+    EXPECT_TRUE(push < render && render < pop);
+    EXPECT_EQ(gl.CallsStartingWith("ReadPixels").size(), 1u);
+    EXPECT_EQ(image.getPixelAt(5, 9), juce::Colours::red);
+    EXPECT_EQ(image.getPixelAt(5, 0).getAlpha(), 0);
+
+    context.mOpenGLContext = nullptr;
 }
 
 // The second real-context test: the overlay of the view drawn by Mesa's software renderer and read
