@@ -34,15 +34,6 @@ std::vector<uint32_t> ParamList(const SParameterAttribute& inAttributes)
 
 } // namespace
 
-void ButtonBase::SetToggleState(bool inOn)
-{
-    if (mOn == inOn)
-        return;
-    mOn = inOn;
-    for (ISmartComponentListener* listener : std::set<ISmartComponentListener*>(GetListeners()))
-        listener->onSmartComponentToggled(this);
-}
-
 // ---- Tab groups ----
 
 std::unique_ptr<TabbedGroup> TabbedGroup::Create(const XmlNode& inNode, const std::string& inTitle, SShared& ioShared)
@@ -89,7 +80,7 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
                          [this, index] { SelectTab(static_cast<int32_t>(index), true); });
     const bool first = index == 0;
     if (inButton != nullptr)
-        inButton->SetToggleState(first);
+        inButton->SetToggled(first);
     for (SmartComponent* component : mTabs.back().mComponents)
         if (component != nullptr)
             component->setVisible(first);
@@ -104,7 +95,7 @@ void TabbedGroup::HidePage(size_t inIndex)
 {
     Tab& tab = mTabs[inIndex];
     if (tab.mButton != nullptr)
-        tab.mButton->SetToggleState(false);
+        tab.mButton->SetToggled(false);
     for (SmartComponent* component : tab.mComponents)
         if (component != nullptr)
             component->setVisible(false);
@@ -129,7 +120,7 @@ void TabbedGroup::SelectTab(int32_t inIndex, bool inNotify)
             HidePage(i);
     Tab& tab = mTabs[static_cast<size_t>(inIndex)];
     if (tab.mButton != nullptr)
-        tab.mButton->SetToggleState(true);
+        tab.mButton->SetToggled(true);
     for (SmartComponent* component : tab.mComponents)
         if (component != nullptr)
             component->setVisible(true);
@@ -144,7 +135,7 @@ void TabbedGroup::SetSingleTabOn(bool inOn)
         return;
     Tab& tab = mTabs.front();
     if (tab.mButton != nullptr)
-        tab.mButton->SetToggleState(inOn);
+        tab.mButton->SetToggled(inOn);
     const bool shown = inOn != mCloseInsteadOfOpen;
     for (SmartComponent* component : tab.mComponents)
         if (component != nullptr)
@@ -160,7 +151,7 @@ void TabbedGroup::onSmartComponentClicked(SmartComponent* inComponent, const juc
         if (mTabs[i].mButton == inComponent)
         {
             if (mTabs.size() == 1)
-                SetSingleTabOn(!mTabs[i].mButton->GetToggleState());
+                SetSingleTabOn(!mTabs[i].mButton->IsToggled());
             else
                 SelectTab(static_cast<int32_t>(i), true);
             return;

@@ -21,18 +21,20 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 
-// A widget with an on/off state that a tab group drives and whose clicks select its tab.
+// A widget with an on/off state that a tab group drives and whose clicks select its tab. Listeners
+// hear of a change as onSmartComponentToggled.
 class ButtonBase : public SmartComponent, public IToggleable
 {
 public:
     using SmartComponent::SmartComponent;
 
-    bool GetToggleState() const override { return mOn; }
-    // Listeners hear of a change as onSmartComponentToggled.
-    void SetToggleState(bool inOn);
+    virtual bool IsToggled() const = 0;
+    virtual void SetToggled(bool inOn) = 0;
 
-private:
-    bool mOn = false;
+    // The same pair under the names the slider framework uses.
+    bool GetState() const { return IsToggled(); }
+    void SetState(bool inOn) { SetToggled(inOn); }
+    bool GetToggleState() const final { return IsToggled(); }
 };
 
 // Pairs buttons with the components they show: selecting a tab turns its button on and shows its

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
@@ -107,7 +108,7 @@ protected:
 
     ButtonBase& AddButton(const std::string& inName)
     {
-        auto& button = *buttons.emplace_back(std::make_unique<ButtonBase>(inName));
+        auto& button = *buttons.emplace_back(std::make_unique<JuceVelmoraLib::Button>(inName, true));
         builder.GetShared().GetComponents()[inName] = &button;
         return button;
     }

@@ -1,7 +1,7 @@
 // The shadow and glow wrappers built from GUI XML: their single child, the shadow's toggle modes and
 // visibility, sizes that follow the wrapper's height, the glow outline's rounded corners.
 
-#include "jucevelmoralib/src/DeclarativeUI/IToggleable.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -27,34 +27,8 @@ class NoPresets : public IPresetManager
 {
 };
 
-// What the button will be: a toggle state whose changes reach the listeners.
-class ToggleChild : public SmartComponent, public IToggleable
-{
-public:
-    using SmartComponent::SmartComponent;
-    bool GetToggleState() const override { return mOn; }
-    void SetToggle(bool inOn)
-    {
-        mOn = inOn;
-        for (ISmartComponentListener* listener : std::vector(GetListeners().begin(), GetListeners().end()))
-            listener->onSmartComponentToggled(this);
-    }
-
-private:
-    bool mOn = false;
-};
-
-class ToggleBuilder : public Testing::WithFakeParameters<UIBuilder>
-{
-public:
-    using WithFakeParameters::WithFakeParameters;
-
-protected:
-    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode&, const std::string& inName) override
-    {
-        return std::make_unique<ToggleChild>(inName);
-    }
-};
+// The wrapped buttons are real buttons, built by the builder.
+using ToggleBuilder = Testing::WithFakeParameters<UIBuilder>;
 
 class Wrappers : public ::testing::Test
 {
@@ -96,11 +70,11 @@ TEST_F(Wrappers, ShadowFollowsTheToggleStateByMode)
             std::to_string(c.mode) + "\"><button title=\"b\" x=\"5\" y=\"5\" w=\"20\" h=\"20\"/></shadower></components>");
         fresh.BuildComponentsNode(*xml.GetFirstElement(), parent, 0);
         auto& shadower = dynamic_cast<Shadower&>(*fresh.GetComponent("w"));
-        auto& button = dynamic_cast<ToggleChild&>(*fresh.GetComponent("b"));
-        button.SetToggle(true);
+        auto& button = dynamic_cast<JuceVelmoraLib::Button&>(*fresh.GetComponent("b"));
+        button.SetToggled(true);
         EXPECT_EQ(shadower.IsShown(), c.shownWhenOn) << c.mode;
         EXPECT_EQ(shadower.GetShadow().has_value(), c.shownWhenOn) << c.mode;
-        button.SetToggle(false);
+        button.SetToggled(false);
         EXPECT_EQ(shadower.IsShown(), c.shownWhenOff) << c.mode;
     }
 }

@@ -1,0 +1,62 @@
+#pragma once
+
+// The attribute look-ups every widget's own reader repeats: the node's attribute, else its
+// predefined style's, with the context's constants.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
+#include <juce_graphics/juce_graphics.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace Velmora::JuceVelmoraLib {
+
+class WidgetAttributeReader
+{
+public:
+    using XmlNode = rapidxml::xml_node<>;
+    using XmlAttribute = rapidxml::xml_attribute<>;
+
+    // The style is the one the node names in "predefined-style".
+    WidgetAttributeReader(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+
+    const XmlAttribute* Find(std::string_view inName) const;
+    bool Has(std::string_view inName) const { return Find(inName) != nullptr; }
+    // The tag, as messages name the node.
+    std::string Tag() const;
+
+    // An expression over the numeric constants.
+    float Number(std::string_view inName, float inDefault) const;
+    int32_t Integer(std::string_view inName, int32_t inDefault) const;
+    // A bool that may name a constant ("0", "1", "true", "false" otherwise).
+    bool Flag(std::string_view inName, bool inDefault) const;
+    // Exactly "0", "1", "true" or "false".
+    bool StrictFlag(std::string_view inName, bool inDefault) const;
+    std::optional<juce::Colour> Colour(std::string_view inName) const;
+    // The text with the context's text constants substituted.
+    std::string Text(std::string_view inName, std::string_view inDefault = {}) const;
+    // The text as written.
+    std::string Raw(std::string_view inName) const;
+
+    const XmlNode& GetNode() const noexcept { return mNode; }
+    const XmlNode* GetStyle() const noexcept { return mStyle; }
+    DeclarativeUI::SShared& GetShared() const noexcept { return mShared; }
+
+private:
+    const XmlNode& mNode;
+    const XmlNode* mStyle;
+    DeclarativeUI::SShared& mShared;
+};
+
+// The component's alpha hit test, read and written through its attribute map (the component keeps
+// the flag and threshold to itself).
+bool IsAlphaHitTested(const DeclarativeUI::SmartComponent& inComponent);
+void SetAlphaHitTested(DeclarativeUI::SmartComponent& ioComponent, bool inOn);
+float AlphaHitTestThreshold(const DeclarativeUI::SmartComponent& inComponent);
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,241 @@
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+
+#include "basictools/CException.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept
+{
+    if (inCount < 1)
+        return 0;
+    const float scaled = inValue * static_cast<float>(inCount);
+    if (!(scaled >= 0.0f))
+        return 0;
+    return scaled >= static_cast<float>(inCount) ? inCount - 1 : static_cast<int32_t>(scaled);
+}
+
+void ButtonTimerReset::timerCallback()
+{
+    stopTimer();
+    const int32_t steps = mStepsLeft;
+    const int32_t total = std::max(StepCount(), 1);
+    const float opacity = static_cast<float>(steps - 1) * mStartOpacity / static_cast<float>(total);
+    mOwner.setAlpha(opacity);
+    if (steps >= 2)
+    {
+        mStepsLeft = steps - 1;
+        startTimer(std::max(1, std::min(mResetMs - 10 * steps, 10)));
+    }
+    if (opacity < 0.5f)
+    {
+        mOwner.SetToggledButton(false);
+        mOwner.setAlpha(1.0f);
+    }
+}
+
+ButtonControlled::ButtonControlled(const std::string& inName, bool inToggleable,
+                                   DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
+    : Button(inName, inToggleable), IViewControlled(inGenerator, {inParamId}, this)
+{
+}
+
+ButtonControlled::~ButtonControlled()
+{
+    mResetTimer.stopTimer();
+}
+
+std::unique_ptr<ButtonControlled> ButtonControlled::Create(const XmlNode& inNode, const std::string& inName,
+                                                           IMidiAssignmentManager* inMidiManager,
+                                                           DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
+    auto button = std::make_unique<ButtonControlled>(inName, toggle.mToggleable,
+                                                     ioShared.GetParameterControllerGenerator(), params.mParamId);
+    button->InitFromXML(inNode, inName, inMidiManager, ioShared, toggle, params, true);
+    return button;
+}
+
+void ButtonControlled::InitFromXML(const XmlNode& inNode, const std::string& inName,
+                                   IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared,
+                                   const ToggleAttributes& inToggle, const DeclarativeUI::SParameterAttribute& inParams,
+                                   bool inInitParams)
+{
+    SetToggleAttributes(inToggle);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    if (reader.Tag() == "icon-buttoncontrolled" || reader.Flag("is-icon", false))
+        SetIconAttributes(GetIconAttribute(inNode, ioShared));
+    if (reader.Flag("switch", false))
+    {
+        SwitchAttributes knob;
+        GetSwitchAttribute(inNode, ioShared, knob);
+        SetSwitchAttributes(knob);
+    }
+    SetButtonControlledAttributes(inNode, inName, ioShared);
+    IViewControlled::InitFromXML(inNode, inName, ioShared, inParams, inInitParams);
+    DeclarativeUI::AttachParameterSlots(*this, *this, inMidiManager, ioShared, inParams);
+}
+
+void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, const std::string& inName,
+                                                     DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    // The messages carry the line numbers they are known by.
+    const auto fail = [](const std::string& inText, int inLine)
+    { throw CException(inText, "SetButtonControlledAttributes", inLine); };
+    const std::string who = "buttoncontrolled " + inName + ": ";
+
+    if (reader.Has("invert"))
+    {
+        mInvert = reader.StrictFlag("invert", mInvert);
+        UpdateFromParameter();
+    }
+    if (reader.Has("automatic-reset-ms"))
+    {
+        mResetTimer.mResetMs = std::stoi(reader.Raw("automatic-reset-ms"));
+        if (ioShared.mRecordUsedTags)
+            ioShared.mUsedTags.insert(reader.Tag() + "_automatic-reset-ms");
+    }
+    // A discrete index as a normalised value; a negative index is held at the first value.
+    const auto discrete = [&](const char* inAttribute, int inContinuousLine, int inRangeLine)
+    {
+        DeclarativeUI::IParameterController& controller = GetParamController();
+        if (!controller.IsDiscrete())
+            fail(who + "can't use " + inAttribute + " with non-discrete parameter " + controller.GetName(),
+                 inContinuousLine);
+        const int32_t count = controller.GetItemCount();
+        const int32_t index = reader.Integer(inAttribute, 0);
+        if (index >= count)
+            fail(who + "using " + inAttribute + "=\"" + std::to_string(index) + "\" but param has " +
+                     std::to_string(count) + " discrete values.",
+                 inRangeLine);
+        return count > 1 ? static_cast<float>(std::max(index, 0)) / static_cast<float>(count - 1) : 0.0f;
+    };
+    const auto value = [&](const char* inPlain, const char* inDiscrete, float& ioValue, int inBothLine,
+                           int inContinuousLine, int inRangeLine)
+    {
+        const bool plain = reader.Has(inPlain);
+        const bool indexed = reader.Has(inDiscrete);
+        if (plain && indexed)
+            fail(who + inPlain + " and " + inDiscrete + " are exclusive.", inBothLine);
+        if (plain)
+            ioValue = reader.Number(inPlain, ioValue);
+        else if (indexed)
+            ioValue = discrete(inDiscrete, inContinuousLine, inRangeLine);
+    };
+    value("state-on-value", "state-on-discrete-value", mOnValue, 262, 269, 275);
+    value("state-off-value", "state-off-discrete-value", mOffValue, 286, 293, 299);
+    mMidiOnly = reader.StrictFlag("midi-only", mMidiOnly);
+}
+
+uint32_t ButtonControlled::GetMainParamId() const
+{
+    const auto& slots = GetParamSlots();
+    if (slots.empty())
+        return kNoParamId;
+    const int32_t index = GetMainParamIndex();
+    return slots[index >= 0 && static_cast<size_t>(index) < slots.size() ? static_cast<size_t>(index) : 0].mParamId;
+}
+
+void ButtonControlled::UpdateFromParameter()
+{
+    DeclarativeUI::IParameterController& controller = GetParamController();
+    const float value = std::clamp(controller.GetValue(), 0.0f, 1.0f);
+    bool reading = value > 0.0f;
+    if (controller.IsDiscrete())
+    {
+        const int32_t count = controller.GetItemCount();
+        reading = DiscreteIndexOf(mOnValue, count) == DiscreteIndexOf(value, count);
+    }
+    if (reading != IsToggled())
+        if (auto* signal = GetValueSignal())
+            (*signal)(value);
+    if (reading != mInvert)
+    {
+        SetToggledButton(true);
+        mResetTimer.stopTimer();
+        setAlpha(1.0f);
+        return;
+    }
+    mResetTimer.stopTimer();
+    mResetTimer.mStepsLeft = mResetTimer.StepCount();
+    mResetTimer.mStartOpacity = IsToggled() ? 1.0f : 0.0f;
+    if (mResetTimer.mResetMs <= 0)
+    {
+        SetToggledButton(false);
+        return;
+    }
+    setAlpha(1.0f);
+    mResetTimer.startTimer(std::min(mResetTimer.mResetMs, 10));
+}
+
+void ButtonControlled::ApplyStateToParameter()
+{
+    DeclarativeUI::IParameterController& controller = GetParamController();
+    const bool on = IsToggled() != mInvert;
+    const float value = on ? mOnValue : mOffValue;
+    if (value == std::clamp(controller.GetValue(), 0.0f, 1.0f))
+        return;
+    if (!mMidiOnly)
+    {
+        controller.BeginEdit();
+        SetValue(value, true);
+        controller.EndEdit();
+    }
+    if (auto* signal = GetValueWithIdSignal())
+        (*signal)(static_cast<int>(GetMainParamId()), IsToggled() ? mOnValue : mOffValue);
+}
+
+void ButtonControlled::SetToggled(bool inOn)
+{
+    Button::SetToggled(inOn);
+    ApplyStateToParameter();
+}
+
+void ButtonControlled::InitAfterBuild()
+{
+    Button::InitAfterBuild();
+    UpdateFromParameter();
+}
+
+void ButtonControlled::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!isEnabled() && !IsReactingToMouseWhenDisabled())
+        return;
+    mMouseDownTaken = GetParamController().SelectForMidiLearn(IsPopupClick(inEvent), false);
+    if (mMouseDownTaken)
+        return;
+    if (IsClickOnMouseDown() && PassesClickFilter(inEvent))
+        SetToggled(!IsToggled());
+    SmartComponent::mouseDown(inEvent);
+    if (IsClickOnMouseDown())
+        ApplyStateToParameter();
+}
+
+void ButtonControlled::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if ((!isEnabled() && !IsReactingToMouseWhenDisabled()) || mMouseDownTaken)
+        return;
+    Button::mouseUp(inEvent);
+    if (IsToggleable() && IsClickOnMouseDown())
+        return;
+    if (IsAltClickCaptured() && inEvent.mods.isAltDown())
+        return;
+    ApplyStateToParameter();
+}
+
+const AttributesMap& ButtonControlled::GetAttributesMap() const
+{
+    static const AttributesMap sMap("buttoncontrolled", Button::GetAttributesMap());
+    return sMap;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,79 @@
+#pragma once
+
+// The button bound to a parameter ("buttoncontrolled", "icon-buttoncontrolled"): its state shows
+// the parameter, and each click writes the parameter inside its own edit gesture.
+
+#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+
+#include <juce_events/juce_events.h>
+
+namespace Velmora::JuceVelmoraLib {
+
+class IMidiAssignmentManager;
+
+class ButtonControlledAttributes
+{
+public:
+    bool mInvert = false;
+    float mOnValue = 1.0f;
+    float mOffValue = 0.0f;
+    bool mMidiOnly = false;
+};
+
+// Keeps the on look for a while after the parameter went off, fading in steps of about 10 ms, and
+// shows off once the opacity falls below one half.
+class ButtonTimerReset : public juce::Timer
+{
+public:
+    explicit ButtonTimerReset(Button& inOwner) : mOwner(inOwner) {}
+    void timerCallback() override;
+    int32_t StepCount() const noexcept { return mResetMs > 0 ? (mResetMs + 9) / 10 : 0; }
+
+    Button& mOwner;
+    int32_t mResetMs = 0;
+    int32_t mStepsLeft = 0;
+    float mStartOpacity = 0.0f;
+};
+
+class ButtonControlled : public Button, public DeclarativeUI::IViewControlled, public ButtonControlledAttributes
+{
+public:
+    ButtonControlled(const std::string& inName, bool inToggleable, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                     uint32_t inParamId);
+    ~ButtonControlled() override;
+
+    static std::unique_ptr<ButtonControlled> Create(const XmlNode& inNode, const std::string& inName,
+                                                    IMidiAssignmentManager* inMidiManager,
+                                                    DeclarativeUI::SShared& ioShared);
+    void InitFromXML(const XmlNode& inNode, const std::string& inName, IMidiAssignmentManager* inMidiManager,
+                     DeclarativeUI::SShared& ioShared, const ToggleAttributes& inToggle,
+                     const DeclarativeUI::SParameterAttribute& inParams, bool inInitParams);
+    void SetButtonControlledAttributes(const XmlNode& inNode, const std::string& inName,
+                                       DeclarativeUI::SShared& ioShared);
+
+    // The main parameter's value as the toggle state (through the Button's own setter).
+    virtual void UpdateFromParameter();
+    // The current state's value written to the parameter, one gesture per write.
+    virtual void ApplyStateToParameter();
+
+    void SetToggled(bool inOn) override;
+    void InitAfterBuild() override;
+    void OnParamChanged(uint32_t) override { UpdateFromParameter(); }
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+    const AttributesMap& GetAttributesMap() const override;
+
+    ButtonTimerReset& GetResetTimer() noexcept { return mResetTimer; }
+    uint32_t GetMainParamId() const;
+
+private:
+    ButtonTimerReset mResetTimer{*this};
+    bool mMouseDownTaken = false;
+};
+
+// The index of a normalised value among n values: truncated, held to 0..n-1; 0 below one value.
+int32_t DiscreteIndexOf(float inValue, int32_t inCount) noexcept;
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,118 @@
+#pragma once
+
+// Buttons built from small GUI elements as the builder builds them (creator, common attributes,
+// after-build step), over a fake parameter table, with a recorder of their signals.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::Testing {
+
+// Fake parameters whose controllers may take a press (as MIDI learn does).
+class PressTakingGenerator : public FakeParameterGenerator
+{
+public:
+    class Controller : public FakeParameterController
+    {
+    public:
+        Controller(uint32_t inId, PressTakingGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner)
+        {
+        }
+        bool SelectForMidiLearn(bool inUnselect, bool inNotify) override
+        {
+            FakeParameterController::SelectForMidiLearn(inUnselect, inNotify);
+            return mOwner.mTakesPress;
+        }
+
+    private:
+        PressTakingGenerator& mOwner;
+    };
+
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inParamId, uint32_t, DeclarativeUI::ISmartComponentListener*) override
+    {
+        ++mCreated;
+        return std::make_unique<Controller>(inParamId, *this);
+    }
+
+    bool mTakesPress = false;
+};
+
+class ButtonFixture : public ::testing::Test
+{
+protected:
+    // The widget of one element at the size given, its attributes applied and built.
+    template <class Widget = DeclarativeUI::SmartComponent>
+    std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 100, int inHeight = 40)
+    {
+        // Placed at the origin at the size given, as a builder's element is.
+        std::string xml = inXml;
+        const size_t afterTag = xml.find_first_of(" />", 1);
+        xml.insert(afterTag, " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" +
+                                 std::to_string(inHeight) + "\"");
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+        const auto& node = *documents.back()->GetFirstElement();
+        auto widget = DeclarativeUI::CreateButtonWidget(node, xml_tools::NameOf(node), "b", nullptr, shared);
+        EXPECT_NE(widget, nullptr) << inXml;
+        widget->setBounds(0, 0, inWidth, inHeight);
+        DeclarativeUI::SmartComponent::SetAttributes(&node, *widget, shared);
+        widget->setBounds(0, 0, inWidth, inHeight);
+        widget->InitAfterBuild();
+        auto* typed = dynamic_cast<Widget*>(widget.get());
+        EXPECT_NE(typed, nullptr) << inXml;
+        widget.release();
+        return std::unique_ptr<Widget>(typed);
+    }
+
+    // The build's error text.
+    std::string BuildError(const std::string& inXml)
+    {
+        try
+        {
+            Make(inXml);
+        }
+        catch (const CException& inError)
+        {
+            return inError.GetText();
+        }
+        return "no exception";
+    }
+
+    void Press(juce::Component& ioButton, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioButton.mouseDown(MakeMouseEvent(ioButton, {5.0f, 5.0f}, inMods, {5.0f, 5.0f}));
+    }
+    void Release(juce::Component& ioButton, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        ioButton.mouseUp(MakeMouseEvent(ioButton, {5.0f, 5.0f}, inMods, {5.0f, 5.0f}));
+    }
+
+    std::vector<float> WritesTo(uint32_t inId) const
+    {
+        std::vector<float> values;
+        const std::string prefix = "value " + std::to_string(inId) + " ";
+        for (const auto& write : generator.mWrites)
+            if (write.rfind(prefix, 0) == 0)
+                values.push_back(std::stof(write.substr(prefix.size())));
+        return values;
+    }
+
+    PressTakingGenerator generator;
+    DeclarativeUI::SShared shared{nullptr, 0, &generator};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+};
+
+} // namespace Velmora::Testing

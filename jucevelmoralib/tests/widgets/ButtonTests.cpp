@@ -1,0 +1,388 @@
+// The button: its transitions under the mouse, the attribute readers and their errors, the state
+// signals and slots, the colours per state, the icon layout, the switch knob, the accessibility
+// handler and the picture of the family.
+
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
+using Testing::ThrownText;
+
+namespace {
+
+const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);
+const juce::ModifierKeys kRight(juce::ModifierKeys::rightButtonModifier);
+const juce::ModifierKeys kCtrlLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+
+// A button whose events may be declared touches.
+class TouchButton : public Button
+{
+public:
+    using Button::Button;
+    bool IsTouchInput(const juce::MouseEvent&) const override { return mTouch; }
+    bool mTouch = false;
+};
+
+class Buttons : public Testing::ButtonFixture
+{
+protected:
+    std::unique_ptr<Button> MakeButton(const std::string& inXml, int inWidth = 100, int inHeight = 40)
+    {
+        return Make<Button>(inXml, inWidth, inHeight);
+    }
+    static void Record(SignalRecorder& ioRecorder, Button& ioButton)
+    {
+        for (const char* name : {"ToggleStateChanged", "ToggleStateChangedInverted", "ToggleOn", "ToggleOff",
+                                 "ToggleStatus", "ToggleStatusInverted"})
+            ioRecorder.Connect(ioButton, name);
+    }
+};
+
+TEST_F(Buttons, TransitionsFollowMonostableTriggerFilterAndWhereTheReleaseHappens)
+{
+    enum Where
+    {
+        kInside,
+        kOutside,
+        kOutsideTouch,
+    };
+    struct Case
+    {
+        const char* attributes;
+        juce::ModifierKeys mods;
+        Where release;
+        bool onAfterPress;
+        bool onAfterRelease;
+    };
+    const Case cases[] = {
+        {"", kLeft, kInside, false, true},
+        {"", kLeft, kOutside, false, false},
+        {"", kLeft, kOutsideTouch, false, true},
+        {R"(istrigonmousedown="1")", kLeft, kInside, true, true},
+        {R"(istrigonmousedown="1")", kLeft, kOutside, true, true},
+        {R"(monostable="1")", kLeft, kInside, true, false},
+        {R"(monostable="1")", kLeft, kOutside, true, false},
+        {R"(monostable="1" istrigonmousedown="false")", kLeft, kInside, false, false},
+        {R"(right-click-only="1")", kLeft, kInside, false, false},
+        {R"(right-click-only="1")", kRight, kInside, false, true},
+        {R"(right-click-only="1")", kCtrlLeft, kInside, false, true},
+        {R"(left-click-only="1")", kRight, kInside, false, false},
+        {R"(left-click-only="1")", kCtrlLeft, kInside, false, false},
+        {R"(left-click-only="1")", kLeft, kInside, false, true},
+        {R"(right-click-only="1" istrigonmousedown="1")", kRight, kInside, true, true},
+        {R"(left-click-only="1" istrigonmousedown="1")", kRight, kInside, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string xml = std::string("<button ") + c.attributes + "/>";
+        SCOPED_TRACE(xml + " release " + std::to_string(c.release) + " mods " +
+                     std::to_string(c.mods.getRawFlags()));
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+        const auto& node = *documents.back()->GetFirstElement();
+        const ToggleAttributes toggle = Button::GetToggleAttribute(node, shared);
+        TouchButton button("b", toggle.mToggleable);
+        button.SetToggleAttributes(toggle);
+        button.setBounds(0, 0, 100, 40);
+        button.InitAfterBuild();
+        SignalRecorder recorder;
+        recorder.Connect(button, "ToggleOn");
+        recorder.Connect(button, "ToggleOff");
+        button.SimulateHover(true);
+        Press(button, c.mods);
+        EXPECT_EQ(button.IsToggled(), c.onAfterPress);
+        button.SimulateHover(c.release == kInside);
+        button.mTouch = c.release == kOutsideTouch;
+        Release(button, c.mods);
+        EXPECT_EQ(button.IsToggled(), c.onAfterRelease);
+        // Each change was announced once, in order.
+        std::vector<std::string> expected;
+        if (c.onAfterPress)
+            expected.push_back("ToggleOn");
+        if (c.onAfterRelease != c.onAfterPress)
+            expected.push_back(c.onAfterRelease ? "ToggleOn" : "ToggleOff");
+        EXPECT_EQ(recorder.mSeen, expected);
+    }
+}
+
+TEST_F(Buttons, DisabledButtonsIgnoreClicksUnlessTheyReactWhenDisabled)
+{
+    auto button = MakeButton(R"(<button istrigonmousedown="1"/>)");
+    button->setEnabled(false);
+    Press(*button);
+    EXPECT_FALSE(button->IsToggled());
+    button->SetReactToMouseWhenDisabled(true);
+    Press(*button);
+    EXPECT_TRUE(button->IsToggled());
+}
+
+TEST_F(Buttons, ToggleReaderPathsEffectsAndErrors)
+{
+    const auto read = [&](const std::string& inXml)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
+        return Button::GetToggleAttribute(*documents.back()->GetFirstElement(), shared);
+    };
+    ToggleAttributes paths = read(R"(<button img-path="skin/mute"/>)");
+    EXPECT_EQ(paths.mImageOn, "skin/muteOn.png");
+    EXPECT_EQ(paths.mImageOff, "skin/muteOff.png");
+    EXPECT_EQ(paths.mImageHoverOn, "skin/muteHoverOn.png");
+    EXPECT_EQ(paths.mImageHoverOff, "skin/muteHoverOff.png");
+    EXPECT_TRUE(paths.mImageDisabled.empty());
+
+    paths = read(R"(<button img-path="skin/mute" no-hover-img="true" img-hover-on="skin/lit.png"/>)");
+    EXPECT_EQ(paths.mImageHoverOff, paths.mImageOff);
+    EXPECT_EQ(paths.mImageHoverOn, "skin/lit.png");
+    paths = read(R"(<button img-path="skin/mute" img-off="skin/x.png"/>)");
+    EXPECT_EQ(paths.mImageHoverOff, "skin/x.png");
+
+    // fx2 missing ends the list; a "-state-off" without its twin sets both states.
+    const ToggleAttributes effects =
+        read(R"(<button fx1="drop-shadow" fx1-on-state-on="0" fx3="inner-shadow"/>)");
+    ASSERT_EQ(effects.mEffectStates.size(), 1u);
+    EXPECT_EQ(effects.mEffectStates[0], std::make_pair(uint8_t{1}, uint8_t{0}));
+    EXPECT_EQ(read(R"(<button fx1="a" fx1-on-state-off="0"/>)").mEffectStates[0],
+              std::make_pair(uint8_t{0}, uint8_t{0}));
+
+    EXPECT_FALSE(read(R"(<button monostable="true"/>)").mToggleable);
+    EXPECT_TRUE(read(R"(<button monostable="true"/>)").mTriggerOnMouseDown);
+
+    const std::pair<const char*, const char*> errors[] = {
+        {R"(<button right-click-only="1" left-click-only="true"/>)",
+         "Does not support both left-click-only and right-click-only used together."},
+        {R"(<button text-color-active="00FFFFFF"/>)",
+         "Cannot use transparentwhite colour for attribute text-color-active on component button as it is the "
+         "default value"},
+        {R"(<icon-button icon-x="3" vertical-icon="1"/>)",
+         "icon-button: icon-[x/y/w/h] incompatible with icon-margin, vertical-icon and text-before-icon."},
+        {R"(<icon-button icon-margin="3" icon-margin-before="1"/>)",
+         "icon-button: Can't set icon-margin if icon-margin-before or icon-margin-after is set."},
+        {R"(<button is-icon="1" switch="1" switch-position="tlr"/>)",
+         R"(Bad corner flag for drawable button: "tlr".)"},
+    };
+    for (const auto& [xml, text] : errors)
+        EXPECT_EQ(BuildError(xml), text) << xml;
+    EXPECT_NE(BuildError(R"(<button monostable="yes"/>)"), "no exception");
+}
+
+TEST_F(Buttons, SignalsReportChangesAndEveryStatus)
+{
+    auto button = MakeButton(R"(<button/>)");
+    SignalRecorder recorder;
+    Record(recorder, *button);
+    SlotOf<void()>(*button, "SwitchOn")();
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStateChanged 1", "ToggleStateChangedInverted 0",
+                                                         "ToggleOn", "ToggleStatus 1", "ToggleStatusInverted 0"}));
+    recorder.mSeen.clear();
+    SlotOf<void()>(*button, "SwitchOn")();
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStatus 1", "ToggleStatusInverted 0"}));
+    recorder.mSeen.clear();
+    button->InitAfterAllGUILoaded(shared);
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStatus 1", "ToggleStatusInverted 0"}));
+
+    // Asked again, a signal is the same object: the first connection still hears it.
+    SignalRecorder second;
+    second.Connect(*button, "ToggleOff");
+    SlotOf<void()>(*button, "SwitchOff")();
+    EXPECT_EQ(second.mSeen, std::vector<std::string>{"ToggleOff"});
+    EXPECT_NE(std::find(recorder.mSeen.begin(), recorder.mSeen.end(), "ToggleOff"), recorder.mSeen.end());
+}
+
+TEST_F(Buttons, ToggleSlotsTable)
+{
+    auto button = MakeButton(R"(<button/>)");
+    const auto middle = SlotOf<void(double)>(*button, "ChangeToggleStateBasedOnMiddle");
+    const std::pair<double, bool> middles[] = {
+        {0.5, false}, {0.5000001, true}, {std::numeric_limits<double>::quiet_NaN(), true}, {0.0, false}, {1.0, true}};
+    for (const auto& [value, on] : middles)
+    {
+        middle(value);
+        EXPECT_EQ(button->IsToggled(), on) << value;
+    }
+    const auto change = SlotOf<void(int)>(*button, "ChangeToggleState");
+    const auto reversed = SlotOf<void(int)>(*button, "ChangeToggleStateReversed");
+    change(-3);
+    EXPECT_TRUE(button->IsToggled());
+    change(0);
+    EXPECT_FALSE(button->IsToggled());
+    reversed(0);
+    EXPECT_TRUE(button->IsToggled());
+    reversed(2);
+    EXPECT_FALSE(button->IsToggled());
+    SlotOf<void()>(*button, "InverseToggleState")();
+    EXPECT_TRUE(button->IsToggled());
+    DeclarativeUI::SignalInfo info;
+    EXPECT_FALSE(button->GetSlot("switchon", info));
+}
+
+TEST_F(Buttons, TextsAndColoursFollowTheState)
+{
+    auto button = MakeButton(R"(<button text="Off" text-color="FF101010" text-active="On"
+        text-color-active="FF00FF00" bg-color="FF000000" bg-active-color="FF0000FF" border-active-color="FFFF0000"/>)");
+    EXPECT_EQ(button->GetText(), "Off");
+    button->SetToggled(true);
+    EXPECT_EQ(button->GetText(), "On");
+    EXPECT_EQ(button->ADrawable::GetTextColour(), juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(button->GetBackground().GetColour(), juce::Colour(0xFF0000FFu));
+    EXPECT_EQ(button->GetBorderPart().GetColour(), juce::Colour(0xFFFF0000u));
+    button->SetToggled(false);
+    EXPECT_EQ(button->GetText(), "Off");
+    EXPECT_EQ(button->ADrawable::GetTextColour(), juce::Colour(0xFF101010u));
+    EXPECT_EQ(button->GetBackground().GetColour(), juce::Colour(0xFF000000u));
+
+    // Slots: an inactive text shows at once while off, an active one waits for the on state.
+    SlotOf<void(const std::string&)>(*button, "SetTextActive")("Lit");
+    EXPECT_EQ(button->GetText(), "Off");
+    SlotOf<void(const std::string&)>(*button, "SetTextInactive")("Dark");
+    EXPECT_EQ(button->GetText(), "Dark");
+    SlotOf<void(const std::string&)>(*button, "SetTextColorInactive")("xyz");
+    EXPECT_EQ(button->ADrawable::GetTextColour(), NoButtonColour());
+    const auto active = SlotOf<void(const std::string&)>(*button, "SetTextColorActive");
+    active("0xff00ff00");
+    EXPECT_EQ(button->GetTextColour(true), juce::Colour(0xFF00FF00u));
+    active("ff00ff00");
+    EXPECT_EQ(button->GetTextColour(true), juce::Colour(0xFF00FF00u));
+    const auto hover = SlotOf<void(const std::string&)>(*button, "SetBackgroundColorHover");
+    hover("0");
+    EXPECT_TRUE(button->RepaintsOnMouseActivity());
+    hover("00ffffff");
+    EXPECT_FALSE(button->RepaintsOnMouseActivity());
+}
+
+TEST_F(Buttons, AttributeMapReadsAndWritesTheButton)
+{
+    auto button = MakeButton(R"(<button/>)");
+    const auto& map = button->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "button");
+    map.GetAttribute("monostable").mSetter(*button, AttributeValue(true));
+    EXPECT_FALSE(button->IsToggleable());
+    map.GetAttribute("text-active").mSetter(*button, AttributeValue(std::string("Go")));
+    EXPECT_EQ(button->GetActiveText(), "Go");
+    EXPECT_EQ(AttributeCast<bool>(map.GetAttribute("istrigonmousedown").mGetter(*button)), false);
+    map.GetAttribute("istrigonmousedown").mSetter(*button, AttributeValue(true));
+    EXPECT_TRUE(button->IsClickOnMouseDown());
+    // Inherited entries stay.
+    EXPECT_NO_THROW(map.GetAttribute("hover-color"));
+}
+
+TEST_F(Buttons, IconSitsEightPixelsInAndTextEightPixelsAfter)
+{
+    auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
+                             200, 40);
+    const float glyph = std::ceil(button->GetIconFont().getStringWidthFloat("A"));
+    const juce::Rectangle<float> box = button->GetIconBox();
+    EXPECT_FLOAT_EQ(box.getX(), 0.0f);
+    EXPECT_NEAR(box.getWidth() * 200.0f, 8.0f + glyph, 1e-3);
+    EXPECT_NEAR(button->GetTextX(), 8.0f + glyph + 8.0f, 1e-3);
+    EXPECT_NEAR(button->GetIconFont().getHeight(), 20.0f, 1e-3);
+
+    // Without a text the glyph is centred; with a fixed box the box is kept as fractions.
+    auto centred = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A"/>)", 200, 40);
+    EXPECT_NEAR(centred->GetIconBox().getCentreX(), 0.5f, 1e-3);
+    auto fixed = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-text="A" icon-x="50" icon-y="10"/>)", 200, 40);
+    EXPECT_EQ(fixed->GetIconBox(), juce::Rectangle<float>(0.25f, 0.25f, 0.75f, 0.75f));
+}
+
+TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsNothing)
+{
+    auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",
+                             100, 40);
+    // A cut three-byte sequence, as a slot may pass it on.
+    SlotOf<void(const std::string&)>(*button, "SetIconText")(std::string("\xE2\x82", 2));
+    EXPECT_TRUE(button->HasIcon());
+    EXPECT_NEAR(button->GetIconBox().getWidth(), 0.08f, 1e-6);
+    EXPECT_TRUE(Testing::RenderComponent(*button).isValid());
+}
+
+TEST_F(Buttons, SwitchKnobSitsAtItsSide)
+{
+    auto button = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-color="FFFFFFFF"/>)", 60, 20);
+    EXPECT_EQ(button->GetSwitchKnobBounds(false), juce::Rectangle<float>(2.0f, 2.0f, 16.0f, 16.0f));
+    EXPECT_EQ(button->GetSwitchKnobBounds(true), juce::Rectangle<float>(42.0f, 2.0f, 16.0f, 16.0f));
+    auto corner = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-position="tl"/>)", 60, 20);
+    EXPECT_EQ(corner->GetSwitchKnobBounds(false).getPosition(), juce::Point<float>(0.0f, 0.0f));
+    // No size given: a knob of nothing.
+    EXPECT_TRUE(MakeButton(R"(<button switch="1"/>)", 60, 20)->GetSwitchKnobBounds(false).isEmpty());
+}
+
+TEST_F(Buttons, HitTestsFollowTheBackgroundWithoutImages)
+{
+    auto clear = MakeButton(R"(<button/>)");
+    EXPECT_FALSE(clear->hitTest(5, 5));
+    auto filled = MakeButton(R"(<button bg-color="FF202020"/>)");
+    EXPECT_TRUE(filled->hitTest(5, 5));
+    auto untested = MakeButton(R"(<button alpha-hit-test="0"/>)");
+    EXPECT_TRUE(untested->hitTest(5, 5));
+}
+
+TEST_F(Buttons, HeldMomentaryButtonShowsItsNormalLook)
+{
+    auto button = MakeButton(R"(<button monostable="1"/>)");
+    button->SimulateHover(true);
+    EXPECT_EQ(button->GetCurrentDrawable(), &button->GetHoverDrawable());
+    Press(*button);
+    EXPECT_EQ(button->GetCurrentDrawable(), static_cast<ADrawable*>(button.get()));
+}
+
+TEST_F(Buttons, AccessibilityHandlerIsAButtonOnTheDesktop)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    auto button = MakeButton(R"(<button/>)");
+    button->addToDesktop(0);
+    auto* handler = button->getAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_NE(dynamic_cast<Button::ButtonAH*>(handler), nullptr);
+    button->removeFromDesktop();
+}
+
+TEST_F(Buttons, FamilyPicture)
+{
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setSize(180, 40);
+    panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
+    // An image button over a picture of its own: an amber disc on transparent pixels.
+    juce::Image disc(juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics graphics(disc);
+        graphics.setColour(juce::Colour(0xFFE0A030u));
+        graphics.fillEllipse(4.0f, 4.0f, 32.0f, 32.0f);
+    }
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(disc, png));
+    Testing::TempFolder folder("buttons");
+    const auto* bytes = static_cast<const uint8_t*>(png.getData());
+    Testing::WriteFile(folder.Path() / "disc.png", Testing::Bytes(bytes, bytes + png.getDataSize()));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    auto image = MakeButton(R"(<button img-on="disc.png" img-off="disc.png"/>)", 40, 40);
+    auto icon = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="18" icon-text="+" text="Add"
+        text-color="FFF0F0F0" bg-color="FF3A4048"/>)", 80, 40);
+    auto knob = MakeButton(R"(<button switch="1" switch-w="16" switch-h="16" switch-color="FFF0F0F0"
+        bg-color="FF506070"/>)", 50, 20);
+    knob->SetToggled(true);
+    panel.addAndMakeVisible(*image);
+    panel.addAndMakeVisible(*icon);
+    panel.addAndMakeVisible(*knob);
+    image->setTopLeftPosition(0, 0);
+    icon->setTopLeftPosition(45, 0);
+    knob->setTopLeftPosition(128, 10);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "button-family"));
+}
+
+} // namespace

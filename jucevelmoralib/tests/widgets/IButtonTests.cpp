@@ -1,0 +1,308 @@
+// The declarative IButton and its compositions: the mouse table, the values of its two states and
+// what it reads back, the signals and slots, the type factory, the knob and icon placements, the
+// increment steps and their errors, the mouse group and the picture of the family.
+
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
+
+namespace {
+
+class IButtons : public Testing::ButtonFixture
+{
+protected:
+    IButtons()
+    {
+        generator.mStoreWrites = true;
+        generator.mParams[1] = {"Power", {}, 0.0f};
+        generator.mParams[5] = {"Shape", {"a", "b", "c", "d", "e"}, 0.0f};
+        generator.mParams[7] = {"Seven", {"1", "2", "3", "4", "5", "6", "7"}, 0.0f};
+    }
+    std::unique_ptr<IButton> Build(const std::string& inXml, int inWidth = 100, int inHeight = 40)
+    {
+        return Make<IButton>(inXml, inWidth, inHeight);
+    }
+    void SetValue(uint32_t inId, float inValue) { generator.mParams.at(inId).mValue = inValue; }
+};
+
+TEST_F(IButtons, MouseTable)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool afterPress;
+        bool afterRelease;
+    };
+    const Case cases[] = {
+        {"", false, true},
+        {R"(trig-on-mouse-down="1")", true, true},
+        {R"(monostable="1")", true, false},
+        {R"(monostable="1" trig-on-mouse-down="1")", true, false},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = Build(std::string("<ibutton ") + c.attributes + "/>");
+        SignalRecorder recorder;
+        recorder.Connect(*button, "ToggleStateChanged");
+        recorder.Connect(*button, "ToggledOn");
+        recorder.Connect(*button, "ToggledOff");
+        Press(*button);
+        EXPECT_EQ(button->IsToggled(), c.afterPress) << c.attributes;
+        // The release counts wherever the pointer is.
+        Release(*button);
+        EXPECT_EQ(button->IsToggled(), c.afterRelease) << c.attributes;
+        if (std::string(c.attributes).rfind("monostable", 0) == 0)
+        {
+            EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStateChanged 1", "ToggledOn",
+                                                                "ToggleStateChanged 0", "ToggledOff"}));
+        }
+    }
+    // Disabled: nothing, unless it reacts when disabled.
+    auto disabled = Build(R"(<ibutton/>)");
+    disabled->setEnabled(false);
+    Press(*disabled);
+    Release(*disabled);
+    EXPECT_FALSE(disabled->IsToggled());
+    disabled->SetReactToMouseWhenDisabled(true);
+    Press(*disabled);
+    Release(*disabled);
+    EXPECT_TRUE(disabled->IsToggled());
+    EXPECT_EQ(disabled->GetCurrentDrawable(), &disabled->GetDisableActiveDrawable());
+}
+
+TEST_F(IButtons, SlotsAndTheStateAfterLoading)
+{
+    auto button = Build(R"(<ibutton/>)");
+    SignalRecorder recorder;
+    recorder.Connect(*button, "ToggleStateChanged");
+    recorder.Connect(*button, "ToggledOn");
+    const auto set = SlotOf<void(int)>(*button, "SetToggleState");
+    set(3);
+    EXPECT_TRUE(button->IsToggled());
+    recorder.mSeen.clear();
+    SlotOf<void()>(*button, "SwitchOn")();
+    EXPECT_TRUE(recorder.mSeen.empty());
+    button->InitAfterAllGUILoaded(shared);
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ToggleStateChanged 1", "ToggledOn"}));
+    set(0);
+    EXPECT_FALSE(button->IsToggled());
+    set(3);
+    set(-1);
+    EXPECT_FALSE(button->IsToggled());
+}
+
+TEST_F(IButtons, StateValuesAndWhatTheParameterReads)
+{
+    auto plain = Build(R"(<ibutton param="1"/>)");
+    plain->SetToggled(true);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{1.0f});
+    // No gesture: the button writes alone.
+    EXPECT_TRUE(generator.mGestures.empty());
+    SetValue(1, 0.999f);
+    plain->OnParamChanged(1);
+    EXPECT_FALSE(plain->IsToggled());
+    SetValue(1, 1.0f);
+    plain->OnParamChanged(1);
+    EXPECT_TRUE(plain->IsToggled());
+    // Taking the state from the parameter writes nothing back.
+    EXPECT_EQ(WritesTo(1).size(), 1u);
+
+    auto inverted = Build(R"(<ibutton param="1" invert="1"/>)");
+    generator.mWrites.clear();
+    inverted->SetToggled(true);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{0.0f});
+    SetValue(1, 0.3f);
+    inverted->OnParamChanged(1);
+    EXPECT_TRUE(inverted->IsToggled());
+
+    auto discrete = Build(R"(<ibutton param="5"/>)");
+    EXPECT_FLOAT_EQ(discrete->GetActiveValue(), 1.0f);
+    EXPECT_FLOAT_EQ(discrete->GetInactiveValue(), 0.0f);
+    auto middle = Build(R"(<ibutton param="5" active-discrete-value="2"/>)");
+    EXPECT_FLOAT_EQ(middle->GetActiveValue(), 0.5f);
+    // Indices beyond the parameter's values are held to its range.
+    EXPECT_FLOAT_EQ(Build(R"(<ibutton param="5" active-discrete-value="9"/>)")->GetActiveValue(), 1.0f);
+
+    // 5 × (1/6) is not 5/6 in single precision: the index is compared.
+    auto seven = Build(R"(<ibutton param="7" active-discrete-value="5"/>)");
+    SetValue(7, 5.0f / 6.0f);
+    seven->OnParamChanged(7);
+    EXPECT_TRUE(seven->IsToggled());
+
+    EXPECT_EQ(BuildError(R"(<ibutton param="1" active-value="0.5" inactive-value="0.5"/>)"),
+              "[IButton] b: active-value and inactive-value cannot be the same.");
+    EXPECT_EQ(BuildError(R"(<ibutton type="switch"/>)"), "IButton: Button unknown type='switch'");
+}
+
+TEST_F(IButtons, ControllerTakingThePressBlocksPressAndRelease)
+{
+    auto button = Build(R"(<ibutton param="1"/>)");
+    generator.mTakesPress = true;
+    Press(*button, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
+    Release(*button);
+    EXPECT_FALSE(button->IsToggled());
+}
+
+TEST_F(IButtons, FactoryBuildsEachTypeAndRecordsIt)
+{
+    shared.mRecordUsedTags = true;
+    EXPECT_NE(dynamic_cast<MouseGroupIButton*>(Build(R"(<ibutton type="mousegroup"/>)").get()), nullptr);
+    EXPECT_NE(dynamic_cast<ToggleSwitchIButton*>(Build(R"(<ibutton type="toggle-switch"/>)").get()), nullptr);
+    EXPECT_NE(dynamic_cast<IconIButton*>(Build(R"(<ibutton type="icon"/>)").get()), nullptr);
+    auto increment = Build(R"(<ibutton type="increment" param="5"/>)");
+    EXPECT_NE(dynamic_cast<IncrementIButton*>(increment.get()), nullptr);
+    EXPECT_TRUE(shared.mUsedTags.contains("IButton"));
+    EXPECT_TRUE(shared.mUsedTags.contains("IButton_increment"));
+    const auto& map = increment->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "ibutton");
+    EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("type").mGetter(*increment)), "increment");
+    EXPECT_EQ(AttributeCast<int32_t>(map.GetAttribute("increment").mGetter(*increment)), 1);
+    EXPECT_NO_THROW(map.GetAttribute("active-bg-color"));
+}
+
+TEST_F(IButtons, ToggleSwitchKnobSitsBySide)
+{
+    auto wide = Build(R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16"/>)", 60, 20);
+    auto& knobs = dynamic_cast<ToggleSwitchIButton&>(*wide);
+    EXPECT_EQ(knobs.GetKnob(WithToggleSwitch::kOff).GetPixelBounds(), juce::Rectangle<float>(2, 2, 16, 16));
+    EXPECT_EQ(knobs.GetKnob(WithToggleSwitch::kOn).GetPixelBounds(), juce::Rectangle<float>(42, 2, 16, 16));
+    auto tall = Build(R"(<ibutton type="toggle-switch" switch-w="16" switch-h="16" switch-pos="b"
+        switch-active-pos="t"/>)", 20, 60);
+    auto& tallKnobs = dynamic_cast<ToggleSwitchIButton&>(*tall);
+    EXPECT_EQ(tallKnobs.GetKnob(WithToggleSwitch::kOff).GetPixelBounds().getPosition(), juce::Point<float>(2, 42));
+    EXPECT_EQ(tallKnobs.GetKnob(WithToggleSwitch::kOn).GetPixelBounds().getPosition(), juce::Point<float>(2, 2));
+    auto whole = Build(R"(<ibutton type="toggle-switch"/>)", 60, 20);
+    EXPECT_EQ(dynamic_cast<ToggleSwitchIButton&>(*whole).GetKnob(WithToggleSwitch::kOn).GetPixelBounds(),
+              juce::Rectangle<float>(0, 0, 60, 20));
+    EXPECT_NE(BuildError(R"(<ibutton type="toggle-switch" switch-pos="lr"/>)"), "no exception");
+    EXPECT_NE(BuildError(R"(<ibutton type="toggle-switch" switch-pos="x"/>)"), "no exception");
+    EXPECT_EQ(KnobCorner(0, 60, 20, 16, 16), juce::Point<float>(0, 0));
+}
+
+TEST_F(IButtons, IconAndTextFormOneCentredBlock)
+{
+    const auto [leftIcon, leftText] = PlaceIconAndText(ADrawable::kLeft, 100, 40, {16, 16}, {40, 14}, 10);
+    EXPECT_EQ(leftIcon, juce::Rectangle<float>(17, 0, 16, 40));
+    EXPECT_EQ(leftText, juce::Rectangle<float>(43, 0, 40, 40));
+    const auto [topIcon, topText] = PlaceIconAndText(ADrawable::kTop, 100, 40, {16, 16}, {40, 14}, 10);
+    EXPECT_EQ(topIcon, juce::Rectangle<float>(0, 0, 100, 16));
+    EXPECT_EQ(topText, juce::Rectangle<float>(0, 26, 100, 14));
+    const auto [rightIcon, rightText] = PlaceIconAndText(ADrawable::kRight, 100, 40, {16, 16}, {40, 14}, 10);
+    EXPECT_EQ(rightIcon, juce::Rectangle<float>(67, 0, 16, 40));
+    EXPECT_EQ(rightText, juce::Rectangle<float>(17, 0, 40, 40));
+
+    EXPECT_EQ(BuildError(R"(<ibutton type="icon" icon-auto-position="a"/>)"),
+              "[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or 'r'.");
+    EXPECT_EQ(BuildError(R"(<ibutton type="icon" icon-auto-position="1"/>)"),
+              "[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or 'r'.");
+    auto none = Build(R"(<ibutton type="icon" icon-auto-position="0"/>)");
+    EXPECT_EQ(dynamic_cast<IconIButton&>(*none).GetAutoPosition(), 0u);
+
+    // Linked colours: the icon takes the text colour of the current look.
+    auto linked = Build(R"(<ibutton type="icon" text="Go" icon-text="+" text-color="FF112233"
+        hover-text-color="FF445566"/>)");
+    auto& icon = dynamic_cast<IconIButton&>(*linked);
+    icon.BeforePaint();
+    EXPECT_EQ(icon.GetCurrentIcon().GetColour(), juce::Colour(0xFF112233u));
+    linked->SimulateHover(true);
+    icon.BeforePaint();
+    EXPECT_EQ(icon.GetCurrentIcon().GetColour(), juce::Colour(0xFF445566u));
+}
+
+TEST_F(IButtons, IncrementStepsTable)
+{
+    struct Case
+    {
+        const char* attributes;
+        int from;
+        float written;
+    };
+    const Case cases[] = {
+        {"", 4, 0.0f},
+        {R"(wrap="0")", 4, 1.0f},
+        {R"(increment="-1")", 0, 1.0f},
+        {R"(increment="-1" wrap="0")", 0, 0.0f},
+        {R"(skip-values="2,3")", 1, 1.0f},
+        {R"(increment="-1" skip-values="2,3" wrap="0")", 3, 0.25f},
+        {R"(increment="-1" skip-values="0" wrap="0")", 1, 0.25f},
+        {R"(increment="7")", 0, 0.5f},
+        {R"(increment="0")", 2, 0.5f},
+    };
+    for (const auto& c : cases)
+    {
+        auto button = Build(std::string(R"(<ibutton type="increment" param="5" )") + c.attributes + "/>");
+        SetValue(5, static_cast<float>(c.from) / 4.0f);
+        generator.mWrites.clear();
+        Press(*button);
+        EXPECT_TRUE(button->IsToggled()) << c.attributes;
+        Release(*button);
+        ASSERT_FALSE(WritesTo(5).empty()) << c.attributes;
+        EXPECT_FLOAT_EQ(WritesTo(5).back(), c.written) << c.attributes << " from " << c.from;
+        // The press wrote the value it found.
+        EXPECT_FLOAT_EQ(WritesTo(5).front(), static_cast<float>(c.from) / 4.0f) << c.attributes;
+        // Parameter changes leave the state alone.
+        button->OnParamChanged(5);
+        EXPECT_FALSE(button->IsToggled());
+    }
+    auto onPress = Build(R"(<ibutton type="increment" param="5" trig-on-mouse-down="1"/>)");
+    SetValue(5, 0.0f);
+    Press(*onPress);
+    EXPECT_FLOAT_EQ(generator.mParams.at(5).mValue, 0.25f);
+    Release(*onPress);
+    EXPECT_FLOAT_EQ(generator.mParams.at(5).mValue, 0.25f);
+}
+
+TEST_F(IButtons, IncrementBuildErrors)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(<ibutton type="increment"/>)", "[WithParamIncrement] b doesn't control any parameter."},
+        {R"(<ibutton type="increment" param="1"/>)", "[WithParamIncrement] b doesn't control a discrete parameter."},
+        {R"(<ibutton type="increment" param="5" skip-values="5"/>)",
+         "[WithParamIncrement] b: invalid skipped value 5. Parameter only has 5 discrete values."},
+        {R"(<ibutton type="increment" param="5" skip-values="0,1,2,3,4"/>)",
+         "[WithParamIncrement] b: all its values are skipped, wtf bro ?"},
+    };
+    for (const auto& [xml, text] : cases)
+        EXPECT_EQ(BuildError(xml), text) << xml;
+}
+
+TEST_F(IButtons, MouseGroupKeepsTheHoverOverChildren)
+{
+    auto group = Build(R"(<ibutton type="mousegroup"/>)");
+    auto& listener = *dynamic_cast<MouseGroupIButton&>(*group).GetListener();
+    listener.OnMouseEnterGroup(Testing::MakeMouseEvent(*group, {1.0f, 1.0f}));
+    EXPECT_TRUE(group->GetForcedHover());
+    EXPECT_TRUE(group->IsHovered());
+    listener.OnMouseExitGroup(Testing::MakeMouseEvent(*group, {1.0f, 1.0f}));
+    EXPECT_FALSE(group->GetForcedHover());
+}
+
+TEST_F(IButtons, FamilyPicture)
+{
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setSize(170, 40);
+    panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
+    auto knob = Build(R"(<ibutton type="toggle-switch" bg-color="FF404850" active-bg-color="FF3070C0"
+        rounded-corners="a" rounded-corners-size="10" switch-w="16" switch-h="16" switch-bg-color="FFF0F0F0"
+        switch-rounded-corners="a" switch-rounded-corners-size="8"/>)", 60, 20);
+    knob->SetToggled(true);
+    auto icon = Build(R"(<ibutton type="icon" text="Go" text-color="FFF0F0F0" icon-text="+" icon-text-fontsize="20"
+        bg-color="FF3A4048"/>)", 100, 40);
+    panel.addAndMakeVisible(*knob);
+    panel.addAndMakeVisible(*icon);
+    knob->setTopLeftPosition(4, 10);
+    icon->setTopLeftPosition(68, 0);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "ibutton-family"));
+}
+
+} // namespace
