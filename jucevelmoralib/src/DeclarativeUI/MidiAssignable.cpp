@@ -26,6 +26,41 @@ void MidiAssignable::AttachTarget(IParameterController* inController)
     mTransferTarget = inController != nullptr && inController->IsParamTransferTarget();
 }
 
+bool MidiAssignable::IsInLearnState() const noexcept
+{
+    return (mLearnMode && mLearnable) || mMapAssignMode || mTransferMode;
+}
+
+juce::Colour MidiAssignable::GetOverlayColour() const
+{
+    if (mComponent == nullptr || !mComponent->isEnabled() || !IsInLearnState())
+        return juce::Colour(0x00FFFFFFu);
+    juce::uint32 colour = kLearnDefaultColour;
+    if (mSelected)
+        colour = kLearnSelectedColour;
+    else if (mAssignment[0] != -1 || mMacroAssigned)
+        colour = kLearnAssignedColour;
+    else if (mComponent->IsHovered())
+        colour = kLearnHoverColour;
+    return juce::Colour(colour).withAlpha(0.5f);
+}
+
+bool MidiAssignable::PaintOverlay(juce::Graphics& ioGraphics) const
+{
+    if (mTarget == nullptr || mComponent == nullptr)
+        return false;
+    const juce::Colour overlay = GetOverlayColour();
+    if (overlay.getAlpha() == 0)
+        return false;
+    if (mSelected)
+    {
+        ioGraphics.setColour(juce::Colour(kLearnFrameColour));
+        ioGraphics.drawRoundedRectangle(mComponent->getLocalBounds().toFloat().reduced(1.0f), 1.0f, 2.0f);
+    }
+    ioGraphics.setColour(overlay);
+    return true;
+}
+
 void MidiAssignable::Repaint()
 {
     if (mComponent != nullptr)

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include <juce_graphics/juce_graphics.h>
+
 namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
 }
@@ -65,6 +67,21 @@ public:
     bool GetMacroAssignedMark() const noexcept { return mMacroAssigned; }
     bool GetTransferModeMark() const noexcept { return mTransferMode; }
     bool GetTransferSourceMark() const noexcept { return mTransferSource; }
+
+    // The learn-state colours, drawn at half alpha over a widget while a learn mode applies.
+    static constexpr juce::uint32 kLearnDefaultColour = 0xFF3A8EE6u;
+    static constexpr juce::uint32 kLearnHoverColour = 0xFF7CC0FFu;
+    static constexpr juce::uint32 kLearnAssignedColour = 0xFF3CC878u;
+    static constexpr juce::uint32 kLearnSelectedColour = 0xFFFF9A2Eu;
+    static constexpr juce::uint32 kLearnFrameColour = 0xFFFFFFFFu;
+    // True while one of the learn modes the target accepts is on.
+    bool IsInLearnState() const noexcept;
+    // The overlay for the current learn state; transparent white when none applies or the widget
+    // is disabled.
+    juce::Colour GetOverlayColour() const;
+    // Frames a selected widget and sets the overlay colour, leaving the fill to the caller; false,
+    // drawing nothing, when there is no overlay to draw.
+    bool PaintOverlay(juce::Graphics& ioGraphics) const;
 
 private:
     void Repaint();

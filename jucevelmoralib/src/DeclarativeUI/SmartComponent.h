@@ -352,6 +352,12 @@ public:
     void SetHighlighted(bool inOn);
     void SetDisableColour(juce::Colour inColour) noexcept { mDisableColour = inColour; }
     juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
+    // The hover look's own background ("hover-color"); transparent white when it sets none.
+    juce::Colour GetHoverColour() const
+    {
+        const auto& background = mHoverDrawable.GetBackground();
+        return background.HasOwnColour() ? background.GetColour() : juce::Colour(0x00FFFFFFu);
+    }
     void SetReplacementImage(const juce::Image& inImage) { mReplacementImage = inImage; }
     void SetExcludedRegion(juce::Rectangle<float> inRegion) noexcept { mExcludedRegion = inRegion; }
     void SetPaintingExtension(juce::Rectangle<double> inExtension);

@@ -20,6 +20,7 @@ public:
     void SetColour(juce::Colour inColour) { this->Store(&ColouredPart::mColour, inColour); }
     // Drops the part's own colour, so that it is inherited again.
     void ClearColour() noexcept { mColour.reset(); }
+    bool HasOwnColour() const noexcept { return mColour.has_value(); }
     bool GetUseGradient() const { return this->Effective(&ColouredPart::mUseGradient, false); }
     void SetUseGradient(bool inUse) { this->Store(&ColouredPart::mUseGradient, inUse); }
 

@@ -164,6 +164,44 @@ TEST_F(SoftBars, ThePointerStateFollowsTheInnerRectangle)
     EXPECT_EQ(bar->mPointerState, SoftBar::BarPointerState::Away);
 }
 
+TEST_F(SoftBars, HoverBackgroundAndLearnOverlayFillTheBar)
+{
+    auto bar = Bar(R"(<softbar param="1" horizontal="true" margin-height="4"/>)", 100, 20);
+    bar->GetHoverDrawable().GetBackground().SetColour(juce::Colour(0xFF00FF00u));
+    bar->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xFF303030u));
+    bar->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xFFFF0000u));
+    // At 0.25 the span ends at x = 25; the background shows at x = 80.
+    EXPECT_EQ(Testing::RenderComponent(*bar).getPixelAt(80, 10).getARGB(), 0xFF303030u);
+    // On the bar, the second background (hover colour only over another parameter's handle) covers the first.
+    bar->mouseMove(MakeMouseEvent(*bar, {50.0f, 10.0f}, {}));
+    ASSERT_EQ(bar->mPointerState, SoftBar::BarPointerState::OnBar);
+    EXPECT_EQ(Testing::RenderComponent(*bar).getPixelAt(80, 10).getARGB(), 0xFF303030u);
+    bar->mPointerState = SoftBar::BarPointerState::OnOtherParam;
+    auto image = Testing::RenderComponent(*bar);
+    EXPECT_EQ(image.getPixelAt(80, 10).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(image.getPixelAt(10, 10).getARGB(), 0xFFFF0000u) << "the span stays on top";
+    bar->mouseExit(MakeMouseEvent(*bar, {150.0f, 10.0f}, {}));
+
+    // Learning fills the inner rectangle with half the learn colour; a selected one is also framed.
+    MidiAssignable& record = bar->GetMidiAssignable(1);
+    record.Init(nullptr, bar.get(), &bar->GetParamController(1));
+    record.SetLearnModeMark(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    image = Testing::RenderComponent(*bar);
+    const juce::Colour blended(image.getPixelAt(80, 10).getARGB());
+    const juce::Colour expected = juce::Colour(0xFF303030u).overlaidWith(learn);
+    EXPECT_NEAR(blended.getBlue(), expected.getBlue(), 2);
+    EXPECT_NEAR(blended.getRed(), expected.getRed(), 2);
+    EXPECT_EQ(image.getPixelAt(70, 1).getARGB(), 0u) << "no frame unless selected";
+    record.SetSelectedMark(true);
+    EXPECT_EQ(Testing::RenderComponent(*bar).getPixelAt(70, 1).getARGB(), MidiAssignable::kLearnFrameColour);
+    // Disabled and deaf to the mouse: no overlay at all.
+    bar->setEnabled(false);
+    const auto learning = Testing::RenderComponent(*bar);
+    record.SetLearnModeMark(false);
+    EXPECT_EQ(learning.getPixelAt(80, 10), Testing::RenderComponent(*bar).getPixelAt(80, 10));
+}
+
 TEST_F(SoftBars, BarPicture)
 {
     generator.mParams[1].mValue = 0.6f;

@@ -331,6 +331,184 @@ TEST_F(SoftKnobs, KnobPicture)
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*knob, "soft-knob"));
 }
 
+} // namespace
+
+namespace Velmora::Testing {
+// The fixture builds without a MIDI assignment manager; bind the record to its slider as the factory would.
+MidiAssignable& Learnable(ISlider& ioSlider)
+{
+    MidiAssignable& record = ioSlider.GetMidiAssignable(1);
+    record.Init(nullptr, &ioSlider, &ioSlider.GetParamController(1));
+    return record;
+}
+} // namespace Velmora::Testing
+
+namespace {
+using Testing::Learnable;
+
+// Channel by channel within the renderer's rounding of a blend.
+::testing::AssertionResult NearColour(juce::uint32 inActual, juce::Colour inExpected)
+{
+    const juce::Colour actual(inActual);
+    const auto far = [](juce::uint8 a, juce::uint8 b) { return std::abs(int(a) - int(b)) > 2; };
+    if (far(actual.getAlpha(), inExpected.getAlpha()) || far(actual.getRed(), inExpected.getRed()) ||
+        far(actual.getGreen(), inExpected.getGreen()) || far(actual.getBlue(), inExpected.getBlue()))
+        return ::testing::AssertionFailure() << actual.toDisplayString(true) << " is not near "
+                                             << inExpected.toDisplayString(true);
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(SoftKnobs, TheLearnOverlayFollowsTheRecordsState)
+{
+    auto knob = Knob(R"(<softknob param="1"/>)");
+    MidiAssignable& record = Learnable(*knob);
+    const auto half = [](juce::uint32 inColour) { return juce::Colour(inColour).withAlpha(0.5f); };
+    EXPECT_EQ(record.GetOverlayColour(), juce::Colour(kUnset)) << "no learn mode";
+    record.SetLearnModeMark(true);
+    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnDefaultColour));
+    knob->SimulateHover(true);
+    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnHoverColour));
+    record.SetAssignment(7, 0);
+    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnAssignedColour));
+    record.SetSelectedMark(true);
+    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnSelectedColour));
+    knob->setEnabled(false);
+    EXPECT_EQ(record.GetOverlayColour(), juce::Colour(kUnset)) << "disabled";
+}
+
+TEST_F(SoftKnobs, HoverAndLearnOverlaysVeilTheRingAndTheCentre)
+{
+    generator.mParams[1].mValue = 0.5f;
+    auto knob = Knob(R"(<softknob param="1" center-color="FF000000"/>)");
+    knob->GetHoverDrawable().GetBackground().SetColour(juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(knob->GetHoverColour(), juce::Colour(0xFF00FF00u));
+    // Not hovered: the span and the track show.
+    auto image = Render(*knob);
+    EXPECT_EQ(PixelAt(image, *knob, 0.2f, 40.0f), kSpan);
+    // Hovered away from the centre: the hover colour covers the whole ring.
+    knob->SimulateHover(true);
+    image = Render(*knob);
+    EXPECT_EQ(PixelAt(image, *knob, 0.2f, 40.0f), 0xFF00FF00u);
+    EXPECT_EQ(PixelAt(image, *knob, 0.8f, 40.0f), 0xFF00FF00u);
+    // Over the centre the ring keeps its own colours; so does a ring that opts out.
+    knob->mPointerZone = SoftKnob::PointerZone::Center;
+    EXPECT_EQ(PixelAt(Render(*knob), *knob, 0.8f, 40.0f), kTrack);
+    knob->mPointerZone = SoftKnob::PointerZone::Ring;
+    knob->mHoverColourOnRing = false;
+    EXPECT_EQ(PixelAt(Render(*knob), *knob, 0.8f, 40.0f), kTrack);
+    knob->SimulateHover(false);
+
+    // Learning: half the learn colour over the ring and over the disc.
+    Learnable(*knob).SetLearnModeMark(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    image = Render(*knob);
+    EXPECT_TRUE(NearColour(PixelAt(image, *knob, 0.8f, 40.0f), juce::Colour(kTrack).overlaidWith(learn)));
+    EXPECT_TRUE(NearColour(image.getPixelAt(50, 50).getARGB(), juce::Colours::black.overlaidWith(learn)));
+
+    // Disabled: no learn overlay; the disabled colour alone veils the ring.
+    knob->SetDisableColour(juce::Colour(0x80FFFFFFu));
+    knob->setEnabled(false);
+    image = Render(*knob);
+    EXPECT_TRUE(NearColour(PixelAt(image, *knob, 0.8f, 40.0f),
+                           juce::Colour(kTrack).overlaidWith(juce::Colour(0x80FFFFFFu))));
+    EXPECT_TRUE(NearColour(image.getPixelAt(50, 50).getARGB(),
+                           juce::Colours::black.overlaidWith(juce::Colour(0x80FFFFFFu))));
+}
+
+TEST_F(SoftKnobs, GlowsHaloTheSpanAndTheRegion)
+{
+    generator.mParams[1].mValue = 0.5f;
+    // The ring lies between radius 30 and 50; a 20 pixel glow reaches 10 pixels inside it.
+    auto plain = Knob(R"(<softknob param="1"/>)");
+    auto glowing = Knob(R"(<softknob param="1" span-glow="20"/>)");
+    EXPECT_EQ(PixelAt(Render(*plain), *plain, 0.25f, 25.0f), 0u);
+    const juce::Colour halo(PixelAt(Render(*glowing), *glowing, 0.25f, 25.0f));
+    EXPECT_GT(halo.getAlpha(), 0);
+    EXPECT_GT(halo.getRed(), 4 * (halo.getGreen() + halo.getBlue())) << "the glow takes the span's colour";
+    EXPECT_EQ(PixelAt(Render(*glowing), *glowing, 0.75f, 25.0f), 0u) << "no glow beyond the span";
+    // Twice the height, twice the glow: 15 pixels inside a ring that now starts at radius 60.
+    glowing->setSize(200, 200);
+    EXPECT_GT(juce::Colour(PixelAt(Testing::RenderComponent(*glowing), *glowing, 0.25f, 45.0f)).getAlpha(), 0);
+
+    // A glowing region lights the ring's width well beyond its inner band.
+    auto knob = Knob(R"(<softknob param="1"/>)");
+    const auto region = [&](bool inGlow)
+    {
+        juce::Image image(juce::Image::ARGB, 100, 100, true);
+        juce::Graphics graphics(image);
+        knob->PaintRegion(graphics, juce::Colour(kSpan), juce::Colour(kUnset), false, inGlow, 0.2f, 0.4f);
+        return PixelAt(image, *knob, 0.3f, 45.0f);
+    };
+    EXPECT_EQ(region(false), 0u);
+    EXPECT_GT(juce::Colour(region(true)).getAlpha(), 0);
+}
+
+TEST_F(SoftKnobs, TheCentreTextAndTheIconSitInTheirBoxes)
+{
+    // The text box spans the width, centred vertically; a negative size takes the width as height.
+    EXPECT_EQ(Knob(R"(<softknob param="1"/>)")->CenterTextBox(), juce::Rectangle<float>(0, 40, 100, 20));
+    EXPECT_EQ(Knob(R"(<softknob param="1" center-text-size="-1"/>)", 80, 60)->CenterTextBox(),
+              juce::Rectangle<float>(0, -10, 80, 80));
+
+    // The icon's square is centred on the value's angle at the indicator radius (0.54 * 1.05 * 50).
+    auto knob = Knob(R"(<softknob param="1" center-value-icon-size="10" center-value-icon-position="0.5"/>)");
+    const float rv = 0.54f * 1.05f * 50.0f * 0.5f;
+    struct Case
+    {
+        float mValue;
+        juce::Point<float> mCentre;
+    };
+    const Case cases[] = {{0.5f, {50.0f, 50.0f - rv}}, {1.0f, knob->PointAt(knob->mAngle, rv)},
+                          {1.5f, knob->PointAt(knob->mAngle, rv)}}; // clamped to the ring's end
+    for (const auto& c : cases)
+    {
+        const auto box = knob->CenterIconBox(c.mValue);
+        EXPECT_NEAR(box.getCentreX(), c.mCentre.x, 1e-3f) << c.mValue;
+        EXPECT_NEAR(box.getCentreY(), c.mCentre.y, 1e-3f) << c.mValue;
+        EXPECT_EQ(box.getWidth(), 10.0f);
+    }
+
+    // A displayed text is drawn inside its box (with a stand-in face: the skin has no such font).
+    auto shown = Knob(R"(<softknob param="1" center-text-display="true" center-text="WW" center-text-color="FFFF0000"
+                                    center-text-font="none.ttf"/>)");
+    const auto image = Render(*shown);
+    int red = 0;
+    for (int y = 40; y < 60; ++y)
+        for (int x = 30; x < 70; ++x)
+            red += image.getPixelAt(x, y).getRed() > 128 && image.getPixelAt(x, y).getGreen() < 64 ? 1 : 0;
+    EXPECT_GT(red, 0);
+}
+
+TEST_F(SoftKnobs, AnAngularRingGradientBendsAlongTheSpan)
+{
+    // Red to blue along the span, whichever way it is drawn: the sweep starts where the span does.
+    struct Case
+    {
+        const char* mXml;
+        float mNearStart, mNearEnd;
+    };
+    const Case cases[] = {
+        {R"(<softknob param="1"/>)", 0.04f, 0.46f},
+        {R"(<softknob param="1" reverse-ring-drawing="true"/>)", 0.96f, 0.54f},
+    };
+    generator.mParams[1].mValue = 0.5f;
+    for (const auto& c : cases)
+    {
+        auto knob = Knob(c.mXml);
+        knob->mRingGradient.mType = JuceVelmoraLib::Gradient::Type::Angular;
+        knob->mRingGradient.mStops = {{0.0f, juce::Colour(0xFFFF0000u)}, {1.0f, juce::Colour(0xFF0000FFu)}};
+        knob->GetNormalDrawable().GetForeground().SetUseGradient(true);
+        ASSERT_TRUE(knob->mRingGradientFit);
+        const auto image = Render(*knob);
+        const juce::Colour start(PixelAt(image, *knob, c.mNearStart, 40.0f));
+        const juce::Colour end(PixelAt(image, *knob, c.mNearEnd, 40.0f));
+        EXPECT_GT(start.getRed(), 200) << c.mXml;
+        EXPECT_LT(start.getBlue(), 55) << c.mXml;
+        EXPECT_GT(end.getBlue(), 200) << c.mXml;
+        EXPECT_LT(end.getRed(), 55) << c.mXml;
+    }
+}
+
 // A feature layer drawn alone on a 100 by 100 knob.
 juce::Image PaintLayer(SoftKnob& ioKnob, const std::function<void(juce::Graphics&)>& inPaint)
 {
@@ -493,6 +671,10 @@ TEST_F(SoftKnobs, ASlidingKnobMovesAThumbOfFixedSize)
     EXPECT_EQ(PixelAt(image, knob, 0.5f, 40.0f), kSpan);
     EXPECT_EQ(PixelAt(image, knob, 0.45f, 40.0f), kTrack);
     EXPECT_EQ(PixelAt(image, knob, 0.05f, 40.0f), kTrack);
+    // Learning lays a third arc over the whole ring.
+    Learnable(knob).SetLearnModeMark(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    EXPECT_TRUE(NearColour(PixelAt(Render(knob), knob, 0.05f, 40.0f), juce::Colour(kTrack).overlaidWith(learn)));
 
     const std::pair<const char*, const char*> errors[] = {
         {R"(<slidingknob param="1" bipolar="true" thumb-position="x"/>)", "s: SlidingKnob can't be bipolar."},
@@ -560,6 +742,12 @@ TEST_F(SoftImageKnobs, TheCentreImageIsPlacedAtTheBuiltHeight)
     EXPECT_EQ(image.getPixelAt(50, 50).getARGB(), 0xFF20A040u);
     EXPECT_EQ(image.getPixelAt(50, 35).getARGB(), 0u);
     EXPECT_EQ(PixelAt(image, knob, 0.25f, 40.0f), kSpan);
+    // Learning tints the image itself, not the space around it.
+    Learnable(knob).SetLearnModeMark(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const auto tinted = Render(knob);
+    EXPECT_TRUE(NearColour(tinted.getPixelAt(50, 50).getARGB(), juce::Colour(0xFF20A040u).overlaidWith(learn)));
+    EXPECT_EQ(tinted.getPixelAt(50, 35).getARGB(), 0u);
 }
 
 } // namespace

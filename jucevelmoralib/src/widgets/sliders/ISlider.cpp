@@ -223,6 +223,19 @@ MappingTools::PotardMappingVariant ISlider::GetMappingFor(uint32_t inParamId)
 
 uint32_t ISlider::PaintedParamId() const { return GetParamIdFromIdx(static_cast<int32_t>(mParamIdxToPaint)); }
 
+MidiAssignable* ISlider::LearnRecord()
+{
+    if (!isEnabled() && !IsReactingToMouseWhenDisabled())
+        return nullptr;
+    return &GetMidiAssignable(PaintedParamId());
+}
+
+juce::Colour ISlider::LearnOverlayColour()
+{
+    const MidiAssignable* record = LearnRecord();
+    return record != nullptr ? record->GetOverlayColour() : juce::Colour(0x00FFFFFFu);
+}
+
 void ISlider::UpdateAfterChildrenLoading()
 {
     UpdateFromParam(GetMainParamId());

@@ -273,6 +273,10 @@ protected:
     void RepaintWhole() { repaint(); }
     // The painted index's id; all ones, after the log line, when the index is out of range.
     uint32_t PaintedParamId() const;
+    // The painted parameter's MIDI-learn record; null while the view is disabled and deaf to the mouse.
+    MidiAssignable* LearnRecord();
+    // That record's overlay colour, transparent white without one.
+    juce::Colour LearnOverlayColour();
     // The height the view's geometry scales with: the built one, or the current one when the node
     // was never built (a zero would divide).
     int32_t EffectiveBuildHeight() const noexcept { return mBuildHeight != 0 ? mBuildHeight : getHeight(); }

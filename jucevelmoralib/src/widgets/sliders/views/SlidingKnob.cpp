@@ -75,6 +75,8 @@ void SlidingKnob::Paint(juce::Graphics& ioGraphics)
     PaintArc(ioGraphics, {drawable.GetBackground().GetColour(), true, true, 0.0f, 1.0f, 1.0f, mRingThickness});
     PaintArc(ioGraphics,
              {drawable.GetForeground().GetColour(), true, true, ThumbStart(v), ThumbLength(), 1.0f, mRingThickness});
+    if (const juce::Colour overlay = LearnOverlayColour(); overlay.getAlpha() != 0)
+        PaintArc(ioGraphics, {overlay, true, true, 0.0f, 1.0f, 1.0f, mRingThickness});
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -333,8 +333,15 @@ void SoftBar::Paint(juce::Graphics& ioGraphics)
     const float c = CornerSize();
     const bool hovered = IsHoveredLook();
 
-    ioGraphics.setColour(drawable.GetBackground().GetColour());
+    const juce::Colour bg = drawable.GetBackground().GetColour();
+    const juce::Colour hoverBg = GetHoverColour();
+    ioGraphics.setColour(hovered && IsSet(hoverBg) ? hoverBg : bg);
     FillBarRect(ioGraphics, false, r, c);
+    if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
+    {
+        ioGraphics.setColour(mPointerState == BarPointerState::OnOtherParam && IsSet(hoverBg) ? hoverBg : bg);
+        FillBarRect(ioGraphics, false, r, c);
+    }
 
     const juce::Colour fg = drawable.GetForeground().GetColour();
     const juce::Colour fill = hovered && IsSet(mBarHoverColour) ? mBarHoverColour : fg;
@@ -368,6 +375,8 @@ void SoftBar::Paint(juce::Graphics& ioGraphics)
         if (thickness > 0.0f)
             drawable.StrokeOutline(ioGraphics, border, r, thickness);
     }
+    if (const MidiAssignable* record = LearnRecord(); record != nullptr && record->PaintOverlay(ioGraphics))
+        ioGraphics.fillRect(r);
     if (!isEnabled() && IsSet(GetDisableColour()))
     {
         ioGraphics.setColour(GetDisableColour());

@@ -152,11 +152,16 @@ void SoftImageKnob::PaintBackgroundImage(juce::Graphics& ioGraphics)
 
 void SoftImageKnob::PaintCenter(juce::Graphics& ioGraphics, bool inHoverLook)
 {
-    const juce::Colour overlay(kUnset);
+    const juce::Colour overlay = LearnOverlayColour();
     if (const juce::Image image = GetImage(inHoverLook ? "center-hover-image" : "center-image"); image.isValid())
     {
         ioGraphics.setColour(juce::Colours::white);
         ioGraphics.drawImage(image, CenterImageRect(), juce::RectanglePlacement::stretchToFit);
+        if (overlay.getAlpha() != 0)
+        {
+            ioGraphics.setColour(overlay);
+            ioGraphics.drawImage(image, CenterImageRect(), juce::RectanglePlacement::stretchToFit, true);
+        }
     }
     PaintCenterText(ioGraphics);
     PaintCenterValue(ioGraphics, overlay);

@@ -96,8 +96,12 @@ public:
         float mStrokeWidth = 1.0f;
         const JuceVelmoraLib::Gradient* mGradient = nullptr;
         bool mFit = false;
+        float mGlow = 0.0f;
     };
     void PaintArc(juce::Graphics& ioGraphics, const Arc& inArc);
+    // A glow attribute in pixels: it is given at the design height.
+    float GlowSize(float inGlow) const;
+    static void DrawGlow(juce::Graphics& ioGraphics, const juce::Path& inPath, juce::Colour inColour, float inSize);
     void PaintRingShadow(juce::Graphics& ioGraphics, const JuceVelmoraLib::ShadowEffect& inShadow,
                          const juce::Path& inPath, bool inRoundCaps, float inWidth);
     void PaintCenterOutlineRing(juce::Graphics& ioGraphics, const Outline& inOutline, float inWidth,
@@ -108,6 +112,9 @@ public:
     // The painted parameter's value, and the main one, as the ring shows them (0..1).
     float PaintedValue();
     float MainValue();
+    // Where the centre text and the value icon are drawn, apart from their fonts.
+    juce::Rectangle<float> CenterTextBox() const;
+    juce::Rectangle<float> CenterIconBox(float inValue) const;
     float CenterRadius() const { return BaseRadius() * CenterSize() * Rho(); }
 
     // Layers the features draw with; each colour is drawn under its overlay colour.

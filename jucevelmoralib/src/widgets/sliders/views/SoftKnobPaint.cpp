@@ -1,7 +1,11 @@
 // The knob's painting: the arc primitive, the track, the span and the centre layers.
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
+#include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/ShadowRendering.h"
+
+#include "basictools/CSingleton.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +67,49 @@ void SoftKnob::PaintRingShadow(juce::Graphics& ioGraphics, const JuceVelmoraLib:
                                             inShadow.mInner);
 }
 
+namespace {
+
+// An angular gradient bent onto an arc: it starts on the arc's first ray and its stops shrink to the
+// arc's share of the turn (reversed for an arc drawn backwards); the last colour fills the rest.
+JuceVelmoraLib::Gradient FittedSweep(const JuceVelmoraLib::Gradient& inGradient, juce::Rectangle<float> inArea,
+                                     juce::Colour inColour, juce::Point<float> inStartRay, float inSweep,
+                                     bool inReversed)
+{
+    const juce::ColourGradient converted = JuceVelmoraLib::Gradient::ToColourGradient(inGradient, inArea, inColour);
+    JuceVelmoraLib::Gradient fitted;
+    fitted.mType = JuceVelmoraLib::Gradient::Type::Angular;
+    fitted.mStart = {0.5f, 0.5f};
+    const float w = inArea.getWidth();
+    const float h = inArea.getHeight();
+    fitted.mEnd = {w > 0.0f ? inStartRay.x / w : 0.5f, h > 0.0f ? inStartRay.y / h : 0.0f};
+    const float share = std::min(inSweep / (2.0f * kPi), 1.0f);
+    const int count = converted.getNumColours();
+    for (int k = 0; k < count; ++k)
+    {
+        const int i = inReversed ? count - 1 - k : k;
+        float position = static_cast<float>(converted.getColourPosition(i));
+        if (inReversed)
+            position = 1.0f - position;
+        fitted.mStops.push_back({position * share, converted.getColour(i)});
+    }
+    if (!fitted.mStops.empty())
+        fitted.mStops.push_back({1.0f, fitted.mStops.back().mColour});
+    return fitted;
+}
+
+} // namespace
+
+float SoftKnob::GlowSize(float inGlow) const
+{
+    return static_cast<float>(getHeight()) * inGlow / static_cast<float>(std::max(EffectiveBuildHeight(), 1));
+}
+
+void SoftKnob::DrawGlow(juce::Graphics& ioGraphics, const juce::Path& inPath, juce::Colour inColour, float inSize)
+{
+    if (inSize > 0.0f)
+        CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance().DrawGlow(ioGraphics, inPath, inColour, inSize);
+}
+
 void SoftKnob::PaintArc(juce::Graphics& ioGraphics, const Arc& inArc)
 {
     const float g = inArc.mRadiusScale;
@@ -92,9 +139,16 @@ void SoftKnob::PaintArc(juce::Graphics& ioGraphics, const Arc& inArc)
             ioGraphics.setColour(inArc.mColour);
             return;
         }
-        if (!inArc.mFit || gradient->mType == JuceVelmoraLib::Gradient::Type::Angular)
+        if (!inArc.mFit)
         {
             gradient->SetFill(ioGraphics, area, inArc.mColour, area);
+            return;
+        }
+        if (gradient->mType == JuceVelmoraLib::Gradient::Type::Angular)
+        {
+            FittedSweep(*gradient, area, inArc.mColour, PointAt(theta1, R), std::abs(theta2 - theta1),
+                        inArc.mLength < 0.0f)
+                .SetFill(ioGraphics, area, inArc.mColour, area);
             return;
         }
         auto fill = JuceVelmoraLib::Gradient::ToColourGradient(*gradient, area, inArc.mColour);
@@ -137,8 +191,14 @@ void SoftKnob::PaintArc(juce::Graphics& ioGraphics, const Arc& inArc)
         const float centreLine = (1.0f - 0.5f * inArc.mThickness / g) * R;
         juce::Path arc;
         arc.addCentredArc(w * 0.5f, h * 0.5f, centreLine, centreLine, 0.0f, theta1, theta2, true);
+        const float glow = inArc.mGlow > 0.0f ? GlowSize(inArc.mGlow) : 0.0f;
         if (mRingRoundedCorners)
         {
+            if (glow > 0.0f)
+            {
+                DrawGlow(ioGraphics, arc, inArc.mColour, glow + R * inArc.mThickness);
+                setFill();
+            }
             ioGraphics.strokePath(arc, juce::PathStrokeType(R * inArc.mThickness, juce::PathStrokeType::mitered,
                                                             juce::PathStrokeType::rounded));
             shadows(arc, true, R * inArc.mThickness);
@@ -148,6 +208,11 @@ void SoftKnob::PaintArc(juce::Graphics& ioGraphics, const Arc& inArc)
             juce::Path band;
             AddRingSegment(band, w * 0.5f - R, h * 0.5f - R, 2.0f * R, 2.0f * R, theta1, theta2,
                            1.0f - inArc.mThickness / g);
+            if (glow > 0.0f)
+            {
+                DrawGlow(ioGraphics, band, inArc.mColour, glow);
+                setFill();
+            }
             if (inArc.mFilled)
                 ioGraphics.fillPath(band);
             else
@@ -263,7 +328,7 @@ void SoftKnob::Paint(juce::Graphics& ioGraphics)
                                       : (current != nullptr ? current->GetForeground() : normal.GetForeground()).GetColour();
         const float v = PaintedValue();
         Arc arc{span, true, true, 0.0f, v, 1.0f, t, 1.0f,
-                normal.GetForeground().GetUseGradient() ? &mRingGradient : nullptr, mRingGradientFit};
+                normal.GetForeground().GetUseGradient() ? &mRingGradient : nullptr, mRingGradientFit, mSpanGlow};
         if (mBipolar)
         {
             arc.mStart = 0.5f;
@@ -277,8 +342,11 @@ void SoftKnob::Paint(juce::Graphics& ioGraphics)
         PaintArc(ioGraphics, arc);
     }
 
-    // Without a MIDI overlay only a disabled knob's colour veils the ring.
-    juce::Colour overlay(kUnset);
+    // The MIDI-learn overlay, over the hover colour while the pointer is not on the centre.
+    juce::Colour overlay = LearnOverlayColour();
+    if (isEnabled() && hovered &&
+        (mPointerZone == PointerZone::None || (mPointerZone == PointerZone::Ring && mHoverColourOnRing)))
+        overlay = GetHoverColour().overlaidWith(overlay);
     if (!isEnabled() && GetDisableColour().getAlpha() != 0)
         overlay = overlay.overlaidWith(GetDisableColour());
     if (overlay.getAlpha() != 0 &&
@@ -353,7 +421,7 @@ void SoftKnob::PaintCenterShadow(juce::Graphics& ioGraphics, bool inHovered)
 
 void SoftKnob::PaintCenter(juce::Graphics& ioGraphics, bool inHoverLook)
 {
-    const juce::Colour overlay(kUnset);
+    const juce::Colour overlay = LearnOverlayColour();
     const juce::Colour base = inHoverLook ? mCenterHoverColour : mCenterColour;
     std::optional<juce::Colour> disc;
     if (base.getAlpha() != 0)
@@ -390,16 +458,75 @@ void SoftKnob::PaintCenter(juce::Graphics& ioGraphics, bool inHoverLook)
     PaintCenterValue(ioGraphics, overlay);
 }
 
-void SoftKnob::PaintCenterText(juce::Graphics& /*ioGraphics*/)
+namespace {
+
+// A font the skin cannot resolve must not stop the knob from painting: the default one stands in.
+juce::Font FontAt(const std::string& inName, float inHeight)
 {
-    // The text needs the glyph font, which this build does not ship; nothing is drawn yet.
+    try
+    {
+        return CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(inName).withHeight(inHeight);
+    }
+    catch (const std::exception&)
+    {
+        return juce::Font(inHeight);
+    }
+}
+
+void DrawRotatedText(juce::Graphics& ioGraphics, const std::string& inText, const juce::Font& inFont,
+                     juce::Rectangle<float> inBox, float inAngle, juce::Point<float> inPivot)
+{
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    if (inAngle != 0.0f)
+        ioGraphics.addTransform(juce::AffineTransform::rotation(inAngle, inPivot.x, inPivot.y));
+    ioGraphics.setFont(inFont);
+    ioGraphics.drawText(juce::String::fromUTF8(inText.c_str()), inBox, juce::Justification::centred, false);
+}
+
+} // namespace
+
+juce::Rectangle<float> SoftKnob::CenterTextBox() const
+{
+    const float w = static_cast<float>(getWidth());
+    const float height = mCenterTextSize < 0.0f ? w : mCenterTextSize * GetScale();
+    return {0.0f, (static_cast<float>(getHeight()) - height) / 2.0f, w, height};
+}
+
+juce::Rectangle<float> SoftKnob::CenterIconBox(float inValue) const
+{
+    const float size = mIconSize < 0.0f ? static_cast<float>(getWidth()) : mIconSize * GetScale();
+    const float rv = CenterSize() * 1.05f * BaseRadius() * Rho();
+    return juce::Rectangle<float>(size, size).withCentre(PointAt(ClampedTheta(inValue), rv * mIconPosition));
+}
+
+void SoftKnob::PaintCenterText(juce::Graphics& ioGraphics)
+{
+    if (!mCenterTextDisplay)
+        return;
+    const auto box = CenterTextBox();
+    const std::string text = mCenterTextShowsValue ? GetDisplayText(PaintedParamId(), mCenterTextUsesMapping,
+                                                                    mCenterTextValueUnitDisplay, 2)
+                                                   : mCenterText;
+    const float angle = mCenterTextAutoRotate ? ClampedTheta(PaintedValue()) : 0.0f;
+    ioGraphics.setColour(mCenterTextColour);
+    DrawRotatedText(ioGraphics, text, FontAt(mCenterTextFontName, box.getHeight()), box, angle,
+                    getLocalBounds().toFloat().getCentre());
 }
 
 void SoftKnob::PaintCenterValue(juce::Graphics& ioGraphics, juce::Colour inOverlay)
 {
-    if (!IsSet(mCenterValueColour) || mCenterValueAsIcon)
+    if (!IsSet(mCenterValueColour))
         return;
     const float m = MainValue();
+    if (mCenterValueAsIcon)
+    {
+        // The icon keeps its own colour; the value's colour only drives the line.
+        const auto box = CenterIconBox(m);
+        ioGraphics.setColour(mIconColour);
+        DrawRotatedText(ioGraphics, mIconText, FontAt(mIconFontName, box.getHeight()), box, ClampedTheta(m),
+                        box.getCentre());
+        return;
+    }
     juce::Colour colour = m >= 0.5f ? mCenterValueColour.interpolatedWith(mCenterValueMaxColour, 2.0f * m - 1.0f)
                                     : mCenterValueColour.interpolatedWith(mCenterValueMinColour, 1.0f - 2.0f * m);
     colour = colour.overlaidWith(inOverlay);
@@ -451,16 +578,18 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
     const float t = RingThickness();
     const float scale = 1.0f - 0.5f * (t - mInnerRingThickness);
     constexpr float kGap = 0.0125f;
+    const float glow = isEnabled() && mPointerZone == PointerZone::Ring ? mSpanHoverGlow : mSpanGlow;
     if (inSpan != 0.0f)
     {
         if (!inSplit)
-            PaintArc(ioGraphics, {colour, true, true, inStart, inSpan, scale, mInnerRingThickness});
+            PaintArc(ioGraphics, {colour, true, true, inStart, inSpan, scale, mInnerRingThickness, 1.0f, nullptr,
+                                  false, glow});
         else
         {
             const bool up = inSpan > 0.0f;
             const float length = up ? std::max(inSpan - kGap, 0.01f) : std::min(inSpan + kGap, -0.01f);
             PaintArc(ioGraphics, {colour, true, true, up ? inStart + kGap : inStart - kGap, length, scale,
-                                  mInnerRingThickness});
+                                  mInnerRingThickness, 1.0f, nullptr, false, glow});
             PaintArc(ioGraphics, {ScaledAlpha(colour, mBipolarSideOpacity), true, true,
                                   up ? inStart - kGap : inStart + kGap, -length, scale, mInnerRingThickness});
         }
@@ -473,6 +602,7 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
             juce::Path arc;
             arc.addCentredArc(static_cast<float>(getWidth()) * 0.5f, static_cast<float>(getHeight()) * 0.5f, radius,
                               radius, 0.0f, ClampedTheta(inFrom), ClampedTheta(inTo), true);
+            DrawGlow(ioGraphics, arc, colour, GlowSize(glow));
             ioGraphics.setColour(colour);
             ioGraphics.strokePath(arc, juce::PathStrokeType(1.0f));
         };
@@ -484,12 +614,23 @@ void SoftKnob::PaintValueSpan(juce::Graphics& ioGraphics, juce::Colour inColour,
 }
 
 void SoftKnob::PaintRegion(juce::Graphics& ioGraphics, juce::Colour inColour, juce::Colour inOverlay,
-                           bool inEdgeMarks, bool /*inGlow*/, float inFrom, float inTo)
+                           bool inEdgeMarks, bool inGlow, float inFrom, float inTo)
 {
     if (inTo < inFrom)
         return;
     const juce::Colour colour = WorkingColour(*this, inColour, inOverlay);
     const float t = RingThickness();
+    if (inGlow && getHeight() > 0)
+    {
+        // A soft halo over the ring: a band of no thickness whose glow spans from I to E.
+        const float outer = std::min(2.0f * t + 1.0f, 1.0f / Rho());
+        const float inner = 1.0f - 2.0f * t;
+        const float pixels = (outer - inner) * Rho() * BaseRadius();
+        const float glow = pixels * static_cast<float>(std::max(EffectiveBuildHeight(), 1)) /
+                           static_cast<float>(getHeight());
+        PaintArc(ioGraphics, {colour.withAlpha(static_cast<juce::uint8>((colour.getAlpha() + 1) / 2)), true, true,
+                              inFrom, inTo - inFrom, (inner + outer) / 2.0f, 0.0f, 0.0f, nullptr, false, glow});
+    }
     const float band = mCenterColoursSet ? 0.5f - (t + CenterSize()) / 2.0f : 0.5f * t;
     PaintArc(ioGraphics, {colour, true, true, inFrom, inTo - inFrom, 0.98f - t, band});
     if (inEdgeMarks && mRadius < 1.0f)
