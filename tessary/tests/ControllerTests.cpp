@@ -128,7 +128,7 @@ TEST(TessaryModule, ExitIsRefusedAndLoggedWhileAControllerLives)
 // The bundle's instrument: its description reads as the controller's main description (the
 // mandatory parameters are there), names the engine library the bundle carries, and gives the
 // product's version as the resources' version; the GUI description is the placeholder.
-TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndTheGUIPlaceholder)
+TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSkin)
 {
     namespace fs = std::filesystem;
     const fs::path resources = fs::path(Velmora::Tessary::Testing::kBundlePath) / "Contents" / "Resources";
@@ -147,8 +147,10 @@ TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndTheGUIPlaceholder)
     std::ifstream gui(resources / "Tessary_gui.xml");
     std::stringstream text;
     text << gui.rdbuf();
-    EXPECT_THAT(text.str(), testing::HasSubstr("<rootnode>\n<components title=\"GUI\""));
-    EXPECT_THAT(text.str(), testing::HasSubstr(R"(font-size="20" text="No widget to show"/><smartcomponent)"));
+    // The editor's flat-colour skin: the snapshot probes of the test host look for these colours.
+    EXPECT_THAT(text.str(), testing::HasSubstr(R"(<components title="GUI" x="0" y="0" w="640" h="400")"));
+    for (const char* colour : {"#1E3C78", "#D04A20", "#2E9E4E", "#E8C81E"})
+        EXPECT_THAT(text.str(), testing::HasSubstr(colour));
 }
 
 } // namespace

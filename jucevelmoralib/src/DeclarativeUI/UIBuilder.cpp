@@ -303,11 +303,17 @@ std::pair<bool, int32_t> UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* i
         {
             const auto& instruments = mPresetManager.GetPresetBrowserController()->GetInstrumentNames();
             mShared.GetDoubleConstants()["INSTRUMENTS_NB"] = static_cast<double>(instruments.size() + 1);
-            // The browser knows its instruments by name; the variation table by key.
+            // The list holds keys as text or, in a product's browser, instrument names; the variation
+            // table wants keys. Unknown names count nothing.
             std::vector<std::string> keys;
-            for (const std::string& name : instruments)
-                if (const uint32_t key = JuceVelmoraLib::GetInstrumentKeyFromName(name); key != 0)
+            for (const std::string& entry : instruments)
+            {
+                const size_t first = entry.find_first_not_of(" \t");
+                if (first != std::string::npos && std::isdigit(static_cast<unsigned char>(entry[first])) != 0)
+                    keys.push_back(entry);
+                else if (const uint32_t key = JuceVelmoraLib::GetInstrumentKeyFromName(entry); key != 0)
                     keys.push_back(std::to_string(key));
+            }
             mShared.GetDoubleConstants()["VARIATIONS_NB"] = JuceVelmoraLib::CountInstrumentVariations(keys);
         }
         mShared.GetDoubleConstants()["__HOSTED__"] = mShared.mHosted ? 1.0 : 0.0;

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -133,6 +134,14 @@ TEST_F(Builder, ConstantsAreDefinedInDocumentOrder)
     EXPECT_EQ(Double("__HOSTED__"), 1);
     EXPECT_EQ(Text("PRODUCT_NAME"), "Product");
     EXPECT_EQ(Text("S"), "Product!");
+    // A product's browser lists instrument names: they count as their keys, unknown names count nothing.
+    presets.SetPresetBrowserController(std::make_unique<JuceVelmoraLib::PresetBrowserController>(
+        "db.db3", &presets,
+        std::vector<std::string>{std::string(JuceVelmoraLib::GetInstrumentNameFromKey(13, true)),
+                                 std::string(JuceVelmoraLib::GetInstrumentNameFromKey(30, true)), "No Such Synth"}));
+    Constants("<constants/>");
+    EXPECT_EQ(Double("INSTRUMENTS_NB"), 4);
+    EXPECT_EQ(Double("VARIATIONS_NB"), 2);
 
     struct Case
     {
