@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -35,16 +36,16 @@ SoftBar::ShadowPosition SoftBar::ParseShadowPosition(std::string_view inText, st
 
 void SoftBar::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
+    const auto* style = read.GetStyle();
     const auto integer = [&](std::string_view inName, int32_t inDefault)
-    { return XMLUtils::GetIntAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoIntMaximum); };
+    { return read.Integer(inName, inDefault); };
     const auto number = [&](std::string_view inName, float inDefault)
-    { return XMLUtils::GetFloatAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoFloatMaximum); };
+    { return read.Number(inName, inDefault); };
     const auto flag = [&](std::string_view inName, bool inDefault)
-    { return XMLUtils::GetAttribute<bool>(inName, &inNode, style, inDefault, constants); };
+    { return read.Flag(inName, inDefault); };
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
-    { return JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, &inNode, style, ioShared).value_or(inDefault); };
+    { return read.Colour(inName).value_or(inDefault); };
 
     // Whole pixels, or a negative margin; the build turns them into fractions.
     const auto size = [&](const char* inInner, const char* inMargin, float& ioSize)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 
@@ -23,10 +24,10 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
                      if (mPointerZone == PointerZone::Ring)
                          repaint();
                  }));
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
+    const auto* style = read.GetStyle();
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
-    { return JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, &inNode, style, ioShared).value_or(inDefault); };
+    { return read.Colour(inName).value_or(inDefault); };
     const auto path = [&](std::string_view inName)
     { return ioShared.BasicShared::SubstituteConstants(XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, "")); };
     const std::string name = getName().toStdString();
@@ -49,7 +50,7 @@ void SoftImageKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SS
         image("span-hover-image", span);
 
     const auto number = [&](std::string_view inName, float inDefault)
-    { return XMLUtils::GetFloatAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoFloatMaximum); };
+    { return read.Number(inName, inDefault); };
     const auto hasRelative = [](const rapidxml::xml_node<>* inElement)
     {
         for (const auto* attribute = inElement != nullptr ? inElement->first_attribute() : nullptr; attribute != nullptr;

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -49,15 +50,15 @@ SoftKnob::RingShadowPosition SoftKnob::ParseRingShadowPosition(std::string_view 
 
 void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
 {
-    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto& constants = ioShared.GetDoubleConstants();
+    const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
+    const auto* style = read.GetStyle();
     const std::string element = ElementName(inNode);
     const auto number = [&](std::string_view inName, float inDefault)
-    { return XMLUtils::GetFloatAttribute(inName, &inNode, style, inDefault, constants, XMLUtils::kNoFloatMaximum); };
+    { return read.Number(inName, inDefault); };
     const auto flag = [&](std::string_view inName, bool inDefault)
-    { return XMLUtils::GetAttribute<bool>(inName, &inNode, style, inDefault, constants); };
+    { return read.Flag(inName, inDefault); };
     const auto colour = [&](std::string_view inName, juce::Colour inDefault)
-    { return JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, &inNode, style, ioShared).value_or(inDefault); };
+    { return read.Colour(inName).value_or(inDefault); };
     const auto text = [&](std::string_view inName, std::string_view inDefault)
     { return XMLUtils::GetStringAttribute(ioShared, inName, &inNode, style, inDefault); };
     const auto fail = [&](const std::string& inPieces) { VELMORA_THROW(element + inPieces); };
@@ -71,8 +72,7 @@ void SoftKnob::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared
     mRingGradientFit = flag("ring-gradient-fit", mRingGradientFit);
     mRingRoundedCorners = flag("ring-rounded-corners", false);
     mRingDiscrete = flag("ring-discrete", false);
-    mRingDiscreteValueCount = XMLUtils::GetIntAttribute("ring-discrete-nb-values", &inNode, style,
-                                                        mRingDiscreteValueCount, constants, XMLUtils::kNoIntMaximum);
+    mRingDiscreteValueCount = read.Integer("ring-discrete-nb-values", mRingDiscreteValueCount);
     mRingDiscreteDotSize = number("ring-discrete-values-radius", mRingDiscreteDotSize);
     mRingOutlineThickness = number("ring-outline-thickness", mRingOutlineThickness);
     mRingOutline3D = flag("ring-outline-3D", false);
