@@ -250,8 +250,8 @@ void BaseController::WaitForSwaps(const std::array<bool, 3>& inSlots, const std:
                     return true;
             return false;
         };
-        const auto start = std::chrono::system_clock::now();
-        while (waiting() && std::chrono::system_clock::now() - start <= kSwapWaitLimit)
+        const auto start = std::chrono::steady_clock::now();
+        while (waiting() && std::chrono::steady_clock::now() - start <= kSwapWaitLimit)
             std::this_thread::sleep_for(kWaitStep);
         if (waiting())
             VLOG("internal", CLog::kError, "Timeout before end of engine swap");
