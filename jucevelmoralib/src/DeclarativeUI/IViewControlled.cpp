@@ -128,6 +128,24 @@ MidiAssignable& IViewControlled::GetMidiAssignable(uint32_t inParamId)
     return mSlots.front().mMidi;
 }
 
+uint32_t IViewControlled::GetMainParamId() const
+{
+    if (mSlots.empty())
+        return kNoParamId;
+    return mMainIndex >= 0 && static_cast<size_t>(mMainIndex) < mSlots.size()
+               ? mSlots[static_cast<size_t>(mMainIndex)].mParamId
+               : mSlots.front().mParamId;
+}
+
+MidiAssignable* IViewControlled::GetLearnRecord(uint32_t inParamId)
+{
+    if (mSlots.empty() || mComponent == nullptr)
+        return nullptr;
+    if (!mComponent->isEnabled() && !mComponent->IsReactingToMouseWhenDisabled())
+        return nullptr;
+    return &GetMidiAssignable(inParamId);
+}
+
 void IViewControlled::SetParamActive(int32_t inIndex, bool inActive)
 {
     if (inIndex >= 0 && static_cast<size_t>(inIndex) < mSlots.size())

@@ -103,6 +103,11 @@ public:
     IParameterController& GetParamController(uint32_t inParamId = kNoParamId);
     IParameterController& GetParamControllerAt(size_t inIndex);
     MidiAssignable& GetMidiAssignable(uint32_t inParamId);
+    // The main slot's parameter (the first when the main index is out of range); none without slots.
+    uint32_t GetMainParamId() const;
+    // A parameter's MIDI-learn record while the component may show it: enabled, or reacting to the
+    // mouse when disabled. Null without parameters.
+    MidiAssignable* GetLearnRecord(uint32_t inParamId);
 
     void SetParamActive(int32_t inIndex, bool inActive);
     void SetMainParamIndex(int32_t inIndex);

@@ -460,4 +460,16 @@ juce::Image VelmoraImageManager::ReadStripFrame(juce::InputStream& ioStream, std
     return DecodePicture(ioStream, inPath);
 }
 
+bool HasOpaquePixel(const juce::Image& inImage)
+{
+    if (!inImage.isValid())
+        return false;
+    const juce::Image::BitmapData data(inImage, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour(x, y).getAlpha() != 0)
+                return true;
+    return false;
+}
+
 } // namespace Velmora::JuceVelmoraLib

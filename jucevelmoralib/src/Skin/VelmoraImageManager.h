@@ -128,4 +128,7 @@ private:
     ConstantTable mPathVariables;
 };
 
+// Whether any pixel of the image is not fully transparent (an image to use as a shape).
+bool HasOpaquePixel(const juce::Image& inImage);
+
 } // namespace Velmora::JuceVelmoraLib

@@ -8,13 +8,16 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +53,23 @@ public:
 
     bool mTakesPress = false;
 };
+
+// Writes "disc.png" (an amber disc of diameter 32 centred on 40 x 40 transparent pixels) into the
+// folder and makes the folder a resource folder.
+inline void AddDiscImage(const std::filesystem::path& inFolder)
+{
+    juce::Image disc(juce::Image::ARGB, 40, 40, true);
+    {
+        juce::Graphics graphics(disc);
+        graphics.setColour(juce::Colour(0xFFE0A030u));
+        graphics.fillEllipse(4.0f, 4.0f, 32.0f, 32.0f);
+    }
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(disc, png));
+    const auto* bytes = static_cast<const uint8_t*>(png.getData());
+    WriteFile(inFolder / "disc.png", Bytes(bytes, bytes + png.getDataSize()));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(inFolder).string());
+}
 
 class ButtonFixture : public ::testing::Test
 {

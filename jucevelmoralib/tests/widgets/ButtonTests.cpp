@@ -358,18 +358,8 @@ TEST_F(Buttons, FamilyPicture)
     panel.setSize(180, 40);
     panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
     // An image button over a picture of its own: an amber disc on transparent pixels.
-    juce::Image disc(juce::Image::ARGB, 40, 40, true);
-    {
-        juce::Graphics graphics(disc);
-        graphics.setColour(juce::Colour(0xFFE0A030u));
-        graphics.fillEllipse(4.0f, 4.0f, 32.0f, 32.0f);
-    }
-    juce::MemoryOutputStream png;
-    ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(disc, png));
     Testing::TempFolder folder("buttons");
-    const auto* bytes = static_cast<const uint8_t*>(png.getData());
-    Testing::WriteFile(folder.Path() / "disc.png", Testing::Bytes(bytes, bytes + png.getDataSize()));
-    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    Testing::AddDiscImage(folder.Path());
     auto image = MakeButton(R"(<button img-on="disc.png" img-off="disc.png"/>)", 40, 40);
     auto icon = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="18" icon-text="+" text="Add"
         text-color="FFF0F0F0" bg-color="FF3A4048"/>)", 80, 40);

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
@@ -12,6 +13,8 @@
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -110,6 +113,30 @@ TEST_F(FaderImages, TheImageGivesTheSizeAlongTheDragAxis)
                                   fader-image-hover="fader/none.png"/>)");
               }),
               "Fader hover image fader/none.png doesn't exists.");
+}
+
+// Learning tints the handle, drawn or imaged, with the painted parameter's learn colour.
+TEST_F(FaderImages, LearningTintsTheHandle)
+{
+    generator.mParams[1].mValue = 0.5f;
+    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const std::pair<const char*, juce::Colour> cases[] = {
+        {R"(<slider param="1" type="fader" horizontal="true" fader-size="10" fader-color="FF3080C0"/>)",
+         juce::Colour(0xFF3080C0u)},
+        {R"(<slider param="1" type="fader" horizontal="true" fader-image="fader/cap.png"/>)", juce::Colour(0xFF20A040u)},
+    };
+    for (const auto& [xml, handle] : cases)
+    {
+        auto slider = Build(xml, 110, 20);
+        const juce::Image before = Testing::RenderComponent(*slider);
+        const int x = 55;
+        ASSERT_EQ(before.getPixelAt(x, 10), handle) << xml;
+        Testing::Learnable(*slider).SetLearnModeMark(true);
+        const juce::Colour tinted = Testing::RenderComponent(*slider).getPixelAt(x, 10);
+        const juce::Colour expected = handle.overlaidWith(learn);
+        EXPECT_LE(std::abs(int(tinted.getRed()) - int(expected.getRed())), 2) << xml << " " << tinted.toDisplayString(true);
+        EXPECT_LE(std::abs(int(tinted.getBlue()) - int(expected.getBlue())), 2) << xml << " " << tinted.toDisplayString(true);
+    }
 }
 
 TEST_F(FaderFeatures, TheHitTestTakesTheHandleBandHalfOpen)

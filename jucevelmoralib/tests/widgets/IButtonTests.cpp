@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 using Testing::SignalRecorder;
@@ -303,6 +305,25 @@ TEST_F(IButtons, FamilyPicture)
     knob->setTopLeftPosition(4, 10);
     icon->setTopLeftPosition(68, 0);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "ibutton-family"));
+}
+
+// Without a background image the learn overlay fills the current drawable's outline: inside the
+// rounded corners only.
+TEST_F(IButtons, LearnOverlayFillsTheOutline)
+{
+    auto button = Build(R"(<ibutton param="1" bg-color="FF000000" rounded-corners="a" rounded-corners-size="12"/>)",
+                        40, 40);
+    Testing::Learnable(*button).SetLearnModeMark(true);
+    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const juce::Image image = Testing::RenderComponent(*button);
+    const juce::Colour centre = image.getPixelAt(20, 20);
+    const juce::Colour expected = juce::Colour(0xFF000000u).overlaidWith(learn);
+    EXPECT_LE(std::abs(int(centre.getGreen()) - int(expected.getGreen())), 2) << centre.toDisplayString(true);
+    EXPECT_LE(std::abs(int(centre.getRed()) - int(expected.getRed())), 2) << centre.toDisplayString(true);
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << "outside the rounded corner";
+
+    button->setEnabled(false);
+    EXPECT_EQ(Testing::RenderComponent(*button).getPixelAt(20, 20), juce::Colour(0xFF000000u)) << "disabled";
 }
 
 } // namespace

@@ -6,7 +6,14 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/CircularButton.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+
+#include "basictools/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <tuple>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -283,6 +290,58 @@ TEST_F(CircularButtons, PressedLookOnlyWhileHeld)
     SetIndex(3);
     button->OnParamChanged(2);
     EXPECT_FALSE(button->IsToggled());
+}
+
+// The learn overlay lies over the state image's opaque pixels, or over the whole button without an
+// image; a disabled button shows it only when it reacts to the mouse while disabled.
+TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
+{
+    Testing::TempFolder folder("learn-buttons");
+    Testing::AddDiscImage(folder.Path());
+    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const juce::Colour black(0xFF000000u);
+    const juce::Colour amber(0xFFE0A030u);
+    const juce::Colour none(0x00000000u);
+    struct Case
+    {
+        const char* xml;
+        juce::Colour centre;
+        juce::Colour corner;
+    };
+    const Case cases[] = {
+        {R"(<buttoncontrolled param="1" bg-color="FF000000"/>)", black, black},
+        {R"(<circularbutton param="2" bg-color="FF000000"/>)", black, black},
+        {R"(<buttoncontrolled param="1" img-on="disc.png" img-off="disc.png"/>)", amber, none},
+    };
+    const auto near = [](juce::Colour inActual, juce::Colour inExpected) {
+        const auto close = [](int a, int b) { return std::abs(a - b) <= 2; };
+        return close(inActual.getAlpha(), inExpected.getAlpha()) && close(inActual.getRed(), inExpected.getRed()) &&
+               close(inActual.getGreen(), inExpected.getGreen()) && close(inActual.getBlue(), inExpected.getBlue());
+    };
+    for (const auto& c : cases)
+    {
+        auto button = Make<DeclarativeUI::SmartComponent>(c.xml, 40, 40);
+        auto& view = dynamic_cast<DeclarativeUI::IViewControlled&>(*button);
+        DeclarativeUI::MidiAssignable& record = view.GetMidiAssignable(view.GetMainParamId());
+        record.Init(nullptr, button.get(), &view.GetParamController(view.GetMainParamId()));
+        const auto pixels = [&] {
+            const juce::Image image = Testing::RenderComponent(*button);
+            return std::pair{image.getPixelAt(20, 20), image.getPixelAt(1, 1)};
+        };
+        auto [centre, corner] = pixels();
+        EXPECT_TRUE(near(centre, c.centre)) << c.xml << " " << centre.toDisplayString(true);
+
+        record.SetLearnModeMark(true);
+        std::tie(centre, corner) = pixels();
+        EXPECT_TRUE(near(centre, c.centre.overlaidWith(learn))) << c.xml << " " << centre.toDisplayString(true);
+        const juce::Colour cornerExpected = c.corner.getAlpha() == 0 ? none : c.corner.overlaidWith(learn);
+        EXPECT_TRUE(near(corner, cornerExpected)) << c.xml << " " << corner.toDisplayString(true);
+
+        button->setEnabled(false);
+        EXPECT_EQ(view.GetLearnRecord(view.GetMainParamId()), nullptr) << c.xml;
+        button->SetReactToMouseWhenDisabled(true);
+        EXPECT_EQ(view.GetLearnRecord(view.GetMainParamId()), &record) << c.xml;
+    }
 }
 
 } // namespace

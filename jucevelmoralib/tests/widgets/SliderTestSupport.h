@@ -104,4 +104,14 @@ private:
     DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
 };
 
+// A view's MIDI-learn record bound to the view, as the widget factory binds it with a MIDI
+// assignment manager (the fixtures build without one).
+template <class View>
+DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
+{
+    DeclarativeUI::MidiAssignable& record = ioView.GetMidiAssignable(inParamId);
+    record.Init(nullptr, &ioView, &ioView.GetParamController(inParamId));
+    return record;
+}
+
 } // namespace Velmora::Testing

@@ -333,16 +333,6 @@ TEST_F(SoftKnobs, KnobPicture)
 
 } // namespace
 
-namespace Velmora::Testing {
-// The fixture builds without a MIDI assignment manager; bind the record to its slider as the factory would.
-MidiAssignable& Learnable(ISlider& ioSlider)
-{
-    MidiAssignable& record = ioSlider.GetMidiAssignable(1);
-    record.Init(nullptr, &ioSlider, &ioSlider.GetParamController(1));
-    return record;
-}
-} // namespace Velmora::Testing
-
 namespace {
 using Testing::Learnable;
 

@@ -99,17 +99,20 @@ public:
     using ISlider::ISlider;
     static constexpr std::string_view kViewName = "recorder";
 
-    void PaintValueSpan(juce::Graphics&, juce::Colour inColour, juce::Colour, bool, float inFrom,
+    void PaintValueSpan(juce::Graphics&, juce::Colour inColour, juce::Colour inOverlay, bool, float inFrom,
                         float inLength) override
     {
         std::ostringstream text;
-        text << "span " << inColour.toDisplayString(true) << " " << inFrom << " " << inLength;
+        text << "span " << inColour.toDisplayString(true) << "/" << inOverlay.toDisplayString(true) << " " << inFrom
+             << " " << inLength;
         mLog.push_back(text.str());
     }
-    void PaintValueMarker(juce::Graphics&, juce::Colour inColour, juce::Colour, uint32_t inId, float inValue) override
+    void PaintValueMarker(juce::Graphics&, juce::Colour inColour, juce::Colour inOverlay, uint32_t inId,
+                          float inValue) override
     {
         std::ostringstream text;
-        text << "marker " << inColour.toDisplayString(true) << " " << inId << " " << inValue;
+        text << "marker " << inColour.toDisplayString(true) << "/" << inOverlay.toDisplayString(true) << " " << inId
+             << " " << inValue;
         mLog.push_back(text.str());
     }
 
@@ -132,7 +135,13 @@ TEST_F(ValueFeatures, TheGhostSpansFromTheValueToTheGhostValue)
     EXPECT_TRUE(slider.mLog.empty());
     slider.SetGhostValue(0.3f);
     slider.Paint(graphics);
-    EXPECT_EQ(slider.mLog, (std::vector<std::string>{"span 3FFFFFFF 0.8 -0.5"}));
+    // Learning veils the span with the main parameter's learn colour.
+    Testing::Learnable(slider).SetLearnModeMark(true);
+    slider.Paint(graphics);
+    const std::string learn =
+        juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f).toDisplayString(true).toStdString();
+    EXPECT_EQ(slider.mLog, (std::vector<std::string>{"span 3FFFFFFF/00FFFFFF 0.8 -0.5",
+                                                     "span 3FFFFFFF/" + learn + " 0.8 -0.5"}));
 }
 
 class ParameterSums : public ValueFeatures

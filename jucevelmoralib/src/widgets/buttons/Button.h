@@ -124,6 +124,9 @@ public:
     void Paint(juce::Graphics& ioGraphics, const juce::Image& inStateImage);
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void PaintDisabledOverlay(juce::Graphics& ioGraphics) override;
+    // The main parameter's MIDI-learn overlay over the state image's opaque pixels, or over the
+    // whole bounds when the image is missing or fully transparent.
+    void PaintLearnOverlay(juce::Graphics& ioGraphics, const juce::Image& inStateImage);
     void LayoutChildren() override;
     ADrawable* GetCurrentDrawable() override;
     void UpdateIconLayout();
@@ -191,6 +194,8 @@ public:
     const std::vector<std::pair<uint8_t, uint8_t>>& GetEffectStates() const noexcept { return mEffectStates; }
 
 protected:
+    // The main parameter's MIDI-learn record while it may show; buttons without parameters have none.
+    virtual DeclarativeUI::MidiAssignable* GetMainLearnRecord() { return nullptr; }
     // The Button's own state change, which derived classes call to change the look without their
     // own side effects.
     void SetToggledButton(bool inOn);

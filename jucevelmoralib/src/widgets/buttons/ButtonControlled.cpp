@@ -136,15 +136,6 @@ void ButtonControlled::SetButtonControlledAttributes(const XmlNode& inNode, cons
     mMidiOnly = reader.StrictFlag("midi-only", mMidiOnly);
 }
 
-uint32_t ButtonControlled::GetMainParamId() const
-{
-    const auto& slots = GetParamSlots();
-    if (slots.empty())
-        return kNoParamId;
-    const int32_t index = GetMainParamIndex();
-    return slots[index >= 0 && static_cast<size_t>(index) < slots.size() ? static_cast<size_t>(index) : 0].mParamId;
-}
-
 void ButtonControlled::UpdateFromParameter()
 {
     DeclarativeUI::IParameterController& controller = GetParamController();

@@ -66,7 +66,9 @@ public:
     const AttributesMap& GetAttributesMap() const override;
 
     ButtonTimerReset& GetResetTimer() noexcept { return mResetTimer; }
-    uint32_t GetMainParamId() const;
+
+protected:
+    DeclarativeUI::MidiAssignable* GetMainLearnRecord() override { return GetLearnRecord(GetMainParamId()); }
 
 private:
     ButtonTimerReset mResetTimer{*this};

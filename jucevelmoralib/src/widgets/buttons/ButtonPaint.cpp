@@ -21,16 +21,6 @@ bool IsSet(juce::Colour inColour)
     return inColour != NoButtonColour();
 }
 
-bool HasOpaquePixel(const juce::Image& inImage)
-{
-    const juce::Image::BitmapData data(inImage, juce::Image::BitmapData::readOnly);
-    for (int y = 0; y < data.height; ++y)
-        for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour(x, y).getAlpha() != 0)
-                return true;
-    return false;
-}
-
 // Whole UTF-8 only: JUCE's copy of invalid UTF-8 can run past the text (the icon text comes from
 // the GUI description and from slots).
 juce::String GlyphText(const std::string& inText)
@@ -55,8 +45,22 @@ bool Button::HasSvgHoverImage() const
 
 void Button::PaintBackground(juce::Graphics& ioGraphics)
 {
-    Paint(ioGraphics, GetStateImage(mToggled));
+    const juce::Image image = GetStateImage(mToggled);
+    Paint(ioGraphics, image);
     PaintDisabledOverlay(ioGraphics);
+    PaintLearnOverlay(ioGraphics, image);
+}
+
+void Button::PaintLearnOverlay(juce::Graphics& ioGraphics, const juce::Image& inStateImage)
+{
+    const DeclarativeUI::MidiAssignable* record = GetMainLearnRecord();
+    if (record == nullptr || !record->PaintOverlay(ioGraphics))
+        return;
+    const juce::Rectangle<float> bounds = getLocalBounds().toFloat();
+    if (HasOpaquePixel(inStateImage))
+        ioGraphics.drawImage(inStateImage, bounds, juce::RectanglePlacement::stretchToFit, true);
+    else
+        ioGraphics.fillRect(bounds);
 }
 
 void Button::PaintDisabledOverlay(juce::Graphics& ioGraphics)

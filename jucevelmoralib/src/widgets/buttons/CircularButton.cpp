@@ -98,9 +98,7 @@ void CircularButton::StepValue()
     controller.EndEdit();
     if (auto* signal = GetValueWithIdSignal())
     {
-        const auto& slots = GetParamSlots();
-        const int32_t main = std::max(GetMainParamIndex(), 0);
-        (*signal)(static_cast<int>(slots[static_cast<size_t>(main) < slots.size() ? main : 0].mParamId), value);
+        (*signal)(static_cast<int>(GetMainParamId()), value);
     }
 }
 

@@ -37,6 +37,9 @@ public:
     bool mWrap = true;
     std::unordered_set<int32_t> mSkipped;
 
+protected:
+    DeclarativeUI::MidiAssignable* GetMainLearnRecord() override { return GetLearnRecord(GetMainParamId()); }
+
 private:
     bool mMouseDownTaken = false;
 };

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -274,6 +275,19 @@ void IButton::ApplyEffectSwitches()
 void IButton::PaintBackground(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintBackground(ioGraphics);
+    const DeclarativeUI::MidiAssignable* record = GetLearnRecord(GetMainParamId());
+    if (record == nullptr || !record->PaintOverlay(ioGraphics))
+        return;
+    // The button's shape: the background image's opaque pixels, else the current drawable's outline.
+    const juce::Image image = GetImage(GetBackgroundImageAttributeName());
+    if (HasOpaquePixel(image))
+    {
+        ioGraphics.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
+        return;
+    }
+    const juce::Path outline = GetCurrentDrawable()->CreateShapePath().ToPath();
+    if (!ioGraphics.isClipEmpty() && !outline.isEmpty())
+        ioGraphics.fillPath(outline);
 }
 
 ADrawable* IButton::GetCurrentDrawable()

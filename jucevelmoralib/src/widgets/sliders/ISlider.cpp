@@ -204,16 +204,6 @@ void ISlider::Init()
 
 // ---- parameter side ----
 
-uint32_t ISlider::GetMainParamId()
-{
-    const auto& slots = GetParamSlots();
-    if (slots.empty())
-        return kNoParamId;
-    const int32_t index = GetMainParamIndex();
-    return index >= 0 && static_cast<size_t>(index) < slots.size() ? slots[static_cast<size_t>(index)].mParamId
-                                                                    : slots.front().mParamId;
-}
-
 float ISlider::GetSliderValue(uint32_t inParamId) { return ToSliderValue(GetParamController(inParamId).GetValue()); }
 
 MappingTools::PotardMappingVariant ISlider::GetMappingFor(uint32_t inParamId)
@@ -225,14 +215,17 @@ uint32_t ISlider::PaintedParamId() const { return GetParamIdFromIdx(static_cast<
 
 MidiAssignable* ISlider::LearnRecord()
 {
-    if (!isEnabled() && !IsReactingToMouseWhenDisabled())
-        return nullptr;
-    return &GetMidiAssignable(PaintedParamId());
+    return GetLearnRecord(PaintedParamId());
 }
 
 juce::Colour ISlider::LearnOverlayColour()
 {
-    const MidiAssignable* record = LearnRecord();
+    return LearnOverlayColour(PaintedParamId());
+}
+
+juce::Colour ISlider::LearnOverlayColour(uint32_t inParamId)
+{
+    const MidiAssignable* record = GetLearnRecord(inParamId);
     return record != nullptr ? record->GetOverlayColour() : juce::Colour(0x00FFFFFFu);
 }
 

@@ -222,7 +222,6 @@ public:
     void ApplyMainValue(float inSliderValue);
 
     // Values and texts.
-    uint32_t GetMainParamId();
     // The parameter's value in the slider's orientation.
     float GetSliderValue(uint32_t inParamId);
     float ToSliderValue(float inRaw) const noexcept { return mReverse ? 1.0f - inRaw : inRaw; }
@@ -268,15 +267,17 @@ public:
     boost::signals2::signal<void(double, double)> mValueScaledChanged;
     boost::signals2::signal<void(int)> mMouseWheelMove;
     juce::Time mLastWheelEventTime;
+    // The painted parameter's MIDI-learn record; null while the view is disabled and deaf to the mouse.
+    MidiAssignable* LearnRecord();
+    // A parameter's MIDI-learn overlay colour (the painted one's by default), transparent white while
+    // the view shows none.
+    juce::Colour LearnOverlayColour();
+    juce::Colour LearnOverlayColour(uint32_t inParamId);
 
 protected:
     void RepaintWhole() { repaint(); }
     // The painted index's id; all ones, after the log line, when the index is out of range.
     uint32_t PaintedParamId() const;
-    // The painted parameter's MIDI-learn record; null while the view is disabled and deaf to the mouse.
-    MidiAssignable* LearnRecord();
-    // That record's overlay colour, transparent white without one.
-    juce::Colour LearnOverlayColour();
     // The height the view's geometry scales with: the built one, or the current one when the node
     // was never built (a zero would divide).
     int32_t EffectiveBuildHeight() const noexcept { return mBuildHeight != 0 ? mBuildHeight : getHeight(); }

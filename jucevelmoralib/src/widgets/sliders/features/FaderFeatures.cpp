@@ -348,7 +348,10 @@ void WithFader::PaintImage(juce::Graphics& ioGraphics, const juce::Rectangle<flo
     ioGraphics.setColour(juce::Colours::white);
     ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
                          inImage.getWidth(), inImage.getHeight());
-    const ISlider& slider = Slider();
+    ISlider& slider = Slider();
+    if (const MidiAssignable* record = slider.LearnRecord(); record != nullptr && record->PaintOverlay(ioGraphics))
+        ioGraphics.drawImage(inImage, area.getX(), area.getY(), area.getWidth(), area.getHeight(), 0, 0,
+                             inImage.getWidth(), inImage.getHeight(), true);
     if (inOverlayWhenDisabled && !slider.isEnabled() && slider.GetDisableColour() != juce::Colour(0x00FFFFFFu))
     {
         ioGraphics.setColour(slider.GetDisableColour());
@@ -404,7 +407,7 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
             look->StrokePathWithGlow(ioGraphics, path, inFill, 1.0f, mGlowSize * r);
     if (!path.isEmpty())
     {
-        ioGraphics.setColour(inFill.overlaidWith(juce::Colour(kNoOverlay)));
+        ioGraphics.setColour(inFill.overlaidWith(slider.LearnOverlayColour()));
         ioGraphics.fillPath(path);
     }
     if (borderThickness > 0.0f)

@@ -39,7 +39,7 @@ void WithSecondaryParam::Paint(juce::Graphics& ioGraphics) const
         return;
     ISlider& slider = MutableSlider(*this);
     const uint32_t id = SecondaryId();
-    slider.PaintValueMarker(ioGraphics, mSecondaryColour, juce::Colour(kNoOverlay), id, slider.GetSliderValue(id));
+    slider.PaintValueMarker(ioGraphics, mSecondaryColour, slider.LearnOverlayColour(id), id, slider.GetSliderValue(id));
 }
 
 bool WithSecondaryParam::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
@@ -122,8 +122,9 @@ void WithGhost::Paint(juce::Graphics& ioGraphics) const
     const float ghost = slider.mGhostValue;
     if (ghost < 0.0f)
         return;
-    const float value = slider.GetSliderValue(slider.GetMainParamId());
-    slider.PaintValueSpan(ioGraphics, mGhostColour, juce::Colour(kNoOverlay), false, value, ghost - value);
+    const uint32_t main = slider.GetMainParamId();
+    const float value = slider.GetSliderValue(main);
+    slider.PaintValueSpan(ioGraphics, mGhostColour, slider.LearnOverlayColour(main), false, value, ghost - value);
 }
 
 // ---- WithParamSum ----
