@@ -102,6 +102,9 @@ function(velmora_add_test_executable name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_TESTING} ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
   velmora_warnings(${name})
+  # Test code is compiled unoptimised in debug builds: a GoogleTest file then compiles about three
+  # times faster, which is most of the cold CI build; the libraries under test keep their flags.
+  target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}/.local/share")
   # The environment goes through `env` as the launcher: CTest's ENVIRONMENT property loses all but
