@@ -2,10 +2,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
 #include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 
@@ -22,16 +20,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class NoPresets : public JuceVelmoraLib::IPresetManager
-{
-};
-
-class AnimatedLayouts : public ::testing::Test
+class AnimatedLayouts : public Testing::ActionFixture
 {
 protected:
-    AnimatedLayouts() : builder(presets, midi, &root, 0)
+    AnimatedLayouts()
     {
-        builder.GetShared().SetSyntaxVersion(2);
         layout = new SmartComponent("L");
         layout->setBounds(0, 0, 50, 100);
         root.AddSmartChild(layout);
@@ -52,11 +45,7 @@ protected:
     template <class Action>
     Action& Build(const std::string& inXml)
     {
-        documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        const auto* node = documents.back().GetFirstElement()->last_node();
-        auto& action = *dynamic_cast<Action*>(
-            builder.GetShared().GetActions().at(std::string(xml_tools::ValueOf(*node->first_attribute("title")))));
+        auto& action = BuildAction<Action>(inXml);
         if constexpr (std::is_base_of_v<AnimatedLayoutBase, Action>)
             action.SetClock([this] { return now; });
         return action;
@@ -68,13 +57,8 @@ protected:
         ioLayout.timerCallback();
     }
 
-    NoPresets presets;
-    Testing::FakeMidiAssignmentManager midi;
-    SmartComponent root{"root"};
     SmartComponent* layout = nullptr;
     std::vector<SmartComponent*> items;
-    std::vector<xml_tools::XmlDocumentHolder> documents;
-    Testing::WithFakeParameters<UIBuilder> builder;
     std::chrono::steady_clock::time_point now{};
 };
 

@@ -3,10 +3,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/Layout.h"
 #include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
@@ -22,18 +20,13 @@ using Testing::ThrownText;
 
 namespace {
 
-class NoPresets : public JuceVelmoraLib::IPresetManager
-{
-};
-
 using Box = juce::Rectangle<int>;
 
-class Layouts : public ::testing::Test
+class Layouts : public Testing::ActionFixture
 {
 protected:
-    Layouts() : builder(presets, midi, &root, 0)
+    Layouts()
     {
-        builder.GetShared().SetSyntaxVersion(2);
         root.setBounds(0, 0, 400, 400);
         layout = new SmartComponent("L");
         layout->setBounds(0, 0, 50, 100);
@@ -63,10 +56,7 @@ protected:
     Layout& Build(const std::string& inAttributes, const std::string& inItems = R"(<smartcomponent title="A"/>
         <smartcomponent title="B"/><smartcomponent title="C"/>)")
     {
-        documents.push_back(xml_tools::ParseString(R"(<actions><layout title="lay" component="L")" + inAttributes + ">" +
-                                                   inItems + "</layout></actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        return *dynamic_cast<Layout*>(builder.GetShared().GetActions().at("lay"));
+        return BuildAction<Layout>(R"(<layout title="lay" component="L")" + inAttributes + ">" + inItems + "</layout>");
     }
 
     std::vector<Box> Bounds() const
@@ -77,13 +67,8 @@ protected:
         return bounds;
     }
 
-    NoPresets presets;
-    Testing::FakeMidiAssignmentManager midi;
-    SmartComponent root{"root"};
     SmartComponent* layout = nullptr;
     std::vector<SmartComponent*> items;
-    std::vector<xml_tools::XmlDocumentHolder> documents;
-    Testing::WithFakeParameters<UIBuilder> builder;
 };
 
 TEST_F(Layouts, HidingAnItemMovesTheNextAndShrinksTheComponent)

@@ -2,10 +2,8 @@
 // driven by their parameters.
 
 #include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 
@@ -20,16 +18,11 @@ using Testing::ThrownText;
 
 namespace {
 
-class NoPresets : public JuceVelmoraLib::IPresetManager
-{
-};
-
-class PanelManagers : public ::testing::Test
+class PanelManagers : public Testing::ActionFixture
 {
 protected:
-    PanelManagers() : builder(presets, midi, &root, 0)
+    PanelManagers()
     {
-        builder.GetShared().SetSyntaxVersion(2);
         root.setBounds(0, 0, 100, 100);
         // A panel inside another checks the recursive look-up.
         auto* holder = new SmartComponent("holder");
@@ -61,10 +54,7 @@ protected:
     template <class Action>
     Action& Build(const std::string& inXml)
     {
-        documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        const auto* node = documents.back().GetFirstElement()->first_node();
-        return *dynamic_cast<Action*>(builder.GetShared().GetActions().at(std::string(xml_tools::ValueOf(*node->first_attribute("title")))));
+        return BuildAction<Action>(inXml);
     }
 
     std::string Shown(const char* inNames)
@@ -75,11 +65,6 @@ protected:
         return text;
     }
 
-    NoPresets presets;
-    Testing::FakeMidiAssignmentManager midi;
-    SmartComponent root{"root"};
-    std::vector<xml_tools::XmlDocumentHolder> documents;
-    Testing::WithFakeParameters<UIBuilder> builder;
 };
 
 TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)

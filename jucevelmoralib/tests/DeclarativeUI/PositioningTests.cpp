@@ -3,10 +3,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
 #include "jucevelmoralib/src/DeclarativeUI/RelativePositionner.h"
-#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
-#include "jucevelmoralib/src/Preset/IPresetManager.h"
-#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
-#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 
@@ -22,16 +20,11 @@ using Testing::ThrownText;
 
 namespace {
 
-class NoPresets : public JuceVelmoraLib::IPresetManager
-{
-};
-
-class Positioning : public ::testing::Test
+class Positioning : public Testing::ActionFixture
 {
 protected:
-    Positioning() : builder(presets, midi, &root, 0)
+    Positioning()
     {
-        builder.GetShared().SetSyntaxVersion(2);
         parent.setBounds(0, 0, 200, 100);
         Register(parent);
     }
@@ -53,11 +46,7 @@ protected:
     template <class Action>
     Action& Build(const std::string& inXml)
     {
-        documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        const auto* node = documents.back().GetFirstElement()->first_node();
-        return *dynamic_cast<Action*>(
-            builder.GetShared().GetActions().at(std::string(xml_tools::ValueOf(*node->first_attribute("title")))));
+        return BuildAction<Action>(inXml);
     }
 
     template <class... Args>
@@ -68,13 +57,8 @@ protected:
         boost::any_cast<std::function<void(Args...)>>(info.value)(inArgs...);
     }
 
-    NoPresets presets;
-    Testing::FakeMidiAssignmentManager midi;
-    SmartComponent root{"root"};
     SmartComponent parent{"Parent"};
     std::vector<std::unique_ptr<SmartComponent>> children;
-    std::vector<xml_tools::XmlDocumentHolder> documents;
-    Testing::WithFakeParameters<UIBuilder> builder;
 };
 
 // ---- Named layouts ----
