@@ -260,9 +260,11 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
         for (const auto& entry : mShared.GetComponents())
             if (entry.second != nullptr)
                 entry.second->InitAfterAllGUILoaded(mShared);
-        for (const auto& entry : mShared.GetActions())
-            if (auto* action = dynamic_cast<IGuiLoadedListener*>(entry.second))
-                action->onAllGUILoaded();
+        // Actions are built with the whole description only; a components-only build leaves them.
+        if (inComponents == nullptr)
+            for (const auto& entry : mShared.GetActions())
+                if (auto* action = dynamic_cast<IGuiLoadedListener*>(entry.second))
+                    action->onAllGUILoaded();
     }
     {
         Performance::ScopedTimer timer("InitAsynchronouslyAtTheEnd (not asynchronous for now)", CLog::kInfo);
