@@ -1,7 +1,7 @@
 #pragma once
 
-// The non-visual actions of a GUI description that the builder itself knows: tab groups over their
-// buttons, the discrete converters and the parameter-change notifier. Message thread only.
+// The non-visual actions of a GUI description that the builder itself knows: the button face that
+// tab groups drive, the discrete converters and the parameter-change notifier. Message thread only.
 
 #include "jucevelmoralib/src/DeclarativeUI/IToggleable.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
@@ -37,52 +37,12 @@ public:
     bool GetToggleState() const final { return IsToggled(); }
 };
 
-// Pairs buttons with the components they show: selecting a tab turns its button on and shows its
-// components, the other tabs' buttons off and their components hidden. A group given an off
-// component is a single toggle whose off component shows while the toggle is off.
-class TabbedGroup : public ISmartComponentListener, public Signals, public Slots
+// An action told once the whole GUI has been built (after the components' own step).
+class IGuiLoadedListener
 {
 public:
-    struct Tab
-    {
-        ButtonBase* mButton = nullptr;
-        std::vector<SmartComponent*> mComponents;
-    };
-
-    // Reads the group's options; "bring-to-front" and "close-instead-of-open" exclude each other.
-    static std::unique_ptr<TabbedGroup> Create(const rapidxml::xml_node<>& inNode, const std::string& inTitle,
-                                               SShared& ioShared);
-    explicit TabbedGroup(const std::string& inTitle);
-    ~TabbedGroup() override;
-
-    // Appends tab n with the slots "HidePage_n" and "SetActivePage_n"; the first tab starts selected.
-    // Once an off component is given, no other tab may follow.
-    void AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inComponents, SmartComponent* inOff);
-    // Throws "Idx <i> not valid for tabbed button group <title>" outside 0..n-1; a one-tab group is
-    // switched on for an index above 0 and off otherwise, an empty group ignores it. With notify,
-    // "TabSelected" carries the index.
-    virtual void SelectTab(int32_t inIndex, bool inNotify);
-    void SetSingleTabOn(bool inOn);
-    virtual void CheckConsistency() {}
-
-    const std::vector<Tab>& GetTabs() const noexcept { return mTabs; }
-    SmartComponent* GetOffComponent() const noexcept { return mOff; }
-    int32_t GetSelectedTab() const noexcept { return mSelected; }
-    bool IsSetActiveOnShow() const noexcept { return mSetActiveOnShow; }
-
-    void onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&) override;
-    void onSmartComponentDeleted(SmartComponent* inComponent) override;
-
-private:
-    void HidePage(size_t inIndex);
-    void Listen(SmartComponent* inComponent);
-
-    std::vector<Tab> mTabs;
-    SmartComponent* mOff = nullptr;
-    int32_t mSelected = -1;
-    bool mSetActiveOnShow = true;
-    bool mCloseInsteadOfOpen = false;
-    boost::signals2::signal<void(int)> mTabSelected;
+    virtual ~IGuiLoadedListener() = default;
+    virtual void onAllGUILoaded() = 0;
 };
 
 // Maps a discrete index to one of the values of its "child" nodes and emits it as "Output": "type"

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
@@ -259,6 +260,11 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
         for (const auto& entry : mShared.GetComponents())
             if (entry.second != nullptr)
                 entry.second->InitAfterAllGUILoaded(mShared);
+        // Actions are built with the whole description only; a components-only build leaves them.
+        if (inComponents == nullptr)
+            for (const auto& entry : mShared.GetActions())
+                if (auto* action = dynamic_cast<IGuiLoadedListener*>(entry.second))
+                    action->onAllGUILoaded();
     }
     {
         Performance::ScopedTimer timer("InitAsynchronouslyAtTheEnd (not asynchronous for now)", CLog::kInfo);

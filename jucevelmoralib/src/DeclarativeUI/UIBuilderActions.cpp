@@ -1,7 +1,13 @@
 // The "actions" node: connections between the built components by signal and slot names, and the
 // non-visual actions, each registered under its title.
 
+#include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/Layout.h"
+#include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
+#include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
+#include "jucevelmoralib/src/DeclarativeUI/RelativePositionner.h"
+#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -42,6 +48,23 @@ std::string CannotConnect(std::string_view inSignal, std::string_view inSource, 
 }
 
 constexpr uint64_t kTabbedGroup = UIBuilder::HashTag("tabbed_group");
+constexpr uint64_t kSlidingTabbedGroup = UIBuilder::HashTag("sliding_tabbed_group");
+constexpr uint64_t kResizableTabbedGroup = UIBuilder::HashTag("resizable_tabbed_group");
+constexpr uint64_t kLayout = UIBuilder::HashTag("layout");
+constexpr uint64_t kPositionner = UIBuilder::HashTag("positionner");
+constexpr uint64_t kRelativePositionner = UIBuilder::HashTag("relative-positionner");
+constexpr uint64_t kAnimatedLayout = UIBuilder::HashTag("animated-layout");
+constexpr uint64_t kComponentAnimator = UIBuilder::HashTag("component-animator");
+constexpr uint64_t kEnvelopePanels = UIBuilder::HashTag("envelopepanelmanager");
+constexpr uint64_t kMsegPanels = UIBuilder::HashTag("msegpanelmanager");
+constexpr uint64_t kEnvelopeTabs = UIBuilder::HashTag("env_tabbed_group");
+
+// Whether a tab group's first "default" child names the group's parameter.
+bool HasGroupParameter(const rapidxml::xml_node<>& inNode)
+{
+    const auto* fallback = inNode.first_node("default");
+    return fallback != nullptr && fallback->first_attribute("param") != nullptr;
+}
 constexpr uint64_t kSignalConverter = UIBuilder::HashTag("discrete_signal_converter");
 constexpr uint64_t kParamConverter = UIBuilder::HashTag("discrete_param_converter");
 constexpr uint64_t kConstantConverter = UIBuilder::HashTag("discrete_constant_converter");
@@ -165,11 +188,58 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
     switch (HashTag(inTag))
     {
         case kTabbedGroup:
-            // The parameter-controlled group is not among the actions built here.
             if (is(kTabbedGroup, "tabbed_group"))
-                if (const XmlNode* fallback = inNode.first_node("default");
-                    fallback == nullptr || fallback->first_attribute("param") == nullptr)
+            {
+                if (HasGroupParameter(inNode))
+                    action = TabbedGroupControlled::Create(inNode, title, mShared);
+                else
                     action = TabbedGroup::Create(inNode, title, mShared);
+            }
+            break;
+        case kSlidingTabbedGroup:
+            if (is(kSlidingTabbedGroup, "sliding_tabbed_group"))
+                action = SlidingTabbedGroupControlled::Create(inNode, title, mShared);
+            break;
+        case kResizableTabbedGroup:
+            if (is(kResizableTabbedGroup, "resizable_tabbed_group"))
+            {
+                if (HasGroupParameter(inNode))
+                    action = ResizableTabbedGroupControlled::Create(inNode, title, mShared);
+                else
+                    action = ResizableTabbedGroup::Create(inNode, title, mShared);
+            }
+            break;
+        case kLayout:
+            if (is(kLayout, "layout"))
+                action = Layout::Create(inNode, title, mShared);
+            break;
+        case kPositionner:
+            if (is(kPositionner, "positionner"))
+                action = Positionner::Create(inNode, title, mShared);
+            break;
+        case kRelativePositionner:
+            if (is(kRelativePositionner, "relative-positionner"))
+                action = RelativePositionner::Create(inNode, title, mShared);
+            break;
+        case kAnimatedLayout:
+            if (is(kAnimatedLayout, "animated-layout"))
+                action = AnimatedLayout::Create(inNode, title, mShared);
+            break;
+        case kComponentAnimator:
+            if (is(kComponentAnimator, "component-animator"))
+                action = ComponentAnimator::Create(inNode, title, mShared);
+            break;
+        case kEnvelopePanels:
+            if (is(kEnvelopePanels, "envelopepanelmanager"))
+                action = EnvelopePanelManager::Create(inNode, title, mShared, *mRootView);
+            break;
+        case kMsegPanels:
+            if (is(kMsegPanels, "msegpanelmanager"))
+                action = MsegPanelManager::Create(inNode, title, mShared, *mRootView);
+            break;
+        case kEnvelopeTabs:
+            if (is(kEnvelopeTabs, "env_tabbed_group"))
+                action = EnvelopeTabbedGroup::Create(inNode, title, mShared, *mRootView);
             break;
         case kSignalConverter:
             if (is(kSignalConverter, "discrete_signal_converter"))
@@ -244,33 +314,27 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* ioAction, const
         });
     if (fallback != nullptr)
     {
-        const auto& tabs = group->GetTabs();
         if (const auto* name = fallback->first_attribute("component"))
         {
             SmartComponent* chosen = GetComponentFromAttribute(name, "component", inTitle, true);
-            if (tabs.size() == 1)
-            {
-                if (chosen != group->GetOffComponent())
-                    group->SetSingleTabOn(true);
-            }
-            else if (tabs.size() > 1 && group->IsSetActiveOnShow())
-            {
-                for (size_t i = 0; i < tabs.size(); ++i)
-                    if (std::find(tabs[i].mComponents.begin(), tabs[i].mComponents.end(), chosen) !=
-                        tabs[i].mComponents.end())
-                        group->SelectTab(static_cast<int32_t>(i), false);
-            }
+            const auto& connections = group->GetConnections();
+            if (group->IsSingleToggle())
+                group->SetToggleState(chosen != group->GetOffComponent());
+            else if (group->IsSetActiveOnShow())
+                for (size_t i = 0; i < connections.size(); ++i)
+                    if (std::find(connections[i].mPages.begin(), connections[i].mPages.end(), chosen) !=
+                        connections[i].mPages.end())
+                        group->TabbedGroup::SetActive(static_cast<int32_t>(i), false);
         }
-        else
+        else if (group->IsSetActiveOnShow())
         {
             const auto* idx = fallback->first_attribute("idx");
-            const int32_t index = idx == nullptr ? -1 : static_cast<int32_t>(std::strtol(std::string(ValueOf(*idx)).c_str(), nullptr, 10));
-            if (group->IsSetActiveOnShow())
-                group->SelectTab(index, false);
+            group->SetActive(idx == nullptr ? -1 : static_cast<int32_t>(std::strtol(std::string(ValueOf(*idx)).c_str(), nullptr, 10)),
+                             false);
         }
     }
     if ((GetOptions() & 2u) != 0)
-        group->CheckConsistency();
+        group->CheckParameter();
 }
 
 std::unique_ptr<ISmartComponentListener> UIBuilder::BuildDiscreteConverter(const XmlNode& inNode,

@@ -2,6 +2,7 @@
 // groups, discrete converters and the parameter-change notifier.
 
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -290,9 +291,8 @@ TEST_F(Actions, TabGroupsDeclareTabsAndTheirFirstSelection)
                <default component="Shared"/></tabbed_group>)");
     auto* group = Action<TabbedGroup>("G");
     ASSERT_NE(group, nullptr);
-    ASSERT_EQ(group->GetTabs().size(), 2u);
+    ASSERT_EQ(group->GetConnections().size(), 2u);
     // The component both tabs show selects both in turn; the second stays selected.
-    EXPECT_EQ(group->GetSelectedTab(), 1);
     EXPECT_FALSE(p1.isVisible());
     EXPECT_TRUE(p2.isVisible());
     EXPECT_TRUE(shared.isVisible());
@@ -302,12 +302,12 @@ TEST_F(Actions, TabGroupsDeclareTabsAndTheirFirstSelection)
     // The "SetActivePage_n" slots select with notification.
     int notified = -1;
     SignalInfo info;
-    ASSERT_TRUE(group->GetSignal("TabSelected", info));
+    ASSERT_TRUE(group->GetSignal("SwitchVisible", info));
     boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect([&](int inIndex) { notified = inIndex; });
     ASSERT_TRUE(group->GetSlot("SetActivePage_0", info));
     boost::any_cast<std::function<void()>>(info.value)();
-    EXPECT_EQ(group->GetSelectedTab(), 0);
     EXPECT_EQ(notified, 0);
+    EXPECT_TRUE(buttons[0]->GetToggleState());
     EXPECT_TRUE(p1.isVisible());
     EXPECT_TRUE(shared.isVisible());
     EXPECT_FALSE(p2.isVisible());
@@ -320,31 +320,38 @@ TEST_F(Actions, TabGroupDefaults)
     Add("P1");
     Add("P2");
     Add("Off");
+    // Which button ends on (-1: none) and whether the off component shows.
     struct Case
     {
         std::string xml;
-        int32_t selected;
+        int32_t on;
+        bool offShown;
     };
     const std::vector<Case> cases = {
-        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1x"/>)", 1},
+        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx=" 1x"/>)", 1, true},
         // Off at show: the index is not applied at build time; the first tab stays selected.
-        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx="1"/>)", 0},
+        {R"(<controller control="B1" component="P1"/><controller control="B2" component="P2"/><default idx="1"/>)", 0, true},
         // A one-tab group whose default is its off component starts off; any other starts on.
-        {R"(<controller control="B1" component="P1" component_off="Off"/><default component="Off"/>)", -1},
-        {R"(<controller control="B1" component="P1" component_off="Off"/><default component="P2"/>)", 0},
+        {R"(<controller control="B1" component="P1" component_off="Off"/><default component="Off"/>)", -1, true},
+        {R"(<controller control="B1" component="P1" component_off="Off"/><default component="P2"/>)", 0, false},
         // Without "idx" the index is -1, which a one-tab group takes as off; an empty group ignores it.
-        {R"(<controller control="B1" component="P1"/><default/>)", -1},
-        {R"(<default idx="3"/>)", -1},
+        {R"(<controller control="B1" component="P1"/><default/>)", -1, true},
     };
     int n = 0;
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.xml);
+        owned.back()->setVisible(true);
         const std::string title = "G" + std::to_string(n++);
         const std::string option = n == 2 ? R"( set-active-on-show="0")" : "";
         Build("<tabbed_group title=\"" + title + "\"" + option + ">" + c.xml + "</tabbed_group>");
-        EXPECT_EQ(Action<TabbedGroup>(title)->GetSelectedTab(), c.selected);
+        EXPECT_EQ(buttons[0]->GetToggleState(), c.on == 0);
+        EXPECT_EQ(buttons[1]->GetToggleState(), c.on == 1);
+        EXPECT_EQ(owned.back()->isVisible(), c.offShown);
     }
+    // A group without connections refuses any index.
+    EXPECT_EQ(ThrownText([&] { Build(R"(<tabbed_group title="E"><default idx="3"/></tabbed_group>)"); }),
+              "Idx 3 not valid for tabbed button group E");
 }
 
 TEST_F(Actions, TabGroupFailures)

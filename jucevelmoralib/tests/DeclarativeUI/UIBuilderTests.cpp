@@ -1,6 +1,7 @@
 // The build driver: description files in the resources folder, constants and macros, templates and
 // their files, components attached and registered, errors that keep what was built.
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -318,3 +319,29 @@ TEST_F(Builder, RefusesAMidiManagerOfOtherDimensions)
 }
 
 } // namespace
+
+namespace {
+
+class LoadCounter : public ISmartComponentListener, public IGuiLoadedListener
+{
+public:
+    LoadCounter() : ISmartComponentListener("counter") {}
+    void onAllGUILoaded() override { ++loads; }
+    int loads = 0;
+};
+
+} // namespace
+
+TEST_F(Builder, ActionsHearOnceTheWholeDescriptionIsBuilt)
+{
+    LoadCounter counter;
+    builder.GetShared().GetActions()["counter"] = &counter;
+    const std::string gui = Write("gui/loaded.xml", R"(<rootnode><components x="0" y="0" w="400" h="300"><box name="main" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+    ASSERT_TRUE(builder.BuildUI(gui, "", "", false, nullptr)) << builder.GetLastError();
+    EXPECT_EQ(counter.loads, 1);
+    // A components-only build builds no actions and tells none.
+    document = xml_tools::ParseString(R"(<components x="0" y="0" w="400" h="300"><box name="part" x="0" y="0" w="1" h="1"/></components>)");
+    EXPECT_TRUE(builder.BuildUIFromXML(gui, document.GetFirstElement())) << builder.GetLastError();
+    EXPECT_EQ(counter.loads, 1);
+    builder.GetShared().GetActions().erase("counter");
+}
