@@ -78,23 +78,9 @@ protected:
     template <class Widget = DeclarativeUI::SmartComponent>
     std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 100, int inHeight = 40)
     {
-        // Placed at the origin at the size given, as a builder's element is.
-        std::string xml = inXml;
-        const size_t afterTag = xml.find_first_of(" />", 1);
-        xml.insert(afterTag, " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" +
-                                 std::to_string(inHeight) + "\"");
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
-        const auto& node = *documents.back()->GetFirstElement();
-        auto widget = DeclarativeUI::CreateButtonWidget(node, xml_tools::NameOf(node), "b", nullptr, shared);
-        EXPECT_NE(widget, nullptr) << inXml;
-        widget->setBounds(0, 0, inWidth, inHeight);
-        DeclarativeUI::SmartComponent::SetAttributes(&node, *widget, shared);
-        widget->setBounds(0, 0, inWidth, inHeight);
-        widget->InitAfterBuild();
-        auto* typed = dynamic_cast<Widget*>(widget.get());
-        EXPECT_NE(typed, nullptr) << inXml;
-        widget.release();
-        return std::unique_ptr<Widget>(typed);
+        return BuildLikeTheBuilder<Widget>(inXml, inWidth, inHeight, shared, documents,
+                                           [this](const auto& inNode, std::string_view inTag)
+                                           { return DeclarativeUI::CreateButtonWidget(inNode, inTag, "b", nullptr, shared); });
     }
 
     // The build's error text.

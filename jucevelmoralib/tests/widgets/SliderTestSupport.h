@@ -44,6 +44,32 @@ void CallSlot(DeclarativeUI::SmartComponent& ioComponent, const std::string& inS
     boost::any_cast<std::function<Signature>>(info.value)(std::forward<Args>(inArgs)...);
 }
 
+// The widget a factory makes of one element, as the builder makes it: placed at the origin at the size
+// given, its common attributes applied, then built. The factory takes the element and its tag.
+template <class Widget, class Factory>
+std::unique_ptr<Widget> BuildLikeTheBuilder(const std::string& inXml, int inWidth, int inHeight,
+                                            DeclarativeUI::SShared& ioShared,
+                                            std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>>& ioDocuments,
+                                            Factory&& inFactory)
+{
+    std::string xml = inXml;
+    const size_t afterTag = xml.find_first_of(" />", 1);
+    xml.insert(afterTag, " x=\"0\" y=\"0\" w=\"" + std::to_string(inWidth) + "\" h=\"" + std::to_string(inHeight) +
+                             "\"");
+    ioDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+    const auto& node = *ioDocuments.back()->GetFirstElement();
+    std::unique_ptr<DeclarativeUI::SmartComponent> widget = inFactory(node, xml_tools::NameOf(node));
+    EXPECT_NE(widget, nullptr) << inXml;
+    widget->setBounds(0, 0, inWidth, inHeight);
+    DeclarativeUI::SmartComponent::SetAttributes(&node, *widget, ioShared);
+    widget->setBounds(0, 0, inWidth, inHeight);
+    widget->InitAfterBuild();
+    auto* typed = dynamic_cast<Widget*>(widget.get());
+    EXPECT_NE(typed, nullptr) << inXml;
+    widget.release();
+    return std::unique_ptr<Widget>(typed);
+}
+
 class SliderFixture : public ::testing::Test
 {
 protected:

@@ -106,7 +106,7 @@ protected:
             XMLUtils::GetIntAttribute("index", &inNode, nullptr, 0, GetShared().GetDoubleConstants(), XMLUtils::kNoIntMaximum));
     }
 
-    // The product's widgets: "knob" is a parameter-bound view, "box" a plain one; other unknown tags
+    // The product's widgets: "paramview" is a parameter-bound view, "box" a plain one; other unknown tags
     // end in the factory's error.
     std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
     {
@@ -118,7 +118,7 @@ protected:
             GetSampleMemory(inNode);
             return std::make_unique<SmartComponent>(inName);
         }
-        if (tag != "knob")
+        if (tag != "paramview")
             return nullptr;
         const auto attributes = ReadParametersAttributes(inNode, inName, GetShared(), "param");
         std::vector<uint32_t> ids = attributes.mParamIds;
@@ -171,7 +171,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     WriteFixture("gui/more.xml", R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");
     WriteFixture("gui/templates.xml", R"(<rootnode><constants><double name="T_W" value="10"/></constants><templates>
         <template id="pair"><attribute type="string" name="N" default="p"/><attribute type="index" name="I" default="1"/>
-        <box title="${N}1" x="0" y="0" w="T_W" h="I"/><knob title="${N}k" param="1" x="0" y="0" w="1" h="1"/></template>
+        <box title="${N}1" x="0" y="0" w="T_W" h="I"/><paramview title="${N}k" param="1" x="0" y="0" w="1" h="1"/></template>
         <template id="wide:pair" N="w"/></templates></rootnode>)");
     WriteFixture("gui/v2.xml", R"(<rootnode syntax_version="2"><templates/></rootnode>)");
     WriteFixture("gui/styles.xml", R"(<rootnode><constants><double name="S_W" value="4"/></constants><predefined-styles>

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/EditGestures.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -329,18 +330,7 @@ bool ISlider::IsLearning(uint32_t inParamId)
 
 void ISlider::EndOpenGestures()
 {
-    for (const uint32_t id : std::exchange(mOpenGestures, {}))
-    {
-        try
-        {
-            GetParamController(id).EndEdit();
-        }
-        catch (const std::exception& inError)
-        {
-            VLOG("gui", CLog::kError, "Slider ", getName().toStdString(), ": cannot end the edit of ", id, ": ",
-                 inError.what());
-        }
-    }
+    JuceVelmoraLib::EndEditGestures(*this, mOpenGestures, "Slider " + getName().toStdString());
 }
 
 // ---- mouse ----
