@@ -382,10 +382,13 @@ TEST_F(PlaylistControllerTest, PastingAnEntryWithAnUnsafeSongNameCopiesNothing)
     MakeGig();
     mPlaylists->CopyRowsToClipboard({1});
     auto& clipboard = const_cast<std::vector<PlaylistRow>&>(mPlaylists->GetClipboardRows());
-    clipboard[0].entry.songName = "../../../../Escape";
+    // Four levels up from the playlist folder is the library's parent: a name of this run's own.
+    const std::string escape = fs::path(mLibrary).filename().string() + "-escape";
+    clipboard[0].entry.songName = "../../../../" + escape;
     EXPECT_FALSE(mPlaylists->PasteCopiedElements(-2, ""));
-    EXPECT_FALSE(fs::exists(mLibrary + "/Escape"));
-    EXPECT_FALSE(fs::exists(fs::path(mLibrary).parent_path() / "Escape"));
+    EXPECT_FALSE(fs::exists(fs::path(mLibrary).parent_path() / escape));
+    std::error_code ignored;
+    fs::remove_all(fs::path(mLibrary).parent_path() / escape, ignored); // only ever there when the check failed
 }
 
 TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRestoresTheRow)
