@@ -12,21 +12,35 @@ namespace Velmora::JuceVelmoraLib
 
 struct PresetData;
 
-// One preset of a playlist as the playlist views show it.
+// One preset of a playlist as the playlist views show it; the numbers are -1 or 0 when unset.
 struct PlaylistPresetEntry
 {
-    int idx = 0;
+    int idx = -1;
+    int songIdx = -1;
+    std::string songName;
     std::string name;
     std::string path; // the copy's full path
     std::string uuid;
+    std::string typeName;
+    std::string subtypeName;
+    int instrumentKey = 0;
+    int instrumentKeyPart1 = 0;
+    int instrumentKeyPart2 = 0;
+    std::string instrumentVersion;
+    std::string instrumentVersionPart1;
+    std::string instrumentVersionPart2;
+    bool isAvailable = true;
     bool isEmptySlot = false; // a placeholder of a fixed layout
 };
 
-// One row of the flattened playlist: a song, or a preset of the song above it.
+// One row of the flattened playlist: a song (with a copy of its presets), or a preset of the song above.
 struct PlaylistRow
 {
     bool isSong = false;
+    int songIdx = -1;
+    int songKey = -1;
     std::string songName;
+    std::vector<PlaylistPresetEntry> songPresets;
     PlaylistPresetEntry entry;
 };
 

@@ -17,6 +17,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class IOutputHWManager;
 class IUndoSystem;
 class IUndoSystemGetter;
 class PresetBrowserController;
@@ -263,6 +264,8 @@ public:
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
     virtual void SetHardwareFilterDisplay(int /*inItem*/) {}
     virtual void SetPlaylistPositionParameter(float /*inValue*/) {}
+    // The connected hardware controller's manager; none here.
+    virtual IOutputHWManager* GetHardwareManager() const { return nullptr; }
     virtual float GetMapControllerTabValue() const { return 0.0f; }
 
     // Hooks.

@@ -234,6 +234,21 @@ void PresetBrowserController::IncrementUpdateCounter()
     mModel->GetDatabase().Checkpoint(0);
 }
 
+bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath,
+                                                 int32_t inReadOptions, int32_t /*inExtra*/)
+{
+    if ((inSlot == 0 && inPath.empty()) || mPresetManager == nullptr)
+        return false;
+    PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = inPath;
+    request.mSlot = static_cast<uint32_t>(inSlot);
+    request.mInstrumentKey = mProductInstrumentKey;
+    request.mReadOptions = inReadOptions & ~2;
+    request.mAsync = inAsync;
+    mPresetManager->RequestPresetLoad(request);
+    return true;
+}
+
 bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
 {
     try

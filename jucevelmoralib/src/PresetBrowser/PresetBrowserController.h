@@ -171,6 +171,14 @@ public:
     virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
     // Rebuilds the hardware-browsing list of favourites; nothing without a browsing tree.
     virtual void RebuildFavoritesBrowsing() {}
+    // Hands a load of the file into the slot to the preset manager and answers at once: false for
+    // slot 0 without a path, or without a preset manager. The read options lose their bit of value 2.
+    virtual bool LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath, int32_t inReadOptions,
+                                    int32_t inExtra);
+    // The hardware controller goes back from the playlists to browsing the presets.
+    virtual void ReturnHardwareToBrowsing() {}
+    // The playlists' filter list follows a change of the playlists.
+    virtual void UpdatePlaylistsFilter() {}
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.

@@ -3,6 +3,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -14,7 +15,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib::Testing
 {
@@ -36,7 +39,29 @@ class RecordingBrowserController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     void RebuildFavoritesBrowsing() override { ++mFavoritesRebuilds; }
+    // Records the load and answers mLoadAnswer; mDuringLoad runs as if the load called back.
+    bool LoadPresetFromPath(bool /*inAsync*/, int32_t /*inSlot*/, const std::string& inPath, int32_t /*inReadOptions*/,
+                            int32_t /*inExtra*/) override
+    {
+        mLoads.push_back(inPath);
+        if (mDuringLoad)
+            mDuringLoad();
+        return mLoadAnswer;
+    }
+    void UpdatePlaylistsFilter() override { ++mPlaylistsFilterUpdates; }
     int mFavoritesRebuilds = 0;
+    int mPlaylistsFilterUpdates = 0;
+    std::vector<std::string> mLoads;
+    bool mLoadAnswer = true;
+    std::function<void()> mDuringLoad;
+};
+
+// A preset manager with a hardware controller's manager when one is given.
+class HardwarePresetManager : public IPresetManager
+{
+public:
+    IOutputHWManager* GetHardwareManager() const override { return mHardware; }
+    IOutputHWManager* mHardware = nullptr;
 };
 
 // A library folder with its preset database, opened by a browser controller.
@@ -74,7 +99,7 @@ protected:
 
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"library"};
-    IPresetManager mPresetManager;
+    HardwarePresetManager mPresetManager;
     RecordingBrowserController mController;
     std::string mLibrary;
 };

@@ -62,9 +62,20 @@ protected:
         std::vector<PlaylistRow> rows;
         for (const auto& song : inPlaylist.mData.songs)
         {
-            rows.push_back({true, song.name, {}});
+            PlaylistRow songRow;
+            songRow.isSong = true;
+            songRow.songName = song.name;
+            rows.push_back(songRow);
             for (const auto& entry : song.presets)
-                rows.push_back({false, song.name, {entry.idx, entry.name, inPlaylist.GetFullPath(entry.path), entry.uuid}});
+            {
+                PlaylistRow row;
+                row.songName = song.name;
+                row.entry.idx = entry.idx;
+                row.entry.name = entry.name;
+                row.entry.path = inPlaylist.GetFullPath(entry.path);
+                row.entry.uuid = entry.uuid;
+                rows.push_back(row);
+            }
         }
         return rows;
     }
@@ -259,7 +270,11 @@ TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)
     EXPECT_EQ(Select("SELECT count(*) FROM Playlist_Songs"), (Rows{{"2"}}));
 
     // A user's own preset named by an entry is neither deleted nor loses its row.
-    PlaylistPresetEntry foreign{0, "Pad", mPad, "0000-0000-0000-0000"};
+    PlaylistPresetEntry foreign;
+    foreign.idx = 0;
+    foreign.name = "Pad";
+    foreign.path = mPad;
+    foreign.uuid = "0000-0000-0000-0000";
     gig.RemovePresets({foreign});
     gig.RemovePresetFile(mLibrary + "/Tessary V2/Playlists/Gig/Gig.json");
     EXPECT_TRUE(fs::exists(mPad));
@@ -268,7 +283,11 @@ TEST_F(PlaylistFileTest, RemovalsStayInsideThePlaylistFolder)
 
     // A placeholder touches nothing; a real entry goes with its uuid folder and row.
     const auto first = gig.mData.songs[0].presets[0];
-    gig.RemovePresets({{0, "", "", first.uuid, true}});
+    PlaylistPresetEntry placeholder;
+    placeholder.idx = 0;
+    placeholder.uuid = first.uuid;
+    placeholder.isEmptySlot = true;
+    gig.RemovePresets({placeholder});
     EXPECT_TRUE(fs::exists(gig.GetFullPath(first.path)));
     ASSERT_TRUE(gig.Save(true));
     EXPECT_EQ(PlaylistRows().size(), 1u);

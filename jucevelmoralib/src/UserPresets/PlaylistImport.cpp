@@ -1,0 +1,392 @@
+// Playlist archives: export of a playlist's folder, and the import that unpacks, renames, checks and
+// files an archive's playlist.
+
+#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
+
+#include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
+#include "jucevelmoralib/src/Json/JsonFile.h"
+#include "jucevelmoralib/src/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "ziptool/src/ZipTool.h"
+
+#include <juce_events/juce_events.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <map>
+#include <sstream>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace fs = std::filesystem;
+
+namespace
+{
+
+constexpr int kImportPollMs = 100;
+
+std::string Quoted(const fs::path& inPath)
+{
+    std::ostringstream text;
+    text << inPath;
+    return text.str();
+}
+
+// Removes a folder with everything in it when it goes out of scope, unless kept.
+class FolderRemover
+{
+public:
+    explicit FolderRemover(fs::path inFolder) : mFolder(std::move(inFolder)) {}
+    ~FolderRemover()
+    {
+        if (mFolder.empty())
+            return;
+        std::error_code error;
+        fs::remove_all(mFolder, error);
+        if (error)
+            VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Couldn't remove ",
+                 mFolder.string(), " : ", error.message());
+    }
+    FolderRemover(const FolderRemover&) = delete;
+    FolderRemover& operator=(const FolderRemover&) = delete;
+    void Keep() { mFolder.clear(); }
+
+private:
+    fs::path mFolder;
+};
+
+std::vector<fs::path> SortedSubFolders(const fs::path& inFolder)
+{
+    std::vector<fs::path> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(inFolder))
+        if (!entry.is_symlink() && entry.is_directory())
+            folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+} // namespace
+
+// Waits for the import task on the message thread without a nested loop.
+class PlaylistController::ImportWaiter : private juce::Timer
+{
+public:
+    ImportWaiter(PlaylistController& inOwner, std::future<bool> inResult, std::function<void(bool)> inDone)
+        : mOwner(inOwner), mResult(std::move(inResult)), mDone(std::move(inDone))
+    {
+        startTimer(kImportPollMs);
+    }
+    ~ImportWaiter() override
+    {
+        stopTimer();
+        if (mResult.valid())
+            mResult.wait();
+    }
+    bool IsRunning() const { return mResult.valid(); }
+
+private:
+    void timerCallback() override
+    {
+        if (mResult.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+            return;
+        stopTimer();
+        bool imported = false;
+        try
+        {
+            imported = mResult.get();
+        }
+        catch (...)
+        {
+            imported = false; // the task catches everything; this is a last guard
+        }
+        if (imported)
+            mOwner.ReloadPlaylists();
+        if (auto done = std::move(mDone))
+            done(imported);
+    }
+
+    PlaylistController& mOwner;
+    std::future<bool> mResult;
+    std::function<void(bool)> mDone;
+};
+
+PlaylistController::PlaylistController(IPresetManager* inPresetManager, PresetBrowserController* inBrowserController,
+                                       bool inIsLocal)
+    : IPlaylistController(inBrowserController != nullptr ? inBrowserController->GetModel() : nullptr, inPresetManager,
+                          inBrowserController, inIsLocal)
+{
+    ReloadPlaylistNames();
+}
+
+PlaylistController::~PlaylistController() = default;
+
+bool PlaylistController::IsImporting() const noexcept
+{
+    return mImport != nullptr && mImport->IsRunning();
+}
+
+bool PlaylistController::Import(const fs::path& inArchive, std::function<void(bool)> inDone)
+{
+    if (IsImporting())
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError,
+             "[PlaylistController::Import] An import is running already");
+        return false;
+    }
+    mImport.reset();
+    std::future<bool> result =
+        std::async(std::launch::async, [this, archive = inArchive.string()] { return ImportInNewThread(archive); });
+    mImport = std::make_unique<ImportWaiter>(*this, std::move(result), std::move(inDone));
+    return true;
+}
+
+void PlaylistController::MakeUniquePlaylistName(std::string& ioName) const
+{
+    const fs::path library = GetLibraryFolder(mModel);
+    int number = 0;
+    for (bool changed = true; changed;)
+    {
+        changed = false;
+        for (uint32_t key = 0; key < static_cast<uint32_t>(PresetBrowserController::kAllInstruments); ++key)
+        {
+            const fs::path folder = library / GetInstrumentNameFromKey(key, true) / kPlaylistsFolderName;
+            std::error_code error;
+            if (!fs::exists(folder / ioName, error))
+                continue;
+            std::string candidate;
+            do
+                candidate = ioName + " (" + std::to_string(++number) + ")";
+            while (fs::exists(folder / candidate, error));
+            ioName = std::move(candidate);
+            changed = true;
+        }
+    }
+}
+
+bool PlaylistController::ProcessPresetsFromImport()
+{
+    try
+    {
+        PresetBrowserController::KnownPresets known;
+        mBrowserController->LoadKnownPresets(known, std::stoi(mInstrumentKeyText));
+        mBrowserController->processPresetsFiles(fs::path(GetLibraryFolder(mModel)) / mInstrumentName, known, {}, false);
+        return true;
+    }
+    catch (const fs::filesystem_error& error)
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError,
+             "[PlaylistController::Import] Failed to processPresetsFiles : ", error.what());
+        return false;
+    }
+}
+
+void PlaylistController::RegisterImportedPlaylist(const std::string& inName)
+{
+    PlaylistFile file = OpenPlaylistFile(inName);
+    int64_t count = 0;
+    mModel->GetDatabase().execute("SELECT count(*) FROM Playlists_V2 WHERE instrument_key = ?",
+                                  {std::stoll(mInstrumentKeyText)}, ReadSingleNumber, &count);
+    file.mData.idx = static_cast<int>(count) - 1;
+    mModel->SetPlaylistIndex(file.GetPlaylistKey(), file.mData.idx);
+    file.Save(true);
+}
+
+bool PlaylistController::ImportInNewThread(const std::string& inArchive)
+{
+    try
+    {
+        const fs::path library = GetLibraryFolder(mModel);
+        if (library.empty())
+            return false;
+        // The task's statements run on a connection of its own.
+        ThreadConnectionScope connection(mModel->GetDatabase());
+        const fs::path playlists = library / mInstrumentName / kPlaylistsFolderName;
+        fs::create_directories(playlists);
+
+        // Each import unpacks into a folder of its own, gone on every way out.
+        const fs::path temporary = library / ("tmp-" + GenerateUuid(kEntryUuidTemplate));
+        FolderRemover removeTemporary(temporary);
+        std::string stem = fs::path(inArchive).stem().string();
+        const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, temporary);
+        if (!unpacked)
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] Couldn't unzip : ", inArchive, " to ", temporary.string(), " : ",
+                 unpacked.error);
+            return false;
+        }
+        // The root is the first component of the first entry: one name, directly in the folder.
+        const std::string first = unpacked.firstEntry.substr(0, unpacked.firstEntry.find('/'));
+        const auto isRoot = [&](const std::string& inName)
+        {
+            std::error_code error;
+            return IsSafePathComponent(inName) && fs::is_directory(fs::symlink_status(temporary / inName, error));
+        };
+        fs::path folder = temporary / stem;
+        if (!isRoot(stem))
+        {
+            if (isRoot(stem + GetPlaylistExtension()))
+            {
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::Import] Projects of the older format are not imported : ", inArchive);
+                return false;
+            }
+            folder = temporary / first;
+            if (!isRoot(first))
+            {
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::Import] Couldn't unzip to : ", Quoted(folder));
+                return false;
+            }
+            VLOG(PlaylistController::kLogCategory, CLog::kWarning,
+                 "[PlaylistController::Import] Playlist filename has been changed from ", first, " to ", stem);
+            stem = first;
+            if (fs::path(first).extension() == GetPlaylistExtension())
+            {
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::Import] Projects of the older format are not imported : ", inArchive);
+                return false;
+            }
+        }
+        const fs::path json = folder / (stem + ".json");
+        if (!fs::is_regular_file(fs::symlink_status(json)))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] The playlist doesn't contain any JSON file : ", Quoted(json));
+            return false;
+        }
+
+        std::string name = stem;
+        MakeUniquePlaylistName(name);
+        const bool renamed = name != stem;
+        std::map<std::string, std::map<std::string, std::string>> uuids;
+        if (renamed)
+            for (const fs::path& song : SortedSubFolders(folder))
+                for (const fs::path& entry : SortedSubFolders(song))
+                    uuids[song.filename().string()][entry.filename().string()] = GenerateUuid(kEntryUuidTemplate);
+
+        const fs::path target = playlists / name;
+        std::error_code error;
+        fs::rename(folder, target, error);
+        if (error || !fs::is_directory(target))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] Failed to rename  : ", folder.string(), " to ", target.string(),
+                 error ? " : " + error.message() : std::string());
+            return false;
+        }
+        FolderRemover removeTarget(target);
+        const fs::path targetJson = target / (name + ".json");
+        fs::rename(target / (stem + ".json"), targetJson, error);
+        if (error || !fs::exists(targetJson))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] Failed to rename  : ", (target / (stem + ".json")).string(), " to ",
+                 targetJson.string(), error ? " : " + error.message() : std::string());
+            return false;
+        }
+
+        nlohmann::json document;
+        try
+        {
+            document = ParseJsonText(ReadFileToString(targetJson.string()));
+        }
+        catch (const std::exception& parseError)
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] Failed to load : ", targetJson.string(), " : ", parseError.what());
+            return false;
+        }
+        if (!document.is_object() || !document.contains("instrument"))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::Import] Invalid Json file : ", Quoted(targetJson));
+            return false;
+        }
+        if (document["instrument"] != mInstrumentName)
+        {
+            const nlohmann::json& instrument = document["instrument"];
+            VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Wrong instrument : ",
+                 instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ", mInstrumentName);
+            return false;
+        }
+
+        if (renamed)
+        {
+            PlaylistFile file = OpenPlaylistFile(name);
+            for (const auto& [song, entries] : uuids)
+                for (const auto& [entry, uuid] : entries)
+                    if (!file.UpdateUUID(song, entry, uuid))
+                        return false;
+            if (!file.Save(false))
+                return false;
+        }
+        OnPlaylistImported(name);
+        if (!ProcessPresetsFromImport())
+            return false;
+        RegisterImportedPlaylist(name);
+        removeTarget.Keep();
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed : ", error.what());
+        return false;
+    }
+    catch (...)
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed");
+        return false;
+    }
+}
+
+bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& inArchive, const std::string& inRootName)
+{
+    try
+    {
+        if (!IsSafePathComponent(inRootName))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : invalid root name ", inRootName);
+            return false;
+        }
+        // Opening a playlist that has no row would make one: export only what exists.
+        if (!PlaylistExists(inPlaylist))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : no playlist ", inPlaylist);
+            return false;
+        }
+        PlaylistFile file = OpenPlaylistFile(inPlaylist);
+        const ZipTool::ZipResult written =
+            ZipTool::WriteFolderToArchive(file.GetPlaylistFolder(), inArchive, inRootName);
+        if (!written)
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", written.error);
+            return false;
+        }
+        if (!fs::exists(inArchive))
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistFile::Export] Couldn't zip : ", inArchive.string());
+            return false;
+        }
+        return true;
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError,
+             "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", error.what());
+        return false;
+    }
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,166 @@
+// The checked extractor against crafted archives (names that climb or are absolute, links, lying
+// sizes, caps, damaged data), and the folder writer read back through it.
+
+#include "basictools/testing/TempFolder.h"
+#include "ziptool/src/ZipTool.h"
+#include "ziptool/tests/ZipArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace Velmora::ZipTool;
+using namespace Velmora::ZipTool::Testing;
+namespace fs = std::filesystem;
+
+namespace
+{
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream input(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+}
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+// Every file below the folder, relative and sorted.
+std::vector<std::string> Files(const fs::path& inFolder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+        if (!entry.is_directory())
+            files.push_back(entry.path().lexically_relative(inFolder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class ZipToolTest : public ::testing::Test
+{
+protected:
+    ZipResult Extract(const std::string& inArchive, const ExtractLimits& inLimits = {})
+    {
+        std::istringstream input(inArchive);
+        return ExtractArchive(input, mDestination, inLimits);
+    }
+
+    Velmora::Testing::TempFolder mFolder{"ziptool"};
+    fs::path mDestination = mFolder / "out" / "tmp";
+};
+
+} // namespace
+
+TEST(ZipEntryNames, OnlyRelativeNamesThatStayBelowTheirFolderAreSafe)
+{
+    const struct
+    {
+        const char* mName;
+        bool mSafe;
+    } cases[] = {
+        {"Live/Live.json", true}, {"Live/Song 1/", true}, {"a..b/c", true},        {"./a", true},   {"", false},
+        {"/etc/passwd", false},   {"../evil", false},     {"a/../../evil", false}, {"a/..", false}, {"..", false},
+        {"a\\..\\evil", false},   {"C:/evil", false},     {"c:evil", false},       {"a\nb", false}, {"a\x7f", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsSafeEntryName(c.mName), c.mSafe) << c.mName;
+}
+
+TEST_F(ZipToolTest, AFolderWrittenAndExtractedComesBackWholeUnderItsRoot)
+{
+    const fs::path source = mFolder / "Live";
+    Write(source / "Live.json", R"({"name":"Live"})");
+    Write(source / "Intro" / "0000-1111-2222-3333" / "Pad", std::string(100'000, 'x'));
+    fs::create_directories(source / "Empty song");
+    Write(mFolder / "secret", "outside");
+    fs::create_symlink(mFolder / "secret", source / "link");
+    fs::create_directory_symlink(mFolder.Path(), source / "loop");
+
+    const fs::path archive = mFolder / "Live.zplst";
+    ASSERT_TRUE(WriteFolderToArchive(source, archive, "Renamed"));
+    EXPECT_LT(fs::file_size(archive), 2'000u) << "DEFLATE at the maximum level";
+
+    const ZipResult result = ExtractArchive(archive, mDestination);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(result.firstEntry, "Renamed");
+    EXPECT_EQ(Files(mDestination),
+              (std::vector<std::string>{"Renamed/Intro/0000-1111-2222-3333/Pad", "Renamed/Live.json"}))
+        << "links are neither followed nor stored";
+    EXPECT_TRUE(fs::is_directory(mDestination / "Renamed" / "Empty song"));
+    EXPECT_EQ(Read(mDestination / "Renamed" / "Intro" / "0000-1111-2222-3333" / "Pad"), std::string(100'000, 'x'));
+
+    EXPECT_FALSE(WriteFolderToArchive(mFolder / "missing", archive, "x"));
+    EXPECT_FALSE(fs::exists(archive)) << "a failed write leaves no archive";
+}
+
+TEST_F(ZipToolTest, CraftedArchivesFailWholeAndWriteNothingOutside)
+{
+    const struct
+    {
+        const char* mWhat;
+        std::string mArchive;
+        ExtractLimits mLimits;
+        bool mFoundWhileWriting = false; // else refused before anything is written
+    } cases[] = {
+        {"climbing name", MakeRawZip({{"ok", "1"}, {"../evil", "x"}}), {}},
+        {"climbing inside", MakeRawZip({{"a/../../evil", "x"}}), {}},
+        {"absolute name", MakeRawZip({{"/tmp/evil", "x"}}), {}},
+        {"backslash name", MakeRawZip({{"..\\evil", "x"}}), {}},
+        {"drive name", MakeRawZip({{"C:/evil", "x"}}), {}},
+        {"link", MakeRawZip({{"Live/link", "/etc/passwd", 0120777}}), {}},
+        {"central name differs", MakeRawZip({{"../evil", "x", 0100644, -1, "fine"}}), {}},
+        {"more entries than allowed", MakeRawZip({{"a", "1"}, {"b", "2"}, {"c", "3"}}), {2, 1u << 30}},
+        {"more bytes than allowed",
+         MakeRawZip({{"a", std::string(600, 'a')}, {"b", std::string(600, 'b')}}),
+         {10, 1'000}},
+        {"size that lies", MakeRawZip({{"a", "much more than four", 0100644, 4}}), {}, true},
+        {"not an archive", "PK\x03\x04 this is not a zip at all", {}},
+        // A ZIP64 end record whose length field asks for exabytes.
+        {"ZIP64 record", std::string("PK\x06\x06", 4) + std::string(76, '\x06') + MakeRawZip({{"a", "1"}}), {}},
+        {"ZIP64 record met after a resync",
+         std::string("PKK\x05", 4) + MakeRawZip({}) + std::string("PK\x06\x06", 4) + std::string(60, '\xff'),
+         {}},
+        {"empty input", "", {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        fs::remove_all(mFolder / "out");
+        const ZipResult result = Extract(c.mArchive, c.mLimits);
+        EXPECT_FALSE(result);
+        EXPECT_FALSE(result.error.empty());
+        EXPECT_FALSE(fs::exists(mFolder / "out" / "evil"));
+        EXPECT_FALSE(fs::exists(mFolder / "evil"));
+        EXPECT_FALSE(fs::exists("/tmp/evil"));
+        if (fs::exists(mDestination) && !c.mFoundWhileWriting)
+        {
+            EXPECT_TRUE(Files(mDestination).empty()) << "checked before anything is written";
+        }
+    }
+}
+
+TEST_F(ZipToolTest, ALinkInTheDestinationIsNotWrittenThrough)
+{
+    fs::create_directories(mDestination);
+    fs::create_directories(mFolder / "elsewhere");
+    fs::create_directory_symlink(mFolder / "elsewhere", mDestination / "Live");
+    for (const std::string name : {"Live/Live.json", "Live/sub/", "Live/sub/deeper/file"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(Extract(MakeRawZip({{name, name.back() == '/' ? "" : "{}"}})));
+        EXPECT_TRUE(fs::is_empty(mFolder / "elsewhere"));
+    }
+
+    // A damaged entry (its CRC does not match) fails too.
+    std::string archive = MakeRawZip({{"a", "hello"}});
+    archive[30 + 1 + 1] ^= 0x01; // a byte of the data
+    fs::remove_all(mDestination);
+    EXPECT_FALSE(Extract(archive));
+}
