@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
@@ -201,6 +202,10 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         case HashTag("glower"):
             if (inTag == "glower")
                 return std::make_unique<JuceVelmoraLib::Glower>(inName);
+            break;
+        case HashTag("blurable-component"):
+            if (inTag == "blurable-component")
+                return std::make_unique<JuceVelmoraLib::BlurableComponent>(inName);
             break;
         case HashTag("smartcomponentover"):
             if (inTag == "smartcomponentover")

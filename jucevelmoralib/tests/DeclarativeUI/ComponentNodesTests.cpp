@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
+#include "jucevelmoralib/src/widgets/BlurableComponent.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -179,8 +180,10 @@ TEST_F(ComponentNodes, TheComponentVariantsAreBuiltWithTheirChildren)
         <smartcomponentover title="over" x="0" y="0" w="20" h="20"><label title="under" x="0" y="0" w="5" h="5"/></smartcomponentover>
         <smartcomponentmousegroup title="group" x="0" y="0" w="20" h="20"><label title="member" x="0" y="0" w="5" h="5"/></smartcomponentmousegroup>
         <dropcomponentmousegroup title="drops" x="0" y="0" w="20" h="20"><label title="zone" x="0" y="0" w="5" h="5"/></dropcomponentmousegroup>
+        <blurable-component title="page" x="0" y="0" w="20" h="20"/>
     </components>)");
     EXPECT_TRUE(builder.asked.empty());
+    EXPECT_NE(dynamic_cast<JuceVelmoraLib::BlurableComponent*>(builder.GetComponent("page")), nullptr);
     EXPECT_NE(dynamic_cast<SmartComponentOver*>(builder.GetComponent("over")), nullptr);
     EXPECT_NE(dynamic_cast<SmartComponentMouseGroup*>(builder.GetComponent("group")), nullptr);
     EXPECT_NE(dynamic_cast<DropComponentMouseGroup*>(builder.GetComponent("drops")), nullptr);
