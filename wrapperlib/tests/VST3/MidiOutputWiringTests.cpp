@@ -6,6 +6,8 @@
 #include "EngineControllerFixture.h"
 #include "InstrumentFixture.h"
 
+#include "../Midi/FeedbackTestSupport.h"
+
 #include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
@@ -55,18 +57,6 @@ public:
     int mEditorRefreshes = 0;
 };
 
-class ManualTimer : public OutputMidiManager::FeedbackTimer
-{
-public:
-    explicit ManualTimer(bool& ioRunning) : mRunning(ioRunning) {}
-    void Start(int) override { mRunning = true; }
-    void Stop() override { mRunning = false; }
-    bool IsRunning() const override { return mRunning; }
-
-private:
-    bool& mRunning;
-};
-
 class RecordingHardware : public OutputHWManager
 {
 public:
@@ -80,12 +70,6 @@ public:
     }
     std::vector<std::string>& mLog;
 };
-
-Bytes SetValueV1(uint8_t inItem, uint8_t inValue)
-{
-    return {0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1], kSysexManufacturerId[2],
-            0x02, 0x02, 0x03, inItem, inValue, 0xF7};
-}
 
 class MidiOutputWiring : public testing::Test
 {
