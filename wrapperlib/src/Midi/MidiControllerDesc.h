@@ -81,6 +81,9 @@ struct MidiControllerDesc
         kSingleInstanceLink = 1u << 9,
         // The controller's port failure is shown to the user with a retry (the same bit).
         kNoticeOnPortFailure = kCanSelectFilteringMode,
+        // A controller that displays values wants them back after it moved a parameter: the
+        // editors refresh, and a learn-mode change resends its current values.
+        kRefreshOnChange = kDisplayValues,
     };
 
     std::string mName;

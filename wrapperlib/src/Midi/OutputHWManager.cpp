@@ -26,4 +26,10 @@ bool OutputHWManager::SendControllerCommand(std::string_view inCommand, int32_t 
     return false;
 }
 
+void OutputHWManager::DisplayParameterChange(uint32_t /*inParamId*/, int /*inControlNumber*/, bool /*inHardwareMode*/,
+                                             bool /*inApplied*/, float /*inValue*/)
+{
+    // No hardware display to show the value on.
+}
+
 } // namespace Velmora::WrapperLib

@@ -31,6 +31,10 @@ public:
     bool IsSoftConnected() const noexcept { return mSoftConnected; }
     // Sends the named command of the connected controller; false when no device takes it.
     virtual bool SendControllerCommand(std::string_view inCommand, int32_t inMode);
+    // A hardware control moved the parameter (inHardwareMode: its assignment has takeover mode 4;
+    // inApplied false when the value was not set): shown on the controller's display.
+    virtual void DisplayParameterChange(uint32_t inParamId, int inControlNumber, bool inHardwareMode, bool inApplied,
+                                        float inValue);
 
     // The save indicator shown on the hardware.
     uint8_t mSaveIndicator = 0;

@@ -9,6 +9,7 @@
 #include "VelmoraProcessor/ProcessDataServices.h"
 #include "VelmoraProcessor/SpscQueue.h"
 
+#include "Params/IParamListener.h"
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
@@ -38,7 +39,7 @@ namespace Velmora::WrapperLib {
 // opened on it. The audio path hands notes and parameter packets over through lock-free queues
 // that the sender thread "OutputMidiMgr" empties onto the port. Everything else runs on the
 // message thread.
-class OutputMidiManager : public IOutputMidiManager
+class OutputMidiManager : public IOutputMidiManager, public IParamListener
 {
 public:
     // The names of the system's MIDI output devices, in the sequencer's order.
@@ -179,9 +180,9 @@ public:
     // assignment changed, -1 when the whole configuration did. Kept for the controller's items.
     virtual void HandOverMidiConfig(const JuceVelmoraLib::MidiConfig& inConfig, int inCC);
     const JuceVelmoraLib::MidiConfig& GetMidiConfig() const noexcept { return mMidiConfig; }
-    // Resends the connected controller's state (its lights show the learn mode). No controller
-    // items are described yet, so there is nothing to send.
-    virtual void RefreshController() {}
+    // Resends the current values to a controller whose description asks for refreshes (its
+    // lights show the learn mode).
+    virtual void RefreshController();
 
     // The controller names a description file declares: with inMainFile the default controller's
     // (required then), every "controller" in order, then the names of the files its "include"s
@@ -194,7 +195,7 @@ public:
     // actions name go out as item messages, deferred to a 1 ms timer.
 
     void SetFeedbackHooks(FeedbackHooks inHooks) { mHooks = std::move(inHooks); }
-    void ParamChanged(uint32_t inParamId, const ParamValue& inValue, ParamChangeSource inSource);
+    void ParamChanged(ParamId inParamId, const ParamValue& inValue, ParamChangeSource inSource) override;
     // Host automation (0), the takeover and the sender's replay (6), or any change while the host
     // automates.
     bool IsIgnoredSource(ParamChangeSource inSource) const;
@@ -207,6 +208,11 @@ public:
     void OnControllerOpened(const MidiControllerDesc& inDescription);
     void OnControllerClosed(const MidiControllerDesc& inDescription);
     void RegisterParamListeners();
+    // Shut-down: the current controller's close actions (the open port is its device), then no
+    // parameter is listened to any more.
+    void CloseCurrentController();
+    void UnregisterParamListeners();
+    const std::set<uint32_t>& GetListenedParamIds() const noexcept { return mListenedParamIds; }
     // RPN and NRPN actions for the controller layout's enabled RPN/NRPN assignments.
     void AddRpnNrpnActions(const JuceVelmoraLib::MidiConfigManager& inConfigs);
     // Binds the control actions to what is learned on their controller numbers (-1: all).

@@ -79,7 +79,7 @@ bool OutputMidiManager::HardwareHoldOffElapsed(const HWAction& inAction) const
     return mClock() - inAction.mLastCCChangeTime > kHardwareHoldOff;
 }
 
-void OutputMidiManager::ParamChanged(uint32_t inParamId, const ParamValue& inValue, ParamChangeSource inSource)
+void OutputMidiManager::ParamChanged(ParamId inParamId, const ParamValue& inValue, ParamChangeSource inSource)
 {
     if (IsIgnoredSource(inSource) || mPort == nullptr)
         return;
@@ -251,6 +251,24 @@ void OutputMidiManager::RegisterParamListeners()
             mListenedParamIds.insert(id);
     for (const uint32_t id : mListenedParamIds)
         mHooks.mListen(id);
+}
+
+void OutputMidiManager::CloseCurrentController()
+{
+    OnControllerClosed(CurrentController());
+}
+
+void OutputMidiManager::UnregisterParamListeners()
+{
+    for (const uint32_t id : mListenedParamIds)
+        UnregisterParamListener(id);
+    mListenedParamIds.clear();
+}
+
+void OutputMidiManager::RefreshController()
+{
+    if ((CurrentController().mFlags & MidiControllerDesc::kRefreshOnChange) != 0)
+        SendAllCurrentValues();
 }
 
 void OutputMidiManager::AddRpnNrpnActions(const JuceVelmoraLib::MidiConfigManager& inConfigs)

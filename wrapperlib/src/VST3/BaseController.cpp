@@ -380,8 +380,7 @@ uint32_t BaseController::GetMidiAssignParamId() const
 
 uint32_t BaseController::GetParamIdMidiAssignmentChangedParamId() const
 {
-    return GetReservedParamId(ReservedFamily::kMandatoryInternal, MandatoryInternal::kParamIdMidiAssignmentChanged, 0)
-        .value_or(kNoParamId);
+    return GetReservedInternalParamInterfaceConst(MandatoryInternal::kParamIdMidiAssignmentChanged, 0).GetId();
 }
 
 std::string BaseController::GetParamName(uint32_t inParamId) const

@@ -467,6 +467,8 @@ public:
     uint32_t GetParamIdSelectedForMidiCCAssignment() const override;
     void SetParamIdSelectedForMidiCCAssignment(uint32_t inParamId, bool inFlag) override;
     uint32_t GetMidiAssignParamId() const override;
+    // std::out_of_range "ParamInterface for reserved internal ParamIdMidiAssignmentChanged not found"
+    // when the content lacks the parameter.
     uint32_t GetParamIdMidiAssignmentChangedParamId() const override;
     // The name of the parameter's descriptor in its slot's instrument; "" for a slot beyond the
     // records or an unknown parameter.
@@ -664,10 +666,10 @@ public:
     std::span<TransportRecord> GetTransportTable() noexcept override { return mTransportTable; }
     std::atomic<bool>& GetTransportResetFlag() noexcept override { return mTransportReset; }
     // The MIDI assignments answer from the MIDI core's published look-up and the macros from the
-    // mapping manager's snapshot; the MIDI output is not joined to the bridge yet.
+    // mapping manager's snapshot; the MIDI output drains the bridge's queues.
     IMidiAssignments* GetMidiAssignments() noexcept override { return &mMidiAssignmentsView; }
     IMacroTargets* GetMacroTargets() noexcept override { return &mParamMappingMgr.GetMacroTargets(); }
-    IOutputMidiManager* GetOutputMidiManager() noexcept override { return nullptr; }
+    IOutputMidiManager* GetOutputMidiManager() noexcept override { return mMidiOutputManager.get(); }
 
     // The plug-in file's name from its path: the last element, without a leading "lib".
     static std::string PluginFileNameOf(std::string_view inPath);
@@ -759,6 +761,10 @@ protected:
 
     // The parameter of the identifier in the caller's table set, or null (logged).
     ParamInterface* FindParamInCallerSet(ParamId inId) const;
+    // The descriptor of the parameter in its slot's instrument; null when there is none.
+    const ParamDescriptor* FindParamDescriptor(ParamId inId) const;
+    // Gives the MIDI output manager its hooks into the parameters and the bridge its pointer.
+    void ConnectOutputMidiManager();
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
@@ -920,7 +926,20 @@ public:
     int32_t GetSelectedMidiChannel() const noexcept { return mSelectedMidiChannel; }
     // Null until initialisation makes one.
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
-    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager) { mMidiOutputManager = std::move(inManager); }
+    // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
+    void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager);
+    void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
+    // The output manager reads the controller descriptions of the MIDI assignments file, adds the
+    // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
+    // description file is logged and leaves the manager without descriptions.
+    void LoadMidiControllerDescriptions();
+    // Shut-down: the current controller's close actions, no more listening, then the manager goes.
+    void ReleaseMidiOutputManager();
+    // After an assigned controller moved a parameter: the editors refresh when the current
+    // controller's description asks for it, and the hardware display echoes the value.
+    void EchoAssignedChange(ParamId inTarget, int inCC, bool inHardwareMode, bool inApplied, float inValue);
+    // Asks each slot's editor to show the parameters' values again (repaints its root view).
+    virtual void RefreshSlotEditors();
 
     //--- MIDI learn and the assignment notices (message thread).
     // Marks the configuration modified and assigns (cc -1 removes the parameter's assignments);
@@ -957,7 +976,8 @@ public:
     // learn's selection; inRemove drops its assignments, inSwitch turns learn on or off first.
     // Internal parameters cannot be learned (logged, nothing changes).
     void SetLastSelectedParameterId(ParamId inId, bool inRemove, bool inSwitch);
-    // Both also hand the current configuration to the MIDI output manager.
+    // Both also hand the current configuration to the MIDI output manager and bind its control
+    // actions again (all of them, or those of the changed controller).
     void NotifyConfigChanged() override;
     void NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback, float inMin,
                                  float inMax) override;
@@ -966,6 +986,8 @@ public:
     void SetCCRange(int inCC, int inChannel, bool inFallback, float inMin, float inMax) override;
     bool SetCCEditable(bool inValue, int inCC, int inChannel, bool inFallback) override;
     bool SetCCNonExclusive(bool inValue, int inCC, int inChannel, bool inFallback) override;
+    // Deleting a configuration clears the learn selection first.
+    void DeleteMidiConfig(const JuceVelmoraLib::MidiConfigId& inId) override;
     // A host change of the parameter: its helpers forget the hardware position (-1).
     void ResetMidiHelpersOf(ParamId inId);
 

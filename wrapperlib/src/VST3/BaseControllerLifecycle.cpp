@@ -243,6 +243,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             // The constructor's message listener serves: a repeated call never gets this far.
             mParamListenerRegistry->Reopen();
             mMidiOutputManager = CreateOutputMidiManager();
+            ConnectOutputMidiManager();
             mInstrumentId = kMainInstrumentKey;
 
             SingleComponentEffect::initialize(context);
@@ -427,6 +428,7 @@ void BaseController::ConnectMidiConfiguration()
     const std::string userControllers = GetUserControllerConfigsPath();
     if (!userControllers.empty() && FileExists(userControllers))
         LoadFallbackMIDIConfigs(userControllers, GetFunParamNameToId(0), true);
+    LoadMidiControllerDescriptions();
     mChosenMidiController = ChooseMidiController().value_or(std::string());
     if (mOutputHWManager)
         mOutputHWManager->RefreshBrowsingDisplay(mPresetManager, 1);
@@ -499,6 +501,7 @@ void BaseController::TerminateSteps()
     mPlugInsMixer.reset();
     mProcessDataManager.reset();
     mPlugInsManager.reset();
+    ReleaseMidiOutputManager();
 
     mParamMappingMgr.Terminate();
 

@@ -58,8 +58,8 @@ bool BaseController::SetMIDICCAssigned(uint32_t inParamId, int inCC, int inChann
             notice.mTakeoverModeOne = entry->mTakeover == kTakeoverModeOne ? 1 : 0;
         }
     }
-    if (const ParamId changed = GetParamIdMidiAssignmentChangedParamId(); changed != kNoParamId)
-        SetParamValue(ChangeSource::kController, changed, ParamValue(&notice, sizeof(notice)));
+    SetParamValue(ChangeSource::kController, GetParamIdMidiAssignmentChangedParamId(),
+                  ParamValue(&notice, sizeof(notice)));
 
     if (inNotifyHost && TellsHostOfMidiAssignments())
         if (Vst::IComponentHandler* handler = getComponentHandler(); handler != nullptr)

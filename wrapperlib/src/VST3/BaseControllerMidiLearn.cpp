@@ -75,7 +75,10 @@ void BaseController::NotifyConfigChanged()
 {
     MidiConfigManager::NotifyConfigChanged();
     if (mMidiOutputManager != nullptr)
+    {
         mMidiOutputManager->HandOverMidiConfig(GetCurrentMidiConfig(false), kWholeConfiguration);
+        mMidiOutputManager->BindControlActionsToMidiConfig(*this, kWholeConfiguration);
+    }
 }
 
 void BaseController::NotifyAssignmentChanged(uint32_t inParamId, int inCC, int inChannel, bool inFallback,
@@ -83,7 +86,10 @@ void BaseController::NotifyAssignmentChanged(uint32_t inParamId, int inCC, int i
 {
     MidiConfigManager::NotifyAssignmentChanged(inParamId, inCC, inChannel, inFallback, inMin, inMax);
     if (mMidiOutputManager != nullptr)
+    {
         mMidiOutputManager->HandOverMidiConfig(GetCurrentMidiConfig(false), inCC);
+        mMidiOutputManager->BindControlActionsToMidiConfig(*this, inCC);
+    }
 }
 
 void BaseController::SetCCRelative(bool inRelative, int inCC, int inChannel, bool inFallback)

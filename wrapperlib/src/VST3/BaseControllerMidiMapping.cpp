@@ -38,6 +38,8 @@ constexpr int32_t kHelperCount = 16 * ParameterDescriptors::kMidiCcHelpersPerCha
 constexpr int32_t kBankSelectMsb = 0;
 constexpr int32_t kBankSelectLsb = 32;
 constexpr int32_t kLegacyRelativeMode = 3;
+// The control is on the hardware controller, which shows the value itself.
+constexpr int32_t kHardwareTakeoverMode = 4;
 // A relative encoder at rest sends 64.
 constexpr float kRelativeCentre = 64.0f / 127.0f;
 constexpr uint32_t kBrowsePreset = 5;
@@ -249,8 +251,10 @@ tresult BaseController::SetMidiHelperNormalized(ParamId inHelperId, float inValu
             return kResultOk;
         next = taken;
     }
-    if (!(assignment.mOnlyIfChanged && next == *current))
+    const bool applied = !(assignment.mOnlyIfChanged && next == *current);
+    if (applied)
         SetParamValue(ChangeSource::kMidiCcAfterTakeover, target, ParamValue(next));
+    EchoAssignedChange(target, controller, assignment.mTakeover == kHardwareTakeoverMode, applied, next);
     return kResultOk;
 }
 
@@ -318,9 +322,7 @@ bool BaseController::HandleRpnNrpn(ParamId& outId, ParamValue& outValue, const R
     if (found == table.end())
         return false;
     const ParamId id = found->second.mParamId;
-    const ParameterDescriptors* set =
-        SlotOf(id) < mSlotNb ? InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(SlotOf(id))) : nullptr;
-    const ParamDescriptor* descriptor = set != nullptr ? set->FindDescriptor(LocalIdOf(id)) : nullptr;
+    const ParamDescriptor* descriptor = FindParamDescriptor(id);
     if (descriptor == nullptr)
         return false;
     const int32_t format = mMidiOutputManager != nullptr ? mMidiOutputManager->GetRpnFormat() : 1;

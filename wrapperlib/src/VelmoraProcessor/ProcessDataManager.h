@@ -251,6 +251,10 @@ public:
     // --- state ----------------------------------------------------------------------------------
 
     bool IsSetUp() const noexcept { return mIsSetUp.load(std::memory_order_acquire); }
+    // The controller replaced its MIDI output manager (set-up only, between blocks): the bridge
+    // must not keep the one being destroyed.
+    void FollowOutputMidiManager(IOutputMidiManager* inManager) noexcept { mOutputMidiManager = inManager; }
+    IOutputMidiManager* GetOutputMidiManager() const noexcept { return mOutputMidiManager; }
     IProcessDataController* GetController() const noexcept { return mController; }
     const ParamShadowTables& GetShadowTables() const noexcept { return mShadows; }
     QueueSizes GetQueueSizes(uint32_t inSlot) const noexcept;

@@ -1,6 +1,8 @@
 // Parameter feedback to the controller: which changes go out, when (the 1 ms timer, the 50 ms
 // hold-off after a learned CC) and how often, and the controller's open and close actions.
 
+#include "FeedbackTestSupport.h"
+
 #include "Midi/OutputMidiManager.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -11,30 +13,14 @@
 
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
+using Velmora::WrapperLib::Testing::ManualTimer;
+using Velmora::WrapperLib::Testing::SetValueV1;
 namespace Src = Velmora::WrapperLib::ChangeSource;
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
 using namespace std::chrono_literals;
-
-class ManualTimer : public OutputMidiManager::FeedbackTimer
-{
-public:
-    explicit ManualTimer(bool& ioRunning) : mRunning(ioRunning) {}
-    void Start(int) override { mRunning = true; }
-    void Stop() override { mRunning = false; }
-    bool IsRunning() const override { return mRunning; }
-
-private:
-    bool& mRunning;
-};
-
-Bytes SetValueV1(uint8_t inItem, uint8_t inValue)
-{
-    return {0xF0, kSysexManufacturerId[0], kSysexManufacturerId[1], kSysexManufacturerId[2],
-            0x02, 0x02, 0x03, inItem, inValue, 0xF7};
-}
 
 HWAction ValueAction(uint32_t inParamId, int32_t inItem)
 {

@@ -732,7 +732,7 @@ TEST(BaseControllerMidiAssignment, TheControllerIsItsOwnAssignmentManager)
     EXPECT_FALSE(manager.IsMidiAssignModeOn());
     manager.SetMidiAssignMode(true);
     EXPECT_EQ(manager.GetMidiAssignParamId(), kNoParamId);
-    EXPECT_EQ(manager.GetParamIdMidiAssignmentChangedParamId(), kNoParamId);
+    EXPECT_THROW(manager.GetParamIdMidiAssignmentChangedParamId(), std::out_of_range) << "the notice needs it";
     EXPECT_EQ(manager.GetParamIdSelectedForMidiCCAssignment(), kNoParamId);
 
     // The listeners still hear of a selection.

@@ -59,6 +59,9 @@ void DefineTestInstrument(uint32_t inKey, bool inHelpers)
                                                                       TestParam::Host("MPE_PitchBend_14"),
                                                                       TestParam::Host("MPE_Brightness_14"),
                                                                       TestParam::Host("MPE_GlobalBrightness"),
+                                                                      // Where an assignment leaves its notice.
+                                                                      TestParam::Internal("ParamIdMidiAssignmentChanged")
+                                                                          .Default(ParamValue(nullptr, 24)),
                                                                   });
     auto& set = const_cast<ParameterDescriptors&>(defined);
     if (!set.GetMidiControllerParamIds(11).empty())
