@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "basictools/CException.h"
@@ -219,6 +220,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     }
     if (auto button = CreateButtonWidget(inNode, inTag, inName, &mMidiManager, mShared))
         return button;
+    if (auto widget = CreateChoiceOrTextWidget(inNode, inTag, inName, &mMidiManager, mShared))
+        return widget;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

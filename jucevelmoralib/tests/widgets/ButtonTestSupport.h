@@ -65,7 +65,7 @@ protected:
                                  std::to_string(inHeight) + "\"");
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
         const auto& node = *documents.back()->GetFirstElement();
-        auto widget = DeclarativeUI::CreateButtonWidget(node, xml_tools::NameOf(node), "b", nullptr, shared);
+        auto widget = CreateWidget(node);
         EXPECT_NE(widget, nullptr) << inXml;
         widget->setBounds(0, 0, inWidth, inHeight);
         DeclarativeUI::SmartComponent::SetAttributes(&node, *widget, shared);
@@ -75,6 +75,12 @@ protected:
         EXPECT_NE(typed, nullptr) << inXml;
         widget.release();
         return std::unique_ptr<Widget>(typed);
+    }
+
+    // The factory entry under test.
+    virtual std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode)
+    {
+        return DeclarativeUI::CreateButtonWidget(inNode, xml_tools::NameOf(inNode), "b", nullptr, shared);
     }
 
     // The build's error text.

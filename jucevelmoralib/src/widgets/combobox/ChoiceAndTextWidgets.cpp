@@ -1,0 +1,17 @@
+#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
+
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+
+namespace Velmora::DeclarativeUI {
+
+std::unique_ptr<SmartComponent> CreateChoiceOrTextWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                         const std::string& inName,
+                                                         JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                                         SShared& ioShared)
+{
+    if (inTag == "combobox")
+        return JuceVelmoraLib::Combobox::Create(inNode, inName, inMidiManager, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::DeclarativeUI
