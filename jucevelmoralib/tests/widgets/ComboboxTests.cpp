@@ -11,14 +11,10 @@
 #include <cmath>
 #include <limits>
 
-namespace juce {
-// JUCE's Linux message loop step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace Velmora::JuceVelmoraLib {
 namespace {
 
+using Testing::RunPostedMessages;
 using Testing::SignalRecorder;
 using Testing::SlotOf;
 
@@ -542,13 +538,9 @@ TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
     box->addToDesktop(0);
     box->setVisible(true);
     SlotOf<void()>(*box, "OpenDropDown")();
-    for (int i = 0; i < 20 && juce::PopupMenu::dismissAllActiveMenus() == false; ++i)
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
+    for (int i = 0; i < 20 && !juce::PopupMenu::dismissAllActiveMenus(); ++i)
+        RunPostedMessages();
+    RunPostedMessages();
     EXPECT_TRUE(generator.mWrites.empty());
     EXPECT_TRUE(generator.mGestures.empty());
     box->removeFromDesktop();
@@ -558,9 +550,7 @@ TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
     SlotOf<void()>(*second, "OpenDropDown")();
     second.reset();
     juce::PopupMenu::dismissAllActiveMenus();
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
+    RunPostedMessages();
     EXPECT_TRUE(generator.mWrites.empty());
 }
 

@@ -8,14 +8,10 @@
 
 #include <gtest/gtest.h>
 
-namespace juce {
-// JUCE's Linux message loop step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace Velmora::JuceVelmoraLib {
 namespace {
 
+using Testing::RunPostedMessages;
 using Testing::SignalRecorder;
 using Testing::SlotOf;
 
@@ -45,12 +41,6 @@ protected:
     {
         ioBox.GetEditor().setText(inText, true);
         RunPostedMessages();
-    }
-    static void RunPostedMessages()
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
     }
     std::vector<std::string> DataWritesTo(uint32_t inId) const
     {
