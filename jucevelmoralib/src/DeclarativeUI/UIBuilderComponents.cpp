@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
@@ -227,6 +228,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return button;
     if (auto slider = JuceVelmoraLib::CreateLegacySliderWidget(inNode, inTag, inName, &mMidiManager, mShared))
         return slider;
+    if (auto widget = CreateChoiceOrTextWidget(inNode, inTag, inName, &mMidiManager, mShared))
+        return widget;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

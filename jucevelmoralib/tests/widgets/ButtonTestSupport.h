@@ -22,7 +22,20 @@
 #include <string>
 #include <vector>
 
+namespace juce {
+// JUCE's Linux message loop step.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
 namespace Velmora::Testing {
+
+// Delivers the messages posted so far (a text editor's change message, a menu's result).
+inline void RunPostedMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
 
 // Fake parameters whose controllers may take a press (as MIDI learn does).
 class PressTakingGenerator : public FakeParameterGenerator
@@ -79,8 +92,13 @@ protected:
     std::unique_ptr<Widget> Make(const std::string& inXml, int inWidth = 100, int inHeight = 40)
     {
         return BuildLikeTheBuilder<Widget>(inXml, inWidth, inHeight, shared, documents,
-                                           [this](const auto& inNode, std::string_view inTag)
-                                           { return DeclarativeUI::CreateButtonWidget(inNode, inTag, "b", nullptr, shared); });
+                                           [this](const auto& inNode, std::string_view) { return CreateWidget(inNode); });
+    }
+
+    // The factory entry under test.
+    virtual std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode)
+    {
+        return DeclarativeUI::CreateButtonWidget(inNode, xml_tools::NameOf(inNode), "b", nullptr, shared);
     }
 
     // The build's error text.

@@ -1,0 +1,252 @@
+// The combobox out of the GUI description: its creator, the attribute reader with the item-list
+// grammars, the sub-menus and the attribute map.
+
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "basictools/expression/ArithmeticExpression.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/buttons/Buttons.h"
+
+#include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <optional>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+// The decimal integer at the start of a text, as std::stoi reads it (leading blanks and a sign);
+// nothing when no digit starts it or it does not fit.
+std::optional<int32_t> LeadingInteger(std::string_view inText)
+{
+    size_t start = 0;
+    while (start < inText.size() && std::isspace(static_cast<unsigned char>(inText[start])) != 0)
+        ++start;
+    if (start < inText.size() && inText[start] == '+')
+        ++start;
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(inText.data() + start, inText.data() + inText.size(), value);
+    if (error != std::errc())
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue, const char* inOrigin)
+{
+    const std::string prefix = "display-order " + inValue + " attribute on component " + getName().toStdString();
+    const auto malformed = [&](const std::string& inTail) { throw CException(prefix + inTail, inOrigin, __LINE__); };
+    const std::vector<std::string> pieces = SplitString(inValue, "_", SplitMode::AnyCharacter);
+    std::vector<std::string> expanded;
+    for (const std::string& piece : pieces)
+    {
+        const size_t dash = piece.find('-');
+        if (dash == std::string::npos)
+        {
+            expanded.push_back(piece);
+            continue;
+        }
+        // A piece that is not a number fails here instead of escaping as a library exception.
+        const auto first = LeadingInteger(std::string_view(piece).substr(0, dash));
+        const auto last = LeadingInteger(std::string_view(piece).substr(dash + 1));
+        if (!first || !last)
+            malformed(" not well formed");
+        const std::string readBack = std::to_string(*first) + "-" + std::to_string(*last);
+        if (std::find(pieces.begin(), pieces.end(), readBack) == pieces.end())
+            malformed(" not well formed");
+        for (int64_t index = *first; index <= *last; ++index)
+            expanded.push_back(std::to_string(index));
+    }
+    if (expanded.size() > static_cast<size_t>(std::max(ItemCount(), 0)))
+        malformed(" not well formed (idxVstX_idxVstY_...)");
+    return expanded;
+}
+
+std::vector<int32_t> Combobox::ParseDisplayOrder(const std::string& inValue, const char* inOrigin)
+{
+    std::vector<int32_t> order;
+    for (const std::string& piece : ExpandDisplayOrder(inValue, inOrigin))
+    {
+        const auto index = LeadingInteger(piece);
+        if (!index)
+            throw CException("display-order " + inValue + " attribute on component " + getName().toStdString() +
+                                 " not well formed",
+                             inOrigin, __LINE__);
+        order.push_back(*index);
+    }
+    return order;
+}
+
+void Combobox::AddSubMenu(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const int32_t count = ItemCount();
+    for (const XmlNode* child = inNode.first_node("submenu"); child != nullptr; child = child->next_sibling("submenu"))
+    {
+        const auto* titleAttribute = child->first_attribute("title");
+        const auto* orderAttribute = child->first_attribute("display-order");
+        if (titleAttribute == nullptr || orderAttribute == nullptr)
+            continue;
+        const std::string title = ioShared.SubstituteConstants(xml_tools::ValueOf(*titleAttribute));
+        const std::string order = ioShared.SubstituteConstants(xml_tools::ValueOf(*orderAttribute));
+        if (title.empty() || order.empty())
+            continue;
+        const std::string prefix = "display-order " + order + " attribute on component " + getName().toStdString() +
+                                   " out of order for indexParam ";
+        SubMenu menu{title, {}, true};
+        for (const int32_t value : ParseDisplayOrder(order, "AddSubMenu"))
+        {
+            if (mNbDisplayedItems >= static_cast<uint32_t>(std::max(count, 0)))
+                throw CException(prefix + std::to_string(mNbDisplayedItems), "AddSubMenu", __LINE__);
+            if (value < 0 || value >= count)
+                throw CException(prefix + std::to_string(value), "AddSubMenu", __LINE__);
+            const auto display = static_cast<int32_t>(mNbDisplayedItems);
+            menu.mDisplayIndices.push_back(display);
+            mParamToDisplay[static_cast<size_t>(value)] = display;
+            mDisplayToParam[static_cast<size_t>(display)] = value;
+            ++mNbDisplayedItems;
+        }
+        mSubMenus.push_back(std::move(menu));
+    }
+}
+
+std::unique_ptr<Combobox> Combobox::Create(const XmlNode& inNode, const std::string& inName,
+                                           IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const auto titled = [&](std::string_view inTitle) -> std::optional<uint32_t>
+    {
+        for (size_t i = 0; i < params.mParamNames.size() && i < params.mParamIds.size(); ++i)
+            if (params.mParamNames[i] == inTitle)
+                return params.mParamIds[i];
+        return std::nullopt;
+    };
+    auto* generator = ioShared.GetParameterControllerGenerator();
+    if (const auto main = titled("main-param"))
+    {
+        const auto additional = titled("additional-param");
+        std::vector<uint32_t> ids{*main};
+        if (additional)
+            ids.push_back(*additional);
+        auto box = std::make_unique<Combobox>(inName, generator, ids);
+        box->SetComboboxAttributes(inNode, inMidiManager, ioShared, params, ParamListForm::Keep);
+        if (additional)
+        {
+            box->CheckParamDiscreteValueCount(*additional, 2);
+            box->mHasAdditionalParam = true;
+        }
+        return box;
+    }
+    auto box = std::make_unique<Combobox>(inName, generator, params.mParamId);
+    box->SetComboboxAttributes(inNode, inMidiManager, ioShared, params, ParamListForm::Rebuild);
+    return box;
+}
+
+void Combobox::SetComboboxAttributes(const XmlNode& inNode, IMidiAssignmentManager* inMidiManager,
+                                     DeclarativeUI::SShared& ioShared,
+                                     const DeclarativeUI::SParameterAttribute& inParams, ParamListForm inForm)
+{
+    IViewControlled::InitFromXML(inNode, getName().toStdString(), ioShared, inParams, inForm == ParamListForm::Rebuild);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    ComboboxView::SetAttributes(inNode, ioShared);
+    if (reader.Has("item-height"))
+        mItemHeight = static_cast<int32_t>(
+            ArithmeticExpression::Evaluate(reader.Text("item-height"), ioShared.GetDoubleConstants()));
+    mHeader = reader.Flag("header", mHeader);
+    mUsesIcon = reader.Flag("uses-icon", mUsesIcon);
+    if (mUsesIcon)
+        mBgActiveColour = reader.Colour("bg-active-color").value_or(mBgActiveColour);
+    if (const std::string header = reader.Text("header-name"); !header.empty())
+        mHeaderName = header;
+
+    const std::vector<std::string> items = GetParamController().GetItems();
+    const auto requireItems = [&](const std::vector<std::string>& inTexts, const char* inAttribute)
+    {
+        for (const std::string& text : inTexts)
+            if (std::find(items.begin(), items.end(), text) == items.end())
+                throw CException(name + ": " + inAttribute + ": '" + text + "' not found in text array.",
+                                 "ComboboxAttributes.cpp", __LINE__);
+    };
+    const bool hasOrder = reader.Has("display-order");
+    const bool hasExclude = reader.Has("exclude-elements");
+    if (hasOrder && hasExclude)
+        throw CException(name + ": display-order and exclude-elements are not compatible", "SetComboboxAttributes",
+                         __LINE__);
+    if (hasOrder)
+        SetDisplayOrder(ParseDisplayOrder(reader.Text("display-order"), "SetDisplayOrder"));
+    else if (hasExclude)
+    {
+        const std::vector<std::string> excluded = SplitString(reader.Text("exclude-elements"), ",", SplitMode::AnyCharacter);
+        requireItems(excluded, "exclude-elements");
+        std::vector<int32_t> order;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (std::find(excluded.begin(), excluded.end(), items[i]) == excluded.end())
+                order.push_back(static_cast<int32_t>(i));
+        SetDisplayOrder(order);
+    }
+    if (reader.Has("disable-elements"))
+    {
+        const std::vector<std::string> disabled = SplitString(reader.Text("disable-elements"), ",", SplitMode::AnyCharacter);
+        requireItems(disabled, "disable-elements");
+        for (size_t i = 0; i < items.size() && i < mDisabledItems.size(); ++i)
+            if (std::find(disabled.begin(), disabled.end(), items[i]) != disabled.end())
+                mDisabledItems[i] = true;
+    }
+    if (reader.Has("renamed-elements"))
+    {
+        std::map<std::string, std::string> renamed;
+        for (const std::string& entry : SplitString(reader.Text("renamed-elements"), ";", SplitMode::AnyCharacter))
+        {
+            const std::vector<std::string> parts = SplitString(entry, ",", SplitMode::AnyCharacter);
+            if (parts.size() != 2)
+                throw CException(name + ": renamed-elements badly formatted", "SetComboboxAttributes", __LINE__);
+            renamed[parts[0]] = parts[1];
+        }
+        std::vector<std::string> texts;
+        for (const auto& [item, text] : renamed)
+            texts.push_back(item);
+        requireItems(texts, "renamed-elements");
+        mMainViewReplacementTexts = {renamed.begin(), renamed.end()};
+        UpdateTextValue();
+    }
+    AddSubMenu(inNode, ioShared);
+    mShowPopup = reader.Flag("show-popup", mShowPopup);
+    mUpdateSelectedText = reader.Flag("update-selected-text", mUpdateSelectedText);
+    mForceNotifyParam = reader.Flag("force-notify-param", mForceNotifyParam);
+    mAlignPopupRight = reader.Flag("align-popup-right", mAlignPopupRight);
+    DeclarativeUI::AttachParameterSlots(*this, *this, inMidiManager, ioShared, inParams);
+}
+
+class ComboboxAttributes
+{
+public:
+    static AttributesMap Build(const AttributesMap& inParent)
+    {
+        AttributesMap map("combobox", inParent);
+        map.DefReadWrite("header", &Combobox::mHeader, true)
+            .DefReadWrite("header-name", &Combobox::mHeaderName, std::string())
+            .DefReadWrite("show-popup", &Combobox::mShowPopup, true)
+            .DefReadWrite("uses-icon", &Combobox::mUsesIcon, false)
+            .DefReadWrite("bg-active-color", &Combobox::mBgActiveColour, juce::Colour(ComboboxView::kNoColour))
+            .DefReadWrite("default-text", &Combobox::mDefaultText, std::string())
+            .DefReadWrite("item-height", &Combobox::mItemHeight, int32_t{-1});
+        return map;
+    }
+};
+
+const AttributesMap& Combobox::GetAttributesMap() const
+{
+    static const AttributesMap sMap = ComboboxAttributes::Build(SmartComponent::GetAttributesMap());
+    return sMap;
+}
+
+} // namespace Velmora::JuceVelmoraLib

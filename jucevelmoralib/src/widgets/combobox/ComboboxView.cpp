@@ -1,0 +1,213 @@
+#include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+ComboboxView::ComboboxView(const std::string& inName) : SmartComponent(inName) {}
+
+void ComboboxView::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    mNbCharMax = reader.Integer("nb-char-max", -1);
+    mDefaultText = reader.Text("default-text");
+    mTextDisplayed = reader.Flag("text-displayed", true);
+    if (!reader.Has("display-drop-down"))
+        return;
+    SetUpDropDown(reader);
+}
+
+void ComboboxView::SetUpDropDown(const WidgetAttributeReader& inReader)
+{
+    mDropDownIcon = inReader.Text("custom-dropdown-icon", kDefaultDropDownIcon);
+    mDropDownIconOffsetX = inReader.Integer("dropdown-icon-offset-x", 0);
+    mDropDownIconOffsetY = inReader.Integer("dropdown-icon-offset-y", 0);
+    mDropDownSize = inReader.Number("drop-down-size", -1.0f);
+    const std::string fontName = inReader.Text("drop-down-font", "Velmora.ttf");
+    try
+    {
+        mDropDownFont = CSingleton<AFont>::GetInstance().GetFont(fontName);
+    }
+    catch (const std::exception& inError)
+    {
+        // The face still shows its text; the glyph keeps the default font.
+        VLOG("gui", CLog::kError, "Combobox ", getName().toStdString(), ": drop-down font ", fontName, ": ",
+             inError.what());
+    }
+    mResponsiveDropDown = inReader.Flag("responsive-drop-down", false);
+    mDropDownColour = inReader.Colour("drop-down-color").value_or(juce::Colour(kNoColour));
+    mDropDownOnLeft = inReader.Flag("drop-down-on-left", false);
+    mDropDownHoverColour = inReader.Colour("drop-down-hover-color").value_or(juce::Colour(kNoColour));
+    mDisplayDropDown = inReader.Flag("display-drop-down", false);
+    if (IsSet(mDropDownHoverColour))
+        SetRepaintsOnMouseActivity(true);
+    if (mDisplayDropDown && !GetTextPart().IsEllipsized())
+        GetTextPart().SetEllipsized(true);
+    if (mResponsiveDropDown && mDropDownIconOffsetX != 0)
+        throw CException("Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component " +
+                             getName().toStdString(),
+                         "SetUpDropDown", __LINE__);
+}
+
+void ComboboxView::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared)
+{
+    // The common attributes may have switched ellipsizing off again; the glyph needs it.
+    if (mDisplayDropDown && !GetTextPart().IsEllipsized())
+        GetTextPart().SetEllipsized(true);
+    if (inNode == nullptr || GetHoverDrawable().GetTextColour() != GetNormalDrawable().GetTextColour())
+        return;
+    const auto colour = AColour::GetOptionalColourAttribute("text-color-hover", inNode, inStyle, ioShared);
+    if (colour && IsSet(*colour))
+    {
+        GetHoverDrawable().SetTextColour(*colour);
+        SetRepaintsOnMouseActivity(true);
+    }
+}
+
+void ComboboxView::TruncateText(std::string& ioText)
+{
+    if (mNbCharMax != -1 && mNbCharMax >= 0 && static_cast<size_t>(mNbCharMax) < ioText.size())
+        ioText.resize(static_cast<size_t>(mNbCharMax));
+    if (mTextDisplayed)
+        // Straight to the text part: "TextChanged" below carries the item text, not the shown one.
+        GetTextPart().SetText(mDefaultText.empty() ? ioText : mDefaultText);
+    UpdateTextArea();
+    if (GetStringSignal(DeclarativeUI::StandardSignal::TextChanged) != nullptr)
+        Emit(DeclarativeUI::StandardSignal::TextChanged, ioText);
+    RepaintPaintArea();
+}
+
+void ComboboxView::UpdateTextArea()
+{
+    // Before the build the drawable's rectangle is not the configured one yet.
+    if (!mDisplayDropDown || !mConfiguredTextX)
+        return;
+    const float scale = GetScale();
+    const float glyph = mDropDownSize < 0.0f
+                            ? static_cast<float>(getHeight()) + scale * static_cast<float>(mDropDownIconOffsetX)
+                            : scale * (mDropDownSize + static_cast<float>(mDropDownIconOffsetX));
+    const float room = std::trunc(glyph);
+    const float x = *mConfiguredTextX;
+    SetTextWidth(std::max(0.0f, static_cast<float>(getWidth()) - room - x));
+    if (mDropDownOnLeft)
+        SetTextX(room + x);
+}
+
+void ComboboxView::InitAfterBuild()
+{
+    mConfiguredTextX = GetTextX();
+    UpdateTextArea();
+}
+
+void ComboboxView::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    UpdateTextArea();
+}
+
+float ComboboxView::GlyphFontHeight() const
+{
+    return mDropDownSize < 0.0f ? static_cast<float>(getHeight()) : GetScale() * mDropDownSize;
+}
+
+juce::Rectangle<int> ComboboxView::GetDropDownBox() const
+{
+    if (!mDisplayDropDown)
+        return {};
+    const float scale = GetScale();
+    const juce::Font font = mDropDownFont.withHeight(GlyphFontHeight());
+    const float box = std::max(font.getHeight(), font.getStringWidthFloat(juce::String::fromUTF8(mDropDownIcon.c_str())));
+    int x = mDropDownOnLeft ? static_cast<int>(scale * static_cast<float>(mDropDownIconOffsetX))
+                            : getWidth() - static_cast<int>(scale * static_cast<float>(mDropDownIconOffsetX) + box);
+    if (mResponsiveDropDown)
+    {
+        const TextDrawable& text = GetNormalDrawable().GetTextPart();
+        const juce::Rectangle<float> bounds = text.GetTextBounds(text.GetText(), text.IsEllipsized());
+        if (!bounds.isEmpty())
+            x = mDropDownOnLeft ? std::max(x, static_cast<int>(bounds.getX() - 1.5f * box))
+                                : std::min(x, static_cast<int>(bounds.getRight() + 0.5f * box));
+    }
+    return {x, static_cast<int>(scale * static_cast<float>(mDropDownIconOffsetY)), static_cast<int>(box), getHeight()};
+}
+
+juce::Colour ComboboxView::GetDropDownGlyphColour() const
+{
+    if (IsHovered() && IsSet(mDropDownHoverColour))
+        return mDropDownHoverColour;
+    if (IsSet(mDropDownColour))
+        return mDropDownColour;
+    return GetNormalDrawable().GetTextColour();
+}
+
+void ComboboxView::PaintBackground(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintBackground(ioGraphics);
+    if (mDisplayDropDown)
+    {
+        const juce::Rectangle<int> box = GetDropDownBox();
+        ioGraphics.setFont(mDropDownFont.withHeight(GlyphFontHeight()));
+        ioGraphics.setColour(GetDropDownGlyphColour());
+        ioGraphics.drawText(juce::String::fromUTF8(mDropDownIcon.c_str()), box, juce::Justification::left, false);
+    }
+    PaintOverlay(ioGraphics);
+    PaintDisabledOverlay(ioGraphics);
+}
+
+void ComboboxView::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseEnter(inEvent);
+    if (IsSet(mDropDownHoverColour))
+        RepaintPaintArea();
+}
+
+void ComboboxView::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseExit(inEvent);
+    if (IsSet(mDropDownHoverColour) && IsEnabledOrReacting())
+        RepaintPaintArea();
+}
+
+bool ComboboxIconItem::IsHighlightedInMenu() const
+{
+    const auto* entry = dynamic_cast<const juce::PopupMenu::CustomComponent*>(getParentComponent());
+    return entry != nullptr && entry->isItemHighlighted();
+}
+
+void ComboboxIconItem::PaintBackground(juce::Graphics& ioGraphics)
+{
+    const ADrawable& drawable = GetNormalDrawable();
+    const juce::Colour fill = IsHighlightedInMenu() && !mSelected ? GetHoverColour() : drawable.GetBackground().GetColour();
+    ioGraphics.setColour(fill);
+    ioGraphics.fillRect(getLocalBounds());
+    drawable.PaintText(ioGraphics);
+}
+
+ComboboxIconEntry::ComboboxIconEntry(std::unique_ptr<ComboboxIconItem> inItem, int inWidth, int inHeight)
+    : juce::PopupMenu::CustomComponent(true), mItem(std::move(inItem)), mWidth(inWidth), mHeight(inHeight)
+{
+    addAndMakeVisible(*mItem);
+    // The menu wrapper takes the clicks.
+    mItem->setInterceptsMouseClicks(false, false);
+}
+
+void ComboboxIconEntry::getIdealSize(int& outWidth, int& outHeight)
+{
+    outWidth = mWidth;
+    outHeight = mHeight;
+}
+
+void ComboboxIconEntry::resized()
+{
+    mItem->setBounds(getLocalBounds());
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,198 @@
+#pragma once
+
+// The text entry widget: draws its own background, border and text through its drawable and holds
+// a toolkit text editor as a child for the editing itself. Five data types (free text, file name,
+// restricted text, decimal, hexadecimal) filter and convert what is typed; a placeholder shows
+// while empty; the editor may hide while not editing. Message thread only.
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
+#include <boost/signals2/signal.hpp>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+class TextBox : public DeclarativeUI::SmartComponent, public juce::TextEditor::Listener
+{
+public:
+    enum DataType : int32_t
+    {
+        kString = 0,
+        kFileName = 1,
+        kLimitedString = 2,
+        kDecimal = 3,
+        kHexadecimal = 4,
+    };
+
+    struct STextBoxAttribute
+    {
+        int32_t mDataType = kString;
+        bool mEditable = false;
+        bool mUseIBeamCursor = false;
+        bool mShowScrollBar = false;
+        int32_t mScrollBarWidth = -1;
+        bool mMultiline = false;
+        bool mReturnStartsNewLine = false;
+        bool mImmediateTextUpdate = true;
+        juce::juce_wchar mPasswordChar = 0;
+        int32_t mMaxLength = 0;
+        std::optional<juce::Colour> mHighlightColour;
+        std::optional<juce::Colour> mHighlightedTextColour;
+        std::optional<juce::Colour> mFocusedBorderColour;
+        std::string mEmptyText;
+        bool mForceEmptyText = false;
+        int32_t mDiscreteOffset = 0;
+        bool mJustifyTextEditor = false;
+        bool mHideEditorIfNotFocused = false;
+        bool mDontEditOnSimpleClick = false;
+        bool mFitToText = false;
+    };
+
+    // Removes a set of characters from what is typed, then holds the editor's length.
+    class RemoveCharactersFilter : public juce::TextEditor::InputFilter
+    {
+    public:
+        RemoveCharactersFilter(juce::String inCharacters, int inMaxLength)
+            : mCharacters(std::move(inCharacters)), mMaxLength(inMaxLength)
+        {
+        }
+        juce::String filterNewText(juce::TextEditor& inEditor, const juce::String& inNewInput) override;
+
+    private:
+        juce::String mCharacters;
+        int mMaxLength;
+    };
+
+    // Told of every mouse release in the application: a release outside the box ends editing.
+    class GlobalMouseHandler : public juce::MouseListener
+    {
+    public:
+        explicit GlobalMouseHandler(TextBox& inBox) : mBox(inBox) {}
+        void mouseUp(const juce::MouseEvent& inEvent) override;
+
+    private:
+        TextBox& mBox;
+    };
+
+    class TextBoxAH : public SmartComponentAH
+    {
+    public:
+        explicit TextBoxAH(TextBox& inBox) : SmartComponentAH(inBox, juce::AccessibilityRole::editableText) {}
+    };
+
+    // The attribute record of a node (node, then its predefined style).
+    static STextBoxAttribute GetTextBoxAttribute(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+
+    TextBox(const std::string& inName, const STextBoxAttribute& inAttributes);
+    ~TextBox() override;
+
+    // The overridable operations.
+    virtual void SetTextBoxText(const std::string& inText);
+    void SetTextColour(juce::Colour inColour) override;
+    virtual void SetValidateOnFocusLost(bool inValidate) { mValidateOnFocusLost = inValidate; }
+    void textEditorTextChanged(juce::TextEditor& inEditor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    void textEditorFocusLost(juce::TextEditor& inEditor) override;
+    virtual void NotifyTextValidated(bool inValidated);
+    using ADrawable::SetFont;
+    virtual void SetFont(const juce::Font& inFont);
+    virtual void UpdateEditorTitle();
+    // Filters or converts a new text and shows it.
+    virtual void FilterInputText(const std::string& inText);
+    virtual void EncodeText();
+
+    void SetEditing(bool inEditing);
+    void StartEditing();
+    void CommitEditorText();
+    void SelectAllText();
+    void SetEditable(bool inEditable);
+    void SetEmptyText(const std::string& inText);
+    void SetInputRestrictions(int inMaxLength, const juce::String& inAllowedCharacters);
+    void ApplyDrawableToEditor();
+    void LayoutEditor();
+
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    void enablementChanged() override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusOfChildComponentChanged(FocusChangeType inCause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
+    void InitAfterBuild() override { ApplyDrawableToEditor(); }
+    void LayoutChildren() override;
+    const AttributesMap& GetAttributesMap() const override;
+
+    juce::TextEditor& GetEditor() noexcept { return mEditor; }
+    GlobalMouseHandler& GetMouseHandler() noexcept { return mMouseHandler; }
+    bool IsEditing() const noexcept { return mEditing; }
+    bool IsEditable() const noexcept { return mEditable; }
+    bool IsTextShortened() const noexcept { return mTextShortened; }
+    int32_t GetDataType() const noexcept { return mDataType; }
+    int32_t GetDiscreteOffset() const noexcept { return mDiscreteOffset; }
+    const std::string& GetEmptyText() const noexcept { return mEmptyText; }
+    void SetStartEditingOnEdit(bool inOn) noexcept { mStartEditingOnEdit = inOn; }
+
+    // A number of a decimal or hexadecimal box as the box shows it: the value limited to
+    // 4294967295; empty (with the error log under inOperation) when no digit can be read.
+    static std::string ConvertNumberText(const std::string& inText, bool inHexadecimal, const char* inOperation);
+    // The number of a text, as ConvertNumberText reads it; nothing when no digit can be read.
+    static std::optional<uint32_t> ParseNumber(const std::string& inText, bool inHexadecimal, const char* inOperation);
+    static std::string FormatNumber(uint64_t inValue, bool inHexadecimal);
+
+protected:
+    bool IsEditableAndEnabled() const;
+    bool EditorHasFocus() const;
+    bool AreNotificationsOn() const noexcept { return mNotificationsOn; }
+    bool IsHideMode() const noexcept { return mHideEditorIfNotFocused; }
+    bool IsForceEmptyText() const noexcept { return mForceEmptyText; }
+    bool IsEllipsizing() const { return GetTextPart().IsEllipsized(); }
+    // In hide mode, when not editing: the editor shows exactly while the shown text is empty.
+    void ShowEditorForText();
+    void EmitCurrentlyEditing(int inValue);
+
+private:
+    void UpdateBorderColour(bool inFocused);
+    juce::Rectangle<int> TextRectangle() const;
+
+    juce::TextEditor mEditor;
+    int32_t mDataType;
+    bool mEditable = false;
+    bool mShowScrollBar = false;
+    int32_t mScrollBarWidth = -1;
+    bool mWheelGuard = false;
+    std::string mEmptyText;
+    bool mForceEmptyText = false;
+    std::string mFullText;
+    bool mImmediateTextUpdate = true;
+    bool mStartEditingOnEdit = true;
+    int32_t mDiscreteOffset = 0;
+    bool mTextShortened = false;
+    bool mJustifyTextEditor = false;
+    bool mHideEditorIfNotFocused = false;
+    bool mFitToText = false;
+    bool mDontEditOnSimpleClick = false;
+    bool mEditing = false;
+    bool mValidateOnFocusLost = false;
+    bool mNotificationsOn = true;
+    std::optional<juce::Colour> mFocusedBorderColour;
+    std::optional<juce::Colour> mUnfocusedBorderColour;
+    juce::Colour mBackgroundColour;
+    GlobalMouseHandler mMouseHandler{*this};
+    boost::signals2::signal<void(const std::string&)> mValidatedSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mReturnSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mEscapeSignal;
+    std::unique_ptr<boost::signals2::signal<void()>> mFocusLostSignal;
+    std::unique_ptr<boost::signals2::signal<void(int)>> mEditingSignal;
+    friend class TextBoxAttributes;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,574 @@
+#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+using Testing::RunPostedMessages;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
+
+struct MenuEntry
+{
+    int mId = 0;
+    std::string mText;
+    bool mEnabled = true;
+    bool mTicked = false;
+    bool operator==(const MenuEntry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& ioStream, const MenuEntry& inEntry)
+{
+    return ioStream << inEntry.mId << " '" << inEntry.mText << "'" << (inEntry.mEnabled ? "" : " grey")
+                    << (inEntry.mTicked ? " ticked" : "");
+}
+
+// The plain entries of a menu level (headers, separators and sub-menus left out).
+std::vector<MenuEntry> EntriesOf(const juce::PopupMenu& inMenu)
+{
+    std::vector<MenuEntry> entries;
+    for (juce::PopupMenu::MenuItemIterator it(inMenu, false); it.next();)
+    {
+        const auto& item = it.getItem();
+        if (item.isSectionHeader || item.isSeparator || item.subMenu != nullptr)
+            continue;
+        entries.push_back({item.itemID, item.text.toStdString(), item.isEnabled, item.isTicked});
+    }
+    return entries;
+}
+
+const juce::PopupMenu* SubMenuOf(const juce::PopupMenu& inMenu, const std::string& inTitle)
+{
+    for (juce::PopupMenu::MenuItemIterator it(inMenu, false); it.next();)
+        if (it.getItem().subMenu != nullptr && it.getItem().text.toStdString() == inTitle)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}
+
+class Comboboxes : public Testing::ButtonFixture
+{
+protected:
+    Comboboxes()
+    {
+        generator.mStoreWrites = true;
+        SetItems(1, {"Sine", "Saw", "Square", "Noise", "Pulse"});
+        previousShower = Combobox::SetMenuShower(
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
+                shownMenus.push_back(std::move(inMenu));
+                pendingPick = std::move(inDone);
+            });
+    }
+    ~Comboboxes() override { Combobox::SetMenuShower(std::move(previousShower)); }
+
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
+    {
+        return DeclarativeUI::CreateChoiceOrTextWidget(inNode, xml_tools::NameOf(inNode), "c", nullptr, shared);
+    }
+
+    void SetItems(uint32_t inId, std::vector<std::string> inItems, float inValue = 0.0f)
+    {
+        generator.mParams[inId] = Testing::FakeParameter("P" + std::to_string(inId), std::move(inItems), inValue);
+    }
+    // The parameter's value arriving as a change notification.
+    void SetValue(Combobox& ioBox, float inValue, uint32_t inId = 1)
+    {
+        generator.mParams[inId].mValue = inValue;
+        ioBox.OnParamChanged(inId);
+    }
+    std::unique_ptr<Combobox> MakeBox(const std::string& inXml, int inWidth = 100, int inHeight = 20)
+    {
+        return Make<Combobox>(inXml, inWidth, inHeight);
+    }
+    static std::string Face(Combobox& inBox) { return inBox.GetNormalDrawable().GetText(); }
+
+    Combobox::MenuShower previousShower;
+    std::vector<juce::PopupMenu> shownMenus;
+    std::function<void(int)> pendingPick;
+};
+
+TEST_F(Comboboxes, TheFaceShowsTheItemOfTheValueAndLogsValuesOutsideTheRange)
+{
+    auto box = MakeBox(R"(<combobox param="1"/>)");
+    struct Case
+    {
+        float mValue;
+        const char* mFace;
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {0.5f, "Square", nullptr},
+        {1.0f, "Pulse", nullptr},
+        {0.999f, "Pulse", nullptr},
+        {0.2f, "Saw", nullptr},
+        {-0.1f, "Sine", "Combobox updated to a negative value"},
+        {std::numeric_limits<float>::quiet_NaN(), "Sine", "Combobox updated to a negative value"},
+        {1.2f, "Pulse", "Combobox updated to a > 1 value"},
+    };
+    for (const Case& c : cases)
+    {
+        SetValue(*box, 0.25f);
+        Testing::LogCapture log;
+        SetValue(*box, c.mValue);
+        EXPECT_EQ(Face(*box), c.mFace) << c.mValue;
+        if (c.mLog != nullptr)
+        {
+            EXPECT_TRUE(log.Contains(c.mLog)) << c.mValue;
+            EXPECT_TRUE(log.Contains("getName() = c")) << c.mValue;
+        }
+        else
+            EXPECT_TRUE(log.Lines().empty()) << c.mValue;
+    }
+}
+
+TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheItem)
+{
+    SetItems(1, {"Sawtooth", "Sq"});
+    struct Case
+    {
+        const char* mAttributes;
+        float mValue;
+        const char* mFace;
+        const char* mReported;
+    };
+    const Case cases[] = {
+        {R"(nb-char-max="3")", 0.0f, "Saw", "Saw"},
+        {R"(nb-char-max="3")", 1.0f, "Sq", "Sq"},
+        {R"(nb-char-max="-1")", 0.0f, "Sawtooth", "Sawtooth"},
+        {R"(nb-char-max="8")", 0.0f, "Sawtooth", "Sawtooth"},
+        {R"(nb-char-max="3" default-text="Wave")", 0.0f, "Wave", "Saw"},
+        {R"(text-displayed="0" text="keep")", 0.0f, "keep", "Sawtooth"},
+    };
+    for (const Case& c : cases)
+    {
+        auto box = MakeBox(std::string("<combobox param=\"1\" ") + c.mAttributes + "/>");
+        SignalRecorder recorder;
+        recorder.Connect(*box, "TextChanged");
+        SetValue(*box, 1.0f - c.mValue);
+        recorder.mSeen.clear();
+        SetValue(*box, c.mValue);
+        EXPECT_EQ(Face(*box), c.mFace) << c.mAttributes;
+        EXPECT_EQ(recorder.mSeen, std::vector<std::string>{std::string("TextChanged ") + c.mReported}) << c.mAttributes;
+    }
+}
+
+TEST_F(Comboboxes, ItemListGrammars)
+{
+    struct Case
+    {
+        int mValues;
+        const char* mAttributes;
+        std::vector<int32_t> mMainList;
+        const char* mError;
+    };
+    const char* const notWellFormed = "display-order 0_1_2_3 attribute on component c not well formed (idxVstX_idxVstY_...)";
+    const Case cases[] = {
+        {3, R"(display-order="_1__0_")", {1, 0}, nullptr},
+        {8, R"(display-order="0_2-4_7")", {0, 2, 3, 4, 7}, nullptr},
+        {8, R"(display-order="5-3")", {}, nullptr},
+        {8, R"(display-order="1-3-5")", {}, "display-order 1-3-5 attribute on component c not well formed"},
+        {3, R"(display-order="0_1_2_3")", {}, notWellFormed},
+        {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
+        {3, R"(display-order="0_x")", {}, "display-order 0_x attribute on component c not well formed"},
+        {3, R"(display-order="a-2")", {}, "display-order a-2 attribute on component c not well formed"},
+        {3, R"(exclude-elements="Off")", {1, 2}, nullptr},
+        {3, R"(exclude-elements="Off,,Auto")", {1}, nullptr},
+        {3, R"(exclude-elements="off")", {}, "c: exclude-elements: 'off' not found in text array."},
+        {3, R"(disable-elements="Nope")", {}, "c: disable-elements: 'Nope' not found in text array."},
+        {3, R"(display-order="0" exclude-elements="Off")", {}, "c: display-order and exclude-elements are not compatible"},
+        {3, R"(renamed-elements="Off;On,O")", {}, "c: renamed-elements badly formatted"},
+        {3, R"(renamed-elements="Of,O")", {}, "c: renamed-elements: 'Of' not found in text array."},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<std::string> items{"Off", "On", "Auto"};
+        for (int i = 3; i < c.mValues; ++i)
+            items.push_back("V" + std::to_string(i));
+        SetItems(1, items);
+        const std::string xml = std::string("<combobox param=\"1\" ") + c.mAttributes + "/>";
+        if (c.mError != nullptr)
+        {
+            EXPECT_EQ(BuildError(xml), c.mError) << c.mAttributes;
+            continue;
+        }
+        auto box = MakeBox(xml);
+        const auto& order = box->GetDisplayToParam();
+        EXPECT_EQ(std::vector<int32_t>(order.begin(), order.begin() + static_cast<long>(box->GetNbMainListItems())),
+                  c.mMainList)
+            << c.mAttributes;
+        EXPECT_EQ(box->GetNbDisplayedItems(), c.mMainList.size()) << c.mAttributes;
+    }
+}
+
+TEST_F(Comboboxes, SubMenusTakeTheDisplayPositionsAfterTheMainList)
+{
+    SetItems(1, {"A", "B", "C", "D", "E", "F"}, 0.6f);
+    auto box = MakeBox(R"(<combobox param="1" display-order="0_1">
+        <submenu display-order="4"/>
+        <submenu title="More" display-order="2-5"/>
+    </combobox>)");
+    ASSERT_EQ(box->GetSubMenus().size(), 1u);
+    EXPECT_EQ(box->GetSubMenus()[0].mDisplayIndices, (std::vector<int32_t>{2, 3, 4, 5}));
+    EXPECT_EQ(box->GetDisplayToParam(), (std::vector<int32_t>{0, 1, 2, 3, 4, 5}));
+    const juce::PopupMenu menu = box->BuildDropDownMenu();
+    EXPECT_EQ(EntriesOf(menu), (std::vector<MenuEntry>{{1, "A"}, {2, "B"}}));
+    const juce::PopupMenu* more = SubMenuOf(menu, "More");
+    ASSERT_NE(more, nullptr);
+    // 0.6 of six values is D, display index 3.
+    EXPECT_EQ(EntriesOf(*more), (std::vector<MenuEntry>{{3, "C"}, {4, "D", true, true}, {5, "E"}, {6, "F"}}));
+    box->HandleMenuResult(6);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{1.0f});
+
+    EXPECT_EQ(BuildError(R"(<combobox param="1"><submenu title="More" display-order="2-5"/></combobox>)"),
+              "display-order 2-5 attribute on component c out of order for indexParam 6");
+}
+
+TEST_F(Comboboxes, TheMenuTicksGreysAndAddsTheAdditionalEntry)
+{
+    SetItems(1, {"A", "B", "C", "D"}, 0.3f);
+    SetItems(2, {"off", "on"}, 0.7f);
+    auto box = MakeBox(R"(<combobox disable-elements="B,D" header-name="Pick">
+        <multiple_params param="1" title="main-param"/>
+        <multiple_params param="2" title="additional-param"/>
+    </combobox>)");
+    ASSERT_TRUE(box->HasAdditionalParam());
+    const juce::PopupMenu menu = box->BuildDropDownMenu();
+    juce::PopupMenu::MenuItemIterator first(menu, false);
+    ASSERT_TRUE(first.next());
+    EXPECT_TRUE(first.getItem().isSectionHeader);
+    EXPECT_EQ(first.getItem().text, "Pick");
+    // B is the current value: never greyed.
+    EXPECT_EQ(EntriesOf(menu), (std::vector<MenuEntry>{{1, "A"}, {2, "B", true, true}, {3, "C"}, {4, "D", false, false},
+                                                        {5, "P2", true, true}}));
+    box->HandleMenuResult(5);
+    generator.mParams[2].mValue = 0.3f;
+    box->HandleMenuResult(5);
+    EXPECT_EQ(WritesTo(2), (std::vector<float>{0.0f, 1.0f}));
+    EXPECT_TRUE(generator.mGestures.empty());
+    EXPECT_EQ(box->GetDisplayValue(), 1);
+
+    SetItems(3, {"only"});
+    EXPECT_EQ(BuildError(R"(<combobox><multiple_params param="1" title="main-param"/>
+        <multiple_params param="3" title="additional-param"/></combobox>)"),
+              "IViewControlled - The parameter P3(attached to c) have 1 discrete values but this not match to the "
+              "component nb values (2)");
+}
+
+TEST_F(Comboboxes, AValueLeftOutOfTheOrderTicksNothingAndKeepsItsText)
+{
+    SetItems(1, {"A", "B", "C"}, 0.5f);
+    auto box = MakeBox(R"(<combobox param="1" display-order="2_0" header="0"/>)");
+    EXPECT_EQ(box->GetDisplayValue(), -1);
+    EXPECT_EQ(Face(*box), "B");
+    EXPECT_EQ(EntriesOf(box->BuildDropDownMenu()), (std::vector<MenuEntry>{{1, "C"}, {2, "A"}}));
+    // Renamed texts are for the face only; "SetItemText" changes both.
+    auto renamed = MakeBox(R"(<combobox param="1" renamed-elements="A,Sin;B,Saw ;B,Bee"/>)");
+    EXPECT_EQ(Face(*renamed), "Bee");
+    SetItems(1, {"A", "B", "C"}, 0.0f);
+    renamed->OnParamChanged(1);
+    EXPECT_EQ(Face(*renamed), "Sin");
+    SlotOf<void(const std::string&, int)>(*renamed, "SetItemText")("Cee", 2);
+    EXPECT_EQ(EntriesOf(renamed->BuildDropDownMenu()), (std::vector<MenuEntry>{{1, "A", true, true}, {2, "B"}, {3, "Cee"}}));
+}
+
+TEST_F(Comboboxes, PicksWriteInsideOneGestureAndReportTheItem)
+{
+    SetItems(1, {"A", "B", "C", "D", "E"}, 0.0f);
+    auto box = MakeBox(R"(<combobox param="1" display-order="3_1_4"/>)");
+    SignalRecorder recorder;
+    for (const char* name : {"ClickOnItem", "ClickOnItemString", "SwitchIdx"})
+        recorder.Connect(*box, name);
+    box->HandleMenuResult(2);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{0.25f});
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+    // The fake stores the value without telling the view; the notification follows.
+    box->OnParamChanged(1);
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"ClickOnItem 1", "ClickOnItemString A", "SwitchIdx 1"}));
+
+    // The current entry again: a gesture without a write, unless forced.
+    generator.mGestures.clear();
+    generator.mWrites.clear();
+    box->HandleMenuResult(2);
+    EXPECT_TRUE(WritesTo(1).empty());
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+    auto forced = MakeBox(R"(<combobox param="1" force-notify-param="1"/>)");
+    forced->HandleMenuResult(2);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{0.25f});
+
+    // Dismissed: nothing at all.
+    generator.mGestures.clear();
+    recorder.mSeen.clear();
+    generator.mWrites.clear();
+    box->HandleMenuResult(0);
+    EXPECT_TRUE(recorder.mSeen.empty());
+    EXPECT_TRUE(generator.mGestures.empty());
+    EXPECT_TRUE(generator.mWrites.empty());
+}
+
+TEST_F(Comboboxes, APickAfterTheComboboxWasDeletedDoesNothing)
+{
+    auto box = MakeBox(R"(<combobox param="1"/>)");
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    ASSERT_EQ(shownMenus.size(), 1u);
+    ASSERT_TRUE(pendingPick);
+    box.reset();
+    pendingPick(3);
+    EXPECT_TRUE(WritesTo(1).empty());
+    EXPECT_TRUE(generator.mGestures.empty());
+}
+
+TEST_F(Comboboxes, APressOpensTheMenuUnlessTakenDisabledOrSwitchedOff)
+{
+    struct Case
+    {
+        const char* mXml;
+        bool mTaken;
+        bool mEnabled;
+        bool mOpens;
+    };
+    const Case cases[] = {
+        {R"(<combobox param="1"/>)", false, true, true},
+        {R"(<combobox param="1"/>)", true, true, false},
+        {R"(<combobox param="1"/>)", false, false, false},
+        {R"(<combobox param="1" show-popup="0"/>)", false, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        shownMenus.clear();
+        auto box = MakeBox(c.mXml);
+        box->setEnabled(c.mEnabled);
+        generator.mTakesPress = c.mTaken;
+        box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+        EXPECT_EQ(shownMenus.size(), c.mOpens ? 1u : 0u) << c.mXml << c.mTaken << c.mEnabled;
+    }
+}
+
+TEST_F(Comboboxes, SlotsStepSwitchDisableAndRecolour)
+{
+    SetItems(1, {"A", "B", "C", "D", "E"}, 0.5f);
+    auto box = MakeBox(R"(<combobox param="1" display-order="4_0_2" disable-elements="E"/>)");
+    const auto next = SlotOf<void()>(*box, "SetNextItem");
+    const auto previous = SlotOf<void()>(*box, "SetPreviousItem");
+    // C is the last displayed entry: the next is the first, E (disabled entries are not skipped);
+    // the previous of E is C again.
+    next();
+    box->OnParamChanged(1);
+    EXPECT_EQ(Face(*box), "E");
+    previous();
+    box->OnParamChanged(1);
+    EXPECT_EQ(Face(*box), "C");
+    EXPECT_EQ(WritesTo(1), (std::vector<float>{1.0f, 0.5f}));
+
+    // Nothing displayed: stepping does nothing.
+    auto empty = MakeBox(R"(<combobox param="1" display-order="3-2"/>)");
+    generator.mWrites.clear();
+    SlotOf<void()>(*empty, "SetNextItem")();
+    SlotOf<void()>(*empty, "SetPreviousItem")();
+    EXPECT_TRUE(generator.mWrites.empty());
+
+    const auto switchTo = SlotOf<void(int)>(*box, "SwitchToIdx");
+    generator.mGestures.clear();
+    for (const auto& [index, value] : std::vector<std::pair<int, float>>{{2, 0.5f}, {9, 1.0f}, {-3, 0.0f}})
+    {
+        generator.mWrites.clear();
+        switchTo(index);
+        EXPECT_EQ(WritesTo(1), std::vector<float>{value}) << index;
+    }
+    EXPECT_TRUE(generator.mGestures.empty());
+    SetItems(1, {"one"}, 0.0f);
+    auto single = MakeBox(R"(<combobox param="1"/>)");
+    generator.mWrites.clear();
+    SlotOf<void(int)>(*single, "SwitchToIdx")(1);
+    EXPECT_EQ(WritesTo(1), std::vector<float>{0.0f});
+
+    SetItems(1, {"A", "B", "C", "D", "E"}, 0.0f);
+    const auto disable = SlotOf<void(int, int)>(*box, "SetItemDisabled");
+    const std::vector<bool> before{false, false, false, false, true};
+    disable(-1, 1);
+    disable(5, 1);
+    EXPECT_EQ(box->GetDisabledItems(), before);
+    disable(2, 7);
+    disable(4, 0);
+    EXPECT_EQ(box->GetDisabledItems(), (std::vector<bool>{false, false, true, false, false}));
+    SlotOf<void(int)>(*box, "SetAllItemDisabled")(1);
+    EXPECT_EQ(box->GetDisabledItems(), std::vector<bool>(5, true));
+
+    const auto colour = SlotOf<void(const std::string&)>(*box, "SetDropDownColor");
+    colour("80ff0000");
+    EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x80FF0000u);
+    colour("red");
+    EXPECT_EQ(box->GetDropDownColour().getARGB(), 0x00FFFFFFu);
+}
+
+TEST_F(Comboboxes, RenamedElementsAndItemTextsThroughSlots)
+{
+    SetItems(1, {"Saw", "Sqr"}, 0.0f);
+    auto box = MakeBox(R"(<combobox param="1"/>)");
+    SignalRecorder recorder;
+    recorder.Connect(*box, "SwitchIdx");
+    const auto rename = SlotOf<void(const std::string&)>(*box, "AddRenamedElements");
+    struct Case
+    {
+        const char* mList;
+        const char* mFace;
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {"", "Saw", nullptr},
+        {";;;", "Saw", nullptr},
+        {"Saw,A,B", "Saw", "received a badly formatted replacement text: Saw,A,B"},
+        {"Tri,T", "Saw", "received a non valid replacement text: Tri"},
+        {"Saw,,Sawtooth;Sqr", "Sawtooth", "received a badly formatted replacement text: Sqr"},
+    };
+    for (const Case& c : cases)
+    {
+        Testing::LogCapture log;
+        rename(c.mList);
+        EXPECT_EQ(Face(*box), c.mFace) << c.mList;
+        if (c.mLog == nullptr)
+            EXPECT_TRUE(log.Lines().empty()) << c.mList;
+        else
+            EXPECT_TRUE(log.Contains(c.mLog)) << c.mList;
+    }
+    recorder.mSeen.clear();
+    // An item text shows at once, but a replacement of the same item still wins.
+    SlotOf<void(const std::string&, int)>(*box, "SetItemText")("Ramp", 0);
+    EXPECT_EQ(Face(*box), "Sawtooth");
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SwitchIdx 0"});
+    SlotOf<void(const std::string&, int)>(*box, "SetItemText")("Square", 1);
+    SetValue(*box, 1.0f);
+    EXPECT_EQ(Face(*box), "Square");
+
+    // A signal asked for again is the same object: the first connection still hears it.
+    SignalRecorder second;
+    second.Connect(*box, "SwitchIdx");
+    recorder.mSeen.clear();
+    SetValue(*box, 0.0f);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SwitchIdx 0"});
+    EXPECT_EQ(second.mSeen, std::vector<std::string>{"SwitchIdx 0"});
+}
+
+TEST_F(Comboboxes, TheGlyphLeavesRoomAndFollowsItsAttributes)
+{
+    SetItems(1, {"Sine"});
+    EXPECT_EQ(BuildError(R"(<combobox param="1" display-drop-down="1" responsive-drop-down="1"
+        dropdown-icon-offset-x="2" drop-down-font="DejaVu Sans"/>)"),
+              "Incompatible attributes ('dropdown-icon-offset-x' and 'responsive-drop-down') on component c");
+    // Without "display-drop-down" the glyph's attributes are not read.
+    auto plain = MakeBox(R"(<combobox param="1" drop-down-color="ffff0000"/>)");
+    EXPECT_FALSE(plain->IsDropDownDisplayed());
+    EXPECT_EQ(plain->GetDropDownColour().getARGB(), ComboboxView::kNoColour);
+
+    auto right = MakeBox(R"(<combobox param="1" display-drop-down="1" drop-down-font="DejaVu Sans"
+        custom-dropdown-icon="v" text-ellipsize="0" drop-down-size="10" dropdown-icon-offset-x="2"/>)",
+                         100, 20);
+    EXPECT_TRUE(right->GetTextPart().IsEllipsized());
+    EXPECT_FLOAT_EQ(right->GetTextWidth(), 88.0f);
+    EXPECT_EQ(right->GetDropDownBox().getRight(), 98);
+
+    auto left = MakeBox(R"(<combobox param="1" display-drop-down="1" drop-down-font="DejaVu Sans"
+        custom-dropdown-icon="v" drop-down-on-left="1" text-x="4"/>)",
+                        100, 20);
+    for (int i = 0; i < 3; ++i)
+    {
+        SetValue(*left, 0.0f);
+        left->LayoutChildren();
+    }
+    // The glyph as high as the box takes 20 pixels before the configured x of 4.
+    EXPECT_FLOAT_EQ(left->GetTextX(), 24.0f);
+    EXPECT_FLOAT_EQ(left->GetTextWidth(), 76.0f);
+    EXPECT_EQ(left->GetDropDownBox().getX(), 0);
+}
+
+TEST_F(Comboboxes, TheAttributeMapReadsAndWritesTheModel)
+{
+    auto box = MakeBox(R"(<combobox param="1" item-height="30" header="0"/>)", 100, 20);
+    const AttributesMap& map = box->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "combobox");
+    EXPECT_EQ(&map, &box->GetAttributesMap());
+    EXPECT_FALSE(AttributeCast<bool>(map.GetAttribute("header").mGetter(*box)));
+    EXPECT_EQ(AttributeCast<int32_t>(map.GetAttribute("item-height").mGetter(*box)), 30);
+    map.GetAttribute("item-height").mSetter(*box, AttributeValue(int32_t{60}));
+    map.GetAttribute("default-text").mSetter(*box, AttributeValue(std::string("Choose")));
+    EXPECT_EQ(AttributeCast<std::string>(map.GetAttribute("default-text").mGetter(*box)), "Choose");
+    // The ratio stays the one of the build.
+    EXPECT_FLOAT_EQ(box->GetItemHeightRatio(), 1.5f);
+}
+
+TEST_F(Comboboxes, IconEntriesAreOwnedByTheMenuAndMarkTheCurrentOne)
+{
+    SetItems(1, {"A", "B"}, 1.0f);
+    auto box = MakeBox(R"(<combobox param="1" uses-icon="1" bg-active-color="ff00ff00" item-height="30"/>)", 80, 20);
+    juce::PopupMenu menu = box->BuildDropDownMenu();
+    std::vector<ComboboxIconEntry*> entries;
+    for (juce::PopupMenu::MenuItemIterator it(menu, false); it.next();)
+        if (auto* entry = dynamic_cast<ComboboxIconEntry*>(it.getItem().customComponent.get()))
+        {
+            entries.push_back(entry);
+            EXPECT_FALSE(it.getItem().isTicked);
+        }
+    ASSERT_EQ(entries.size(), 2u);
+    int width = 0;
+    int height = 0;
+    entries[1]->getIdealSize(width, height);
+    EXPECT_EQ(width, 80);
+    EXPECT_EQ(height, 30);
+    EXPECT_FALSE(entries[0]->GetItem().mSelected);
+    EXPECT_TRUE(entries[1]->GetItem().mSelected);
+    EXPECT_EQ(entries[1]->GetItem().GetBackground().GetColour().getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(entries[0]->GetItem().GetNormalDrawable().GetText(), "A");
+}
+
+TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    Combobox::SetMenuShower(previousShower);
+    auto box = MakeBox(R"(<combobox param="1"/>)");
+    box->addToDesktop(0);
+    box->setVisible(true);
+    SlotOf<void()>(*box, "OpenDropDown")();
+    for (int i = 0; i < 20 && !juce::PopupMenu::dismissAllActiveMenus(); ++i)
+        RunPostedMessages();
+    RunPostedMessages();
+    EXPECT_TRUE(generator.mWrites.empty());
+    EXPECT_TRUE(generator.mGestures.empty());
+    box->removeFromDesktop();
+    // A rebuild while the menu is open: the pick comes to a deleted combobox.
+    auto second = MakeBox(R"(<combobox param="1"/>)");
+    second->addToDesktop(0);
+    SlotOf<void()>(*second, "OpenDropDown")();
+    second.reset();
+    juce::PopupMenu::dismissAllActiveMenus();
+    RunPostedMessages();
+    EXPECT_TRUE(generator.mWrites.empty());
+}
+
+TEST_F(Comboboxes, FacePicture)
+{
+    SetItems(1, {"Sawtooth", "Square"});
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setSize(120, 24);
+    panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
+    auto box = MakeBox(R"(<combobox param="1" display-drop-down="1" drop-down-font="DejaVu Sans"
+        custom-dropdown-icon="v" drop-down-size="12" dropdown-icon-offset-x="4" dropdown-icon-offset-y="4"
+        drop-down-color="FFE0A030" bg-color="FF3A4048" text-color="FFF0F0F0" text-justify="l" text-x="6"
+        text-fontsize="13"/>)",
+                       116, 20);
+    panel.addAndMakeVisible(*box);
+    box->setTopLeftPosition(2, 2);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "combobox-face"));
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib

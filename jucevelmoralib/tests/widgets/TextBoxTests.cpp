@@ -1,0 +1,473 @@
+#include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+using Testing::RunPostedMessages;
+using Testing::SignalRecorder;
+using Testing::SlotOf;
+
+class TextBoxes : public Testing::ButtonFixture
+{
+protected:
+    TextBoxes() { generator.mStoreWrites = true; }
+
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
+    {
+        return DeclarativeUI::CreateChoiceOrTextWidget(inNode, xml_tools::NameOf(inNode), "t", nullptr, shared);
+    }
+    std::unique_ptr<TextBox> MakeBox(const std::string& inXml, int inWidth = 120, int inHeight = 24)
+    {
+        return Make<TextBox>(inXml, inWidth, inHeight);
+    }
+    static std::string Shown(TextBox& inBox) { return inBox.GetNormalDrawable().GetText(); }
+    static std::string InEditor(TextBox& inBox) { return inBox.GetEditor().getText().toStdString(); }
+    static void Record(SignalRecorder& ioRecorder, TextBox& ioBox)
+    {
+        for (const char* name :
+             {"TextValidatedSuccessfully", "ReturnKeyPressed", "EscapeKeyPressed", "TextEditorFocusLost", "CurrentlyEditing"})
+            ioRecorder.Connect(ioBox, name);
+    }
+    // What the user types, as the editor reports it (its change message is posted).
+    static void Type(TextBox& ioBox, const std::string& inText)
+    {
+        ioBox.GetEditor().setText(inText, true);
+        RunPostedMessages();
+    }
+    std::vector<std::string> DataWritesTo(uint32_t inId) const
+    {
+        std::vector<std::string> writes;
+        const std::string prefix = "data " + std::to_string(inId) + " ";
+        for (const auto& write : generator.mWrites)
+            if (write.rfind(prefix, 0) == 0)
+                writes.push_back(write.substr(prefix.size()));
+        return writes;
+    }
+};
+
+TEST_F(TextBoxes, DataTypesFilterAndConvertTheText)
+{
+    struct Case
+    {
+        const char* mAttributes;
+        const char* mInput;
+        const char* mShown;
+        const char* mLog;
+    };
+    const Case cases[] = {
+        {R"(data-type="dec")", "42abc", "42", nullptr},
+        {R"(data-type="dec")", "abc", "", "the text entered in textbox is non decimal : abc"},
+        {R"(data-type="dec")", "99999999999", "4294967295", nullptr},
+        {R"(data-type="dec")", "123456789012345678901", "4294967295",
+         "the integer entered in textbox is too big : 123456789012345678901."},
+        {R"(data-type="hex")", "ff", "0xff", nullptr},
+        {R"(data-type="hex")", "0xFF", "0xff", nullptr},
+        {R"(data-type="hex")", "0x", "0x0", nullptr},
+        {R"(data-type="hex")", "x", "", "the text entered in textbox is non hexadecimal : x"},
+        {R"(data-type="filename")", "a/b:c", "abc", nullptr},
+        {R"(data-type="filename" max-length="3")", "abcdef", "abc", nullptr},
+        {R"(data-type="limited-string")", "a#b~c", "abc", nullptr},
+        {R"(max-length="0")", "a long text of words", "a long text of words", nullptr},
+        {R"(max-length="4")", "abcdef", "abcd", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        auto box = MakeBox(std::string("<textbox ") + c.mAttributes + "/>");
+        Testing::LogCapture log;
+        SlotOf<void(const std::string&)>(*box, "SetTextBoxText")(c.mInput);
+        EXPECT_EQ(Shown(*box), c.mShown) << c.mAttributes << " " << c.mInput;
+        if (c.mLog != nullptr)
+            EXPECT_TRUE(log.Contains(c.mLog)) << c.mInput;
+        else
+            EXPECT_TRUE(log.Lines().empty()) << c.mInput;
+    }
+}
+
+TEST_F(TextBoxes, BadAttributesFailTheBuild)
+{
+    struct Case
+    {
+        const char* mXml;
+        const char* mError;
+    };
+    const Case cases[] = {
+        {R"(<textbox data-type="int"/>)", "textbox: unknown data type 'int'"},
+        {R"(<textbox password-char="ab"/>)", "textbox: password-char: must be only one unicode character."},
+        {"<textbox password-char=\"\xF0\x9F\x98\x80\"/>", "textbox: password-char: must be only one unicode character."},
+        {"<textbox password-char=\"\xC3\"/>", "textbox: password-char: must be only one unicode character."},
+        {R"(<textbox highlight-color="00ffffff"/>)",
+         "Cannot use transparentwhite colour for attribute highlight-color on component textbox as it is the default value"},
+        {R"(<textbox focused-border-color="00FFFFFF"/>)",
+         "Cannot use transparentwhite colour for attribute focused-border-color on component textbox as it is the default value"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(BuildError(c.mXml), c.mError) << c.mXml;
+    auto box = MakeBox(R"(<textbox password-char="*" editable="1"/>)");
+    EXPECT_EQ(box->GetEditor().getPasswordCharacter(), '*');
+}
+
+TEST_F(TextBoxes, EditingStatesAndTheirSignals)
+{
+    enum Event
+    {
+        kPress,
+        kDoubleClick,
+        kReturn,
+        kEscape,
+        kFocusLoss,
+        kClickOutside,
+    };
+    struct Case
+    {
+        const char* mAttributes;
+        std::vector<Event> mEvents;
+        bool mEditing;
+        std::vector<std::string> mSignals;
+    };
+    const Case cases[] = {
+        {"", {kPress}, true, {"CurrentlyEditing 1"}},
+        {R"(dont-edit-on-simple-click="1")", {kPress}, false, {"CurrentlyEditing 0"}},
+        {R"(dont-edit-on-simple-click="1")", {kDoubleClick}, true, {"CurrentlyEditing 1"}},
+        {"", {kPress, kReturn}, false,
+         {"CurrentlyEditing 1", "CurrentlyEditing 0", "ReturnKeyPressed", "TextValidatedSuccessfully typed"}},
+        {"", {kPress, kEscape}, false, {"CurrentlyEditing 1", "CurrentlyEditing 0", "EscapeKeyPressed"}},
+        {"", {kPress, kFocusLoss}, false, {"CurrentlyEditing 1", "CurrentlyEditing 0", "TextEditorFocusLost"}},
+        {"", {kPress, kClickOutside, kFocusLoss}, false,
+         {"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0", "TextValidatedSuccessfully typed",
+          "TextEditorFocusLost"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto box = MakeBox(std::string(R"(<textbox editable="1" immediate-text-update="0" text="old" )") + c.mAttributes + "/>");
+        SignalRecorder recorder;
+        Record(recorder, *box);
+        for (const Event event : c.mEvents)
+        {
+            switch (event)
+            {
+            case kPress:
+                box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+                Type(*box, "typed");
+                break;
+            case kDoubleClick:
+                box->mouseDoubleClick(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+                break;
+            case kReturn:
+                box->textEditorReturnKeyPressed(box->GetEditor());
+                break;
+            case kEscape:
+                box->textEditorEscapeKeyPressed(box->GetEditor());
+                break;
+            case kFocusLoss:
+                box->textEditorFocusLost(box->GetEditor());
+                break;
+            case kClickOutside:
+            {
+                juce::Component elsewhere;
+                elsewhere.setBounds(500, 500, 10, 10);
+                box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(elsewhere, {2.0f, 2.0f}, juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
+                break;
+            }
+            }
+        }
+        EXPECT_EQ(box->IsEditing(), c.mEditing) << c.mAttributes << " " << c.mEvents.size();
+        EXPECT_EQ(recorder.mSeen, c.mSignals) << c.mAttributes << " " << c.mEvents.size();
+    }
+}
+
+TEST_F(TextBoxes, EscapeRestoresAndReturnCommitsUnlessItStartsANewLine)
+{
+    auto box = MakeBox(R"(<textbox editable="1" immediate-text-update="0" text="old"/>)");
+    Type(*box, "new");
+    EXPECT_EQ(Shown(*box), "old");
+    box->textEditorEscapeKeyPressed(box->GetEditor());
+    EXPECT_EQ(InEditor(*box), "old");
+    EXPECT_EQ(Shown(*box), "old");
+
+    auto multi = MakeBox(R"(<textbox editable="1" multiline="1" return-starts-new-line="1" immediate-text-update="0"/>)");
+    SignalRecorder recorder;
+    Record(recorder, *multi);
+    Type(*multi, "line");
+    multi->textEditorReturnKeyPressed(multi->GetEditor());
+    EXPECT_TRUE(recorder.mSeen.empty());
+    EXPECT_EQ(Shown(*multi), "");
+
+    auto forced = MakeBox(R"(<textbox editable="1" force-empty-text="1" empty-text="none" immediate-text-update="0"/>)");
+    Type(*forced, "");
+    forced->textEditorReturnKeyPressed(forced->GetEditor());
+    EXPECT_EQ(Shown(*forced), "none");
+
+    // Every keystroke commits by default.
+    auto immediate = MakeBox(R"(<textbox editable="1"/>)");
+    Type(*immediate, "abc");
+    EXPECT_EQ(Shown(*immediate), "abc");
+}
+
+TEST_F(TextBoxes, HideModeShowsTheEditorOnlyWhileEmptyOrEditing)
+{
+    auto box = MakeBox(R"(<textbox editable="1" hide-editor-if-not-focused="1" empty-text="Name"/>)");
+    EXPECT_TRUE(box->GetEditor().isVisible());
+    EXPECT_FALSE(box->IsTextDisplayed());
+    box->SetTextBoxText("Lead");
+    EXPECT_FALSE(box->GetEditor().isVisible());
+    EXPECT_TRUE(box->IsTextDisplayed());
+    SlotOf<void(int)>(*box, "OpenEditor")(1);
+    EXPECT_TRUE(box->GetEditor().isVisible());
+    EXPECT_FALSE(box->IsTextDisplayed());
+    SlotOf<void(int)>(*box, "OpenEditor")(0);
+    EXPECT_FALSE(box->GetEditor().isVisible());
+}
+
+TEST_F(TextBoxes, AnEllipsizedTextIsShortenedAndRestoredByAPress)
+{
+    auto box = MakeBox(R"(<textbox editable="1" text-ellipsize="1" text-fontsize="12"/>)", 60, 20);
+    const std::string full = "A very long preset name";
+    box->SetTextBoxText(full);
+    EXPECT_TRUE(box->IsTextShortened());
+    const std::string shown = InEditor(*box);
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.substr(shown.size() - 3), "...");
+    EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - 3), 0), 0u);
+    EXPECT_EQ(Shown(*box), full);
+    // A short box cuts even a short text: what is left of it, then the dots.
+    auto tiny = MakeBox(R"(<textbox text-ellipsize="1" text-fontsize="12"/>)", 12, 20);
+    tiny->SetTextBoxText("abcd");
+    EXPECT_TRUE(tiny->IsTextShortened());
+    EXPECT_EQ(InEditor(*tiny).substr(InEditor(*tiny).size() - 3), "...");
+
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    // Editing shows the whole text again.
+    box->addToDesktop(0);
+    box->setVisible(true);
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    EXPECT_EQ(InEditor(*box), full);
+    box->removeFromDesktop();
+}
+
+TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
+{
+    auto box = MakeBox(R"(<textbox editable="1" discrete-offset="2"/>)");
+    const AttributesMap& map = box->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "textbox");
+    EXPECT_TRUE(AttributeCast<bool>(map.GetAttribute("editable").mGetter(*box)));
+    map.GetAttribute("editable").mSetter(*box, AttributeValue(false));
+    EXPECT_FALSE(box->IsEditable());
+    EXPECT_FALSE(box->GetEditor().isEnabled());
+    EXPECT_EQ(AttributeCast<int32_t>(map.GetAttribute("discrete-offset").mGetter(*box)), 2);
+    map.GetAttribute("multiline").mSetter(*box, AttributeValue(true));
+    EXPECT_TRUE(box->GetEditor().isMultiLine());
+    map.GetAttribute("empty-text").mSetter(*box, AttributeValue(std::string("Type here")));
+    EXPECT_EQ(box->GetEditor().getTextToShowWhenEmpty(), "Type here");
+}
+
+TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    juce::Component window;
+    window.setBounds(100, 100, 300, 100);
+    auto box = MakeBox(R"(<textbox editable="1" focused-border-color="ffff0000" border="1" border-color="ff00ff00"/>)");
+    juce::TextEditor other;
+    window.addAndMakeVisible(*box);
+    window.addAndMakeVisible(other);
+    box->setTopLeftPosition(0, 0);
+    other.setBounds(150, 0, 100, 24);
+    window.addToDesktop(0);
+    window.setVisible(true);
+    SignalRecorder recorder;
+    Record(recorder, *box);
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    EXPECT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+    EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFFFF0000u);
+    Type(*box, "lead");
+    // A release over the box itself keeps editing.
+    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    EXPECT_TRUE(box->IsEditing());
+    box->GetMouseHandler().mouseUp(Testing::MakeMouseEvent(other, {5.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {5.0f, 5.0f}));
+    EXPECT_FALSE(box->IsEditing());
+    other.grabKeyboardFocus();
+    RunPostedMessages();
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
+                                                        "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
+    EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFF00FF00u);
+    window.removeFromDesktop();
+}
+
+TEST_F(TextBoxes, PlaceholderPicture)
+{
+    DeclarativeUI::SmartComponent panel("panel");
+    panel.setSize(124, 28);
+    panel.GetBackground().SetColour(juce::Colour(0xFF202428u));
+    auto box = MakeBox(R"(<textbox editable="1" empty-text="Preset name" bg-color="FF3A4048" text-color="FFF0F0F0"
+        border="1" border-color="FF8090A0" text-fontsize="13"/>)",
+                       120, 24);
+    panel.addAndMakeVisible(*box);
+    box->setTopLeftPosition(2, 2);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "textbox-placeholder"));
+}
+
+class ControlledTextBoxes : public TextBoxes
+{
+protected:
+    TextBoxControlled& Controlled(TextBox& ioBox) { return dynamic_cast<TextBoxControlled&>(ioBox); }
+    void Notify(TextBox& ioBox, float inValue)
+    {
+        generator.mParams[1].mValue = inValue;
+        Controlled(ioBox).OnParamChanged(1);
+    }
+};
+
+TEST_F(ControlledTextBoxes, ADiscreteParameterShowsItsIndexWithTheOffset)
+{
+    generator.mParams[1] = Testing::FakeParameter("Voices", {"a", "b", "c", "d", "e"}, 0.0f);
+    auto box = MakeBox(R"(<textbox param="1" data-type="dec" discrete-offset="1" editable="1"/>)");
+    SignalRecorder recorder;
+    recorder.Connect(*box, "TextUpdated");
+    EXPECT_EQ(Shown(*box), "1");
+    Notify(*box, 1.0f);
+    Notify(*box, 1.0f);
+    EXPECT_EQ(Shown(*box), "5");
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"TextUpdated 5", "TextUpdated 5"}));
+
+    struct Case
+    {
+        const char* mEntered;
+        std::vector<float> mWrites;
+        const char* mShownAfterEcho;
+    };
+    const Case cases[] = {
+        {"7", {1.0f}, "5"},
+        {"0", {0.0f}, "1"},
+        {"3", {0.5f}, "3"},
+        {"1234567890", {}, "2"},
+    };
+    for (const Case& c : cases)
+    {
+        Notify(*box, 0.25f);
+        generator.mWrites.clear();
+        box->SetTextBoxText(c.mEntered);
+        EXPECT_EQ(WritesTo(1), c.mWrites) << c.mEntered;
+        // The parameter's answer (the write itself, or the value it kept).
+        Controlled(*box).OnParamChanged(1);
+        EXPECT_EQ(Shown(*box), c.mShownAfterEcho) << c.mEntered;
+    }
+
+    generator.mParams[2] = Testing::FakeParameter("Bank", std::vector<std::string>(16, "x"), 10.5f / 16.0f);
+    auto hex = MakeBox(R"(<textbox param="2" data-type="hex"/>)");
+    EXPECT_EQ(Shown(*hex), "0xa");
+    generator.mParams[3] = Testing::FakeParameter("One", {"only"}, 0.0f);
+    auto single = MakeBox(R"(<textbox param="3" data-type="dec" editable="1"/>)");
+    generator.mWrites.clear();
+    single->SetTextBoxText("9");
+    EXPECT_EQ(WritesTo(3), std::vector<float>{0.0f});
+}
+
+TEST_F(ControlledTextBoxes, ADataParameterStoresTextOrFourBytes)
+{
+    struct Case
+    {
+        const char* mType;
+        const char* mEntered;
+        const char* mBytes;
+    };
+    const Case cases[] = {
+        {"string", "hello world", "68656c6c6f20776f"},
+        {"string", "hi", "6869000000000000"},
+        {"dec", "258", "0201000000000000"},
+        {"hex", "ff", "ff00000000000000"},
+    };
+    for (const Case& c : cases)
+    {
+        generator.mParams[1] = Testing::FakeParameter("Name", {}, 0.0f, 0.0f, 8);
+        generator.mWrites.clear();
+        auto box = MakeBox(std::string("<textbox param=\"1\" editable=\"1\" data-type=\"") + c.mType + "\"/>");
+        box->SetTextBoxText(c.mEntered);
+        EXPECT_EQ(DataWritesTo(1), std::vector<std::string>{c.mBytes}) << c.mType << " " << c.mEntered;
+        // Read back as the parameter gives it.
+        auto again = MakeBox(std::string("<textbox param=\"1\" data-type=\"") + c.mType + "\"/>");
+        const std::string expected = std::string(c.mType) == "dec"   ? "258"
+                                     : std::string(c.mType) == "hex" ? "0xff"
+                                     : std::string(c.mEntered).substr(0, 8);
+        EXPECT_EQ(Shown(*again), expected) << c.mType;
+    }
+}
+
+TEST_F(ControlledTextBoxes, OneGesturePerEditingSession)
+{
+    generator.mParams[1] = Testing::FakeParameter("Name", {}, 0.0f, 0.0f, 4);
+    auto box = MakeBox(R"(<textbox param="1" editable="1"/>)");
+    EXPECT_TRUE(generator.mGestures.empty());
+    Type(*box, "a");
+    Type(*box, "ab");
+    EXPECT_EQ(DataWritesTo(1).size(), 2u);
+    EXPECT_EQ(generator.mGestures, std::vector<std::string>{"begin 1"});
+    box->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+
+    // Escape inside a gesture writes the shown text once more and ends it.
+    generator.mGestures.clear();
+    generator.mWrites.clear();
+    Type(*box, "abc");
+    box->textEditorEscapeKeyPressed(box->GetEditor());
+    EXPECT_EQ(DataWritesTo(1), (std::vector<std::string>{"61626300", "61626300"}));
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+
+    // Focus leaving, and a box destroyed mid-session, end theirs too.
+    generator.mGestures.clear();
+    Type(*box, "x");
+    box->textEditorFocusLost(box->GetEditor());
+    Type(*box, "y");
+    box.reset();
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1", "begin 1", "end 1"}));
+}
+
+TEST_F(ControlledTextBoxes, OnlyDataAndNumberedDiscreteParametersBind)
+{
+    generator.mParams[1] = Testing::FakeParameter("Cutoff", {}, 0.5f);
+    generator.mParams[2] = Testing::FakeParameter("Mode", {"a", "b"}, 0.0f);
+    EXPECT_EQ(BuildError(R"(<textbox param="1"/>)"), "t: TextBox parameter must be data or discrete.");
+    EXPECT_EQ(BuildError(R"(<textbox param="2"/>)"),
+              "t: TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".");
+    EXPECT_EQ(BuildError(R"(<textbox param="2" data-type="filename"/>)"),
+              "t: TextBox with discrete param must have data-type=\"dec\" or data-type=\"hex\".");
+    auto plain = MakeBox(R"(<textbox/>)");
+    EXPECT_EQ(dynamic_cast<TextBoxControlled*>(plain.get()), nullptr);
+}
+
+TEST_F(TextBoxes, CodeBoxColoursStringsSyntaxAndPlainRuns)
+{
+    auto made = Make<CodeBox>(R"(<codebox/>)");
+    using Runs = std::vector<std::pair<std::string, juce::Colour>>;
+    const juce::Colour plain(CodeBox::kPlainColour);
+    const juce::Colour syntax(CodeBox::kSyntaxColour);
+    const juce::Colour quoted(CodeBox::kQuotedColour);
+    struct Case
+    {
+        const char* mText;
+        Runs mRuns;
+    };
+    const Case cases[] = {
+        {R"(a="b")", {{"a", plain}, {"=", syntax}, {"\"b\"", quoted}}},
+        {"<x/>tail", {{"<", syntax}, {"x", plain}, {"/", syntax}, {">", syntax}, {"tail", plain}}},
+        {R"(k="open end)", {{"k", plain}, {"=", syntax}, {"\"open end", quoted}}},
+        {"", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(made->SplitColouredRuns(c.mText), c.mRuns) << c.mText;
+    made->SetColouredText(R"(a="b")");
+    EXPECT_EQ(InEditor(*made), R"(a="b")");
+    EXPECT_EQ(Shown(*made), R"(a="b")");
+    EXPECT_EQ(made->GetEditor().findColour(juce::TextEditor::textColourId), plain);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
