@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
@@ -219,6 +220,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     }
     if (auto button = CreateButtonWidget(inNode, inTag, inName, &mMidiManager, mShared))
         return button;
+    if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
+        return beside;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {
