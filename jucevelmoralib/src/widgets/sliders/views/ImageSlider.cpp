@@ -193,18 +193,7 @@ bool ImageSlider::hitTest(int inX, int inY)
     bool children = true;
     getInterceptsMouseClicks(self, children);
     if (!self)
-    {
-        if (!children)
-            return false;
-        for (int i = getNumChildComponents(); --i >= 0;)
-        {
-            auto* child = getChildComponent(i);
-            if (child->isVisible() && child->getBounds().contains(inX, inY) &&
-                child->hitTest(inX - child->getX(), inY - child->getY()))
-                return true;
-        }
-        return false;
-    }
+        return JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY);
     if (!JuceVelmoraLib::IsAlphaHitTested(*this))
         return true;
     const juce::Image image = GetImageFromStrip("image", mFrame);
