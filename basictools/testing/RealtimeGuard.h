@@ -9,9 +9,9 @@ namespace Velmora::Testing
 // the malloc family (malloc, calloc, realloc, free, the aligned forms; operator new and delete
 // come through them), pthread_mutex_lock and write.
 //
-// The counting replacements of those functions live in basictools/testing/realtime/. They replace
-// malloc, which AddressSanitizer owns as well, so only test executables built without the
-// sanitizers link them; IsActive tells whether this one does.
+// The counting definitions live in basictools/testing/realtime/: only test executables that link
+// them count (under AddressSanitizer through its allocator's hooks); IsActive tells whether this one
+// does.
 class RealtimeGuard
 {
 public:

@@ -8,14 +8,23 @@
 #include <pthread.h>
 #include <unistd.h>
 
-// Counting replacements of the malloc family, pthread_mutex_lock and write, for test executables
-// built without the sanitizers. Defined in the executable, they come first in the process's symbol
-// search, so the C++ runtime and the engine libraries loaded at run time reach them as well. The
-// malloc family forwards to glibc's own allocator through its __libc_ entry points (glibc 2.34 and
-// later have no allocation hooks, and dlsym itself may allocate); the other two forward to the next
-// definition, found with dlsym(RTLD_NEXT). Counting touches only thread-locals of the executable,
-// which need no allocation to reach.
+// Counts the malloc family, pthread_mutex_lock and write, in the test executable's own definitions.
+// Defined in the executable, they come first in the process's symbol search, so the C++ runtime and
+// the engine libraries loaded at run time reach them as well.
+//
+// Without a sanitizer the malloc family is replaced and forwards to glibc's own allocator through its
+// __libc_ entry points (glibc 2.34 and later have no allocation hooks, and dlsym itself may allocate).
+// Under AddressSanitizer, which owns malloc, its allocator's hooks count instead: they see every
+// allocation and release, operator new and delete included. pthread_mutex_lock and write forward to
+// the next definition, found with dlsym(RTLD_NEXT) (the sanitizer's interceptor when there is one).
+// Counting touches only thread-locals of the executable, which need no allocation to reach.
 
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define VELMORA_GUARD_WITH_SANITIZER_HOOKS 1
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*inMallocHook)(const volatile void*, size_t),
+                                                          void (*inFreeHook)(const volatile void*));
+#else
+#define VELMORA_GUARD_WITH_SANITIZER_HOOKS 0
 extern "C"
 {
     void* __libc_malloc(size_t inSize);
@@ -26,6 +35,7 @@ extern "C"
     void* __libc_valloc(size_t inSize);
     void* __libc_pvalloc(size_t inSize);
 }
+#endif
 
 namespace
 {
@@ -52,28 +62,45 @@ template <class Function> Function Next(std::atomic<Function>& ioCache, const ch
     return function;
 }
 
-// Resolved before main, while nothing is armed yet.
-__attribute__((constructor)) void ResolveNextFunctions()
-{
-    Next(gNextLock, "pthread_mutex_lock");
-    Next(gNextWrite, "write");
-}
-
 inline void CountAllocation() noexcept
 {
     if (tArmed)
         ++tAllocations;
 }
 
+#if VELMORA_GUARD_WITH_SANITIZER_HOOKS
+void OnMalloc(const volatile void*, size_t) noexcept
+{
+    CountAllocation();
+}
+
+// The sanitizer calls it for non-null pointers only, as the replacement below counts.
+void OnFree(const volatile void*) noexcept
+{
+    CountAllocation();
+}
+#else
 bool IsPowerOfTwo(size_t inValue) noexcept
 {
     return inValue != 0 && (inValue & (inValue - 1)) == 0;
+}
+#endif
+
+// Resolved before main, while nothing is armed yet.
+__attribute__((constructor)) void ResolveNextFunctions()
+{
+    Next(gNextLock, "pthread_mutex_lock");
+    Next(gNextWrite, "write");
+#if VELMORA_GUARD_WITH_SANITIZER_HOOKS
+    __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+#endif
 }
 
 } // namespace
 
 extern "C"
 {
+#if !VELMORA_GUARD_WITH_SANITIZER_HOOKS
 
     void* malloc(size_t inSize)
     {
@@ -135,6 +162,7 @@ extern "C"
         CountAllocation();
         return __libc_pvalloc(inSize);
     }
+#endif
 
     int pthread_mutex_lock(pthread_mutex_t* ioMutex)
     {
