@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
+#include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
@@ -230,6 +231,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return slider;
     if (auto widget = CreateChoiceOrTextWidget(inNode, inTag, inName, &mMidiManager, mShared))
         return widget;
+    if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
+        return beside;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

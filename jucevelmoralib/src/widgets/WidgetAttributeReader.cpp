@@ -81,4 +81,21 @@ float AlphaHitTestThreshold(const DeclarativeUI::SmartComponent& inComponent)
         inComponent.GetAttributesMap().GetAttribute("alpha-hit-test-threshold").mGetter(inComponent));
 }
 
+bool AChildTakesTheClick(juce::Component& inComponent, int inX, int inY)
+{
+    bool self = true;
+    bool children = true;
+    inComponent.getInterceptsMouseClicks(self, children);
+    if (!children)
+        return false;
+    for (int i = inComponent.getNumChildComponents(); --i >= 0;)
+    {
+        juce::Component* child = inComponent.getChildComponent(i);
+        const juce::Point<int> local(inX - child->getX(), inY - child->getY());
+        if (child->isVisible() && child->getLocalBounds().contains(local) && child->hitTest(local.x, local.y))
+            return true;
+    }
+    return false;
+}
+
 } // namespace Velmora::JuceVelmoraLib

@@ -58,5 +58,8 @@ private:
 bool IsAlphaHitTested(const DeclarativeUI::SmartComponent& inComponent);
 void SetAlphaHitTested(DeclarativeUI::SmartComponent& ioComponent, bool inOn);
 float AlphaHitTestThreshold(const DeclarativeUI::SmartComponent& inComponent);
+// For a component that takes no clicks itself: whether it lets its children take them and a visible
+// child (the last first) takes this point.
+bool AChildTakesTheClick(juce::Component& inComponent, int inX, int inY);
 
 } // namespace Velmora::JuceVelmoraLib

@@ -102,7 +102,8 @@ TEST_F(Sliders, BadElementsFailWithTheirTexts)
         {R"(<slider param="1" view="CurveSlopeSlider"/>)", "ISlider: view unknown:'CurveSlopeSlider'"},
         {R"(<slider param="1" type="randomfaderandtooltip"/>)",
          "ISlider: slider unknown. view:'slider', type='randomfaderandtooltip'"},
-        {R"(<imageslider param="1"/>)", "ISlider: view unknown:'imageslider'"},
+        // Every view tag has its row now; the image view asks for its strip.
+        {R"(<imageslider param="1"/>)", "s: Attribute (image) required not defined"},
     };
     for (const auto& [xml, text] : cases)
         EXPECT_EQ(ThrownText([&] { Build(xml); }), text) << xml;

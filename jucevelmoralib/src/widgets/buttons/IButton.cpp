@@ -204,20 +204,8 @@ bool IButton::hitTest(int inX, int inY)
     bool self = true;
     bool children = true;
     getInterceptsMouseClicks(self, children);
-    if (!self)
-    {
-        if (!children)
-            return false;
-        bool taken = false;
-        for (int i = getNumChildComponents(); --i >= 0 && !taken;)
-        {
-            juce::Component* child = getChildComponent(i);
-            const juce::Point<int> local(inX - child->getX(), inY - child->getY());
-            taken = child->isVisible() && child->getLocalBounds().contains(local) && child->hitTest(local.x, local.y);
-        }
-        if (!taken)
-            return false;
-    }
+    if (!self && !JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY))
+        return false;
     if (!IsAlphaHitTested(*this))
         return true;
     const bool enabled = isEnabled();

@@ -24,6 +24,9 @@ class SoftKnob;
 class SoftBar;
 class SlidingKnob;
 class SoftImageKnob;
+class TextSlider;
+class ImageSlider;
+class ImageTextSlider;
 class WithNoFeature;
 class WithNotifyOnMouseUp;
 class WithMouseDownParam;
@@ -119,10 +122,9 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<Switch, WithSwitch>,
                                       TagRow<Highlight, WithHighlightedRegion>>;
 
-// View rows: each view class carries its name (kViewName). The others of the family (
-// "imageslider", "textslider", "imagetextslider") join
-// with their classes.
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob>;
+// View rows: each view class carries its name (kViewName).
+using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob,
+                                       TextSlider, ImageSlider, ImageTextSlider>;
 
 // The compositions of one view with every tag row; defined in that view's translation unit.
 template <class View>

@@ -8,6 +8,9 @@
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftImageKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
+#include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"

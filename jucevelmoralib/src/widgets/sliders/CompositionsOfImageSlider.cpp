@@ -1,0 +1,11 @@
+// The image slider views' compositions with every tag row.
+#include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
+#include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
+
+namespace Velmora::DeclarativeUI {
+
+template std::unique_ptr<ISlider> CreateViewComposition<ImageSlider>(std::string_view, const rapidxml::xml_node<>&,
+                                                                  const std::string&,
+                                                                  JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,169 @@
+#include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/CException.h"
+#include "basictools/mapping/MappingDisplay.h"
+#include "basictools/xml_tools.h"
+
+#include <cmath>
+
+namespace Velmora::DeclarativeUI {
+
+void ImageTextSlider::SetSpecificAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
+{
+    const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
+    const std::string name = getName().toStdString();
+    xml_tools::CheckRequiredAttribute(read.Find("image"), __FILE__, __LINE__, "image", name);
+    const std::string image = read.Text("image");
+    if (!SetImageStripAttribute("image", image))
+        VELMORA_THROW("Can't find image strip " + image + " for slider " + name);
+    mHorizontalSpacing = read.Number("image-horizontal-spacing", mHorizontalSpacing);
+    if (read.Has("nb-digits"))
+    {
+        const int32_t digits = read.Integer("nb-digits", 0);
+        if (digits < 0 || digits > kMaxDigits)
+            VELMORA_THROW(name + ": nb-digits must be between 0 and " + std::to_string(kMaxDigits));
+        mDigitCount = static_cast<uint64_t>(digits);
+    }
+    mSignedDigits = read.Flag("signed-digits", mSignedDigits);
+    mDisplayZeroWithMinusSign = read.Flag("display-zero-with-minus-sign", mDisplayZeroWithMinusSign);
+    mFloatPrecision = read.Integer("float-precision", mFloatPrecision);
+}
+
+void ImageTextSlider::enablementChanged()
+{
+    setMouseCursor(isEnabled() || IsReactingToMouseWhenDisabled() ? juce::MouseCursor::UpDownResizeCursor
+                                                                  : juce::MouseCursor::NormalCursor);
+    ImageSlider::enablementChanged();
+}
+
+void ImageTextSlider::UpdateAfterChildrenLoading()
+{
+    setMouseCursor(isEnabled() || IsReactingToMouseWhenDisabled() ? juce::MouseCursor::UpDownResizeCursor
+                                                                  : juce::MouseCursor::NormalCursor);
+    int width = 0;
+    int height = 0;
+    if (getHeight() > 0 && GetImageStripFrameSize("image", static_cast<int>(kMinusFrame), width, height))
+        mDigitScale = static_cast<float>(height) / static_cast<float>(getHeight());
+    mBuildHeight = getHeight();
+}
+
+void ImageTextSlider::UpdateFromParam(uint32_t inParamId)
+{
+    ISlider::UpdateFromParam(inParamId);
+    if (inParamId == PaintedParamId())
+        repaint();
+}
+
+ImageTextSlider::Cells ImageTextSlider::CellsOfText(const std::string& inText, bool inZero, int64_t inPointCell) const
+{
+    Cells cells;
+    const uint64_t n = mDigitCount;
+    if (n == 0)
+        return cells;
+    if (inZero && mDisplayZeroWithMinusSign)
+    {
+        cells.mFrames.assign(n, kBlankFrame);
+        cells.mFrames[n / 2] = kMinusFrame;
+        return cells;
+    }
+    if (inText.empty())
+        return cells;
+    const uint64_t numerals = mSignedDigits ? n - 1 : n;
+    const bool negative = mSignedDigits && inText.front() == '-';
+    const std::string digits = inText.substr(negative ? 1 : 0, numerals);
+    std::vector<uint64_t> used;
+    if (negative)
+        used.push_back(kMinusFrame);
+    for (const char c : digits)
+        used.push_back(static_cast<uint64_t>(static_cast<unsigned char>(c)) - 47u);
+    cells.mFrames.assign(n > used.size() ? n - used.size() : 0, kBlankFrame);
+    cells.mFrames.insert(cells.mFrames.end(), used.begin(), used.end());
+    cells.mPointCell = inPointCell;
+    return cells;
+}
+
+ImageTextSlider::Cells ImageTextSlider::CellsForName(const std::string& inName) const
+{
+    return CellsOfText(inName, inName == "0", -1);
+}
+
+ImageTextSlider::Cells ImageTextSlider::CellsForValue(float inValue) const
+{
+    const auto n = static_cast<int64_t>(mDigitCount);
+    const int64_t numerals = mSignedDigits ? n - 1 : n;
+    const double x = mSignedDigits ? inValue : std::fabs(inValue);
+    if (!std::isfinite(x))
+        return {};
+    const bool zero = x == 0.0;
+    const std::string s = std::to_string(static_cast<float>(x));
+    const auto point = s.find('.');
+    const bool showPoint = point != std::string::npos && static_cast<int64_t>(point) < n;
+    const int64_t k = point == std::string::npos ? 1 : static_cast<int64_t>(point) - (x < 0.0 ? 1 : 0);
+    const int64_t q = mFloatPrecision > 0 ? mFloatPrecision : numerals - k;
+    const double scale = std::pow(10.0, static_cast<double>(q));
+    const double rounded = std::round(x * scale) / scale;
+    if (!std::isfinite(rounded))
+        return {};
+    std::string t = std::to_string(static_cast<float>(rounded));
+    if (showPoint && point < t.size())
+        t.erase(point, 1);
+    const int64_t keep = rounded < 0.0 ? k + q + 1 : k + q;
+    if (rounded == 0.0)
+        t.assign(static_cast<size_t>(std::max<int64_t>(k + q, 0)), '0');
+    else
+        t.resize(static_cast<size_t>(std::clamp<int64_t>(keep, 0, static_cast<int64_t>(t.size()))));
+    return CellsOfText(t, zero, numerals > k ? n - q : -1);
+}
+
+ImageTextSlider::Cells ImageTextSlider::CellsOfPaintedParameter()
+{
+    auto& controller = GetParamController(PaintedParamId());
+    if (controller.IsDiscrete())
+    {
+        const auto names = controller.GetItems();
+        const int32_t index = controller.GetIndex();
+        return CellsForName(index >= 0 && static_cast<size_t>(index) < names.size() ? names[static_cast<size_t>(index)]
+                                                                                   : std::string());
+    }
+    return CellsForValue(MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
+}
+
+void ImageTextSlider::Paint(juce::Graphics& ioGraphics)
+{
+    const Cells cells = CellsOfPaintedParameter();
+    const auto n = static_cast<int64_t>(cells.mFrames.size());
+    if (n == 0)
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    const int left = static_cast<int>(static_cast<float>(w) * 0.5f * (1.0f - mHorizontalSpacing));
+    const int row = static_cast<int>(mHorizontalSpacing * static_cast<float>(w));
+    const int dh = static_cast<int>(mDigitScale * static_cast<float>(h));
+    const int y = (h - dh) / 2;
+    const auto widthFor = [&](const juce::Image& inImage)
+    { return inImage.getHeight() > 0 ? static_cast<int>(static_cast<int64_t>(dh) * inImage.getWidth() / inImage.getHeight()) : 0; };
+    ioGraphics.setOpacity(1.0f);
+    for (int64_t i = 0; i < n; ++i)
+    {
+        const juce::Image image = GetImageFromStrip("image", static_cast<int>(cells.mFrames[static_cast<size_t>(i)]));
+        if (!image.isValid())
+            continue;
+        const int dw = widthFor(image);
+        const int x = n == 1 ? left : left + static_cast<int>(i * (row - dw) / (n - 1));
+        ioGraphics.drawImage(image, x, y, dw, dh, 0, 0, image.getWidth(), image.getHeight());
+    }
+    if (cells.mPointCell >= 0 && cells.mPointCell < n)
+    {
+        const juce::Image point = GetImageFromStrip("image", static_cast<int>(kPointFrame));
+        if (!point.isValid())
+            return;
+        const int pw = widthFor(point);
+        const int x = left + static_cast<int>(row * cells.mPointCell / n) - pw / 2;
+        ioGraphics.drawImage(point, x, y, pw, dh, 0, 0, point.getWidth(), point.getHeight());
+    }
+}
+
+} // namespace Velmora::DeclarativeUI
