@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/ThrownText.h"
@@ -21,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-namespace juce {
-// JUCE's Linux message loop step; timers fire from it.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -468,15 +465,7 @@ TEST_F(Actions, NotifierSignalsOncePerBurst)
     ASSERT_TRUE(notifier->GetSignal("oneParamChanged", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.value)->connect([&] { signalled.push_back(elapsed()); });
     const auto pumpUntil = [&](int inMs)
-    {
-        while (elapsed() < inMs)
-        {
-            while (juce::dispatchNextMessageOnSystemQueue(true))
-            {
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    };
+    { Testing::PumpUntil([&] { return elapsed() >= inMs; }, std::chrono::milliseconds(inMs + 1000)); };
     for (const int at : {0, 1000, 2000, 3600})
     {
         pumpUntil(at);

@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CException.h"
 
@@ -19,9 +20,6 @@
 #include <cstdlib>
 #include <thread>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -32,17 +30,13 @@ namespace {
 
 void Pump()
 {
-    for (int i = 0; i < 5; ++i)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    Testing::PumpFor(std::chrono::milliseconds(10));
 }
 
 class MouseGroupOnScreen : public ::testing::Test
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+
 protected:
     void SetUp() override
     {

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -16,9 +17,6 @@
 #include <cstdlib>
 #include <thread>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -167,6 +165,7 @@ TEST(ViewCompOpenGL, FrameCallbackRunsUnlessSuspended)
 // renderer), the driver's version stored and the context released cleanly.
 TEST(ViewCompOpenGL, RealContextDrawsAFrameOnItsRenderThread)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
     if (Testing::kUnderThreadSanitizer)
@@ -181,9 +180,7 @@ TEST(ViewCompOpenGL, RealContextDrawsAFrameOnItsRenderThread)
     while (std::chrono::steady_clock::now() < end &&
            (!views.view.HasRenderedFrame() || views.base.GetOpenGLVersion().empty()))
     {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
+        Testing::RunPostedMessages();
         if (views.view.GetOpenGLContext() != nullptr)
             views.view.GetOpenGLContext()->triggerRepaint();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

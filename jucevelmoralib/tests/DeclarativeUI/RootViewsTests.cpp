@@ -10,6 +10,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
@@ -27,10 +28,6 @@
 #include <optional>
 #include <thread>
 
-namespace juce {
-// JUCE's Linux message loop step; timers fire from it.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -39,17 +36,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void PumpFor(std::chrono::milliseconds inDuration)
-{
-    const auto end = std::chrono::steady_clock::now() + inDuration;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
+using Testing::PumpFor;
 
 class ProductInfo : public JuceVelmoraLib::IPresetManager
 {

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -279,6 +280,8 @@ public:
 // accessibility handler.
 class FocusLayer : public ::testing::Test
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+
 protected:
     void SetUp() override
     {

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -16,10 +17,6 @@
 #include <memory>
 #include <thread>
 
-namespace juce
-{
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
@@ -34,19 +31,7 @@ public:
     int mNotified = 0;
 };
 
-// Runs the message loop until the condition holds or the time is up; the condition's last answer.
-bool PumpUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inLimit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + inLimit;
-    while (!inCondition() && std::chrono::steady_clock::now() < deadline)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return inCondition();
-}
+using Velmora::Testing::PumpUntil;
 
 class PresetBrowserTimer : public DatabaseFixture
 {

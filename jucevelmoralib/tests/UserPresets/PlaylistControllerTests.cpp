@@ -4,6 +4,7 @@
 
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -21,36 +22,19 @@
 #include <thread>
 #include <vector>
 
-namespace juce
-{
-// JUCE's Linux message loop step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 namespace fs = std::filesystem;
+using Velmora::Testing::RunPostedMessages;
 
 namespace
 {
 
-void RunPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
-
 // Runs the message loop until the condition holds, for at most 30 seconds.
 bool RunMessagesUntil(const std::function<bool()>& inDone)
 {
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!inDone() && std::chrono::steady_clock::now() < end)
-    {
-        RunPostedMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return inDone();
+    return Velmora::Testing::PumpUntil(inDone, std::chrono::seconds(30));
 }
 
 class RecordingView : public IPlaylistController::IView

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,23 +14,14 @@
 #include <string>
 #include <vector>
 
-namespace juce {
-// JUCE's Linux message loop step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::Testing;
 
+using Velmora::Testing::RunPostedMessages;
+
 namespace
 {
-
-void RunPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 class RecordingView : public TagsController::IView
 {

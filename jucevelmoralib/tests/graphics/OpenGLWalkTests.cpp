@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -19,9 +20,6 @@
 #include <memory>
 #include <thread>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -275,6 +273,7 @@ TEST(OpenGLWalk, BackgroundRendererDrawsOnlyForTheRootViewAndReadsBackUpright)
 // back with glReadPixels on the render thread, then a frame buffer drawn into and read back.
 TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
     if (Testing::kUnderThreadSanitizer)
@@ -286,14 +285,7 @@ TEST(OpenGLWalk, RealContextOverlayReadsBackOnTheRenderThread)
     base.addToDesktop(0);
     base.setVisible(true);
     view.AttachRenderContext();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end && base.GetOpenGLVersion().empty())
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
     juce::OpenGLContext* context = view.GetOpenGLContext();
     if (base.GetOpenGLVersion().empty() || context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

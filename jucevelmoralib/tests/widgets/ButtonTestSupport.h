@@ -10,6 +10,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
@@ -22,20 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace juce {
-// JUCE's Linux message loop step.
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 namespace Velmora::Testing {
-
-// Delivers the messages posted so far (a text editor's change message, a menu's result).
-inline void RunPostedMessages()
-{
-    while (juce::dispatchNextMessageOnSystemQueue(true))
-    {
-    }
-}
 
 // Fake parameters whose controllers may take a press (as MIDI learn does).
 class PressTakingGenerator : public FakeParameterGenerator

@@ -6,6 +6,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -341,6 +342,7 @@ TEST_F(Buttons, HeldMomentaryButtonShowsItsNormalLook)
 
 TEST_F(Buttons, AccessibilityHandlerIsAButtonOnTheDesktop)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
     auto button = MakeButton(R"(<button/>)");

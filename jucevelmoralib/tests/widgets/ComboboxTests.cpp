@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -531,6 +532,7 @@ TEST_F(Comboboxes, IconEntriesAreOwnedByTheMenuAndMarkTheCurrentOne)
 
 TEST_F(Comboboxes, TheMenuOpensOnTheDesktopAndADismissPicksNothing)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
     Combobox::SetMenuShower(previousShower);

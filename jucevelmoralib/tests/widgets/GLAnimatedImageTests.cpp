@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -17,9 +18,6 @@
 #include <cstdlib>
 #include <thread>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -118,6 +116,7 @@ TEST_F(GLImages, AnEmptyImageDrawsNothingAndTheSoftwarePassNothingAtAll)
 
 TEST(GLImageOnScreen, RealContextDrawsTheFrame)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (std::getenv("DISPLAY") == nullptr)
         GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
     if (Testing::kUnderThreadSanitizer)
@@ -134,14 +133,7 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
     base.setVisible(true);
     view.AttachRenderContext();
     image->AttachToParentContext();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < end && base.GetOpenGLVersion().empty())
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
     juce::OpenGLContext* context = view.GetOpenGLContext();
     if (base.GetOpenGLVersion().empty() || context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";

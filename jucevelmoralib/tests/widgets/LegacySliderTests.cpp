@@ -4,6 +4,7 @@
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
@@ -17,9 +18,6 @@ using namespace Velmora::JuceVelmoraLib;
 using Testing::MakeMouseEvent;
 using Testing::ThrownText;
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}
 
 namespace {
 
@@ -422,6 +420,7 @@ TEST_F(LegacySliders, TheEditorTakesTheWholeSliderWithAFontThatFits)
 // Typing needs a window with the keyboard focus.
 TEST_F(LegacySliders, TypingIntoTheInlineEditor)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
     Testing::LogCapture log;
@@ -431,7 +430,7 @@ TEST_F(LegacySliders, TypingIntoTheInlineEditor)
     slider->addToDesktop(0);
     slider->setVisible(true);
     auto& editor = *slider->GetTextEditor();
-    const auto pump = [] { while (juce::dispatchNextMessageOnSystemQueue(true)) {} };
+    const auto pump = [] { Testing::RunPostedMessages(); };
     // The editor shows the value's text (its own update arrives through the message loop), then is
     // emptied for the keys.
     const auto open = [&]

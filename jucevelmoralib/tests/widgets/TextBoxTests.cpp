@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -228,6 +229,7 @@ TEST_F(TextBoxes, HideModeShowsTheEditorOnlyWhileEmptyOrEditing)
 
 TEST_F(TextBoxes, AnEllipsizedTextIsShortenedAndRestoredByAPress)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     auto box = MakeBox(R"(<textbox editable="1" text-ellipsize="1" text-fontsize="12"/>)", 60, 20);
     const std::string full = "A very long preset name";
     box->SetTextBoxText(full);
@@ -271,6 +273,7 @@ TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
 
 TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         GTEST_SKIP() << "no display";
     juce::Component window;

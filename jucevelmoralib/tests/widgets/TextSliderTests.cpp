@@ -4,6 +4,7 @@
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "jucevelmoralib/src/widgets/sliders/views/TextSlider.h"
 
@@ -16,9 +17,6 @@
 #include <cstdlib>
 #include <thread>
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -29,13 +27,7 @@ namespace {
 
 void Pump()
 {
-    for (int i = 0; i < 5; ++i)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    Testing::PumpFor(std::chrono::milliseconds(10));
 }
 
 class TextSliders : public Testing::SliderFixture
@@ -90,6 +82,8 @@ protected:
 // Typing needs a window on a display: the editor takes the keyboard focus.
 class TextSliderTyping : public TextSliders
 {
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+
 protected:
     void SetUp() override
     {

@@ -1,0 +1,77 @@
+#pragma once
+
+// The message loop driven by hand, for tests that wait on JUCE's timers, posted calls, windows and
+// OpenGL contexts.
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace juce {
+// JUCE's Linux message loop step.
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace Velmora::Testing {
+
+// Delivers the messages posted so far.
+inline void RunPostedMessages()
+{
+    while (juce::dispatchNextMessageOnSystemQueue(true))
+    {
+    }
+}
+
+// Runs the loop until the condition holds or the time is up; the condition's last answer.
+inline bool PumpUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inLimit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + inLimit;
+    while (!inCondition() && std::chrono::steady_clock::now() < deadline)
+    {
+        RunPostedMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return inCondition();
+}
+
+// Runs the loop for the given time.
+inline void PumpFor(std::chrono::milliseconds inDuration)
+{
+    PumpUntil([] { return false; }, inDuration);
+}
+
+// Test processes run in parallel on one display, and a window put on it takes the keyboard focus
+// from the others' windows: a test that puts a window on the desktop holds this lock, taken before
+// its window exists and let go after it is gone, so its focus and input are its own.
+class DesktopLock
+{
+public:
+    DesktopLock()
+    {
+        const char* display = std::getenv("DISPLAY");
+        std::string name = "/tmp/velmora-test-desktop";
+        for (const char* c = display != nullptr ? display : ""; *c != 0; ++c)
+            name += (*c == '/' ? '_' : *c);
+        mFile = ::open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (mFile >= 0)
+            ::flock(mFile, LOCK_EX);
+    }
+    ~DesktopLock()
+    {
+        if (mFile >= 0)
+            ::close(mFile);
+    }
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+private:
+    int mFile = -1;
+};
+
+} // namespace Velmora::Testing
