@@ -108,6 +108,11 @@ void RelativePositionner::onSmartComponentDeleted(SmartComponent* /*inComponent*
 
 void RelativePositionner::Reposition()
 {
+    // Moving or showing the target tells its listeners, this one among them when the target is its own
+    // reference or two positionners follow each other: one pass at a time, or the calls never end.
+    if (mRepositioning)
+        return;
+    const juce::ScopedValueSetter<bool> done(mRepositioning, true, false);
     for (const SRelativePositionnerInfo& condition : mConditions)
         if (Apply(condition))
             return;

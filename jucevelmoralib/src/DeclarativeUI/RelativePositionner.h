@@ -62,6 +62,7 @@ private:
     juce::Component::SafePointer<SmartComponent> mTarget;
     std::vector<SRelativePositionnerInfo> mConditions;
     bool mStopped = false;
+    bool mRepositioning = false;
 };
 
 } // namespace Velmora::DeclarativeUI

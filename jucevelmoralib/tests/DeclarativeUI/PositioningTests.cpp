@@ -177,6 +177,26 @@ TEST_F(Positioning, ATargetFollowsTheFirstConditionThatApplies)
     EXPECT_EQ(target.getBounds(), juce::Rectangle<int>(55, -10, 10, 20));
 }
 
+// A target that is its own reference, or two positionners that follow each other, are told of their own
+// moves: each pass ends.
+TEST_F(Positioning, PositionnersFollowingThemselvesOrEachOtherStop)
+{
+    auto& self = Add("S", {0, 0, 10, 10});
+    auto& a = Add("A", {0, 0, 10, 10});
+    auto& b = Add("B", {40, 0, 10, 10});
+    auto& own = Build<RelativePositionner>(R"(<relative-positionner title="own" comp="S">
+        <condition reference_comp="S" direction="right" offset="0.5"/></relative-positionner>)");
+    Build<RelativePositionner>(R"(<relative-positionner title="ab" comp="A" reference_comp="B" direction="left"/>)");
+    auto& ba = Build<RelativePositionner>(
+        R"(<relative-positionner title="ba" comp="B" reference_comp="A" direction="bottom"/>)");
+    own.Reposition();
+    EXPECT_TRUE(self.isVisible());
+    ba.Reposition();
+    b.setVisible(false);
+    EXPECT_FALSE(a.isVisible());
+    EXPECT_FALSE(b.isVisible());
+}
+
 TEST_F(Positioning, DirectionsOffsetsAndVisibility)
 {
     struct Case
