@@ -757,8 +757,11 @@ void ResizableTabbedGroupBase::LoadBase(const XmlNode& inNode, SShared& ioShared
 void ResizableTabbedGroupBase::ResizeTo(SmartComponent* inPage)
 {
     mCurrentPage = inPage;
-    if (mBase == nullptr)
+    // Resizing the base can resize the shown page (its child, or the base itself), which asks for
+    // this again: one pass at a time, or the calls never end.
+    if (mBase == nullptr || mResizing)
         return;
+    const juce::ScopedValueSetter<bool> done(mResizing, true, false);
     const int width = (mFlags & 1) != 0 ? (inPage == nullptr ? 0 : inPage->getWidth()) + mBaseWidth : mBase->getWidth();
     const int height =
         (mFlags & 2) != 0 ? (inPage == nullptr ? 0 : inPage->getHeight()) + mBaseHeight : mBase->getHeight();

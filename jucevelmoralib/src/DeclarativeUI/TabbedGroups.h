@@ -203,6 +203,7 @@ private:
     int32_t mBaseHeight = 0;
     int32_t mFlags = 2;
     SmartComponent* mCurrentPage = nullptr;
+    bool mResizing = false;
 };
 
 class ResizableTabbedGroup : public TabbedGroup, public ResizableTabbedGroupBase

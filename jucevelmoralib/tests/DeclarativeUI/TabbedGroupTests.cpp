@@ -623,6 +623,12 @@ TEST_F(TabGroups, AResizableGroupSizesItsBaseToTheShownPage)
     EXPECT_EQ(only.getBounds(), juce::Rectangle<int>(0, 0, 10, 40));
     EXPECT_EQ(heights.GetResizeFlags(), 2);
 
+    // A page that is its own base grows once, not for ever.
+    auto& self = Build<ResizableTabbedGroup>(R"(<resizable_tabbed_group title="s" base-component="P1" resize-flags="3"
+        base-w="10" base-h="0">)" + tabs + "</resizable_tabbed_group>");
+    self.SetActive(1, false);
+    EXPECT_EQ(pages[2]->getWidth(), 40);
+
     // An unknown base is no error; the group then resizes nothing.
     auto& none = Build<ResizableTabbedGroup>(
         R"(<resizable_tabbed_group title="n" base-component="Nope">)" + tabs + "</resizable_tabbed_group>");
