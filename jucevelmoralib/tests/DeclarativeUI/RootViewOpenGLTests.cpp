@@ -166,10 +166,8 @@ TEST(ViewCompOpenGL, FrameCallbackRunsUnlessSuspended)
 TEST(ViewCompOpenGL, RealContextDrawsAFrameOnItsRenderThread)
 {
     Testing::DesktopLock desktopLock; // before any window, let go after them
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
-    if (Testing::kUnderThreadSanitizer)
-        GTEST_SKIP() << "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
     ViewAndBase views;
     views.base.setBounds(0, 0, 100, 50);
     views.base.addToDesktop(0);

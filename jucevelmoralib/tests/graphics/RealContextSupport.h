@@ -2,6 +2,8 @@
 
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
+#include <cstdlib>
+
 namespace Velmora::Testing {
 
 #if defined(__SANITIZE_THREAD__)
@@ -15,5 +17,15 @@ inline constexpr bool kUnderThreadSanitizer = false;
 #else
 inline constexpr bool kUnderThreadSanitizer = false;
 #endif
+
+// Why a real context cannot be tested here; null when it can.
+inline const char* RealContextSkipReason()
+{
+    if (std::getenv("DISPLAY") == nullptr)
+        return "needs a display with GLX (scripts/test starts Xvfb)";
+    if (kUnderThreadSanitizer)
+        return "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
+    return nullptr;
+}
 
 } // namespace Velmora::Testing

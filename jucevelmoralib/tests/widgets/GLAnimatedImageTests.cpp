@@ -117,10 +117,8 @@ TEST_F(GLImages, AnEmptyImageDrawsNothingAndTheSoftwarePassNothingAtAll)
 TEST(GLImageOnScreen, RealContextDrawsTheFrame)
 {
     Testing::DesktopLock desktopLock; // before any window, let go after them
-    if (std::getenv("DISPLAY") == nullptr)
-        GTEST_SKIP() << "needs a display with GLX (scripts/test starts Xvfb)";
-    if (Testing::kUnderThreadSanitizer)
-        GTEST_SKIP() << "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
     ViewComp view("View");
     view.setSize(64, 32);
     BaseView base(nullptr, &view, true);
