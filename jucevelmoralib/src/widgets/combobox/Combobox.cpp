@@ -344,11 +344,8 @@ void Combobox::InitAfterBuild()
 
 void Combobox::PaintOverlay(juce::Graphics& ioGraphics)
 {
-    const auto& slots = GetParamSlots();
-    if (slots.empty())
-        return;
-    const DeclarativeUI::MidiAssignable& midi = slots[static_cast<size_t>(std::max(GetMainParamIndex(), 0))].mMidi;
-    if (!midi.PaintOverlay(ioGraphics) || !IsEnabledOrReacting())
+    const DeclarativeUI::MidiAssignable* midi = GetLearnRecord(GetMainParamId());
+    if (midi == nullptr || !midi->PaintOverlay(ioGraphics))
         return;
     if (const juce::Image image = GetImage("bg-image"); image.isValid())
         ioGraphics.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit, true);
