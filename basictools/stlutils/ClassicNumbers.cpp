@@ -1,6 +1,9 @@
 #include "basictools/stlutils/ClassicNumbers.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include <locale.h>
@@ -34,22 +37,65 @@ T Convert(T (*inConvert)(const char*, char**, locale_t), const char* inName, con
     return value;
 }
 
-} // namespace
-
-double ParseDouble(const char* inText, const char** outEnd) noexcept
+// The length of the plain decimal the text starts with: an optional '-', then digits with at most
+// one '.', and after it nothing the C conversion would read on (an exponent, the 'x' of a
+// hexadecimal number). 0 for any other form: blanks, '+', exponents, hexadecimal, inf and nan.
+size_t PlainDecimalLength(const char* inText) noexcept
 {
+    const char* position = inText;
+    if (*position == '-')
+        ++position;
+    size_t digits = 0;
+    const auto skipDigits = [&]
+    {
+        for (; *position >= '0' && *position <= '9'; ++position)
+            ++digits;
+    };
+    skipDigits();
+    if (*position == '.')
+    {
+        ++position;
+        skipDigits();
+    }
+    const char next = *position;
+    if (digits == 0 || next == 'e' || next == 'E' || next == 'x' || next == 'X')
+        return 0;
+    return static_cast<size_t>(position - inText);
+}
+
+// Most numbers in our files are plain decimals, which std::from_chars reads to the same correctly
+// rounded value as the C conversion at a fraction of its cost. Everything else, and results the C
+// conversion reports through errno (out of range, subnormal), goes through the C conversion.
+template <class T>
+T Parse(T (*inConvert)(const char*, char**, locale_t), const char* inText, const char** outEnd) noexcept
+{
+    if (const size_t length = PlainDecimalLength(inText); length != 0)
+    {
+        T value{};
+        const auto [end, error] = std::from_chars(inText, inText + length, value);
+        if (error == std::errc() && end == inText + length &&
+            (value == 0 || std::fabs(value) >= std::numeric_limits<T>::min()))
+        {
+            *outEnd = end;
+            return value;
+        }
+    }
     char* end = nullptr;
-    const double value = ::strtod_l(inText, &end, ClassicLocale());
+    const T value = inConvert(inText, &end, ClassicLocale());
     *outEnd = end;
     return value;
 }
 
+} // namespace
+
+double ParseDouble(const char* inText, const char** outEnd) noexcept
+{
+    return Parse(&::strtod_l, inText, outEnd);
+}
+
 float ParseFloat(const char* inText, const char** outEnd) noexcept
 {
-    char* end = nullptr;
-    const float value = ::strtof_l(inText, &end, ClassicLocale());
-    *outEnd = end;
-    return value;
+    return Parse(&::strtof_l, inText, outEnd);
 }
 
 double StringToDouble(const std::string& inText)

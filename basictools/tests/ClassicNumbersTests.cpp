@@ -8,11 +8,16 @@
 #include <cerrno>
 #include <clocale>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace Numbers = Velmora::ClassicNumbers;
 
@@ -65,6 +70,58 @@ TEST(ClassicNumbers, ReadsAsTheStandardConversionsDo)
     EXPECT_STREQ(end, "rest");
     EXPECT_EQ(Numbers::ParseFloat("none", &end), 0.0f);
     EXPECT_STREQ(end, "none");
+}
+
+// ParseDouble and ParseFloat read plain decimals on a shorter path than the C conversion; on every
+// text they must still give the C conversion's bits, end position and errno.
+TEST(ClassicNumbers, ParseReadsEveryTextAsTheCConversion)
+{
+    std::vector<std::string> texts = {
+        "0.5", "-0", "-0.0", "0", "007", "1", "5.", ".5", "-.5", "1.", "-", ".", "-.", "", " 1.5", "\t2", "+1.5",
+        "1.5abc", "1.5.5", "2.5,3", "1f", "0.1", "3.14159265358979323846264338327950288", "1e5", "1.5E-3", "1e",
+        "1e+", "0x1A", "0X1p3", "-0x", "0x", "1x", "inf", "-infinity", "nan", "nan(1)", "9007199254740993",
+        "123456789012345678901234567890", "340282366920938463463374607431768211456", "0.000001", "16777217",
+        std::string("0.") + std::string(330, '0') + "1", std::string("0.") + std::string(310, '0') + "5",
+        std::string("0.") + std::string(40, '0') + "1", "1" + std::string(400, '0'), "1" + std::string(40, '0'),
+        "2.2250738585072011e-308", "0.00000000000000000000000000000000000001175494",
+    };
+    std::mt19937_64 random(20261219);
+    for (int i = 0; i < 500; ++i)
+    {
+        double value = 0.0;
+        const uint64_t bits = random();
+        std::memcpy(&value, &bits, sizeof(value));
+        if (!std::isfinite(value))
+            continue;
+        char buffer[400];
+        std::snprintf(buffer, sizeof(buffer), "%.17f", value);
+        texts.emplace_back(buffer);
+        std::snprintf(buffer, sizeof(buffer), "%.6f", std::fmod(value, 1e7));
+        texts.emplace_back(buffer);
+    }
+
+    for (const std::string& text : texts)
+    {
+        errno = 0;
+        char* cEnd = nullptr;
+        const double cDouble = std::strtod(text.c_str(), &cEnd);
+        const int cDoubleErrno = errno;
+        errno = 0;
+        const char* end = nullptr;
+        const double ourDouble = Numbers::ParseDouble(text.c_str(), &end);
+        EXPECT_EQ(errno, cDoubleErrno) << '"' << text << '"';
+        EXPECT_EQ(end, cEnd) << '"' << text << '"';
+        EXPECT_EQ(std::memcmp(&ourDouble, &cDouble, sizeof(double)), 0) << '"' << text << '"';
+
+        errno = 0;
+        const float cFloat = std::strtof(text.c_str(), &cEnd);
+        const int cFloatErrno = errno;
+        errno = 0;
+        const float ourFloat = Numbers::ParseFloat(text.c_str(), &end);
+        EXPECT_EQ(errno, cFloatErrno) << '"' << text << '"';
+        EXPECT_EQ(end, cEnd) << '"' << text << '"';
+        EXPECT_EQ(std::memcmp(&ourFloat, &cFloat, sizeof(float)), 0) << '"' << text << '"';
+    }
 }
 
 TEST(ClassicNumbers, AHostLocaleWithADecimalCommaChangesNothing)
