@@ -2,10 +2,11 @@
 
 #include "basictools/CException.h"
 
+#include <absl/container/inlined_vector.h>
+
 #include <charconv>
 #include <cmath>
 #include <string>
-#include <vector>
 
 namespace Velmora {
 
@@ -357,8 +358,9 @@ private:
     std::string_view mText;
     const DoubleConstantTable& mConstants;
     size_t mPos = 0;
-    std::vector<double> mValues;
-    std::vector<PendingOperator> mOperators;
+    // Most expressions are a number or a short sum: their stacks stay off the heap.
+    absl::InlinedVector<double, 8> mValues;
+    absl::InlinedVector<PendingOperator, 8> mOperators;
 };
 
 } // namespace
