@@ -22,7 +22,10 @@ public:
         // The parser stops at the first NUL.
         if (!inText.empty())
             if (const void* nul = std::memchr(inText.data(), '\0', inText.size()))
+            {
                 mEnd = static_cast<const char*>(nul);
+                mEndsOnNul = true;
+            }
     }
 
     bool Run(size_t inLimit) noexcept
@@ -100,8 +103,13 @@ private:
     void SkipWhile(const unsigned char (&inTable)[256]) noexcept
     {
         const char* pos = mPos;
-        while (pos != mEnd && inTable[static_cast<unsigned char>(*pos)] != 0)
-            ++pos;
+        // Every table refuses the NUL: where one ends the text, it stops the run by itself.
+        if (mEndsOnNul)
+            while (inTable[static_cast<unsigned char>(*pos)] != 0)
+                ++pos;
+        else
+            while (pos != mEnd && inTable[static_cast<unsigned char>(*pos)] != 0)
+                ++pos;
         mPos = pos;
     }
 
@@ -213,6 +221,7 @@ private:
 
     const char* mPos;
     const char* mEnd;
+    bool mEndsOnNul = false; // *mEnd is a readable NUL
 };
 
 } // namespace

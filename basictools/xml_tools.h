@@ -59,7 +59,8 @@ void CheckNesting(std::string_view inText, std::string_view inPath);
 template <int Flags = kDefaultParseFlags>
 void ParseInPlace(rapidxml::xml_document<>& ioDocument, char* ioText, size_t inSize, std::string_view inPath)
 {
-    CheckNesting(std::string_view(ioText, inSize), inPath);
+    // With the terminator the parser stops at: the scan then stops its runs on it.
+    CheckNesting(std::string_view(ioText, inSize + 1), inPath);
     try
     {
         ioDocument.parse<Flags>(ioText);

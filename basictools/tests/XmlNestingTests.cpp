@@ -38,6 +38,17 @@ std::optional<size_t> ParsedDepth(const std::string& inText)
     }
 }
 
+// The measure of the text, which must not change when the text is handed over with the NUL that
+// ends it (as the parse does): the scan then runs on another path.
+bool Within(std::string_view inText, size_t inDepth)
+{
+    const std::string terminated(inText);
+    const bool measured = IsXmlNestingWithin(inText, inDepth);
+    EXPECT_EQ(IsXmlNestingWithin(std::string_view(terminated.c_str(), terminated.size() + 1), inDepth), measured)
+        << "with its terminator: " << inText;
+    return measured;
+}
+
 } // namespace
 
 TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
@@ -67,10 +78,10 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.mText);
-        EXPECT_TRUE(IsXmlNestingWithin(c.mText, c.mDepth));
+        EXPECT_TRUE(Within(c.mText, c.mDepth));
         if (c.mDepth > 0)
         {
-            EXPECT_FALSE(IsXmlNestingWithin(c.mText, c.mDepth - 1));
+            EXPECT_FALSE(Within(c.mText, c.mDepth - 1));
         }
     }
 }
@@ -78,10 +89,11 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
 TEST(XmlNestingCheck, StopsWhereTheParserWouldFail)
 {
     // Past a point where the parser fails, nothing more is nested.
-    EXPECT_TRUE(IsXmlNestingWithin("<a><b x=1><c><d><e>", 2));
+    EXPECT_TRUE(Within("<a><b x=1><c><d><e>", 2));
     EXPECT_TRUE(IsXmlNestingWithin(std::string("<a><b>\0<c><d><e>", 16), 2));
-    EXPECT_TRUE(IsXmlNestingWithin("<a><!-- never closed <b><c><d>", 1));
-    EXPECT_FALSE(IsXmlNestingWithin("<a><b><c><d>", 3)) << "an unfinished file still nests as far as it goes";
+    EXPECT_TRUE(Within("<a><!-- never closed <b><c><d>", 1));
+    EXPECT_TRUE(Within("<a><b", 1));
+    EXPECT_FALSE(Within("<a><b><c><d>", 3)) << "an unfinished file still nests as far as it goes";
 }
 
 TEST(XmlNestingCheck, AgreesWithTheParserOnGeneratedDocuments)
@@ -103,10 +115,10 @@ TEST(XmlNestingCheck, AgreesWithTheParserOnGeneratedDocuments)
             continue;
         ++parsed;
         deepest = std::max(deepest, *depth);
-        ASSERT_TRUE(IsXmlNestingWithin(text, *depth)) << text;
+        ASSERT_TRUE(Within(text, *depth)) << text;
         if (*depth > 0)
         {
-            ASSERT_FALSE(IsXmlNestingWithin(text, *depth - 1)) << text;
+            ASSERT_FALSE(Within(text, *depth - 1)) << text;
         }
     }
     EXPECT_GT(parsed, 500) << "too few generated documents parse to compare";
