@@ -45,7 +45,15 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
     VLOG_CONDITION(localId == inLocalId, "parameters", "AddDescriptor: ", inDescriptor.mName, " given identifier ",
                    inLocalId, " instead of ", localId);
 
-    const auto [entry, added] = mNameIndex.try_emplace(NameKey{inDescriptor.mName}, localId);
+    // One look-up finds a duplicate and makes the entry; until the descriptor is stored right after,
+    // nothing reads the entry's name (erasing by position reads none either).
+    bool added = false;
+    const auto entry = mNameIndex.lazy_emplace(std::string_view(inDescriptor.mName),
+                                               [&](const auto& inConstruct)
+                                               {
+                                                   inConstruct(localId);
+                                                   added = true;
+                                               });
     if (!added)
         VELMORA_THROW(inDescriptor.mName + ": duplicate parameter name.");
     try
@@ -57,7 +65,6 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
         mNameIndex.erase(entry);
         throw;
     }
-    entry->first.mView = table.back().mName;
     EnterInDerivedLists(localId, table.back());
 }
 
@@ -108,7 +115,7 @@ void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)
 
 ItemList& ParameterDescriptors::NewItemList()
 {
-    return *mItemLists.emplace_back(std::make_unique<ItemList>());
+    return mItemLists.emplace_back();
 }
 
 const MappingTools::TablePotardMapping& ParameterDescriptors::AddMappingTable(std::string_view inName,
@@ -184,7 +191,7 @@ std::optional<ParamId> ParameterDescriptors::FindParamIdByName(std::string_view 
     const auto it = mNameIndex.find(inName);
     if (it == mNameIndex.end())
         return std::nullopt;
-    return it->second;
+    return *it;
 }
 
 const ParamDescriptor* ParameterDescriptors::FindDescriptor(ParamId inLocalId) const noexcept

@@ -9,7 +9,7 @@
 #include "basictools/mapping/TablePotardMapping.h"
 #include "basictools/stlutils/BlockVector.h"
 
-#include <absl/container/flat_hash_map.h>
+#include <absl/container/flat_hash_set.h>
 
 #include <cstdint>
 #include <map>
@@ -176,20 +176,46 @@ private:
     InstrumentVersion mVersion;
     std::string mVersionText;
 
+    // The stored name of a descriptor in the tables.
+    const std::string& StoredName(ParamId inLocalId) const noexcept
+    {
+        const auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
+        return table[inLocalId & ~kInternalParamBit].mName;
+    }
+
     DescriptorTable mHostDescriptors;
     DescriptorTable mInternalDescriptors;
-    // Views of the stored names, saving a copy of each: a stored descriptor never moves and
-    // is never renamed. An entry first views the name being added, so that adding costs one
-    // lookup, then its stored copy (same text, same hash). The functors hash std::string_view
-    // (the installed absl has its own type).
-    struct NameKey
+    // The identifiers, looked up by name: an entry is only the identifier, and its name is read in
+    // the tables (a stored descriptor never moves and is never renamed), a sixth of the memory of
+    // entries that view their names. The functors take names as std::string_view (the installed
+    // absl has its own type) and identifiers.
+    struct NameOfEntry
     {
-        mutable std::string_view mView;
-        operator std::string_view() const noexcept { return mView; } // NOLINT: the functors take views
+        const ParameterDescriptors* mSet;
+        std::string_view operator()(ParamId inLocalId) const noexcept { return mSet->StoredName(inLocalId); }
+        std::string_view operator()(std::string_view inName) const noexcept { return inName; }
     };
-    absl::flat_hash_map<NameKey, ParamId, ConstantNameHash, ConstantNameEqual> mNameIndex;
+    struct EntryHash
+    {
+        using is_transparent = void;
+        NameOfEntry mNameOf;
+        template <class Key> size_t operator()(const Key& inKey) const noexcept
+        {
+            return ConstantNameHash{}(mNameOf(inKey));
+        }
+    };
+    struct EntryEqual
+    {
+        using is_transparent = void;
+        NameOfEntry mNameOf;
+        template <class A, class B> bool operator()(const A& inA, const B& inB) const noexcept
+        {
+            return mNameOf(inA) == mNameOf(inB);
+        }
+    };
+    absl::flat_hash_set<ParamId, EntryHash, EntryEqual> mNameIndex{0, EntryHash{{this}}, EntryEqual{{this}}};
 
-    std::vector<std::unique_ptr<ItemList>> mItemLists;
+    BlockVector<ItemList> mItemLists; // lists never move: descriptors point to them
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;
 
     std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;
