@@ -245,6 +245,9 @@ void ContentLoader::ReadPredefinedSections()
     SPredefinedInfo& info = mPredefinedInfo;
     info.mNumericConstants.clear();
     info.mIncludeStack.clear();
+    // The processor table may have changed since an earlier read.
+    info.mLastProcessorName.clear();
+    info.mLastProcessorId = -1;
     std::error_code error;
     const std::filesystem::path canonical = std::filesystem::canonical(mPath, error);
     info.mIncludeStack.push_back(error ? mPath : canonical.string());

@@ -52,6 +52,10 @@ public:
         std::vector<std::string> mIncludeStack;
         // Items entered into lists during this read (see kMaxItemsPerRead).
         size_t mItemCount = 0;
+        // The engine processor the previous parameter named: most name the same one, and the
+        // processor table is looked up under its lock.
+        std::string mLastProcessorName;
+        int32_t mLastProcessorId = -1;
     };
 
     // An included file: its parsed document (owned by the reading context) and its canonical path.

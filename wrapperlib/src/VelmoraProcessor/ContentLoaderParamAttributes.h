@@ -202,7 +202,13 @@ public:
         return mAttributes[static_cast<size_t>(inAttribute)];
     }
     // The attribute's text, when present.
-    std::optional<std::string_view> Value(ParamAttribute inAttribute) const noexcept;
+    std::optional<std::string_view> Value(ParamAttribute inAttribute) const noexcept
+    {
+        const auto* attribute = Find(inAttribute);
+        if (attribute == nullptr)
+            return std::nullopt;
+        return std::string_view(attribute->value(), attribute->value_size());
+    }
 
 private:
     std::array<const rapidxml::xml_attribute<>*, kParamAttributeCount> mAttributes{};

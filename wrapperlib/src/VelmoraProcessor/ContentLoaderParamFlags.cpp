@@ -204,7 +204,7 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
         ioDescriptor.mCanLoseMessages = ReadBool(*value, ioDescriptor, Attr::CanLoseMessageFromProcessor);
 
     const std::string& name = ioDescriptor.mName;
-    const std::string ignoredOptimizeLoad = name + ": Can't have optimizeload and ignoreonload on a parameter.";
+    const auto ignoredOptimizeLoad = [&] { return name + ": Can't have optimizeload and ignoreonload on a parameter."; };
     const auto save = attributes.Value(Attr::OptimizeSave);
     const auto load = attributes.Value(Attr::OptimizeLoad);
     if (const auto both = attributes.Value(Attr::OptimizeSaveLoad))
@@ -213,7 +213,7 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
             VELMORA_THROW(name + ": Can't have " + (save ? "optimizesave" : "optimizeload") +
                           " if optimizesaveload is present.");
         if (flags & kIgnoreOnLoad)
-            VELMORA_THROW(ignoredOptimizeLoad);
+            VELMORA_THROW(ignoredOptimizeLoad());
         SetBit(flags, kOptimizeSave | kOptimizeLoad, ReadBool(*both, ioDescriptor, Attr::OptimizeSaveLoad));
     }
     else
@@ -223,7 +223,7 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
         if (load)
         {
             if (flags & kIgnoreOnLoad)
-                VELMORA_THROW(ignoredOptimizeLoad);
+                VELMORA_THROW(ignoredOptimizeLoad());
             SetBit(flags, kOptimizeLoad, ReadBool(*load, ioDescriptor, Attr::OptimizeLoad));
         }
     }

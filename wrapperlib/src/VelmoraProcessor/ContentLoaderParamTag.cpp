@@ -77,7 +77,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
 // Step 4: the engine processor.
 void ReadEngineProcessor(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
-    std::string processorName;
+    std::string_view processorName;
     if (const auto instance = inInput.mAttributes.Value(Attr::ProcessorInstance))
         processorName = *instance;
     else
@@ -87,10 +87,16 @@ void ReadEngineProcessor(const ContentLoader::SParamTagInput& inInput, ParamDesc
                                               NameOf(Attr::ProcessorInstance), {});
         processorName = inInput.mMainProcessorName;
     }
-    const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance().FindByInstanceName(processorName);
-    if (processor.mProcessorInstanceName.empty())
-        VELMORA_THROW("Processor name not defined " + processorName);
-    ioDescriptor.mProcessorIndex = processor.mProcessorId;
+    ContentLoader::SPredefinedInfo& info = inInput.mInfo;
+    if (processorName.empty() || processorName != info.mLastProcessorName)
+    {
+        const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance().FindByInstanceName(processorName);
+        if (processor.mProcessorInstanceName.empty())
+            VELMORA_THROW("Processor name not defined " + std::string(processorName));
+        info.mLastProcessorName = processorName;
+        info.mLastProcessorId = processor.mProcessorId;
+    }
+    ioDescriptor.mProcessorIndex = info.mLastProcessorId;
 }
 
 // Step 5: how the value travels to the engine, and under which name.
@@ -106,13 +112,13 @@ void ReadTransmission(const ContentLoader::SParamTagInput& inInput, ParamDescrip
     {
         if (const auto engineName = attributes.Value(Attr::ProcessorParamName))
         {
-            const std::string joined = Suffix(*engineName, naming.inUnderscore);
+            const std::string* prefix = nullptr;
             if (!naming.inBlockProcName.empty())
-                ioDescriptor.mEngineParamName = naming.inBlockProcName + joined;
+                prefix = &naming.inBlockProcName;
             else if (!naming.inProcNameNoPrefix && !naming.inBlockNodeName.empty())
-                ioDescriptor.mEngineParamName = naming.inBlockNodeName + joined;
-            else
-                ioDescriptor.mEngineParamName = *engineName;
+                prefix = &naming.inBlockNodeName;
+            ioDescriptor.mEngineParamName =
+                prefix != nullptr ? *prefix + Suffix(*engineName, naming.inUnderscore) : std::string(*engineName);
         }
         else
             ioDescriptor.mEngineParamName = name;
@@ -297,22 +303,15 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
         const size_t end = kAttributesByLength.mStart[name.size() + 1];
         for (size_t i = kAttributesByLength.mStart[name.size()]; i < end; ++i)
         {
+            // Names of one length mostly differ in their first letter: the whole compare is rarer.
             const size_t k = kAttributesByLength.mOrder[i];
-            if (kParamAttributeNames[k] == name)
+            if (kParamAttributeNames[k][0] == name[0] && kParamAttributeNames[k] == name)
             {
                 mAttributes[k] = attribute;
                 break;
             }
         }
     }
-}
-
-std::optional<std::string_view> ParamAttributes::Value(ParamAttribute inAttribute) const noexcept
-{
-    const auto* attribute = Find(inAttribute);
-    if (attribute == nullptr)
-        return std::nullopt;
-    return ContentXml::ValueOf(*attribute);
 }
 
 ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,

@@ -199,7 +199,7 @@ std::vector<std::string> LeadAndNumbers(std::string_view inLead, std::string_vie
     texts.reserve(static_cast<size_t>(inCount) + 1);
     texts.emplace_back(inLead);
     for (int i = 1; i <= inCount; ++i)
-        texts.push_back(std::string(inPrefix) + std::to_string(i));
+        AppendNumber(texts.emplace_back(inPrefix), i);
     return texts;
 }
 
