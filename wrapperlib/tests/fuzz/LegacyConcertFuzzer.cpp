@@ -48,7 +48,7 @@ bool IsBelow(const fs::path& inPath, const fs::path& inFolder)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    Velmora::CLog::GetInstance().SetConsoleOutput(false);
+    CLog::GetInstance().SetConsoleOutput(false);
     std::string pattern = (fs::temp_directory_path() / "legacyfuzz-XXXXXX").string();
     Check(mkdtemp(pattern.data()) != nullptr);
     gRoot = pattern;
