@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
+#include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
 #include <atomic>
@@ -54,6 +55,12 @@ public:
         // True when the current playlist has an entry of that UUID.
         virtual bool SelectEntry(const std::string& /*inUuid*/) { return false; }
         virtual void SelectFirstEntry() {}
+        //--- The population's steps (population task).
+        // One playlist file per converted project, a song per older playlist.
+        virtual void WritePlaylists(const LegacyProjects& /*inProjects*/) {}
+        // Brings the playlists' preset rows into the database once their copies are filed.
+        virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
+        virtual void RemovePlaylistsWithoutFile() {}
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -427,6 +434,9 @@ private:
     void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
     // The population's steps between the stop check and the status rows; errors escape to the caller.
     void RunPopulationSteps();
+    // Older projects of the resources become playlist files; a failure is logged and the population
+    // goes on. The names of the playlists written.
+    std::vector<std::string> ConvertLegacyProjects();
     void StartPopulation(bool inInBackground);
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.

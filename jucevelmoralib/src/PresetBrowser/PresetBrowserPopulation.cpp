@@ -632,10 +632,40 @@ void PresetBrowserController::ImportDescriptions(const std::string& inPath)
     transaction.Commit();
 }
 
+std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
+{
+    std::vector<std::string> written;
+    bool converted = false;
+    LegacyProjects projects;
+    try
+    {
+        converted = ImportLegacyKesh::ImportProjects(projects, mModel->mPresetsFolder, mPresetManager);
+        if (converted && !projects.empty() && mPlaylistController != nullptr)
+        {
+            mPlaylistController->WritePlaylists(projects);
+            for (const auto& project : projects)
+                written.push_back(project.first);
+        }
+    }
+    catch (const std::exception& error)
+    {
+        // A damaged project must not keep the presets from being filed.
+        VLOG("init", CLog::kError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists : ",
+             error.what());
+        return written;
+    }
+    if (!converted)
+        VLOG("init", CLog::kError, "[PresetBrowserController::populateDatabase] Couldn't parse legacy playlists");
+    return written;
+}
+
 void PresetBrowserController::RunPopulationSteps()
 {
     const fs::path folder = mModel->mPresetsFolder;
     Database& database = mModel->GetDatabase();
+    const std::vector<std::string> converted = ConvertLegacyProjects();
+    if (mPlaylistController != nullptr)
+        mPlaylistController->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();
 
     {
@@ -663,6 +693,9 @@ void PresetBrowserController::RunPopulationSteps()
             IncrementUpdateCounter();
             mRefreshPending.store(true);
         }
+        // The converted playlists' copies have their rows now.
+        if (!converted.empty() && mPlaylistController != nullptr)
+            mPlaylistController->RegisterPlaylists(converted);
         UpdateVariationsAndModes();
         OnDatabasePopulated();
     }

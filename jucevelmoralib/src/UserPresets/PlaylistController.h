@@ -249,6 +249,16 @@ public:
     bool ImportInNewThread(const std::string& inArchive);
     // Adds " (n)" until no instrument's playlists folder holds the name.
     void MakeUniquePlaylistName(std::string& ioName) const;
+    // One playlist file per converted project, a song per older playlist with the copies found for
+    // it; a project that cannot be written is logged and skipped. Any thread.
+    void WritePlaylists(const LegacyProjects& inProjects) override;
+    // Saves each playlist with its preset rows; one that fails is logged and skipped. Any thread.
+    void RegisterPlaylists(const std::vector<std::string>& inNames) override;
+    // Converts an unpacked older bundle (the folder holding "Playlist"/"plugin.concert.xml") into a
+    // playlist named after inName, made unique. The bundle goes on failure; copies made for a failed
+    // conversion go too. On the message thread the playlists are re-read here; an import's task
+    // leaves that to the import's end.
+    bool ImportLegacy(const std::string& inName, const std::string& inFolder);
     // Files the presets and playlists of the instrument's folder into the database.
     bool ProcessPresetsFromImport();
 
@@ -270,13 +280,15 @@ public:
     bool LoadPresetOfSelectedSong(int inN);
 
     // Drops the playlist rows whose folder is gone. Population task.
-    void RemovePlaylistsWithoutFile();
+    void RemovePlaylistsWithoutFile() override;
 
 private:
     class ImportWaiter;
 
     // The imported playlist's rows, at the end of the playlists.
     void RegisterImportedPlaylist(const std::string& inName);
+    // False (logged) when the file could not be written.
+    bool WriteLegacyPlaylist(const std::string& inName, const std::vector<LegacyPlaylistInfo>& inSongs);
 
     int mSelectedSongIndex = -1;
     // Last, so a running import task ends before anything else goes.

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/SharedConstants.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/Json/JsonFile.h"
@@ -149,25 +150,100 @@ bool PlaylistController::Import(const fs::path& inArchive, std::function<void(bo
 
 void PlaylistController::MakeUniquePlaylistName(std::string& ioName) const
 {
-    const fs::path library = GetLibraryFolder(mModel);
-    int number = 0;
-    for (bool changed = true; changed;)
+    MakePlaylistNameUnique(GetLibraryFolder(mModel), ioName);
+}
+
+void PlaylistController::WritePlaylists(const LegacyProjects& inProjects)
+{
+    for (const auto& [name, songs] : inProjects)
+        WriteLegacyPlaylist(name, songs);
+}
+
+bool PlaylistController::WriteLegacyPlaylist(const std::string& inName, const std::vector<LegacyPlaylistInfo>& inSongs)
+{
+    try
     {
-        changed = false;
-        for (uint32_t key = 0; key < static_cast<uint32_t>(PresetBrowserController::kAllInstruments); ++key)
+        PlaylistFile file = OpenPlaylistFile(inName);
+        for (const LegacyPlaylistInfo& song : inSongs)
+            for (const LegacyPresetInfo& preset : song.presets)
+                file.AddFoundPresetsToSong(song.name, {{preset.uuid, preset.path}});
+        VLOG(PlaylistController::kLogCategory, CLog::kInfo, "Saving playlist ", inName);
+        if (file.Save(false))
+            return true;
+        VLOG(PlaylistController::kLogCategory, CLog::kError,
+             "[PlaylistController::WritePlaylists] Couldn't save playlist ", inName);
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError,
+             "[PlaylistController::WritePlaylists] Couldn't write playlist ", inName, " : ", error.what());
+    }
+    return false;
+}
+
+void PlaylistController::RegisterPlaylists(const std::vector<std::string>& inNames)
+{
+    for (const std::string& name : inNames)
+    {
+        try
         {
-            const fs::path folder = library / GetInstrumentNameFromKey(key, true) / kPlaylistsFolderName;
-            std::error_code error;
-            if (!fs::exists(folder / ioName, error))
-                continue;
-            std::string candidate;
-            do
-                candidate = ioName + " (" + std::to_string(++number) + ")";
-            while (fs::exists(folder / candidate, error));
-            ioName = std::move(candidate);
-            changed = true;
+            if (!OpenPlaylistFile(name).Save(true))
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::RegisterPlaylists] Couldn't save playlist ", name);
+        }
+        catch (const std::exception& error)
+        {
+            VLOG(PlaylistController::kLogCategory, CLog::kError,
+                 "[PlaylistController::RegisterPlaylists] Couldn't save playlist ", name, " : ", error.what());
         }
     }
+}
+
+bool PlaylistController::ImportLegacy(const std::string& inName, const std::string& inFolder)
+{
+    const fs::path library = GetLibraryFolder(mModel);
+    const std::string legacy = inFolder + "/" + std::string(LegacyPlaylistConstants::kPlaylist);
+    const std::string xml = legacy + "/" + std::string(LegacyPlaylistConstants::kConcertFile);
+    const auto fail = [&](const char* inWhat)
+    {
+        if (inWhat != nullptr)
+            VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] ", inWhat, xml);
+        ImportLegacyKesh::ClearPath(inFolder, library);
+        return false;
+    };
+    if (!IsSafePathComponent(inName))
+    {
+        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] Invalid name : ",
+             inName);
+        return fail(nullptr);
+    }
+    std::vector<LegacyPlaylistInfo> songs;
+    const bool parsed = ImportLegacyKesh::ParseFromFile(xml, songs);
+    if (parsed && songs.empty())
+        VLOG(ImportLegacyKesh::kLogCategory, CLog::kError,
+             "[ImportLegacyKesh::ParseFromFile] Failed to parse playlist file, outInfo is empty", xml);
+    if (!parsed || songs.empty())
+        return fail("Couldn't parse : ");
+
+    std::string name = inName;
+    MakeUniquePlaylistName(name);
+    ImportLegacyKesh conversion(name, library, mPresetManager);
+    if (!conversion.UpdatePathPresetToMove(songs, legacy))
+        return fail("Couldn't UpdatePathPresetToMove : ");
+    if (!conversion.CopyPlaylists())
+    {
+        conversion.RemoveCopies();
+        return fail("Couldn't CopyPlaylists : ");
+    }
+    if (!WriteLegacyPlaylist(name, songs) || !ProcessPresetsFromImport())
+    {
+        conversion.RemoveCopies();
+        return fail(nullptr);
+    }
+    RegisterImportedPlaylist(name);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        ReloadPlaylists();
+    return true;
 }
 
 bool PlaylistController::ProcessPresetsFromImport()
@@ -232,12 +308,9 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         fs::path folder = temporary / stem;
         if (!isRoot(stem))
         {
+            // A bundle of the older project format.
             if (isRoot(stem + GetPlaylistExtension()))
-            {
-                VLOG(PlaylistController::kLogCategory, CLog::kError,
-                     "[PlaylistController::Import] Projects of the older format are not imported : ", inArchive);
-                return false;
-            }
+                return ImportLegacy(stem, (temporary / (stem + GetPlaylistExtension())).string());
             folder = temporary / first;
             if (!isRoot(first))
             {
@@ -249,11 +322,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
                  "[PlaylistController::Import] Playlist filename has been changed from ", first, " to ", stem);
             stem = first;
             if (fs::path(first).extension() == GetPlaylistExtension())
-            {
-                VLOG(PlaylistController::kLogCategory, CLog::kError,
-                     "[PlaylistController::Import] Projects of the older format are not imported : ", inArchive);
-                return false;
-            }
+                return ImportLegacy(fs::path(first).stem().string(), folder.string());
         }
         const fs::path json = folder / (stem + ".json");
         if (!fs::is_regular_file(fs::symlink_status(json)))

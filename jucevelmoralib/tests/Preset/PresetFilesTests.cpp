@@ -9,6 +9,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/PermissionOverride.h"
+#include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -55,20 +56,7 @@ public:
     std::vector<std::pair<int, std::string>> mFound;
 };
 
-// Sets the resources folder for one test and puts the previous one back.
-class ResourcesFolderScope
-{
-public:
-    explicit ResourcesFolderScope(const std::string& inFolder)
-    {
-        mPrevious = Resources::GetInstance().GetResourcesFolder();
-        Resources::GetInstance().SetResourcesFolder(inFolder);
-    }
-    ~ResourcesFolderScope() { Resources::GetInstance().SetResourcesFolder(mPrevious); }
-
-private:
-    std::string mPrevious;
-};
+using Velmora::Testing::ResourcesFolderScope;
 
 PresetData NotBlank()
 {

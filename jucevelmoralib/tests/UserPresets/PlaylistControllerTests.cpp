@@ -3,7 +3,9 @@
 // load, the hardware texts and the re-entry guard.
 
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
+#include "basictools/testing/ResourcesFolderScope.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
+#include "jucevelmoralib/tests/PresetBrowser/LegacyProjectSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
@@ -582,4 +584,148 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
         EXPECT_FALSE(fs::exists("/tmp/evil"));
         EXPECT_TRUE(mPlaylists->GetPlaylists().empty());
     }
+}
+
+namespace
+{
+
+// The songs of a playlist file as "Song: file, file".
+std::vector<std::string> SongTexts(const nlohmann::json& inPlaylist)
+{
+    std::vector<std::string> songs;
+    for (const auto& song : inPlaylist["songs"])
+    {
+        std::string text = song["name"].get<std::string>() + ":";
+        for (const auto& preset : song["presets"])
+            text += " " + preset["name"].get<std::string>();
+        songs.push_back(text);
+    }
+    return songs;
+}
+
+const std::vector<std::string> kGigSongs{"Verse: Pad Lead Copy", "Chorus: Bass"};
+
+} // namespace
+
+TEST_F(PlaylistImportTest, AnArchiveHoldingAnOlderBundleBecomesAPlaylistWithASongPerLegacyPlaylistThreaded)
+{
+    fs::create_directories(mArchives);
+    // Root named after the archive, then a renamed archive whose first entry names the bundle.
+    WriteText(mArchives / "Old.zplst", GigArchive("Old.zplst"));
+    WriteText(mArchives / "Renamed.zplst", GigArchive("Gig.zplst"));
+    ASSERT_TRUE(ImportAndWait(mArchives / "Old.zplst"));
+    ASSERT_TRUE(ImportAndWait(mArchives / "Renamed.zplst"));
+    ASSERT_TRUE(ImportAndWait(mArchives / "Old.zplst"));
+    EXPECT_EQ(Names(), (std::vector<std::string>{"Old 0", "Gig 1", "Old (1) 2"}));
+    for (const char* name : {"Old", "Gig", "Old (1)"})
+    {
+        SCOPED_TRACE(name);
+        const nlohmann::json playlist = Json(name);
+        EXPECT_EQ(playlist["instrument"], "Tessary V2");
+        EXPECT_EQ(SongTexts(playlist), kGigSongs);
+        const auto& lead = playlist["songs"][0]["presets"][1];
+        EXPECT_EQ(lead["path"], "/Tessary V2/Playlists/" + std::string(name) + "/Verse/" +
+                                    lead["uuid"].get<std::string>() + "/Lead Copy");
+        EXPECT_TRUE(fs::exists(Folder(name) + "/Verse/" + lead["uuid"].get<std::string>() + "/Lead Copy"));
+        std::vector<PlaylistSong> songs;
+        ASSERT_TRUE(mPlaylists->LoadSongs(name, songs));
+        ASSERT_EQ(songs.size(), 2u);
+        EXPECT_EQ(songs[0].presets.size(), 2u) << "filed in the database";
+    }
+    EXPECT_TRUE(Leftovers(mLibrary).empty());
+
+    // A bundle that gives nothing to convert imports nothing and leaves nothing.
+    const struct
+    {
+        const char* mName;
+        std::string mBytes;
+        const char* mLog;
+    } cases[] = {
+        {"Hollow", LegacyArchive("Hollow.zplst", ConcertXml({{"Verse", {R"(path="Gone")"}}}), {}),
+         "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : "},
+        {"Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}), "[PlaylistController::ImportLegacy] Couldn't parse : "},
+        {"NoXml", Velmora::ZipTool::Testing::MakeRawZip({{"NoXml.zplst/readme", "x"}}),
+         "[PlaylistController::ImportLegacy] Couldn't parse : "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const fs::path archive = mArchives / (std::string(c.mName) + ".zplst");
+        WriteText(archive, c.mBytes);
+        EXPECT_FALSE(ImportAndWait(archive));
+        EXPECT_TRUE(mLog.Contains(c.mLog));
+        EXPECT_FALSE(fs::exists(Folder(c.mName)));
+        EXPECT_TRUE(Leftovers(mLibrary).empty());
+    }
+    EXPECT_EQ(mPlaylists->GetPlaylists().size(), 3u);
+}
+
+namespace
+{
+
+class PopulatingController : public RecordingBrowserController
+{
+public:
+    using RecordingBrowserController::RecordingBrowserController;
+    using PresetBrowserController::populateDatabase;
+};
+
+} // namespace
+
+TEST(LegacyProjectPopulation, AProjectBecomesOnePlaylistAtTheFirstPopulationOnly)
+{
+    juce::MessageManager::getInstance();
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("playlists", CLog::kDebug);
+    Velmora::Testing::TempFolder root("legacy-population");
+    const fs::path resources = root / "Resources";
+    WriteText(resources / "projects" / "project_info.xml", "<info/>");
+    WriteText(resources / "projects" / "Gig.zplst", GigArchive("Old.qbconcert"));
+    const std::vector<std::string> before = TreeListing(resources);
+    Velmora::Testing::ResourcesFolderScope scope(resources);
+    // The per-user folder is the test program's: start and end without its files.
+    const fs::path userData = Velmora::Resources::GetInstance().GetUserDataFolder();
+    const auto removeUserFiles = [&]
+    {
+        fs::remove(userData / "ProjectsBackup.zip");
+        fs::remove(userData / ImportLegacyKesh::kRecordFile);
+    };
+    removeUserFiles();
+    struct AtEnd
+    {
+        std::function<void()> mRun;
+        ~AtEnd() { mRun(); }
+    } atEnd{removeUserFiles};
+
+    HardwarePresetManager presetManager;
+    PopulatingController controller((root / "db.db3").string(), &presetManager, {"Tessary V2"});
+    controller.Initialize(false, false, false);
+    auto owned = std::make_unique<PlaylistController>(&presetManager, &controller, true);
+    PlaylistController& playlists = *owned;
+    controller.SetPlaylistController(std::move(owned));
+    controller.populateDatabase();
+
+    const fs::path library = controller.GetModel()->mPresetsFolder;
+    const fs::path gig = library / "Tessary V2" / "Playlists" / "Gig" / "Gig.json";
+    ASSERT_TRUE(fs::exists(gig));
+    EXPECT_EQ(SongTexts(nlohmann::json::parse(ReadText(gig))), kGigSongs);
+    EXPECT_TRUE(log.Contains("Saving playlist Gig"));
+    playlists.ReloadPlaylists();
+    ASSERT_EQ(playlists.GetPlaylists().size(), 1u);
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Gig", songs));
+    ASSERT_EQ(songs.size(), 2u);
+    EXPECT_EQ(songs[0].name, "Verse");
+    EXPECT_EQ(songs[0].presets.size(), 2u);
+    EXPECT_EQ(songs[1].presets.size(), 1u);
+    EXPECT_TRUE(fs::exists(userData / "ProjectsBackup.zip"));
+    EXPECT_EQ(TreeListing(resources), before);
+
+    const std::string file = ReadText(gig);
+    controller.populateDatabase();
+    EXPECT_EQ(ReadText(gig), file);
+    EXPECT_FALSE(fs::exists(library / "Tessary V2" / "Playlists" / "Gig (1)"));
+    playlists.ReloadPlaylists();
+    EXPECT_EQ(playlists.GetPlaylists().size(), 1u);
+    EXPECT_FALSE(log.Contains("Couldn't parse legacy playlists"));
 }

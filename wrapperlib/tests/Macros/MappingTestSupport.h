@@ -16,6 +16,7 @@
 
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
+#include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -237,21 +238,6 @@ struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
     Velmora::JuceVelmoraLib::UndoSystem mUndo;
 };
 
-// Points the resources folder at a test folder while alive.
-class ResourcesFolderScope
-{
-public:
-    explicit ResourcesFolderScope(const std::filesystem::path& inFolder)
-        : mPrevious(Resources::GetInstance().GetResourcesFolder())
-    {
-        Resources::GetInstance().SetResourcesFolder(inFolder.string());
-    }
-    ~ResourcesFolderScope() { Resources::GetInstance().SetResourcesFolder(mPrevious); }
-    ResourcesFolderScope(const ResourcesFolderScope&) = delete;
-    ResourcesFolderScope& operator=(const ResourcesFolderScope&) = delete;
-
-private:
-    std::string mPrevious;
-};
+using Velmora::Testing::ResourcesFolderScope;
 
 } // namespace Velmora::WrapperLib::Testing
