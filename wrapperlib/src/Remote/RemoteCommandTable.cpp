@@ -43,7 +43,6 @@ std::string LoadHelpText(const std::string& inCommand)
 
 } // namespace
 
-#define LATER(x) nullptr
 void RemoteController::FillCommandTable()
 {
     using R = RemoteController;
@@ -60,11 +59,11 @@ void RemoteController::FillCommandTable()
                "click smartfilledchild sc_name index :\nclick textbox textbox_name text :",
                "Simulate a mouse click on a component.", "", nullptr);
     AddCommand("debug_repaint", "debug_repaint [0|1] :", "Enable or disable showing repaint zones.", "", nullptr);
-    AddCommand("deletebank", "deletebank bank :", "Delete a bank in the Preset Browser.", "", LATER(&R::DeleteBankByName));
+    AddCommand("deletebank", "deletebank bank :", "Delete a bank in the Preset Browser.", "", &R::DeleteBankByName);
     AddCommand("export", "export bank_name path_to_file :", "Export a bank to a given location.",
                "    path_to_file must be an absolute path to an exported file on the disk.\n"
                "    Ex: export 'OrbiDeck Factory' /root/.config/MyBank.qbvx // Import Kesh preset or bank",
-               LATER(&R::ExportBank));
+               &R::ExportBank);
     AddCommand("get", "get param [param ...] :", "get a parameter's value in the main slot.", GetHelpText("get"),
                &R::GetParam, &R::CompleteGetParam);
     AddCommand("get1", "get1 param [param ...] :", "get a parameter's value in Part 1.", GetHelpText("get1"),
@@ -72,30 +71,30 @@ void RemoteController::FillCommandTable()
     AddCommand("get2", "get2 param [param ...] :", "get a parameter's value in Part 2.", GetHelpText("get2"),
                &R::GetParam, &R::CompleteGetParam);
     AddCommand("get_preset", "get_preset:", "Returns the name and bank of the current preset",
-               GetPresetHelpText("get_preset"), LATER(&R::GetCurrentPreset));
+               GetPresetHelpText("get_preset"), &R::GetCurrentPreset);
     AddCommand("get_preset1", "get_preset1:", "Returns the name and bank of the current preset part1",
-               GetPresetHelpText("get_preset1"), LATER(&R::GetCurrentPreset));
+               GetPresetHelpText("get_preset1"), &R::GetCurrentPreset);
     AddCommand("get_preset2", "get_preset2:", "Returns the name and bank of the current preset part2",
-               GetPresetHelpText("get_preset2"), LATER(&R::GetCurrentPreset));
+               GetPresetHelpText("get_preset2"), &R::GetCurrentPreset);
     AddCommand("help", "help [command] :", "this help. Type 'help <command>' for more info on a specific commmand.", "",
                &R::Help, &R::CompleteHelp);
     AddCommand("import", "import path_to_file :", "Import a preset, bank or playlist.",
                "    path_to_file must be an absolute path to an exported file on the disk.\n"
                "    Ex: import /root/.config/MyBank.qbvx // Import Kesh preset or bank\n"
                "    Ex: import /root/MyPlaylist.zplst // Import playlist",
-               LATER(&R::ImportFile));
+               &R::ImportFile);
     AddCommand("is_loading_preset", "is_loading_preset:",
-               "Returns 'true' if we are currently loading a preset or its samples.", "", LATER(&R::IsLoadingPreset));
+               "Returns 'true' if we are currently loading a preset or its samples.", "", &R::IsLoadingPreset);
     AddCommand("list", "list [factory_only]:", "List all presets, with their bank and instrument.", "",
-               LATER(&R::ListAllPresets));
+               &R::ListAllPresets);
     AddCommand("list_presets", "list_presets [factory|user|all] [bank] [instrument]",
-               "List all presets, with their bank and instrument, with filtering.", "", LATER(&R::ListPresetsFiltered));
+               "List all presets, with their bank and instrument, with filtering.", "", &R::ListPresetsFiltered);
     AddCommand("load", "load preset [bank] [instrument] :", "load a preset in the main slot.", LoadHelpText("load"),
-               LATER(&R::LoadPreset));
+               &R::LoadPreset, &R::CompleteLoadPreset);
     AddCommand("load1", "load1 preset [bank] [instrument] :", "load a preset in Part 1.", LoadHelpText("load1"),
-               LATER(&R::LoadPreset));
+               &R::LoadPreset, &R::CompleteLoadPreset);
     AddCommand("load2", "load2 preset [bank] [instrument] :", "load a preset in Part 2.", LoadHelpText("load2"),
-               LATER(&R::LoadPreset));
+               &R::LoadPreset, &R::CompleteLoadPreset);
     AddCommand("logs", "logs category level :", "Update the current log level for a given category.",
                "Check log.conf for the list of categories and levels.", &R::SetLogLevel);
     AddCommand("midi", "midi message :", "Send any kind of MIDI message.",
@@ -107,7 +106,7 @@ void RemoteController::FillCommandTable()
                &R::SendMidi);
     AddCommand("mouse", "mouse up|down component :\nmouse hover true|false component :",
                "Simulate a mouse event on a component.", "", nullptr);
-    AddCommand("next", "next :", "load the next preset in the main slot.", "", LATER(&R::LoadAdjacentPreset));
+    AddCommand("next", "next :", "load the next preset in the main slot.", "", &R::LoadAdjacentPreset);
     AddCommand("note", "note on|off channel note velo [note velo ...] :\nnote off channel all :",
                "Press or release MIDI notes on a channel.",
                "    channel: 0..15, note: 0..127 or A0..C8, velo: 0..127\n"
@@ -131,17 +130,17 @@ void RemoteController::FillCommandTable()
                "        #More commands?\n"
                "        perf stop\n"
                "        perf dump \"Perf record - Mucho Bello.json\" no_named_dps\n",
-               LATER(&R::Perf));
-    AddCommand("prev", "prev :", "load the previous preset in the main slot.", "", LATER(&R::LoadAdjacentPreset));
-    AddCommand("save", "save :", "Save the current preset.", "", LATER(&R::SaveCurrentPreset));
+               &R::Perf);
+    AddCommand("prev", "prev :", "load the previous preset in the main slot.", "", &R::LoadAdjacentPreset);
+    AddCommand("save", "save :", "Save the current preset.", "", &R::SaveCurrentPreset);
     AddCommand("saveas", "saveas bank name",
                "Saves the current preset with the specified name in the specified bank.\nThe preset will be saved as "
                "Factory if the Sound Design mode is on, otherwise it\nwill save as a User preset.",
-               "    Ex: saveas \"My Bank\" \"My Preset\"", LATER(&R::SaveCurrentPresetAs));
+               "    Ex: saveas \"My Bank\" \"My Preset\"", &R::SaveCurrentPresetAs);
     AddCommand("saveto", "saveto filepath :", "Save the current preset to the given file.",
                " /!\\ This does not change ANYTHING about the file, only save the current preset to a file.    Use "
                "`saveto` to properly retrieve the current state into a file.   Ex: saveto \"Extracted Preset\"",
-               LATER(&R::SaveCurrentPresetTo));
+               &R::SaveCurrentPresetTo);
     AddCommand("set", "set param value [param value ...] :", "set a parameter's value in the main slot.",
                SetHelpText("set"), &R::SetParam, &R::CompleteSetParam);
     AddCommand("set1", "set1 param value [param value ...] :", "set a parameter's value in Part 1.",
@@ -166,7 +165,7 @@ void RemoteController::FillCommandTable()
     AddCommand("signal", "signal slot_name comp_name :", "Send a signal to the slot slot_name of component comp_name.",
                " Only works with for signals without arguments.", nullptr);
     AddCommand("smooth_preset_transition", "smooth_preset_transition on|off:",
-               "Enabled or disables smooth preset transitions.", "", LATER(&R::SetSmoothPresetTransition));
+               "Enabled or disables smooth preset transitions.", "", &R::SetSmoothPresetTransition);
 }
 
 } // namespace Velmora::WrapperLib

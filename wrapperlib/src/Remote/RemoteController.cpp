@@ -1,7 +1,9 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/platform/HostInfo.h"
 #include "basictools/stlutils/utils.h"
+#include "VelmoraProcessor/IPerformanceManager.h"
 
 #include <juce_events/juce_events.h>
 
@@ -266,6 +268,79 @@ std::string RemoteController::CompleteHelp(const Tokens& inTokens, size_t inInde
     if (inIndex == 1 && !inTokens[0].empty())
         return CompleteCommandName(inTokens[1]);
     return {};
+}
+
+std::string RemoteController::Perf(const Tokens& inTokens)
+{
+    IPerformanceManager* manager = mController->GetConsolePerformanceManager();
+    if (manager == nullptr)
+        return "Error: no access to perf manager.";
+    const std::string& command = inTokens[1];
+    if (command.empty())
+        return "Error: incorrect number of arguements in command 'perf'";
+    if (command == "start")
+    {
+        manager->StartRecording(inTokens[2].empty() ? std::string("FromRmc") : inTokens[2]);
+        return "Started recording performance statistics.";
+    }
+    if (command == "stop")
+    {
+        manager->StopRecording();
+        return "Stopped recording performance statistics.";
+    }
+    if (command == "dump")
+    {
+        const std::string file = inTokens[2].empty() ? std::string("perflog.json") : inTokens[2];
+        IPerformanceManager::DumpOptions options;
+        for (size_t i = 2; i < inTokens.size(); ++i)
+        {
+            if (inTokens[i] == "no_named_dps")
+                options.mNamedDataPoints = false;
+            else if (inTokens[i] == "only_named_dps")
+            {
+                options.mAudioStatistics = false;
+                options.mMeasures = false;
+                options.mNamedDataPoints = true;
+            }
+        }
+        // The client names the file: a bare name goes to the logs folder, and nothing climbs out of it.
+        const std::optional<std::filesystem::path> path = PerfDumpPath(file);
+        if (!path)
+            return "Error: bad file name for the performance dump: " + file;
+        if (!manager->Dump(path->string(), options))
+            return "Error: could not write the performance dump to '" + path->string() + "'.";
+        return "Dumped performance statistics to file '" + file + "'.";
+    }
+    if (command == "clean_named_dps")
+    {
+        manager->CleanNamedDataPoints();
+        return {};
+    }
+    if (command == "get_named_dp_value")
+    {
+        const std::optional<float> value = manager->GetNamedDataPointValue(inTokens[2]);
+        if (!value)
+            return "null";
+        char buffer[64];
+        const auto [end, error] =
+            std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(*value), std::chars_format::fixed, 6);
+        return error == std::errc() ? std::string(buffer, end) : std::string("null");
+    }
+    return "Error: unknown perf command '" + command + "'";
+}
+
+std::optional<std::filesystem::path> RemoteController::PerfDumpPath(const std::string& inFile)
+{
+    namespace fs = std::filesystem;
+    const fs::path given(inFile);
+    if (inFile.empty() || inFile.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (given.is_absolute())
+        return given.lexically_normal();
+    for (const fs::path& part : given)
+        if (part == "..")
+            return std::nullopt;
+    return (fs::path(GetProgramDataFolder()) / kVendorFolderName / "Logs" / given).lexically_normal();
 }
 
 std::string RemoteController::SetLogLevel(const Tokens& inTokens)

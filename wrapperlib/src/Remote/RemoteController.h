@@ -11,6 +11,7 @@
 #include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -117,6 +118,9 @@ public:
     void PrintMappingTree(std::string& ioOut, ParamId inId, int inDepth, const std::string& inIndent,
                           std::set<ParamId>& ioVisited) const;
     std::string ListPresets(int inOrigin, const std::string& inBank, uint32_t inInstrument);
+    // Where "perf dump" writes: an absolute path as given, a relative one below the program data's
+    // "Velmora/Logs" folder; none for a name with ".." or a NUL.
+    static std::optional<std::filesystem::path> PerfDumpPath(const std::string& inFile);
 
 private:
     void FillCommandTable();

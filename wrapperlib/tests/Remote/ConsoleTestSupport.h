@@ -175,7 +175,7 @@ public:
         mMidi.emplace_back(inBytes, inBytes + inSize);
     }
     void SetSmoothPresetTransition(bool inOn) override { mSmoothTransitions.push_back(inOn); }
-    uint32_t GetProductInstrumentKey() const override { return kConsoleInstrument; }
+    uint32_t GetProductInstrumentKey() const override { return mProductKey; }
 
     // Gives the parameter a value (a new one starts at it).
     void Param(ParamId inId, const ParamValue& inValue)
@@ -210,6 +210,7 @@ public:
     std::map<ParamId, std::unique_ptr<ConsoleParam>> mParams;
     std::vector<Change> mChanges;
     std::map<ParamId, std::vector<ParamId>> mMappings;
+    uint32_t mProductKey = kConsoleInstrument;
     bool mStandalone = true;
     std::vector<std::vector<uint8_t>> mMidi;
     std::vector<bool> mSmoothTransitions;
