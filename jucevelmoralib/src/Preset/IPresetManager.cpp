@@ -212,6 +212,22 @@ bool IPresetManager::Load(const PresetData& inPreset, const PresetLoader::Preset
     return loaded;
 }
 
+std::optional<PresetData> IPresetManager::LoadPresetDataFromFile(const PresetDataId& inId)
+{
+    if (mPresetBrowserController == nullptr)
+        return std::nullopt;
+    const std::string path = mPresetBrowserController->FindPresetFilePath(inId, true);
+    PresetData preset;
+    if (path.empty() || !ReadPresetFile(path, preset, kReadPresetUpgrade))
+        return std::nullopt;
+    return preset;
+}
+
+bool IPresetManager::WritePresetFile(const std::string& inPath, const PresetData& inPreset)
+{
+    return JuceVelmoraLib::WritePresetFile(inPath, inPreset);
+}
+
 bool IPresetManager::ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions)
 {
     return JuceVelmoraLib::ReadPresetFile(inPath, outPreset, inOptions);

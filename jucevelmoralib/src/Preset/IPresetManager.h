@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -179,6 +180,36 @@ public:
     }
     // Gives the slots the instruments of the preset about to be written (slot 0: every slot).
     virtual void SetSlotInstruments(const PresetData& /*inPreset*/, uint32_t /*inSlot*/) {}
+
+    //--- Preset files and banks, as the remote console asks for them. Without an edit controller
+    // nothing is imported, exported or saved; a preset file is still read and written.
+    // Reads preset files, bank archives and their files; true when anything was imported.
+    virtual bool Import(const std::string& /*inPath*/, std::vector<PresetData>& /*outPresets*/,
+                        std::vector<PresetDataId>& /*outIds*/)
+    {
+        return false;
+    }
+    // Files imported presets into the database and saves each to its file.
+    virtual void AddPresetsToDataBase(const std::vector<PresetData>& /*inPresets*/, bool /*inFlag*/) {}
+    // The programs of a System Exclusive dump as presets of the bank; false when none converts.
+    virtual bool ConvertSysexFile(const std::string& /*inPath*/, std::vector<PresetData>& /*outPresets*/,
+                                  const std::string& /*inBank*/)
+    {
+        return false;
+    }
+    // The preset of a browser identity read from its file; none when it cannot be found or read.
+    virtual std::optional<PresetData> LoadPresetDataFromFile(const PresetDataId& inId);
+    // The presets into one archive; false with the reason when it fails.
+    virtual bool ExportPresets(const std::string& /*inPath*/, const std::vector<PresetData>& /*inPresets*/,
+                               std::string& outError)
+    {
+        outError = "exporting needs the preset manager of the plug-in";
+        return false;
+    }
+    // Saves the preset as a preset of its bank and name; false when it was not written.
+    virtual bool SavePreset(const PresetData& /*inPreset*/, int /*inFirst*/, int /*inSecond*/) { return false; }
+    // Writes the preset to the path as a preset file and checks it by reading it back.
+    virtual bool WritePresetFile(const std::string& inPath, const PresetData& inPreset);
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

@@ -801,4 +801,18 @@ void PresetManager::AddSessionDataEvent()
     RecordUsageEvent("Session", "session_data", content, 2);
 }
 
+bool PresetManager::SavePreset(const PresetData& inPreset, int /*inFirst*/, int /*inSecond*/)
+{
+    if (!HasPresetBrowserController())
+        return false;
+    PresetBrowserController& browser = *GetPresetBrowserController();
+    PresetData copy = inPreset;
+    copy.mId.mFactory = IsSoundDesignMode();
+    const std::string path = browser.GetPresetFilePath(copy.mId);
+    if (path.empty() || !WritePresetFile(path, copy))
+        return false;
+    browser.StorePresetInDatabase(copy.mId, path, 0, true);
+    return true;
+}
+
 } // namespace Velmora::JuceVelmoraLib

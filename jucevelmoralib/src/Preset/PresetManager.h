@@ -154,6 +154,11 @@ public:
     // Stores the slot and tells the controller.
     void SelectCurrentSlot(int inSlot) override;
 
+    //--- Saving: the preset as its bank's and name's file below the presets folder (a factory preset
+    // in the sound-designer mode, else a user one), filed into the browser's database. False without
+    // a browser controller, for a bank or name that is not one path component, or a failed write.
+    bool SavePreset(const PresetData& inPreset, int inFirst, int inSecond) override;
+
     //--- Signature: no scheme exists, so a preset is never unverified; every load resets the flag.
     bool IsCurrentPresetUnverified() const override { return mPresetUnverified; }
     void CheckPresetSignature(const PresetData& inPreset);

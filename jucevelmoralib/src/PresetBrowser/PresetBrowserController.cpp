@@ -249,6 +249,38 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     return true;
 }
 
+int32_t PresetBrowserController::GetResultCount() const
+{
+    return mModel ? static_cast<int32_t>(mModel->mResultRows.size()) : 0;
+}
+
+int32_t PresetBrowserController::GetCurrentResultRow() const
+{
+    return mModel ? mModel->mCurrentRow : -1;
+}
+
+std::string PresetBrowserController::GetCurrentPresetName() const
+{
+    return mModel ? mModel->mCurrentPreset.mName : std::string();
+}
+
+std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const
+{
+    return mModel ? mModel->mInstrumentKeys : std::vector<std::string>();
+}
+
+bool PresetBrowserController::LoadResult(int32_t inRow)
+{
+    if (!mModel || inRow < 0 || inRow >= GetResultCount())
+        return false;
+    const ResultRow row = mModel->mResultRows[static_cast<size_t>(inRow)];
+    if (row.mFilePath.empty())
+        return false;
+    mModel->SetCurrentPreset(row.mId, row.mFilePath, inRow);
+    OnPresetLoadRequested(row.mFilePath);
+    return LoadPresetFromPath(true, 0, row.mFilePath, 3, 0);
+}
+
 bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
 {
     try

@@ -182,6 +182,19 @@ public:
     // slot 0 without a path, or without a preset manager. The read options lose their bit of value 2.
     virtual bool LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath, int32_t inReadOptions,
                                     int32_t inExtra);
+    //--- The result list as the remote console steps through it (message thread).
+    int32_t GetResultCount() const;
+    // -1 without a current row.
+    int32_t GetCurrentResultRow() const;
+    std::string GetCurrentPresetName() const;
+    // Makes the row current and has its file loaded into the main slot; false for a row outside
+    // the results or without a file.
+    virtual bool LoadResult(int32_t inRow);
+    // The instrument keys the browser shows, as decimal texts, in its order.
+    std::vector<std::string> GetInstrumentKeys() const;
+    // Deletes a user bank with its presets; the bank editing of the browser gives it. Here it is
+    // refused (false), as is "Factory" always.
+    virtual bool DeleteBank(const std::string& /*inName*/) { return false; }
     // The hardware controller goes back from the playlists to browsing the presets.
     virtual void ReturnHardwareToBrowsing() {}
     // The playlists' filter list follows a change of the playlists.

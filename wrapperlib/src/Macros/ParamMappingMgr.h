@@ -25,6 +25,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib
@@ -116,6 +117,9 @@ public:
     //--- Mapping queries.
     // The target of the source's mapping inIndex; false (target none) when it has none.
     bool GetMappedParamTarget(ParamId inSource, ParamId& outTarget, int64_t inIndex = 0) const;
+    // Every source of the mapping tables of slots 0 to 2 (the macro and mirrored parameters); the
+    // set is emptied first.
+    void GetAllMappedParamIds(std::unordered_set<ParamId>& outIds) const;
     // As above, but false for a source of two or more mappings.
     bool GetSingleMappedParamTarget(ParamId inSource, ParamId& outTarget) const;
     bool GetNthMappedTarget(ParamId inSource, const MappableInfo& inRecord, ParamId& outTarget, int64_t inIndex) const;

@@ -252,6 +252,14 @@ bool ParamMappingMgr::IsMappedToEditableParam(ParamId inSource) const
     return mDisplayedSlot == 0;
 }
 
+void ParamMappingMgr::GetAllMappedParamIds(std::unordered_set<ParamId>& outIds) const
+{
+    outIds.clear();
+    for (uint32_t set = 0; set < kSlotCount; ++set)
+        for (const auto& [id, record] : mMappingSets[set].mappableParams)
+            outIds.insert(id);
+}
+
 void ParamMappingMgr::CollectMappingOwners(std::set<ParamId>& outOwners) const
 {
     outOwners.clear();

@@ -1,5 +1,7 @@
 #include "VST3/BaseController.h"
 
+#include "Remote/RemoteController.h"
+
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerMessageListener.h"
@@ -115,6 +117,7 @@ BaseController::~BaseController()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "~BaseController", "] ",
          static_cast<const void*>(this), " FirstCtorLastDtor::Id ", CLog::GetInstance().GetUserCount());
     VLOG_CONDITION(mPlugView == 0, "internal", "PlugView should have been reset in terminate");
+    mRemoteController.reset();
     ParameterContainerAccess::ReleaseAll(*mLoadingParameters);
 }
 
@@ -422,9 +425,16 @@ void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, Param
         mLearnActive = inValue.TryGetFloat().value_or(0.0f) >= 0.5f;
 }
 
-void BaseController::OnStandaloneHostEvent(int32_t /*inKind*/, const void* /*inData*/)
+void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* /*inData*/)
 {
-    // The stand-alone application's events are handled by the editor layer.
+    // Event 2 starts the console: the new one is built before the old one goes, and its server
+    // takes the socket over once the old server has let it go. The other events belong to the
+    // editor layer.
+    if (inKind == 2)
+    {
+        std::unique_ptr<RemoteController> console = CreateRemoteController();
+        std::swap(console, mRemoteController);
+    }
 }
 
 } // namespace Velmora::WrapperLib

@@ -9,6 +9,7 @@
 #include "Params/Preferences.h"
 #include "Params/Undo/IUndoSystemGetter.h"
 #include "Params/Undo/UndoSystem.h"
+#include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
@@ -160,7 +161,8 @@ class BaseController : public BaseControllerInitFirst,
                        public JuceVelmoraLib::IUndoSystemGetter,
                        public nks::INKS1Plugin,
                        public nks::INKSMetadataPlugin,
-                       public IActionController
+                       public IActionController,
+                       public IConsoleController
 {
 public:
     // The first value of the registration counter.
@@ -436,8 +438,20 @@ public:
     // Keeps the connected MIDI controller's name in slot 0's preferences ("MidiController") and
     // tells the preset browser and the hardware-controller manager.
     void OnMidiControllerChanged(const std::string& inName);
-    // The remote command console; none until the console exists.
+    // A new remote command console over this controller, listening as "Tessary V2.control".
     std::unique_ptr<RemoteController> CreateRemoteController();
+    // The console the stand-alone application asked for (its event 2); null until then.
+    RemoteController* GetRemoteController() const noexcept { return mRemoteController.get(); }
+
+    //--- IConsoleController: the rest of what the console asks (message thread).
+    JuceVelmoraLib::IPresetManager* GetConsolePresetManager() const override { return mPresetManager; }
+    IPerformanceManager* GetConsolePerformanceManager() override;
+    void CollectMacroParamIds(std::unordered_set<ParamId>& outIds) const override;
+    bool GetMacroTarget(ParamId inSource, size_t inIndex, ParamId& outTarget) const override;
+    // The stand-alone application registers itself as the notifier's receiver.
+    bool HasStandaloneHost() const override { return GetListener() != nullptr; }
+    void SendMidiToStandaloneHost(const uint8_t* inBytes, size_t inSize) override;
+    void SetSmoothPresetTransition(bool inOn) override;
 
     //--- IActionController: what the slots' actions ask, in the caller's table set. An identifier
     // without parameter logs and throws std::out_of_range "ParamInterface " + id + " not found".
@@ -1101,6 +1115,8 @@ private:
     std::unique_ptr<JuceVelmoraLib::PresetManager> mOwnedPresetManager;
     // Destroyed first: no message or timer reaches the members once they start to go.
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
+    // Released by termination and the destructor before any member it reaches goes.
+    std::unique_ptr<RemoteController> mRemoteController;
 };
 
 } // namespace Velmora::WrapperLib

@@ -1,6 +1,7 @@
 // initialize and terminate: the whole life of an instance between construction and destruction.
 
 #include "VST3/BaseController.h"
+#include "Remote/RemoteController.h"
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
@@ -478,6 +479,7 @@ void BaseController::TerminateSteps()
 {
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mStopped.exchange(1);
+    mRemoteController.reset();
 
     if (mOutputHWManager && mMidiOutputManager &&
         mMidiOutputManager->GetCurrentControllerName() == kHardwareControllerToQuit)

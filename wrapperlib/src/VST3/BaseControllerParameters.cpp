@@ -5,7 +5,6 @@
 
 #include "VST3/DefaultPreset.h"
 #include "VST3/ParameterContainerAccess.h"
-#include "VST3/RemoteController.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "Params/ParameterDescriptors.h"
@@ -386,11 +385,6 @@ void BaseController::OnMidiControllerChanged(const std::string& inName)
     mSlots[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
     // The preset browser's playlist selection and name, and the hardware controller's browser
     // screens, follow once the preset manager and the hardware manager exist.
-}
-
-std::unique_ptr<RemoteController> BaseController::CreateRemoteController()
-{
-    return nullptr;
 }
 
 } // namespace Velmora::WrapperLib

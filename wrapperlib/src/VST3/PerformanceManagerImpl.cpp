@@ -1,5 +1,12 @@
 #include "VST3/PerformanceManagerImpl.h"
 
+#include "basictools/CLog.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
+
 #include <algorithm>
 
 namespace Velmora::JuceVelmoraLib::Performance {
@@ -75,6 +82,66 @@ std::optional<PerformanceManagerImpl::Measure> PerformanceManagerImpl::FindMeasu
         if (measure.mLabel == inLabel)
             return std::move(measure);
     return std::nullopt;
+}
+
+void PerformanceManagerImpl::StartRecording(const std::string& inName)
+{
+    mRecordingName = inName;
+    SetAudioRecordingEnabled(true);
+}
+
+void PerformanceManagerImpl::StopRecording()
+{
+    if (!IsAudioRecordingEnabled())
+    {
+        VLOG("perf", CLog::kWarning, "Stopped recording, but no recording was started.");
+        return;
+    }
+    SetAudioRecordingEnabled(false);
+    const std::vector<AudioStatisticsRecord> taken = TakeAudioStatistics();
+    mTakenStatistics.insert(mTakenStatistics.end(), taken.begin(), taken.end());
+}
+
+bool PerformanceManagerImpl::Dump(const std::string& inPath, const DumpOptions& inOptions)
+{
+    const std::vector<AudioStatisticsRecord> taken = TakeAudioStatistics();
+    mTakenStatistics.insert(mTakenStatistics.end(), taken.begin(), taken.end());
+    nlohmann::json document = {{"recording", mRecordingName}};
+    if (inOptions.mMeasures)
+    {
+        nlohmann::json& measures = document["measures"] = nlohmann::json::array();
+        for (const Measure& measure : GetMeasures())
+            measures.push_back({{"label", measure.mLabel}, {"unit", measure.mUnit}, {"value", measure.mValue}});
+    }
+    if (inOptions.mAudioStatistics)
+    {
+        nlohmann::json& blocks = document["audio"] = nlohmann::json::array();
+        for (const AudioStatisticsRecord& record : mTakenStatistics)
+            blocks.push_back({{"process_ms", record.mProcessMs},
+                              {"samples", record.mSamples},
+                              {"sample_rate", record.mSampleRate},
+                              {"jobs", {record.mJobCosts[0], record.mJobCosts[1], record.mJobCosts[2], record.mJobCosts[3]}}});
+    }
+    if (inOptions.mNamedDataPoints)
+        document["named_data_points"] = mNamedDataPoints;
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(inPath).parent_path(), error);
+    std::ofstream file(inPath, std::ios::binary | std::ios::trunc);
+    file << document.dump(1);
+    if (!file)
+    {
+        VLOG("perf", CLog::kError, "Could not write the performance dump ", std::filesystem::path(inPath));
+        return false;
+    }
+    if (inOptions.mClearAfterDump)
+        mTakenStatistics.clear();
+    return true;
+}
+
+std::optional<float> PerformanceManagerImpl::GetNamedDataPointValue(const std::string& inName) const
+{
+    const auto found = mNamedDataPoints.find(inName);
+    return found != mNamedDataPoints.end() ? std::optional<float>(found->second) : std::nullopt;
 }
 
 } // namespace Velmora::JuceVelmoraLib::Performance

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,17 @@ public:
     // The statistics pushed so far, oldest first; the ring's one consumer. Allocates.
     std::vector<AudioStatisticsRecord> TakeAudioStatistics();
 
+    //--- Recordings (message thread). A recording turns the audio statistics on under a name; a
+    // dump writes the measures, the statistics taken so far and the named data points as JSON.
+    void StartRecording(const std::string& inName) override;
+    void StopRecording() override;
+    bool Dump(const std::string& inPath, const DumpOptions& inOptions) override;
+    void CleanNamedDataPoints() override { mNamedDataPoints.clear(); }
+    std::optional<float> GetNamedDataPointValue(const std::string& inName) const override;
+    // A value kept under a name until cleaned (the last one given wins).
+    void SetNamedDataPoint(const std::string& inName, float inValue) { mNamedDataPoints[inName] = inValue; }
+    const std::string& GetRecordingName() const noexcept { return mRecordingName; }
+
 private:
     struct Place
     {
@@ -70,6 +82,9 @@ private:
     std::atomic<size_t> mNextPlace{0};
     std::atomic<size_t> mDropped{0};
     std::atomic<bool> mAudioRecording{false};
+    std::string mRecordingName;
+    std::map<std::string, float> mNamedDataPoints;
+    std::vector<AudioStatisticsRecord> mTakenStatistics;
     std::unique_ptr<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>> mStatistics =
         std::make_unique<WrapperLib::SpscQueue<AudioStatisticsRecord, kStatisticsCapacity>>();
 };

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace Velmora
@@ -30,6 +32,23 @@ public:
     virtual bool IsAudioRecordingEnabled() const noexcept = 0;
     // Copies the record into a bounded single-producer ring; false when it is full. Audio thread.
     virtual bool PushAudioStatistics(const AudioStatisticsRecord& inRecord) noexcept = 0;
+
+    //--- Recordings, as the remote console drives them (message thread).
+    // What a dump writes: the two groups of statistics, the named data points, and the measures.
+    struct DumpOptions
+    {
+        bool mAudioStatistics = true;
+        bool mMeasures = true;
+        bool mNamedDataPoints = true;
+        bool mClearAfterDump = true;
+    };
+    virtual void StartRecording(const std::string& inName) = 0;
+    // Logs "Stopped recording, but no recording was started." when none runs.
+    virtual void StopRecording() = 0;
+    // False when the file cannot be written.
+    virtual bool Dump(const std::string& inPath, const DumpOptions& inOptions) = 0;
+    virtual void CleanNamedDataPoints() = 0;
+    virtual std::optional<float> GetNamedDataPointValue(const std::string& inName) const = 0;
 };
 
 } // namespace Velmora

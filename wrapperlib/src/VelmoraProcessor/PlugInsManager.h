@@ -186,6 +186,12 @@ public:
     bool AreFactoriesLoaded() const noexcept { return mFactoriesLoaded; }
     int32_t GetTransitionKind() const noexcept { return mTransitionKind.load(std::memory_order_relaxed); }
     bool GetWaitForAsyncLoad() const noexcept { return mWaitForAsyncLoad.load(std::memory_order_relaxed); }
+    // The remote console switches smooth transitions on and off without touching the cache.
+    void SetTransitionSettings(int32_t inKind, bool inWaitForAsyncLoad) noexcept
+    {
+        mTransitionKind.store(inKind, std::memory_order_relaxed);
+        mWaitForAsyncLoad.store(inWaitForAsyncLoad, std::memory_order_relaxed);
+    }
     float GetSampleRate() const noexcept { return mSampleRate; }
     std::optional<int32_t> GetHostBlockSize() const noexcept { return mHostBlockSize; }
     PrePlugInHandler* GetPreProcessorHandler() const noexcept { return mPreProcessorHandler->mHandler.get(); }

@@ -5,7 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
-#include "VST3/RemoteController.h"
+#include "Remote/RemoteController.h"
 
 #include "basictools/testing/LogCapture.h"
 
@@ -315,7 +315,16 @@ TEST_F(SlotAccess, MidiControllerNameAndRemoteConsole)
     std::string name;
     ASSERT_TRUE(mController->GetSlot(0).mPreferences.GetStringPref("MidiController", name));
     EXPECT_EQ(name, "Pads");
-    EXPECT_EQ(mController->CreateRemoteController(), nullptr);
+
+    // The stand-alone application's event 2 starts the console; asked again, a new one replaces it.
+    EXPECT_EQ(mController->GetRemoteController(), nullptr);
+    mController->OnStandaloneHostEvent(2, nullptr);
+    RemoteController* first = mController->GetRemoteController();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetServer().GetName(), "Tessary V2.control");
+    EXPECT_EQ(first->RunCommand("midi 90 3c 40"), "Error: midi commands only available in standalone.");
+    mController->OnStandaloneHostEvent(2, nullptr);
+    EXPECT_NE(mController->GetRemoteController(), nullptr);
 }
 
 TEST_F(SlotAccess, MidiAssignmentParametersComeFromSlotZerosTables)

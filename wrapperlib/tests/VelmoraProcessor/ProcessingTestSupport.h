@@ -167,6 +167,12 @@ public:
         int64_t mValue = 0;
     };
 
+    void StartRecording(const std::string&) override {}
+    void StopRecording() override {}
+    bool Dump(const std::string&, const DumpOptions&) override { return false; }
+    void CleanNamedDataPoints() override {}
+    std::optional<float> GetNamedDataPointValue(const std::string&) const override { return std::nullopt; }
+
     void AddMeasure(std::string_view inLabel, std::string_view inUnit, int64_t inValue) override
     {
         const size_t at = mClaimed.fetch_add(1, std::memory_order_relaxed);

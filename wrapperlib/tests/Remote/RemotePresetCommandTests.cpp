@@ -1,0 +1,317 @@
+#include "ConsoleTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "VelmoraProcessor/IPerformanceManager.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace Velmora::WrapperLib::Testing {
+namespace {
+
+using JuceVelmoraLib::PresetData;
+using JuceVelmoraLib::PresetDataId;
+
+constexpr uint32_t kProduct = 13;
+constexpr uint32_t kPlayer = 60;
+
+// A browser over a real database whose loads and bank deletions are recorded.
+class RecordingBrowser : public JuceVelmoraLib::PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFromPath(bool, int32_t inSlot, const std::string& inPath, int32_t inOptions, int32_t) override
+    {
+        mLoads.emplace_back(inSlot, inPath);
+        EXPECT_EQ(inOptions, 3);
+        return mLoadAnswer;
+    }
+    bool DeleteBank(const std::string& inName) override
+    {
+        mDeletedBanks.push_back(inName);
+        return mDeleteAnswer;
+    }
+    std::vector<std::pair<int32_t, std::string>> mLoads;
+    std::vector<std::string> mDeletedBanks;
+    bool mLoadAnswer = true;
+    bool mDeleteAnswer = true;
+};
+
+class PresetManagerWithOutcomes : public JuceVelmoraLib::PresetManager
+{
+public:
+    PresetManagerWithOutcomes() : PresetManager(nullptr, Options{{}, {}, "/nonexistent-marker-folder"}) {}
+    bool Import(const std::string& inPath, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
+    {
+        mImported.push_back(inPath);
+        if (mImportThrows)
+            throw std::runtime_error("broken archive");
+        outPresets.resize(2);
+        return mImportAnswer;
+    }
+    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAddedToDatabase += inPresets.size(); }
+    bool ConvertSysexFile(const std::string&, std::vector<PresetData>& outPresets, const std::string& inBank) override
+    {
+        mSysexBank = inBank;
+        outPresets.resize(mSysexPrograms);
+        return mSysexPrograms > 0;
+    }
+    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets, std::string& outError) override
+    {
+        mExported = {inPath, inPresets.size()};
+        outError = "disk full";
+        return mExportAnswer;
+    }
+    std::vector<std::string> mImported;
+    bool mImportAnswer = true;
+    bool mImportThrows = false;
+    size_t mAddedToDatabase = 0;
+    std::string mSysexBank;
+    size_t mSysexPrograms = 1;
+    std::pair<std::string, size_t> mExported;
+    bool mExportAnswer = true;
+};
+
+class RemoteConsolePresets : public ::testing::Test, public ConsoleFixture
+{
+protected:
+    using ConsoleFixture::Run;
+
+    RemoteConsolePresets()
+    {
+        auto browser = std::make_unique<RecordingBrowser>(
+            (mFolder / "db.db3").string(), &mManager,
+            std::vector<std::string>{JuceVelmoraLib::GetInstrumentNameFromKey(kProduct, true),
+                                     JuceVelmoraLib::GetInstrumentNameFromKey(kPlayer, true)});
+        browser->Initialize(false, false, false);
+        mBrowser = browser.get();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mController.mPresetManager = &mManager;
+    }
+
+    // A preset file below the browser's folder, with its database row.
+    std::string AddPreset(const std::string& inName, const std::string& inBank, uint32_t inKey, bool inFactory = false)
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, inBank, 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(inKey);
+        preset.mId.mFactory = inFactory;
+        const std::string path = mBrowser->GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset)) << path;
+        mBrowser->GetModel()->UpsertInstrument(inKey);
+        EXPECT_GT(mBrowser->GetModel()->AddOrUpdatePreset(preset.mId, path, 0), 0);
+        return path;
+    }
+
+    Velmora::Testing::TempFolder mFolder{"console-presets"};
+    PresetManagerWithOutcomes mManager;
+    RecordingBrowser* mBrowser = nullptr;
+};
+
+TEST_F(RemoteConsolePresets, LoadFindsOnePresetOrListsTheCandidates)
+{
+    const std::string single = AddPreset("Bells", "A", kProduct);
+    const std::string first = AddPreset("Glass", "A", kProduct);
+    const std::string second = AddPreset("Glass", "B", kProduct);
+    const std::string player = AddPreset("Keys", "P", kPlayer);
+
+    EXPECT_EQ(Run("load Bells"), "");
+    EXPECT_EQ(Run("load2 Bells A"), "");
+    const auto ambiguous = Run("load Glass");
+    EXPECT_TRUE(ambiguous == "Error: ambiguous preset. Could be:\n" + first + "\n" + second ||
+                ambiguous == "Error: ambiguous preset. Could be:\n" + second + "\n" + first)
+        << ambiguous;
+    EXPECT_EQ(Run("load Glass B"), "");
+    EXPECT_EQ(Run("load Glass Nope"), "Error: unknown bank Nope");
+    EXPECT_EQ(Run("load Glass \"\" Nope"), "Error: unknown instrument Nope");
+    EXPECT_EQ(Run("load Nope"), "Error: preset not found.");
+    EXPECT_EQ(Run("load1 Keys"), "Error: can't load an Quill Bay preset in a part.");
+    EXPECT_EQ(Run("load Keys"), "");
+    EXPECT_EQ(Run("load1 \"\""), "") << "empties part 1";
+    EXPECT_EQ(Run("load"), "Error: incorrect number of arguments in command 'load'.\nusage: load preset [bank] [instrument]");
+    EXPECT_EQ(Run("load2 a b c d"),
+              "Error: incorrect number of arguments in command 'load2'.\nusage: load2 preset [bank] [instrument]");
+    const std::vector<std::pair<int32_t, std::string>> loads = {
+        {0, single}, {2, single}, {0, second}, {0, player}, {1, ""}};
+    EXPECT_EQ(mBrowser->mLoads, loads);
+    mBrowser->mLoadAnswer = false;
+    EXPECT_EQ(Run("load Bells"), "Error: failed to load preset");
+}
+
+TEST_F(RemoteConsolePresets, LoadCompletesPresetBankAndInstrumentNames)
+{
+    AddPreset("Glass", "A", kProduct);
+    AddPreset("Glow", "B", kProduct);
+    AddPreset("Bells", "A", kProduct);
+    EXPECT_EQ(Run("load gl --complete 1"), "Glass\nGlow");
+    EXPECT_EQ(Run("load gl A --complete 1"), "Glass");
+    EXPECT_EQ(Run("load Glow \"\" --complete 2"), "B");
+    EXPECT_EQ(Run("load Glass A \"\" --complete 3"), JuceVelmoraLib::GetInstrumentBaseName(kProduct));
+}
+
+TEST_F(RemoteConsolePresets, NextAndPrevWrapAroundTheResults)
+{
+    JuceVelmoraLib::PresetBrowserModel& model = *mBrowser->GetModel();
+    for (const std::string name : {"One", "Two", "Three"})
+    {
+        JuceVelmoraLib::ResultRow row;
+        row.mId = PresetDataId(name, "A", 0);
+        row.mId.mInstrumentKey = kProduct;
+        row.mFilePath = "/presets/" + name;
+        model.mResultRows.push_back(row);
+    }
+    model.mCurrentRow = 2;
+    EXPECT_EQ(Run("next"), "Loaded preset: One");
+    EXPECT_EQ(Run("prev"), "Loaded preset: Three");
+    EXPECT_EQ(Run("prev"), "Loaded preset: Two");
+    ASSERT_EQ(mBrowser->mLoads.size(), 3u);
+    EXPECT_EQ(mBrowser->mLoads[0].second, "/presets/One");
+    model.mResultRows.clear();
+    EXPECT_EQ(Run("next"), "Error: no preset in the result list");
+}
+
+TEST_F(RemoteConsolePresets, CurrentPresetAndLoadingState)
+{
+    mManager.mCurrentPresetId = PresetDataId("Classic Road", "Factory", 0);
+    mManager.mCurrentParts = {PresetDataId("Part One", "Mine", 0)};
+    EXPECT_EQ(Run("get_preset"), "Classic Road\nFactory");
+    EXPECT_EQ(Run("get_preset1"), "Part One\nMine");
+    EXPECT_EQ(Run("get_preset2"), "");
+    EXPECT_EQ(Run("get_preset x"), "Error: You don't need to provide arguments to this command.\n");
+    EXPECT_EQ(Run("is_loading_preset"), "false");
+    EXPECT_EQ(Run("smooth_preset_transition on"), "Successfully enabled smooth preset transition");
+    EXPECT_EQ(Run("smooth_preset_transition off"), "Successfully disabled smooth preset transition");
+    EXPECT_EQ(Run("smooth_preset_transition On"), "Error: invalid parameter, please use 'on' or 'off'");
+    EXPECT_EQ(mController.mSmoothTransitions, (std::vector<bool>{true, false}));
+}
+
+TEST_F(RemoteConsolePresets, WithoutPresetManagerEveryPresetCommandSaysSo)
+{
+    mController.mPresetManager = nullptr;
+    for (const std::string line : {"next", "load X", "list", "get_preset", "save", "saveas B N", "saveto /tmp/x",
+                                   "deletebank B", "import x.syx", "export B /tmp/x"})
+        EXPECT_EQ(Run(line), "Error: no preset manager") << line;
+    EXPECT_EQ(Run("is_loading_preset"), "Error: no access to preset manager.");
+}
+
+TEST_F(RemoteConsolePresets, ImportGoesByExtension)
+{
+    const std::string syx = (mFolder / "bank.SYX").string();
+    JuceVelmoraLib::WritePresetFile((mFolder / "bank.SYX").string(), PresetData());
+    EXPECT_EQ(Run("import " + syx), "");
+    EXPECT_EQ(mManager.mSysexBank, "User");
+    EXPECT_EQ(Run("import /nonexistent/bank.syx"), "Error: The Sysex file could not be converted.");
+    mManager.mSysexPrograms = 0;
+    EXPECT_EQ(Run("import " + syx), "Error: The Sysex file could not be converted.");
+
+    EXPECT_EQ(Run("import /some/bank.qbvx"), "");
+    EXPECT_EQ(Run("import /some/noextension"), "");
+    EXPECT_EQ(Run("import /some/list.ZPLST"), "") << "no playlist side here: a preset file";
+    EXPECT_EQ(mManager.mImported, (std::vector<std::string>{"/some/bank.qbvx", "/some/noextension", "/some/list.ZPLST"}));
+    EXPECT_EQ(mManager.mAddedToDatabase, 6u);
+    mManager.mImportAnswer = false;
+    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    mManager.mImportThrows = true;
+    EXPECT_EQ(Run("import /some/bank.qbvx"), "Error: An error occured while importing /some/bank.qbvx");
+    EXPECT_EQ(Run("import"), "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
+    EXPECT_EQ(Run("import a b"), "Error: incorrect number of arguments in command 'import'.\nusage:\nimport path_to_file :");
+}
+
+TEST_F(RemoteConsolePresets, SavingChecksNamesAndReportsTheOutcome)
+{
+    mManager.mCurrentPresetId = PresetDataId("Current", "Mine", 0);
+    mManager.mCurrentPresetId.mInstrumentKey = kProduct;
+    EXPECT_EQ(Run("saveas \"My Bank\" \"My Preset\" extra"), "saved");
+    PresetDataId saved("My Preset", "My Bank", 0);
+    saved.mInstrumentKey = kProduct;
+    const std::string path = mBrowser->GetPresetFilePath(saved);
+    EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_TRUE(mBrowser->PresetNameExists("My Preset"));
+    for (const std::string line : {"saveas ../x y", "saveas x ../y", "saveas . y", "saveas \"a/b\" y"})
+        EXPECT_TRUE(Run(line).starts_with("Error: invalid name")) << line;
+    EXPECT_EQ(Run("saveas B"), "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
+
+    EXPECT_EQ(Run("save"), "");
+    const std::string target = (mFolder / "out" / "extracted.preset").string();
+    EXPECT_EQ(Run("saveto " + target), "");
+    EXPECT_TRUE(std::filesystem::exists(target));
+    const std::string blocked = (mFolder / "out" / "extracted.preset" / "x").string();
+    EXPECT_EQ(Run("saveto " + blocked), "Error: could not write the current preset to " + blocked);
+    EXPECT_EQ(Run("saveto \"\""), "Error: missing argument for command 'saveto'.\nusage: saveto filepath");
+}
+
+TEST_F(RemoteConsolePresets, DeleteBankRefusesPathsAndReportsTheOutcome)
+{
+    EXPECT_EQ(Run("deletebank Mine"), "Deleted bank Mine");
+    EXPECT_EQ(Run("deletebank Factory"), "Error: could not delete bank Factory");
+    mBrowser->mDeleteAnswer = false;
+    EXPECT_EQ(Run("deletebank Other"), "Error: could not delete bank Other");
+    EXPECT_TRUE(Run("deletebank ../x").starts_with("Error: invalid bank name"));
+    EXPECT_EQ(mBrowser->mDeletedBanks, (std::vector<std::string>{"Mine", "Other"}));
+    EXPECT_EQ(Run("deletebank"), "Error: incorrect number of arguments in command 'deletebank'.\n");
+}
+
+// A performance manager that records what the console asks.
+class RecordingPerf : public IPerformanceManager
+{
+public:
+    void AddMeasure(std::string_view, std::string_view, int64_t) override {}
+    bool IsAudioRecordingEnabled() const noexcept override { return false; }
+    bool PushAudioStatistics(const AudioStatisticsRecord&) noexcept override { return true; }
+    void StartRecording(const std::string& inName) override { mCalls.push_back("start " + inName); }
+    void StopRecording() override { mCalls.push_back("stop"); }
+    bool Dump(const std::string& inPath, const DumpOptions& inOptions) override
+    {
+        mDumpPath = inPath;
+        mOptions = inOptions;
+        return true;
+    }
+    void CleanNamedDataPoints() override { mCalls.push_back("clean"); }
+    std::optional<float> GetNamedDataPointValue(const std::string& inName) const override
+    {
+        return inName == "cpu" ? std::optional<float>(0.25f) : std::nullopt;
+    }
+    std::vector<std::string> mCalls;
+    std::string mDumpPath;
+    DumpOptions mOptions;
+};
+
+TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
+{
+    ConsoleFixture fixture;
+    EXPECT_EQ(fixture.Run("perf start"), "Error: no access to perf manager.");
+    RecordingPerf perf;
+    fixture.mController.mPerformanceManager = &perf;
+    EXPECT_EQ(fixture.Run("perf start"), "Started recording performance statistics.");
+    EXPECT_EQ(fixture.Run("perf start \"Mucho Bello\""), "Started recording performance statistics.");
+    EXPECT_EQ(fixture.Run("perf stop"), "Stopped recording performance statistics.");
+    EXPECT_EQ(fixture.Run("perf clean_named_dps"), "");
+    EXPECT_EQ(perf.mCalls, (std::vector<std::string>{"start FromRmc", "start Mucho Bello", "stop", "clean"}));
+    EXPECT_EQ(fixture.Run("perf get_named_dp_value cpu"), "0.250000");
+    EXPECT_EQ(fixture.Run("perf get_named_dp_value x"), "null");
+    EXPECT_EQ(fixture.Run("perf"), "Error: incorrect number of arguements in command 'perf'");
+    EXPECT_EQ(fixture.Run("perf pause"), "Error: unknown perf command 'pause'");
+
+    const std::string logs = (std::filesystem::path(GetProgramDataFolder()) / "Velmora" / "Logs").string();
+    EXPECT_EQ(fixture.Run("perf dump"), "Dumped performance statistics to file 'perflog.json'.");
+    EXPECT_EQ(perf.mDumpPath, logs + "/perflog.json");
+    EXPECT_TRUE(perf.mOptions.mNamedDataPoints && perf.mOptions.mAudioStatistics && perf.mOptions.mClearAfterDump);
+    EXPECT_EQ(fixture.Run("perf dump out.json only_named_dps no_named_dps"),
+              "Dumped performance statistics to file 'out.json'.");
+    EXPECT_FALSE(perf.mOptions.mNamedDataPoints || perf.mOptions.mAudioStatistics || perf.mOptions.mMeasures);
+    EXPECT_TRUE(perf.mOptions.mClearAfterDump);
+    EXPECT_EQ(fixture.Run("perf dump no_named_dps"), "Dumped performance statistics to file 'no_named_dps'.");
+    EXPECT_FALSE(perf.mOptions.mNamedDataPoints);
+    EXPECT_EQ(fixture.Run("perf dump /tmp/abs.json"), "Dumped performance statistics to file '/tmp/abs.json'.");
+    EXPECT_EQ(perf.mDumpPath, "/tmp/abs.json");
+    EXPECT_EQ(fixture.Run("perf dump ../../x.json"), "Error: bad file name for the performance dump: ../../x.json");
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
