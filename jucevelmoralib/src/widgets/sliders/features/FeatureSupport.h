@@ -50,6 +50,11 @@ public:
         return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
                                          XMLUtils::kNoIntMaximum);
     }
+    uint32_t Unsigned(std::string_view inName, uint32_t inDefault) const
+    {
+        return XMLUtils::GetUnsignedAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
+                                              XMLUtils::kNoUnsignedMaximum);
+    }
     std::string Text(std::string_view inName, std::string_view inDefault = {}) const
     {
         return XMLUtils::GetStringAttribute(mShared, inName, mNode, mStyle, inDefault);
@@ -112,6 +117,13 @@ template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_
         VLOG("gui", CLog::kError, "Slider ", inSlider.getName().toStdString(), ": slot ", inSlot,
              " failed: ", inError.what());
     }
+}
+
+// The attribute-map parser of modifier texts ("shift+left").
+inline JuceVelmoraLib::AttributeDef::Parser MouseModifiersParser()
+{
+    return [](const std::string& inText, const std::string&)
+    { return JuceVelmoraLib::AttributeValue(ISlider::ParseMouseModifiers(inText)); };
 }
 
 // The MIDI-learn overlay colour: the assignable record offers none yet.
