@@ -398,6 +398,16 @@ TEST_F(Feedbacks, TheAmountHasDeadZonesAtZeroAndAtTheEnds)
     EXPECT_FLOAT_EQ(plain->ComputeNewValue(4, 0.6f, -0.2f).first, 0.4f);
 }
 
+TEST_F(Feedbacks, MagnetsShapeTheValueAndTheDeadZonesTheAmount)
+{
+    // Magnetism comes first in the tag and leaves the amount to the modulation display.
+    auto slider = Build(std::string(R"(<slider param="1" type="magneticmodfader" fader-size="10">)") + kAmount +
+                        R"(<magnet-values norm-values="0.25"/></slider>)");
+    Modulation(*slider).SetAssigning(true);
+    EXPECT_EQ(slider->ComputeNewValue(4, 0.6f, -0.15f), std::make_pair(0.5f, false));
+    EXPECT_FLOAT_EQ(slider->ComputeNewValue(1, 0.2f, 0.1f).first, 0.25f);
+}
+
 TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
 {
     // A main value of 0.2 puts the top edge of the modulated value at the amount 0.9.
