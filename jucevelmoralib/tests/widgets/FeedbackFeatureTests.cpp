@@ -176,6 +176,26 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
         EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
 }
 
+TEST_F(Feedbacks, TheAttributeMapParsesModifiersAndDataTypes)
+{
+    auto slider = Build(std::string(R"(<slider param="1" type="modulation">)") + kAmount + "</slider>");
+    const auto& map = slider->GetAttributesMap();
+    const auto set = [&](const char* inName, const std::string& inText)
+    {
+        const auto& definition = map.GetAttribute(inName);
+        definition.mSetter(*slider, definition.mParser(inText, "s"));
+    };
+    set("mod-base-click", "cmd");
+    set("feedback-data-type", "byte");
+    EXPECT_EQ(Modulation(*slider).mBaseClick, kCtrl);
+    EXPECT_EQ(Modulation(*slider).mDataType, WithFeedback::FeedbackDataType::kByte);
+    EXPECT_EQ(ThrownText([&] { set("feedback-data-type", "Float"); }), "s: feedback-data-type unknown: Float");
+    for (const char* name : {"feedback-color", "feedback-history-size", "feedback-data-offset", "mod-dead-zone",
+                             "mod-range-multiplier", "use-dest-index-as-feedback-offset"})
+        EXPECT_NO_THROW(map.GetAttribute(name)) << name;
+    EXPECT_THROW(map.GetAttribute("show-slider-when-assigning"), std::out_of_range);
+}
+
 TEST_F(Feedbacks, DataBlocksFillTheHistoryWithTheNewestSamples)
 {
     // Floats at offset 4 of 16 bytes: 12 kept, 3 floats per update.
@@ -430,6 +450,17 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     DragUp(*slider, 25.0f, juce::ModifierKeys(kShift | kLeft));
     Release(*slider, 25.0f);
     EXPECT_NEAR(Value(1), 0.3f, 1e-6f);
+    EXPECT_NEAR(Value(4), 0.8f, 1e-6f);
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
+
+    // Assign mode switched on during a drag of the value leaves the drag on the value.
+    generator.mGestures.clear();
+    Testing::CallSlot<void(int)>(*slider, "ShowHideModulation", 0);
+    Press(*slider);
+    Testing::CallSlot<void(int)>(*slider, "ShowHideModulation", 1);
+    DragUp(*slider, 25.0f);
+    Release(*slider, 25.0f);
+    EXPECT_NEAR(Value(1), 0.4f, 1e-6f);
     EXPECT_NEAR(Value(4), 0.8f, 1e-6f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 

@@ -84,6 +84,9 @@ TEST_F(Magnets, MagnetListsGenerateTheirZones)
         zone.dragTo /= 1.2f;
     }
     ExpectZones(Table(kTwoMagnets, R"(normalize-drag="1")"), scaled, "normalized");
+    // A table without travel is not stretched (no division by zero).
+    ExpectZones(Table(R"(<zone val="0.5" size="0"/>)", R"(normalize-drag="1")"), {{0.0f, 0.0f, 0.5f, 0.5f, false, ""}},
+                "no travel");
 
     struct Case
     {

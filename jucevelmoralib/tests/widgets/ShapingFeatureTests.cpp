@@ -136,6 +136,11 @@ TEST_F(ShapingFeatures, DiscretizationRoundsToEquallySpacedDisplayValues)
     EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.3f).first, normalized(9990.0f));
     EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.0f, 0.9f).first, normalized(19980.0f));
 
+    // An empty display range has no steps: the drag is left to the slider.
+    generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 5.0f, 5.0f, 1.0f, 0.5f);
+    EXPECT_FLOAT_EQ(wide->ComputeNewValue(1, 0.2f, 0.1f).first, 0.3f);
+    generator.mParams[1].mMapping = MappingTools::CreatePotardMapping(1, -1, 20.0f, 20000.0f, 1.0f, 0.5f);
+
     // A slow drag climbs through the steps: re-anchoring only on a new step, it does not stall.
     generator.mParams[1].mValue = 0.0f;
     Press(*wide);
@@ -221,6 +226,28 @@ TEST_F(ShapingFeatures, TheCustomResetTakesOverTheDoubleClick)
     auto own = Typed("customreset", R"(custom-reset-value="0.125")");
     own->mouseDoubleClick(MakeMouseEvent(*own, kPress, juce::ModifierKeys::leftButtonModifier, kPress, 0, 2));
     EXPECT_FLOAT_EQ(Value(1), 0.125f);
+}
+
+TEST_F(ShapingFeatures, TheAttributeMapsReachTheFeatures)
+{
+    auto slider = Typed("discretizedmappedsensitivity");
+    const auto& map = slider->GetAttributesMap();
+    const auto set = [&](const char* inName, const std::string& inText)
+    {
+        const auto& definition = map.GetAttribute(inName);
+        definition.mSetter(*slider, definition.mParser ? definition.mParser(inText, "s")
+                                                         : JuceVelmoraLib::AttributeValue(std::stof(inText)));
+    };
+    set("apply-discretization-only-on", "shift+alt");
+    EXPECT_EQ(dynamic_cast<WithDiscretization&>(*slider).mModifiers, kShift | juce::ModifierKeys::altModifier);
+    EXPECT_EQ(ThrownText([&] { set("apply-discretization-only-on", "alt+"); }), "unknown mouse modifier ''");
+    EXPECT_EQ(map.GetAttribute("type").mGetter(*slider).operator std::string_view(), "discretizedmappedsensitivity");
+    for (const char* name : {"steps", "bipolar-sensitivity"})
+        EXPECT_NO_THROW(map.GetAttribute(name)) << name;
+    auto appearance = Typed("hiddenandvarying");
+    for (const char* name : {"hidding-color", "min-alpha", "max-alpha", "alpha-origin", "positive-color",
+                             "neutral-color", "negative-color"})
+        EXPECT_NO_THROW(appearance->GetAttributesMap().GetAttribute(name)) << name;
 }
 
 TEST_F(ShapingFeatures, BuildErrorsNameTheSlider)

@@ -104,6 +104,17 @@ inline void WriteRaw(ISlider& ioSlider, uint32_t inParamId, float inRaw)
     ioSlider.ApplyValueWithMapping(inParamId, true, false, ioSlider.ToSliderValue(inRaw));
 }
 
+// One tooltip line of a feature: a parameter's name and a text in a colour.
+inline ParameterInfo TooltipLine(ISlider& ioSlider, uint32_t inParamId, std::string inText, uint32_t inColour)
+{
+    ParameterInfo info;
+    info.mParamId = inParamId;
+    info.mTitle = ioSlider.GetParamName(inParamId);
+    info.mText = std::move(inText);
+    info.mColour = inColour;
+    return info;
+}
+
 // Runs a slot body: a slot runs inside a toolkit callback, so a failure is logged and the state
 // stays as it was.
 template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)

@@ -463,23 +463,24 @@ void WithModulationDisplay::Paint(juce::Graphics& ioGraphics) const
 
 bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
 {
-    const uint32_t pressed = mPressParamId;
-    if (inKind == ISlider::kRelease)
-        mPressParamId = IViewControlled::kNoParamId;
-    if (!mAssigning)
-        return false;
-    if ((inKind == ISlider::kDragStep || inKind == ISlider::kRelease) && pressed != IViewControlled::kNoParamId)
+    // Drag steps and the release keep what the press chose, whatever keys or assign mode do
+    // meanwhile: the writes stay inside the host gesture the press began.
+    if ((inKind == ISlider::kDragStep || inKind == ISlider::kRelease) && mPressParamId != IViewControlled::kNoParamId)
     {
-        ioParamId = pressed;
+        ioParamId = mPressParamId;
+        if (inKind == ISlider::kRelease)
+            mPressParamId = IViewControlled::kNoParamId;
         return false;
     }
-    const int mods = inEvent.mods.getRawFlags();
-    if ((mods & mAmountClick) == mAmountClick &&
-        !((mods & mBaseClick) == mBaseClick &&
-          std::popcount(static_cast<unsigned>(mBaseClick)) >= std::popcount(static_cast<unsigned>(mAmountClick))))
+    if (mAssigning)
     {
-        if (const uint32_t amount = AmountId(); amount != IViewControlled::kNoParamId)
-            ioParamId = amount;
+        const int mods = inEvent.mods.getRawFlags();
+        const bool amount = (mods & mAmountClick) == mAmountClick;
+        const bool base = (mods & mBaseClick) == mBaseClick &&
+                          std::popcount(static_cast<unsigned>(mBaseClick)) >=
+                              std::popcount(static_cast<unsigned>(mAmountClick));
+        if (const uint32_t id = AmountId(); amount && !base && id != IViewControlled::kNoParamId)
+            ioParamId = id;
     }
     if (inKind == ISlider::kPress)
         mPressParamId = ioParamId;
@@ -580,14 +581,8 @@ void WithModulationDisplay::GetTooltipEntries(std::vector<ParameterInfo>& ioEntr
         return;
     ISlider& slider = MutableSlider(*this);
     const uint32_t id = AmountId();
-    ParameterInfo info;
-    info.mParamId = id;
-    info.mTitle = slider.GetParamName(id);
-    info.mText = slider.GetParamValueText(id);
-    if (mModReverse)
-        info.mText = FlipSign(info.mText);
-    info.mColour = mModColour.getARGB();
-    ioEntries.push_back(std::move(info));
+    const std::string text = slider.GetParamValueText(id);
+    ioEntries.push_back(TooltipLine(slider, id, mModReverse ? FlipSign(text) : text, mModColour.getARGB()));
 }
 
 void WithModulationDisplay::UpdateFromParam(uint32_t inParamId)

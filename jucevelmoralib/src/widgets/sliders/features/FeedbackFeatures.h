@@ -126,8 +126,7 @@ public:
     float mLastAmount = 0.5f;
     bool mLastActivated = false;
     bool mShowSliderWhenAssigning = false;
-    // The parameter the press chose: the drag keeps editing it, whatever keys change meanwhile, so
-    // that it stays inside the host gesture the press began.
+    // The parameter the press chose, until the release.
     uint32_t mPressParamId = IViewControlled::kNoParamId;
 
 private:
