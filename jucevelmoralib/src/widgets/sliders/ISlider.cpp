@@ -8,6 +8,7 @@
 #include "basictools/CLog.h"
 #include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/MappingFactory.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -890,6 +891,33 @@ const ISlider::AttributesMap& ISlider::GetAttributesMap() const
         return map;
     }();
     return sMap;
+}
+
+int ISlider::ParseMouseModifiers(std::string_view inText)
+{
+    static constexpr std::array<std::pair<std::string_view, int>, 7> kWords = {{
+        {"shift", juce::ModifierKeys::shiftModifier},
+        {"ctrl", juce::ModifierKeys::ctrlModifier},
+        {"alt", juce::ModifierKeys::altModifier},
+        {"cmd", juce::ModifierKeys::commandModifier},
+        {"left", juce::ModifierKeys::leftButtonModifier},
+        {"right", juce::ModifierKeys::rightButtonModifier},
+        {"middle", juce::ModifierKeys::middleButtonModifier},
+    }};
+    int flags = 0;
+    for (const std::string_view word : SplitStringView(inText, "+", SplitMode::WholeSeparator))
+    {
+        if (word == "any")
+        {
+            flags = 0;
+            continue;
+        }
+        const auto found = std::find_if(kWords.begin(), kWords.end(), [&](const auto& inEntry) { return inEntry.first == word; });
+        if (found == kWords.end())
+            VELMORA_THROW("unknown mouse modifier '" + std::string(word) + "'");
+        flags |= found->second;
+    }
+    return flags;
 }
 
 bool IsSliderViewTag(std::string_view inName) noexcept

@@ -142,6 +142,11 @@ public:
     static constexpr float kNoOverride = 1000.0f;
     static constexpr int kFineModifiers = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
+    // Modifier words joined by "+": "shift", "ctrl", "alt", "cmd" (the command key: ctrl on Linux),
+    // "left", "right", "middle" and "any", which clears what the words before it gave. Any other
+    // word, an empty one included, throws "unknown mouse modifier '<word>'".
+    static int ParseMouseModifiers(std::string_view inText);
+
     ISlider(const std::string& inName, const ISliderAttribute& inAttribute, IParameterControllerGenerator* inGenerator,
             const std::vector<uint32_t>& inParamIds);
     ~ISlider() override;

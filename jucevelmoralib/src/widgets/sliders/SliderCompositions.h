@@ -7,10 +7,14 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
+#include "jucevelmoralib/src/widgets/sliders/features/AppearanceFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/MagnetFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/NotificationFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/RangeFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/ShapingFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 
 #include <memory>

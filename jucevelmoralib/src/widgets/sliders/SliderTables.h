@@ -1,8 +1,7 @@
 #pragma once
 
-// The two tables of the slider framework: views, and tags with their features in order. A row is
-// added when its view or its features exist; until then the factory answers "slider unknown" (or
-// "view unknown") for it.
+// The two tables of the slider framework: views, and tags with their features in order. Every view
+// composes with every tag row.
 
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
@@ -40,6 +39,15 @@ class WithGhost;
 class WithParamSum;
 class WithSwitch;
 class WithHighlightedRegion;
+class WithFeedback;
+class WithModulationDisplay;
+class WithMagnetism;
+class WithMappedSensitivity;
+class WithDiscretization;
+class WithParamConstrainer;
+class WithCustomResetValue;
+class WithHideOnDefaultValue;
+class WithVaryingColor;
 
 // Tags: empty types named by the rows; kType is what the GUI XML writes in "type".
 #define VELMORA_SLIDER_TAG(Name, Type) \
@@ -120,7 +128,47 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<Ghost, WithGhost>,
                                       TagRow<ParameterSum, WithParamSum>,
                                       TagRow<Switch, WithSwitch>,
-                                      TagRow<Highlight, WithHighlightedRegion>>;
+                                      TagRow<Highlight, WithHighlightedRegion>,
+                                      TagRow<Modulation, WithModulationDisplay>,
+                                      TagRow<Feedback, WithFeedback>,
+                                      TagRow<FaderFeedback, WithFeedback, WithFader>,
+                                      TagRow<GhostFader, WithGhost, WithFader, WithDiscretization>,
+                                      TagRow<Magnetic, WithMagnetism>,
+                                      TagRow<DoubleMagnetic, WithSecondaryParam, WithMagnetism>,
+                                      TagRow<MagneticFader, WithMagnetism, WithFader>,
+                                      TagRow<MagneticModulation, WithMagnetism, WithModulationDisplay>,
+                                      TagRow<MagneticModFader, WithMagnetism, WithModulationDisplay, WithFader>,
+                                      TagRow<HiddenAndVarying, WithHideOnDefaultValue, WithVaryingColor>,
+                                      TagRow<MagneticHiddenAndVarying, WithMagnetism, WithHideOnDefaultValue,
+                                             WithVaryingColor>,
+                                      TagRow<MappedSensitivity, WithMappedSensitivity>,
+                                      TagRow<DoubleAndModulation, WithModulationDisplay, WithSecondaryParam>,
+                                      TagRow<ModulationFader, WithModulationDisplay, WithFader>,
+                                      TagRow<DoubleModulationFader, WithModulationDisplay, WithFader,
+                                             WithSecondaryParam>,
+                                      TagRow<Constrained, WithParamConstrainer>,
+                                      TagRow<CustomReset, WithCustomResetValue>,
+                                      TagRow<CustomResetFader, WithCustomResetValue, WithFader>,
+                                      TagRow<Discretized, WithDiscretization>,
+                                      TagRow<DiscretizedMappedSensitivity, WithDiscretization, WithMappedSensitivity>,
+                                      TagRow<ModulationHighlight, WithModulationDisplay, WithHighlightedRegion>,
+                                      TagRow<ModulationHighlightDiscretized, WithModulationDisplay,
+                                             WithHighlightedRegion, WithDiscretization>,
+                                      TagRow<MagneticModulationHighlightDiscretized, WithModulationDisplay,
+                                             WithHighlightedRegion, WithDiscretization, WithMagnetism>,
+                                      TagRow<MagneticModulationHighlight, WithMagnetism, WithModulationDisplay,
+                                             WithHighlightedRegion>,
+                                      TagRow<MagneticSwitch, WithMagnetism, WithSwitch>,
+                                      TagRow<MagneticFaderSwitch, WithMagnetism, WithFader, WithSwitch>,
+                                      TagRow<ModulationDiscretized, WithModulationDisplay, WithDiscretization>,
+                                      TagRow<MagneticRandomFader, WithMagnetism, WithFaderRandom>,
+                                      TagRow<MagneticDiscretized, WithMagnetism, WithDiscretization>,
+                                      TagRow<MagneticFeedback, WithMagnetism, WithFeedback>,
+                                      TagRow<MagneticHiddenAndVaryingFeedback, WithMagnetism, WithHideOnDefaultValue,
+                                             WithVaryingColor, WithFeedback>,
+                                      TagRow<ConstrainedFader, WithParamConstrainer, WithFader>,
+                                      TagRow<MagneticConstrainedFader, WithMagnetism, WithParamConstrainer,
+                                             WithFader>>;
 
 // View rows: each view class carries its name (kViewName).
 using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob,

@@ -50,6 +50,11 @@ public:
         return XMLUtils::GetIntAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
                                          XMLUtils::kNoIntMaximum);
     }
+    uint32_t Unsigned(std::string_view inName, uint32_t inDefault) const
+    {
+        return XMLUtils::GetUnsignedAttribute(inName, mNode, mStyle, inDefault, mShared.GetDoubleConstants(),
+                                              XMLUtils::kNoUnsignedMaximum);
+    }
     std::string Text(std::string_view inName, std::string_view inDefault = {}) const
     {
         return XMLUtils::GetStringAttribute(mShared, inName, mNode, mStyle, inDefault);
@@ -99,6 +104,17 @@ inline void WriteRaw(ISlider& ioSlider, uint32_t inParamId, float inRaw)
     ioSlider.ApplyValueWithMapping(inParamId, true, false, ioSlider.ToSliderValue(inRaw));
 }
 
+// One tooltip line of a feature: a parameter's name and a text in a colour.
+inline ParameterInfo TooltipLine(ISlider& ioSlider, uint32_t inParamId, std::string inText, uint32_t inColour)
+{
+    ParameterInfo info;
+    info.mParamId = inParamId;
+    info.mTitle = ioSlider.GetParamName(inParamId);
+    info.mText = std::move(inText);
+    info.mColour = inColour;
+    return info;
+}
+
 // Runs a slot body: a slot runs inside a toolkit callback, so a failure is logged and the state
 // stays as it was.
 template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)
@@ -112,6 +128,13 @@ template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_
         VLOG("gui", CLog::kError, "Slider ", inSlider.getName().toStdString(), ": slot ", inSlot,
              " failed: ", inError.what());
     }
+}
+
+// The attribute-map parser of modifier texts ("shift+left").
+inline JuceVelmoraLib::AttributeDef::Parser MouseModifiersParser()
+{
+    return [](const std::string& inText, const std::string&)
+    { return JuceVelmoraLib::AttributeValue(ISlider::ParseMouseModifiers(inText)); };
 }
 
 // The MIDI-learn overlay colour: the assignable record offers none yet.

@@ -193,12 +193,7 @@ void WithSwitch::GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) const
         return;
     if (!ioEntries.empty())
         ioEntries.pop_back();
-    ParameterInfo info;
-    info.mParamId = id;
-    info.mTitle = slider.GetParamName(id);
-    info.mText = text;
-    info.mColour = kNoOverlay;
-    ioEntries.push_back(std::move(info));
+    ioEntries.push_back(TooltipLine(slider, id, text, kNoOverlay));
 }
 
 void WithSwitch::Paint(juce::Graphics& ioGraphics) const

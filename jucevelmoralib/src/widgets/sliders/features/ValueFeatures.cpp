@@ -82,11 +82,7 @@ void WithSecondaryParam::GetTooltipEntries(std::vector<ParameterInfo>& ioEntries
         return;
     ISlider& slider = MutableSlider(*this);
     const uint32_t id = SecondaryId();
-    ParameterInfo info;
-    info.mParamId = id;
-    info.mTitle = slider.GetParamName(id);
-    info.mText = slider.GetParamValueText(id);
-    info.mColour = kNoOverlay;
+    ParameterInfo info = TooltipLine(slider, id, slider.GetParamValueText(id), kNoOverlay);
     info.mFlag = mEditingSecondary;
     ioEntries.push_back(std::move(info));
 }

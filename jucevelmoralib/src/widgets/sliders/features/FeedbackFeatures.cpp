@@ -1,0 +1,656 @@
+#include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+constexpr float kNoValue = -1.0f;
+
+bool SameRange(const FeedbackRange& inA, const FeedbackRange& inB)
+{
+    return std::memcmp(&inA, &inB, sizeof(FeedbackRange)) == 0;
+}
+
+} // namespace
+
+// ---- WithFeedback ----
+
+void WithFeedback::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
+{
+    using F = WithFeedback;
+    ioMap.DefReadWrite<F, bool>("feedback-hide-main-param", &F::mHideMainParam, false)
+        .DefReadWrite<F, bool>("feedback-reverse", &F::mReverse, false)
+        .DefReadWrite<F, bool>("feedback-display-span", &F::mDisplaySpan, false)
+        .DefReadWrite<F, bool>("feedback-over-modulation", &F::mOverModulation, false)
+        .DefReadWrite<F, bool>("use-assign-param-as-data", &F::mUseAssignParamAsData, false)
+        .DefReadWrite<F, bool>("hide-slider-if-not-assigned", &F::mHideSliderIfNotAssigned, false)
+        .DefReadWrite<F, juce::Colour>("feedback-color", &F::mColour, juce::Colour(0xFFFF0000u))
+        .DefReadWrite<F, uint64_t>("feedback-history-size", &F::mHistorySize, uint64_t{0})
+        .DefReadWrite<F, uint64_t>("feedback-data-offset", &F::mConfiguredDataOffset, uint64_t{0})
+        .DefReadWrite<F, uint64_t>("feedback-data-size", &F::mDataSize, uint64_t{0})
+        .DefReadWrite<F, uint32_t>("feedback-smooth-window", &F::mSmoothWindow, 0u)
+        .DefReadWrite<F, FeedbackDataType>("feedback-data-type", &F::mDataType, FeedbackDataType::kFloat,
+                                           [](const std::string& inText, const std::string& inContext)
+                                           { return JuceVelmoraLib::AttributeValue(ParseFeedbackDataType(inText, inContext)); });
+}
+
+WithFeedback::FeedbackDataType WithFeedback::ParseFeedbackDataType(const std::string& inText, const std::string& inName)
+{
+    if (inText == "float")
+        return FeedbackDataType::kFloat;
+    if (inText == "byte")
+        return FeedbackDataType::kByte;
+    VELMORA_THROW(inName + ": feedback-data-type unknown: " + inText);
+}
+
+void WithFeedback::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
+                                 const SParameterAttribute& inParams)
+{
+    ISlider& slider = GetSlider();
+    const FeatureReader read(inNode, ioShared);
+    mColour = read.Colour("feedback-color", mColour);
+    mOverModulation = read.Bool("feedback-over-modulation", mOverModulation);
+    mReverse = read.Bool("feedback-reverse", mReverse);
+    mHideMainParam = read.Bool("feedback-hide-main-param", mHideMainParam);
+    mDisplaySpan = read.Bool("feedback-display-span", mDisplaySpan);
+    mSmoothSpan = read.Bool("feedback-smooth-span", mSmoothSpan);
+    mFeedbackParamIdx = TitledParamIndex(inParams, "feedback");
+    mAssignedParamIdx = TitledParamIndex(inParams, "assigned");
+    mSmoothWindow = read.Unsigned("feedback-smooth-window", mSmoothWindow);
+    mDataType = ParseFeedbackDataType(read.Text("feedback-data-type", "float"), inName);
+    mDataOffset = mConfiguredDataOffset = read.Unsigned("feedback-data-offset", 0);
+    mDataSize = read.Unsigned("feedback-data-size", 0);
+    mUseAssignParamAsData = read.Bool("use-assign-param-as-data", mUseAssignParamAsData);
+    mHideSliderIfNotAssigned = read.Bool("hide-slider-if-not-assigned", mHideSliderIfNotAssigned);
+    if (mDataType == FeedbackDataType::kFloat && mDataSize % sizeof(float) != 0)
+        VELMORA_THROW(inName + ": feedback-data-size must be a multiple of 4 for float data-type. Got " +
+                      std::to_string(mDataSize) + " bytes.");
+    mHistorySize = read.Unsigned("feedback-history-size", 0);
+    if (mFeedbackParamIdx != -1)
+    {
+        auto& controller = slider.GetParamController(FeedbackId());
+        if (controller.IsDataParam())
+        {
+            const uint64_t size = controller.GetDataValue().mSize;
+            if (mDataOffset + mDataSize > size)
+                VELMORA_THROW(inName + ": bad data size. Param has size " + std::to_string(size) +
+                              ", feedback-data-offset is " + std::to_string(mDataOffset) + ", feedback-data-size is " +
+                              std::to_string(mDataSize) + "(total: " + std::to_string(mDataOffset + mDataSize) + ").");
+            if (mHistorySize == 0)
+                mHistorySize = size - mDataOffset;
+            if (mDataSize == 0)
+                mDataSize = size - mDataOffset;
+        }
+    }
+    mRange.mMin = mRange.mMax = mRange.mAverage = kNoValue;
+    slider.RegisterSlot("ShowHideFeedback", e_void_int, std::function<void(int)>([this](int inOn) {
+                            SetShown(inOn > 0);
+                            GetSlider().repaint();
+                        }));
+    slider.RegisterSlot("HideShowFeedback", e_void_int, std::function<void(int)>([this](int inOff) {
+                            SetShown(inOff <= 0);
+                            GetSlider().repaint();
+                        }));
+    slider.RegisterSlot("SetFeedbackColor", e_void_string,
+                        std::function<void(const std::string&)>([this](const std::string& inText) {
+                            const juce::Colour colour = ColourFromSlotText(inText);
+                            if (colour == mColour)
+                                return;
+                            mColour = colour;
+                            GetSlider().repaint();
+                        }));
+}
+
+uint32_t WithFeedback::FeedbackId() const
+{
+    return mFeedbackParamIdx == -1 ? IViewControlled::kNoParamId : GetSlider().GetParamIdFromIdx(mFeedbackParamIdx);
+}
+
+uint32_t WithFeedback::AssignedId() const
+{
+    return mAssignedParamIdx == -1 ? IViewControlled::kNoParamId : GetSlider().GetParamIdFromIdx(mAssignedParamIdx);
+}
+
+std::pair<const unsigned char*, size_t> WithFeedback::Segment() const
+{
+    const auto data = MutableSlider(*this).GetParamController(FeedbackId()).GetDataValue();
+    const auto* bytes = static_cast<const unsigned char*>(data.mData);
+    if (bytes == nullptr)
+        return {nullptr, 0};
+    // Compared without a sum: a destination's offset may be far beyond the block.
+    if (mDataOffset <= data.mSize && mDataSize <= data.mSize - mDataOffset)
+        return {bytes + mDataOffset, static_cast<size_t>(mDataSize)};
+    return {bytes, data.mSize};
+}
+
+void WithFeedback::ResetHistory()
+{
+    mHistory.clear();
+    mRange.mMin = mRange.mMax = mRange.mAverage = kNoValue;
+}
+
+void WithFeedback::AppendSamples()
+{
+    ISlider& slider = GetSlider();
+    const uint32_t id = FeedbackId();
+    std::vector<float> samples;
+    if (slider.GetParamController(id).IsDataParam())
+    {
+        const auto [bytes, length] = Segment();
+        if (mDataType == FeedbackDataType::kByte)
+            for (size_t i = 0; i < length; ++i)
+                samples.push_back(static_cast<float>(bytes[i]) / 255.0f);
+        else
+            for (size_t i = 0; i + sizeof(float) <= length; i += sizeof(float))
+            {
+                float sample = 0.0f;
+                std::memcpy(&sample, bytes + i, sizeof(float));
+                samples.push_back(sample);
+            }
+    }
+    else
+    {
+        samples.push_back(slider.GetSliderValue(id));
+    }
+    // Only the newest samples are kept, also when one update brings more than the history holds.
+    const auto capacity = static_cast<size_t>(mHistorySize);
+    if (samples.size() >= capacity)
+    {
+        mHistory.assign(samples.end() - static_cast<std::ptrdiff_t>(capacity), samples.end());
+        return;
+    }
+    if (mHistory.size() + samples.size() > capacity)
+        mHistory.erase(mHistory.begin(),
+                       mHistory.begin() + static_cast<std::ptrdiff_t>(mHistory.size() + samples.size() - capacity));
+    mHistory.insert(mHistory.end(), samples.begin(), samples.end());
+}
+
+FeedbackRange WithFeedback::ComputeRange() const
+{
+    FeedbackRange range;
+    const size_t count = mHistory.size();
+    if (count == 0)
+        return range;
+    range.mMin = 1.0f;
+    range.mMax = 0.0f;
+    size_t minIndex = 0;
+    size_t maxIndex = 0;
+    // The oldest sample takes no part; on ties the newest wins.
+    if (count >= 2)
+        for (size_t i = count - 1; i >= 1; --i)
+        {
+            if (mHistory[i] < range.mMin)
+            {
+                range.mMin = mHistory[i];
+                minIndex = i;
+            }
+            if (mHistory[i] > range.mMax)
+            {
+                range.mMax = mHistory[i];
+                maxIndex = i;
+            }
+        }
+    const auto capacity = static_cast<double>(mHistorySize);
+    const auto recency = [&](size_t inIndex)
+    { return static_cast<float>((static_cast<double>(inIndex + 1) + capacity - static_cast<double>(count)) / capacity); };
+    range.mMinRecency = recency(minIndex);
+    range.mMaxRecency = recency(maxIndex);
+    const size_t window = mSmoothWindow != 0 && count >= mSmoothWindow ? mSmoothWindow : count;
+    double sum = 0.0;
+    for (size_t i = count - window; i < count; ++i)
+        sum += mHistory[i];
+    range.mAverage = static_cast<float>(sum / static_cast<double>(window));
+    if (mReverse)
+    {
+        range.mMin = 1.0f - range.mMin;
+        range.mMax = 1.0f - range.mMax;
+        range.mAverage = 1.0f - range.mAverage;
+    }
+    return range;
+}
+
+bool WithFeedback::ReadAssigned()
+{
+    ISlider& slider = GetSlider();
+    const uint32_t id = AssignedId();
+    if (!mUseAssignParamAsData)
+        return slider.GetSliderValue(id) > 0.5f;
+    // One byte per destination; a destination beyond the block is not assigned.
+    const auto data = slider.GetParamController(id).GetDataValue();
+    return data.mData != nullptr && mDestIndex < data.mSize &&
+           static_cast<const unsigned char*>(data.mData)[mDestIndex] != 0;
+}
+
+void WithFeedback::SetShown(bool inShown)
+{
+    ISlider& slider = GetSlider();
+    mShown = inShown;
+    if (!inShown && mHistorySize != 0)
+        ResetHistory();
+    if (mHideMainParam)
+        slider.mDisplayState = inShown ? 2 : 0;
+    slider.repaint();
+}
+
+void WithFeedback::UpdateFromParam(uint32_t inParamId)
+{
+    ISlider& slider = GetSlider();
+    if (mFeedbackParamIdx != -1 && inParamId == FeedbackId())
+    {
+        if (mHistorySize == 0)
+        {
+            float value = slider.GetSliderValue(inParamId);
+            if (mReverse)
+                value = 1.0f - value;
+            if (value != mRange.mAverage)
+            {
+                slider.RepaintValueChange(mRange.mAverage, value);
+                mRange.mAverage = value;
+            }
+        }
+        else if (mShown)
+        {
+            AppendSamples();
+            const FeedbackRange range = ComputeRange();
+            if (!SameRange(range, mRange))
+            {
+                const FeedbackRange old = mRange;
+                mRange = range;
+                slider.RepaintRangeChange(old, range);
+            }
+        }
+    }
+    if (mAssignedParamIdx != -1 && inParamId == AssignedId())
+    {
+        const bool assigned = ReadAssigned();
+        if (assigned != mShown)
+            SetShown(assigned);
+        if (mHideSliderIfNotAssigned && assigned != slider.isVisible())
+            assigned ? slider.Show() : slider.Hide();
+    }
+}
+
+void WithFeedback::Paint(juce::Graphics& ioGraphics) const
+{
+    if (mFeedbackParamIdx == -1 || !mShown)
+        return;
+    ISlider& slider = MutableSlider(*this);
+    const uint32_t id = FeedbackId();
+    const juce::Colour second(kNoOverlay);
+    const float origin = slider.IsBipolar() ? 0.5f : 0.0f;
+    float value = 0.0f;
+    if (!slider.isEnabled())
+    {
+        value = slider.GetSliderValue(slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint)));
+    }
+    else if (mHistorySize == 0)
+    {
+        value = slider.GetSliderValue(id);
+        if (mReverse)
+            value = 1.0f - value;
+    }
+    else if (mRange.mAverage != kNoValue)
+    {
+        if (!mDisplaySpan)
+        {
+            slider.PaintRange(ioGraphics, mRange, mColour, second, id);
+            return;
+        }
+        if (mSmoothSpan && mRange.mAverage < mRange.mMax)
+        {
+            FeedbackRange behind = mRange;
+            behind.mMin = origin;
+            slider.PaintRange(ioGraphics, behind, mColour, second, id);
+        }
+        slider.PaintValueSpan(ioGraphics, mColour, second, false, origin, mRange.mAverage - origin);
+        return;
+    }
+    else
+    {
+        // No update yet: the block's last sample; a segment shorter than one sample shows nothing.
+        const auto [bytes, length] = Segment();
+        if (mDataType == FeedbackDataType::kByte)
+        {
+            if (length == 0)
+                return;
+            value = static_cast<float>(bytes[length - 1]) / 255.0f;
+        }
+        else
+        {
+            const size_t whole = length / sizeof(float) * sizeof(float);
+            if (whole == 0)
+                return;
+            std::memcpy(&value, bytes + whole - sizeof(float), sizeof(float));
+        }
+        if (mReverse)
+            value = 1.0f - value;
+    }
+    if (mDisplaySpan)
+        slider.PaintValueSpan(ioGraphics, mColour, second, false, origin, value - origin);
+    else
+        slider.PaintValueMarker(ioGraphics, mColour, second, id, value);
+}
+
+// ---- WithModulationDisplay ----
+
+void WithModulationDisplay::AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap)
+{
+    WithFeedback::AddAttributesToMap(ioMap);
+    using F = WithModulationDisplay;
+    ioMap.DefReadWrite<F, juce::Colour>("mod-color", &F::mModColour, juce::Colour(0xFFE88723u))
+        .DefReadWrite<F, juce::Colour>("mod-inactive-color", &F::mInactiveColour, juce::Colour(0xFFA0A0A0u))
+        .DefReadWrite<F, juce::Colour>("mod-no-amount-color", &F::mNoAmountColour, juce::Colour(0xFFA0A0A0u))
+        .DefReadWrite<F, juce::Colour>("mod-hover-color", &F::mHoverColour, juce::Colour(0x00FFFFFFu))
+        .DefReadWrite<F, int>("mod-amount-click", &F::mAmountClick, 0, MouseModifiersParser())
+        .DefReadWrite<F, int>("mod-base-click", &F::mBaseClick, static_cast<int>(juce::ModifierKeys::shiftModifier),
+                              MouseModifiersParser())
+        .DefReadWrite<F, bool>("mod-reverse", &F::mModReverse, false)
+        .DefReadWrite<F, bool>("show-empty-amount", &F::mShowEmptyAmount, false)
+        .DefReadWrite<F, bool>("use-dest-index-as-feedback-offset", &F::mUseDestIndexAsFeedbackOffset, false)
+        .DefReadWrite<F, bool>("mod-assign-always-on", &F::mAssignAlwaysOn, false)
+        .DefReadWrite<F, float>("mod-range-multiplier", &F::mRangeMultiplier, 1.0f)
+        .DefReadWrite<F, float>("mod-dead-zone", &F::mDeadZone, 0.075f);
+}
+
+void WithModulationDisplay::SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName,
+                                          SShared& ioShared, const SParameterAttribute& inParams)
+{
+    WithFeedback::SetAttributes(inNode, inName, ioShared, inParams);
+    ISlider& slider = GetSlider();
+    const FeatureReader read(inNode, ioShared);
+    mModColour = read.Colour("mod-color", mModColour);
+    mInactiveColour = read.Colour("mod-inactive-color", mInactiveColour);
+    mNoAmountColour = read.Colour("mod-no-amount-color", mNoAmountColour);
+    mHoverColour = read.Colour("mod-hover-color", mHoverColour);
+    if (const std::string clicks = read.Text("mod-amount-click"); !clicks.empty())
+        mAmountClick = ISlider::ParseMouseModifiers(clicks);
+    if (const std::string clicks = read.Text("mod-base-click"); !clicks.empty())
+        mBaseClick = ISlider::ParseMouseModifiers(clicks);
+    mAmountParamIdx = RequireTitledParam(inParams, "mod-amount", inName, ": WithModulationDisplay");
+    mActivatedParamIdx = TitledParamIndex(inParams, "mod-activated");
+    mModReverse = read.Bool("mod-reverse", mModReverse);
+    mRangeMultiplier = read.Float("mod-range-multiplier", mRangeMultiplier);
+    mDeadZone = read.Float("mod-dead-zone", mDeadZone);
+    mShowEmptyAmount = read.Bool("show-empty-amount", mShowEmptyAmount);
+    mUseDestIndexAsFeedbackOffset = read.Bool("use-dest-index-as-feedback-offset", mUseDestIndexAsFeedbackOffset);
+    mAssignAlwaysOn = read.Bool("mod-assign-always-on", mAssignAlwaysOn);
+    if (mHideSliderIfNotAssigned)
+        mShowSliderWhenAssigning = read.Bool("show-slider-when-assigning", mShowSliderWhenAssigning);
+
+    slider.RegisterSignal("HasModulation", e_void_int, &mHasModulationSignal);
+    const auto colourSlot = [&](const char* inSlot, juce::Colour WithModulationDisplay::*inMember)
+    {
+        slider.RegisterSlot(inSlot, e_void_string,
+                            std::function<void(const std::string&)>([this, inMember](const std::string& inText) {
+                                const juce::Colour colour = ColourFromSlotText(inText);
+                                if (colour == this->*inMember)
+                                    return;
+                                this->*inMember = colour;
+                                RepaintIfAmountShown();
+                            }));
+    };
+    colourSlot("SetModColor", &WithModulationDisplay::mModColour);
+    colourSlot("SetModHoverColor", &WithModulationDisplay::mHoverColour);
+    const auto polarity = [this](bool inBipolar)
+    {
+        if (inBipolar == mBipolarAmount)
+            return;
+        mBipolarAmount = inBipolar;
+        RepaintIfAmountShown();
+    };
+    slider.RegisterSlot("SetAmountUnipolar", e_void_void, std::function<void()>([polarity] { polarity(false); }));
+    slider.RegisterSlot("SetAmountBipolar", e_void_void, std::function<void()>([polarity] { polarity(true); }));
+    slider.RegisterSlot("SetAmountPolarity", e_void_int,
+                        std::function<void(int)>([polarity](int inValue) { polarity(inValue != 0); }));
+    slider.RegisterSlot("ShowHideModulation", e_void_int,
+                        std::function<void(int)>([this](int inOn) { SetAssigning(inOn != 0); }));
+    SetAssigning(mAssignAlwaysOn);
+}
+
+uint32_t WithModulationDisplay::AmountId() const { return GetSlider().GetParamIdFromIdx(mAmountParamIdx); }
+
+float WithModulationDisplay::AmountValue() const { return MutableSlider(*this).GetSliderValue(AmountId()); }
+
+bool WithModulationDisplay::IsActivated() const
+{
+    if (mActivatedParamIdx == -1)
+        return true;
+    ISlider& slider = MutableSlider(*this);
+    return slider.GetSliderValue(slider.GetParamIdFromIdx(mActivatedParamIdx)) > 0.5f;
+}
+
+float WithModulationDisplay::GetModBase() const
+{
+    const ISlider& slider = GetSlider();
+    return slider.ToSliderValue(MutableSlider(*this).GetParamController().GetValue());
+}
+
+void WithModulationDisplay::RepaintIfAmountShown()
+{
+    if (mAssigning && AmountValue() != 0.5f)
+        GetSlider().repaint();
+}
+
+void WithModulationDisplay::Paint(juce::Graphics& ioGraphics) const
+{
+    if (!mAssigning)
+    {
+        WithFeedback::Paint(ioGraphics);
+        return;
+    }
+    ISlider& slider = MutableSlider(*this);
+    float amount = 2.0f * AmountValue() - 1.0f;
+    if (mModReverse)
+        amount = -amount;
+    if (amount == 0.0f && !mShowEmptyAmount)
+        return;
+    juce::Colour colour = amount == 0.0f ? mNoAmountColour : mModColour;
+    if (!IsActivated())
+        colour = mInactiveColour;
+    else if (mHoverColour.getAlpha() != 0 && slider.IsMouseOverView())
+        colour = mHoverColour;
+    slider.PaintValueSpan(ioGraphics, colour, slider.LearnOverlayColour(AmountId()), mBipolarAmount, GetModBase(),
+                          MapModAmount(amount * mRangeMultiplier));
+    if (mOverModulation)
+        WithFeedback::Paint(ioGraphics);
+}
+
+bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId)
+{
+    // Drag steps and the release keep what the press chose, whatever keys or assign mode do
+    // meanwhile: the writes stay inside the host gesture the press began.
+    if ((inKind == ISlider::kDragStep || inKind == ISlider::kRelease) && mPressParamId != IViewControlled::kNoParamId)
+    {
+        ioParamId = mPressParamId;
+        if (inKind == ISlider::kRelease)
+            mPressParamId = IViewControlled::kNoParamId;
+        return false;
+    }
+    if (mAssigning)
+    {
+        const int mods = inEvent.mods.getRawFlags();
+        const bool amount = (mods & mAmountClick) == mAmountClick;
+        const bool base = (mods & mBaseClick) == mBaseClick &&
+                          std::popcount(static_cast<unsigned>(mBaseClick)) >=
+                              std::popcount(static_cast<unsigned>(mAmountClick));
+        if (const uint32_t id = AmountId(); amount && !base && id != IViewControlled::kNoParamId)
+            ioParamId = id;
+    }
+    if (inKind == ISlider::kPress)
+        mPressParamId = ioParamId;
+    return false;
+}
+
+float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float) const
+{
+    if (!mAssigning || inParamId != AmountId())
+        return ISlider::kNoOverride;
+    // A fixed fine step: 1/375 of the range per pixel.
+    const float sensitivity =
+        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? 0.0026666668f : ISlider::kNoOverride;
+    return mModReverse ? -sensitivity : sensitivity;
+}
+
+std::pair<float, bool> WithModulationDisplay::ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const
+{
+    if (inParamId != AmountId() || mDeadZone == 0.0f)
+        return {-1.0f, false};
+    float value = inStart + inDelta;
+    bool reanchor = false;
+    bool crossedCentre = true;
+    // 0.5 is no modulation: the drag stays there for one dead zone.
+    if (inStart > 0.5f && value <= 0.5f)
+    {
+        value = std::min(value + mDeadZone, 0.5f);
+        reanchor = value < 0.49f;
+    }
+    else if (inStart < 0.5f && value >= 0.5f)
+    {
+        value = std::max(value - mDeadZone, 0.5f);
+        reanchor = value > 0.51f;
+    }
+    else if (inStart == 0.5f)
+    {
+        reanchor = std::abs(inDelta) > 0.01f;
+    }
+    else
+    {
+        crossedCentre = false;
+    }
+    const float base = GetModBase();
+    if (crossedCentre && (base < 0.02f || base > 0.98f))
+        return {value, reanchor};
+    // The edges of the range, reached where the modulated value base + 2 amount - 1 is 0 or 1.
+    const float before = base + 2.0f * inStart - 1.0f;
+    const float now = base + 2.0f * value - 1.0f;
+    const auto modulated = [&] { return base + 2.0f * value - 1.0f; };
+    bool outLow = false;
+    bool outHigh = false;
+    if (now < 0.0f && before >= 0.0f)
+    {
+        value = std::min(value + mDeadZone, (1.0f - base) / 2.0f);
+        outLow = modulated() < -0.02f;
+        outHigh = modulated() > 1.0f;
+    }
+    else if (now >= 0.0f && before < 0.0f)
+    {
+        value = std::max(value - mDeadZone, (1.0f - base) / 2.0f);
+        outLow = modulated() < 0.02f;
+        outHigh = modulated() > 1.0f;
+    }
+    else if (now > 1.0f && before <= 1.0f)
+    {
+        value = std::max(value - mDeadZone, 1.0f - base / 2.0f);
+        outHigh = modulated() > 1.02f;
+        outLow = modulated() < 0.0f;
+    }
+    else if (now <= 1.0f && before > 1.0f)
+    {
+        value = std::min(value + mDeadZone, 1.0f - base / 2.0f);
+        outHigh = modulated() > 0.98f;
+        outLow = modulated() < 0.0f;
+    }
+    else
+    {
+        outLow = now < 0.0f;
+        outHigh = now > 1.0f;
+    }
+    reanchor = reanchor || outLow != (before < 0.0f) || outHigh != (before > 1.0f);
+    return {value, reanchor};
+}
+
+std::string WithModulationDisplay::FlipSign(const std::string& inText)
+{
+    if (!inText.empty() && inText.front() == '-')
+        return inText.substr(1);
+    float number = 0.0f;
+    if (std::from_chars(inText.data(), inText.data() + inText.size(), number).ec == std::errc() && number > 0.0f)
+        return "-" + inText;
+    return inText;
+}
+
+void WithModulationDisplay::GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) const
+{
+    if (!mAssigning)
+        return;
+    ISlider& slider = MutableSlider(*this);
+    const uint32_t id = AmountId();
+    const std::string text = slider.GetParamValueText(id);
+    ioEntries.push_back(TooltipLine(slider, id, mModReverse ? FlipSign(text) : text, mModColour.getARGB()));
+}
+
+void WithModulationDisplay::UpdateFromParam(uint32_t inParamId)
+{
+    WithFeedback::UpdateFromParam(inParamId);
+    ISlider& slider = GetSlider();
+    if (mAssignedParamIdx != -1)
+    {
+        if (mAssigning)
+        {
+            slider.mDisplayState = 2;
+            if (mShowSliderWhenAssigning && !mShown && !slider.isVisible())
+                slider.Show();
+        }
+        else
+        {
+            slider.mDisplayState = mShown ? 2 * static_cast<int32_t>(mHideMainParam) : 0;
+        }
+    }
+    if (!mAssigning)
+        return;
+    const bool amountChanged = inParamId == AmountId();
+    const bool activationChanged =
+        mActivatedParamIdx != -1 && inParamId == slider.GetParamIdFromIdx(mActivatedParamIdx);
+    if (!amountChanged && !activationChanged)
+        return;
+    const float amount = AmountValue();
+    const bool activated = IsActivated();
+    if ((amountChanged && amount != mLastAmount) || (activationChanged && activated != mLastActivated))
+        slider.repaint();
+    mLastAmount = amount;
+    mLastActivated = activated;
+    mHasModulationSignal(activated && amount != 0.5f ? 1 : 0);
+}
+
+void WithModulationDisplay::SetDestIndex(size_t inIndex)
+{
+    if (mUseDestIndexAsFeedbackOffset)
+    {
+        // Each destination reads its own slice of a shared feedback block.
+        mDataOffset = static_cast<uint64_t>(inIndex) * mDataSize + mConfiguredDataOffset;
+        ResetHistory();
+        if (mShown)
+            GetSlider().repaint();
+    }
+    mDestIndex = inIndex;
+}
+
+void WithModulationDisplay::SetAssigning(bool inOn)
+{
+    if ((mAssignAlwaysOn && mAssigning) || inOn == mAssigning)
+        return;
+    ISlider& slider = GetSlider();
+    mAssigning = inOn;
+    if (mShowSliderWhenAssigning)
+    {
+        if (inOn && !slider.isVisible())
+            slider.Show();
+        else if (!inOn && slider.isVisible() && !mShown)
+            slider.Hide();
+    }
+    const float amount = AmountValue();
+    const float main = slider.GetSliderValue(slider.GetParamIdFromIdx(static_cast<int32_t>(slider.mParamIdxToPaint)));
+    mHasModulationSignal(amount != 0.5f && mAssigning ? 1 : 0);
+    slider.mDisplayState = mAssigning || (mShown && mHideMainParam) ? 2 : 0;
+    const float origin = slider.IsBipolar() ? 0.5f : 0.0f;
+    if (!(main == origin && amount == 0.5f))
+        slider.repaint();
+}
+
+} // namespace Velmora::DeclarativeUI
