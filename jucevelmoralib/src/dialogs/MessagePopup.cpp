@@ -238,7 +238,7 @@ void MessagePopup::SetPopupType(int inType)
     if (mDetails != nullptr)
     {
         mDetails->Hide();
-        mDetails->SetText("");
+        mDetails->SetTextBoxText("");
     }
 }
 

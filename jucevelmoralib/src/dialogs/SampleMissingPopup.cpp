@@ -140,7 +140,7 @@ void SampleMissingPopup::SetRow(int inId, const std::string& inPath)
     if (found != mRows.end())
     {
         found->mPath = inPath;
-        mRowTextBoxes[static_cast<size_t>(found - mRows.begin())]->SetText(inPath);
+        mRowTextBoxes[static_cast<size_t>(found - mRows.begin())]->SetTextBoxText(inPath);
         return;
     }
     mRows.push_back({inId, inPath});
@@ -156,7 +156,7 @@ void SampleMissingPopup::SetRow(int inId, const std::string& inPath)
     TextBox::STextBoxAttribute attributes;
     attributes.mEditable = true;
     auto box = std::make_unique<TextBox>("", attributes);
-    box->SetText(inPath);
+    box->SetTextBoxText(inPath);
     box->SetEditable(true);
     box->setEnabled(true);
     box->SetTextColour(mTextBoxColours.first);

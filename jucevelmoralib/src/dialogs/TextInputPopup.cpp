@@ -77,7 +77,7 @@ void TextInputPopup::Setup(const std::function<bool(const std::string&)>& inVali
     }
     if (mTextBox != nullptr)
     {
-        mTextBox->SetText(inDefaultText);
+        mTextBox->SetTextBoxText(inDefaultText);
         mTextBox->SetInputRestrictions(inMaxLength, juce::String(std::string(kPopupNameCharacters)));
     }
     mValidateCallback = inValidate;

@@ -84,12 +84,16 @@ std::unique_ptr<IStatusBar> StatusBar::Create(const rapidxml::xml_node<>& inNode
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    if (params.mParamIds.empty())
+    // "param" alone binds one parameter; "multiple_params" children give the list.
+    std::vector<uint32_t> ids = params.mParamIds;
+    if (ids.empty() && params.mParamId != DeclarativeUI::IViewControlled::kNoParamId)
+        ids.push_back(params.mParamId);
+    if (ids.empty())
         return std::make_unique<StatusBar>(inName);
     const WidgetAttributeReader reader(inNode, ioShared);
     const int32_t timeToHide = reader.Integer("time-to-hide", 1000);
     auto bar = std::make_unique<StatusBarControlled<StatusBar>>(inName, ioShared.GetParameterControllerGenerator(),
-                                                                params.mParamIds, timeToHide);
+                                                                ids, timeToHide);
     bar->CheckParameters();
     bar->mCloseOnHide = reader.Flag("close-on-hide", false);
     bar->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
