@@ -281,9 +281,10 @@ void VelmoraDialog::CloseWindow()
     window->removeFromDesktop();
     window->clearContentComponent();
     mTransparentPanel.setVisible(false);
-    SmartComponent::setVisible(false);
     window.reset();
-    Emit(StandardSignal::IsNotVisible);
+    // Hiding tells "IsNotVisible" once; a Hide that came first has told it already.
+    if (isVisible())
+        SmartComponent::setVisible(false);
 }
 
 void VelmoraDialog::Hide()
