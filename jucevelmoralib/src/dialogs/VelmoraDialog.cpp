@@ -114,6 +114,9 @@ void VelmoraDialog::UpdateAfterChildrenLoading()
     if (mParent == nullptr)
         VELMORA_THROW("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent");
     mParent->addChildComponent(mTransparentPanel);
+    // It shows in its own window, not among the editor's panels.
+    if (isVisible())
+        SmartComponent::setVisible(false);
 }
 
 void VelmoraDialog::SetDescription(const juce::String& inText, int inHeight)

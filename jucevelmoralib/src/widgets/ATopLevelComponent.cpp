@@ -138,6 +138,9 @@ void ATopLevelComponent::SetReferenceComponent(const std::string& inName)
 
 void ATopLevelComponent::UpdateAfterChildrenLoading()
 {
+    // Hidden until shown, whatever the description says.
+    if (isVisible())
+        SmartComponent::setVisible(false);
     mParentComponent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (mParentComponent == nullptr)
         VELMORA_THROW("The parent component of toplevel " + getName().toStdString() + " should be a smartcomponent");
