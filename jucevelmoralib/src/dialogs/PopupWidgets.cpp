@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 
+#include "jucevelmoralib/src/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/ProgressBarPopup.h"
 #include "jucevelmoralib/src/dialogs/SampleMissingPopup.h"
@@ -24,6 +25,8 @@ std::unique_ptr<SmartComponent> CreatePopupWidget(const rapidxml::xml_node<>& in
         return ProgressBarPopup::Create(inNode, inName, ioShared);
     if (inTag == "text-input-popup")
         return TextInputPopup::Create(inNode, inName, ioShared);
+    if (inTag == "combobox-popup")
+        return BrowserComboboxMessagePopup::Create(inNode, inName, ioShared);
     if (inTag == "sample-missing-popup")
         return SampleMissingPopup::Create(inNode, inName, ioShared);
     if (inTag == "dialog")

@@ -25,13 +25,12 @@ std::string TrimCSpaces(const std::string& inText)
     return inText.substr(begin, end - begin);
 }
 
-// What the box holds now: the editor's text while the user is still typing.
+} // namespace
+
 std::string CurrentText(TextBox& inBox)
 {
     return inBox.IsEditing() ? inBox.GetEditor().getText().toStdString() : inBox.GetText();
 }
-
-} // namespace
 
 TextInputPopup::TextInputPopup(const std::string& inName) : ATopLevelMessagePopup(inName, kFlags) {}
 

@@ -21,6 +21,9 @@ class TextBox;
 inline constexpr std::string_view kPopupNameCharacters =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 
+// What a box holds now: the editor's text while the user is still typing.
+std::string CurrentText(TextBox& inBox);
+
 class TextInputPopup : public ATopLevelMessagePopup, public juce::Timer
 {
 public:

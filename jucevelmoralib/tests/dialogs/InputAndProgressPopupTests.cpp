@@ -1,6 +1,7 @@
 // The text-input and progress popups and the status bars, built from small GUI descriptions: the
 // name a validator receives, the input filter, Cancel's single run, and the controlled bar's states.
 
+#include "jucevelmoralib/src/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucevelmoralib/src/dialogs/ProgressBarPopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/StatusBar.h"
@@ -299,6 +300,96 @@ TEST_F(StatusBars, ParameterKindsAreCheckedAndAThirdIdBindsNoStatus)
     auto& bar = Get<StatusBarControlled<StatusBar>>("u");
     EXPECT_EQ(bar.GetProgressParamId(), 1u);
     EXPECT_EQ(bar.GetStatusParamId(), DeclarativeUI::IViewControlled::kNoParamId);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+class BrowserComboboxPopups : public Testing::PopupFixture
+{
+protected:
+    BrowserComboboxMessagePopup& BuildPopup()
+    {
+        Build(PopupXml("combobox-popup", "BrowserComboboxMessagePopup",
+                       R"(<test-browser-combobox title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="18"
+                            w="50" h="8"><textbox title="pack text" x="0" y="0" w="50" h="8" editable="1"/>
+                          </test-browser-combobox>)"));
+        auto& popup = Get<BrowserComboboxMessagePopup>("BrowserComboboxMessagePopup");
+        popup.mConfirmCallback = [this](const std::string& inName) { confirmed.push_back(inName); };
+        return popup;
+    }
+    TextBox& Box(BrowserComboboxMessagePopup& inPopup) { return *inPopup.mCombobox->GetTextBox(); }
+
+    std::vector<std::string> confirmed;
+};
+
+TEST_F(BrowserComboboxPopups, OkPassesTheTypedOrTheDefaultName)
+{
+    BrowserComboboxMessagePopup& popup = BuildPopup();
+    EXPECT_EQ(popup.GetFlags(), 26);
+    popup.mDefaultName = "User Pack";
+    popup.Show();
+    Click(*popup.mButtons[0].mButton);
+    popup.Show();
+    Box(popup).SetTextBoxText("Drums");
+    Click(*popup.mButtons[0].mButton);
+    EXPECT_EQ(confirmed, (std::vector<std::string>{"User Pack", "Drums"}));
+    EXPECT_FALSE(popup.isVisible());
+    popup.Show();
+    Click(*popup.mButtons[1].mButton);
+    EXPECT_EQ(confirmed.size(), 2u) << "Cancel confirms nothing";
+    EXPECT_FALSE(popup.isVisible());
+}
+
+TEST_F(BrowserComboboxPopups, ReturnConfirmsFromTheBoxOrThePopupOnly)
+{
+    BrowserComboboxMessagePopup& popup = BuildPopup();
+    Box(popup).SetTextBoxText("Keys");
+    popup.Show();
+    popup.onSmartComponentReturnKeyPressed(popup.mButtons[1].mButton);
+    EXPECT_TRUE(confirmed.empty());
+    EXPECT_TRUE(popup.isVisible());
+    popup.onSmartComponentReturnKeyPressed(&Box(popup));
+    EXPECT_EQ(confirmed, std::vector<std::string>{"Keys"});
+    EXPECT_FALSE(popup.isVisible());
+
+    popup.Show();
+    // With shift the keys go to the component's own handling: no confirmation, no close.
+    popup.keyPressed(juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0));
+    popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 0));
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(confirmed.size(), 1u);
+    EXPECT_TRUE(popup.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(confirmed.size(), 2u);
+    popup.Show();
+    EXPECT_TRUE(popup.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_FALSE(popup.isVisible());
+    EXPECT_EQ(confirmed.size(), 2u);
+}
+
+TEST_F(BrowserComboboxPopups, ThePanelNeitherConfirmsNorClosesAndTheBoxTakesThirtyTwo)
+{
+    BrowserComboboxMessagePopup& popup = BuildPopup();
+    popup.Show();
+    Click(popup.GetTransparentPanel());
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_TRUE(confirmed.empty());
+    juce::TextEditor& editor = Box(popup).GetEditor();
+    editor.insertTextAtCaret(juce::String::repeatedString("b", 40) + "/");
+    EXPECT_EQ(editor.getText().length(), 32);
+    popup.timerCallback();
+    EXPECT_TRUE(Box(popup).IsEditing());
+}
+
+TEST_F(BrowserComboboxPopups, TheSelectorMustBeTheBrowsersCombobox)
+{
+    EXPECT_EQ(BuildError(PopupXml("combobox-popup", "BrowserComboboxMessagePopup",
+                                  R"(<label title="BrowserComboboxMessagePopup Save Pack Selector" x="0" y="18" w="50"
+                                      h="8"/>)")),
+              "Missing mandatory BrowserCombobox in BrowserComboboxMessagePopup");
 }
 
 } // namespace

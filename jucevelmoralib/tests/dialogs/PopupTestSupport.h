@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -38,6 +39,23 @@ inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", c
            "<ibutton title=\"" + inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/>"
            "</message-popup>";
 }
+
+// The builder of the tests: fake parameters, and "test-browser-combobox" for the preset browser's
+// combobox, whose own widget comes with the preset browser views.
+class PopupBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder>
+{
+public:
+    using WithFakeParameters::WithFakeParameters;
+
+protected:
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
+                                                                       const std::string& inName) override
+    {
+        if (xml_tools::NameOf(inNode) == "test-browser-combobox")
+            return std::make_unique<JuceVelmoraLib::BrowserCombobox>(inName);
+        return nullptr;
+    }
+};
 
 class PopupFixture : public ::testing::Test
 {
@@ -100,7 +118,7 @@ protected:
     NoPresets presets;
     FakeMidiAssignmentManager midi;
     DeclarativeUI::SmartComponent root{"root"};
-    WithFakeParameters<DeclarativeUI::UIBuilder> builder{presets, midi, &root, 0};
+    PopupBuilder builder{presets, midi, &root, 0};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
 };
 
