@@ -12,6 +12,13 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
@@ -185,6 +192,56 @@ TEST_F(TopLevels, AWindowHasACloseButtonSizedByTheTitleHeight)
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(Testing::ThrownText([&] { Build(R"(<window title="x" x="0" y="0" w="20" h="20"/>)"); }),
               "Attribute (window-title) required not defined for component x");
+}
+
+TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    DeclarativeUI::ViewComp view("View");
+    view.setSize(64, 32);
+    DeclarativeUI::BaseView base(nullptr, &view, true);
+    view.SetBaseView(&base);
+    auto* parent = new SmartComponent("parent");
+    parent->setBounds(0, 0, 64, 32);
+    view.addAndMakeVisible(parent);
+    view.AddSmartChild(parent);
+    auto* popup = new ATopLevelComponent("popup", ATopLevelComponent::kDarkeningParent | ATopLevelComponent::kCenterOnOpening);
+    popup->setBounds(0, 0, 20, 10);
+    parent->addAndMakeVisible(popup);
+    parent->AddSmartChild(popup);
+    popup->UpdateAfterChildrenLoading();
+    base.addToDesktop(0);
+    base.setVisible(true);
+    view.AttachRenderContext();
+    for (SmartComponent* component : {parent, &popup->GetTransparentPanel(), static_cast<SmartComponent*>(popup)})
+        component->AttachToParentContext();
+    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
+    juce::OpenGLContext* context = view.GetOpenGLContext();
+    if (base.GetOpenGLVersion().empty() || context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    popup->Show();
+    std::array<juce::uint8, 4> darkened{};
+    context->executeOnGLThread(
+        [&](juce::OpenGLContext&)
+        {
+            using namespace juce::gl;
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            JuceVelmoraLib::VelmoraContext& state = *view.GetContext();
+            state.PushViewport(view.getLocalBounds());
+            state.ApplyScissorAndViewport();
+            view.RenderOpenGL({0, 0});
+            state.PopViewport();
+            glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, darkened.data());
+        },
+        true);
+    view.ReleaseOpenGLContext();
+    base.removeFromDesktop();
+    // Black at half alpha over the cleared frame: 0x80000000, give or take the rounding of 127.5.
+    EXPECT_EQ((std::array<juce::uint8, 3>{darkened[0], darkened[1], darkened[2]}), (std::array<juce::uint8, 3>{0, 0, 0}));
+    EXPECT_NEAR(darkened[3], 0x80, 1);
 }
 
 // ---- Message popups ----
