@@ -39,9 +39,7 @@ std::unique_ptr<BrowserComboboxMessagePopup> BrowserComboboxMessagePopup::Create
                                                                                  const std::string& inName,
                                                                                  DeclarativeUI::SShared& ioShared)
 {
-    auto popup = std::make_unique<BrowserComboboxMessagePopup>(inName);
-    popup->InitFromXML(inNode, inName, ioShared);
-    return popup;
+    return MakeFromXML<BrowserComboboxMessagePopup>(inNode, inName, ioShared);
 }
 
 void BrowserComboboxMessagePopup::UpdateAfterChildrenLoading()

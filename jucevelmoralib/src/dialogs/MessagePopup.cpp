@@ -219,8 +219,7 @@ MessagePopup::~MessagePopup() = default;
 std::unique_ptr<MessagePopup> MessagePopup::Create(const XmlNode& inNode, const std::string& inName,
                                                    DeclarativeUI::SShared& ioShared)
 {
-    auto popup = std::make_unique<MessagePopup>(inName);
-    popup->InitFromXML(inNode, inName, ioShared);
+    auto popup = MakeFromXML<MessagePopup>(inNode, inName, ioShared);
     const WidgetAttributeReader reader(inNode, ioShared);
     popup->mAutoResize = reader.Flag("auto-resize", popup->mAutoResize);
     return popup;

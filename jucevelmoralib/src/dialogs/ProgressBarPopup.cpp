@@ -13,9 +13,7 @@ ProgressBarPopup::~ProgressBarPopup() = default;
 std::unique_ptr<ProgressBarPopup> ProgressBarPopup::Create(const XmlNode& inNode, const std::string& inName,
                                                            DeclarativeUI::SShared& ioShared)
 {
-    auto popup = std::make_unique<ProgressBarPopup>(inName);
-    popup->InitFromXML(inNode, inName, ioShared);
-    return popup;
+    return MakeFromXML<ProgressBarPopup>(inNode, inName, ioShared);
 }
 
 void ProgressBarPopup::UpdateAfterChildrenLoading()

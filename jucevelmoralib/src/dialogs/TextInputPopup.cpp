@@ -42,9 +42,7 @@ TextInputPopup::~TextInputPopup()
 std::unique_ptr<TextInputPopup> TextInputPopup::Create(const XmlNode& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared)
 {
-    auto popup = std::make_unique<TextInputPopup>(inName);
-    popup->InitFromXML(inNode, inName, ioShared);
-    return popup;
+    return MakeFromXML<TextInputPopup>(inNode, inName, ioShared);
 }
 
 void TextInputPopup::UpdateAfterChildrenLoading()

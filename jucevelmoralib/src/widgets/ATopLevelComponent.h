@@ -46,6 +46,15 @@ public:
     // The creator of "toplevel".
     static std::unique_ptr<ATopLevelComponent> Create(const XmlNode& inNode, const std::string& inName,
                                                       DeclarativeUI::SShared& ioShared);
+    // A component of a class built from its name, then set up from the node as every top-level
+    // component is.
+    template <class T>
+    static std::unique_ptr<T> MakeFromXML(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+    {
+        auto component = std::make_unique<T>(inName);
+        component->InitFromXML(inNode, inName, ioShared);
+        return component;
+    }
     // The top-level set-up from the node: flags, darkening colour, the reference position.
     virtual void InitFromXML(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared);
 

@@ -14,10 +14,6 @@
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 
-#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
-
-#include <juce_opengl/juce_opengl.h>
-
 #include <array>
 
 #include "basictools/testing/LogCapture.h"
@@ -222,21 +218,7 @@ TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
     if (base.GetOpenGLVersion().empty() || context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     popup->Show();
-    std::array<juce::uint8, 4> darkened{};
-    context->executeOnGLThread(
-        [&](juce::OpenGLContext&)
-        {
-            using namespace juce::gl;
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            JuceVelmoraLib::VelmoraContext& state = *view.GetContext();
-            state.PushViewport(view.getLocalBounds());
-            state.ApplyScissorAndViewport();
-            view.RenderOpenGL({0, 0});
-            state.PopViewport();
-            glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, darkened.data());
-        },
-        true);
+    const Testing::Pixel darkened = Testing::RenderAndReadPixels(view, *context, {{4, 4}})[0];
     view.ReleaseOpenGLContext();
     base.removeFromDesktop();
     // Black at half alpha over the cleared frame: 0x80000000, give or take the rounding of 127.5.
