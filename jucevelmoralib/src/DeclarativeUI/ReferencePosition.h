@@ -63,4 +63,17 @@ private:
     std::string mComponentName;
 };
 
+// An owner of a current reference position: the windows that open against other components, and the
+// comboboxes that write their own position into such a window before opening it.
+class ReferencePositionHandler
+{
+public:
+    virtual ~ReferencePositionHandler() = default;
+    ReferencePosition& GetReferencePosition() noexcept { return mReferencePosition; }
+    const ReferencePosition& GetReferencePosition() const noexcept { return mReferencePosition; }
+
+protected:
+    ReferencePosition mReferencePosition;
+};
+
 } // namespace Velmora::DeclarativeUI

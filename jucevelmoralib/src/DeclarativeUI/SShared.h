@@ -120,6 +120,8 @@ public:
     TooltipManager* mParamTooltipListener = nullptr;
     ITextTooltipListener* mTextTooltipListener = nullptr;
     std::vector<ISampleMemory*> mSampleMemories;
+    // The missing-sample popup of the build, which the edit controller hands its samples managers.
+    SmartComponent* mSampleMissingPopup = nullptr;
 
 private:
     SmartComponent* mRootView;

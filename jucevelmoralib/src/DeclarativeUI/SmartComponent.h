@@ -470,6 +470,7 @@ public:
     // Any thread: asks the tree's context for a new frame while the component is showing.
     void TriggerOpenGLRepaint();
     void SetOpenGLOverlayColour(juce::Colour inColour) noexcept { mOpenGLOverlayColour = inColour; }
+    juce::Colour GetOpenGLOverlayColour() const noexcept { return mOpenGLOverlayColour; }
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
 

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
@@ -233,6 +234,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return widget;
     if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
         return beside;
+    if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
+        return popup;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

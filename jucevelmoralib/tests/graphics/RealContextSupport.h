@@ -2,7 +2,15 @@
 
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <array>
+#include <cstdint>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 namespace Velmora::Testing {
 
@@ -26,6 +34,35 @@ inline const char* RealContextSkipReason()
     if (kUnderThreadSanitizer)
         return "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
     return nullptr;
+}
+
+using Pixel = std::array<juce::uint8, 4>;
+
+// On the context's render thread: clears the frame to transparent black, walks the view's tree once,
+// reads the pixels at the points (y counted upwards from the bottom row), then runs the extra step.
+inline std::vector<Pixel> RenderAndReadPixels(DeclarativeUI::ViewComp& ioView, juce::OpenGLContext& ioContext,
+                                              const std::vector<juce::Point<int>>& inPoints,
+                                              const std::function<void()>& inAfter = {})
+{
+    std::vector<Pixel> pixels(inPoints.size());
+    ioContext.executeOnGLThread(
+        [&](juce::OpenGLContext&)
+        {
+            using namespace juce::gl;
+            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            JuceVelmoraLib::VelmoraContext& state = *ioView.GetContext();
+            state.PushViewport(ioView.getLocalBounds());
+            state.ApplyScissorAndViewport();
+            ioView.RenderOpenGL({0, 0});
+            state.PopViewport();
+            for (size_t i = 0; i < inPoints.size(); ++i)
+                glReadPixels(inPoints[i].x, inPoints[i].y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixels[i].data());
+            if (inAfter)
+                inAfter();
+        },
+        true);
+    return pixels;
 }
 
 } // namespace Velmora::Testing

@@ -140,27 +140,15 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
     boost::any_cast<std::function<void(int)>>(slot.value)(1);
     image->SetBackgroundImage(Frame(juce::Colour(0xFF20C040u)), false);
 
-    std::array<juce::uint8, 4> inside{};
-    std::array<juce::uint8, 4> outside{};
     size_t textures = 0;
-    context->executeOnGLThread(
-        [&](juce::OpenGLContext&)
-        {
-            using namespace juce::gl;
-            glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            JuceVelmoraLib::VelmoraContext& state = *view.GetContext();
-            state.PushViewport(view.getLocalBounds());
-            state.ApplyScissorAndViewport();
-            view.RenderOpenGL({0, 0});
-            state.PopViewport();
-            // y counts upwards: the image (16, 8, 32, 16) in a view 32 high covers rows 8 to 23.
-            glReadPixels(32, 16, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, inside.data());
-            glReadPixels(4, 4, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, outside.data());
-            textures = image->GetTextureCount();
-            image->ReleaseTextures();
-        },
-        true);
+    // y counts upwards: the image (16, 8, 32, 16) in a view 32 high covers rows 8 to 23.
+    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(view, *context, {{32, 16}, {4, 4}}, [&]
+    {
+        textures = image->GetTextureCount();
+        image->ReleaseTextures();
+    });
+    const Testing::Pixel inside = pixels[0];
+    const Testing::Pixel outside = pixels[1];
     view.ReleaseOpenGLContext();
     base.removeFromDesktop();
     EXPECT_EQ(textures, 1u);

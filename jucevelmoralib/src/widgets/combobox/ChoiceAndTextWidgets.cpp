@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+#include "jucevelmoralib/src/widgets/combobox/ComboboxCustom.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBoxControlled.h"
 
 namespace Velmora::DeclarativeUI {
@@ -12,6 +13,8 @@ std::unique_ptr<SmartComponent> CreateChoiceOrTextWidget(const rapidxml::xml_nod
 {
     if (inTag == "combobox")
         return JuceVelmoraLib::Combobox::Create(inNode, inName, inMidiManager, ioShared);
+    if (inTag == "combobox-custom")
+        return JuceVelmoraLib::ComboboxCustom::Create(inNode, inName, inMidiManager, ioShared);
     if (inTag == "textbox")
         return JuceVelmoraLib::TextBoxControlled::Create(inNode, inName, inMidiManager, ioShared);
     if (inTag == "codebox")

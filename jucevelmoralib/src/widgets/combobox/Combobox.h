@@ -113,6 +113,14 @@ public:
     bool HasAdditionalParam() const noexcept { return mHasAdditionalParam; }
     float GetItemHeightRatio() const noexcept { return mItemHeightRatio; }
 
+protected:
+    // "ClickOnItem" with a value index, when something connected to it.
+    void EmitClickOnItem(int inIndex)
+    {
+        if (mClickOnItemSignal != nullptr)
+            (*mClickOnItemSignal)(inIndex);
+    }
+
 private:
     friend class ComboboxAttributes;
 

@@ -1,0 +1,125 @@
+#pragma once
+
+// Popups built by the builder from small GUI descriptions under a root component, the whole-GUI
+// step run as after a load, and the clicks and keys a user gives them.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::Testing {
+
+// The shared popups of a GUI: a message popup with two buttons and a checkbox, a text-input popup
+// and a progress popup, each 50 x 40 over a 101 x 100 root.
+inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", const std::string& inAttributes = "")
+{
+    return "<message-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\" " + inAttributes + ">" +
+           "<label title=\"" + inName + " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
+           "<label title=\"" + inName + " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" + inName + " Message\" x=\"0\" y=\"10\" w=\"50\" h=\"10\"/>"
+           "<component title=\"" + inName + " Checkbox Container\" x=\"0\" y=\"20\" w=\"50\" h=\"8\">"
+           "<ibutton title=\"" + inName + " Checkbox\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" + inName + " Checkbox Text\" x=\"10\" y=\"0\" w=\"40\" h=\"8\"/></component>"
+           "<ibutton title=\"" + inName + " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "<ibutton title=\"" + inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "</message-popup>";
+}
+
+// The builder of the tests: fake parameters, and "test-browser-combobox" for the preset browser's
+// combobox, whose own widget comes with the preset browser views.
+class PopupBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder>
+{
+public:
+    using WithFakeParameters::WithFakeParameters;
+
+protected:
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
+                                                                       const std::string& inName) override
+    {
+        if (xml_tools::NameOf(inNode) == "test-browser-combobox")
+            return std::make_unique<JuceVelmoraLib::BrowserCombobox>(inName);
+        return nullptr;
+    }
+};
+
+class PopupFixture : public ::testing::Test
+{
+protected:
+    PopupFixture() { root.setSize(101, 100); }
+
+    // Builds the components under the root, then the whole-GUI step.
+    void Build(const std::string& inXml)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<components>" + inXml + "</components>")));
+        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
+        for (const auto& entry : builder.GetShared().GetComponents())
+            if (entry.second != nullptr)
+                entry.second->InitAfterAllGUILoaded(builder.GetShared());
+    }
+    std::string BuildError(const std::string& inXml)
+    {
+        try
+        {
+            Build(inXml);
+        }
+        catch (const CException& inError)
+        {
+            return inError.GetText();
+        }
+        catch (const std::exception& inError)
+        {
+            return inError.what();
+        }
+        return "no exception";
+    }
+    template <class T> T& Get(const std::string& inName)
+    {
+        auto* component = dynamic_cast<T*>(builder.GetComponent(inName));
+        EXPECT_NE(component, nullptr) << inName;
+        return *component;
+    }
+    DeclarativeUI::SShared& Shared() { return builder.GetShared(); }
+
+    // A left click: press and release at the component's middle.
+    static void Click(juce::Component& ioComponent, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+    {
+        const juce::Point<float> middle(static_cast<float>(ioComponent.getWidth()) / 2.0f,
+                                        static_cast<float>(ioComponent.getHeight()) / 2.0f);
+        // The pointer is over it: buttons drop a release outside.
+        auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(&ioComponent);
+        if (smart != nullptr)
+            smart->SimulateHover(true);
+        ioComponent.mouseDown(MakeMouseEvent(ioComponent, middle, inMods, middle));
+        ioComponent.mouseUp(MakeMouseEvent(ioComponent, middle, inMods, middle));
+        if (smart != nullptr)
+            smart->SimulateHover(false);
+    }
+
+    class NoPresets : public JuceVelmoraLib::IPresetManager
+    {
+    };
+
+    NoPresets presets;
+    FakeMidiAssignmentManager midi;
+    DeclarativeUI::SmartComponent root{"root"};
+    PopupBuilder builder{presets, midi, &root, 0};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+};
+
+} // namespace Velmora::Testing
