@@ -192,7 +192,8 @@ void ReportParseError(const rapidxml::parse_error& inError, std::string_view inT
     VELMORA_THROW(std::move(text));
 }
 
-XmlDocumentHolder::XmlDocumentHolder() : mParsed(std::make_unique<Parsed>()) {}
+// Default-initialised: value-initialising would first clear the document's whole built-in pool.
+XmlDocumentHolder::XmlDocumentHolder() : mParsed(std::make_unique_for_overwrite<Parsed>()) {}
 
 XmlDocumentHolder::~XmlDocumentHolder() = default;
 

@@ -367,6 +367,17 @@ private:
 
 double ArithmeticExpression::Evaluate(std::string_view inText, const DoubleConstantTable& inConstants)
 {
+    // Most expressions in our files are one number, perhaps negated: read at once, to the value the
+    // evaluator gives it (a negation of a number is exact). Anything else is evaluated.
+    const size_t numberAt = inText.starts_with('-') ? 1 : 0;
+    if (numberAt < inText.size() && StartsNumber(inText[numberAt]))
+    {
+        double value = 0.0;
+        const char* const end = inText.data() + inText.size();
+        const auto [stop, error] = std::from_chars(inText.data(), end, value);
+        if (error == std::errc() && stop == end)
+            return value;
+    }
     return Evaluator(inText, inConstants).Run();
 }
 

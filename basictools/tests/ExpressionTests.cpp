@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using namespace Velmora;
@@ -48,6 +49,10 @@ TEST(ArithmeticExpression, Values)
         {"1e3", 1000.0},
         {".5", 0.5},
         {"2.", 2.0},
+        {"-2.5", -2.5},
+        {"-.5", -0.5},
+        {"-1e3", -1000.0},
+        {"0.1", 0.1},
         // Precedence and associativity.
         {"1+2*3", 7.0},
         {"(1+2)*3", 9.0},
@@ -106,6 +111,7 @@ TEST(ArithmeticExpression, Values)
 
 TEST(ArithmeticExpression, WorksWithAnEmptyTable)
 {
+    EXPECT_TRUE(std::signbit(ArithmeticExpression::Evaluate("-0", {}))) << "the negation of 0";
     EXPECT_DOUBLE_EQ(ArithmeticExpression::Evaluate("(3 + 1) / 8", {}), 0.5);
 }
 
@@ -152,6 +158,9 @@ TEST(ArithmeticExpression, Errors)
         {"5 % (b - 2)", "Division by zero", 2},
         {"0 and 1/0", "Division by zero", 7}, // both sides are evaluated
         {"1e999", "Number out of range", 0},
+        {"-1e999", "Number out of range", 1},
+        {"inf", "Unknown constant: inf", 0},
+        {"-nan", "Unknown constant: nan", 1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ThrownText(c.text), Expected(c.reason, c.text, c.pos)) << c.text;

@@ -11,6 +11,8 @@
 #include <benchmark/benchmark.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include <malloc.h>
+#include <sys/resource.h>
 #include <time.h>
 
 #include <atomic>
@@ -98,6 +100,15 @@ private:
     }
 };
 
+// Pages the thread touched for the first time (minor faults): a load keeps a few megabytes of
+// tables, and on some machines each fresh page costs microseconds.
+long ThreadPageFaults()
+{
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_minflt;
+}
+
 double ThreadCpuSeconds()
 {
     timespec now{};
@@ -105,26 +116,44 @@ double ThreadCpuSeconds()
     return static_cast<double>(now.tv_sec) + 1e-9 * static_cast<double>(now.tv_nsec);
 }
 
+// The parse of a copy of the text. The timed parse follows an untimed one, whose memory it takes
+// over: its time is the parser's own, whether or not the load before left the heap free memory
+// that was already touched (first touches of fresh pages would otherwise make up a varying part
+// of it, and of the ratio).
 double ParseSeconds(const std::string& inText)
 {
-    std::vector<char> buffer(inText.begin(), inText.end());
-    buffer.push_back('\0');
-    rapidxml::xml_document<> document;
-    const double start = ThreadCpuSeconds();
-    document.parse<Velmora::xml_tools::kDefaultParseFlags>(buffer.data());
-    benchmark::DoNotOptimize(document.first_node());
-    return ThreadCpuSeconds() - start;
+    double seconds = 0.0;
+    for (const bool timed : {false, true})
+    {
+        std::vector<char> buffer(inText.begin(), inText.end());
+        buffer.push_back('\0');
+        rapidxml::xml_document<> document;
+        const double start = ThreadCpuSeconds();
+        document.parse<Velmora::xml_tools::kDefaultParseFlags>(buffer.data());
+        benchmark::DoNotOptimize(document.first_node());
+        if (timed)
+            seconds = ThreadCpuSeconds() - start;
+    }
+    return seconds;
 }
 
 // One main load per iteration; the rapidxml parse of the same text runs between them, untimed by
 // the benchmark's clock but measured on its own.
 void MainLoad(benchmark::State& ioState)
 {
+    // Freed memory stays with the process and is used again: a parse's time is then the parser's
+    // own, whether or not the load before it left touched pages free. Without this the C library
+    // hands freed memory back when it sits at the top of the heap, and the next parse pays for
+    // touching fresh pages again, a varying share of it (from 0.5 to 0.9 ms here).
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MMAP_THRESHOLD, 16 << 20);
+
     const int params = static_cast<int>(ioState.range(0));
     const std::string path = WriteContents(params);
     const std::string text = GeneratedContents(params);
     double parseSeconds = 0.0;
     double loadSeconds = 0.0;
+    long loadFaults = 0;
     for (auto _ : ioState)
     {
         ioState.PauseTiming();
@@ -133,6 +162,7 @@ void MainLoad(benchmark::State& ioState)
         BenchLoader loader;
         ioState.ResumeTiming();
 
+        const long faultsBefore = ThreadPageFaults();
         const double start = ThreadCpuSeconds();
         if (loader.Read(path) != MultiThreadLoader::kSucceeded)
         {
@@ -140,10 +170,12 @@ void MainLoad(benchmark::State& ioState)
             break;
         }
         loadSeconds += ThreadCpuSeconds() - start;
+        loadFaults += ThreadPageFaults() - faultsBefore;
     }
     const auto iterations = static_cast<double>(ioState.iterations());
     if (iterations > 0 && parseSeconds > 0.0)
     {
+        ioState.counters["load_faults"] = static_cast<double>(loadFaults) / iterations;
         ioState.counters["parse_ms"] = 1000.0 * parseSeconds / iterations;
         ioState.counters["x_parse"] = loadSeconds / parseSeconds;
     }

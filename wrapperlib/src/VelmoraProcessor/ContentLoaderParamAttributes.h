@@ -3,6 +3,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <optional>
 #include <string_view>
@@ -196,10 +197,10 @@ class ParamAttributes
 public:
     explicit ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept;
 
-    bool Has(ParamAttribute inAttribute) const noexcept { return Find(inAttribute) != nullptr; }
+    bool Has(ParamAttribute inAttribute) const noexcept { return mPresent[static_cast<size_t>(inAttribute)]; }
     const rapidxml::xml_attribute<>* Find(ParamAttribute inAttribute) const noexcept
     {
-        return mAttributes[static_cast<size_t>(inAttribute)];
+        return Has(inAttribute) ? mAttributes[static_cast<size_t>(inAttribute)] : nullptr;
     }
     // The attribute's text, when present.
     std::optional<std::string_view> Value(ParamAttribute inAttribute) const noexcept
@@ -211,7 +212,10 @@ public:
     }
 
 private:
-    std::array<const rapidxml::xml_attribute<>*, kParamAttributeCount> mAttributes{};
+    // Only the entries of present attributes are written: clearing them all for every element
+    // cost more than reading its attributes.
+    std::bitset<kParamAttributeCount> mPresent;
+    std::array<const rapidxml::xml_attribute<>*, kParamAttributeCount> mAttributes;
 };
 
 } // namespace Velmora::WrapperLib

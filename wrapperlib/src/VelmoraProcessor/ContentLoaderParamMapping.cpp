@@ -253,13 +253,14 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
                                                                         const std::string& inParamName,
                                                                         SPredefinedInfo& ioInfo)
 {
-    PotardMappingVariant mapping;
+    // Built in the result, which is returned without a copy.
+    std::optional<PotardMappingVariant> result;
     if (inAttributes.mMapping || inAttributes.mMin || inAttributes.mMax)
     {
         if (inAttributes.mTable)
             VELMORA_THROW("mapping-table is not compatible with mapping, mapping-min, and mapping-max.");
-        mapping = CreateMappingFromTag(inAttributes.mMapping.value_or("linear"));
-        if (!mapping.HasOwnRange())
+        result.emplace(CreateMappingFromTag(inAttributes.mMapping.value_or("linear")));
+        if (!result->HasOwnRange())
         {
             if (!inAttributes.mMin)
                 RequiredValue(nullptr, NameOf(Attr::MappingMin), inParamName, __LINE__);
@@ -268,7 +269,7 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
             const DoubleConstantTable& constants = ioInfo.mNumericConstants;
             const auto end = [&](std::string_view inText)
             { return ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(inText, constants)); };
-            mapping.SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
+            result->SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
         }
     }
     else if (inAttributes.mTable)
@@ -278,10 +279,11 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
         if (table == nullptr)
             VELMORA_THROW("mapping-table '" + std::string(*inAttributes.mTable) + "' not found.");
         // The set owns the table; the mapping refers to it and takes its first and last values as range.
-        mapping = PotardMappingVariant(table);
+        result.emplace(table);
     }
     else
-        return std::nullopt;
+        return result; // none declared
+    PotardMappingVariant& mapping = *result;
 
     if (inAttributes.mPrecision)
     {
@@ -299,7 +301,7 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
     if (inAttributes.mFlipped)
         mapping.SetFlipped(
             xml_tools::AttributeValueToBool(*inAttributes.mFlipped, inElementName, NameOf(Attr::MappingFlipped)));
-    return mapping;
+    return result;
 }
 
 std::optional<PotardMappingVariant>

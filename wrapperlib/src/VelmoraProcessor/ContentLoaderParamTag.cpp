@@ -307,6 +307,7 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
             const size_t k = kAttributesByLength.mOrder[i];
             if (kParamAttributeNames[k][0] == name[0] && kParamAttributeNames[k] == name)
             {
+                mPresent[k] = true;
                 mAttributes[k] = attribute;
                 break;
             }
