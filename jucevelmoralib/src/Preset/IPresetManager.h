@@ -129,6 +129,10 @@ public:
     void SetCurrentPresetLikedFlag(bool inLiked) { mCurrentPresetId.mLiked = inLiked; }
 
     //--- Flags the manager keeps for its callers.
+    // Set while the information panel changes the current preset's information: the browser loads
+    // nothing meanwhile. Any thread.
+    void SetChangingPresetInfo(bool inChanging) { mChangingPresetInfo.store(inChanging); }
+    bool IsChangingPresetInfo() const { return mChangingPresetInfo.load(); }
     void SetLocalPresetLoading(bool inLoading) { mLocalPresetLoading = inLoading; }
     bool IsLocalPresetLoading() const { return mLocalPresetLoading; }
     // The integer the controller's accessor reads.
@@ -383,6 +387,7 @@ private:
     std::unique_ptr<PresetBrowserController> mPresetBrowserController;
     std::unique_ptr<PresetLoader> mPresetLoader;
     bool mLocalPresetLoading = false;
+    std::atomic<bool> mChangingPresetInfo{false};
     int32_t mIntegerSetting = 0;
     Poster mPoster;
     ThreadCheck mIsMessageThread;

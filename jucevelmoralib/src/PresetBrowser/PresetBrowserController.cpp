@@ -239,8 +239,18 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
 {
     if ((inSlot == 0 && inPath.empty()) || mPresetManager == nullptr)
         return false;
+    CTiming timing("LoadPresetFromPath", "timing", CLog::kNotice, true);
+    if (mPresetManager->IsChangingPresetInfo())
+    {
+        VLOG("preset", CLog::kWarning, "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
+    // A path that names nothing is one below the presets folder, as playlists store them.
+    std::string path = inPath;
+    if (std::error_code error; !path.empty() && !std::filesystem::exists(path, error))
+        path = GetPresetsRoot() + (path.front() == '/' ? "" : "/") + path;
     PresetLoader::PresetToLoadInfo request;
-    request.mPresetPath = inPath;
+    request.mPresetPath = path;
     request.mSlot = static_cast<uint32_t>(inSlot);
     request.mInstrumentKey = mProductInstrumentKey;
     request.mReadOptions = inReadOptions & ~2;

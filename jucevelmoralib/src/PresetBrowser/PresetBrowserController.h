@@ -179,7 +179,9 @@ public:
     // Rebuilds the hardware-browsing list of favourites; nothing without a browsing tree.
     virtual void RebuildFavoritesBrowsing() {}
     // Hands a load of the file into the slot to the preset manager and answers at once: false for
-    // slot 0 without a path, or without a preset manager. The read options lose their bit of value 2.
+    // slot 0 without a path, without a preset manager, or while the information panel changes the
+    // current preset's information. A path that names nothing is taken below the presets folder. The
+    // read options lose their bit of value 2.
     virtual bool LoadPresetFromPath(bool inAsync, int32_t inSlot, const std::string& inPath, int32_t inReadOptions,
                                     int32_t inExtra);
     //--- The result list as the remote console steps through it (message thread).

@@ -1,10 +1,17 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -79,6 +86,62 @@ TEST(PresetBrowserControllerTest, KeepsItsModeFlagsAndMidiControllerName)
     EXPECT_FALSE(controller.mDatabaseExistedBefore);
     controller.SetMidiControllerName("Keys 61");
     EXPECT_EQ(controller.GetMidiControllerName(), "Keys 61");
+}
+
+class RecordingLoader : public PresetLoader
+{
+public:
+    using PresetLoader::PresetLoader;
+    void RequestLoad(const PresetToLoadInfo& inInfo) override { mRequests.push_back(inInfo); }
+    std::vector<PresetToLoadInfo> mRequests;
+};
+
+TEST(PresetBrowserControllerTest, LoadRequestsTakePathsBelowThePresetsFolderAndWaitForTheInfoPanel)
+{
+    Velmora::Testing::TempFolder folder;
+    IPresetManager manager;
+    auto owned = std::make_unique<RecordingLoader>(manager);
+    RecordingLoader& loader = *owned;
+    manager.SetPresetLoader(std::move(owned));
+    PresetBrowserController controller((folder.Path() / "db.db3").string(), &manager, {"Tessary V2"});
+    controller.Initialize(false, false, false);
+    const std::string library = controller.GetModel()->mPresetsFolder;
+    const std::string pad = library + "/Tessary V2/User/Mine/Pad";
+    std::filesystem::create_directories(library + "/Tessary V2/User/Mine");
+    std::ofstream(pad) << "x";
+
+    const struct
+    {
+        int32_t mSlot;
+        std::string mPath;
+        std::string mRequested;
+    } cases[] = {
+        {0, pad, pad},
+        {0, "Tessary V2/User/Mine/Pad", pad},
+        {0, "/Tessary V2/Playlists/Live/Intro/0000-0000-0000-0000/Pad",
+         library + "/Tessary V2/Playlists/Live/Intro/0000-0000-0000-0000/Pad"},
+        {1, "", ""}, // removes that part
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPath);
+        loader.mRequests.clear();
+        ASSERT_TRUE(controller.LoadPresetFromPath(true, c.mSlot, c.mPath, 3, 0));
+        ASSERT_EQ(loader.mRequests.size(), 1u);
+        EXPECT_EQ(loader.mRequests[0].mPresetPath, c.mRequested);
+        EXPECT_EQ(loader.mRequests[0].mSlot, static_cast<uint32_t>(c.mSlot));
+        EXPECT_EQ(loader.mRequests[0].mReadOptions, 1) << "the bit of value 2 is cleared";
+    }
+
+    loader.mRequests.clear();
+    EXPECT_FALSE(controller.LoadPresetFromPath(true, 0, "", 3, 0));
+    Velmora::Testing::LogCapture log;
+    manager.SetChangingPresetInfo(true);
+    EXPECT_FALSE(controller.LoadPresetFromPath(true, 0, pad, 3, 0));
+    EXPECT_TRUE(log.Contains("Do not load the preset when we changed its info through the info panel"));
+    manager.SetChangingPresetInfo(false);
+    EXPECT_TRUE(loader.mRequests.empty());
+    EXPECT_TRUE(controller.LoadPresetFromPath(true, 0, pad, 3, 0));
 }
 
 } // namespace
