@@ -56,7 +56,6 @@ constexpr std::string_view kProductTitle = "Tessary";
 constexpr std::string_view kAppName = "Tessary V2";
 constexpr std::string_view kProductVersion = kInstrumentVersion;
 constexpr std::string_view kDatabaseFileName = "db.db3";
-constexpr std::string_view kHardwareControllerToQuit = "PemBrin 3";
 constexpr uint32_t kHostDigitalPerformer = 14;
 
 bool FileExists(const fs::path& inPath)
@@ -161,7 +160,7 @@ std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
 
 std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()
 {
-    return std::make_unique<OutputHWManager>();
+    return std::make_unique<OutputHWManager>(GetHardwareHost());
 }
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
@@ -280,7 +279,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             SetUpPresetDatabase();
 
-            mOutputHWManager = CreateOutputHWManager();
+            SetOutputHWManager(CreateOutputHWManager());
             mMidiControllerList.clear();
             if (!mMidiAssignmentsXML.empty())
                 mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
@@ -431,7 +430,11 @@ void BaseController::ConnectMidiConfiguration()
     LoadMidiControllerDescriptions();
     mChosenMidiController = ChooseMidiController().value_or(std::string());
     if (mOutputHWManager)
-        mOutputHWManager->RefreshBrowsingDisplay(mPresetManager, 1);
+    {
+        // The hardware's browsing display needs the preset browser from the start.
+        mOutputHWManager->RequireBrowser();
+        mOutputHWManager->Guarded("RefreshBrowsingDisplay", [this] { mOutputHWManager->RefreshBrowsingDisplay(true); });
+    }
 }
 
 tresult PLUGIN_API BaseController::terminate()
@@ -479,9 +482,8 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mStopped.exchange(1);
 
-    if (mOutputHWManager && mMidiOutputManager &&
-        mMidiOutputManager->GetCurrentControllerName() == kHardwareControllerToQuit)
-        mOutputHWManager->SendControllerCommand("_Q", 1);
+    if (mOutputHWManager)
+        mOutputHWManager->ResetPemBrin3Display();
 
     if (mPresetManager != nullptr)
     {
