@@ -78,6 +78,17 @@ uint32_t BaseControllerHardwareHost::GetSlotCount() const
     return mController.GetSlotCount();
 }
 
+std::optional<IHardwareControllerHost::MappedTarget> BaseControllerHardwareHost::GetMappedTarget(ParamId inId) const
+{
+    if (!mController.GetParamDescriptor(inId).mIsMappingProxy)
+        return std::nullopt;
+    ParamId target = kNoParamId;
+    if (!mController.GetParamMappingMgr().GetSingleMappedParamTarget(inId, target) || target == kNoParamId)
+        return MappedTarget{};
+    const ParamDescriptor& descriptor = mController.GetParamDescriptor(target);
+    return MappedTarget{target, descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName};
+}
+
 void BaseControllerHardwareHost::SelectSlotFromHardware(int32_t inDisplayedSlot, int32_t inSlot)
 {
     mController.GetParamMappingMgr().SelectSlotFromHardware(static_cast<uint32_t>(inDisplayedSlot),

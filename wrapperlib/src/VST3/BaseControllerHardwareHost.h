@@ -24,6 +24,8 @@ public:
     std::string GetParamBytes(ParamId inId) const override;
     void SetParamValue(ParamId inId, const ParamValue& inValue) override;
     uint32_t GetSlotCount() const override;
+    // Macro and hardware-mapping proxies: their single mapped target under its display name.
+    std::optional<MappedTarget> GetMappedTarget(ParamId inId) const override;
 
     bool HasMacroManager() const override { return true; }
     void SelectSlotFromHardware(int32_t inDisplayedSlot, int32_t inSlot) override;
