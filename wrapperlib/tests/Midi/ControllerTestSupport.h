@@ -250,6 +250,7 @@ public:
     bool HasPresetManager() const override { return mHasPresetManager; }
     JuceVelmoraLib::PresetData GetLoadedPreset() const override { return mLoaded; }
     bool IsPresetModified() const override { return mModified; }
+    float GetMapControllerTabValue() const override { return mMapControllerTab; }
     std::string GetPresetPath(const JuceVelmoraLib::PresetDataId& inId) const override
     {
         return "/presets/" + inId.mBank + "/" + inId.mName;
@@ -287,6 +288,7 @@ public:
     JuceVelmoraLib::PresetData mLoaded;
     bool mHasPresetManager = true;
     bool mModified = false;
+    float mMapControllerTab = 0.0f;
     bool mCanUndo = false;
     bool mCanRedo = false;
     bool mPortCanSpeak = true;

@@ -501,6 +501,41 @@ TEST_F(HardwareManager, PressedLitButtonShowsBrightThenItsLitState)
     EXPECT_EQ(BrowserCalls().front(), "MoveSelection -1");
 }
 
+TEST_F(HardwareManager, ChoosingThePartKeepsTheSlotOnlyForTheFilters)
+{
+    for (const int button : {0, 1})
+    {
+        SCOPED_TRACE(button);
+        mHost.mBrowser->mTargetPart = 1;
+        auto manager = Make(kCompact);
+        manager->ShowPartTarget(1);
+        ASSERT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
+        EXPECT_EQ(manager->mPartTargetText, "Adding Part 1");
+        mHost.mCalls.clear();
+        manager->OnDisplayButton(button, true);
+        const bool selectedFirst = std::find(mHost.mCalls.begin(), mHost.mCalls.end(), "SelectSlot 0 0") != mHost.mCalls.end();
+        EXPECT_EQ(selectedFirst, button == 1);
+    }
+}
+
+TEST_F(HardwareManager, ControllingThePartOfATwoPartPreset)
+{
+    mHost.mLoaded.mId.mMode = 1;
+    mHost.mLoaded.mId.mInstrumentKey = 60;
+    mHost.mLoaded.mId.SetInstrumentPart1(13);
+    mHost.mLoaded.mId.SetInstrumentPart2(14);
+    mHost.mMapControllerTab = 0.7f;
+    auto manager = Make(kCompact);
+    manager->OnCurrentPartChanged();
+    EXPECT_EQ(manager->GetSVN3Browser().GetCurrentStateId(), SVN3Browser::kControllingPart);
+    EXPECT_EQ(manager->mPartLEDState, 3);
+    EXPECT_EQ(mHost.Writes("HardwarePartLEDControl").front(), 3 * 0.14285715f);
+    const auto fields = FieldsOf(mHost.Displays().back(), true);
+    EXPECT_EQ(mHost.Displays().back()[0], 23);
+    EXPECT_EQ(fields.at(1), "Controlling P2");
+    EXPECT_EQ(fields.at(2), "Long press to edit");
+}
+
 TEST_F(HardwareManager, MissingBrowserIsLoggedAtTheEntryPoints)
 {
     mHost.mBrowser.reset();
