@@ -302,6 +302,32 @@ TEST_F(HardwareManager, LikedNoticeFollowsTheControllerFlag)
     EXPECT_TRUE(mHost.Displays().empty());
 }
 
+TEST_F(HardwareManager, OlderControllersShowTheFilterWithArrowsAndMarks)
+{
+    Velmora::JuceVelmoraLib::FilterInfo info;
+    info.mEntry = "Bass";
+    info.mCategory = "Types";
+    info.mIsLoaded = true;
+    struct Case
+    {
+        const char* mController;
+        std::map<int, std::string> mFields;
+    };
+    const std::vector<Case> cases = {
+        {kOlder, {{1, "<    Types >"}, {2, "     *Bass "}, {3, "<    Types >"}}},
+        {"PemBrin 3", {{1, "Types"}, {2, "<    *Bass >"}, {3, "Types"}, {4, "i\x01"}}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mController);
+        auto manager = Make(entry.mController);
+        mHost.mWrites.clear();
+        manager->ShowFilterInfo(info);
+        EXPECT_EQ(FieldsOf(mHost.Displays().at(0), false), entry.mFields);
+        EXPECT_EQ(manager->GetLastDisplayText(), mHost.Displays().at(0));
+    }
+}
+
 TEST_F(HardwareManager, FilterCategoriesSelectTheBrowsersCategories)
 {
     const std::vector<std::pair<int, std::vector<std::string>>> cases = {
