@@ -361,6 +361,26 @@ TEST_F(HardwareManager, OnlyParts1And2AreRemoved)
     EXPECT_EQ(BrowserCalls(), std::vector<std::string>{"LoadPresetFromPath 0 2 '' 3"});
 }
 
+TEST_F(HardwareManager, DisplayMessagesAreCutToTheParametersSize)
+{
+    FakeHardwareHost host;
+    host.AddDisplay(4);
+    OutputHWManager manager(&host);
+    manager.SendDisplay("Split Point:\nC3", true);
+    EXPECT_EQ(host.Displays(), std::vector<std::vector<uint8_t>>{Text("Spli")});
+    // What is remembered for the restore is the whole page.
+    EXPECT_EQ(manager.GetLastDisplayText(), Text("Split Point:\nC3"));
+}
+
+TEST_F(HardwareManager, PartTargetZeroRefreshesTheBrowsingPageOnly)
+{
+    auto manager = Make(kOlder);
+    manager->mPartTargetText = "Adding Part 2";
+    manager->ShowPartTarget(0);
+    EXPECT_EQ(manager->mPartTargetText, "Adding Part 2");
+    EXPECT_EQ(FieldsOf(mHost.Displays().back(), false)[1], "*Loaded");
+}
+
 TEST_F(HardwareManager, ScreenTriplesWithin33MsAreSentOnceTheTimerExpires)
 {
     auto manager = Make(kCompact);
