@@ -4,6 +4,7 @@
 
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
+#include "VST3/BaseControllerHardwareHost.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"

@@ -70,6 +70,8 @@ class PerformanceManagerImpl;
 
 namespace Velmora::WrapperLib {
 
+class BaseControllerHardwareHost;
+class IHardwareControllerHost;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
@@ -839,6 +841,8 @@ protected:
     std::unique_ptr<Steinberg::Vst::ParameterContainer> mLoadingParameters;
     ParamMappingMgr mParamMappingMgr{*this, *this, *this};
     std::unique_ptr<ContentLoader> mContentLoader;
+    // Outlives the manager that uses it.
+    std::unique_ptr<BaseControllerHardwareHost> mHardwareHost;
     std::unique_ptr<OutputHWManager> mOutputHWManager;
     // The controller names of the MIDI assignments file.
     std::vector<std::string> mMidiControllerList;
@@ -942,7 +946,11 @@ public:
     OutputMidiManager* GetMidiOutputManager() const noexcept { return mMidiOutputManager.get(); }
     // Joins the manager to the controller's parameters and to the bridge, replacing the old one.
     void SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager);
+    // The old manager leaves the undo history's listeners; the new one shows the undo and redo
+    // availability and joins them.
     void SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager);
+    // What the hardware-controller manager reaches the controller through; made on first use.
+    IHardwareControllerHost* GetHardwareHost();
     // The output manager reads the controller descriptions of the MIDI assignments file, adds the
     // layout's RPN/NRPN actions, listens to their parameters and binds the control actions. A bad
     // description file is logged and leaves the manager without descriptions.

@@ -57,7 +57,6 @@ constexpr std::string_view kProductTitle = "Tessary";
 constexpr std::string_view kAppName = "Tessary V2";
 constexpr std::string_view kProductVersion = kInstrumentVersion;
 constexpr std::string_view kDatabaseFileName = "db.db3";
-constexpr std::string_view kHardwareControllerToQuit = "PemBrin 3";
 constexpr uint32_t kHostDigitalPerformer = 14;
 
 bool FileExists(const fs::path& inPath)
@@ -162,7 +161,7 @@ std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
 
 std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()
 {
-    return std::make_unique<OutputHWManager>();
+    return std::make_unique<OutputHWManager>(GetHardwareHost());
 }
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
@@ -281,7 +280,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             SetUpPresetDatabase();
 
-            mOutputHWManager = CreateOutputHWManager();
+            SetOutputHWManager(CreateOutputHWManager());
             mMidiControllerList.clear();
             if (!mMidiAssignmentsXML.empty())
                 mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);
@@ -432,7 +431,11 @@ void BaseController::ConnectMidiConfiguration()
     LoadMidiControllerDescriptions();
     mChosenMidiController = ChooseMidiController().value_or(std::string());
     if (mOutputHWManager)
-        mOutputHWManager->RefreshBrowsingDisplay(mPresetManager, 1);
+    {
+        // The hardware's browsing display needs the preset browser from the start.
+        mOutputHWManager->RequireBrowser();
+        mOutputHWManager->Guarded("RefreshBrowsingDisplay", [this] { mOutputHWManager->RefreshBrowsingDisplay(true); });
+    }
 }
 
 tresult PLUGIN_API BaseController::terminate()
@@ -481,9 +484,8 @@ void BaseController::TerminateSteps()
     mStopped.exchange(1);
     mRemoteController.reset();
 
-    if (mOutputHWManager && mMidiOutputManager &&
-        mMidiOutputManager->GetCurrentControllerName() == kHardwareControllerToQuit)
-        mOutputHWManager->SendControllerCommand("_Q", 1);
+    if (mOutputHWManager)
+        mOutputHWManager->ResetPemBrin3Display();
 
     if (mPresetManager != nullptr)
     {

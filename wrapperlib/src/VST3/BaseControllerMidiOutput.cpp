@@ -5,6 +5,7 @@
 #include "VST3/BaseController.h"
 
 #include "Midi/OutputHWManager.h"
+#include "VST3/BaseControllerHardwareHost.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
@@ -77,7 +78,20 @@ void BaseController::SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inM
 
 void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManager)
 {
+    if (mOutputHWManager)
+        mUndoSystem.RemoveListener(mOutputHWManager.get());
     mOutputHWManager = std::move(inManager);
+    if (!mOutputHWManager)
+        return;
+    mOutputHWManager->Guarded("UpdateUndoRedoLEDs", [this] { mOutputHWManager->UpdateUndoRedoLEDs(); });
+    mUndoSystem.AddListener(mOutputHWManager.get());
+}
+
+IHardwareControllerHost* BaseController::GetHardwareHost()
+{
+    if (!mHardwareHost)
+        mHardwareHost = std::make_unique<BaseControllerHardwareHost>(*this);
+    return mHardwareHost.get();
 }
 
 void BaseController::LoadMidiControllerDescriptions()

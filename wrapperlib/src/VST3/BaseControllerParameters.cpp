@@ -3,6 +3,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/OutputHWManager.h"
+
 #include "VST3/DefaultPreset.h"
 #include "VST3/ParameterContainerAccess.h"
 #include "Params/InstrumentParamDescArray.h"
@@ -383,8 +385,13 @@ void BaseController::SetPresetBrowserMode(uint32_t inMode)
 void BaseController::OnMidiControllerChanged(const std::string& inName)
 {
     mSlots[0].mPreferences.SetStringPref(kMidiControllerPreference, inName);
-    // The preset browser's playlist selection and name, and the hardware controller's browser
-    // screens, follow once the preset manager and the hardware manager exist.
+    // The controller's screen tree, when its description names one.
+    if (mOutputHWManager)
+        mOutputHWManager->Guarded("BuildSysexBrowser", [&] {
+            if (mOutputHWManager->BuildSysexBrowser(inName, false))
+                mOutputHWManager->RefreshControllerDisplay(true);
+        });
+    // The preset browser's playlist selection and name follow once the preset manager exists.
 }
 
 } // namespace Velmora::WrapperLib

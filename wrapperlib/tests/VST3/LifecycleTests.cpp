@@ -85,15 +85,18 @@ private:
     std::string mName;
 };
 
-// The hardware manager as a record of the commands it was asked to send.
+// The hardware manager as a record of the display resets it sent.
 class RecordingHWManager final : public OutputHWManager
 {
 public:
-    explicit RecordingHWManager(std::vector<std::string>& ioCommands) : mCommands(ioCommands) {}
-    bool SendControllerCommand(std::string_view inCommand, int32_t /*inMode*/) override
+    RecordingHWManager(std::vector<std::string>& ioCommands, IHardwareControllerHost* inHost)
+        : OutputHWManager(inHost), mCommands(ioCommands)
     {
-        mCommands.emplace_back(inCommand);
-        return true;
+    }
+    void ResetPemBrin3Display() override
+    {
+        if (IsPemBrin3())
+            mCommands.emplace_back("_Q");
     }
 
 private:
@@ -139,7 +142,7 @@ public:
 protected:
     std::unique_ptr<OutputHWManager> CreateOutputHWManager() override
     {
-        return std::make_unique<RecordingHWManager>(mSetup.mCommands);
+        return std::make_unique<RecordingHWManager>(mSetup.mCommands, GetHardwareHost());
     }
     void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot) override
     {

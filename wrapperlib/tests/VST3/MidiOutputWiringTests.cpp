@@ -61,6 +61,7 @@ class RecordingHardware : public OutputHWManager
 {
 public:
     explicit RecordingHardware(std::vector<std::string>& ioLog) : mLog(ioLog) {}
+    void UpdateUndoRedoLEDs() override { mLog.push_back("undo LEDs"); }
     void DisplayParameterChange(uint32_t inParamId, int inControlNumber, bool inHardwareMode, bool inApplied,
                                 float inValue) override
     {
@@ -347,4 +348,19 @@ TEST(MidiOutputBridge, TheBridgeUsesTheControllersOwnManager)
     }
     controller.ReleaseMidiOutputManager();
     EXPECT_EQ(bridge.GetOutputMidiManager(), nullptr);
+}
+
+TEST_F(MidiOutputWiring, TheHardwareManagerFollowsTheUndoHistoryWhileInstalled)
+{
+    std::vector<std::string> first;
+    std::vector<std::string> second;
+    mController->SetOutputHWManager(std::make_unique<RecordingHardware>(first));
+    EXPECT_EQ(first, std::vector<std::string>{"undo LEDs"});
+    mController->GetUndoSystem().AddChange([] { return true; }, [] { return true; }, "step");
+    EXPECT_EQ(first.size(), 2u);
+    // A replaced manager hears nothing more.
+    mController->SetOutputHWManager(std::make_unique<RecordingHardware>(second));
+    mController->GetUndoSystem().AddChange([] { return true; }, [] { return true; }, "another step");
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(second.size(), 2u);
 }

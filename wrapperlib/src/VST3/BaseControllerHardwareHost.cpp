@@ -1,0 +1,198 @@
+#include "VST3/BaseControllerHardwareHost.h"
+
+#include "VST3/BaseController.h"
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Velmora::WrapperLib {
+
+// What the preset browser controller offers the hardware today: loading a path into a part.
+class BaseControllerHardwareHost::Browser final : public IHardwareBrowser
+{
+public:
+    explicit Browser(BaseController& inController) : mController(inController) {}
+
+    bool LoadPresetFromPath(int32_t inMode, int32_t inSlot, const std::string& inPath, int32_t inFlags,
+                            bool inAsync) override
+    {
+        return BrowserController().LoadPresetFromPath(inAsync, inSlot, inPath, inFlags, inMode);
+    }
+
+private:
+    JuceVelmoraLib::PresetBrowserController& BrowserController() const
+    {
+        return *mController.GetPresetManager()->GetPresetBrowserController();
+    }
+
+    BaseController& mController;
+};
+
+BaseControllerHardwareHost::BaseControllerHardwareHost(BaseController& inController)
+    : mController(inController), mBrowser(std::make_unique<Browser>(inController))
+{
+}
+
+BaseControllerHardwareHost::~BaseControllerHardwareHost() = default;
+
+std::optional<ParamId> BaseControllerHardwareHost::FindSlotParam(uint32_t inSlot, std::string_view inName) const
+{
+    // Before the slot holds its instrument there is nothing to look up.
+    if (inSlot >= mController.GetSlotCount() || !mController.SlotHasInstrument(inSlot))
+        return std::nullopt;
+    const ParamId id = mController.GetFunParamNameToId(inSlot)(std::string(inName));
+    return id != kNoParamId ? std::optional<ParamId>(id) : std::nullopt;
+}
+
+std::optional<ParamId> BaseControllerHardwareHost::FindParam(std::string_view inName) const
+{
+    return FindSlotParam(0, inName);
+}
+
+const ParamDescriptor* BaseControllerHardwareHost::GetDescriptor(ParamId inId) const
+{
+    return &mController.GetParamDescriptor(inId);
+}
+
+float BaseControllerHardwareHost::GetParamValue(ParamId inId) const
+{
+    return mController.GetParamValue(inId);
+}
+
+std::string BaseControllerHardwareHost::GetParamBytes(ParamId inId) const
+{
+    size_t size = 0;
+    const void* data = mController.GetParamData(inId, size);
+    return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
+}
+
+void BaseControllerHardwareHost::SetParamValue(ParamId inId, const ParamValue& inValue)
+{
+    ParamValue value = inValue;
+    mController.SetParamValue(2u, inId, value);
+}
+
+uint32_t BaseControllerHardwareHost::GetSlotCount() const
+{
+    return mController.GetSlotCount();
+}
+
+std::optional<IHardwareControllerHost::MappedTarget> BaseControllerHardwareHost::GetMappedTarget(ParamId inId) const
+{
+    if (!mController.GetParamDescriptor(inId).mIsMappingProxy)
+        return std::nullopt;
+    ParamId target = kNoParamId;
+    if (!mController.GetParamMappingMgr().GetSingleMappedParamTarget(inId, target) || target == kNoParamId)
+        return MappedTarget{};
+    const ParamDescriptor& descriptor = mController.GetParamDescriptor(target);
+    return MappedTarget{target, descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName};
+}
+
+void BaseControllerHardwareHost::SelectSlotFromHardware(int32_t inDisplayedSlot, int32_t inSlot)
+{
+    mController.GetParamMappingMgr().SelectSlotFromHardware(static_cast<uint32_t>(inDisplayedSlot),
+                                                            static_cast<uint32_t>(inSlot));
+}
+
+bool BaseControllerHardwareHost::CanUndo() const
+{
+    return mController.GetUndoSystem().CanUndo();
+}
+
+bool BaseControllerHardwareHost::CanRedo() const
+{
+    return mController.GetUndoSystem().CanRedo();
+}
+
+bool BaseControllerHardwareHost::HasPresetManager() const
+{
+    return mController.GetPresetManager() != nullptr;
+}
+
+JuceVelmoraLib::PresetData BaseControllerHardwareHost::GetLoadedPreset() const
+{
+    return mController.GetCurrentPresetData();
+}
+
+bool BaseControllerHardwareHost::IsPresetModified() const
+{
+    return HasPresetManager() && mController.GetPresetManager()->IsPresetModified();
+}
+
+bool BaseControllerHardwareHost::CanOverwritePreset() const
+{
+    return HasPresetManager() && mController.GetPresetManager()->CanOverwritePreset();
+}
+
+float BaseControllerHardwareHost::GetMapControllerTabValue() const
+{
+    return HasPresetManager() ? mController.GetPresetManager()->GetMapControllerTabValue() : 0.0f;
+}
+
+std::string BaseControllerHardwareHost::GetPresetPath(const JuceVelmoraLib::PresetDataId& inId) const
+{
+    if (!HasPresetManager() || !mController.GetPresetManager()->HasPresetBrowserController())
+        return {};
+    return mController.GetPresetManager()->GetPresetBrowserController()->GetPresetFilePath(inId);
+}
+
+IHardwareBrowser* BaseControllerHardwareHost::GetBrowser() const
+{
+    return HasPresetManager() && mController.GetPresetManager()->HasPresetBrowserController() ? mBrowser.get()
+                                                                                                : nullptr;
+}
+
+std::string BaseControllerHardwareHost::GetSelectedControllerName() const
+{
+    const OutputMidiManager* manager = mController.GetMidiOutputManager();
+    return manager != nullptr ? manager->GetCurrentControllerName() : std::string();
+}
+
+const MidiControllerDesc* BaseControllerHardwareHost::GetSelectedControllerDesc() const
+{
+    const OutputMidiManager* manager = mController.GetMidiOutputManager();
+    if (manager == nullptr || manager->GetCurrentControllerName().empty())
+        return nullptr;
+    return &manager->FindController(manager->GetCurrentControllerName());
+}
+
+bool BaseControllerHardwareHost::HasPortName() const
+{
+    const OutputMidiManager* manager = mController.GetMidiOutputManager();
+    return manager != nullptr && (!manager->GetInputPortName().empty() || !manager->GetOutputPortName().empty());
+}
+
+bool BaseControllerHardwareHost::PortCanSpeak() const
+{
+    const OutputMidiManager* manager = mController.GetMidiOutputManager();
+    IMidiOutputPort* port = manager != nullptr ? manager->GetControllerPort() : nullptr;
+    return port == nullptr || port->CanSpeak();
+}
+
+void BaseControllerHardwareHost::PortSendSoftDisconnect()
+{
+    const OutputMidiManager* manager = mController.GetMidiOutputManager();
+    if (IMidiOutputPort* port = manager != nullptr ? manager->GetControllerPort() : nullptr)
+        port->SendSoftDisconnect();
+}
+
+std::string BaseControllerHardwareHost::GetHostName() const
+{
+    return mController.GetHostApplicationName();
+}
+
+void BaseControllerHardwareHost::ShowHardwareText(const std::string& inText)
+{
+    if (HasPresetManager())
+        mController.GetPresetManager()->ShowHardwareText(inText);
+}
+
+void BaseControllerHardwareHost::AnnounceForAccessibility(const std::string& inText)
+{
+    if (BaseController::IsAccessibilityEnabled())
+        juce::AccessibilityHandler::postAnnouncement(juce::String(inText),
+                                                     juce::AccessibilityHandler::AnnouncementPriority::medium);
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Midi/HardwareControllerHost.h"
+
+#include <memory>
+
+namespace Velmora::WrapperLib {
+
+class BaseController;
+
+// The edit controller as the hardware-controller manager sees it. The hardware browsing services of
+// the controller and of the preset browser (moving selections and filters from the hardware) are
+// not there yet: those answers stay the neutral ones of the interfaces. Message thread.
+class BaseControllerHardwareHost final : public IHardwareControllerHost
+{
+public:
+    explicit BaseControllerHardwareHost(BaseController& inController);
+    ~BaseControllerHardwareHost() override;
+
+    std::optional<ParamId> FindParam(std::string_view inName) const override;
+    std::optional<ParamId> FindSlotParam(uint32_t inSlot, std::string_view inName) const override;
+    const ParamDescriptor* GetDescriptor(ParamId inId) const override;
+    float GetParamValue(ParamId inId) const override;
+    std::string GetParamBytes(ParamId inId) const override;
+    void SetParamValue(ParamId inId, const ParamValue& inValue) override;
+    uint32_t GetSlotCount() const override;
+    // Macro and hardware-mapping proxies: their single mapped target under its display name.
+    std::optional<MappedTarget> GetMappedTarget(ParamId inId) const override;
+
+    bool HasMacroManager() const override { return true; }
+    void SelectSlotFromHardware(int32_t inDisplayedSlot, int32_t inSlot) override;
+    bool CanUndo() const override;
+    bool CanRedo() const override;
+
+    bool HasPresetManager() const override;
+    JuceVelmoraLib::PresetData GetLoadedPreset() const override;
+    bool IsPresetModified() const override;
+    bool CanOverwritePreset() const override;
+    float GetMapControllerTabValue() const override;
+    std::string GetPresetPath(const JuceVelmoraLib::PresetDataId& inId) const override;
+    IHardwareBrowser* GetBrowser() const override;
+
+    std::string GetSelectedControllerName() const override;
+    const MidiControllerDesc* GetSelectedControllerDesc() const override;
+    bool HasPortName() const override;
+    bool PortCanSpeak() const override;
+    void PortSendSoftDisconnect() override;
+    std::string GetHostName() const override;
+
+    void ShowHardwareText(const std::string& inText) override;
+    void AnnounceForAccessibility(const std::string& inText) override;
+
+private:
+    class Browser;
+
+    BaseController& mController;
+    std::unique_ptr<Browser> mBrowser;
+};
+
+} // namespace Velmora::WrapperLib
