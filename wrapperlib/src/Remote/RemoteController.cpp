@@ -237,6 +237,10 @@ bool RemoteController::CreateSignalOnDemand(const std::string& inName)
 {
     if (inName != std::string(kPreActionSignal) + "void")
         return false;
+    // The registry keeps the first entry of a name: a second signal would leave it pointing at a
+    // destroyed one.
+    if (mPreActionSignal)
+        return true;
     mPreActionSignal = std::make_unique<boost::signals2::signal<void()>>();
     RegisterSignal(inName, DeclarativeUI::e_void_void, mPreActionSignal.get());
     return true;
