@@ -117,8 +117,8 @@ float RemoteController::ShownValue(const ParamDescriptor& inDescriptor, float in
         const auto count = static_cast<int64_t>(inDescriptor.GetItemCount());
         if (count == 0)
             return 0.0f;
-        return static_cast<float>(std::clamp<int64_t>(static_cast<int64_t>(inNormalised * static_cast<float>(count)),
-                                                      0, count - 1));
+        const float scaled = std::clamp(inNormalised * static_cast<float>(count), 0.0f, static_cast<float>(count - 1));
+        return static_cast<float>(static_cast<int64_t>(scaled));
     }
     const MappingTools::PotardMappingVariant& mapping = inDescriptor.mMapping;
     float position = mapping.IsFlipped() ? 1.0f - inNormalised : inNormalised;
@@ -186,8 +186,10 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
         else if (IsDiscrete(descriptor))
         {
             const auto items = static_cast<int64_t>(descriptor.GetItemCount());
-            const auto index = static_cast<int64_t>(*number);
-            if (!(*number > -1.0f) || index < 0 || index >= items)
+            // Compared as floats first: a huge number does not fit the integer it is truncated to.
+            const bool inRange = *number > -1.0f && *number < static_cast<float>(items);
+            const int64_t index = inRange ? static_cast<int64_t>(*number) : -1;
+            if (index < 0 || index >= items)
             {
                 reply += "Error: bad discrete value for param " + name + ": " + text + ".\nParam has " +
                          std::to_string(items) + " values.\n";
