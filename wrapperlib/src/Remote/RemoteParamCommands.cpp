@@ -62,6 +62,13 @@ std::string FormatFixed6(double inValue)
     return error == std::errc() ? std::string(buffer, end) : std::string("nan");
 }
 
+namespace {
+std::string InvalidNameError(const std::string& inName)
+{
+    return "Error: invalid parameter name: " + inName + "\n";
+}
+} // namespace
+
 std::optional<ParamId> RemoteController::ResolveParamName(uint32_t inSlot, const std::string& inName) const
 {
     const InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();
@@ -143,7 +150,7 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
         const auto id = ResolveParamName(slot, name);
         if (!id)
         {
-            reply += "Error: invalid parameter name: " + name + "\n";
+            reply += InvalidNameError(name);
             continue;
         }
         const ParamDescriptor& descriptor = GetDescriptorOf(*id);
@@ -265,7 +272,7 @@ std::string RemoteController::GetParam(const Tokens& inTokens)
         const auto id = ResolveParamName(slot, name);
         if (!id)
         {
-            reply += "Error: invalid parameter name: " + name + "\n";
+            reply += InvalidNameError(name);
             continue;
         }
         const ParamDescriptor& descriptor = GetDescriptorOf(*id);
