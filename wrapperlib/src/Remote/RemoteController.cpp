@@ -227,10 +227,20 @@ void RemoteController::HandleMessage(const std::shared_ptr<IPC::IMessageServer::
         inSession->Reply(reply);
 }
 
+std::string RemoteController::UsageError(const std::string& inCommand, bool inNewLine) const
+{
+    return "Error: incorrect number of arguments in command '" + inCommand + "'.\nusage:" + (inNewLine ? "\n" : " ") +
+           GetCommand(inCommand).synopsis;
+}
+
 bool RemoteController::CreateSignalOnDemand(const std::string& inName)
 {
     if (inName != std::string(kPreActionSignal) + "void")
         return false;
+    // The registry keeps the first entry of a name: a second signal would leave it pointing at a
+    // destroyed one.
+    if (mPreActionSignal)
+        return true;
     mPreActionSignal = std::make_unique<boost::signals2::signal<void()>>();
     RegisterSignal(inName, DeclarativeUI::e_void_void, mPreActionSignal.get());
     return true;
@@ -319,12 +329,7 @@ std::string RemoteController::Perf(const Tokens& inTokens)
     if (command == "get_named_dp_value")
     {
         const std::optional<float> value = manager->GetNamedDataPointValue(inTokens[2]);
-        if (!value)
-            return "null";
-        char buffer[64];
-        const auto [end, error] =
-            std::to_chars(buffer, buffer + sizeof(buffer), static_cast<double>(*value), std::chars_format::fixed, 6);
-        return error == std::errc() ? std::string(buffer, end) : std::string("null");
+        return value ? FormatFixed6(*value) : std::string("null");
     }
     return "Error: unknown perf command '" + command + "'";
 }

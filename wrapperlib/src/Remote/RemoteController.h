@@ -193,5 +193,7 @@ private:
 
 // "C", "C#", ... "B" followed by the octave n / 12 - 2: 60 is "C3".
 std::string MidiNoteName(uint8_t inNote);
+// Six decimals in the classic notation, whatever the host's locale: 0.5 is "0.500000".
+std::string FormatFixed6(double inValue);
 
 } // namespace Velmora::WrapperLib

@@ -40,11 +40,6 @@ std::vector<std::string> NumberTexts(int inCount)
     return texts;
 }
 
-std::string ArgumentCountError(const std::string& inCommand, const std::string& inSynopsis)
-{
-    return "Error: incorrect number of arguments in command '" + inCommand + "'.\nusage:\n" + inSynopsis;
-}
-
 } // namespace
 
 std::string MidiNoteName(uint8_t inNote)
@@ -94,7 +89,7 @@ std::string RemoteController::SendCC(const Tokens& inTokens)
         return std::string(kStandaloneOnly);
     const size_t count = inTokens.size();
     if (count < 4 || count % 2 != 0)
-        return ArgumentCountError("cc", GetCommand("cc").synopsis);
+        return UsageError("cc", true);
     uint8_t channel = 0;
     try
     {
@@ -131,7 +126,7 @@ std::string RemoteController::SendNote(const Tokens& inTokens)
     if (!mController->HasStandaloneHost())
         return std::string(kStandaloneOnly);
     const size_t count = inTokens.size();
-    const std::string countError = ArgumentCountError("note", GetCommand("note").synopsis);
+    const std::string countError = UsageError("note", true);
     if (count <= 3)
         return countError;
     const bool on = inTokens[1] == "on";

@@ -21,13 +21,6 @@ namespace {
 // The change source of the console's writes.
 constexpr uint32_t kConsoleSource = 2;
 
-std::string Fixed6(double inValue)
-{
-    char buffer[64];
-    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
-    return error == std::errc() ? std::string(buffer, end) : std::string("nan");
-}
-
 // The slot a command word addresses: "set1"/"get1" part 1, "set2"/"get2" part 2, else the main slot.
 uint32_t SlotOfCommand(const std::string& inCommand)
 {
@@ -60,6 +53,20 @@ bool IsDiscrete(const ParamDescriptor& inDescriptor)
     return inDescriptor.mHasItems && inDescriptor.mItemList != nullptr;
 }
 
+} // namespace
+
+std::string FormatFixed6(double inValue)
+{
+    char buffer[64];
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof(buffer), inValue, std::chars_format::fixed, 6);
+    return error == std::errc() ? std::string(buffer, end) : std::string("nan");
+}
+
+namespace {
+std::string InvalidNameError(const std::string& inName)
+{
+    return "Error: invalid parameter name: " + inName + "\n";
+}
 } // namespace
 
 std::optional<ParamId> RemoteController::ResolveParamName(uint32_t inSlot, const std::string& inName) const
@@ -117,8 +124,8 @@ float RemoteController::ShownValue(const ParamDescriptor& inDescriptor, float in
         const auto count = static_cast<int64_t>(inDescriptor.GetItemCount());
         if (count == 0)
             return 0.0f;
-        return static_cast<float>(std::clamp<int64_t>(static_cast<int64_t>(inNormalised * static_cast<float>(count)),
-                                                      0, count - 1));
+        const float scaled = std::clamp(inNormalised * static_cast<float>(count), 0.0f, static_cast<float>(count - 1));
+        return static_cast<float>(static_cast<int64_t>(scaled));
     }
     const MappingTools::PotardMappingVariant& mapping = inDescriptor.mMapping;
     float position = mapping.IsFlipped() ? 1.0f - inNormalised : inNormalised;
@@ -133,8 +140,7 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
 {
     const size_t count = inTokens.size();
     if (count <= 2 || count % 2 == 0)
-        return "Error: incorrect number of arguments in command '" + inTokens[0] +
-               "'.\nusage: " + GetCommand(inTokens[0]).synopsis;
+        return UsageError(inTokens[0], false);
     const uint32_t slot = SlotOfCommand(inTokens[0]);
     std::string reply;
     for (size_t i = 1; i + 1 < count; i += 2)
@@ -144,7 +150,7 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
         const auto id = ResolveParamName(slot, name);
         if (!id)
         {
-            reply += "Error: invalid parameter name: " + name + "\n";
+            reply += InvalidNameError(name);
             continue;
         }
         const ParamDescriptor& descriptor = GetDescriptorOf(*id);
@@ -187,8 +193,10 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
         else if (IsDiscrete(descriptor))
         {
             const auto items = static_cast<int64_t>(descriptor.GetItemCount());
-            const auto index = static_cast<int64_t>(*number);
-            if (!(*number > -1.0f) || index < 0 || index >= items)
+            // Compared as floats first: a huge number does not fit the integer it is truncated to.
+            const bool inRange = *number > -1.0f && *number < static_cast<float>(items);
+            const int64_t index = inRange ? static_cast<int64_t>(*number) : -1;
+            if (index < 0 || index >= items)
             {
                 reply += "Error: bad discrete value for param " + name + ": " + text + ".\nParam has " +
                          std::to_string(items) + " values.\n";
@@ -204,7 +212,7 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
             if (!(*number >= std::min(min, max) && *number <= std::max(min, max)))
             {
                 reply += "Error: bad mapped value for param " + name + ": " + text + ".\nShould be between " +
-                         Fixed6(min) + " and " + Fixed6(max) + ".\n";
+                         FormatFixed6(min) + " and " + FormatFixed6(max) + ".\n";
                 continue;
             }
             float position = *number;
@@ -219,9 +227,9 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
         mController->SetParamValue(kConsoleSource, *id, value);
         reply += "\"" + name + "\" -> ";
         if (normalisedInput)
-            reply += Fixed6(normalised) + "n\n";
+            reply += FormatFixed6(normalised) + "n\n";
         else
-            reply += Fixed6(*number) + " (" + Fixed6(normalised) + "n)\n";
+            reply += FormatFixed6(*number) + " (" + FormatFixed6(normalised) + "n)\n";
     }
     return reply;
 }
@@ -243,15 +251,14 @@ std::string RemoteController::CompleteSetParam(const Tokens& inTokens, size_t in
     if (IsDiscrete(descriptor))
         return "Range:0..." + std::to_string(static_cast<int64_t>(descriptor.GetItemCount()) - 1) +
                "\nCurrent:" + std::to_string(static_cast<int64_t>(shown));
-    return "Range:" + Fixed6(descriptor.mMapping.GetMin()) + "..." + Fixed6(descriptor.mMapping.GetMax()) +
-           "\nCurrent:" + Fixed6(shown);
+    return "Range:" + FormatFixed6(descriptor.mMapping.GetMin()) + "..." + FormatFixed6(descriptor.mMapping.GetMax()) +
+           "\nCurrent:" + FormatFixed6(shown);
 }
 
 std::string RemoteController::GetParam(const Tokens& inTokens)
 {
     if (inTokens.size() < 2)
-        return "Error: incorrect number of arguments in command '" + inTokens[0] +
-               "'.\nusage: " + GetCommand(inTokens[0]).synopsis;
+        return UsageError(inTokens[0], false);
     const uint32_t slot = SlotOfCommand(inTokens[0]);
     std::string reply;
     for (size_t i = 1; i < inTokens.size(); ++i)
@@ -265,7 +272,7 @@ std::string RemoteController::GetParam(const Tokens& inTokens)
         const auto id = ResolveParamName(slot, name);
         if (!id)
         {
-            reply += "Error: invalid parameter name: " + name + "\n";
+            reply += InvalidNameError(name);
             continue;
         }
         const ParamDescriptor& descriptor = GetDescriptorOf(*id);
@@ -277,7 +284,7 @@ std::string RemoteController::GetParam(const Tokens& inTokens)
             continue;
         }
         const float normalised = mController->GetParamValue(*id);
-        reply += name + ": " + Fixed6(ShownValue(descriptor, normalised)) + "(" + Fixed6(normalised) + ")\n";
+        reply += name + ": " + FormatFixed6(ShownValue(descriptor, normalised)) + "(" + FormatFixed6(normalised) + ")\n";
     }
     return reply;
 }
@@ -300,7 +307,7 @@ void RemoteController::GetMacroParamNames(std::vector<std::string>& outNames) co
 void RemoteController::PrintMappingTree(std::string& ioOut, ParamId inId, int inDepth, const std::string& inIndent,
                                         std::set<ParamId>& ioVisited) const
 {
-    ioOut += GetParamDisplayName(inId) + " (" + Fixed6(mController->GetParamValue(inId)) + "n)";
+    ioOut += GetParamDisplayName(inId) + " (" + FormatFixed6(mController->GetParamValue(inId)) + "n)";
     // A parameter already on the way down is shown without its targets again: mappings may loop.
     if (inDepth <= 0 || ioVisited.contains(inId))
     {

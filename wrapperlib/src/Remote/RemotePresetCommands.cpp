@@ -44,16 +44,18 @@ uint32_t FindInstrumentByTableName(const std::string& inName)
     return 0;
 }
 
+// The table name first, then the full name with its version; 0 when neither names a key.
+uint32_t FindInstrument(const std::string& inName)
+{
+    const uint32_t key = FindInstrumentByTableName(inName);
+    return key != 0 ? key : JuceVelmoraLib::GetInstrumentKeyFromName(inName);
+}
+
 std::string ToLower(std::string inText)
 {
     std::transform(inText.begin(), inText.end(), inText.begin(),
                    [](char inChar) { return static_cast<char>(std::tolower(static_cast<unsigned char>(inChar))); });
     return inText;
-}
-
-std::string ArgumentCountError(const std::string& inCommand, const std::string& inSynopsis)
-{
-    return "Error: incorrect number of arguments in command '" + inCommand + "'.\nusage:\n" + inSynopsis;
 }
 
 } // namespace
@@ -113,15 +115,9 @@ std::string RemoteController::LoadPreset(const Tokens& inTokens)
                " preset [bank] [instrument]";
     const uint32_t slot = SlotOfLoad(inTokens[0]);
     PresetBrowserController& browser = GetBrowserController();
-    uint32_t instrument = 0;
-    if (!inTokens[3].empty())
-    {
-        instrument = FindInstrumentByTableName(inTokens[3]);
-        if (instrument == 0)
-            instrument = JuceVelmoraLib::GetInstrumentKeyFromName(inTokens[3]);
-        if (instrument == 0)
-            return "Error: unknown instrument " + inTokens[3];
-    }
+    const uint32_t instrument = inTokens[3].empty() ? 0 : FindInstrument(inTokens[3]);
+    if (!inTokens[3].empty() && instrument == 0)
+        return "Error: unknown instrument " + inTokens[3];
     const std::string& bank = inTokens[2];
     if (!bank.empty() && !browser.BankNameExists(bank))
         return "Error: unknown bank " + bank;
@@ -153,13 +149,7 @@ std::string RemoteController::CompleteLoadPreset(const Tokens& inTokens, size_t 
     if (inIndex < 1 || inIndex > 3)
         return {};
     PresetBrowserController& browser = GetBrowserController();
-    uint32_t instrument = 0;
-    if (!inTokens[3].empty())
-    {
-        instrument = FindInstrumentByTableName(inTokens[3]);
-        if (instrument == 0)
-            instrument = JuceVelmoraLib::GetInstrumentKeyFromName(inTokens[3]);
-    }
+    const uint32_t instrument = inTokens[3].empty() ? 0 : FindInstrument(inTokens[3]);
     const std::string bank = browser.BankNameExists(inTokens[2]) ? inTokens[2] : std::string();
     const std::string preset = browser.PresetNameExists(inTokens[1]) ? inTokens[1] : std::string();
     std::vector<std::string> names;
@@ -237,7 +227,7 @@ std::string RemoteController::GetCurrentPreset(const Tokens& inTokens)
 std::string RemoteController::ImportFile(const Tokens& inTokens)
 {
     if (inTokens.size() != 2)
-        return ArgumentCountError("import", GetCommand("import").synopsis);
+        return UsageError("import", true);
     const std::string& path = inTokens[1];
     const size_t dot = path.rfind('.');
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
@@ -279,7 +269,7 @@ std::string RemoteController::ImportFile(const Tokens& inTokens)
 std::string RemoteController::ExportBank(const Tokens& inTokens)
 {
     if (inTokens.size() != 3)
-        return ArgumentCountError("export", GetCommand("export").synopsis);
+        return UsageError("export", true);
     JuceVelmoraLib::IPresetManager* manager = mController->GetConsolePresetManager();
     if (manager == nullptr)
         return "Error: no preset manager";

@@ -420,10 +420,18 @@ void BaseController::OnPresetModifiedChanged()
     // Sets the hardware controller's save indicator, which comes with the hardware manager.
 }
 
-void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource /*inSource*/)
+void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)
 {
     if (inId == GetMidiAssignParamId())
         mLearnActive = inValue.TryGetFloat().value_or(0.0f) >= 0.5f;
+    // The engine's note feedback drives the 128 keyboard-note parameters; the console reports them.
+    if (mRemoteController && inSource == ChangeSource::kEngine)
+    {
+        const std::optional<ParamId> first =
+            GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kKeyboardNote1, 0);
+        if (first && inId >= *first && inId - *first < 128)
+            mRemoteController->SetNotePlaying(inId - *first, inValue.TryGetFloat().value_or(0.0f) > 0.0f);
+    }
 }
 
 void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* /*inData*/)

@@ -18,6 +18,7 @@ void SendInstallStatistics(JuceVelmoraLib::PresetManager* inPresetManager)
     std::string folder = Resources::GetInstance().GetResourcesFolder();
     while (!folder.empty() && (folder.back() == '/' || folder.back() == '\\'))
         folder.pop_back();
+    // Without a resources folder there is no install folder to look in (never "/Install").
     if (folder.empty())
         return;
     SendInstallStatistics(inPresetManager, folder + "/Install");
@@ -35,7 +36,7 @@ void SendInstallStatistics(JuceVelmoraLib::PresetManager* inPresetManager, const
         if (!fs::exists(path, error) || error)
             continue;
         VLOG("internal", CLog::kInfo, "Sending statistic for ", name);
-        inPresetManager->AddStatisticEvent("Install", name, 1);
+        inPresetManager->AddUsageEvent("Install", name, 1);
         if (!fs::remove(path, error) || error)
             VLOG("internal", CLog::kError, "Failed to remove install check file: ", path.string());
     }

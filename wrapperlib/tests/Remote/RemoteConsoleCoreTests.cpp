@@ -168,6 +168,15 @@ TEST(RemoteConsoleCore, PreActionSignalIsMadeOnDemand)
     DeclarativeUI::SignalInfo info;
     EXPECT_TRUE(fixture.mConsole.GetSignal("__Internal_PreActionvoid", info));
     EXPECT_FALSE(fixture.mConsole.CreateSignalOnDemand("Other"));
+    // Asked again, the registered signal stays the one that is emitted.
+    EXPECT_TRUE(fixture.mConsole.CreateSignalOnDemand("__Internal_PreActionvoid"));
+    DeclarativeUI::SignalInfo again;
+    ASSERT_TRUE(fixture.mConsole.GetSignal("__Internal_PreActionvoid", again));
+    auto* signal = boost::any_cast<boost::signals2::signal<void()>*>(again.value);
+    int calls = 0;
+    signal->connect([&] { ++calls; });
+    (*signal)();
+    EXPECT_EQ(calls, 1);
 }
 
 } // namespace

@@ -28,6 +28,8 @@ TEST(RemoteConsoleParams, SetAnswersOneLinePerPair)
         {"set Mode 2", "\"Mode\" -> 2.000000 (0.666667n)\n"},
         {"set Mode 4", "Error: bad discrete value for param Mode: 4.\nParam has 4 values.\n"},
         {"set Mode -1", "Error: bad discrete value for param Mode: -1.\nParam has 4 values.\n"},
+        {"set Mode 1e30", "Error: bad discrete value for param Mode: 1e30.\nParam has 4 values.\n"},
+        {"set Mode -1e30", "Error: bad discrete value for param Mode: -1e30.\nParam has 4 values.\n"},
         {"set Nope 1 Cutoff 0.5n", "Error: invalid parameter name: Nope\n\"Cutoff\" -> 0.500000n\n"},
         {"set \"Patch Name\" abc", "\"Patch Name\" -> \"abc\"\n"},
         {"set \"Patch Name\" 123456789", "Error: data is too big for this parameter. Expected Data Size: 8\n"},

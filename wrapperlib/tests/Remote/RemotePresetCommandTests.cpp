@@ -102,6 +102,10 @@ protected:
         preset.mId = PresetDataId(inName, inBank, 0);
         preset.mId.mInstrumentKey = static_cast<int32_t>(inKey);
         preset.mId.mFactory = inFactory;
+        // The browser's lists show presets with a type, a subtype and a sound designer.
+        preset.mId.mType = "Pad";
+        preset.mId.mSubtype = "Warm";
+        preset.mId.mSoundDesigner = "Jo";
         const std::string path = mBrowser->GetPresetFilePath(preset.mId);
         EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset)) << path;
         mBrowser->GetModel()->UpsertInstrument(inKey);
@@ -174,6 +178,41 @@ TEST_F(RemoteConsolePresets, NextAndPrevWrapAroundTheResults)
     EXPECT_EQ(mBrowser->mLoads[0].second, "/presets/One");
     model.mResultRows.clear();
     EXPECT_EQ(Run("next"), "Error: no preset in the result list");
+}
+
+TEST_F(RemoteConsolePresets, ListingsByOriginBankAndInstrument)
+{
+    AddPreset("Glass", "A", kProduct);
+    AddPreset("Organ", "Factory", kProduct, true);
+    AddPreset("Keys", "P", kPlayer);
+    const std::string product = JuceVelmoraLib::GetInstrumentNameFromKey(kProduct, true);
+    const std::string player = JuceVelmoraLib::GetInstrumentNameFromKey(kPlayer, true);
+    const std::string all = Run("list");
+    EXPECT_NE(all.find("\"Glass\" \"A\" \"" + product + "\"\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"Organ\" \"Factory\" \"" + product + "\"\n"), std::string::npos) << all;
+    EXPECT_NE(all.find("\"Keys\" \"P\" \"" + player + "\"\n"), std::string::npos) << all;
+    EXPECT_EQ(Run("list factory_only"), "\"Organ\" \"Factory\" \"" + product + "\"\n");
+    EXPECT_EQ(Run("list_presets user A"), "\"Glass\" \"A\" \"" + product + "\"\n");
+    // The first key of that table name; "Quill Bay" names two versions, "Tessary" one.
+    const std::string productOnly = Run("list_presets all \"\" Tessary");
+    EXPECT_NE(productOnly.find("\"Glass\" \"A\" \"" + product + "\"\n"), std::string::npos) << productOnly;
+    EXPECT_EQ(productOnly.find("Keys"), std::string::npos) << productOnly;
+    EXPECT_EQ(Run("list_presets all B Nope"), "Could not find instrument Nope");
+}
+
+TEST_F(RemoteConsolePresets, ExportReadsTheBanksPresets)
+{
+    AddPreset("Glass", "A", kProduct);
+    AddPreset("Glow", "A", kProduct);
+    AddPreset("Other", "B", kProduct);
+    mController.mProductKey = kProduct;
+    EXPECT_EQ(Run("export A /out/a.qbvx"), "Export ok !");
+    EXPECT_EQ(mManager.mExported, (std::pair<std::string, size_t>{"/out/a.qbvx", 2}));
+    mManager.mExportAnswer = false;
+    EXPECT_EQ(Run("export Empty /out/e.qbvx"), "Error : Something went wrong during the export of bank Empty : disk full");
+    EXPECT_EQ(mManager.mExported.second, 0u);
+    EXPECT_EQ(Run("export A"),
+              "Error: incorrect number of arguments in command 'export'.\nusage:\nexport bank_name path_to_file :");
 }
 
 TEST_F(RemoteConsolePresets, CurrentPresetAndLoadingState)

@@ -489,6 +489,38 @@ TEST_F(ControllerLifecycle, InstallMarkersAreSentOnceAndDeleted)
     EXPECT_TRUE(log.Contains("Sending statistic for postdbc_ko.info"));
     EXPECT_FALSE(fs::exists(install.Path() / "predbc_ko.info"));
     EXPECT_FALSE(fs::exists(install.Path() / "postdbc_ko.info"));
+    const nlohmann::json& events = presets.GetUsageData().at("Events");
+    ASSERT_EQ(events.size(), 2u);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(events[i].at("Category"), "Install");
+        EXPECT_EQ(events[i].at("rev"), 1);
+        EXPECT_FALSE(events[i].contains("content")) << "a marker's content is not read";
+    }
+    EXPECT_EQ(events[0].at("Event"), "predbc_ko.info");
+    EXPECT_EQ(events[1].at("Event"), "postdbc_ko.info");
+
+    // A directory of a marker's name counts too: an empty one goes, a full one stays and is logged.
+    fs::create_directories(install.Path() / "predbc_ko.info");
+    fs::create_directories(install.Path() / "postdbc_ko.info" / "inside");
+    SendInstallStatistics(&presets, install.Path().string());
+    EXPECT_EQ(presets.GetUsageData().at("Events").size(), 4u);
+    EXPECT_FALSE(fs::exists(install.Path() / "predbc_ko.info"));
+    EXPECT_TRUE(fs::exists(install.Path() / "postdbc_ko.info"));
+    EXPECT_TRUE(log.Contains("Failed to remove install check file: "));
+}
+
+TEST_F(ControllerLifecycle, InstallMarkersNeedAResourcesFolder)
+{
+    JuceVelmoraLib::PresetManager presets(nullptr, {});
+    const std::string kept = Resources::GetInstance().GetResourcesFolder();
+    Resources::GetInstance().SetResourcesFolder("");
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("internal", CLog::kDebug);
+    SendInstallStatistics(&presets);
+    Resources::GetInstance().SetResourcesFolder(kept);
+    EXPECT_EQ(CountLines(log, "Sending statistic for "), 0u);
+    EXPECT_FALSE(presets.GetUsageData().contains("Events"));
 }
 
 TEST_F(ControllerLifecycle, AReadOnlyBundleStillInitialises)

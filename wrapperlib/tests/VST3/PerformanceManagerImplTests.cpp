@@ -1,6 +1,12 @@
 #include "VST3/PerformanceManagerImpl.h"
 
 #include "basictools/testing/AllocationCounter.h"
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +82,48 @@ TEST(PerformanceManagerImpl, AudioStatisticsFillTheRingThenWait)
     EXPECT_EQ(records.back().mSamples, PerformanceManagerImpl::kStatisticsCapacity - 1);
     EXPECT_TRUE(manager->PushAudioStatistics(record));
     EXPECT_EQ(manager->TakeAudioStatistics().size(), 1u);
+}
+
+TEST(PerformanceManagerImpl, RecordingsDumpWhatTheOptionsSelect)
+{
+    auto manager = std::make_unique<PerformanceManagerImpl>();
+    Velmora::Testing::LogCapture log;
+    manager->StopRecording();
+    EXPECT_TRUE(log.Contains("Stopped recording, but no recording was started."));
+    manager->StartRecording("Take");
+    EXPECT_TRUE(manager->IsAudioRecordingEnabled());
+    Velmora::AudioStatisticsRecord record;
+    record.mProcessMs = 1.5f;
+    EXPECT_TRUE(manager->PushAudioStatistics(record));
+    manager->StopRecording();
+    EXPECT_FALSE(manager->IsAudioRecordingEnabled());
+    manager->AddMeasure("Load", "ms", 12);
+    manager->SetNamedDataPoint("cpu", 0.25f);
+    EXPECT_EQ(manager->GetNamedDataPointValue("cpu"), 0.25f);
+    EXPECT_EQ(manager->GetNamedDataPointValue("other"), std::nullopt);
+
+    Velmora::Testing::TempFolder folder{"perf"};
+    const std::string path = (folder.Path() / "logs" / "dump.json").string();
+    Velmora::IPerformanceManager::DumpOptions options;
+    options.mNamedDataPoints = false;
+    ASSERT_TRUE(manager->Dump(path, options));
+    const nlohmann::json dump = nlohmann::json::parse(std::ifstream(path));
+    EXPECT_EQ(dump.at("recording"), "Take");
+    EXPECT_EQ(dump.at("audio").size(), 1u);
+    EXPECT_EQ(dump.at("measures").at(0).at("label"), "Load");
+    EXPECT_FALSE(dump.contains("named_data_points"));
+
+    options = {};
+    options.mAudioStatistics = false;
+    options.mMeasures = false;
+    ASSERT_TRUE(manager->Dump(path, options));
+    const nlohmann::json named = nlohmann::json::parse(std::ifstream(path));
+    EXPECT_EQ(named.at("named_data_points").at("cpu"), 0.25f);
+    EXPECT_FALSE(named.contains("audio"));
+    manager->CleanNamedDataPoints();
+    EXPECT_EQ(manager->GetNamedDataPointValue("cpu"), std::nullopt);
+    std::ofstream(folder.Path() / "blocker") << "x";
+    EXPECT_FALSE(manager->Dump((folder.Path() / "blocker" / "dump.json").string(), options));
 }
 
 } // namespace

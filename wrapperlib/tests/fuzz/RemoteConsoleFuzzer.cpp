@@ -1,0 +1,75 @@
+// Random console lines through RemoteController::RunCommand over a fake edit controller (three
+// slots, a macro tree, the stand-alone application listening). Every line must end with a reply,
+// never an escaped exception or a crash, and the MIDI handed to the stand-alone application must be
+// whole messages only. Lines of the "logs" command are skipped: they would turn on the logger's
+// categories for the rest of the run.
+
+#include "FuzzCheck.h"
+
+#include "Remote/ConsoleTestSupport.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+using Velmora::Fuzz::Check;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// The length a status byte asks for; 0 for a System Exclusive message.
+size_t ExpectedLength(uint8_t inStatus)
+{
+    if (inStatus < 0xC0 || (inStatus >= 0xE0 && inStatus < 0xF0) || inStatus == 0xF2)
+        return 3;
+    if (inStatus < 0xE0 || inStatus == 0xF1 || inStatus == 0xF3)
+        return 2;
+    return inStatus == 0xF0 ? 0 : 1;
+}
+
+bool IsWholeMessage(const std::vector<uint8_t>& inMessage)
+{
+    if (inMessage.empty() || inMessage[0] < 0x80)
+        return false;
+    const size_t length = ExpectedLength(inMessage[0]);
+    if (length == 0)
+        return inMessage.back() == 0xF7 &&
+               std::find(inMessage.begin(), inMessage.end() - 1, 0xF7) == inMessage.end() - 1;
+    return inMessage.size() == length;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    static FakeConsoleController* controller = [] {
+        auto* fake = new FakeConsoleController;
+        fake->mMappings[kMacro] = {kCutoff, 1'000'000};
+        fake->mMappings[kCutoff] = {kMacro};
+        fake->mMappings[1'000'000] = {1'000'001};
+        return fake;
+    }();
+    static RemoteController* console = new RemoteController(controller, "fuzz", false);
+
+    const std::string text(reinterpret_cast<const char*>(inData), inSize);
+    size_t start = 0;
+    while (start <= text.size())
+    {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (line.find("logs") != std::string::npos)
+            continue;
+        controller->mMidi.clear();
+        controller->mChanges.clear();
+        const std::string reply = console->RunCommand(line);
+        for (const auto& message : controller->mMidi)
+            Check(IsWholeMessage(message));
+        (void)reply;
+    }
+    return 0;
+}
