@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <fstream>
-#include <iterator>
 
 #if defined(__SANITIZE_ADDRESS__)
 // These tests load and unload the bundle at run time. Since the bundle needs the OpenGL libraries, the leak
@@ -34,8 +33,13 @@ bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
 
 std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
 {
-    std::ifstream stream(inPath, std::ios::binary);
-    const std::vector<char> file{std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+    // One read: the sanitizer build's binary is hundreds of megabytes, and a character-wise copy of it
+    // took minutes in an unoptimised test on a busy machine.
+    std::ifstream stream(inPath, std::ios::binary | std::ios::ate);
+    std::vector<char> file(stream ? static_cast<size_t>(stream.tellg()) : 0);
+    stream.seekg(0);
+    if (!stream.read(file.data(), static_cast<std::streamsize>(file.size())))
+        file.clear();
     Elf64_Ehdr header;
     if (!ReadAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
         header.e_ident[EI_CLASS] != ELFCLASS64)
