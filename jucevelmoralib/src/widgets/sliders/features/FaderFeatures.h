@@ -165,7 +165,6 @@ class WithAutoFoldFader : public WithFader
 {
 public:
     WithAutoFoldFader() = default;
-    ~WithAutoFoldFader();
     WithAutoFoldFader(const WithAutoFoldFader&) = delete;
     WithAutoFoldFader& operator=(const WithAutoFoldFader&) = delete;
 
@@ -219,6 +218,10 @@ public:
     float mStartHeight = 0.0f;
     float mStartWidth = 0.0f;
     uint64_t mFoldDurationMs = 500;
+
+protected:
+    // Destroyed only as part of its composition.
+    ~WithAutoFoldFader();
 };
 
 } // namespace Velmora::DeclarativeUI
