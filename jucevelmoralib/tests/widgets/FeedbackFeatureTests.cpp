@@ -132,7 +132,8 @@ protected:
     template <class... Features> std::unique_ptr<ISlider> Compose(const std::string& inXml)
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
-        auto slider = SliderCompositionDetail::Build<SliderComposer<RecordingView, RecordingTag, Features...>>(
+        auto slider = BuildComposedSlider(
+            &SliderCompositionDetail::Allocate<SliderComposer<RecordingView, RecordingTag, Features...>>,
             *documents.back()->GetFirstElement(), "s", nullptr, shared);
         slider->setBounds(0, 0, 100, 200);
         return slider;

@@ -277,8 +277,8 @@ TEST_F(Highlights, FaderRandomBandAndRegionPicture)
              <multiple_params param="2" title="deviation"/>
              <multiple_params param="3" title="highlighted-region"/>
              <multiple_params param="4" title="highlight-edit"/></softbar>)")));
-    auto slider = SliderCompositionDetail::Build<
-        SliderComposer<SoftBar, PictureTag, WithFaderRandom, WithHighlightedRegion>>(
+    auto slider = BuildComposedSlider(
+        &SliderCompositionDetail::Allocate<SliderComposer<SoftBar, PictureTag, WithFaderRandom, WithHighlightedRegion>>,
         *documents.back()->GetFirstElement(), "s", nullptr, shared);
     slider->setBounds(0, 0, 120, 24);
     slider->InitAfterBuild();

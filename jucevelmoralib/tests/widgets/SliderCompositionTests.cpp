@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -13,6 +14,9 @@
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
+
+#include <array>
+#include <limits>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -75,8 +79,10 @@ struct Probe
 {
     std::vector<std::string>* mLog = nullptr;
     bool mHandles = false;
+    bool mHit = true;
     float mAdjust = ISlider::kNoOverride;
     float mValue = -1.0f;
+    bool mFlag = false;
     juce::Point<int> mAnchor = SliderFeature::kNoTooltipAnchor;
 };
 
@@ -91,11 +97,23 @@ public:
         return mProbe.mHandles;
     }
     float AdjustDrag(const juce::MouseEvent&, uint32_t, float) const { return mProbe.mAdjust; }
-    std::pair<float, bool> ComputeNewValue(uint32_t, float inStart, float) const { return {mProbe.mValue, inStart > 0.5f}; }
-    juce::Point<int> GetTooltipPosition() const override { return mProbe.mAnchor; }
+    NewValue ComputeNewValue(uint32_t, float, float) const { return {mProbe.mValue, mProbe.mFlag}; }
+    bool HitTest(int, int) const
+    {
+        mProbe.mLog->push_back("hit" + std::to_string(N));
+        return mProbe.mHit;
+    }
+    juce::Point<int> GetFeatureTooltipPosition() const override { return mProbe.mAnchor; }
     void Paint(juce::Graphics&) const { mProbe.mLog->push_back("paint" + std::to_string(N)); }
 
     Probe mProbe;
+
+protected:
+    ~ProbeFeature()
+    {
+        if (mProbe.mLog != nullptr)
+            mProbe.mLog->push_back("~feature" + std::to_string(N));
+    }
 };
 
 struct ProbeTag
@@ -104,6 +122,140 @@ struct ProbeTag
 };
 
 using Probed = SliderComposer<ISlider, ProbeTag, ProbeFeature<1>, ProbeFeature<2>>;
+
+// A view that logs its teardown and its own mouse step, behind a gate the test opens or closes.
+class ProbeView : public ISlider
+{
+public:
+    using ISlider::ISlider;
+    ~ProbeView() override
+    {
+        if (mLog != nullptr)
+            mLog->push_back("~view");
+    }
+    bool CanFeaturesHandleMouse() const override { return mGateOpen; }
+    bool HandleMouseEvent(int, const juce::MouseEvent&, uint32_t&) override
+    {
+        mLog->push_back("view");
+        return false;
+    }
+
+    std::vector<std::string>* mLog = nullptr;
+    bool mGateOpen = true;
+};
+
+using ThreeProbes = SliderComposer<ProbeView, ProbeTag, ProbeFeature<1>, ProbeFeature<2>, ProbeFeature<3>>;
+
+class ComposedChains : public SliderCompositions
+{
+protected:
+    ComposedChains()
+    {
+        mSlider = std::make_unique<ThreeProbes>("p", ISliderAttribute{}, &generator, std::vector<uint32_t>{1, 2});
+        mSlider->mLog = &mLog;
+        for (Probe* probe : Probes())
+            probe->mLog = &mLog;
+        mSlider->setSize(10, 10);
+    }
+    std::array<Probe*, 3> Probes()
+    {
+        return {&static_cast<ProbeFeature<1>&>(*mSlider).mProbe, &static_cast<ProbeFeature<2>&>(*mSlider).mProbe,
+                &static_cast<ProbeFeature<3>&>(*mSlider).mProbe};
+    }
+
+    std::vector<std::string> mLog;
+    std::unique_ptr<ThreeProbes> mSlider;
+};
+
+TEST_F(ComposedChains, DragAndValueAnswersFoldAsTheRulesSay)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const auto event = MakeMouseEvent(*mSlider, {1, 1});
+    // Answers of the three probes, and the result: the first that is not exactly 1000 (NaN counts
+    // as 1000); with none, exactly 1000.
+    const std::pair<std::array<float, 3>, float> drags[] = {
+        {{1000.0f, -1000.0f, 0.3f}, -1000.0f}, {{1000.0f, nan, 1000.0f}, 1000.0f}, {{nan, 0.3f, 0.5f}, 0.3f},
+        {{0.25f, 0.5f, 0.75f}, 0.25f},         {{1000.0f, 1000.0f, 1000.0f}, 1000.0f}};
+    for (const auto& [answers, result] : drags)
+    {
+        for (size_t i = 0; i < 3; ++i)
+            Probes()[i]->mAdjust = answers[i];
+        EXPECT_EQ(mSlider->AdjustDrag(event, 1, 0.5f), result) << answers[0] << " " << answers[1];
+    }
+
+    // The first value that is not -1 (nor NaN) with its flag; else start + delta, no re-anchor.
+    struct ValueCase
+    {
+        std::array<float, 3> mValues;
+        std::array<bool, 3> mFlags;
+        NewValue mResult;
+    };
+    const ValueCase values[] = {
+        {{-1.0f, 0.3f, 0.9f}, {false, true, false}, {0.3f, true}},
+        {{-1.0f, -1.0f, -1.0f}, {true, true, true}, {0.6f, false}},
+        {{nan, -1.0f, 0.2f}, {true, true, false}, {0.2f, false}},
+        {{0.0f, 0.3f, 0.9f}, {false, true, true}, {0.0f, false}},
+    };
+    for (const auto& test : values)
+    {
+        for (size_t i = 0; i < 3; ++i)
+        {
+            Probes()[i]->mValue = test.mValues[i];
+            Probes()[i]->mFlag = test.mFlags[i];
+        }
+        const NewValue result = mSlider->ComputeNewValue(1, 0.5f, 0.1f);
+        EXPECT_FLOAT_EQ(result.first, test.mResult.first) << test.mValues[0];
+        EXPECT_EQ(result.second, test.mResult.second) << test.mValues[0];
+    }
+}
+
+TEST_F(ComposedChains, TheLastAnchorWinsAndTeardownIsReversed)
+{
+    Probes()[0]->mAnchor = {1, 1};
+    Probes()[2]->mAnchor = {3, 3};
+    EXPECT_EQ(mSlider->GetTooltipPosition(), juce::Point<int>(3, 3));
+    Probes()[2]->mAnchor = SliderFeature::kNoTooltipAnchor;
+    EXPECT_EQ(mSlider->GetTooltipPosition(), juce::Point<int>(1, 1));
+
+    mSlider.reset();
+    EXPECT_EQ(mLog, (std::vector<std::string>{"~feature3", "~feature2", "~feature1", "~view"}));
+}
+
+TEST_F(ComposedChains, EveryHitHookIsAskedAndTheWholeAreaShortcutKeepsClicksOff)
+{
+    Probes()[0]->mHit = false;
+    EXPECT_FALSE(mSlider->hitTest(2, 2));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"hit1", "hit2", "hit3"}));
+
+    // "alpha-hit-test" off: every point hits, no hook is asked.
+    mLog.clear();
+    JuceVelmoraLib::SetAlphaHitTested(*mSlider, false);
+    EXPECT_TRUE(mSlider->hitTest(2, 2));
+    EXPECT_TRUE(mLog.empty());
+    // A display-only slider still takes no click.
+    mSlider->setInterceptsMouseClicks(false, false);
+    EXPECT_FALSE(mSlider->hitTest(2, 2));
+}
+
+TEST_F(ComposedChains, TheViewsGateKeepsMouseEventsFromTheFeatures)
+{
+    const auto event = MakeMouseEvent(*mSlider, {1, 1});
+    uint32_t id = 1;
+    Probes()[1]->mHandles = true;
+    EXPECT_TRUE(mSlider->HandleMouseEvent(ISlider::kPress, event, id));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"feature1 0", "feature2 0"}));
+
+    mLog.clear();
+    Probes()[1]->mHandles = false;
+    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::kMove, event, id));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"feature1 6", "feature2 6", "feature3 6", "view"}));
+
+    mLog.clear();
+    mSlider->mGateOpen = false;
+    Probes()[0]->mHandles = true;
+    EXPECT_FALSE(mSlider->HandleMouseEvent(ISlider::kPress, event, id));
+    EXPECT_EQ(mLog, (std::vector<std::string>{"view"}));
+}
 
 TEST_F(SliderCompositions, FeatureHooksCombineInTheirOrder)
 {

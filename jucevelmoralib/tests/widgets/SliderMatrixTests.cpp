@@ -2,12 +2,15 @@
 // element whose parameters carry every title a feature looks for; each records its kind and goes
 // through painting, a drag, a wheel notch, a double-click and a tooltip without a fault.
 
+#include "jucevelmoralib/tests/widgets/SliderMatrixElements.h"
+#include "jucevelmoralib/tests/widgets/SliderOracle.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
-#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 
+#include "jucevelmoralib/src/widgets/Highlightable.h"
 #include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
@@ -21,14 +24,19 @@
 #include "basictools/CException.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+#include <typeinfo>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
+using Testing::ThrownText;
+namespace Oracle = Testing::SliderOracle;
 
 namespace {
 
@@ -45,53 +53,24 @@ template <class... Rows> std::vector<std::string> TypeNames(SliderTypeList<Rows.
 class SliderMatrix : public Testing::SliderFixture
 {
 protected:
-    SliderMatrix()
-    {
-        namespace fs = std::filesystem;
-        const fs::path root = fs::canonical(mTemp.Path());
-        Resources::GetInstance().AddNewResourcesPath(root.string());
-        Testing::WriteFile(root / "knob" / "centre.png", Testing::FlatPng(juce::Colour(0xFF20A040u), 30, 20));
-        for (int frame = 1; frame <= 4; ++frame)
-            Testing::WriteFile(root / ("strip_4" + std::to_string(frame) + ".png"),
-                               Testing::FlatPng(juce::Colour(0xFF102030u + static_cast<uint32_t>(frame)), 8, 8));
-        for (int frame = 1; frame <= 13; ++frame)
-            Testing::WriteFile(root / ("digits" + std::to_string(frame) + ".png"),
-                               Testing::FlatPng(juce::Colour(0xFF000000u + static_cast<uint32_t>(frame)), 4, 8));
-        mStrip = (root / "strip_4.png").string();
-        mDigits = (root / "digits.png").string();
-
-        generator.mParams[1] = {"Main", {}, 0.4f, 0.5f, 0, 0, "40 %"};
-        // One parameter for every title a feature looks for.
-        const std::pair<uint32_t, const char*> titled[] = {
-            {2, "secondary"},       {3, "feedback"},     {4, "assigned"},      {5, "mod-amount"},
-            {6, "mod-activated"},   {7, "Switch"},       {8, "highlighted-region"}, {9, "highlight-on"},
-            {10, "highlight-edit"}, {11, "constrain-upper"}, {12, "constrain-lower"}, {13, "mouse-down-param"},
-            {14, "rand-amount"},    {15, "deviation"},   {16, "rand-lock"},    {17, "sum-base"},
-            {18, "sum-offset"},     {19, "sum-result"},  {20, "highlight-hover"}};
-        for (const auto& [id, title] : titled)
-        {
-            generator.mParams[id] = {title, {}, 0.6f, 0.5f};
-            mChildren += "<multiple_params param=\"" + std::to_string(id) + "\" title=\"" + title + "\"/>";
-        }
-        // Feedback: a 16-byte block of floats; the region: two floats.
-        generator.mParams[3].mDataSize = 16;
-        generator.mParams[3].mData.assign(16, 0);
-        generator.mParams[8].mDataSize = 8;
-        generator.mParams[8].mData.assign(8, 0);
-        mChildren += R"(<magnet-values norm-values="0.25,0.75" tooltip="{mval:1}"/>)";
-    }
+    SliderMatrix() : mElements(Root(), generator) {}
 
     std::string Element(const std::string& inView, const std::string& inType) const
     {
-        return "<slider param=\"1\" view=\"" + inView + "\" type=\"" + inType +
-               "\" fader-size=\"10\" use-wheel=\"true\" center-image=\"knob/centre.png\" image=\"" +
-               (inView == "imagetextslider" ? mDigits : mStrip) + "\" steps=\"5\">" + mChildren + "</slider>";
+        return mElements.Element(inView, inType);
+    }
+
+private:
+    // The image folder, registered as a resource path before the images are written into it.
+    std::filesystem::path Root()
+    {
+        const auto root = std::filesystem::canonical(mTemp.Path());
+        Resources::GetInstance().AddNewResourcesPath(root.string());
+        return root;
     }
 
     Testing::TempFolder mTemp;
-    std::string mStrip;
-    std::string mDigits;
-    std::string mChildren;
+    Testing::SliderMatrixElements mElements;
 };
 
 // Runs every hook a composition has once; an exception or a sanitizer report fails.
@@ -119,24 +98,62 @@ void Exercise(ISlider& ioSlider)
     (void)ioSlider.GetAttributesMap().GetAttribute("type");
 }
 
+std::set<std::string> NamesOf(const JuceVelmoraLib::AttributesMap& inMap)
+{
+    std::set<std::string> names;
+    for (const auto& [name, definition] : inMap.GetDefinitions())
+        names.insert(name);
+    return names;
+}
+
+// The oracle's participants of one operation for a feature list.
+std::vector<std::string_view> ExpectedParticipants(const std::vector<std::string_view>& inFeatures, unsigned inHook)
+{
+    std::vector<std::string_view> names;
+    for (const auto feature : inFeatures)
+        if ((Oracle::FindFeature(feature)->mHooks & inHook) != 0)
+            names.push_back(feature);
+    return names;
+}
+
+constexpr std::pair<SliderOp, unsigned> kOperations[] = {
+    {SliderOp::kHitTest, Oracle::kHit},       {SliderOp::kPaint, Oracle::kPaint},
+    {SliderOp::kUpdateFromParam, Oracle::kUpdate}, {SliderOp::kGhostValue, Oracle::kGhost},
+    {SliderOp::kParameterInfos, Oracle::kEntries}, {SliderOp::kMouse, Oracle::kMouse},
+    {SliderOp::kWheel, Oracle::kWheel},       {SliderOp::kAdjustDrag, Oracle::kAdjust},
+    {SliderOp::kComputeNewValue, Oracle::kValue}};
+
 TEST_F(SliderMatrix, EveryViewComposesWithEveryType)
 {
+    // The production tables hold exactly the oracle's views and types.
     const auto views = ViewNames(SliderViewTable{});
     const auto types = TypeNames(SliderTagTable{});
-    ASSERT_EQ(views.size(), 9u);
-    ASSERT_EQ(types.size(), 46u);
+    ASSERT_EQ(std::set<std::string>(views.begin(), views.end()),
+              std::set<std::string>(Oracle::Views().begin(), Oracle::Views().end()));
+    ASSERT_EQ(types.size(), Oracle::Tags().size());
     EXPECT_EQ(std::set<std::string>(types.begin(), types.end()).size(), types.size());
+    for (const auto& feature : Oracle::Features())
+        ASSERT_NE(Oracle::FindFeature(feature.mFeature), nullptr);
+    EXPECT_EQ(Oracle::Features().size(), 22u);
+
     shared.mRecordUsedTags = true;
     size_t built = 0;
-    for (const auto& view : views)
-        for (const auto& type : types)
+    size_t modulationDestinations = 0;
+    size_t highlightables = 0;
+    std::map<std::string_view, const char*> typeTexts;
+    std::map<std::string_view, std::set<std::string>> baseNames;
+    for (const auto view : Oracle::Views())
+    {
+        std::set<std::string> viewNames;
+        for (const auto& row : Oracle::Tags())
         {
-            const std::string pair = view + " / " + (type.empty() ? "(none)" : type);
+            const std::string type(row.mType);
+            const std::string pair = std::string(view) + " / " + (type.empty() ? "(none)" : type);
             shared.mUsedTags.clear();
             std::unique_ptr<ISlider> slider;
             try
             {
-                slider = Build(Element(view, type), 60, 60);
+                slider = Build(Element(std::string(view), type), 60, 60);
             }
             catch (const CException& error)
             {
@@ -145,12 +162,101 @@ TEST_F(SliderMatrix, EveryViewComposesWithEveryType)
             }
             EXPECT_EQ(slider->GetViewName(), view) << pair;
             EXPECT_EQ(slider->GetTypeName(), type) << pair;
-            const std::string kind = type.empty() ? view : type + "_" + view;
+            const std::string kind = type.empty() ? std::string(view) : type + "_" + std::string(view);
             EXPECT_EQ(shared.mUsedTags, (std::set<std::string, std::less<>>{"ISlider", kind})) << pair;
+
+            // One type text per tag, whatever the view.
+            const auto [text, inserted] = typeTexts.emplace(row.mType, slider->GetTypeName().data());
+            EXPECT_EQ(text->second, slider->GetTypeName().data()) << pair;
+
+            const auto* parts = dynamic_cast<const ComposedSliderParts*>(slider.get());
+            ASSERT_NE(parts, nullptr) << pair;
+            EXPECT_EQ(parts->DebugFeatureNames(), row.mFeatures) << pair;
+            for (const auto& [op, hook] : kOperations)
+                EXPECT_EQ(parts->ParticipantsOf(op), ExpectedParticipants(row.mFeatures, hook))
+                    << pair << " operation " << static_cast<int>(op);
+
+            // The map: the view's attributes, "type", then each feature's own block.
+            const auto& map = slider->GetAttributesMap();
+            EXPECT_EQ(map.GetName(), view) << pair;
+            EXPECT_EQ(&map, &slider->GetAttributesMap()) << pair;
+            auto names = NamesOf(map);
+            ASSERT_EQ(names.count("type"), 1u) << pair;
+            const auto& typeDef = map.GetAttribute("type");
+            EXPECT_TRUE(HasFlag(typeDef.mFlags, JuceVelmoraLib::AttributeFlags::ReadOnly)) << pair;
+            const auto typeValue = typeDef.mGetter(*slider);
+            EXPECT_EQ(static_cast<std::string_view>(typeValue).data(), slider->GetTypeName().data()) << pair;
+            typeDef.mSetter(*slider, JuceVelmoraLib::AttributeValue(std::string("fader")));
+            EXPECT_EQ(slider->GetTypeName(), type) << pair;
+            if (row.mFeatures.front() == "WithNoFeature")
+            {
+                viewNames = names;
+                viewNames.erase("type");
+                baseNames[view] = viewNames;
+            }
+            size_t blockSize = 0;
+            auto expected = viewNames;
+            expected.insert("type");
+            for (const auto feature : row.mFeatures)
+            {
+                const auto& block = Oracle::FindFeature(feature)->mAttributes;
+                blockSize += block.size();
+                for (const auto name : block)
+                {
+                    EXPECT_EQ(viewNames.count(std::string(name)), 0u) << pair << " " << name;
+                    expected.insert(std::string(name));
+                }
+            }
+            EXPECT_EQ(names, expected) << pair;
+            EXPECT_EQ(names.size(), viewNames.size() + 1 + blockSize) << pair;
+
+            modulationDestinations += dynamic_cast<ModulationManagerDest*>(slider.get()) != nullptr;
+            highlightables += dynamic_cast<Highlightable*>(slider.get()) != nullptr;
             Exercise(*slider);
             ++built;
         }
+    }
     EXPECT_EQ(built, 414u);
+    // The digit view has no attributes of its own beyond the image slider's.
+    EXPECT_EQ(baseNames["imagetextslider"], baseNames["imageslider"]);
+    EXPECT_EQ(modulationDestinations, 11u * 9u);
+    EXPECT_EQ(highlightables, 5u * 9u);
+}
+
+// The classes the compositions are: a few rows named as the template instances they must be.
+TEST_F(SliderMatrix, CompositionsAreTheNamedClasses)
+{
+    const auto check = [&](const std::string& inView, const std::string& inType, const std::type_info& inClass)
+    {
+        auto slider = Build(Element(inView, inType), 60, 60);
+        EXPECT_EQ(typeid(*slider), inClass) << inView << " / " << inType;
+    };
+    check("slider", "", typeid(SliderComposer<ISlider, NoFeature, WithNoFeature>));
+    check("slider", "slider", typeid(SliderComposer<ISlider, NoFeature, WithNoFeature>));
+    check("softbar", "magneticmodfader",
+          typeid(SliderComposer<SoftBar, MagneticModFader, WithMagnetism, WithModulationDisplay, WithFader>));
+    check("softknob", "magneticmodulationhighlightdiscretized",
+          typeid(SliderComposer<SoftKnob, MagneticModulationHighlightDiscretized, WithModulationDisplay,
+                                WithHighlightedRegion, WithDiscretization, WithMagnetism>));
+    check("curveslopeslider", "radomfaderandtooltip",
+          typeid(SliderComposer<CurveSlopeSlider, RandomFaderAndTooltip, WithFaderRandomAndTooltip>));
+    check("imagetextslider", "autofold", typeid(SliderComposer<ImageTextSlider, AutoFold, WithAutoFoldFader>));
+}
+
+// Texts that select nothing: the exact messages, for a typed and an untyped element.
+TEST_F(SliderMatrix, UnknownViewsAndTypesAreRefusedByName)
+{
+    for (const auto view : {"slider", "softbar", "textslider"})
+        for (const auto type : Oracle::UnknownTypes())
+            EXPECT_EQ(ThrownText([&] { Build(Element(view, std::string(type)), 60, 60); }),
+                      "ISlider: slider unknown. view:'" + std::string(view) + "', type='" + std::string(type) + "'");
+    for (const auto view : Oracle::UnknownViews())
+    {
+        EXPECT_EQ(ThrownText([&] { Build(Element(std::string(view), ""), 60, 60); }),
+                  "ISlider: view unknown:'" + std::string(view) + "'");
+        EXPECT_EQ(ThrownText([&] { Build(Element(std::string(view), "fader"), 60, 60); }),
+                  "ISlider: slider unknown. view:'" + std::string(view) + "', type='fader'");
+    }
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 
 namespace Velmora::DeclarativeUI {
 
-template std::unique_ptr<ISlider> CreateViewComposition<ISlider>(std::string_view, const rapidxml::xml_node<>&,
-                                                                 const std::string&,
-                                                                 JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
+template std::span<const SliderRegistryRow> SliderRegistry<ISlider>();
 
 } // namespace Velmora::DeclarativeUI

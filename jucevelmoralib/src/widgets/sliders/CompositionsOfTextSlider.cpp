@@ -4,8 +4,6 @@
 
 namespace Velmora::DeclarativeUI {
 
-template std::unique_ptr<ISlider> CreateViewComposition<TextSlider>(std::string_view, const rapidxml::xml_node<>&,
-                                                                 const std::string&,
-                                                                 JuceVelmoraLib::IMidiAssignmentManager*, SShared&);
+template std::span<const SliderRegistryRow> SliderRegistry<TextSlider>();
 
 } // namespace Velmora::DeclarativeUI

@@ -151,9 +151,13 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttribute,
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), ISliderAttribute(inAttribute)
 {
     SetTooltipPopup(true);
-    if (!mHasOwnMapping)
-        mMapping = GetParamController().GetParamMapping();
-    mGuiOldValueNormalized = GetSliderValue(kNoParamId);
+    // A slider built without a parameter keeps its own mapping and starts at 0.
+    if (HasBoundController(GetMainParamId()))
+    {
+        if (!mHasOwnMapping)
+            mMapping = GetParamController().GetParamMapping();
+        mGuiOldValueNormalized = GetSliderValue(kNoParamId);
+    }
     mFineRemainder = MappingTools::FineRemainder(mMapping, MapValue(mMapping, mGuiOldValueNormalized));
     RegisterSignal("ValueScaledChanged", e_void_double_double, &mValueScaledChanged);
     RegisterSignal("MouseWheelMove", e_void_int, &mMouseWheelMove);
@@ -182,6 +186,12 @@ template <class F> void ISlider::GuardedSlot(std::string_view inSlot, F&& inBody
     {
         VLOG("gui", CLog::kError, "Slider ", getName().toStdString(), ": slot ", inSlot, " failed: ", inError.what());
     }
+}
+
+// A paint callback of the toolkit: a view or feature that cannot paint is logged, not thrown out.
+void ISlider::PaintBackground(juce::Graphics& ioGraphics)
+{
+    GuardedSlot("paint", [&] { Paint(ioGraphics); });
 }
 
 void ISlider::Init()
@@ -215,6 +225,13 @@ MappingTools::PotardMappingVariant ISlider::GetMappingFor(uint32_t inParamId)
 
 uint32_t ISlider::PaintedParamId() const { return GetParamIdFromIdx(static_cast<int32_t>(mParamIdxToPaint)); }
 
+bool ISlider::HasBoundController(uint32_t inParamId) const
+{
+    const auto& slots = GetParamSlots();
+    return std::any_of(slots.begin(), slots.end(), [&](const ParamSlot& inSlot)
+                       { return inSlot.mParamId == inParamId && inSlot.mController != nullptr; });
+}
+
 MidiAssignable* ISlider::LearnRecord()
 {
     return GetLearnRecord(PaintedParamId());
@@ -240,17 +257,14 @@ void ISlider::UpdateAfterChildrenLoading()
 void ISlider::UpdateFromParam(uint32_t inParamId)
 {
     const auto& slots = GetParamSlots();
-    if (mParamIdxToPaint < slots.size())
-    {
-        if (inParamId != slots[mParamIdxToPaint].mParamId)
-            return;
-    }
-    else
+    if (mParamIdxToPaint >= slots.size())
     {
         (void)PaintedParamId();
-        if (inParamId != kNoParamId)
-            return;
+        return;
     }
+    // A slot without a controller (a slider built without a parameter) has no value to show.
+    if (inParamId != slots[mParamIdxToPaint].mParamId || slots[mParamIdxToPaint].mController == nullptr)
+        return;
     const float value = ToSliderValue(GetParamControllerAt(mParamIdxToPaint).GetValue());
     if (value == mPaintedValue)
         return;
@@ -346,20 +360,22 @@ float ISlider::PointerAlongAxis(const juce::MouseEvent& inEvent, bool inScreen) 
 
 void ISlider::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked())
-        return;
-    if (mUnboundedDrag && inEvent.source.isMouse())
-    {
-        auto source = inEvent.source;
-        source.enableUnboundedMouseMovement(true, false);
-    }
-    uint32_t id = GetMainParamId();
-    if (!HandleMouseEvent(kPress, inEvent, id))
-    {
-        mMouseParamId = id;
-        BeginDrag(inEvent, id, GetSliderValue(id));
-    }
-    SmartComponent::mouseDown(inEvent);
+    GuardedSlot("mouseDown", [&] {
+        if (IsBlocked())
+            return;
+        if (mUnboundedDrag && inEvent.source.isMouse())
+        {
+            auto source = inEvent.source;
+            source.enableUnboundedMouseMovement(true, false);
+        }
+        uint32_t id = GetMainParamId();
+        if (!HandleMouseEvent(kPress, inEvent, id))
+        {
+            mMouseParamId = id;
+            BeginDrag(inEvent, id, GetSliderValue(id));
+        }
+        SmartComponent::mouseDown(inEvent);
+    });
 }
 
 void ISlider::BeginGesture(uint32_t inParamId)
@@ -474,73 +490,77 @@ float ISlider::Drag(const juce::MouseEvent& inEvent, uint32_t inParamId, bool in
 
 void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked())
-        return;
-    mDragging = true;
-    const uint32_t main = GetMainParamId();
-    if (!mDragInhibited && !IsLearning(main))
-    {
-        uint32_t id = main;
-        if (!HandleMouseEvent(mDragEventKind, inEvent, id))
+    GuardedSlot("mouseDrag", [&] {
+        if (IsBlocked())
+            return;
+        mDragging = true;
+        const uint32_t main = GetMainParamId();
+        if (!mDragInhibited && !IsLearning(main))
         {
-            mMouseParamId = id;
-            const float value = GetSliderValue(id);
-            Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
+            uint32_t id = main;
+            if (!HandleMouseEvent(mDragEventKind, inEvent, id))
+            {
+                mMouseParamId = id;
+                const float value = GetSliderValue(id);
+                Drag(inEvent, id, true, false, value, GetDragSensitivity(inEvent, id, value));
+            }
         }
-    }
-    SmartComponent::mouseDrag(inEvent);
+        SmartComponent::mouseDrag(inEvent);
+    });
 }
 
 void ISlider::mouseUp(const juce::MouseEvent& inEvent)
 {
-    const bool blocked = IsBlocked();
-    if (mUnboundedDrag && inEvent.source.isMouse())
-    {
-        bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
-        juce::Point<int> position = inEvent.getMouseDownScreenPosition();
-        if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
+    GuardedSlot("mouseUp", [&] {
+        const bool blocked = IsBlocked();
+        if (mUnboundedDrag && inEvent.source.isMouse())
         {
-            position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
-        }
-        else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
-        {
-            const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
-            if (juce::roundToInt(moved) >= mReleaseTolerance)
+            bool usePosition = !blocked && mDragging && mDragReleasePos != DragReleasePos::kClipToBounds;
+            juce::Point<int> position = inEvent.getMouseDownScreenPosition();
+            if (usePosition && mDragReleasePos == DragReleasePos::kMiddle)
             {
-                const float thickness = static_cast<float>(getHeight()) * 8.0f /
-                                        static_cast<float>(std::max(EffectiveBuildHeight(), 1));
-                const uint32_t painted = PaintedParamId();
-                const float value =
-                    mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
-                position = localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
+                position = localPointToGlobal(juce::Point<int>(getWidth() / 2, getHeight() / 2));
             }
+            else if (usePosition && mDragReleasePos == DragReleasePos::kValue)
+            {
+                const auto moved = inEvent.mouseDownPosition.getDistanceFrom(inEvent.position);
+                if (juce::roundToInt(moved) >= mReleaseTolerance)
+                {
+                    const float thickness = static_cast<float>(getHeight()) * 8.0f /
+                                            static_cast<float>(std::max(EffectiveBuildHeight(), 1));
+                    const uint32_t painted = PaintedParamId();
+                    const float value =
+                        mParamIdxToPaint < GetParamSlots().size() ? GetSliderValue(painted) : mPaintedValue;
+                    position = localPointToGlobal(GetHandleBounds(value, thickness).getCentre()).roundToInt();
+                }
+            }
+            SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
         }
-        SmartComponent::WarpMouseCursor(inEvent, position, usePosition);
-    }
-    if (mHoverAnimation && !IsMouseOverView() && mDragging)
-        RestartHoverTimer(false);
-    mDragging = false;
-    if (blocked)
-    {
-        // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
+        if (mHoverAnimation && !IsMouseOverView() && mDragging)
+            RestartHoverTimer(false);
+        mDragging = false;
+        if (blocked)
+        {
+            // Disabled mid-drag: the host still gets the end of the gesture it saw begin.
+            EndOpenGestures();
+            return;
+        }
+        uint32_t id = GetMainParamId();
+        const bool handled = HandleMouseEvent(kRelease, inEvent, id);
         EndOpenGestures();
-        return;
-    }
-    uint32_t id = GetMainParamId();
-    const bool handled = HandleMouseEvent(kRelease, inEvent, id);
-    EndOpenGestures();
-    if (!handled)
-    {
-        mResetTimer.stopTimer();
-        mResetTimer.mStepsLeft = mResetTimer.StepCount();
-        mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
-        if (mResetTimer.mDurationMs > 0)
-            mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
-    }
-    mWheelPosition = 0.0f;
-    if (mUseWheel)
-        mDragParamId = kNoParamId;
-    SmartComponent::mouseUp(inEvent);
+        if (!handled)
+        {
+            mResetTimer.stopTimer();
+            mResetTimer.mStepsLeft = mResetTimer.StepCount();
+            mResetTimer.mStartValue = GetSliderValue(GetMainParamId());
+            if (mResetTimer.mDurationMs > 0)
+                mResetTimer.startTimer(std::min(mResetTimer.mDurationMs, 10));
+        }
+        mWheelPosition = 0.0f;
+        if (mUseWheel)
+            mDragParamId = kNoParamId;
+        SmartComponent::mouseUp(inEvent);
+    });
 }
 
 void ISliderTimerReset::timerCallback()
@@ -563,122 +583,132 @@ void ISliderTimerReset::timerCallback()
 
 void ISlider::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked())
-        return;
-    const uint32_t main = GetMainParamId();
-    if (IsLearning(main))
-        return;
-    uint32_t id = main;
-    if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
-    {
-        mFineRemainder = 0.0f;
-        float value = 0.0f;
-        if (inEvent.mods.isCtrlDown())
-            value = GetSliderValue(id);
-        else if (mHasCustomResetValue)
-            value = mCustomResetValue;
-        else
-            value = ToSliderValue(GetParamController(id).GetDefaultValue());
-        mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
-    }
-    SmartComponent::mouseDoubleClick(inEvent);
+    GuardedSlot("mouseDoubleClick", [&] {
+        if (IsBlocked())
+            return;
+        const uint32_t main = GetMainParamId();
+        if (IsLearning(main))
+            return;
+        uint32_t id = main;
+        if (!HandleMouseEvent(kDoubleClick, inEvent, id) && GetParamController(id).IsResetable() != 0)
+        {
+            mFineRemainder = 0.0f;
+            float value = 0.0f;
+            if (inEvent.mods.isCtrlDown())
+                value = GetSliderValue(id);
+            else if (mHasCustomResetValue)
+                value = mCustomResetValue;
+            else
+                value = ToSliderValue(GetParamController(id).GetDefaultValue());
+            mGuiOldValueNormalized = ApplyValue(id, GetMappingFor(id), false, value);
+        }
+        SmartComponent::mouseDoubleClick(inEvent);
+    });
 }
 
 void ISlider::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
 {
-    if (IsBlocked() || inWheel.isInertial || inEvent.eventTime == mLastWheelEventTime)
-        return;
-    mLastWheelEventTime = inEvent.eventTime;
-    if (!mUseWheel)
-    {
-        SmartComponent::mouseWheelMove(inEvent, inWheel);
-        return;
-    }
-    float delta = inWheel.deltaY;
-    if (inEvent.mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
-    {
-        if (!IsHorizontal())
+    GuardedSlot("mouseWheelMove", [&] {
+        if (IsBlocked() || inWheel.isInertial || inEvent.eventTime == mLastWheelEventTime)
+            return;
+        mLastWheelEventTime = inEvent.eventTime;
+        if (!mUseWheel)
         {
             SmartComponent::mouseWheelMove(inEvent, inWheel);
             return;
         }
-        delta = inWheel.deltaX;
-    }
-    if (inWheel.isReversed)
-        delta = -delta;
-    mMouseWheelMove(delta > 0.0f ? 1 : 0);
-    if (mDiscreteWheel && inWheel.isSmooth)
-    {
-        mSmoothWheelAccumulator += delta;
-        if (std::abs(mSmoothWheelAccumulator) < 0.1f)
+        float delta = inWheel.deltaY;
+        if (inEvent.mods.getRawFlags() == juce::ModifierKeys::shiftModifier)
+        {
+            if (!IsHorizontal())
+            {
+                SmartComponent::mouseWheelMove(inEvent, inWheel);
+                return;
+            }
+            delta = inWheel.deltaX;
+        }
+        if (inWheel.isReversed)
+            delta = -delta;
+        mMouseWheelMove(delta > 0.0f ? 1 : 0);
+        if (mDiscreteWheel && inWheel.isSmooth)
+        {
+            mSmoothWheelAccumulator += delta;
+            if (std::abs(mSmoothWheelAccumulator) < 0.1f)
+                return;
+            mSmoothWheelAccumulator = 0.0f;
+        }
+        uint32_t id = GetMainParamId();
+        if (HandleMouseWheel(inEvent, inWheel, id))
             return;
-        mSmoothWheelAccumulator = 0.0f;
-    }
-    uint32_t id = GetMainParamId();
-    if (HandleMouseWheel(inEvent, inWheel, id))
-        return;
-    const float sign = delta > 0.0f ? 1.0f : -1.0f;
-    auto& controller = GetParamController(id);
-    if (mDiscreteWheel && controller.IsDiscrete())
-    {
-        const int32_t n = controller.GetItemCount();
-        const float step = n > 1 ? static_cast<float>(mWheelNbItemsOffset) / static_cast<float>(n - 1) : 0.0f;
-        ApplyMainValue(GetSliderValue(id) + sign * step);
-        return;
-    }
-    if (mDiscreteWheel)
-    {
-        const auto mapping = controller.GetParamMapping();
-        const float mapped = MapValue(mapping, GetSliderValue(id)) + sign * mDiscreteWheelStepMapped;
-        ApplyMainValue(MappingTools::MappedToNormalized(mapping, mapped));
-        return;
-    }
-    mIncrementalDrag = true;
-    const float position = mWheelPosition - 20.0f * delta;
-    const juce::Point<float> pointer = IsHorizontal() ? juce::Point<float>(-position, 0.0f)
-                                                      : juce::Point<float>(0.0f, position);
-    const juce::MouseEvent drag(inEvent.source, pointer, inEvent.mods, inEvent.pressure, inEvent.orientation,
-                                inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime, {},
-                                inEvent.eventTime, inEvent.getNumberOfClicks(), true);
-    mDragAnchorLocal = 0.0f;
-    mDragEventKind = kWheelDragStep;
-    mouseDrag(drag);
-    mDragEventKind = kDragStep;
-    if (!mDragOutOfRange)
-        mWheelPosition = position;
+        const float sign = delta > 0.0f ? 1.0f : -1.0f;
+        auto& controller = GetParamController(id);
+        if (mDiscreteWheel && controller.IsDiscrete())
+        {
+            const int32_t n = controller.GetItemCount();
+            const float step = n > 1 ? static_cast<float>(mWheelNbItemsOffset) / static_cast<float>(n - 1) : 0.0f;
+            ApplyMainValue(GetSliderValue(id) + sign * step);
+            return;
+        }
+        if (mDiscreteWheel)
+        {
+            const auto mapping = controller.GetParamMapping();
+            const float mapped = MapValue(mapping, GetSliderValue(id)) + sign * mDiscreteWheelStepMapped;
+            ApplyMainValue(MappingTools::MappedToNormalized(mapping, mapped));
+            return;
+        }
+        mIncrementalDrag = true;
+        const float position = mWheelPosition - 20.0f * delta;
+        const juce::Point<float> pointer = IsHorizontal() ? juce::Point<float>(-position, 0.0f)
+                                                          : juce::Point<float>(0.0f, position);
+        const juce::MouseEvent drag(inEvent.source, pointer, inEvent.mods, inEvent.pressure, inEvent.orientation,
+                                    inEvent.rotation, inEvent.tiltX, inEvent.tiltY, this, this, inEvent.eventTime, {},
+                                    inEvent.eventTime, inEvent.getNumberOfClicks(), true);
+        mDragAnchorLocal = 0.0f;
+        mDragEventKind = kWheelDragStep;
+        mouseDrag(drag);
+        mDragEventKind = kDragStep;
+        if (!mDragOutOfRange)
+            mWheelPosition = position;
+    });
 }
 
 void ISlider::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked())
-        return;
-    mWheelPosition = 0.0f;
-    mSmoothWheelAccumulator = 0.0f;
-    if (mUseWheel)
-        mDragParamId = kNoParamId;
-    if (mHoverAnimation)
-        RestartHoverTimer(true);
-    SmartComponent::mouseEnter(inEvent);
-    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+    GuardedSlot("mouseEnter", [&] {
+        if (IsBlocked())
+            return;
+        mWheelPosition = 0.0f;
+        mSmoothWheelAccumulator = 0.0f;
+        if (mUseWheel)
+            mDragParamId = kNoParamId;
+        if (mHoverAnimation)
+            RestartHoverTimer(true);
+        SmartComponent::mouseEnter(inEvent);
+        HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+    });
 }
 
 void ISlider::mouseExit(const juce::MouseEvent& inEvent)
 {
-    if (IsBlocked())
-        return;
-    if (mHoverAnimation && !mDragging)
-        RestartHoverTimer(false);
-    mDragging = false;
-    SmartComponent::mouseExit(inEvent);
-    HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+    GuardedSlot("mouseExit", [&] {
+        if (IsBlocked())
+            return;
+        if (mHoverAnimation && !mDragging)
+            RestartHoverTimer(false);
+        mDragging = false;
+        SmartComponent::mouseExit(inEvent);
+        HandleMouseEvent(kEnterOrExit, inEvent, mMouseParamId);
+    });
 }
 
 void ISlider::mouseMove(const juce::MouseEvent& inEvent)
 {
-    SmartComponent::mouseMove(inEvent);
-    HandleMouseEvent(kMove, inEvent, mMouseParamId);
-    if (mMouseParamId == kNoParamId)
-        mMouseParamId = GetParamIdFromIdx(0);
+    GuardedSlot("mouseMove", [&] {
+        SmartComponent::mouseMove(inEvent);
+        HandleMouseEvent(kMove, inEvent, mMouseParamId);
+        if (mMouseParamId == kNoParamId)
+            mMouseParamId = GetParamIdFromIdx(0);
+    });
 }
 
 void ISlider::RestartHoverTimer(bool inEntering)

@@ -169,7 +169,7 @@ public:
     void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
     virtual void UpdateAfterChildrenLoading();
     // The view's layers replace the background step of the component's painting.
-    void PaintBackground(juce::Graphics& ioGraphics) override { Paint(ioGraphics); }
+    void PaintBackground(juce::Graphics& ioGraphics) override;
     virtual void Paint(juce::Graphics& /*ioGraphics*/) {}
     const AttributesMap& GetAttributesMap() const override;
 
@@ -272,6 +272,8 @@ public:
     boost::signals2::signal<void(double, double)> mValueScaledChanged;
     boost::signals2::signal<void(int)> mMouseWheelMove;
     juce::Time mLastWheelEventTime;
+    // Whether the parameter has a controller in one of the slots.
+    bool HasBoundController(uint32_t inParamId) const;
     // The painted parameter's MIDI-learn record; null while the view is disabled and deaf to the mouse.
     MidiAssignable* LearnRecord();
     // A parameter's MIDI-learn overlay colour (the painted one's by default), transparent white while

@@ -1,7 +1,7 @@
 #pragma once
 
-// The construction of a composition; included only by the per-view translation units, which
-// instantiate CreateViewComposition for their view over every tag row.
+// The registry rows of a view's compositions; included only by the per-view translation units,
+// which instantiate SliderRegistry for their view over every tag row.
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -17,7 +17,9 @@
 #include "jucevelmoralib/src/widgets/sliders/features/ShapingFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 
 namespace Velmora::DeclarativeUI {
@@ -30,56 +32,29 @@ template <class View, class Tag, class... Features> struct CompositionOf<View, T
     using Type = SliderComposer<View, Tag, Features...>;
 };
 
+// The only per-class step before the shared sequence: allocating the composition, whose
+// constructors build the view, then the features; a throwing one unwinds what was built.
 template <class Composition>
-std::unique_ptr<ISlider> Build(const rapidxml::xml_node<>& inNode, const std::string& inName,
-                               JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
+ComposedSliderAllocation Allocate(const std::string& inName, const ISliderAttribute& inAttribute,
+                                  IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
 {
-    SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
-    {
-        params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
-        params.mParamNames.insert(params.mParamNames.begin(), std::string());
-    }
-    ISliderAttribute attributes;
-    ISliderAttribute::SetAttributes(inNode, ioShared, attributes);
-
-    auto slider = std::make_unique<Composition>(inName, attributes, ioShared.GetParameterControllerGenerator(),
-                                                params.mParamIds);
-    slider->Init();
-    slider->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
-    if (inMidiManager != nullptr)
-        for (const auto& slot : slider->GetParamSlots())
-            if (slot.mController != nullptr)
-                slider->GetMidiAssignable(slot.mParamId).Init(inMidiManager, slider.get(), slot.mController.get());
-    RegisterParamTooltip(slider.get(), slider.get(), ioShared.mParamTooltipListener, params);
-    slider->SetSpecificAttributes(inNode, ioShared);
-    slider->SetFeatureAttributes(inNode, inName, ioShared, params);
-    slider->UpdateFromParam(params.mParamIds.front());
-    return slider;
+    auto slider = std::make_unique<Composition>(inName, inAttribute, inGenerator, inParamIds);
+    ComposedSliderParts* parts = slider.get();
+    return {std::move(slider), parts};
 }
 
 } // namespace SliderCompositionDetail
 
-template <class View>
-std::unique_ptr<ISlider> CreateViewComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
-                                               const std::string& inName,
-                                               JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
-                                               SShared& ioShared)
+// One view's registry rows, in tag-table order; instantiated once, in the view's translation unit.
+template <class View> std::span<const SliderRegistryRow> SliderRegistry()
 {
-    std::unique_ptr<ISlider> slider;
-    [&]<class... Rows>(SliderTypeList<Rows...>)
+    static constexpr auto kRows = []<class... Rows>(SliderTypeList<Rows...>)
     {
-        (
-            [&]
-            {
-                if (slider == nullptr && inType == Rows::Tag::kType)
-                    slider = SliderCompositionDetail::Build<
-                        typename SliderCompositionDetail::CompositionOf<View, Rows>::Type>(inNode, inName,
-                                                                                            inMidiManager, ioShared);
-            }(),
-            ...);
+        return std::array<SliderRegistryRow, sizeof...(Rows)>{SliderRegistryRow{
+            Rows::Tag::kType,
+            &SliderCompositionDetail::Allocate<typename SliderCompositionDetail::CompositionOf<View, Rows>::Type>}...};
     }(SliderTagTable{});
-    return slider;
+    return kRows;
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -8,8 +8,10 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 class IMidiAssignmentManager;
@@ -48,6 +50,34 @@ class WithParamConstrainer;
 class WithCustomResetValue;
 class WithHideOnDefaultValue;
 class WithVaryingColor;
+
+// A feature's name as the tables write it (empty for features outside the tables).
+template <class F> inline constexpr std::string_view kSliderFeatureName{};
+#define VELMORA_SLIDER_FEATURE_NAME(Name) \
+    template <> inline constexpr std::string_view kSliderFeatureName<Name>{#Name}
+VELMORA_SLIDER_FEATURE_NAME(WithNoFeature);
+VELMORA_SLIDER_FEATURE_NAME(WithNotifyOnMouseUp);
+VELMORA_SLIDER_FEATURE_NAME(WithMouseDownParam);
+VELMORA_SLIDER_FEATURE_NAME(WithFader);
+VELMORA_SLIDER_FEATURE_NAME(WithFaderRandom);
+VELMORA_SLIDER_FEATURE_NAME(WithFaderRandomAndTooltip);
+VELMORA_SLIDER_FEATURE_NAME(WithAutoFoldFader);
+VELMORA_SLIDER_FEATURE_NAME(WithAutoFade);
+VELMORA_SLIDER_FEATURE_NAME(WithSecondaryParam);
+VELMORA_SLIDER_FEATURE_NAME(WithGhost);
+VELMORA_SLIDER_FEATURE_NAME(WithParamSum);
+VELMORA_SLIDER_FEATURE_NAME(WithSwitch);
+VELMORA_SLIDER_FEATURE_NAME(WithHighlightedRegion);
+VELMORA_SLIDER_FEATURE_NAME(WithFeedback);
+VELMORA_SLIDER_FEATURE_NAME(WithModulationDisplay);
+VELMORA_SLIDER_FEATURE_NAME(WithMagnetism);
+VELMORA_SLIDER_FEATURE_NAME(WithMappedSensitivity);
+VELMORA_SLIDER_FEATURE_NAME(WithDiscretization);
+VELMORA_SLIDER_FEATURE_NAME(WithParamConstrainer);
+VELMORA_SLIDER_FEATURE_NAME(WithCustomResetValue);
+VELMORA_SLIDER_FEATURE_NAME(WithHideOnDefaultValue);
+VELMORA_SLIDER_FEATURE_NAME(WithVaryingColor);
+#undef VELMORA_SLIDER_FEATURE_NAME
 
 // Tags: empty types named by the rows; kType is what the GUI XML writes in "type".
 #define VELMORA_SLIDER_TAG(Name, Type) \
@@ -174,11 +204,26 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
 using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob,
                                        TextSlider, ImageSlider, ImageTextSlider>;
 
-// The compositions of one view with every tag row; defined in that view's translation unit.
-template <class View>
-std::unique_ptr<ISlider> CreateViewComposition(std::string_view inType, const rapidxml::xml_node<>& inNode,
-                                               const std::string& inName,
-                                               JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
-                                               SShared& ioShared);
+class ComposedSliderParts;
+class IParameterControllerGenerator;
+
+// A new composition, before any attribute is read: the slider and its per-class construction part.
+struct ComposedSliderAllocation
+{
+    std::unique_ptr<ISlider> mSlider;
+    ComposedSliderParts* mParts = nullptr;
+};
+using SliderAllocator = ComposedSliderAllocation (*)(const std::string&, const ISliderAttribute&,
+                                                     IParameterControllerGenerator*, const std::vector<uint32_t>&);
+
+// One registry row: a type string (matched as exact bytes) and its composition's allocation.
+struct SliderRegistryRow
+{
+    std::string_view mType;
+    SliderAllocator mAllocate;
+};
+
+// The registry of one view, a row per tag; defined in that view's translation unit.
+template <class View> std::span<const SliderRegistryRow> SliderRegistry();
 
 } // namespace Velmora::DeclarativeUI

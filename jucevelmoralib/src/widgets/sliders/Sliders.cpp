@@ -1,8 +1,10 @@
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/sliders/CurveSlopeSlider.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SlidingKnob.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
@@ -15,28 +17,68 @@
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
+#include <algorithm>
+
 namespace Velmora::DeclarativeUI {
+
+void SliderHooks::FlagEditedEntry(std::vector<ParameterInfo>& ioInfos, uint32_t inEditedParamId)
+{
+    if (inEditedParamId == IViewControlled::kNoParamId)
+        return;
+    const auto entry = std::find_if(ioInfos.begin(), ioInfos.end(),
+                                    [&](const ParameterInfo& inInfo) { return inInfo.mParamId == inEditedParamId; });
+    if (entry != ioInfos.end())
+        entry->mFlag = true;
+}
+
+std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const rapidxml::xml_node<>& inNode,
+                                             const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                             SShared& ioShared)
+{
+    SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
+    if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
+    {
+        params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
+        params.mParamNames.insert(params.mParamNames.begin(), std::string());
+    }
+    ISliderAttribute attributes;
+    ISliderAttribute::SetAttributes(inNode, ioShared, attributes);
+
+    auto [slider, parts] = inAllocate(inName, attributes, ioShared.GetParameterControllerGenerator(), params.mParamIds);
+    slider->Init();
+    slider->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
+    if (inMidiManager != nullptr)
+        for (const auto& slot : slider->GetParamSlots())
+            if (slot.mController != nullptr)
+                slider->GetMidiAssignable(slot.mParamId).Init(inMidiManager, slider.get(), slot.mController.get());
+    RegisterParamTooltip(slider.get(), slider.get(), ioShared.mParamTooltipListener, params);
+    slider->SetSpecificAttributes(inNode, ioShared);
+    parts->SetFeatureAttributes(inNode, inName, ioShared, params);
+    slider->UpdateFromParam(params.mParamIds.front());
+    return std::move(slider);
+}
+
+namespace {
+
+template <class... Views>
+std::span<const SliderRegistryRow> RegistryOfView(std::string_view inView, SliderTypeList<Views...>)
+{
+    std::span<const SliderRegistryRow> rows;
+    ((rows.empty() && inView == Views::kViewName ? (rows = SliderRegistry<Views>(), void()) : void()), ...);
+    return rows;
+}
+
+} // namespace
 
 std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_view inType,
                                            const rapidxml::xml_node<>& inNode, const std::string& inName,
                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared)
 {
-    std::unique_ptr<ISlider> slider;
-    bool viewFound = false;
-    [&]<class... Views>(SliderTypeList<Views...>)
-    {
-        (
-            [&]
-            {
-                if (!viewFound && inView == Views::kViewName)
-                {
-                    viewFound = true;
-                    slider = CreateViewComposition<Views>(inType, inNode, inName, inMidiManager, ioShared);
-                }
-            }(),
-            ...);
-    }(SliderViewTable{});
-    return slider;
+    for (const auto& row : RegistryOfView(inView, SliderViewTable{}))
+        if (row.mType == inType)
+            return BuildComposedSlider(row.mAllocate, inNode, inName, inMidiManager, ioShared);
+    return nullptr;
 }
 
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,

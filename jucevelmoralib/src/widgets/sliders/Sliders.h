@@ -4,6 +4,7 @@
 // tag ("type"); the pair's composition is built from the two tables of SliderTables.h.
 
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 
 #include <rapidxml/rapidxml.hpp>
 
@@ -25,10 +26,21 @@ class SShared;
 std::unique_ptr<ISlider> CreateSlider(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                       JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
 
-// The composition of the view and the tag whose type string is inType ("" for the plain tag);
-// null when the tables have no such pair.
+// The one registry of compositions: the composition of the view and the tag whose type string is
+// inType ("" for the plain tag), both matched as exact bytes; null when the tables have no such
+// pair. Nothing is read or allocated then.
 std::unique_ptr<ISlider> CreateComposition(std::string_view inView, std::string_view inType,
                                            const rapidxml::xml_node<>& inNode, const std::string& inName,
                                            JuceVelmoraLib::IMidiAssignmentManager* inMidiManager, SShared& ioShared);
+inline constexpr auto& CreateComposedSlider = CreateComposition;
+
+// The construction every composition shares, around its allocation: parameter binding (the main
+// parameter put first), the common slider record, MIDI learn, the tooltip, the view's and the
+// features' attributes, and one update from the main parameter. A throw on the way destroys the
+// slider, which undoes its bindings.
+std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const rapidxml::xml_node<>& inNode,
+                                             const std::string& inName,
+                                             JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
+                                             SShared& ioShared);
 
 } // namespace Velmora::DeclarativeUI

@@ -543,7 +543,16 @@ bool WithFader::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, ui
     return true;
 }
 
-juce::Point<int> WithFader::GetTooltipPosition() const
+float WithFader::AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float /*inValue*/) const
+{
+    ISlider& slider = MutableSlider(*this);
+    if ((inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 || slider.IsHorizontal() || slider.mFollowMouse ||
+        slider.getHeight() <= 0 || !slider.HasBoundController(inParamId) || slider.GetParamNbValues(inParamId) <= 0)
+        return ISlider::kNoOverride;
+    return 0.5f / static_cast<float>(slider.getHeight());
+}
+
+juce::Point<int> WithFader::GetFeatureTooltipPosition() const
 {
     if (!mTooltipTracking)
         return kNoTooltipAnchor;

@@ -31,7 +31,10 @@ public:
     void Paint(juce::Graphics& ioGraphics) const;
     bool HitTest(int inX, int inY) const;
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
-    juce::Point<int> GetTooltipPosition() const override;
+    // A vertical drag of a discrete parameter sweeps the range over twice the height; the fine
+    // modifiers and every other case leave the slider's own sensitivity.
+    float AdjustDrag(const juce::MouseEvent& inEvent, uint32_t inParamId, float inValue) const;
+    juce::Point<int> GetFeatureTooltipPosition() const override;
 
     // Registers the path as the slider's "fader-image"; throws when it cannot be found.
     void CheckFaderImage(const std::string& inName, const std::string& inPath);
@@ -107,6 +110,8 @@ private:
 class WithFaderRandom : public WithFader
 {
 public:
+    // Publishes no attribute (a base's block is not inherited).
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void UpdateFromParam(uint32_t inParamId);
@@ -134,6 +139,8 @@ public:
 class WithFaderRandomAndTooltip : public WithFaderRandom
 {
 public:
+    // Publishes no attribute (a base's block is not inherited).
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void Paint(juce::Graphics& ioGraphics) const;
@@ -158,7 +165,6 @@ class WithAutoFoldFader : public WithFader
 {
 public:
     WithAutoFoldFader() = default;
-    ~WithAutoFoldFader();
     WithAutoFoldFader(const WithAutoFoldFader&) = delete;
     WithAutoFoldFader& operator=(const WithAutoFoldFader&) = delete;
 
@@ -212,6 +218,10 @@ public:
     float mStartHeight = 0.0f;
     float mStartWidth = 0.0f;
     uint64_t mFoldDurationMs = 500;
+
+protected:
+    // Destroyed only as part of its composition.
+    ~WithAutoFoldFader();
 };
 
 } // namespace Velmora::DeclarativeUI

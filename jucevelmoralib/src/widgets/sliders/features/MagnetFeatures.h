@@ -40,6 +40,7 @@ struct MagnetValue
 class WithMagnetism : public SliderFeature
 {
 public:
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     // Appends the zones generated from the node's <magnet-values> children.

@@ -13,6 +13,7 @@ namespace Velmora::DeclarativeUI {
 class WithNotifyOnMouseUp : public SliderFeature
 {
 public:
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
@@ -24,6 +25,7 @@ public:
 class WithMouseDownParam : public SliderFeature
 {
 public:
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);

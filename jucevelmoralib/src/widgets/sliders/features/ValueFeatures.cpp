@@ -116,12 +116,15 @@ void WithGhost::Paint(juce::Graphics& ioGraphics) const
 {
     ISlider& slider = MutableSlider(*this);
     const float ghost = slider.mGhostValue;
-    if (ghost < 0.0f)
-        return;
     const uint32_t main = slider.GetMainParamId();
+    // Nothing to span from on a slider built without a parameter.
+    if (ghost < 0.0f || !slider.HasBoundController(main))
+        return;
     const float value = slider.GetSliderValue(main);
     slider.PaintValueSpan(ioGraphics, mGhostColour, slider.LearnOverlayColour(main), false, value, ghost - value);
 }
+
+void WithGhost::SetGhostValue(float /*inValue*/) { GetSlider().repaint(); }
 
 // ---- WithParamSum ----
 

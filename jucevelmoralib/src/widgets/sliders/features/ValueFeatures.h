@@ -42,6 +42,8 @@ public:
     void SetAttributes(const rapidxml::xml_node<>* inNode, const std::string& inName, SShared& ioShared,
                        const SParameterAttribute& inParams);
     void Paint(juce::Graphics& ioGraphics) const;
+    // The slider has stored the value: the span changes anywhere along it.
+    void SetGhostValue(float inValue);
 
     juce::Colour mGhostColour{0x3FFFFFFFu};
 };
@@ -52,6 +54,7 @@ public:
 class WithParamSum : public SliderFeature
 {
 public:
+    static void AddAttributesToMap(JuceVelmoraLib::AttributesMap&) {}
     enum class OffsetType : int32_t
     {
         kPositive = 0,

@@ -539,7 +539,7 @@ void SoftBar::mouseExit(const juce::MouseEvent& inEvent)
 
 bool SoftBar::HandleMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, uint32_t& ioParamId)
 {
-    if (mPointerState == BarPointerState::OnBar)
+    if (mPointerState == BarPointerState::OnBar && HasBoundController(GetMainParamId()))
         ioParamId = GetMainParamId();
     return false;
 }

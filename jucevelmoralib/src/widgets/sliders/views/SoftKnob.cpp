@@ -378,7 +378,7 @@ void SoftKnob::mouseExit(const juce::MouseEvent& inEvent)
 
 bool SoftKnob::HandleMouseEvent(int /*inKind*/, const juce::MouseEvent& /*inEvent*/, uint32_t& ioParamId)
 {
-    if (mCenterColoursSet && mPointerZone == PointerZone::Center)
+    if (mCenterColoursSet && mPointerZone == PointerZone::Center && HasBoundController(GetMainParamId()))
         ioParamId = GetMainParamId();
     return false;
 }

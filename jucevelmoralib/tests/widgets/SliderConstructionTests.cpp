@@ -1,0 +1,145 @@
+// The construction every composed slider shares: the main parameter put first, the defaults a
+// slider starts with, a slider without a parameter, and a construction that fails half way.
+
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+
+#include "basictools/testing/ThrownText.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+using Testing::MakeMouseEvent;
+using Testing::ThrownText;
+
+namespace {
+
+class SliderConstruction : public Testing::SliderFixture
+{
+protected:
+    SliderConstruction()
+    {
+        generator.mParams[1] = {"Main", {}, 0.2f, 0.25f};
+        generator.mParams[3] = {"Second", {}, 0.9f, 0.0f};
+        generator.mParams[7] = {"Seventh", {}, 0.7f, 0.0f};
+    }
+
+    // An attribute of the slider's map, as the map's getter reads it.
+    static JuceVelmoraLib::AttributeValue Read(const ISlider& inSlider, std::string_view inName)
+    {
+        return inSlider.GetAttributesMap().GetAttribute(inName).mGetter(inSlider);
+    }
+};
+
+TEST_F(SliderConstruction, TheMainParameterComesFirst)
+{
+    struct Case
+    {
+        const char* mXml;
+        std::vector<uint32_t> mIds;
+        int32_t mSecondaryIndex;
+        float mPainted;
+    };
+    const Case cases[] = {
+        // Main 7 with a list of 3: 7 is put in front with an empty title.
+        {R"(<slider param="7" type="double"><multiple_params param="3" title="secondary"/></slider>)", {7, 3}, 1, 0.7f},
+        // The list already starts with the main parameter: unchanged.
+        {R"(<slider param="3" type="double"><multiple_params param="3" title="first"/>
+            <multiple_params param="7" title="secondary"/></slider>)",
+         {3, 7},
+         1,
+         0.9f},
+    };
+    for (const auto& test : cases)
+    {
+        auto slider = Build(test.mXml);
+        std::vector<uint32_t> ids;
+        for (const auto& slot : slider->GetParamSlots())
+            ids.push_back(slot.mParamId);
+        EXPECT_EQ(ids, test.mIds) << test.mXml;
+        EXPECT_EQ(dynamic_cast<WithSecondaryParam&>(*slider).mSecondaryIndex, test.mSecondaryIndex) << test.mXml;
+        // The first update showed the main parameter before any parameter event.
+        EXPECT_FLOAT_EQ(slider->mPaintedValue, test.mPainted) << test.mXml;
+    }
+}
+
+TEST_F(SliderConstruction, DefaultsOfTheCommonRecordAndTheViews)
+{
+    auto slider = Build(R"(<slider param="1" type="ghost"/>)");
+    EXPECT_FLOAT_EQ(slider->mSensitivity, 0.004f);
+    EXPECT_FLOAT_EQ(slider->mFineSensitivity, 0.00025f);
+    EXPECT_EQ(slider->mWheelNbItemsOffset, 1);
+    EXPECT_FLOAT_EQ(slider->mDiscreteWheelStepMapped, 0.1f);
+    EXPECT_EQ(slider->mSnapToPrecision, ISliderAttribute::SnapToPrecision::kAll);
+    EXPECT_EQ(slider->mMappingPrecision, -1);
+    EXPECT_EQ(slider->mAutomaticResetMs, -1);
+    EXPECT_TRUE(slider->mUnboundedDrag);
+    EXPECT_TRUE(slider->mSliderTooltip);
+    EXPECT_FALSE(slider->mHasCustomResetValue);
+
+    // view, attribute, value
+    const std::tuple<const char*, const char*, double> views[] = {
+        {R"(<softknob param="1"/>)", "angle", 2.6703539},
+        {R"(<softknob param="1"/>)", "ring-thickness", 0.4},
+        {R"(<softknob param="1"/>)", "radius", 1.0},
+        {R"(<curveslopeslider param="1"/>)", "margin", 6.0},
+        {R"(<curveslopeslider param="1"/>)", "curve-size", 4.0},
+    };
+    for (const auto& [xml, name, value] : views)
+        EXPECT_NEAR(static_cast<double>(Read(*Build(xml), name)), value, 1e-6) << xml << " " << name;
+    EXPECT_TRUE(static_cast<bool>(Read(*Build(R"(<curveslopeslider param="1"/>)"), "rising")));
+    // "left-angle" takes its default from "angle".
+    EXPECT_NEAR(dynamic_cast<SoftKnob&>(*Build(R"(<softknob param="1"/>)")).mLeftAngle, 2.6703539f, 1e-6f);
+    EXPECT_FLOAT_EQ(dynamic_cast<SoftKnob&>(*Build(R"(<softknob param="1" angle="2"/>)")).mLeftAngle, 2.0f);
+}
+
+TEST_F(SliderConstruction, ASliderWithoutAParameterNeitherThrowsNorPaintsAValue)
+{
+    for (const char* xml : {R"(<softbar type="ghost"/>)", R"(<softknob type="ghost" center-color="FF00FF00"/>)",
+                            R"(<slider type="fader" fader-size="10"/>)"})
+    {
+        std::unique_ptr<ISlider> slider;
+        ASSERT_NO_THROW(slider = Build(xml, 40, 40)) << xml;
+        slider->SetGhostValue(0.5f);
+        EXPECT_EQ(slider->mPaintedValue, -1.0f) << xml;
+        (void)Testing::RenderComponent(*slider);
+        slider->mouseEnter(MakeMouseEvent(*slider, {20, 20}, {}));
+        slider->mouseMove(MakeMouseEvent(*slider, {20, 20}, {}));
+        slider->mouseExit(MakeMouseEvent(*slider, {20, 20}, {}));
+    }
+}
+
+// A tooltip manager that notes the components it is told are gone.
+class RecordingTooltipManager : public TooltipManager
+{
+public:
+    void onSmartComponentDeleted(SmartComponent* inComponent) override
+    {
+        mDeleted.push_back(inComponent);
+        TooltipManager::onSmartComponentDeleted(inComponent);
+    }
+    std::vector<SmartComponent*> mDeleted;
+};
+
+TEST_F(SliderConstruction, AFailingFeatureDestroysTheBoundSlider)
+{
+    RecordingTooltipManager tooltips;
+    Testing::FakeMidiAssignmentManager midi;
+    shared.mParamTooltipListener = &tooltips;
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<slider param="1" type="switch"><multiple_params param="3" title="x"/></slider>)")));
+    EXPECT_EQ(ThrownText([&] { CreateSlider(*documents.back()->GetFirstElement(), "s", &midi, shared); }),
+              "Can't find switch parameter for component s");
+    // The slider was registered and bound before its switch failed: it is gone, and the manager
+    // heard of it and holds nothing for it.
+    ASSERT_EQ(tooltips.mDeleted.size(), 1u);
+    EXPECT_EQ(tooltips.GetView(tooltips.mDeleted.front()), nullptr);
+}
+
+} // namespace
