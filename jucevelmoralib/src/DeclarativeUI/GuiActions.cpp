@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -326,11 +327,7 @@ void DiscreteParamConverter::FillChildrenAndRegister()
 
 int32_t DiscreteParamConverter::GetCurrentItem()
 {
-    const int32_t count = GetParamNbValues();
-    if (count < 1)
-        return 0;
-    const float value = GetParamController().GetValue();
-    return std::clamp(static_cast<int32_t>(value * static_cast<float>(count)), 0, count - 1);
+    return JuceVelmoraLib::DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
 }
 
 void DiscreteParamConverter::SetParamFromIndex(int32_t inIndex)

@@ -625,7 +625,7 @@ int64_t ModulationManager::SelectedIndex(uint32_t inParamId)
     const int32_t count = GetParamNbValues(inParamId);
     if (count < 1)
         return -1;
-    const auto item = std::min(count - 1, static_cast<int32_t>(GetParamController(inParamId).GetValue() * static_cast<float>(count)));
+    const int32_t item = JuceVelmoraLib::DiscreteIndexOf(GetParamController(inParamId).GetValue(), count);
     return item >= 1 ? item - 1 : -1;
 }
 

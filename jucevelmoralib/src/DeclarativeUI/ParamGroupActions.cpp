@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 
 #include "basictools/CException.h"
@@ -29,14 +30,6 @@ int32_t PlainInteger(const XmlNode& inNode, const char* inName)
     int32_t value = 0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return value;
-}
-
-// The discrete item a normalised value stands for among inCount items.
-int32_t ItemOf(float inValue, int32_t inCount)
-{
-    if (inCount < 1)
-        return 0;
-    return std::clamp(static_cast<int32_t>(inValue * static_cast<float>(inCount)), 0, inCount - 1);
 }
 
 } // namespace
@@ -215,7 +208,7 @@ void ExclusiveComboboxValue::OnParamChanged(uint32_t inParamId)
     const auto last = mLastItem.find(inParamId);
     if (last == mLastItem.end())
         return;
-    const int32_t item = ItemOf(GetParamController(inParamId).GetValue(), GetParamNbValues());
+    const int32_t item = JuceVelmoraLib::DiscreteIndexOf(GetParamController(inParamId).GetValue(), GetParamNbValues());
     for (JuceVelmoraLib::Combobox* combobox : mComboboxes)
     {
         if (combobox == nullptr)

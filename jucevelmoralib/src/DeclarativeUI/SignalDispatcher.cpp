@@ -76,8 +76,9 @@ struct DispatcherRows
             ioDispatcher.RegisterSlot<void()>("Reemit", e_void_void,
                                               [&ioDispatcher]
                                               {
-                                                  if (ioDispatcher.mReemit)
-                                                      ioDispatcher.mReemit();
+                                                  // A copy: a target that calls the slot back replaces the stored call.
+                                                  if (const auto replay = ioDispatcher.mReemit)
+                                                      replay();
                                               });
     }
 

@@ -238,6 +238,18 @@ TEST_F(Modulation, RemovalMenuListsAssignedSourcesAndRemovesThem)
     EXPECT_EQ(menus.size(), 2u);
 }
 
+TEST_F(Modulation, APickAfterTheManagerWentDoesNothing)
+{
+    documents.push_back(xml_tools::ParseString(Xml(R"(allow-rm-popup="1")")));
+    auto manager = ModulationManager::Create(*documents.back().GetFirstElement(), "Gone", builder.GetShared());
+    Amount(101) = 0.8f;
+    manager->onSmartComponentClicked(owned[5].get(), RightClickOn(*owned[5]));
+    ASSERT_EQ(menus.size(), 1u);
+    manager.reset();
+    menus[0].done(1);
+    EXPECT_FLOAT_EQ(Amount(101), 0.8f);
+}
+
 TEST_F(Modulation, NoAssignedSourceGivesOneDisabledItem)
 {
     auto& manager = Make(R"(allow-rm-popup="true")");
