@@ -1,6 +1,10 @@
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 
+#include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/graphics/Gradient.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
@@ -31,119 +35,345 @@ std::vector<uint32_t> ParamList(const SParameterAttribute& inAttributes)
 
 // ---- Discrete converters ----
 
-std::unique_ptr<DiscreteSignalConverter> DiscreteSignalConverter::Create(const XmlNode& inNode,
-                                                                         const std::string& inTitle, SShared& ioShared)
+namespace {
+
+struct ConverterRow
 {
-    return std::unique_ptr<DiscreteSignalConverter>(new DiscreteSignalConverter(inNode, inTitle, ioShared));
+    std::string_view mText;
+    std::string_view mSignal;
+    SignalType mSignature;
+};
+
+// By EType.
+constexpr std::array<ConverterRow, 9> kConverterRows = {{
+    {"string", "StringChanged", e_void_string},
+    {"color", "ColorChanged", e_void_string},
+    {"int", "IntChanged", e_void_int},
+    {"double", "DoubleChanged", e_void_double},
+    {"string_int", "StringIntChanged", e_void_string_int},
+    {"int_int", "IntIntChanged", e_void_int_int},
+    {"int_int_int", "IntIntIntChanged", e_void_int_int_int},
+    {"double_double", "DoubleDoubleChanged", e_void_double_double},
+    {"gradient", "GradientChanged", e_void_string},
+}};
+
+template <class Signature>
+using ConverterSignal = std::shared_ptr<boost::signals2::signal<Signature>>;
+
+} // namespace
+
+std::string_view DiscreteSignalConverter::GetSignalName(EType inType) noexcept
+{
+    const auto index = static_cast<size_t>(inType);
+    return index < kConverterRows.size() ? kConverterRows[index].mSignal : std::string_view();
 }
 
-DiscreteSignalConverter::DiscreteSignalConverter(const XmlNode& inNode, const std::string& inTitle, SShared& ioShared)
-    : ISmartComponentListener(inTitle)
+void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, const std::string& inName,
+                                                     SShared& ioShared, EType& outType,
+                                                     std::vector<SChildInfo>& outChildren)
 {
-    const std::string type = XMLUtils::GetStringAttribute(ioShared, "type", &inNode, nullptr, "int");
-    if (type == "int")
-        mType = e_void_int;
-    else if (type == "double")
-        mType = e_void_double;
-    else if (type == "string")
-        mType = e_void_string;
-    else
-        VELMORA_THROW("Discrete converter " + inTitle + ": unsupported type " + type);
-    for (const XmlNode* child = inNode.first_node("child"); child != nullptr; child = child->next_sibling("child"))
-    {
-        const std::string value =
-            ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("value", child, nullptr, inTitle)));
-        if (mType == e_void_string)
-            mTexts.push_back(value);
-        else
-            mNumbers.push_back(ArithmeticExpression::Evaluate(value, ioShared.GetDoubleConstants()));
-    }
-    RegisterSlot<void(int)>("SetIndex", e_void_int, [this](int inIndex) { Emit(inIndex); });
-    if (mType == e_void_int)
-        RegisterSignal<void(int)>("Output", e_void_int, &mIntOutput);
-    else if (mType == e_void_double)
-        RegisterSignal<void(double)>("Output", e_void_double, &mDoubleOutput);
-    else
-        RegisterSignal<void(const std::string&)>("Output", e_void_string, &mStringOutput);
+    outChildren.clear();
+    const std::string tag = "[" + std::string(NameOf(inNode)) + "] ";
+    const std::string_view type = ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, inName));
+    const auto row = std::find_if(kConverterRows.begin(), kConverterRows.end(),
+                                  [&](const ConverterRow& inRow) { return inRow.mText == type; });
+    if (row == kConverterRows.end())
+        VELMORA_THROW(tag + "Unknown type " + std::string(type));
+    outType = static_cast<EType>(row - kConverterRows.begin());
+
+    const auto& constants = ioShared.GetDoubleConstants();
+    UIBuilderUtils::ForEachNode(
+        inNode, ioShared, "child",
+        [&](const XmlNode& inChild)
+        {
+            SChildInfo child;
+            if (inChild.first_attribute("ignore") != nullptr &&
+                XMLUtils::GetAttribute<bool>("ignore", &inChild, nullptr, false, constants))
+            {
+                for (const char* value : {"string", "int", "color"})
+                    if (inChild.first_attribute(value) != nullptr)
+                        VELMORA_THROW(tag + "ignored child can't have a value." + inName);
+                child.mIgnore = true;
+                outChildren.push_back(std::move(child));
+                return;
+            }
+            const auto text = [&](const char* inAttribute)
+            { return ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName))); };
+            const auto integer = [&](const char* inAttribute)
+            { return XMLUtils::GetRequiredAttribute<int32_t>(inAttribute, &inChild, nullptr, constants, XMLUtils::kNoIntMaximum, inName); };
+            const auto real = [&](const char* inAttribute)
+            {
+                return XMLUtils::GetRequiredAttribute<double>(inAttribute, &inChild, nullptr, constants,
+                                                              std::numeric_limits<double>::max(), inName);
+            };
+            switch (outType)
+            {
+                case kString:
+                    child.mText = text("string");
+                    break;
+                case kColor:
+                    child.mColourText =
+                        JuceVelmoraLib::AColour::GetColourFromAttribute(&XMLUtils::RequireAttribute("color", &inChild, nullptr, inName), ioShared)
+                            .toDisplayString(true)
+                            .toStdString();
+                    break;
+                case kInt:
+                    child.mInt1 = integer("int");
+                    break;
+                case kDouble:
+                    child.mReal1 = real("double");
+                    break;
+                case kStringInt:
+                    child.mText = text("string");
+                    child.mInt1 = integer("int");
+                    break;
+                case kIntInt:
+                    child.mInt1 = integer("int1");
+                    child.mInt2 = integer("int2");
+                    break;
+                case kIntIntInt:
+                    child.mInt1 = integer("int1");
+                    child.mInt2 = integer("int2");
+                    child.mInt3 = integer("int3");
+                    break;
+                case kDoubleDouble:
+                    child.mReal1 = real("double1");
+                    child.mReal2 = real("double2");
+                    break;
+                case kGradient:
+                    child.mColourText = JuceVelmoraLib::Gradient::FormatColours(
+                        JuceVelmoraLib::Gradient::ParseColours(text("gradient"), &ioShared));
+                    break;
+            }
+            outChildren.push_back(std::move(child));
+        });
+}
+
+std::unique_ptr<DiscreteSignalConverter> DiscreteSignalConverter::Create(const XmlNode& inNode,
+                                                                         const std::string& inName, SShared& ioShared)
+{
+    EType type = kInt;
+    std::vector<SChildInfo> children;
+    GetTypeAndChildrenInfo(inNode, inName, ioShared, type, children);
+    return std::make_unique<DiscreteSignalConverter>(inName, type, std::move(children));
+}
+
+DiscreteSignalConverter::DiscreteSignalConverter(const std::string& inName, EType inType,
+                                                 std::vector<SChildInfo> inChildren)
+    : ISmartComponentListener(inName), mType(inType), mChildren(std::move(inChildren))
+{
+    RegisterSlot<void(int)>("Convert", e_void_int, [this](int inIndex) { ConvertIndex(inIndex); });
+    RegisterSlot<void()>("ConvertVoid", e_void_void,
+                         [this]
+                         {
+                             for (size_t i = 0; i < mChildren.size(); ++i)
+                                 ConvertIndex(static_cast<int32_t>(i));
+                         });
+    // An index outside the children changes nothing.
+    const auto child = [this](int inIndex) -> SChildInfo*
+    { return inIndex >= 0 && static_cast<size_t>(inIndex) < mChildren.size() ? &mChildren[static_cast<size_t>(inIndex)] : nullptr; };
+    if (mType == kString || mType == kColor)
+        RegisterSlot<void(const std::string&, int)>("ChangeChildValue", e_void_string_int,
+                                                    [this, child](const std::string& inText, int inIndex)
+                                                    {
+                                                        if (SChildInfo* entry = child(inIndex))
+                                                            (mType == kString ? entry->mText : entry->mColourText) = inText;
+                                                    });
+    else if (mType == kInt)
+        RegisterSlot<void(int, int)>("ChangeChildValue", e_void_int_int,
+                                     [child](int inValue, int inIndex)
+                                     {
+                                         if (SChildInfo* entry = child(inIndex))
+                                             entry->mInt1 = inValue;
+                                     });
+    RegisterSlot<void(int)>("SetDisabled", e_void_int, [this](int inValue) { mEnabled = inValue <= 0; });
 }
 
 DiscreteSignalConverter::~DiscreteSignalConverter() = default;
 
+bool DiscreteSignalConverter::CreateSignalOnDemand(const std::string& inName)
+{
+    for (size_t i = 0; i < kConverterRows.size(); ++i)
+    {
+        const ConverterRow& row = kConverterRows[i];
+        if (row.mSignal != inName)
+            continue;
+        return SignalConnector::CallWithSignature(row.mSignature,
+                                                  [&](auto inTag)
+                                                  {
+                                                      using Signature = typename decltype(inTag)::Type;
+                                                      auto signal = std::make_shared<boost::signals2::signal<Signature>>();
+                                                      RegisterSignal<Signature>(inName, row.mSignature, signal.get());
+                                                      mSignals[i] = ConverterSignal<Signature>(std::move(signal));
+                                                      return true;
+                                                  });
+    }
+    return false;
+}
+
 bool DiscreteSignalConverter::ConnectInput(Signals& ioSource, const std::string& inSignal)
 {
-    return SignalConnector(ioSource, *this).CheckConnection(inSignal, "SetIndex");
+    const SignalType type = ioSource.GetSignalType(inSignal);
+    return SignalConnector(ioSource, *this).CheckConnection(inSignal, type == e_void_void ? "ConvertVoid" : "Convert");
 }
 
 bool DiscreteSignalConverter::ConnectOutput(Slots& ioDestination, const std::string& inSlot)
 {
-    return SignalConnector(*this, ioDestination).CheckConnection("Output", inSlot);
+    return SignalConnector(*this, ioDestination).CheckConnection(std::string(GetSignalName(mType)), inSlot);
 }
 
-void DiscreteSignalConverter::Emit(int32_t inIndex)
+template <class Signature, class... Args>
+void DiscreteSignalConverter::EmitAs(Args&&... inArgs)
 {
-    if (inIndex < 0)
+    if (auto* signal = boost::any_cast<ConverterSignal<Signature>>(&mSignals[static_cast<size_t>(mType)]))
+        (**signal)(std::forward<Args>(inArgs)...);
+}
+
+void DiscreteSignalConverter::ConvertIndex(int32_t inIndex)
+{
+    using Text = const std::string&;
+    if (mChildren.empty() && mType == kString)
+    {
+        EmitAs<void(Text)>(std::to_string(inIndex));
         return;
-    const auto index = static_cast<size_t>(inIndex);
-    if (mType == e_void_string)
-    {
-        if (index < mTexts.size())
-            mStringOutput(mTexts[index]);
     }
-    else if (index < mNumbers.size())
+    if (inIndex < 0 || static_cast<size_t>(inIndex) >= mChildren.size() || !mEnabled)
+        return;
+    const SChildInfo& child = mChildren[static_cast<size_t>(inIndex)];
+    if (child.mIgnore)
+        return;
+    switch (mType)
     {
-        if (mType == e_void_int)
-            mIntOutput(XMLUtils::TruncateToInt32(mNumbers[index]));
-        else
-            mDoubleOutput(mNumbers[index]);
+        case kString:
+            EmitAs<void(Text)>(child.mText);
+            break;
+        case kColor:
+        case kGradient:
+            EmitAs<void(Text)>(child.mColourText);
+            break;
+        case kInt:
+            EmitAs<void(int)>(child.mInt1);
+            break;
+        case kDouble:
+            EmitAs<void(double)>(child.mReal1);
+            break;
+        case kStringInt:
+            EmitAs<void(Text, int)>(child.mText, child.mInt1);
+            break;
+        case kIntInt:
+            EmitAs<void(int, int)>(child.mInt1, child.mInt2);
+            break;
+        case kIntIntInt:
+            EmitAs<void(int, int, int)>(child.mInt1, child.mInt2, child.mInt3);
+            break;
+        case kDoubleDouble:
+            EmitAs<void(double, double)>(child.mReal1, child.mReal2);
+            break;
     }
 }
 
 std::unique_ptr<DiscreteParamConverter> DiscreteParamConverter::Create(const XmlNode& inNode,
-                                                                       const std::string& inTitle, SShared& ioShared)
+                                                                       const std::string& inName, SShared& ioShared)
 {
-    const auto ids = ParamList(ReadParametersAttributes(inNode, inTitle, ioShared, "param"));
+    const auto ids = ParamList(ReadParametersAttributes(inNode, inName, ioShared, "param"));
     if (ids.empty())
         return nullptr;
-    return std::make_unique<DiscreteParamConverter>(inNode, inTitle, ioShared, ids);
+    EType type = kInt;
+    std::vector<SChildInfo> children;
+    GetTypeAndChildrenInfo(inNode, inName, ioShared, type, children);
+    auto converter = std::make_unique<DiscreteParamConverter>(ioShared.GetParameterControllerGenerator(), ids.front(),
+                                                              inName, type, std::move(children));
+    converter->FillChildrenAndRegister();
+    if (inNode.first_attribute("signal_on_param_changed") != nullptr)
+        converter->SetSignalOnParamChanged(XMLUtils::GetAttribute<bool>("signal_on_param_changed", &inNode, nullptr, true,
+                                                                        ioShared.GetDoubleConstants()));
+    return converter;
 }
 
-DiscreteParamConverter::DiscreteParamConverter(const XmlNode& inNode, const std::string& inTitle, SShared& ioShared,
-                                               const std::vector<uint32_t>& inParamIds)
-    : DiscreteSignalConverter(inNode, inTitle, ioShared),
-      IViewControlled(ioShared.GetParameterControllerGenerator(), inParamIds, nullptr)
+DiscreteParamConverter::DiscreteParamConverter(IParameterControllerGenerator* inGenerator, uint32_t inParamId,
+                                               const std::string& inName, EType inType,
+                                               std::vector<SChildInfo> inChildren)
+    : IViewControlled(inGenerator, {inParamId}, nullptr), DiscreteSignalConverter(inName, inType, std::move(inChildren))
 {
 }
 
-void DiscreteParamConverter::OnParamChanged(uint32_t inParamId)
+void DiscreteParamConverter::FillChildrenAndRegister()
 {
-    Emit(GetParamController(inParamId).GetIndex());
+    const uint32_t id = GetMainParamId();
+    CheckParamIsDiscrete(id);
+    const int32_t count = GetParamNbValues(id);
+    auto& children = Children();
+    if (children.empty() && GetType() == kInt)
+        for (int32_t i = 0; i < count; ++i)
+            {
+                SChildInfo child;
+                child.mInt1 = i;
+                children.push_back(child);
+            }
+    else if (children.empty() && GetType() == kString)
+        for (const std::string& item : GetParamItems(id))
+            {
+                SChildInfo child;
+                child.mText = item;
+                children.push_back(child);
+            }
+    CheckParamDiscreteValueCount(id, static_cast<int32_t>(children.size()));
+
+    RegisterSlot<void(int)>("SetParamValue", e_void_int, [this](int inIndex) { SetParamFromIndex(inIndex); });
+    for (int32_t i = 0; i < GetParamNbValues(id); ++i)
+        RegisterSlot<void()>("SetParamValue_" + std::to_string(i), e_void_void, [this, i] { SetParamFromIndex(i); });
+    RegisterSlot<void()>("ConvertAndSignalParam", e_void_void, [this] { ConvertIndex(GetCurrentItem()); });
+}
+
+int32_t DiscreteParamConverter::GetCurrentItem()
+{
+    return JuceVelmoraLib::DiscreteIndexOf(GetParamController().GetValue(), GetParamNbValues());
+}
+
+void DiscreteParamConverter::SetParamFromIndex(int32_t inIndex)
+{
+    const int32_t count = GetParamNbValues();
+    if (inIndex < 0 || inIndex >= count)
+        return;
+    SetValueOf(GetMainParamId(), count == 1 ? 0.0f : static_cast<float>(inIndex) / static_cast<float>(count - 1), true);
+}
+
+void DiscreteParamConverter::OnParamChanged(uint32_t /*inParamId*/)
+{
+    if (mSignalOnParamChanged)
+        ConvertIndex(GetCurrentItem());
+}
+
+void DiscreteParamConverter::onAllGUILoaded()
+{
+    OnParamChanged(GetMainParamId());
 }
 
 std::unique_ptr<DiscreteConstantConverter> DiscreteConstantConverter::Create(const XmlNode& inNode,
-                                                                             const std::string& inTitle,
+                                                                             const std::string& inName,
                                                                              SShared& ioShared)
 {
-    const std::string name =
-        ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("constant", &inNode, nullptr, inTitle)));
-    const auto& constants = ioShared.GetDoubleConstants();
-    const auto found = constants.find(name);
-    if (found == constants.end())
-        return nullptr;
-    return std::make_unique<DiscreteConstantConverter>(inNode, inTitle, ioShared, XMLUtils::TruncateToInt32(found->second));
+    EType type = kInt;
+    std::vector<SChildInfo> children;
+    GetTypeAndChildrenInfo(inNode, inName, ioShared, type, children);
+    const int32_t index = XMLUtils::GetRequiredAttribute<int32_t>(
+        "constant", &inNode, nullptr, ioShared.GetDoubleConstants(), static_cast<int32_t>(children.size()), inName);
+    if (index < 0)
+        VELMORA_THROW(inName + ": attribute constant must be positive.");
+    return std::make_unique<DiscreteConstantConverter>(inName, type, std::move(children), index);
 }
 
-DiscreteConstantConverter::DiscreteConstantConverter(const XmlNode& inNode, const std::string& inTitle,
-                                                     SShared& ioShared, int32_t inIndex)
-    : DiscreteSignalConverter(inNode, inTitle, ioShared), mIndex(inIndex)
+DiscreteConstantConverter::DiscreteConstantConverter(const std::string& inName, EType inType,
+                                                     std::vector<SChildInfo> inChildren, int32_t inIndex)
+    : DiscreteSignalConverter(inName, inType, std::move(inChildren)), mIndex(inIndex)
 {
 }
 
 bool DiscreteConstantConverter::ConnectOutput(Slots& ioDestination, const std::string& inSlot)
 {
-    if (!DiscreteSignalConverter::ConnectOutput(ioDestination, inSlot))
-        return false;
-    Emit(mIndex);
-    return true;
+    const bool connected = DiscreteSignalConverter::ConnectOutput(ioDestination, inSlot);
+    ConvertIndex(mIndex);
+    return connected;
 }
 
 // ---- Parameter-change notifier ----

@@ -12,9 +12,13 @@
 
 #include <boost/signals2/signal.hpp>
 
+#include <boost/any.hpp>
+
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::DeclarativeUI {
@@ -45,53 +49,108 @@ public:
     virtual void onAllGUILoaded() = 0;
 };
 
-// Maps a discrete index to one of the values of its "child" nodes and emits it as "Output": "type"
-// int, double or string. The index comes from its input slot "SetIndex" here, from a parameter or a
-// constant in the derived kinds.
-class DiscreteSignalConverter : public ISmartComponentListener, public Signals, public Slots
+// Maps a discrete index to the value of one of its "child" nodes and emits it through the signal of
+// its value type ("IntChanged", "ColorChanged", ...; each made when first asked for). The index
+// comes from its slot "Convert" here, from a parameter or a constant in the derived kinds.
+class DiscreteSignalConverter : public Signals, public Slots, public ISmartComponentListener
 {
 public:
+    enum EType : int32_t
+    {
+        kString = 0,
+        kColor = 1,
+        kInt = 2,
+        kDouble = 3,
+        kStringInt = 4,
+        kIntInt = 5,
+        kIntIntInt = 6,
+        kDoubleDouble = 7,
+        kGradient = 8,
+    };
+
+    // One child; the fields its type does not use stay empty.
+    struct SChildInfo
+    {
+        std::string mText;
+        // The colour as AARRGGBB, or the gradient's text.
+        std::string mColourText;
+        int32_t mInt1 = 0;
+        int32_t mInt2 = 0;
+        int32_t mInt3 = 0;
+        double mReal1 = 0.0;
+        double mReal2 = 0.0;
+        bool mIgnore = false;
+    };
+
+    static std::string_view GetSignalName(EType inType) noexcept;
+
     static std::unique_ptr<DiscreteSignalConverter> Create(const rapidxml::xml_node<>& inNode,
-                                                           const std::string& inTitle, SShared& ioShared);
+                                                           const std::string& inName, SShared& ioShared);
+    // The reader the three creators share: "type" and the "child" nodes.
+    static void GetTypeAndChildrenInfo(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                       SShared& ioShared, EType& outType, std::vector<SChildInfo>& outChildren);
+
+    DiscreteSignalConverter(const std::string& inName, EType inType, std::vector<SChildInfo> inChildren);
     ~DiscreteSignalConverter() override;
 
-    bool ConnectInput(Signals& ioSource, const std::string& inSignal);
+    bool RegisterSignalImpl(const std::string& inName) override { return CreateSignalOnDemand(inName); }
+    virtual bool CreateSignalOnDemand(const std::string& inName);
+    // A source signal without arguments drives "ConvertVoid", any other "Convert".
+    virtual bool ConnectInput(Signals& ioSource, const std::string& inSignal);
     virtual bool ConnectOutput(Slots& ioDestination, const std::string& inSlot);
-    // An index outside the values emits nothing.
-    void Emit(int32_t inIndex);
+
+    // Emits the child's value; an index outside the children, an ignored child or a disabled
+    // converter emits nothing.
+    void ConvertIndex(int32_t inIndex);
+
+    EType GetType() const noexcept { return mType; }
+    const std::vector<SChildInfo>& GetChildren() const noexcept { return mChildren; }
+    bool IsEnabled() const noexcept { return mEnabled; }
 
 protected:
-    DiscreteSignalConverter(const rapidxml::xml_node<>& inNode, const std::string& inTitle, SShared& ioShared);
+    std::vector<SChildInfo>& Children() noexcept { return mChildren; }
 
 private:
-    SignalType mType = e_void_int;
-    std::vector<std::string> mTexts;
-    std::vector<double> mNumbers;
-    boost::signals2::signal<void(int)> mIntOutput;
-    boost::signals2::signal<void(double)> mDoubleOutput;
-    boost::signals2::signal<void(const std::string&)> mStringOutput;
+    template <class Signature, class... Args>
+    void EmitAs(Args&&... inArgs);
+
+    EType mType;
+    std::vector<SChildInfo> mChildren;
+    bool mEnabled = true;
+    // One signal per type, made on demand; only the converter's own type is emitted.
+    std::array<boost::any, 9> mSignals;
 };
 
-// The index is the discrete index of its "param".
-class DiscreteParamConverter : public DiscreteSignalConverter, public IViewControlled
+// The index is the current item of its discrete "param"; slots set the parameter from an index.
+class DiscreteParamConverter : public IViewControlled, public DiscreteSignalConverter, public IGuiLoadedListener
 {
 public:
-    // None when "param" names no parameter.
     static std::unique_ptr<DiscreteParamConverter> Create(const rapidxml::xml_node<>& inNode,
-                                                          const std::string& inTitle, SShared& ioShared);
-    DiscreteParamConverter(const rapidxml::xml_node<>& inNode, const std::string& inTitle, SShared& ioShared,
-                           const std::vector<uint32_t>& inParamIds);
+                                                          const std::string& inName, SShared& ioShared);
+    DiscreteParamConverter(IParameterControllerGenerator* inGenerator, uint32_t inParamId, const std::string& inName,
+                           EType inType, std::vector<SChildInfo> inChildren);
+
     void OnParamChanged(uint32_t inParamId) override;
+    void onAllGUILoaded() override;
+
+    void SetSignalOnParamChanged(bool inOn) noexcept { mSignalOnParamChanged = inOn; }
+    // The item of the parameter's value: the integer part of value x count, held to the items.
+    int32_t GetCurrentItem();
+    void SetParamFromIndex(int32_t inIndex);
+
+private:
+    void FillChildrenAndRegister();
+
+    bool mSignalOnParamChanged = true;
 };
 
-// The index is the double constant named by "constant", emitted as soon as the output is connected.
+// Emits the child at "constant" as soon as its output is connected.
 class DiscreteConstantConverter : public DiscreteSignalConverter
 {
 public:
-    // None when the constant does not exist.
     static std::unique_ptr<DiscreteConstantConverter> Create(const rapidxml::xml_node<>& inNode,
-                                                             const std::string& inTitle, SShared& ioShared);
-    DiscreteConstantConverter(const rapidxml::xml_node<>& inNode, const std::string& inTitle, SShared& ioShared,
+                                                             const std::string& inName, SShared& ioShared);
+    DiscreteConstantConverter(const std::string& inName, EType inType, std::vector<SChildInfo> inChildren,
                               int32_t inIndex);
     bool ConnectOutput(Slots& ioDestination, const std::string& inSlot) override;
 

@@ -2,11 +2,15 @@
 // non-visual actions, each registered under its title.
 
 #include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
+#include "jucevelmoralib/src/DeclarativeUI/DispatchActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/Layout.h"
+#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParamGroupActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
 #include "jucevelmoralib/src/DeclarativeUI/RelativePositionner.h"
+#include "jucevelmoralib/src/DeclarativeUI/SignalDispatcher.h"
 #include "jucevelmoralib/src/DeclarativeUI/TabbedGroups.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
@@ -69,6 +73,13 @@ constexpr uint64_t kSignalConverter = UIBuilder::HashTag("discrete_signal_conver
 constexpr uint64_t kParamConverter = UIBuilder::HashTag("discrete_param_converter");
 constexpr uint64_t kConstantConverter = UIBuilder::HashTag("discrete_constant_converter");
 constexpr uint64_t kNotifier = UIBuilder::HashTag("param_changed_notifier");
+constexpr uint64_t kSignalDispatcher = UIBuilder::HashTag("signal_dispatcher");
+constexpr uint64_t kDataDispatcher = UIBuilder::HashTag("data_dispatcher");
+constexpr uint64_t kMouseDispatcher = UIBuilder::HashTag("mouse_dispatcher");
+constexpr uint64_t kMultiListener = UIBuilder::HashTag("multicomponentlistener");
+constexpr uint64_t kLinkedParams = UIBuilder::HashTag("linkedcompparamdispatcher");
+constexpr uint64_t kExclusiveCombobox = UIBuilder::HashTag("exclusive_combobox");
+constexpr uint64_t kModulationManager = UIBuilder::HashTag("modulationmanager");
 
 } // namespace
 
@@ -256,6 +267,34 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
         case kNotifier:
             if (is(kNotifier, "param_changed_notifier"))
                 action = ParamChangedNotifier::Create(inNode, title, mShared);
+            break;
+        case kSignalDispatcher:
+            if (is(kSignalDispatcher, "signal_dispatcher"))
+                action = SignalDispatcher::Create(inNode, title, mShared);
+            break;
+        case kDataDispatcher:
+            if (is(kDataDispatcher, "data_dispatcher"))
+                action = DataDispatcher::Create(inNode, title, mShared);
+            break;
+        case kMouseDispatcher:
+            if (is(kMouseDispatcher, "mouse_dispatcher"))
+                action = MouseDispatcher::Create(inNode, title, mShared);
+            break;
+        case kMultiListener:
+            if (is(kMultiListener, "multicomponentlistener"))
+                action = MultiComponentListener::Create(inNode, title, mShared);
+            break;
+        case kLinkedParams:
+            if (is(kLinkedParams, "linkedcompparamdispatcher"))
+                action = LinkedComponentParamDispatcher::Create(inNode, title, mShared);
+            break;
+        case kExclusiveCombobox:
+            if (is(kExclusiveCombobox, "exclusive_combobox"))
+                action = ExclusiveComboboxValue::Create(inNode, title, mShared);
+            break;
+        case kModulationManager:
+            if (is(kModulationManager, "modulationmanager"))
+                action = ModulationManager::Create(inNode, title, mShared);
             break;
         default:
             action = CreateProductAction(inNode, title);

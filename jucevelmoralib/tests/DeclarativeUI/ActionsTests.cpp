@@ -388,9 +388,9 @@ TEST_F(Actions, DiscreteConvertersMapIndexesToValues)
     Add("C");
     builder.GetShared().GetDoubleConstants()["CHOICE"] = 2;
     Build(R"(<discrete_signal_converter title="Conv" type="string" signal="Changed" src="Source" slot="SetText" dest="C">
-               <child value="a"/><child value="b"/></discrete_signal_converter>
+               <child string="a"/><child string="b"/></discrete_signal_converter>
              <discrete_constant_converter title="Const" type="int" constant="CHOICE" slot="Set" dest="C">
-               <child value="10"/><child value="20"/><child value="30.7"/></discrete_constant_converter>)");
+               <child int="10"/><child int="20"/><child int="30"/></discrete_constant_converter>)");
     // The constant converter emits as soon as its output is connected.
     EXPECT_EQ(Take(), (std::vector<std::string>{"C=30"}));
     source.changed(1);
@@ -398,13 +398,13 @@ TEST_F(Actions, DiscreteConvertersMapIndexesToValues)
     EXPECT_EQ(Take(), (std::vector<std::string>{"C=b"}));
 
     // An action that is a signal source works like a component; "connect" reaches a converter later.
-    Build(R"(<receiver title="R"/><discrete_signal_converter title="Late" type="double"><child value="0.5"/></discrete_signal_converter>
-             <connect signal="Changed" src="R" slot="SetIndex" dest="Late"/>)");
+    Build(R"(<receiver title="R"/><discrete_signal_converter title="Late" type="double"><child double="0.5"/></discrete_signal_converter>
+             <connect signal="Changed" src="R" slot="Convert" dest="Late"/>)");
     ASSERT_NE(Action("Late"), nullptr);
     Action<ReceivingAction>("R")->changed(0);
 
-    builder.generator.mParams[7] = Testing::FakeParameter("Choice", {"x", "y"});
-    Build(R"(<discrete_param_converter title="P" param="7"><child value="1"/></discrete_param_converter>)");
+    builder.generator.mParams[7] = Testing::FakeParameter("Choice", {"x"});
+    Build(R"(<discrete_param_converter title="P" param="7" type="int"><child int="1"/></discrete_param_converter>)");
     EXPECT_NE(Action("P"), nullptr);
 }
 
@@ -414,13 +414,12 @@ TEST_F(Actions, ConverterFailures)
     Add("C");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<discrete_signal_converter title="K" type="string" signal="Missing" src="Source"/>)",
-         "Cannot connect signal Missing from component (Source) to discrete converter (K)"},
+         "this signal is not registered: Missing"},
         {R"(<discrete_signal_converter title="K" type="string" slot="Set" dest="C"/>)",
          "Cannot connect discrete converter (K) to slot Set for component (C)"},
-        {R"(<discrete_signal_converter title="K" type="gradient"/>)", "unsupported type gradient"},
-        {R"(<discrete_constant_converter title="K" constant="MISSING"/>)",
-         "Actions - Node not existing discrete_constant_converter title = K"},
-        {R"(<discrete_param_converter title="K"/>)", "Actions - Node not existing discrete_param_converter title = K"},
+        {R"(<discrete_signal_converter title="K" type="float"/>)", "[discrete_signal_converter] Unknown type float"},
+        {R"(<discrete_constant_converter title="K" type="int"/>)", "Attribute (constant) required not defined"},
+        {R"(<discrete_param_converter title="K" type="int"/>)", "Actions - Node not existing discrete_param_converter title = K"},
     };
     for (const auto& [xml, expected] : cases)
     {

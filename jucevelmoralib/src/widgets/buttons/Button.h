@@ -193,6 +193,11 @@ public:
     const std::string& GetInactiveText() const noexcept { return mInactiveText; }
     const std::vector<std::pair<uint8_t, uint8_t>>& GetEffectStates() const noexcept { return mEffectStates; }
 
+    // A fill another object puts under the button's look (the modulation manager's assignment
+    // colour); transparent white clears it.
+    void SetColourOverride(juce::Colour inColour) noexcept { mColourOverride = inColour; }
+    juce::Colour GetColourOverride() const noexcept { return mColourOverride; }
+
 protected:
     // The main parameter's MIDI-learn record while it may show; buttons without parameters have none.
     virtual DeclarativeUI::MidiAssignable* GetMainLearnRecord() { return nullptr; }
@@ -209,6 +214,8 @@ protected:
     void SetHoverFill(juce::Colour inColour);
 
 private:
+    juce::Colour mColourOverride = NoButtonColour();
+
     friend class ButtonAttributes;
     friend class ButtonTimerReset;
 

@@ -46,6 +46,8 @@ bool Button::HasSvgHoverImage() const
 void Button::PaintBackground(juce::Graphics& ioGraphics)
 {
     const juce::Image image = GetStateImage(mToggled);
+    if (mColourOverride != NoButtonColour())
+        GetNormalDrawable().FillWithColour(ioGraphics, mColourOverride);
     Paint(ioGraphics, image);
     PaintDisabledOverlay(ioGraphics);
     PaintLearnOverlay(ioGraphics, image);
