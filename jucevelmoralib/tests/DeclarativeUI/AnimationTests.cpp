@@ -163,6 +163,22 @@ TEST_F(Animations, SignalsTriggerReverseAndPauseRuns)
     EXPECT_TRUE(animation.Start(false));
 }
 
+TEST_F(Animations, InRealTimeLateFramesAreSkipped)
+{
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr" real-time="1"
+        trig-even-on-first-time="1")");
+    component->setVisible(true);
+    EXPECT_EQ(animation.GetShownFrame(), 1);
+    // 350 ms of 900 is frame 3 of 0..9; the run ends at the first tick at or after the time.
+    Tick(animation, 350ms);
+    EXPECT_EQ(animation.GetShownFrame(), 4);
+    Tick(animation, 549ms);
+    EXPECT_EQ(animation.GetShownFrame(), 10);
+    EXPECT_TRUE(log.Take().back() == "AnimationLastStep");
+    Tick(animation, 1ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationEnded"}));
+}
+
 TEST_F(Animations, AnOnAnimationPlaysWhenItsButtonTurnsOn)
 {
     auto& animation = Build(R"(time-ms="200" nb-step="3" type="on" img-path="strip" img-ext=".astr")", "b");

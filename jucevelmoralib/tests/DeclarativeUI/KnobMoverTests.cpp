@@ -6,10 +6,15 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"
 
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 using namespace Velmora;
@@ -159,6 +164,28 @@ TEST_F(KnobMovers, CreationChecksItsAttributesAndChildren)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ThrownText([&] { BuildAction<KnobMover>(c.xml); }), c.error) << c.xml;
+}
+
+// The copy draws the source's strip frame for its own value.
+TEST_F(KnobMovers, ACopiedKnobDrawsTheFrameOfItsValue)
+{
+    Testing::TempFolder folder{"knob-mover"};
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    std::vector<Testing::Bytes> frames;
+    for (uint32_t i = 0; i < 10; ++i)
+        frames.push_back(Testing::FlatPng(juce::Colour(0xFF000000u | (i * 20u))));
+    Testing::WriteFile(folder.Path() / "knob.astr", Testing::MakeStrip(frames, 4, 3));
+    ASSERT_TRUE(reversed->SetImageStripAttribute("image", "knob.astr"));
+    auto& mover = Build(R"(time-ms="100" nb-step="4" type="show")");
+    mover.StartAnimation();
+    FakeSlider& copy = *mover.GetFakeSliders()[0];
+    ASSERT_EQ(copy.GetFrame(), 6);
+    juce::Image picture(juce::Image::ARGB, copy.getWidth(), copy.getHeight(), true);
+    {
+        juce::Graphics graphics(picture);
+        copy.PaintBackground(graphics);
+    }
+    EXPECT_EQ(Testing::CentreColour(picture), 0xFF000000u | 100u);
 }
 
 } // namespace
