@@ -1,5 +1,6 @@
 // Keyboard focus through accessibility layers, shortcut texts and the accessibility handler.
 
+#include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
@@ -63,21 +64,8 @@ juce::Component* SmartComponent::FindNextFocusTarget(SmartComponent* inWidget, b
 
 std::string ShortcutText(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    if (code <= 0)
-    {
-        VLOG("common", CLog::kError, code, " : Invalid key code, cannot create a shortcut string");
-        return {};
-    }
-    const juce::ModifierKeys modifiers = inKey.getModifiers();
-    std::string text;
-    if (modifiers.isCtrlDown() || modifiers.isCommandDown())
-        text += "Ctrl+";
-    if (modifiers.isShiftDown())
-        text += "Shift+";
-    if (modifiers.isAltDown())
-        text += "Alt+";
-    return text + juce::String::charToString(static_cast<juce::juce_wchar>(code)).toLowerCase().toStdString();
+    // Command is Ctrl's own flag here.
+    return AccessibilityLayersManager::MakeShortcutKey(inKey.getModifiers().getRawFlags(), inKey.getKeyCode());
 }
 
 SmartComponent::SmartComponentAH::SmartComponentAH(juce::Component& inComponent, juce::AccessibilityRole inRole)

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
+#include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
@@ -73,7 +74,8 @@ UIBuilder::IncludeGuard::IncludeGuard(int& ioDepth, std::string_view inName) : m
 UIBuilder::UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager,
                      JuceVelmoraLib::IMidiAssignmentManager& inMidiManager, SmartComponent* inRootView,
                      int32_t inSlotIndex)
-    : mPresetManager(inPresetManager),
+    : mAccessibilityLayers(std::make_unique<AccessibilityLayersManager>()),
+      mPresetManager(inPresetManager),
       mMidiManager(inMidiManager),
       mRootView(inRootView),
       mShared(inRootView, inSlotIndex, this,
@@ -89,7 +91,7 @@ UIBuilder::UIBuilder(JuceVelmoraLib::IPresetManager& inPresetManager,
         mShared.GetComponents()[std::string(SShared::kViewComponentName)] = mRootView;
 }
 
-UIBuilder::~UIBuilder() = default;
+UIBuilder::~UIBuilder() { mAccessibilityLayers->UnregisterLayers(mShared); }
 
 uint32_t UIBuilder::ResolveParamId(std::string_view /*inWidgetName*/, std::string_view inParam, bool& /*ioInternal*/)
 {
@@ -265,6 +267,8 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
             for (const auto& entry : mShared.GetActions())
                 if (auto* action = dynamic_cast<IGuiLoadedListener*>(entry.second))
                     action->onAllGUILoaded();
+        if (inComponents == nullptr)
+            mAccessibilityLayers->BuildLayers(mShared);
     }
     {
         Performance::ScopedTimer timer("InitAsynchronouslyAtTheEnd (not asynchronous for now)", CLog::kInfo);

@@ -69,6 +69,7 @@ private:
 
 namespace Velmora::DeclarativeUI {
 
+class AccessibilityLayersManager;
 class ISampleMemory;
 class ITextTooltipListener;
 class SmartComponent;
@@ -197,6 +198,8 @@ public:
     virtual void PrepareBuild() {}
 
     SShared& GetShared() noexcept { return mShared; }
+    // The accessibility declarations and, once the whole description is built, its layers.
+    AccessibilityLayersManager& GetAccessibilityLayersManager() noexcept { return *mAccessibilityLayers; }
     const SShared& GetShared() const noexcept { return mShared; }
     const std::string& GetLastError() const noexcept { return mLastError; }
     // The text the error panel shows when the build failed (the controller's version notice).
@@ -347,6 +350,8 @@ private:
     // Detaches the observer from every registered component.
     void DetachObserver(ISmartComponentListener*& ioObserver, bool inDebug);
 
+    // First, so that it goes last: the layers listen to components the other members own.
+    std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayers;
     JuceVelmoraLib::IPresetManager& mPresetManager;
     JuceVelmoraLib::IMidiAssignmentManager& mMidiManager;
     uint64_t mOptions = 0;

@@ -1,11 +1,17 @@
 // The "actions" node: connections between the built components by signal and slot names, and the
 // non-visual actions, each registered under its title.
 
+#include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/AnimatedLayout.h"
+#include "jucevelmoralib/src/DeclarativeUI/Animation.h"
+#include "jucevelmoralib/src/DeclarativeUI/ComponentFlasher.h"
 #include "jucevelmoralib/src/DeclarativeUI/DispatchActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/FunctionGenerator.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/KnobMover.h"
 #include "jucevelmoralib/src/DeclarativeUI/Layout.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
 #include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParamGroupActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/Positionner.h"
@@ -80,6 +86,11 @@ constexpr uint64_t kMultiListener = UIBuilder::HashTag("multicomponentlistener")
 constexpr uint64_t kLinkedParams = UIBuilder::HashTag("linkedcompparamdispatcher");
 constexpr uint64_t kExclusiveCombobox = UIBuilder::HashTag("exclusive_combobox");
 constexpr uint64_t kModulationManager = UIBuilder::HashTag("modulationmanager");
+constexpr uint64_t kComponentFlasher = UIBuilder::HashTag("component-flasher");
+constexpr uint64_t kFunctionGenerator = UIBuilder::HashTag("function-generator");
+constexpr uint64_t kKnobMover = UIBuilder::HashTag("knob-mover");
+constexpr uint64_t kAnimation = UIBuilder::HashTag("animation");
+constexpr uint64_t kMultiStepAnimator = UIBuilder::HashTag("ms-component-animator");
 
 } // namespace
 
@@ -192,10 +203,15 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
     VLOG("gui", CLog::kNotice, "[XML] Add actions ", inTag, " (", title, ")");
     // Not an action: the accessibility layers are declared to their manager.
     if (inTag == "accessibilitylayer")
+    {
+        mAccessibilityLayers->LoadAttributes(&inNode, title, mShared, {}, 0);
         return;
+    }
     std::unique_ptr<ISmartComponentListener> action;
     // The hash picks the row; the text confirms it, so a colliding tag is not taken for another.
     const auto is = [&](uint64_t inHash, std::string_view inText) { return inTag == inText && HashTag(inTag) == inHash; };
+    const auto requiredComponent = [&]
+    { return GetComponentFromAttribute(inNode.first_attribute("component"), "component", title, true); };
     switch (HashTag(inTag))
     {
         case kTabbedGroup:
@@ -295,6 +311,26 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
         case kModulationManager:
             if (is(kModulationManager, "modulationmanager"))
                 action = ModulationManager::Create(inNode, title, mShared);
+            break;
+        case kComponentFlasher:
+            if (is(kComponentFlasher, "component-flasher"))
+                action = ComponentFlasher::Create(inNode, title, mShared);
+            break;
+        case kFunctionGenerator:
+            if (is(kFunctionGenerator, "function-generator"))
+                action = FunctionGenerator::Create(inNode, title, mShared);
+            break;
+        case kKnobMover:
+            if (is(kKnobMover, "knob-mover"))
+                action = KnobMover::Create(inNode, title, requiredComponent(), mShared);
+            break;
+        case kAnimation:
+            if (is(kAnimation, "animation"))
+                action = Animation::Create(inNode, title, requiredComponent(), mShared);
+            break;
+        case kMultiStepAnimator:
+            if (is(kMultiStepAnimator, "ms-component-animator"))
+                action = MultipleStepComponentAnimator::Create(inNode, title, mShared);
             break;
         default:
             action = CreateProductAction(inNode, title);

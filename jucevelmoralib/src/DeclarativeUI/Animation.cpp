@@ -1,0 +1,339 @@
+// The frame animation: its XML, its runs and its frames.
+
+#include "jucevelmoralib/src/DeclarativeUI/Animation.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace Velmora::DeclarativeUI {
+
+namespace {
+
+using XmlNode = rapidxml::xml_node<>;
+
+constexpr const char* kStripAttribute = "img-path";
+
+void SetSnapshotDrawing(SmartComponent& ioComponent, bool inOn)
+{
+    ioComponent.setBufferedToImage(inOn);
+    ioComponent.repaint();
+}
+
+} // namespace
+
+std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::string& inName,
+                                             SmartComponent* inComponent, SShared& ioShared)
+{
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const auto& constants = ioShared.GetDoubleConstants();
+    const auto flag = [&](const char* inAttribute, bool inDefault)
+    { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
+    const int timeMs = XMLUtils::GetRequiredAttribute<int32_t>("time-ms", &inNode, style, constants,
+                                                              std::numeric_limits<int32_t>::max(), {},
+                                                              XMLUtils::ContextPrefix::kWhenNotEmpty);
+    const int nbStep = XMLUtils::GetRequiredAttribute<int32_t>("nb-step", &inNode, style, constants,
+                                                              std::numeric_limits<int32_t>::max(), {},
+                                                              XMLUtils::ContextPrefix::kWhenNotEmpty);
+    // Both divide the run into ticks.
+    if (timeMs < 1 || nbStep < 1)
+        VELMORA_THROW("[Animation] " + inName + ": time-ms and nb-step must be at least 1");
+    const std::string type =
+        ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("type", &inNode, style)));
+    const std::string imgPath = XMLUtils::GetStringAttribute(ioShared, "img-path", &inNode, style, "");
+    std::string imgExt = ".png";
+    if (!imgPath.empty())
+    {
+        imgExt = XMLUtils::GetStringAttribute(ioShared, "img-ext", &inNode, style, ".png");
+        if (imgExt.empty() || imgExt.front() != '.')
+            imgExt = "." + imgExt;
+    }
+    const bool reverse = flag("reverse", false);
+    RunFlags flags;
+    flags.mResetStepAtEnd = flag("reset-step-at-end", true);
+    const bool fading = flag("alpha-fading", false);
+    flags.mPreloadImages = flag("preload-images", true);
+    flags.mDrawAsImage = flag("draw-as-image", false);
+    const bool shows = type == "show";
+    const float alphaBegin = XMLUtils::GetFloatAttribute("alpha-begin", &inNode, style,
+                                                         fading ? (shows ? 0.0f : 1.0f) : -1.0f, constants,
+                                                         XMLUtils::kNoFloatMaximum);
+    const float alphaEnd = XMLUtils::GetFloatAttribute("alpha-end", &inNode, style, fading ? (shows ? 1.0f : 0.0f) : -1.0f,
+                                                       constants, XMLUtils::kNoFloatMaximum);
+    const Easing::EasingType easing =
+        Easing::GetEasingTypeFromString(XMLUtils::GetStringAttribute(ioShared, "easing", &inNode, style, "Linear"));
+    flags.mTrigOnSignal = flag("trig-on-signal", false);
+    flags.mTrigEvenOnFirstTime = flag("trig-even-on-first-time", false);
+    flags.mLoop = flag("loop", false);
+    flags.mRealTime = flag("real-time", false);
+    if ((type == "on" || type == "off") && dynamic_cast<ButtonBase*>(inComponent) == nullptr)
+        throw CException(inName + " should be a button to have access to type on or off", "Create", __LINE__);
+    auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,
+                                                 alphaBegin, alphaEnd, easing, flags);
+    if (!imgPath.empty() && !animation->RegisterStrip())
+        VELMORA_THROW("Can't find image strip " + imgPath + " for slider " + inComponent->getName().toStdString());
+    return animation;
+}
+
+Animation::Animation(const std::string& inName, SmartComponent* inComponent, int inTimeMs, int inNbStep,
+                     const std::string& inType, const std::string& inImgPath, const std::string& inImgExt,
+                     bool inReverse, float inAlphaBegin, float inAlphaEnd, Easing::EasingType inEasing,
+                     const RunFlags& inFlags)
+    : ISmartComponentListener(inName),
+      mComponent(inComponent),
+      mTimeMs(std::max(1, inTimeMs)),
+      mNbStep(std::max(1, inNbStep)),
+      mType(inType),
+      mImgPath(inImgPath),
+      mImgExt(inImgExt),
+      mReverse(inReverse),
+      mAlphaBegin(inAlphaBegin),
+      mAlphaEnd(inAlphaEnd),
+      mEasing(inEasing),
+      mFlags(inFlags),
+      // Nothing else says what the component stood for before its first request.
+      mState(inComponent != nullptr && inComponent->isVisible())
+{
+    if (mComponent != nullptr)
+        mComponent->AddListener(this);
+    RegisterSignal<void()>("AnimationStarted", e_void_void, &mAnimationStarted);
+    RegisterSignal<void()>("AnimationLastStep", e_void_void, &mAnimationLastStep);
+    RegisterSignal<void()>("AnimationEnded", e_void_void, &mAnimationEnded);
+    RegisterSlot<void()>("TrigAnimation", e_void_void, [this] { Trigger(); });
+    RegisterSlot<void(const std::string&)>("SetImgPath", e_void_string,
+                                           [this](const std::string& inPath) { SetImgPath(inPath); });
+    RegisterSlot<void()>("CancelAnimation", e_void_void, [this] { mCancelled = true; });
+    RegisterSlot<void()>("ResetAnimationCancelled", e_void_void, [this] { mCancelled = false; });
+    RegisterSlot<void(double)>("SetRelativeSpeed", e_void_double, [this](double inSpeed) { SetRelativeSpeed(inSpeed); });
+    RegisterSlot<void(int)>("SetReversed", e_void_int, [this](int inValue) { SetReversed(inValue); });
+    RegisterSlot<void(int)>("SetEnabled", e_void_int, [this](int inValue) { mEnabled = inValue != 0; });
+}
+
+Animation::~Animation()
+{
+    stopTimer();
+    if (mComponent != nullptr)
+        mComponent->RemoveListener(this);
+}
+
+bool Animation::RegisterStrip()
+{
+    return mComponent != nullptr && mComponent->SetImageStripAttribute(kStripAttribute, mImgPath + mImgExt);
+}
+
+int Animation::PeriodMs(float inSpeed) const
+{
+    // A single frame has no gap: its run lasts one period of the whole time.
+    const float gaps = static_cast<float>(std::max(1, mNbStep - 1));
+    return static_cast<int>(static_cast<float>(mTimeMs) / (gaps * inSpeed));
+}
+
+int Animation::ElapsedMs() const
+{
+    return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(mClock() - mStartTime).count());
+}
+
+bool Animation::onSmartComponentVisibilityChangeRequested(SmartComponent*, bool inVisible)
+{
+    if (!mEnabled)
+        return true;
+    if (!mSeenFirstRequest)
+    {
+        mSeenFirstRequest = true;
+        if (!mFlags.mTrigEvenOnFirstTime)
+        {
+            mState = inVisible;
+            return true;
+        }
+    }
+    if (inVisible == mState)
+        return false;
+    if (!mFlags.mTrigOnSignal)
+        return Start(inVisible);
+    mPendingState = inVisible;
+    if ((mType == "hide" && inVisible) || (mType == "show" && !inVisible))
+    {
+        mState = inVisible;
+        return true;
+    }
+    return false;
+}
+
+bool Animation::Start(bool inVisible)
+{
+    if (!mEnabled || mComponent == nullptr)
+        return false;
+    if (mCancelled)
+    {
+        mCancelled = false;
+        return false;
+    }
+    mState = inVisible;
+    VLOG("gui", CLog::kNotice, "I'm visible ", mState ? 1 : 0, " :", mComponent->getName().toStdString(),
+         " for animation ", GetListenerName());
+    mStep = 0;
+    mStartTime = mClock();
+    stopTimer();
+    if (inVisible)
+    {
+        mComponent->juce::Component::setVisible(true);
+        if (mType == "hide")
+            return true;
+        if (mType != "show")
+            return false;
+    }
+    else if (mType != "hide")
+        return true;
+    PreloadImages();
+    if (mFlags.mDrawAsImage)
+        SetSnapshotDrawing(*mComponent, true);
+    mAnimationStarted();
+    if (mRelativeSpeed != 0.0f)
+        timerCallback();
+    return false;
+}
+
+void Animation::PreloadImages()
+{
+    if (!mFlags.mPreloadImages || mComponent == nullptr)
+        return;
+    for (int frame = 1; frame <= mNbStep && !mImgPath.empty(); ++frame)
+        mComponent->GetImageFromStrip(kStripAttribute, frame);
+}
+
+void Animation::Trigger()
+{
+    if (mFlags.mTrigOnSignal)
+        Start(mPendingState);
+}
+
+void Animation::onSmartComponentToggled(SmartComponent* inComponent)
+{
+    const auto* button = dynamic_cast<ButtonBase*>(inComponent);
+    if (button == nullptr || inComponent != mComponent)
+        return;
+    if ((button->IsToggled() && mType == "on") || (!button->IsToggled() && mType == "off"))
+    {
+        mStep = 0;
+        mStartTime = mClock();
+        stopTimer();
+        timerCallback();
+    }
+}
+
+void Animation::onSmartComponentDeleted(SmartComponent* inComponent)
+{
+    if (inComponent != mComponent)
+        return;
+    stopTimer();
+    mComponent = nullptr;
+}
+
+void Animation::ShowFrame(int inStep)
+{
+    const int frame = (mReverse ? mNbStep - 1 - inStep : inStep) + 1;
+    mComponent->SetReplacementImage(mComponent->GetImageFromStrip(kStripAttribute, frame));
+    mShownFrame = frame;
+}
+
+void Animation::timerCallback()
+{
+    if (mComponent == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+    const int step = mFlags.mRealTime
+                         ? static_cast<int>(static_cast<float>(mNbStep) * static_cast<float>(ElapsedMs()) /
+                                            static_cast<float>(mTimeMs))
+                         : mStep;
+    if (step >= mNbStep)
+    {
+        EndRun();
+        return;
+    }
+    if (step == mNbStep - 1)
+        mAnimationLastStep();
+    if (mAlphaBegin >= 0.0f && mAlphaEnd >= 0.0f)
+    {
+        const float amount = mNbStep > 1 ? mAlphaBegin + (mAlphaEnd - mAlphaBegin) * static_cast<float>(step) /
+                                                             static_cast<float>(mNbStep - 1)
+                                         : mAlphaEnd;
+        mComponent->setAlpha(Easing::Apply(mEasing, amount));
+    }
+    if (!mImgPath.empty() && !mFlags.mDrawAsImage)
+        ShowFrame(step);
+    mComponent->repaint();
+    mStep = step + 1;
+    if (mSpeedSet)
+        mStartTime = mClock();
+    startTimer(PeriodMs(mRelativeSpeed));
+}
+
+void Animation::EndRun()
+{
+    mAnimationEnded();
+    if (mFlags.mResetStepAtEnd)
+        mStep = 0;
+    if (mFlags.mDrawAsImage)
+        SetSnapshotDrawing(*mComponent, false);
+    stopTimer();
+    if (!mState)
+        mComponent->juce::Component::setVisible(false);
+    if (mFlags.mLoop)
+        Start(mState);
+    else if (mFlags.mResetStepAtEnd)
+    {
+        mComponent->SetReplacementImage({});
+        mShownFrame = 0;
+        mComponent->repaint();
+    }
+}
+
+void Animation::SetImgPath(const std::string& inPath)
+{
+    mImgPath = inPath;
+    if (mComponent == nullptr)
+        return;
+    if (inPath.empty() || !RegisterStrip())
+        VLOG("gui", CLog::kError, "Can't find image strip ", inPath, " for slider ", mComponent->getName().toStdString());
+    if (inPath.empty() || mFlags.mDrawAsImage)
+        return;
+    ShowFrame(std::clamp(mStep, 0, mNbStep - 1));
+    mComponent->repaint();
+}
+
+void Animation::SetRelativeSpeed(double inSpeed)
+{
+    mSpeedSet = true;
+    if (inSpeed == 0.0)
+    {
+        stopTimer();
+        mRelativeSpeed = 0.0f;
+        return;
+    }
+    const float old = mRelativeSpeed;
+    mRelativeSpeed = static_cast<float>(inSpeed);
+    if (old == 0.0f)
+        timerCallback();
+    else
+        startTimer(std::max(1, PeriodMs(mRelativeSpeed) - ElapsedMs()));
+}
+
+void Animation::SetReversed(int inValue)
+{
+    const bool reversed = inValue > 0;
+    if (reversed == mReverse)
+        return;
+    mReverse = reversed;
+    if (isTimerRunning())
+        mStep = mNbStep - 1 - mStep;
+    else
+        Start(true);
+}
+
+} // namespace Velmora::DeclarativeUI

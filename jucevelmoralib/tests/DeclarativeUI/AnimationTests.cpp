@@ -1,0 +1,215 @@
+// Frame animations on one component, ticked by hand on a clock the test sets, with strips written
+// by the skin's strip writer.
+
+#include "jucevelmoralib/src/DeclarativeUI/Animation.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThrownText.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+using Testing::ThrownText;
+using namespace std::chrono_literals;
+
+namespace {
+
+class Toggle : public ButtonBase
+{
+public:
+    using ButtonBase::ButtonBase;
+    bool IsToggled() const override { return mOn; }
+    void SetToggled(bool inOn) override { mOn = inOn; }
+    bool mOn = false;
+};
+
+class Animations : public Testing::ActionFixture
+{
+protected:
+    Animations()
+    {
+        Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+        std::vector<Testing::Bytes> frames;
+        for (int i = 0; i < 10; ++i)
+            frames.push_back(Testing::FlatPng(juce::Colour(0xFF000000u | uint32_t(i * 20))));
+        Testing::WriteFile(folder.Path() / "strip.astr", Testing::MakeStrip(frames, 4, 3));
+        component = Add(new SmartComponent("c"));
+        button = static_cast<Toggle*>(Add(new Toggle("b")));
+    }
+
+    SmartComponent* Add(SmartComponent* inComponent)
+    {
+        root.AddSmartChild(inComponent);
+        inComponent->setBounds(0, 0, 20, 20);
+        builder.GetShared().GetComponents()[inComponent->getName().toStdString()] = inComponent;
+        return inComponent;
+    }
+
+    Animation& Build(const std::string& inAttributes, const char* inComponent = "c")
+    {
+        auto& animation = BuildAction<Animation>(R"(<animation title="an" component=")" + std::string(inComponent) +
+                                                 "\" " + inAttributes + "/>");
+        animation.SetClock([this] { return now; });
+        log.Record(animation, {"AnimationStarted", "AnimationLastStep", "AnimationEnded"});
+        return animation;
+    }
+
+    void Tick(Animation& ioAnimation, std::chrono::milliseconds inStep)
+    {
+        now += inStep;
+        ioAnimation.timerCallback();
+    }
+
+    Testing::TempFolder folder{"animations"};
+    SmartComponent* component = nullptr;
+    Toggle* button = nullptr;
+    Testing::SignalLog log;
+    std::chrono::steady_clock::time_point now{};
+};
+
+TEST_F(Animations, AShowFadesInOverItsFramesAndEndsOnePeriodAfterTheLast)
+{
+    auto& animation = Build(R"(time-ms="400" nb-step="5" type="show" alpha-fading="1")");
+    // The first request only records the state; hiding is no run for a show animation.
+    component->setVisible(true);
+    component->setVisible(false);
+    EXPECT_FALSE(component->isVisible());
+    EXPECT_TRUE(log.Take().empty());
+
+    component->setVisible(true);
+    EXPECT_TRUE(component->isVisible());
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationStarted"}));
+    EXPECT_NEAR(component->getAlpha(), 0.0f, 0.005f);
+    EXPECT_EQ(animation.getTimerInterval(), 100);
+    for (float alpha : {0.25f, 0.5f, 0.75f, 1.0f})
+    {
+        Tick(animation, 100ms);
+        EXPECT_NEAR(component->getAlpha(), alpha, 0.005f);
+    }
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationLastStep"}));
+    Tick(animation, 100ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationEnded"}));
+    EXPECT_FALSE(animation.isTimerRunning());
+    EXPECT_TRUE(component->isVisible());
+}
+
+TEST_F(Animations, AReversedStripStartsAtItsLastFrameAndOneFrameShowsAtOnce)
+{
+    component->setVisible(true);
+    auto& reversed = Build(R"(time-ms="900" nb-step="10" type="hide" img-path="strip" img-ext="astr" reverse="1"
+        trig-even-on-first-time="1")");
+    // A hide run refuses the hide, plays, and hides at its end.
+    component->setVisible(false);
+    EXPECT_TRUE(component->isVisible());
+    EXPECT_EQ(reversed.GetShownFrame(), 10);
+    Tick(reversed, 100ms);
+    EXPECT_EQ(reversed.GetShownFrame(), 9);
+    for (int i = 0; i < 9; ++i)
+        Tick(reversed, 100ms);
+    EXPECT_FALSE(component->isVisible());
+    EXPECT_EQ(reversed.GetShownFrame(), 0);
+
+    auto& single = BuildAction<Animation>(R"(<animation title="one" component="b" time-ms="100" nb-step="1"
+        type="show" alpha-fading="1" trig-even-on-first-time="1"/>)");
+    Testing::SignalLog singleLog;
+    singleLog.Record(single, {"AnimationStarted", "AnimationLastStep", "AnimationEnded"});
+    button->setVisible(true);
+    EXPECT_EQ(singleLog.Take(), (std::vector<std::string>{"AnimationStarted", "AnimationLastStep"}));
+    EXPECT_NEAR(button->getAlpha(), 1.0f, 0.005f);
+    EXPECT_EQ(single.getTimerInterval(), 100);
+    single.timerCallback();
+    EXPECT_EQ(singleLog.Take(), (std::vector<std::string>{"AnimationEnded"}));
+}
+
+TEST_F(Animations, SignalsTriggerReverseAndPauseRuns)
+{
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext=".astr" trig-on-signal="1")");
+    component->setVisible(false);
+    // Showing waits for the signal; hiding goes at once.
+    component->setVisible(true);
+    EXPECT_FALSE(component->isVisible());
+    Testing::CallSlot<void()>(animation, "TrigAnimation");
+    EXPECT_TRUE(component->isVisible());
+    EXPECT_EQ(animation.GetShownFrame(), 1);
+    Tick(animation, 100ms);
+    Tick(animation, 100ms);
+    ASSERT_EQ(animation.GetStep(), 3);
+    Testing::CallSlot<void(int)>(animation, "SetReversed", 1);
+    EXPECT_EQ(animation.GetStep(), 6);
+
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 2.0);
+    Tick(animation, 50ms);
+    EXPECT_EQ(animation.getTimerInterval(), 50);
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 0.0);
+    EXPECT_FALSE(animation.isTimerRunning());
+    const int frozen = animation.GetShownFrame();
+    Testing::CallSlot<void(double)>(animation, "SetRelativeSpeed", 1.0);
+    EXPECT_EQ(animation.GetShownFrame(), frozen - 1);
+
+    // A cancelled start is refused once.
+    Testing::CallSlot<void()>(animation, "CancelAnimation");
+    EXPECT_FALSE(animation.Start(true));
+    EXPECT_TRUE(animation.Start(false));
+}
+
+TEST_F(Animations, InRealTimeLateFramesAreSkipped)
+{
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr" real-time="1"
+        trig-even-on-first-time="1")");
+    component->setVisible(true);
+    EXPECT_EQ(animation.GetShownFrame(), 1);
+    // 350 ms of 900 is frame 3 of 0..9; the run ends at the first tick at or after the time.
+    Tick(animation, 350ms);
+    EXPECT_EQ(animation.GetShownFrame(), 4);
+    Tick(animation, 549ms);
+    EXPECT_EQ(animation.GetShownFrame(), 10);
+    EXPECT_TRUE(log.Take().back() == "AnimationLastStep");
+    Tick(animation, 1ms);
+    EXPECT_EQ(log.Take(), (std::vector<std::string>{"AnimationEnded"}));
+}
+
+TEST_F(Animations, AnOnAnimationPlaysWhenItsButtonTurnsOn)
+{
+    auto& animation = Build(R"(time-ms="200" nb-step="3" type="on" img-path="strip" img-ext=".astr")", "b");
+    button->SetToggled(false);
+    animation.onSmartComponentToggled(button);
+    EXPECT_FALSE(animation.isTimerRunning());
+    button->SetToggled(true);
+    animation.onSmartComponentToggled(button);
+    EXPECT_TRUE(animation.isTimerRunning());
+    EXPECT_EQ(animation.GetShownFrame(), 1);
+    // A deleted component stops the run.
+    root.DeleteChildEntry(button);
+    EXPECT_FALSE(animation.isTimerRunning());
+    animation.timerCallback();
+}
+
+TEST_F(Animations, CreationRefusesWhatCannotPlay)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* error;
+    } cases[] = {
+        {R"(time-ms="100" nb-step="2" type="on")", "an should be a button to have access to type on or off"},
+        {R"(time-ms="100" nb-step="2" type="show" img-path="nope")", "Can't find image strip nope for slider c"},
+        {R"(time-ms="100" nb-step="0" type="show")", "[Animation] an: time-ms and nb-step must be at least 1"},
+        {R"(time-ms="0" nb-step="3" type="show")", "[Animation] an: time-ms and nb-step must be at least 1"},
+        {R"(nb-step="3" type="show")", "Attribute (time-ms) required not defined"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ThrownText([&] { Build(c.attributes); }), c.error) << c.attributes;
+}
+
+} // namespace
