@@ -140,30 +140,17 @@ void FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool in
     done(true);
 }
 
-void FileNavigator::OpenFileBrowser(bool inNotify, Done inDone)
+void FileNavigator::OpenSingle(bool inFolder, bool inNotify, Done inDone)
 {
-    FileChooserRequest request{mFileTitle, GetStartFolder(), mWildcard,
-                               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles};
+    const int what = inFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
+    FileChooserRequest request{inFolder ? mFolderTitle : mFileTitle, GetStartFolder(), mWildcard,
+                               juce::FileBrowserComponent::openMode | what};
     juce::Component::SafePointer<juce::Component> self(this);
     LaunchFileChooser(request,
-                      [this, self, inNotify, inDone](const juce::Array<juce::File>& inResults)
+                      [this, self, inFolder, inNotify, inDone](const juce::Array<juce::File>& inResults)
                       {
                           if (self != nullptr)
-                              TakeSingle(inResults, false, inNotify, inDone);
-                      });
-}
-
-void FileNavigator::OpenFolderBrowser(bool inNotify, Done inDone)
-{
-    FileChooserRequest request{mFolderTitle, GetStartFolder(), mWildcard,
-                               juce::FileBrowserComponent::openMode |
-                                   juce::FileBrowserComponent::canSelectDirectories};
-    juce::Component::SafePointer<juce::Component> self(this);
-    LaunchFileChooser(request,
-                      [this, self, inNotify, inDone](const juce::Array<juce::File>& inResults)
-                      {
-                          if (self != nullptr)
-                              TakeSingle(inResults, true, inNotify, inDone);
+                              TakeSingle(inResults, inFolder, inNotify, inDone);
                       });
 }
 

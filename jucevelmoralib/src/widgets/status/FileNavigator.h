@@ -40,9 +40,9 @@ public:
     void OnParamChanged(uint32_t inParamId) override { UpdateViewFromModel(inParamId); }
     void UpdateViewFromModel(uint32_t inParamId);
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
-    void OpenFileBrowser(bool inNotify, Done inDone = {});
+    void OpenFileBrowser(bool inNotify, Done inDone = {}) { OpenSingle(false, inNotify, std::move(inDone)); }
     void OpenMultiFileBrowser(bool inNotify, Done inDone = {});
-    void OpenFolderBrowser(bool inNotify, Done inDone = {});
+    void OpenFolderBrowser(bool inNotify, Done inDone = {}) { OpenSingle(true, inNotify, std::move(inDone)); }
     void InitAfterBuild() override;
 
     juce::File GetStartFolder() const { return mUseDefaultPath ? mDefaultFolder : mCurrentFolder; }
@@ -55,6 +55,7 @@ public:
 private:
     // The parent folder of the chosen path into the bound parameter.
     void StoreFolder(const juce::File& inChosen);
+    void OpenSingle(bool inFolder, bool inNotify, Done inDone);
     void TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify, const Done& inDone);
 
     DeclarativeUI::SmartComponent* mSelector = nullptr;
