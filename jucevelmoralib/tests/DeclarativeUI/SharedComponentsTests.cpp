@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
+#include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
@@ -334,6 +335,20 @@ TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)
     EXPECT_FALSE(manager->IsPopupActive());
     EXPECT_EQ(plain.GetParamTooltipManager()->GetDisplay(), manager);
     EXPECT_NE(dynamic_cast<TextTooltipManager*>(plain.GetTextTooltipManager()), nullptr);
+
+    // The description label is found once the whole GUI is built.
+    SmartComponent labelRoot{"labelled"};
+    labelRoot.setSize(400, 300);
+    Testing::WithFakeParameters<UIBuilder> labelled(presets, midi, &labelRoot, 0);
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="0" w="400" h="20"/>)",
+                      R"(<autoscroll-label title="Toolbar_bottom_Description" x="0" y="280" w="100" h="20"/>)",
+                      &labelled))
+        << labelled.GetLastError();
+    auto* described = dynamic_cast<JuceVelmoraLib::MessageManager*>(labelled.GetMessageManager());
+    ASSERT_NE(described, nullptr);
+    ASSERT_NE(described->GetDescriptionLabel(), nullptr);
+    described->SetMessage("Cutoff");
+    EXPECT_EQ(described->GetDescriptionLabel()->GetText(), "Cutoff");
 
     SmartComponent bubbleRoot{"bubble"};
     Testing::WithFakeParameters<UIBuilder> bubble(presets, midi, &bubbleRoot, 0);
