@@ -296,6 +296,15 @@ void CLog::SetOutput(Output* inOutput)
     mOutput = inOutput;
 }
 
+bool CLog::ClearOutputIf(const Output* inOutput)
+{
+    std::lock_guard lock(mWriteMutex);
+    if (mOutput != inOutput)
+        return false;
+    mOutput = nullptr;
+    return true;
+}
+
 CLog::Output* CLog::GetOutput() const
 {
     std::lock_guard lock(mWriteMutex);

@@ -265,6 +265,8 @@ public:
     // At most one listener; null removes it. Returns once no call to the previous one is running.
     void SetOutput(Output* inOutput);
     Output* GetOutput() const;
+    // Removes the listener only when it is this one (another may have replaced it); same wait.
+    bool ClearOutputIf(const Output* inOutput);
 
     // Reads a "log.conf" (or keeps the defaults for an empty path) and sets the output file.
     // Returns false when a non-empty path cannot be opened.

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
@@ -188,36 +189,7 @@ void AddMultipleParameterNodes(const XmlNode& inNode, std::string_view inCompone
     AddParameterNodes(inNode, inComponentName, ioShared, ioIds, ioNames, true);
 }
 
-bool TooltipManager::Register(SmartComponent* inComponent, IViewControlled* inView)
-{
-    return mViews.emplace(inComponent, inView).second;
-}
-
-IViewControlled* TooltipManager::GetView(SmartComponent* inComponent) const
-{
-    const auto found = mViews.find(inComponent);
-    return found == mViews.end() ? nullptr : found->second;
-}
-
-std::vector<ParameterInfo> TooltipManager::GetInfos(SmartComponent* inComponent) const
-{
-    std::vector<ParameterInfo> infos;
-    IViewControlled* view = GetView(inComponent);
-    if (view == nullptr || !view->IsTooltipEnabled())
-        return infos;
-    if (view->IsTooltipPopup() && view->IsTooltipDescription())
-        view->GetParameterDescriptionInfos(infos);
-    else
-        view->GetParameterInfos(infos);
-    return infos;
-}
-
-void TooltipManager::onSmartComponentDeleted(SmartComponent* inComponent)
-{
-    mViews.erase(inComponent);
-}
-
-void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, TooltipManager* inManager,
+void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, ParamTooltipManager* inManager,
                           const SParameterAttribute& inAttribute)
 {
     if (inManager == nullptr || !inAttribute.mTooltip || inView == nullptr)
@@ -225,10 +197,7 @@ void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, 
     if (inAttribute.mTooltipPopup != 2)
         inView->SetTooltipPopup(inAttribute.mTooltipPopup == 1);
     inView->SetTooltipDescription(inAttribute.mTooltipDescription);
-    if (!inManager->Register(inComponent, inView))
-        return;
-    if (inComponent != nullptr)
-        inComponent->AddListener(inManager);
+    inManager->Register(inComponent, inView);
 }
 
 IViewControlledWithParamList::IViewControlledWithParamList(IParameterControllerGenerator* inGenerator,

@@ -15,6 +15,7 @@ namespace Velmora::DeclarativeUI {
 class IParameterControllerGenerator;
 class SShared;
 class SmartComponent;
+class ParamTooltipManager;
 
 // The parameter attributes of one widget node, read before the widget is built.
 struct SParameterAttribute
@@ -53,26 +54,8 @@ SParameterAttribute ReadParametersAttributes(const rapidxml::xml_node<>& inNode,
 void AddMultipleParameterNodes(const rapidxml::xml_node<>& inNode, std::string_view inComponentName, SShared& ioShared,
                                std::vector<uint32_t>& ioIds, std::vector<std::string>& ioNames);
 
-// The parameter tooltip manager: one view per component, listening to each registered component.
-class TooltipManager : public ISmartComponentListener
-{
-public:
-    TooltipManager() : ISmartComponentListener("TooltipManager") {}
-
-    // False when the component already had a view (the first one stays).
-    bool Register(SmartComponent* inComponent, IViewControlled* inView);
-    IViewControlled* GetView(SmartComponent* inComponent) const;
-    // What the tooltip shows for the component: nothing for an unknown component or a view whose
-    // tooltip is off; the description lines when the view asks for them, else the value lines.
-    std::vector<ParameterInfo> GetInfos(SmartComponent* inComponent) const;
-
-    void onSmartComponentDeleted(SmartComponent* inComponent) override;
-
-private:
-    std::map<SmartComponent*, IViewControlled*> mViews;
-};
-
-void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, TooltipManager* inManager,
+// Applies the tooltip settings to the view and registers it (once) with the manager.
+void RegisterParamTooltip(SmartComponent* inComponent, IViewControlled* inView, ParamTooltipManager* inManager,
                           const SParameterAttribute& inAttribute);
 
 // Parameter attributes with the role names a list view expects, in the order of its positions.

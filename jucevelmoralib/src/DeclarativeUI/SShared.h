@@ -23,7 +23,7 @@ class SmartComponent;
 class ISmartComponentListener;
 class ISampleMemory;
 class ITextTooltipListener;
-class TooltipManager;
+class ParamTooltipManager;
 
 // A component shared by the builds of one GUI file: named, with signals of its own.
 class SharedComponent : public Signals
@@ -117,7 +117,7 @@ public:
     bool mCheckBounds = true;
     // What the shared components made (the builder owns them); widgets built later use them.
     SmartComponent* mMessageManager = nullptr;
-    TooltipManager* mParamTooltipListener = nullptr;
+    ParamTooltipManager* mParamTooltipListener = nullptr;
     ITextTooltipListener* mTextTooltipListener = nullptr;
     std::vector<ISampleMemory*> mSampleMemories;
     // The missing-sample popup of the build, which the edit controller hands its samples managers.

@@ -388,6 +388,10 @@ public:
     bool GetShouldSaveBounds() const noexcept { return mShouldSaveBounds; }
     void SetShouldSaveBounds(bool inOn) noexcept { mShouldSaveBounds = inOn; }
     virtual juce::Point<int> GetTooltipPosition() const { return mTooltipAnchor; }
+    // x when on the left, x, y.
+    const std::array<int32_t, 3>& GetTooltipOffsets() const noexcept { return mTooltipOffsets; }
+    bool IsTooltipOnLeft() const noexcept { return mTooltipOnLeft; }
+    int32_t GetTooltipDelayMs() const noexcept { return mTooltipDelayMs; }
     bool IsReactingToMouseWhenDisabled() const noexcept { return mReactToMouseWhenDisabled; }
     // Ends an unbounded pointer movement and puts the pointer at inScreenPosition, or back where the
     // button went down when inUsePosition is false. Through a replaceable function so that tests

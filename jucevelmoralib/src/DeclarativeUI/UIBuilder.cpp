@@ -15,6 +15,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"

@@ -73,7 +73,7 @@ class AccessibilityLayersManager;
 class ISampleMemory;
 class ITextTooltipListener;
 class SmartComponent;
-class TooltipManager;
+class ParamTooltipManager;
 class ISmartComponentListener;
 class BaseView;
 
@@ -184,7 +184,7 @@ public:
     // What the shared components made; none until they made it.
     SmartComponent* GetMessageManager() const noexcept { return mShared.mMessageManager; }
     ITextTooltipListener* GetTextTooltipManager() const noexcept { return mTextTooltipManager.get(); }
-    TooltipManager* GetParamTooltipManager() const noexcept { return mParamTooltipManager.get(); }
+    ParamTooltipManager* GetParamTooltipManager() const noexcept { return mParamTooltipManager.get(); }
     JuceVelmoraLib::ColorSelector* GetColorSelector() const noexcept { return mColorSelector.get(); }
     // The component an attribute names; required attributes must be present. An unknown name throws
     // "Widget (<name>) not found on node <description>".
@@ -291,7 +291,7 @@ protected:
     // widgets. Until those exist they make nothing, and the elements that ask for them build nothing.
     virtual std::unique_ptr<juce::Component> CreateTooltipDisplay();
     virtual std::unique_ptr<ITextTooltipListener> CreateTextTooltipManager(juce::Component& /*inDisplay*/);
-    virtual std::unique_ptr<TooltipManager> CreateParamTooltipManager(SmartComponent& /*inMessageManager*/);
+    virtual std::unique_ptr<ParamTooltipManager> CreateParamTooltipManager(SmartComponent& /*inMessageManager*/);
     virtual std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode);
     // The developer's colour picker, a desktop window.
     virtual std::unique_ptr<JuceVelmoraLib::ColorSelector> CreateColorSelector();
@@ -391,7 +391,7 @@ private:
     std::string mMessageManagerParent;
     std::unique_ptr<JuceVelmoraLib::ColorSelector> mColorSelector;
     std::vector<std::unique_ptr<ISampleMemory>> mSampleMemories;
-    std::unique_ptr<TooltipManager> mParamTooltipManager;
+    std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<ITextTooltipListener> mTextTooltipManager;
 };
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
+#include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
@@ -236,6 +237,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return beside;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
+    if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
+        return status;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -8,6 +8,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
+#include "jucevelmoralib/src/widgets/status/MessageManager.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "basictools/CException.h"
 
@@ -133,22 +135,24 @@ std::unique_ptr<JuceVelmoraLib::ColorSelector> UIBuilder::CreateColorSelector()
 
 std::unique_ptr<juce::Component> UIBuilder::CreateTooltipDisplay()
 {
-    return nullptr;
+    return std::make_unique<Tooltip>();
 }
 
-std::unique_ptr<SmartComponent> UIBuilder::CreateMessageManager(const XmlNode& /*inNode*/)
+std::unique_ptr<SmartComponent> UIBuilder::CreateMessageManager(const XmlNode& inNode)
 {
-    return nullptr;
+    if (const auto* parent = inNode.first_attribute("parent"))
+        SetMessageManagerParent(mShared.SubstituteConstants(xml_tools::ValueOf(*parent)));
+    return JuceVelmoraLib::MessageManager::Create(inNode, std::string(kMessageManagerName), mShared);
 }
 
-std::unique_ptr<ITextTooltipListener> UIBuilder::CreateTextTooltipManager(juce::Component& /*inDisplay*/)
+std::unique_ptr<ITextTooltipListener> UIBuilder::CreateTextTooltipManager(juce::Component& inDisplay)
 {
-    return nullptr;
+    return std::make_unique<TextTooltipManager>(&inDisplay);
 }
 
-std::unique_ptr<TooltipManager> UIBuilder::CreateParamTooltipManager(SmartComponent& /*inMessageManager*/)
+std::unique_ptr<ParamTooltipManager> UIBuilder::CreateParamTooltipManager(SmartComponent& inMessageManager)
 {
-    return nullptr;
+    return std::make_unique<ParamTooltipManager>(&inMessageManager);
 }
 
 std::unique_ptr<ISampleMemory> UIBuilder::CreateSampleMemory(std::string_view /*inTag*/, const XmlNode& /*inNode*/)

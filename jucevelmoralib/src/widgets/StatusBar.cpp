@@ -3,6 +3,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
+#include "jucevelmoralib/src/widgets/status/PollingStatusBars.h"
 
 #include "basictools/CException.h"
 
@@ -82,6 +84,13 @@ void StatusBar::Stop()
 std::unique_ptr<IStatusBar> StatusBar::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                               DeclarativeUI::SShared& ioShared)
 {
+    return CreateAs<StatusBar>(inNode, inName, ioShared);
+}
+
+template <class T>
+std::unique_ptr<IStatusBar> StatusBar::CreateAs(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                DeclarativeUI::SShared& ioShared)
+{
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     // "param" alone binds one parameter; "multiple_params" children give the list.
@@ -89,10 +98,10 @@ std::unique_ptr<IStatusBar> StatusBar::Create(const rapidxml::xml_node<>& inNode
     if (ids.empty() && params.mParamId != DeclarativeUI::IViewControlled::kNoParamId)
         ids.push_back(params.mParamId);
     if (ids.empty())
-        return std::make_unique<StatusBar>(inName);
+        return std::make_unique<T>(inName);
     const WidgetAttributeReader reader(inNode, ioShared);
     const int32_t timeToHide = reader.Integer("time-to-hide", 1000);
-    auto bar = std::make_unique<StatusBarControlled<StatusBar>>(inName, ioShared.GetParameterControllerGenerator(),
+    auto bar = std::make_unique<StatusBarControlled<T>>(inName, ioShared.GetParameterControllerGenerator(),
                                                                 ids, timeToHide);
     bar->CheckParameters();
     bar->mCloseOnHide = reader.Flag("close-on-hide", false);
@@ -135,10 +144,7 @@ void StatusBarControlled<T>::UpdateViewFromModel(uint32_t inParamId)
         this->mProgress = static_cast<double>(GetParamController(mProgressParamId).GetValue());
     else if (inParamId == mStatusParamId)
     {
-        // The block's text up to its first zero; a block without one is read to its end.
-        const auto data = GetParamController(mStatusParamId).GetDataValue();
-        const char* bytes = static_cast<const char*>(data.mData);
-        this->mStatus = bytes == nullptr ? std::string() : std::string(bytes, ::strnlen(bytes, data.mSize));
+        this->mStatus = DataParamText(GetParamController(mStatusParamId));
     }
     if (!this->isVisible())
         return;
@@ -166,5 +172,11 @@ void StatusBarControlled<T>::UpdateViewFromModel(uint32_t inParamId)
 }
 
 template class StatusBarControlled<StatusBar>;
+template class StatusBarControlled<ProgressBar>;
+template class StatusBarControlled<CircularStatusBar>;
+template std::unique_ptr<IStatusBar> StatusBar::CreateAs<ProgressBar>(const rapidxml::xml_node<>&, const std::string&,
+                                                                      DeclarativeUI::SShared&);
+template std::unique_ptr<IStatusBar> StatusBar::CreateAs<CircularStatusBar>(const rapidxml::xml_node<>&,
+                                                                            const std::string&, DeclarativeUI::SShared&);
 
 } // namespace Velmora::JuceVelmoraLib

@@ -55,6 +55,10 @@ public:
     // The creator of "statusbar": the plain bar, or the parameter-bound one when the node has "param".
     static std::unique_ptr<IStatusBar> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                               DeclarativeUI::SShared& ioShared);
+    // The same for another bar kind T (a polling bar); T's own attributes are the caller's.
+    template <class T>
+    static std::unique_ptr<IStatusBar> CreateAs(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                DeclarativeUI::SShared& ioShared);
 
     void Start(double* inProgress, bool inShowPercentage, const std::string& inStatus) override;
     void Stop() override;

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 
@@ -325,7 +326,7 @@ TEST_F(ParameterAttributes, MultipleParamsNodesAndTheirTitles)
 TEST_F(ParameterAttributes, TooltipSettingsReachTheViewOnce)
 {
     generator.mParams[9] = {"Nine", {}, 0.0f, 0.125f, 0, 0, "nine!", "about nine"};
-    TooltipManager manager;
+    ParamTooltipManager manager;
     TestView view(&generator, {9});
     view.SetTooltipPopup(true);
     RegisterParamTooltip(&view, &view, &manager, Read(R"(<knob param="9"/>)"));

@@ -1,5 +1,5 @@
-// Shared components through whole builds: the tooltip display and the message manager (their
-// classes are stand-ins here), sample memories, the colour picker, and the state-refresh hook.
+// Shared components through whole builds: the tooltip display and the message manager (stand-ins,
+// then the real classes), sample memories, the colour picker, and the state-refresh hook.
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
@@ -8,6 +8,9 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
+#include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
+#include "jucevelmoralib/src/widgets/status/MessageManager.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -111,9 +114,9 @@ protected:
     {
         return textTooltips ? std::make_unique<StandInTextTooltips>(inDisplay) : nullptr;
     }
-    std::unique_ptr<TooltipManager> CreateParamTooltipManager(SmartComponent&) override
+    std::unique_ptr<ParamTooltipManager> CreateParamTooltipManager(SmartComponent&) override
     {
-        return std::make_unique<TooltipManager>();
+        return std::make_unique<ParamTooltipManager>();
     }
     std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode) override
     {
@@ -308,15 +311,52 @@ TEST_F(SharedComponents, SampleMemoriesInDocumentOrderFoundByIndex)
 
 TEST_F(SharedComponents, WithoutTheirClassesTheElementsBuildNothing)
 {
-    // The plain builder's creators make nothing, so nothing can collide either.
+    // The plain builder makes no sample memory.
     SmartComponent plainRoot{"plain"};
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
-    ASSERT_TRUE(Build("<text_tooltip/><messagemanager/><multi_sample_memory/><dialog_midi_assign/>", {}, &plain))
-        << plain.GetLastError();
-    EXPECT_EQ(plain.GetMessageManager(), nullptr);
-    EXPECT_EQ(plain.GetTextTooltipManager(), nullptr);
+    ASSERT_TRUE(Build("<multi_sample_memory/><dialog_midi_assign/>", {}, &plain)) << plain.GetLastError();
     EXPECT_TRUE(plain.GetShared().mSampleMemories.empty());
     EXPECT_EQ(plainRoot.getNumChildComponents(), 0);
+}
+
+TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)
+{
+    SmartComponent plainRoot{"plain"};
+    plainRoot.setSize(400, 300);
+    Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="280" w="400" h="20" show-description="2" popup-active="0"/>)", {},
+                      &plain))
+        << plain.GetLastError();
+    auto* manager = dynamic_cast<JuceVelmoraLib::MessageManager*>(plain.GetMessageManager());
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->getName(), "Message Manager");
+    EXPECT_EQ(manager->getParentComponent(), &plainRoot);
+    EXPECT_EQ(manager->GetDescriptionMode(), 2);
+    EXPECT_FALSE(manager->IsPopupActive());
+    EXPECT_EQ(plain.GetParamTooltipManager()->GetDisplay(), manager);
+    EXPECT_NE(dynamic_cast<TextTooltipManager*>(plain.GetTextTooltipManager()), nullptr);
+
+    // The description label is found once the whole GUI is built.
+    SmartComponent labelRoot{"labelled"};
+    labelRoot.setSize(400, 300);
+    Testing::WithFakeParameters<UIBuilder> labelled(presets, midi, &labelRoot, 0);
+    ASSERT_TRUE(Build(R"(<messagemanager x="0" y="0" w="400" h="20"/>)",
+                      R"(<autoscroll-label title="Toolbar_bottom_Description" x="0" y="280" w="100" h="20"/>)",
+                      &labelled))
+        << labelled.GetLastError();
+    auto* described = dynamic_cast<JuceVelmoraLib::MessageManager*>(labelled.GetMessageManager());
+    ASSERT_NE(described, nullptr);
+    ASSERT_NE(described->GetDescriptionLabel(), nullptr);
+    described->SetMessage("Cutoff");
+    EXPECT_EQ(described->GetDescriptionLabel()->GetText(), "Cutoff");
+
+    SmartComponent bubbleRoot{"bubble"};
+    Testing::WithFakeParameters<UIBuilder> bubble(presets, midi, &bubbleRoot, 0);
+    ASSERT_TRUE(Build("<text_tooltip/>", {}, &bubble)) << bubble.GetLastError();
+    auto* text = dynamic_cast<TextTooltipManager*>(bubble.GetTextTooltipManager());
+    ASSERT_NE(text, nullptr);
+    EXPECT_NE(text->GetBubble(), nullptr);
+    EXPECT_EQ(bubble.GetMessageManager(), nullptr);
 }
 
 TEST_F(SharedComponents, RefreshStateRunsOnceTheChildrenAreBuilt)

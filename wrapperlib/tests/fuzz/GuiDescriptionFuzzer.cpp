@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -74,7 +75,7 @@ class FuzzBuilder : public Testing::WithFakeParameters<UIBuilder>
 public:
     using WithFakeParameters::WithFakeParameters;
 
-    TooltipManager mTooltips;
+    ParamTooltipManager mTooltips;
 
 protected:
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
@@ -89,17 +90,7 @@ protected:
     {
         return std::make_unique<FuzzTextTooltips>();
     }
-    std::unique_ptr<TooltipManager> CreateParamTooltipManager(SmartComponent&) override
-    {
-        return std::make_unique<TooltipManager>();
-    }
-    // A "parent" attribute names the component the message manager goes into.
-    std::unique_ptr<SmartComponent> CreateMessageManager(const XmlNode& inNode) override
-    {
-        if (const auto* parent = inNode.first_attribute("parent"))
-            SetMessageManagerParent(std::string(xml_tools::ValueOf(*parent)));
-        return std::make_unique<SmartComponent>("Message Manager");
-    }
+    // The message manager and the parameter tooltips are the real ones.
     std::unique_ptr<ISampleMemory> CreateSampleMemory(std::string_view, const XmlNode& inNode) override
     {
         return std::make_unique<FuzzMemory>(

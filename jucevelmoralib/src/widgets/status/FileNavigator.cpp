@@ -1,0 +1,193 @@
+#include "jucevelmoralib/src/widgets/status/FileNavigator.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
+
+#include "basictools/CLog.h"
+#include "basictools/platform/HostInfo.h"
+
+#include <array>
+#include <cstring>
+
+namespace Velmora::JuceVelmoraLib {
+
+FileNavigator::FileNavigator(const std::string& inName, const std::string& inWildcard,
+                             DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator,
+                      inParamId == kNoParamId ? std::vector<uint32_t>{} : std::vector<uint32_t>{inParamId}, this),
+      ISmartComponentListener(inName),
+      mWildcard(inWildcard)
+{
+    RegisterSignal("FileChanged", DeclarativeUI::e_void_string, &mFileChanged);
+    RegisterSignal("MultiFileChanged", DeclarativeUI::e_void_string, &mMultiFileChanged);
+    RegisterSignal("FolderChanged", DeclarativeUI::e_void_string, &mFolderChanged);
+    RegisterSignal("FileChangedVoid", DeclarativeUI::e_void_void, &mFileChangedVoid);
+    RegisterSlot("OpenFileBrowser", DeclarativeUI::e_void_void, std::function<void()>([this] { OpenFileBrowser(true); }));
+    RegisterSlot("OpenMultiFileBrowser", DeclarativeUI::e_void_void,
+                 std::function<void()>([this] { OpenMultiFileBrowser(true); }));
+    RegisterSlot("OpenFolderBrowser", DeclarativeUI::e_void_void,
+                 std::function<void()>([this] { OpenFolderBrowser(true); }));
+    RegisterSlot("UseDefaultPath", DeclarativeUI::e_void_int,
+                 std::function<void(int)>([this](int inValue) { mUseDefaultPath = inValue > 0; }));
+}
+
+std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                     DeclarativeUI::SShared& ioShared)
+{
+    uint32_t paramId = kNoParamId;
+    if (inNode.first_attribute("param") != nullptr)
+        paramId = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param").mParamId;
+    const auto* wildcard = inNode.first_attribute("wildcard");
+    auto navigator = std::make_unique<FileNavigator>(inName, wildcard != nullptr ? wildcard->value() : "*",
+                                                     ioShared.GetParameterControllerGenerator(), paramId);
+    if (std::string programData; GetSystemFolder(0, programData))
+        ioShared.GetStringConstants()["__PROGRAM_DATA__"] = programData;
+    for (const auto* path = inNode.first_attribute("default-path"); path != nullptr;
+         path = path->next_attribute("default-path"))
+    {
+        const juce::File folder(juce::String::fromUTF8(ioShared.SubstituteConstants(path->value()).c_str()));
+        if (juce::File::isAbsolutePath(folder.getFullPathName()) && folder.exists())
+        {
+            navigator->mDefaultFolder = folder;
+            break;
+        }
+    }
+    const auto text = [&](const char* inAttribute, std::string& ioValue)
+    {
+        if (const auto* attribute = inNode.first_attribute(inAttribute))
+            ioValue = ioShared.SubstituteConstants(attribute->value());
+    };
+    text("file-navigator-title", navigator->mFileTitle);
+    text("multifile-navigator-title", navigator->mMultiFileTitle);
+    text("folder-navigator-title", navigator->mFolderTitle);
+    text("selector-name", navigator->mSelectorName);
+    return navigator;
+}
+
+void FileNavigator::InitAfterBuild()
+{
+    if (mSelectorName.empty())
+        return;
+    mSelector = GetChild(mSelectorName, false);
+    if (mSelector != nullptr)
+        mSelector->AddListener(this);
+}
+
+void FileNavigator::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
+{
+    if (inComponent != nullptr && inComponent == mSelector)
+        OpenFileBrowser(true);
+}
+
+void FileNavigator::UpdateViewFromModel(uint32_t inParamId)
+{
+    if (inParamId == kNoParamId || GetParamSlots().empty())
+        return;
+    DeclarativeUI::IParameterController& controller = GetParamController();
+    const std::string text = controller.IsDataParam() ? DataParamText(controller) : controller.GetStringValue();
+    if (!text.empty())
+        mCurrentFolder = juce::File(juce::String::fromUTF8(text.c_str()));
+}
+
+void FileNavigator::StoreFolder(const juce::File& inChosen)
+{
+    const uint32_t id = GetParamIdFromIdx(0);
+    if (id == kNoParamId)
+        return;
+    const std::string path = inChosen.getFullPathName().toStdString();
+    const size_t separator = path.find_last_of('/');
+    const std::string folder = separator == std::string::npos ? std::string() : path.substr(0, separator);
+    // Readers stop at the first zero: a folder without room for one would be read past its end.
+    if (folder.size() >= kFolderBlockSize)
+    {
+        CLog::GetInstance().Log("gui", CLog::kError, "FileNavigator ", getName().toStdString(),
+                                ": folder path too long to be kept (", folder.size(), " bytes): ", folder);
+        return;
+    }
+    std::array<char, kFolderBlockSize> block{};
+    std::memcpy(block.data(), folder.data(), folder.size());
+    GetParamController(id).SetDataValue(block.data(), block.size(), true);
+}
+
+void FileNavigator::TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify,
+                               const Done& inDone)
+{
+    const auto done = [&](bool inTaken)
+    {
+        if (inDone)
+            inDone(inTaken);
+    };
+    if (inResults.isEmpty())
+        return done(false);
+    const juce::File chosen = inResults.getFirst();
+    StoreFolder(chosen);
+    const std::string path = chosen.getFullPathName().toStdString();
+    if (path.empty())
+        mSelectedPath.clear();
+    const bool fits = inFolder ? chosen.isDirectory() : chosen.existsAsFile();
+    if (!fits)
+        return done(false);
+    mSelectedPath = path;
+    if (inNotify)
+    {
+        (inFolder ? mFolderChanged : mFileChanged)(path);
+        mFileChangedVoid();
+    }
+    done(true);
+}
+
+void FileNavigator::OpenSingle(bool inFolder, bool inNotify, Done inDone)
+{
+    const int what = inFolder ? juce::FileBrowserComponent::canSelectDirectories : juce::FileBrowserComponent::canSelectFiles;
+    FileChooserRequest request{inFolder ? mFolderTitle : mFileTitle, GetStartFolder(), mWildcard,
+                               juce::FileBrowserComponent::openMode | what};
+    juce::Component::SafePointer<juce::Component> self(this);
+    LaunchFileChooser(request,
+                      [this, self, inFolder, inNotify, inDone](const juce::Array<juce::File>& inResults)
+                      {
+                          if (self != nullptr)
+                              TakeSingle(inResults, inFolder, inNotify, inDone);
+                      });
+}
+
+void FileNavigator::OpenMultiFileBrowser(bool inNotify, Done inDone)
+{
+    FileChooserRequest request{mMultiFileTitle, GetStartFolder(), mWildcard,
+                               juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                   juce::FileBrowserComponent::canSelectMultipleItems};
+    juce::Component::SafePointer<juce::Component> self(this);
+    LaunchFileChooser(request,
+                      [this, self, inNotify, inDone](const juce::Array<juce::File>& inResults)
+                      {
+                          if (self == nullptr)
+                              return;
+                          const auto done = [&](bool inTaken)
+                          {
+                              if (inDone)
+                                  inDone(inTaken);
+                          };
+                          if (inResults.isEmpty())
+                              return done(false);
+                          if (!GetParamSlots().empty())
+                              StoreFolder(inResults.getFirst());
+                          std::string text;
+                          for (const juce::File& file : inResults)
+                          {
+                              if (file.isDirectory())
+                                  return done(false);
+                              text += file.getFullPathName().toStdString() + ";";
+                          }
+                          if (inNotify)
+                          {
+                              mMultiFileChanged(text);
+                              mFileChangedVoid();
+                          }
+                          done(true);
+                      });
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,77 @@
+#pragma once
+
+// "file_navigator": opens the file choosers for a panel (one file, several files, a folder), keeps
+// the folder of the last choice in a data parameter and publishes the result through signals.
+// Choosers are asynchronous: the result arrives through the chooser seam's callback.
+
+#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
+#include <boost/signals2.hpp>
+#include <juce_core/juce_core.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace Velmora::DeclarativeUI {
+class SShared;
+}
+
+namespace Velmora::JuceVelmoraLib {
+
+class FileNavigator : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::IViewControlled,
+                      public DeclarativeUI::ISmartComponentListener
+{
+public:
+    // The folder block's size; a folder text must fit with its terminating zero.
+    static constexpr size_t kFolderBlockSize = 256;
+    // Whether the chooser's answer was taken.
+    using Done = std::function<void(bool)>;
+
+    FileNavigator(const std::string& inName, const std::string& inWildcard,
+                  DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
+
+    static std::unique_ptr<FileNavigator> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                 DeclarativeUI::SShared& ioShared);
+
+    void OnParamChanged(uint32_t inParamId) override { UpdateViewFromModel(inParamId); }
+    void UpdateViewFromModel(uint32_t inParamId);
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
+    void OpenFileBrowser(bool inNotify, Done inDone = {}) { OpenSingle(false, inNotify, std::move(inDone)); }
+    void OpenMultiFileBrowser(bool inNotify, Done inDone = {});
+    void OpenFolderBrowser(bool inNotify, Done inDone = {}) { OpenSingle(true, inNotify, std::move(inDone)); }
+    void InitAfterBuild() override;
+
+    juce::File GetStartFolder() const { return mUseDefaultPath ? mDefaultFolder : mCurrentFolder; }
+    const juce::File& GetDefaultFolder() const noexcept { return mDefaultFolder; }
+    const juce::File& GetCurrentFolder() const noexcept { return mCurrentFolder; }
+    const std::string& GetSelectedPath() const noexcept { return mSelectedPath; }
+    const std::string& GetFolderTitle() const noexcept { return mFolderTitle; }
+    const std::string& GetFileTitle() const noexcept { return mFileTitle; }
+
+private:
+    // The parent folder of the chosen path into the bound parameter.
+    void StoreFolder(const juce::File& inChosen);
+    void OpenSingle(bool inFolder, bool inNotify, Done inDone);
+    void TakeSingle(const juce::Array<juce::File>& inResults, bool inFolder, bool inNotify, const Done& inDone);
+
+    DeclarativeUI::SmartComponent* mSelector = nullptr;
+    std::string mSelectorName;
+    std::string mFileTitle = "Please select a file to load...";
+    std::string mMultiFileTitle = "Please select one or multiple files to load...";
+    std::string mFolderTitle = "Please select a folder to load...";
+    juce::File mDefaultFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    juce::File mCurrentFolder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    std::string mWildcard = "*";
+    std::string mSelectedPath;
+    boost::signals2::signal<void(const std::string&)> mFileChanged;
+    boost::signals2::signal<void(const std::string&)> mMultiFileChanged;
+    boost::signals2::signal<void(const std::string&)> mFolderChanged;
+    boost::signals2::signal<void()> mFileChangedVoid;
+    bool mUseDefaultPath = false;
+};
+
+} // namespace Velmora::JuceVelmoraLib

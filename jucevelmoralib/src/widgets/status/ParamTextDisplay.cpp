@@ -1,0 +1,44 @@
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include <cstring>
+
+namespace Velmora::JuceVelmoraLib {
+
+std::string DataParamText(const DeclarativeUI::IParameterController& inController)
+{
+    const auto data = inController.GetDataValue();
+    const char* bytes = static_cast<const char*>(data.mData);
+    return bytes == nullptr ? std::string() : std::string(bytes, ::strnlen(bytes, data.mSize));
+}
+
+ParamTextDisplay::ParamTextDisplay(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                   uint32_t inParamId)
+    : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this)
+{
+}
+
+std::unique_ptr<ParamTextDisplay> ParamTextDisplay::Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName, DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    auto display = std::make_unique<ParamTextDisplay>(inName, ioShared.GetParameterControllerGenerator(),
+                                                      params.mParamId);
+    display->UpdateViewFromModel(params.mParamId);
+    return display;
+}
+
+void ParamTextDisplay::UpdateViewFromModel(uint32_t /*inParamId*/)
+{
+    if (GetParamSlots().empty())
+        return;
+    DeclarativeUI::IParameterController& controller = GetParamController();
+    SetText(controller.IsDataParam() ? DataParamText(controller) : controller.GetValueText());
+    repaint();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,57 @@
+#pragma once
+
+// A viewport that does not own what it shows and tells its listeners of every change of the visible
+// area; a scrollbar may be placed along part of its side only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <set>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+class VelmoraViewport : public juce::Viewport
+{
+public:
+    class IListener
+    {
+    public:
+        virtual ~IListener() = default;
+        virtual void VisibleAreaChanged(const juce::Rectangle<int>& inArea) = 0;
+    };
+
+    explicit VelmoraViewport(const std::string& inName);
+
+    void AddListener(IListener* inListener) { mListeners.insert(inListener); }
+    void RemoveListener(IListener* inListener) { mListeners.erase(inListener); }
+    // The viewport never deletes the component.
+    void SetViewedComponent(juce::Component* inComponent) { setViewedComponent(inComponent, false); }
+    // 0: the look-and-feel's width.
+    void SetScrollBarThickness(int inThickness);
+    void SetScrollbarsShown(bool inVertical, bool inHorizontal, bool inAllowVerticalWithout,
+                            bool inAllowHorizontalWithout)
+    {
+        setScrollBarsShown(inVertical, inHorizontal, inAllowVerticalWithout, inAllowHorizontalWithout);
+    }
+    void SetAutoHide(bool inVertical, bool inHorizontal);
+    // Kept inside the content.
+    void SetViewPosition(juce::Point<int> inPosition) { setViewPosition(inPosition); }
+    void SetCustomVerticalScrollbar(bool inOn, int inStartY, int inLength);
+    void SetCustomHorizontalScrollbar(bool inOn, int inStartX, int inLength);
+
+    void visibleAreaChanged(const juce::Rectangle<int>& inArea) override;
+    void resized() override;
+
+private:
+    void PlaceCustomScrollbars();
+
+    std::set<IListener*> mListeners;
+    bool mCustomVertical = false;
+    int mVerticalStart = 0;
+    int mVerticalLength = 0;
+    bool mCustomHorizontal = false;
+    int mHorizontalStart = 0;
+    int mHorizontalLength = 0;
+};
+
+} // namespace Velmora::JuceVelmoraLib
