@@ -347,6 +347,9 @@ void SampleMissingPopup::AddSamplesManager(ISamplesManager* inManager)
 
 void SampleMissingPopup::RemoveSamplesManager(ISamplesManager* inManager)
 {
+    // A manager going away tells its listeners from its destructor: forgetting it there is safe.
+    if (inManager != nullptr)
+        inManager->RemoveListener(this);
     const auto found = std::find_if(mManagers.begin(), mManagers.end(),
                                     [inManager](const WatchedManager& inWatched) { return inWatched.mManager == inManager; });
     if (found == mManagers.end())

@@ -41,7 +41,13 @@ public:
         virtual void ReplaceSamplesManager(ISamplesManager* inOld, ISamplesManager* inReplacement) = 0;
     };
 
-    virtual ~ISamplesManager() = default;
+    // The record that names one sample: the path text, its length, a state (-1 in the empty record,
+    // 0 otherwise) and the index of the sample folder the path is relative to (-1: a whole path).
+    using AudioSample = ParamData;
+    static AudioSample EmptyAudioSample() noexcept { return AudioSample("", -1, -1); }
+
+    // Tells every listener, in address order, that the manager goes away.
+    virtual ~ISamplesManager();
 
     // The folder the manager was created with.
     virtual const std::string& GetSamplesFolder() const = 0;
@@ -54,17 +60,30 @@ public:
     virtual std::vector<std::string> GetSampleExtensions() const = 0;
     // Reloads every slot and tells each listener each slot's status.
     virtual void RecheckAllSlots() = 0;
+    // The record a slot stores (the empty record for an id that is not a slot).
+    virtual AudioSample GetSample(int /*inSlotId*/) const { return EmptyAudioSample(); }
+    // The file a record names, and the status of that look-up.
+    virtual unsigned ResolveSample(const AudioSample& /*inSample*/, std::string& outPath) const
+    {
+        outPath.clear();
+        return kInternalError;
+    }
+
+    // The fixed text of a status; empty for any other value.
+    static std::string GetStatusText(unsigned inStatus);
 
     void AddListener(IListener* inListener) { mListeners.insert(inListener); }
     void RemoveListener(IListener* inListener) { mListeners.erase(inListener); }
     const std::set<IListener*>& GetListeners() const noexcept { return mListeners; }
 
-    // The payload in the portable binary form stored as an audio-sample parameter's data: the text
-    // length (32 bits), the text's bytes, then the two integers (32 bits each), least significant
-    // byte first.
-    static std::string SerializeAudioSample(const ParamData& inData);
-    // The payload back; CException for bytes that are not one whole payload.
-    static ParamData DeserializeAudioSample(std::string_view inBytes);
+    // The record in the portable binary archive stored as a sample parameter's data (presets and
+    // states keep these bytes): the archive header, then the 256 path bytes as they are, then the
+    // length, the state and the folder index as portable integers. Always 290 bytes or more.
+    static std::string SerializeAudioSample(const AudioSample& inData);
+    // The record back. Never throws: a failure is logged ("parameters", error) and the record comes
+    // back as far as it was read, the rest as in the empty record. Empty bytes give the empty record.
+    // A length beyond the path buffer is clamped.
+    static AudioSample DeserializeAudioSample(std::string_view inBytes);
 
 protected:
     std::set<IListener*> mListeners;

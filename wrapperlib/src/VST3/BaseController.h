@@ -50,6 +50,7 @@
 #include <vector>
 
 namespace Velmora::DeclarativeUI {
+class SShared;
 class Signals;
 class SmartComponent;
 class UIBuilder;
@@ -469,6 +470,7 @@ public:
     bool IsApplyingPresetAsState() const override;
     bool IsBuildingGui(uint32_t inSlot) const override;
     bool IsUndoingOrRedoing() const override;
+    PresetSamplesSetup GetPresetSamplesSetup() const override;
 
     //--- IMidiAssignmentManager: the controller is its own MIDI configuration manager, on slot 0's
     // mandatory internal parameters "MIDI Assign", "CurrentParamIdSelectedForMidiCCAssignment" and
@@ -721,6 +723,16 @@ public:
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
     // The slot's mappings reload and the assign mode ends after a load.
     void ReloadSlotMidiSettings(uint32_t inSlot) override;
+    // After a load into slot 0 every slot's samples manager checks its samples; else the slot's.
+    void CheckAllSamples(uint32_t inSlot) override;
+    void PrepareToSendToHardware(JuceVelmoraLib::PresetData& ioPreset, std::vector<FileToExport>& ioFiles,
+                                 bool inConvert) override;
+    // The sample-export description of an instrument: a live slot's samples manager (key 13 and the
+    // first slot's instrument: slot 0), else the instrument's actions file. False without one.
+    bool GetSampleExportHelperForInstrument(uint32_t inInstrumentKey, SampleExportHelper& outHelper);
+    // The editor's missing-sample popup (when there is one) watches every slot's manager, which then
+    // refreshes its samples.
+    void HandSamplesManagersToEditor(DeclarativeUI::SShared& ioShared);
 
     // Accessors for the members the other parts of the controller share.
     const std::string& GetParamXML() const noexcept { return mParamXML; }

@@ -5,6 +5,8 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "actions/ActionFileParsingHelper.h"
 
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -32,6 +34,8 @@ void AppendActions(SlotActions& ioTarget, SlotActions&& ioBuilt)
         ioTarget.mLocks.push_back(std::move(lock));
     if (ioBuilt.mEngineCache)
         ioTarget.mEngineCache = std::move(ioBuilt.mEngineCache);
+    if (ioBuilt.mSamplesManager)
+        ReplaceSamplesManager(ioTarget, std::move(ioBuilt.mSamplesManager));
 }
 
 std::string CanonicalPath(const std::string& inPath)
@@ -83,7 +87,8 @@ void BaseController::CreateAndAddAllParamActions(SlotData& ioSlotData, const std
         // Built aside and kept only whole: a file that fails leaves no half of its actions behind.
         SlotActions built;
         ActionFileParsingHelper::ActionBuildContext context{
-            built, shared, folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)}, false};
+            built, shared, folder, MakeParamNameResolver(ioSlotData), this, {CanonicalPath(path)}, false,
+            slot.instrumentId};
         ActionFileParsingHelper::ParseActionConstants(*root, shared, folder);
         ActionFileParsingHelper::BuildActionNodes(context, *root);
         AppendActions(slot.mActions, std::move(built));
@@ -152,6 +157,12 @@ bool BaseController::IsBuildingGui(uint32_t inSlot) const
 bool BaseController::IsUndoingOrRedoing() const
 {
     return mUndoSystem.IsUndoingOrRedoing();
+}
+
+IActionController::PresetSamplesSetup BaseController::GetPresetSamplesSetup() const
+{
+    // The browser controller keeps no user samples root of its own: none is registered.
+    return {mPresetManager != nullptr, mPresetManager != nullptr && mPresetManager->GetPresetBrowserController() != nullptr, {}};
 }
 
 } // namespace Velmora::WrapperLib

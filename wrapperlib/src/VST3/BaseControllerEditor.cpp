@@ -93,8 +93,11 @@ bool BaseController::LoadGUIDescription(bool inValidation)
     builder->GetShared().mRecordUsedTags = inValidation;
     builder->GetShared().mStandalone = mHostName == kStandaloneHostName;
     builder->GetShared().mHostKind = mHostFamily;
+    // The sample widgets take their sample root from slot 0's samples manager.
+    builder->GetShared().mSamplesManager = static_cast<ISamplesManager*>(mSlots[0].mActions.mSamplesManager.get());
     // The bundle's resource folders are registered already; the product is no instrument key.
     const bool built = builder->BuildUI(path, {}, {}, false, nullptr);
+    HandSamplesManagersToEditor(builder->GetShared());
 
     if (mResourcesVersion != kInstrumentVersion)
     {

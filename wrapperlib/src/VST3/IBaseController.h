@@ -1,10 +1,12 @@
 #pragma once
 
 #include "Params/ParamId.h"
+#include "Samples/PresetSampleFiles.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Velmora::WrapperLib {
 
@@ -40,6 +42,12 @@ public:
     virtual bool IsEditingParam() const { return false; }
     // The title the host shows for a parameter, as its mapping names it.
     virtual void SetParamTitle(uint32_t /*inId*/, const std::string& /*inTitle*/) {}
+    // Before a preset goes to a hardware instrument: converts it when asked, then appends the sample
+    // files it uses (and points its records at where they travel).
+    virtual void PrepareToSendToHardware(JuceVelmoraLib::PresetData& /*ioPreset*/,
+                                         std::vector<FileToExport>& /*ioFiles*/, bool /*inConvert*/)
+    {
+    }
 };
 
 } // namespace Velmora::WrapperLib

@@ -126,6 +126,14 @@ void BuildEngineCache(ActionBuildContext& ioContext, const rapidxml::xml_node<>&
     ioContext.mSlot.mEngineCache = EngineCache::Create(inElement, ioContext.mController, ioContext.mShared);
 }
 
+void BuildSamplesManager(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
+{
+    ReplaceSamplesManager(ioContext.mSlot,
+                          SamplesManager::Create(&inElement, ioContext.mResolveName, ioContext.mController,
+                                                 ioContext.mShared,
+                                                 {ioContext.mInstrumentId, FactorySamplesFolderOf(ioContext.mInstrumentId)}));
+}
+
 void IncludeActionFile(ActionBuildContext& ioContext, const rapidxml::xml_node<>& inElement)
 {
     const std::string fileName(ValueOf(XMLUtils::RequireAttribute("filename", &inElement, nullptr)));
@@ -183,6 +191,7 @@ constexpr ActionTag kActionTags[] = {
     {"preset_parameters_lock", &BuildPresetParametersLock},
     {"param_splitter", &BuildParamSplitter},
     {"engine_cache", &BuildEngineCache},
+    {"samplesmanager", &BuildSamplesManager},
     {"customablepresetparam", &BuildTaggedAction<CustomablePresetParam>},
     {"discrete_param_swapper", &BuildTaggedAction<DiscreteParamSwapper>},
     {"xmlfile_actions", &IncludeActionFile},

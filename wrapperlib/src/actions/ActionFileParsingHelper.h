@@ -46,11 +46,14 @@ struct ActionBuildContext
     // top-level file first, so that including it again is caught at once.
     std::vector<std::string> mIncludeStack;
     bool mProxyParamWarned = false;
+    // The instrument of the slot's content (a samples manager checks it and finds its folders by it).
+    uint32_t mInstrumentId = 0;
 };
 
 // Builds the action of one element by its tag: "preset_parameters_lock" joins the slot's locks;
 // "xml_data_loader", "param_splitter", "customablepresetparam" and "discrete_param_swapper" join its
-// actions; "engine_cache" replaces (and destroys) the slot's engine cache; "xmlfile_actions" reads
+// actions; "engine_cache" replaces (and destroys) the slot's engine cache; "samplesmanager" replaces
+// the slot's samples manager, telling the old one's listeners; "xmlfile_actions" reads
 // the constants and actions of the file it names, found in the resource folders (a file not found is
 // logged and skipped); "proxy_param" is not supported and is ignored with one warning per build. Any
 // other tag throws "Unknown action: " + tag.

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <utility>
 
 namespace Velmora::WrapperLib {
@@ -45,6 +46,16 @@ public:
     virtual bool IsApplyingPresetAsState() const = 0;
     virtual bool IsBuildingGui(uint32_t inSlot) const = 0;
     virtual bool IsUndoingOrRedoing() const = 0;
+
+    // What a samples manager needs of the preset side: whether the preset manager and its browser
+    // controller exist, and the browser controller's user samples root ("" for none).
+    struct PresetSamplesSetup
+    {
+        bool mHasPresetManager = false;
+        bool mHasBrowserController = false;
+        std::string mUserSamplesRoot;
+    };
+    virtual PresetSamplesSetup GetPresetSamplesSetup() const { return {}; }
 
 protected:
     // Sources up to this one are the fixed kinds; actions start counting here.

@@ -67,6 +67,9 @@ public:
     bool IsApplyingPresetAsState() const override { return mApplyingPresetAsState; }
     bool IsBuildingGui(uint32_t inSlot) const override { return inSlot < mBuildingGui.size() && mBuildingGui[inSlot]; }
     bool IsUndoingOrRedoing() const override { return mUndoingOrRedoing; }
+    PresetSamplesSetup GetPresetSamplesSetup() const override { return mPresetSamples; }
+
+    PresetSamplesSetup mPresetSamples{true, true, {}};
 
 private:
     class Param;

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/buttons/CircularButton.h"
 #include "jucevelmoralib/src/widgets/buttons/IButtonTypes.h"
+#include "jucevelmoralib/src/widgets/SampleLoader.h"
 
 namespace Velmora::DeclarativeUI {
 
@@ -23,6 +24,8 @@ std::unique_ptr<SmartComponent> CreateButtonWidget(const rapidxml::xml_node<>& i
         return JuceVelmoraLib::CreateIButton(inNode, inName, inMidiManager, ioShared);
     if (inTag == "circularbutton")
         return JuceVelmoraLib::CircularButton::Create(inNode, inName, inMidiManager, ioShared);
+    if (inTag == "sampleloader")
+        return JuceVelmoraLib::SampleLoader::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -1,0 +1,112 @@
+// Presets sent to hardware: which samples manager describes their samples, and the files listed.
+
+#include "ControllerTestSupport.h"
+
+#include "FakeActionController.h"
+
+#include "Params/ISamplesManager.h"
+#include "Samples/SamplesManager.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr ParamId kSample = 1;
+constexpr ParamId kPath = 2;
+
+class HardwareSampleFiles : public testing::Test
+{
+protected:
+    HardwareSampleFiles()
+    {
+        mActions.AddData(kSample, "sample-a", 0);
+        mActions.AddData(kPath, "path-a", 0);
+        fs::create_directories(mFactory);
+        std::ofstream(mFactory / "one.wav") << "1";
+    }
+
+    // A manager over the fake controller whose descriptors name the sample parameter inName.
+    std::unique_ptr<SamplesManager> MakeManager(const fs::path& inFactory)
+    {
+        const auto document = xml_tools::ParseString(
+            "<samplesmanager><sample param=\"sample-a\" processor_param=\"path-a\"/></samplesmanager>");
+        DeclarativeUI::BasicShared shared;
+        return SamplesManager::Create(document.GetFirstElement(), mActions.Resolver(), &mActions, shared,
+                                      {0, inFactory.string()});
+    }
+
+    JuceVelmoraLib::PresetData Preset(int32_t inKey)
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId.mInstrumentKey = inKey;
+        preset.mId.mBank = "Bank";
+        preset.mStringValues["sample-a"] =
+            ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("one.wav", 0, 0));
+        return preset;
+    }
+
+    // Declared first: the managers the controller's slots hold listen to its parameters.
+    FakeActionController mActions;
+    TempFolder mTemp{"hwsamples"};
+    fs::path mFactory = fs::canonical(mTemp.Path()) / "Factory0";
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<TestController> mController = MakeController();
+};
+
+TEST_F(HardwareSampleFiles, TheProductKeyUsesTheFirstSlotsManager)
+{
+    mController->GetSlot(0).instrumentId = 77;
+    mController->GetSlot(0).mActions.mSamplesManager = MakeManager(mFactory);
+    JuceVelmoraLib::PresetData preset = Preset(13);
+    std::vector<FileToExport> files;
+    mController->PrepareToSendToHardware(preset, files, false);
+    EXPECT_EQ(files, (std::vector<FileToExport>{{(mFactory / "one.wav").string(), "one.wav", mFactory.string()}}));
+}
+
+TEST_F(HardwareSampleFiles, AnInstrumentInTheThirdSlotUsesThatSlotsManager)
+{
+    const fs::path third = fs::canonical(mTemp.Path()) / "Factory2";
+    fs::create_directories(third);
+    std::ofstream(third / "one.wav") << "3";
+    mController->GetSlot(0).mActions.mSamplesManager = MakeManager(mFactory);
+    mController->GetSlot(2).instrumentId = 86;
+    mController->GetSlot(2).mActions.mSamplesManager = MakeManager(third);
+    JuceVelmoraLib::PresetData preset = Preset(86);
+    std::vector<FileToExport> files;
+    mController->PrepareToSendToHardware(preset, files, false);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mSource, (third / "one.wav").string());
+}
+
+TEST_F(HardwareSampleFiles, NoManagerAndNoActionsFileGiveAnEmptyList)
+{
+    LogCapture log;
+    JuceVelmoraLib::PresetData preset = Preset(96);
+    std::vector<FileToExport> files;
+    mController->PrepareToSendToHardware(preset, files, false);
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(log.Lines().empty());
+    CLog::GetInstance().SetCategoryLevel("pc_comm", CLog::kDebug);
+    JuceVelmoraLib::PresetData product = Preset(13);
+    mController->PrepareToSendToHardware(product, files, true);
+    EXPECT_TRUE(files.empty());
+    EXPECT_TRUE(log.Contains("[PrepareToSendToHardware] Need to convert preset before sending -> "));
+}
+
+} // namespace
