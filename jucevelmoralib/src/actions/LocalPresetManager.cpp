@@ -340,17 +340,24 @@ void LocalPresetManager::RefreshPresetLists()
     mUserPresets = ListFolder(folder / "User", mOptions.mExtension, mOptions.mShowSubfolders, false);
 }
 
-std::string LocalPresetManager::GetPresetNameFromIdx(int32_t inPresetIdx)
+const std::string* LocalPresetManager::EntryOf(int32_t inPresetIdx)
 {
     if (inPresetIdx < 0 || inPresetIdx >= PresetCount())
     {
         LPM_LOG(" Preset idx out of bounds.");
         mLastStatus = kFileNotFound;
-        return {};
+        return nullptr;
     }
     const auto index = static_cast<size_t>(inPresetIdx);
-    const std::string& entry =
-        index < mFactoryPresets.size() ? mFactoryPresets[index] : mUserPresets[index - mFactoryPresets.size()];
+    return index < mFactoryPresets.size() ? &mFactoryPresets[index] : &mUserPresets[index - mFactoryPresets.size()];
+}
+
+std::string LocalPresetManager::GetPresetNameFromIdx(int32_t inPresetIdx)
+{
+    const std::string* found = EntryOf(inPresetIdx);
+    if (found == nullptr)
+        return {};
+    const std::string& entry = *found;
     if (mOptions.mShowSubfolders)
         if (const auto slash = entry.find('/'); slash != std::string::npos)
             return entry.substr(slash + 1);
@@ -359,16 +366,11 @@ std::string LocalPresetManager::GetPresetNameFromIdx(int32_t inPresetIdx)
 
 std::string LocalPresetManager::GetPresetPathFromIdx(int32_t inPresetIdx)
 {
-    if (inPresetIdx < 0 || inPresetIdx >= PresetCount())
-    {
-        LPM_LOG(" Preset idx out of bounds.");
-        mLastStatus = kFileNotFound;
+    const std::string* entry = EntryOf(inPresetIdx);
+    if (entry == nullptr)
         return {};
-    }
-    const auto index = static_cast<size_t>(inPresetIdx);
-    const bool factory = index < mFactoryPresets.size();
-    const std::string& entry = factory ? mFactoryPresets[index] : mUserPresets[index - mFactoryPresets.size()];
-    const fs::path path = fs::path(mOptions.mFolder) / (factory ? "Factory" : "User") / (entry + "." + mOptions.mExtension);
+    const bool factory = static_cast<size_t>(inPresetIdx) < mFactoryPresets.size();
+    const fs::path path = fs::path(mOptions.mFolder) / (factory ? "Factory" : "User") / (*entry + "." + mOptions.mExtension);
     if (!IsRegularFile(path))
     {
         mLastStatus = kCorrupted;

@@ -126,6 +126,8 @@ public:
     }
 
 private:
+    // The list entry of a preset index; null (status 2, logged) when out of range.
+    const std::string* EntryOf(int32_t inPresetIdx);
     bool InitParamIdsFromTarget(size_t inBlock);
     void AppendTargetParamIds(const ControlledItem& inItem);
     bool MayBeStored(uint32_t inParamId);

@@ -12,6 +12,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Velmora::JuceVelmoraLib {
@@ -256,21 +257,34 @@ void ParamBlockModifier::ResetBlock(int32_t inIndex)
             ResetParam(block.mStart + multiplier * block.mSize + j);
 }
 
+std::optional<ParamBlockModifier::GroupPair> ParamBlockModifier::PairOf(int32_t inFirst, int32_t inSecond,
+                                                                        const char* inFirstName,
+                                                                        const char* inSecondName) const
+{
+    if (!CheckIndex(inFirst, inFirstName) || !CheckIndex(inSecond, inSecondName))
+        return std::nullopt;
+    if (inFirst == inSecond)
+    {
+        VLOG("gui", CLog::kError, inFirstName, ": ", inFirst, "must be different than ", inSecondName, ":", inSecond);
+        return std::nullopt;
+    }
+    GroupPair pair;
+    pair.mFirst = GroupOf(inFirst, pair.mFirstMultiplier);
+    pair.mSecond = GroupOf(inSecond, pair.mSecondMultiplier);
+    if (pair.mFirst == nullptr || pair.mSecond == nullptr)
+        return std::nullopt;
+    return pair;
+}
+
 void ParamBlockModifier::PasteBlock(int32_t inSrcIdx, int32_t inDestIdx, bool inCut)
 {
-    if (!CheckIndex(inSrcIdx, "inSrcIdx") || !CheckIndex(inDestIdx, "inDestIdx"))
+    const auto pair = PairOf(inSrcIdx, inDestIdx, "inSrcIdx", "inDestIdx");
+    if (!pair)
         return;
-    if (inSrcIdx == inDestIdx)
-    {
-        VLOG("gui", CLog::kError, "inSrcIdx: ", inSrcIdx, "must be different than inDestIdx:", inDestIdx);
-        return;
-    }
-    uint32_t srcMultiplier = 0;
-    uint32_t destMultiplier = 0;
-    const Group* source = GroupOf(inSrcIdx, srcMultiplier);
-    const Group* destination = GroupOf(inDestIdx, destMultiplier);
-    if (source == nullptr || destination == nullptr)
-        return;
+    const Group* source = pair->mFirst;
+    const Group* destination = pair->mSecond;
+    const uint32_t srcMultiplier = pair->mFirstMultiplier;
+    const uint32_t destMultiplier = pair->mSecondMultiplier;
     if (!inCut && mBeforePaste)
         (*mBeforePaste)();
     for (size_t k = 0; k < source->size() && k < destination->size(); ++k)
@@ -305,19 +319,13 @@ void ParamBlockModifier::PasteBlock(int32_t inSrcIdx, int32_t inDestIdx, bool in
 
 void ParamBlockModifier::SwapBlock(int32_t inLIdx, int32_t inRIdx)
 {
-    if (!CheckIndex(inLIdx, "inLIdx") || !CheckIndex(inRIdx, "inRIdx"))
+    const auto pair = PairOf(inLIdx, inRIdx, "inLIdx", "inRIdx");
+    if (!pair)
         return;
-    if (inLIdx == inRIdx)
-    {
-        VLOG("gui", CLog::kError, "inLIdx: ", inLIdx, "must be different than inRIdx:", inRIdx);
-        return;
-    }
-    uint32_t leftMultiplier = 0;
-    uint32_t rightMultiplier = 0;
-    const Group* left = GroupOf(inLIdx, leftMultiplier);
-    const Group* right = GroupOf(inRIdx, rightMultiplier);
-    if (left == nullptr || right == nullptr)
-        return;
+    const Group* left = pair->mFirst;
+    const Group* right = pair->mSecond;
+    const uint32_t leftMultiplier = pair->mFirstMultiplier;
+    const uint32_t rightMultiplier = pair->mSecondMultiplier;
     if (mBeforeSwap)
         (*mBeforeSwap)();
     std::vector<std::pair<uint32_t, float>> values;

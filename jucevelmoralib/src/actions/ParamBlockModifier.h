@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,7 +52,17 @@ public:
     int32_t GetMaxIndex() const noexcept { return mMaxIndex; }
 
 private:
+    struct GroupPair
+    {
+        const Group* mFirst = nullptr;
+        const Group* mSecond = nullptr;
+        uint32_t mFirstMultiplier = 0;
+        uint32_t mSecondMultiplier = 0;
+    };
     bool CheckIndex(int32_t inIndex, const char* inWhat) const;
+    // Both indices valid and different, with their groups; nothing (logged) otherwise.
+    std::optional<GroupPair> PairOf(int32_t inFirst, int32_t inSecond, const char* inFirstName,
+                                    const char* inSecondName) const;
     // The group an index names and the repetition multiplier; null when the group does not exist.
     const Group* GroupOf(int32_t inIndex, uint32_t& outMultiplier) const;
     uint32_t CountOf(const Block& inBlock) const;

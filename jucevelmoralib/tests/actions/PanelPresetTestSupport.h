@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -92,15 +93,23 @@ protected:
         builder.GetShared().mResourcesFolder = folder.Path().string();
     }
 
-    // Builds the "actions" of the text and returns the last one by its title.
     template <class Action>
     Action& BuildAction(const std::string& inXml)
     {
-        documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        const auto* node = documents.back().GetFirstElement()->last_node();
-        const std::string title(xml_tools::ValueOf(*node->first_attribute("title")));
-        return *dynamic_cast<Action*>(builder.GetShared().GetActions().at(title));
+        return BuildActionWith<Action>(builder, documents, inXml);
+    }
+
+    // Parameter names resolve to the fake parameter of that name.
+    void ResolveParamsByName()
+    {
+        builder.GetShared().SetParamResolver(
+            [this](std::string_view, std::string_view inName, bool&) -> uint32_t
+            {
+                for (const auto& [id, param] : Params().mParams)
+                    if (param.mName == inName)
+                        return id;
+                return DeclarativeUI::SShared::kUnknownParamId;
+            });
     }
 
     static void WriteFile(const std::filesystem::path& inPath, const std::string& inText)

@@ -122,14 +122,7 @@ protected:
                     "OSC" + std::to_string(osc + 1) + (j == 0 ? "_Wave" : "_P" + std::to_string(j)), {},
                     static_cast<float>(osc * 100 + j), 0.5f);
         Params().mParams[39] = FakeParameter("LFO_Rate");
-        builder.GetShared().SetParamResolver(
-            [this](std::string_view, std::string_view inName, bool&) -> uint32_t
-            {
-                for (const auto& [id, param] : Params().mParams)
-                    if (param.mName == inName)
-                        return id;
-                return DeclarativeUI::SShared::kUnknownParamId;
-            });
+        ResolveParamsByName();
     }
 
     ParamBlockModifier& Build(const std::string& inExtra = {}, const std::string& inChildren = {})

@@ -2,6 +2,8 @@
 #include "jucevelmoralib/src/actions/ParamBlockSelector.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -43,14 +45,7 @@ protected:
                     FakeParameter("OSC" + std::to_string(osc + 1) + (j == 0 ? "_Wave" : "_P" + std::to_string(j)));
         Params().mParams[39] = FakeParameter("LFO_Rate");
         Params().mParams[90] = FakeParameter("Osc Select", {"1", "2", "3", "4"}, 0.0f, 0.0f, 0, 0);
-        builder.GetShared().SetParamResolver(
-            [this](std::string_view, std::string_view inName, bool&) -> uint32_t
-            {
-                for (const auto& [id, param] : Params().mParams)
-                    if (param.mName == inName)
-                        return id;
-                return DeclarativeUI::SShared::kUnknownParamId;
-            });
+        ResolveParamsByName();
         builder.GetShared().GetComponents()["Knob"] = &knob;
         builder.GetShared().GetComponents()["Mixed"] = &mixed;
     }
@@ -187,6 +182,17 @@ TEST_F(CopySelectorTest, FlashEndsAfterThreeCyclesAndIconsMustExist)
     EXPECT_EQ(ThrownText([&] { BuildAction<CopySelector>(R"(<copyselector title="Y" nb-components="0"><multiple_params param="200"/><component name="Plain"/></copyselector>)"); }),
               "[Copy Selector] Component Plain is not an CopyIcon.");
     builder.GetShared().GetComponents().erase("Plain");
+}
+
+TEST_F(CopySelectorTest, FlashingIconPicture)
+{
+    auto& icon = *icons[0];
+    icon.setSize(12, 8);
+    icon.StartFlash();
+    for (int tick = 0; tick < 12; ++tick)
+        icon.AdvanceFlash();
+    EXPECT_TRUE(ComponentMatchesReferencePicture(icon, "copy-icon-flash"));
+    EXPECT_TRUE(icon.IsFlashing());
 }
 
 } // namespace
