@@ -256,21 +256,20 @@ MiniPresetManager::Result MiniPresetManager::ApplyRoot(const XmlNode& inRoot)
             SetValueOf(param.paramId, controller.GetDefaultValue(), true);
     }
     // The first failure is the one reported; later entries are still applied.
+    // A file's elements are taken as written: loops and includes of GUI descriptions have no place
+    // in a file from outside, and a loop there could run for ever.
     Result result = Result::Ok;
-    SShared plain(nullptr, 0);
-    UIBuilderUtils::ForEachNode(inRoot, plain, "param",
-                                [&](const XmlNode& inParam)
-                                {
-                                    const auto* key = inParam.first_attribute("key");
-                                    const auto* value = inParam.first_attribute("value");
-                                    const Result entry =
-                                        key == nullptr || value == nullptr
-                                            ? Result::LoadCorrupted
-                                            : ReadAndNotifyValue(std::string(xml_tools::ValueOf(*key)),
-                                                                 std::string(xml_tools::ValueOf(*value)));
-                                    if (result == Result::Ok)
-                                        result = entry;
-                                });
+    for (const auto* param = inRoot.first_node("param"); param != nullptr; param = param->next_sibling("param"))
+    {
+        const auto* key = param->first_attribute("key");
+        const auto* value = param->first_attribute("value");
+        const Result entry = key == nullptr || value == nullptr
+                                 ? Result::LoadCorrupted
+                                 : ReadAndNotifyValue(std::string(xml_tools::ValueOf(*key)),
+                                                      std::string(xml_tools::ValueOf(*value)));
+        if (result == Result::Ok)
+            result = entry;
+    }
     return result;
 }
 
