@@ -83,6 +83,15 @@ public:
     virtual void UnselectForMidiLearn() {}
     virtual bool IsControllerBusy() const { return false; }
     virtual bool IsPresetManagerBusy() const { return false; }
+
+    // The descriptor's behaviour bits (saved in state 1, saved in presets 2, not setting the preset
+    // modified 8, ...); by default a parameter saved in both.
+    virtual uint64_t GetBehaviourFlags() const { return 0x3; }
+    // One answer for A/B comparison and panel presets: a parameter whose only kept bit is "not
+    // setting modified" is a display helper that neither keeps.
+    static constexpr bool IsCompareCandidateFlags(uint64_t inFlags) noexcept { return (inFlags & 0xBu) != 0x8u; }
+    bool IsCompareCandidate() const { return IsCompareCandidateFlags(GetBehaviourFlags()); }
+    virtual bool IsCompareExcluded() const { return false; }
 };
 
 // Makes parameter controllers for widgets (the UI builder implements it).

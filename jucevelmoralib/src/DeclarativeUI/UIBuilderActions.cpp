@@ -22,6 +22,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/actions/PanelPresetActions.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -333,7 +334,9 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
                 action = MultipleStepComponentAnimator::Create(inNode, title, mShared);
             break;
         default:
-            action = CreateProductAction(inNode, title);
+            action = JuceVelmoraLib::CreatePanelPresetAction(inNode, inTag, title, mPresetManager, mShared);
+            if (action == nullptr)
+                action = CreateProductAction(inNode, title);
             break;
     }
     if (action == nullptr)

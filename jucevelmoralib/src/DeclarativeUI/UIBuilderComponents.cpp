@@ -1,5 +1,6 @@
 // The "components" element: the component walk, the widget factory and XML-file components.
 
+#include "jucevelmoralib/src/actions/PanelPresetActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
@@ -239,6 +240,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
         return status;
+    if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
+        return icon;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -20,20 +20,28 @@ class NoPresetManager : public JuceVelmoraLib::IPresetManager
 {
 };
 
+// Builds the "actions" of the text (the parsed text kept in ioDocuments) and returns the last one by
+// its title.
+template <class Action>
+Action& BuildActionWith(DeclarativeUI::UIBuilder& ioBuilder, std::vector<xml_tools::XmlDocumentHolder>& ioDocuments,
+                        const std::string& inXml)
+{
+    ioDocuments.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
+    ioBuilder.BuildActionsNode(*ioDocuments.back().GetFirstElement());
+    const auto* node = ioDocuments.back().GetFirstElement()->last_node();
+    const std::string title(xml_tools::ValueOf(*node->first_attribute("title")));
+    return *dynamic_cast<Action*>(ioBuilder.GetShared().GetActions().at(title));
+}
+
 class ActionFixture : public ::testing::Test
 {
 protected:
     ActionFixture() : builder(presets, midi, &root, 0) { builder.GetShared().SetSyntaxVersion(2); }
 
-    // Builds the "actions" of the text and returns the last one by its title.
     template <class Action>
     Action& BuildAction(const std::string& inXml)
     {
-        documents.push_back(xml_tools::ParseString("<actions>" + inXml + "</actions>"));
-        builder.BuildActionsNode(*documents.back().GetFirstElement());
-        const auto* node = documents.back().GetFirstElement()->last_node();
-        const std::string title(xml_tools::ValueOf(*node->first_attribute("title")));
-        return *dynamic_cast<Action*>(builder.GetShared().GetActions().at(title));
+        return BuildActionWith<Action>(builder, documents, inXml);
     }
 
     NoPresetManager presets;

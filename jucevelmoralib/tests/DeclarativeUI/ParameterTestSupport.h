@@ -39,6 +39,8 @@ struct FakeParameter
     MappingTools::PotardMappingVariant mMapping;
     std::string mUnit;
     bool mBusy = false;
+    uint64_t mBehaviourFlags = 0x3;
+    bool mSamplePath = false;
     // The block of a data parameter, kept by writes when the generator stores them.
     std::vector<char> mData;
 };
@@ -81,7 +83,7 @@ public:
     bool IsBypass() const override { return false; }
     bool IsDataParam() const override { return Param().mDataSize != 0; }
     size_t GetDataSize() const override { return Param().mDataSize; }
-    bool IsAudioSamplePath() const override { return false; }
+    bool IsAudioSamplePath() const override { return Param().mSamplePath; }
     bool IsAudioSampleObject() const override { return false; }
     bool BeginEdit() override;
     bool EndEdit() override;
@@ -90,6 +92,7 @@ public:
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override { return false; }
     bool IsControllerBusy() const override { return Param().mBusy; }
+    uint64_t GetBehaviourFlags() const override { return Param().mBehaviourFlags; }
 
 private:
     const FakeParameter& Param() const;

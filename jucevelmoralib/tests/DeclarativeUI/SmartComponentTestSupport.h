@@ -21,7 +21,7 @@ using DeclarativeUI::e_void_void;
 class SignalRecorder
 {
 public:
-    void Connect(SmartComponent& ioComponent, const std::string& inName)
+    void Connect(DeclarativeUI::Signals& ioComponent, const std::string& inName)
     {
         SignalInfo info;
         ASSERT_TRUE(ioComponent.GetSignal(inName, info)) << inName;
@@ -44,7 +44,7 @@ public:
     std::vector<std::string> mSeen;
 };
 
-template <class Signature> inline std::function<Signature> SlotOf(SmartComponent& ioComponent, const std::string& inName)
+template <class Signature> inline std::function<Signature> SlotOf(DeclarativeUI::Slots& ioComponent, const std::string& inName)
 {
     SignalInfo info;
     EXPECT_TRUE(ioComponent.GetSlot(inName, info)) << inName;

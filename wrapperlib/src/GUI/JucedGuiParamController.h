@@ -73,6 +73,7 @@ public:
     void UnselectForMidiLearn() override;
     bool IsControllerBusy() const override;
     bool IsPresetManagerBusy() const override;
+    uint64_t GetBehaviourFlags() const override { return mDescriptor->mBehaviourFlags; }
 
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 

@@ -1,0 +1,42 @@
+#include "jucevelmoralib/src/actions/ActionSupport.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/actions/PresetValueText.h"
+
+#include "basictools/xml_tools.h"
+
+namespace Velmora::JuceVelmoraLib::ActionSupport {
+
+std::vector<uint32_t> ParamIdsOf(const DeclarativeUI::SParameterAttribute& inAttributes)
+{
+    if (!inAttributes.mParamIds.empty() || inAttributes.mParamId == DeclarativeUI::IViewControlled::kNoParamId)
+        return inAttributes.mParamIds;
+    return {inAttributes.mParamId};
+}
+
+int64_t PlainInteger(const rapidxml::xml_node<>& inNode, std::string_view inName, int64_t inDefault)
+{
+    const auto* attribute = inNode.first_attribute(inName.data(), inName.size());
+    if (attribute == nullptr)
+        return inDefault;
+    return PresetValueText::ParseInteger(xml_tools::ValueOf(*attribute)).value_or(inDefault);
+}
+
+bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName)
+{
+    return PlainInteger(inNode, inName, 0) == 1;
+}
+
+std::string ReplaceFirstAt(std::string inText, int64_t inNumber)
+{
+    if (const auto at = inText.find('@'); at != std::string::npos)
+        inText.replace(at, 1, std::to_string(inNumber));
+    return inText;
+}
+
+IUndoSystem* UndoOf(IPresetManager* inPresetManager)
+{
+    return inPresetManager != nullptr ? inPresetManager->GetUndoSystem() : nullptr;
+}
+
+} // namespace Velmora::JuceVelmoraLib::ActionSupport
