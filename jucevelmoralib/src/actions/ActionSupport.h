@@ -3,13 +3,19 @@
 // Small readers and helpers the parameter-group actions share.
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+
+#include "basictools/CLog.h"
 
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -41,6 +47,37 @@ inline AliveToken MakeAliveToken()
 inline bool IsAlive(const AliveToken& inToken)
 {
     return inToken != nullptr && *inToken;
+}
+
+// Slots run inside toolkit callbacks and signal emissions: a failure is logged with the owner and
+// the slot's name and goes no further, leaving the action as it was.
+template <class Signature> struct GuardedSlotBody;
+template <class... Args> struct GuardedSlotBody<void(Args...)>
+{
+    template <class Body>
+    static std::function<void(Args...)> Wrap(std::string inOwner, std::string inName, Body inBody)
+    {
+        return [owner = std::move(inOwner), name = std::move(inName), body = std::move(inBody)](Args... inArgs)
+        {
+            try
+            {
+                body(std::forward<Args>(inArgs)...);
+            }
+            catch (const std::exception& inError)
+            {
+                VLOG("gui", CLog::kError, owner, ": slot ", name, " failed: ", inError.what());
+            }
+        };
+    }
+};
+
+template <class Signature, class Body>
+void RegisterGuardedSlot(DeclarativeUI::Slots& ioSlots, std::string_view inOwner, std::string_view inName,
+                         DeclarativeUI::SignalType inType, Body&& inBody)
+{
+    ioSlots.RegisterSlot<Signature>(
+        inName, inType,
+        GuardedSlotBody<Signature>::Wrap(std::string(inOwner), std::string(inName), std::forward<Body>(inBody)));
 }
 
 } // namespace ActionSupport

@@ -40,7 +40,7 @@ CopyIcon::CopyIcon(const std::string& inName, uint64_t inIndex, bool inHidesItse
       mCopyTooltip(std::move(inCopyTooltip)),
       mPasteTooltip(std::move(inPasteTooltip))
 {
-    RegisterSlot<void(int)>("SetState", e_void_int, [this](int inState) { SetState(inState); });
+    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "CopyIcon", "SetState", e_void_int, [this](int inState) { SetState(inState); });
     SetTooltipText(mCopyTooltip);
 }
 
@@ -164,7 +164,7 @@ CopySelector::CopySelector(const std::string& inTitle, IParameterControllerGener
       mShowOnCopy(inShowOnCopy),
       mPresetManager(ioPresetManager)
 {
-    RegisterSlot<void()>("PasteDone", e_void_void, [this] { PasteDone(); });
+    ActionSupport::RegisterGuardedSlot<void()>(*this, "CopySelector", "PasteDone", e_void_void, [this] { PasteDone(); });
     RegisterSignal<void()>("TrigCopy", e_void_void, &mTrigCopy);
     RegisterSignal<void()>("TrigPaste", e_void_void, &mTrigPaste);
 }
