@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/widgets/sliders/features/ValueFeatures.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
+#include "jucevelmoralib/src/widgets/status/Tooltips.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
@@ -116,13 +117,13 @@ TEST_F(SliderConstruction, ASliderWithoutAParameterNeitherThrowsNorPaintsAValue)
 }
 
 // A tooltip manager that notes the components it is told are gone.
-class RecordingTooltipManager : public TooltipManager
+class RecordingTooltipManager : public ParamTooltipManager
 {
 public:
     void onSmartComponentDeleted(SmartComponent* inComponent) override
     {
         mDeleted.push_back(inComponent);
-        TooltipManager::onSmartComponentDeleted(inComponent);
+        ParamTooltipManager::onSmartComponentDeleted(inComponent);
     }
     std::vector<SmartComponent*> mDeleted;
 };
