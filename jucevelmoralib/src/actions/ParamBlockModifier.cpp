@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/actions/ActionSupport.h"
 #include "jucevelmoralib/src/actions/BlockPattern.h"
 
 #include "basictools/CException.h"
