@@ -1,6 +1,8 @@
 #include "basictools/stlutils/ClassicNumbers.h"
 
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -37,43 +39,110 @@ T Convert(T (*inConvert)(const char*, char**, locale_t), const char* inName, con
     return value;
 }
 
-// The length of the plain decimal the text starts with: an optional '-', then digits with at most
-// one '.', and after it nothing the C conversion would read on (an exponent, the 'x' of a
-// hexadecimal number). 0 for any other form: blanks, '+', exponents, hexadecimal, inf and nan.
-size_t PlainDecimalLength(const char* inText) noexcept
+// The plain decimal the text starts with: an optional '-', then digits with at most one '.', and
+// after it nothing the C conversion would read on (an exponent, the 'x' of a hexadecimal number).
+// Its length is 0 for any other form: blanks, '+', exponents, hexadecimal, inf and nan. While the
+// digits fit, they are gathered as one integer with the count of those after the point.
+struct PlainDecimal
 {
+    size_t mLength = 0;
+    bool mNegative = false;
+    bool mFits = true;
+    uint64_t mDigits = 0;
+    int mFractionDigits = 0;
+};
+
+PlainDecimal ReadPlainDecimal(const char* inText) noexcept
+{
+    PlainDecimal decimal;
     const char* position = inText;
     if (*position == '-')
+    {
+        decimal.mNegative = true;
         ++position;
+    }
     size_t digits = 0;
-    const auto skipDigits = [&]
+    const auto skipDigits = [&](bool inFraction)
     {
         for (; *position >= '0' && *position <= '9'; ++position)
+        {
             ++digits;
+            // 19 digits always fit in 64 bits; past them the gathered value is not used.
+            if (digits > 19)
+                decimal.mFits = false;
+            else
+            {
+                decimal.mDigits = decimal.mDigits * 10 + static_cast<uint64_t>(*position - '0');
+                decimal.mFractionDigits += inFraction ? 1 : 0;
+            }
+        }
     };
-    skipDigits();
+    skipDigits(false);
     if (*position == '.')
     {
         ++position;
-        skipDigits();
+        skipDigits(true);
     }
     const char next = *position;
     if (digits == 0 || next == 'e' || next == 'E' || next == 'x' || next == 'X')
-        return 0;
-    return static_cast<size_t>(position - inText);
+        return {};
+    decimal.mLength = static_cast<size_t>(position - inText);
+    return decimal;
 }
 
-// Most numbers in our files are plain decimals, which std::from_chars reads to the same correctly
-// rounded value as the C conversion at a fraction of its cost. Everything else, and results the C
-// conversion reports through errno (out of range, subnormal), goes through the C conversion.
+// Powers of ten that T holds exactly, and the largest integer below which every integer is exact:
+// one division of two exact values is then the correctly rounded result (the same as any correct
+// conversion gives).
+template <class T> struct ExactDecimal;
+template <> struct ExactDecimal<double>
+{
+    static constexpr int kMaxPower = 22;
+    static constexpr uint64_t kMaxDigits = uint64_t{1} << 53;
+};
+template <> struct ExactDecimal<float>
+{
+    static constexpr int kMaxPower = 10;
+    static constexpr uint64_t kMaxDigits = uint64_t{1} << 24;
+};
+
+template <class T> constexpr T PowerOfTen(int inPower) noexcept
+{
+    T value = 1;
+    for (int i = 0; i < inPower; ++i)
+        value *= 10;
+    return value;
+}
+
+template <class T>
+constexpr auto kPowersOfTen = []
+{
+    std::array<T, ExactDecimal<T>::kMaxPower + 1> powers{};
+    for (int i = 0; i <= ExactDecimal<T>::kMaxPower; ++i)
+        powers[static_cast<size_t>(i)] = PowerOfTen<T>(i);
+    return powers;
+}();
+
+// Most numbers in our files are plain decimals with few digits, read here exactly by one
+// division; other plain decimals go through std::from_chars, which reads them to the same
+// correctly rounded value as the C conversion at a fraction of its cost. Everything else, and
+// results the C conversion reports through errno (out of range, subnormal), goes through the C
+// conversion.
 template <class T>
 T Parse(T (*inConvert)(const char*, char**, locale_t), const char* inText, const char** outEnd) noexcept
 {
-    if (const size_t length = PlainDecimalLength(inText); length != 0)
+    if (const PlainDecimal decimal = ReadPlainDecimal(inText); decimal.mLength != 0)
     {
+        if (decimal.mFits && decimal.mDigits < ExactDecimal<T>::kMaxDigits &&
+            decimal.mFractionDigits <= ExactDecimal<T>::kMaxPower)
+        {
+            const T value = static_cast<T>(decimal.mDigits) /
+                            kPowersOfTen<T>[static_cast<size_t>(decimal.mFractionDigits)];
+            *outEnd = inText + decimal.mLength;
+            return decimal.mNegative ? -value : value;
+        }
         T value{};
-        const auto [end, error] = std::from_chars(inText, inText + length, value);
-        if (error == std::errc() && end == inText + length &&
+        const auto [end, error] = std::from_chars(inText, inText + decimal.mLength, value);
+        if (error == std::errc() && end == inText + decimal.mLength &&
             (value == 0 || std::fabs(value) >= std::numeric_limits<T>::min()))
         {
             *outEnd = end;

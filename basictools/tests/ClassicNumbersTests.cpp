@@ -99,6 +99,21 @@ TEST(ClassicNumbers, ParseReadsEveryTextAsTheCConversion)
         std::snprintf(buffer, sizeof(buffer), "%.6f", std::fmod(value, 1e7));
         texts.emplace_back(buffer);
     }
+    // Short decimals, the common case, around the digit counts and powers each type holds exactly.
+    for (int i = 0; i < 2000; ++i)
+    {
+        const int digitCount = 1 + static_cast<int>(random() % 24);
+        std::string text = random() % 2 == 0 ? "-" : "";
+        std::string digits;
+        for (int d = 0; d < digitCount; ++d)
+            digits.push_back(static_cast<char>('0' + random() % 10));
+        const size_t point = random() % (digits.size() + 1);
+        texts.push_back(text + digits.substr(0, point) + "." + digits.substr(point));
+        texts.push_back(text + digits);
+    }
+    for (const char* text : {"16777215", "16777216", "1677721.7", "9007199254740991", "9007199254740992",
+                             "0.0000000001", "0.00000000001", "1.0000000000000000000001", "0.3", "-0.1"})
+        texts.emplace_back(text);
 
     for (const std::string& text : texts)
     {
