@@ -4,7 +4,7 @@ namespace Velmora::MappingTools {
 
 PotardMappingVariant::PotardMappingVariant() noexcept
 {
-    AdoptStorage();
+    AdoptDefault();
 }
 
 PotardMappingVariant::PotardMappingVariant(const IPotardMapping* inCustom) noexcept
@@ -49,7 +49,9 @@ void PotardMappingVariant::CopyAlternative(const PotardMappingVariant& inOther) 
     if (this == &inOther)
         return;
     mStorage = inOther.mStorage;
-    AdoptStorage();
+    // The same curve has the same own-range answer: no need to ask it again.
+    mActive = ActiveOf(mStorage);
+    mOwnRange = inOther.mOwnRange;
     mRange = inOther.mRange;
 }
 
@@ -63,17 +65,17 @@ void PotardMappingVariant::TakeFrom(const PotardMappingVariant& inOther) noexcep
 
 void PotardMappingVariant::Reset() noexcept
 {
-    mStorage = LinearPotardMapping();
-    AdoptStorage();
+    mStorage.emplace<LinearPotardMapping>();
+    AdoptDefault();
     mRange = MappingRange();
     mPrecision = -1;
     mFinePrecision = -1;
     mFlipped = false;
 }
 
-void PotardMappingVariant::AdoptStorage() noexcept
+const IPotardMapping* PotardMappingVariant::ActiveOf(const Storage& inStorage) noexcept
 {
-    mActive = std::visit(
+    return std::visit(
         [](const auto& inHeld) -> const IPotardMapping*
         {
             if constexpr (std::is_pointer_v<std::decay_t<decltype(inHeld)>>)
@@ -81,8 +83,22 @@ void PotardMappingVariant::AdoptStorage() noexcept
             else
                 return &inHeld;
         },
-        mStorage);
+        inStorage);
+}
+
+void PotardMappingVariant::AdoptStorage() noexcept
+{
+    mActive = ActiveOf(mStorage);
     mOwnRange = mActive->HasOwnRange();
+}
+
+void PotardMappingVariant::AdoptDefault() noexcept
+{
+    // Every descriptor starts with, and every move leaves, the linear curve: asked without a
+    // virtual call.
+    const LinearPotardMapping& linear = std::get<LinearPotardMapping>(mStorage);
+    mActive = &linear;
+    mOwnRange = linear.LinearPotardMapping::GetOwnRange().has_value();
 }
 
 } // namespace Velmora::MappingTools

@@ -98,6 +98,9 @@ public:
 private:
     // Points the interface at the curve now in mStorage and asks it for its own range.
     void AdoptStorage() noexcept;
+    // The same for the default linear curve, which mStorage holds.
+    void AdoptDefault() noexcept;
+    static const IPotardMapping* ActiveOf(const Storage& inStorage) noexcept;
     void TakeFrom(const PotardMappingVariant& inOther) noexcept;
     void Reset() noexcept;
 
