@@ -113,9 +113,20 @@ private:
         mPos = pos;
     }
 
-    // Moves onto the next inChar; false when there is none.
+    // Moves onto the next inChar; false when there is none. Most runs (attribute values, the
+    // blanks between elements) are a few characters long: a call to memchr costs more than
+    // reading them one by one, so only what follows them goes to it.
     bool Find(char inChar) noexcept
     {
+        constexpr ptrdiff_t kShortRun = 24;
+        const char* const shortEnd = mEnd - mPos > kShortRun ? mPos + kShortRun : mEnd;
+        for (const char* pos = mPos; pos != shortEnd; ++pos)
+            if (*pos == inChar)
+            {
+                mPos = pos;
+                return true;
+            }
+        mPos = shortEnd;
         const void* found = std::memchr(mPos, inChar, static_cast<size_t>(mEnd - mPos));
         if (found == nullptr)
             return false;
