@@ -1,6 +1,7 @@
 #include "basictools/expression/ArithmeticExpression.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/ClassicNumbers.h"
 
 #include <absl/container/inlined_vector.h>
 
@@ -373,6 +374,8 @@ double ArithmeticExpression::Evaluate(std::string_view inText, const DoubleConst
     if (numberAt < inText.size() && StartsNumber(inText[numberAt]))
     {
         double value = 0.0;
+        if (ClassicNumbers::ParseShortDecimal(inText, value))
+            return value;
         const char* const end = inText.data() + inText.size();
         const auto [stop, error] = std::from_chars(inText.data(), end, value);
         if (error == std::errc() && stop == end)

@@ -52,11 +52,14 @@ struct PlainDecimal
     int mFractionDigits = 0;
 };
 
-PlainDecimal ReadPlainDecimal(const char* inText) noexcept
+// inEnd bounds a text that has no terminator; null reads up to the terminator.
+PlainDecimal ReadPlainDecimal(const char* inText, const char* inEnd = nullptr) noexcept
 {
     PlainDecimal decimal;
     const char* position = inText;
-    if (*position == '-')
+    // The character at the position, NUL at the bound.
+    const auto at = [&] { return position == inEnd ? '\0' : *position; };
+    if (at() == '-')
     {
         decimal.mNegative = true;
         ++position;
@@ -64,7 +67,7 @@ PlainDecimal ReadPlainDecimal(const char* inText) noexcept
     size_t digits = 0;
     const auto skipDigits = [&](bool inFraction)
     {
-        for (; *position >= '0' && *position <= '9'; ++position)
+        for (; at() >= '0' && at() <= '9'; ++position)
         {
             ++digits;
             // 19 digits always fit in 64 bits; past them the gathered value is not used.
@@ -78,12 +81,12 @@ PlainDecimal ReadPlainDecimal(const char* inText) noexcept
         }
     };
     skipDigits(false);
-    if (*position == '.')
+    if (at() == '.')
     {
         ++position;
         skipDigits(true);
     }
-    const char next = *position;
+    const char next = at();
     if (digits == 0 || next == 'e' || next == 'E' || next == 'x' || next == 'X')
         return {};
     decimal.mLength = static_cast<size_t>(position - inText);
@@ -127,18 +130,27 @@ constexpr auto kPowersOfTen = []
 // correctly rounded value as the C conversion at a fraction of its cost. Everything else, and
 // results the C conversion reports through errno (out of range, subnormal), goes through the C
 // conversion.
+// The decimal's value by one exact division, when its digits and point allow it.
+template <class T> bool DivideExactly(const PlainDecimal& inDecimal, T& outValue) noexcept
+{
+    if (inDecimal.mLength == 0 || !inDecimal.mFits || inDecimal.mDigits >= ExactDecimal<T>::kMaxDigits ||
+        inDecimal.mFractionDigits > ExactDecimal<T>::kMaxPower)
+        return false;
+    const T value =
+        static_cast<T>(inDecimal.mDigits) / kPowersOfTen<T>[static_cast<size_t>(inDecimal.mFractionDigits)];
+    outValue = inDecimal.mNegative ? -value : value;
+    return true;
+}
+
 template <class T>
 T Parse(T (*inConvert)(const char*, char**, locale_t), const char* inText, const char** outEnd) noexcept
 {
     if (const PlainDecimal decimal = ReadPlainDecimal(inText); decimal.mLength != 0)
     {
-        if (decimal.mFits && decimal.mDigits < ExactDecimal<T>::kMaxDigits &&
-            decimal.mFractionDigits <= ExactDecimal<T>::kMaxPower)
+        if (T value{}; DivideExactly(decimal, value))
         {
-            const T value = static_cast<T>(decimal.mDigits) /
-                            kPowersOfTen<T>[static_cast<size_t>(decimal.mFractionDigits)];
             *outEnd = inText + decimal.mLength;
-            return decimal.mNegative ? -value : value;
+            return value;
         }
         T value{};
         const auto [end, error] = std::from_chars(inText, inText + decimal.mLength, value);
@@ -156,6 +168,13 @@ T Parse(T (*inConvert)(const char*, char**, locale_t), const char* inText, const
 }
 
 } // namespace
+
+bool ParseShortDecimal(std::string_view inText, double& outValue) noexcept
+{
+    const char* const end = inText.data() + inText.size();
+    const PlainDecimal decimal = ReadPlainDecimal(inText.data(), end);
+    return decimal.mLength == inText.size() && DivideExactly(decimal, outValue);
+}
 
 double ParseDouble(const char* inText, const char** outEnd) noexcept
 {

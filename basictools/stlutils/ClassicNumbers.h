@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 // Real numbers read from text as the C library reads them in the "C" locale, whatever locale the
 // host has set: a host that switched LC_NUMERIC to a comma decimal separator must not turn "0.25"
@@ -11,6 +12,11 @@ namespace Velmora::ClassicNumbers {
 // position after the number (inText when nothing was read).
 double ParseDouble(const char* inText, const char** outEnd) noexcept;
 float ParseFloat(const char* inText, const char** outEnd) noexcept;
+
+// The value of a text that is all one plain decimal ('-', digits, at most one '.') with few enough
+// digits to be read by one exact division, as every correct conversion rounds it; false for any
+// other text, which the caller reads its own way.
+bool ParseShortDecimal(std::string_view inText, double& outValue) noexcept;
 
 // std::stod and std::stof: the same reading, std::invalid_argument when nothing converts and
 // std::out_of_range when the value leaves the type's range, with the standard texts "stod" and

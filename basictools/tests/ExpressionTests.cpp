@@ -3,8 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 
@@ -107,6 +111,33 @@ TEST(ArithmeticExpression, Values)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(ArithmeticExpression::Evaluate(c.text, kConstants), c.value) << c.text;
+}
+
+// A text that is one number is read on a short path; it must give the bits the evaluator's own
+// number reading (std::from_chars) gives, also for a text cut out of a longer one.
+TEST(ArithmeticExpression, OneNumberReadsAsTheEvaluatorReadsIt)
+{
+    std::vector<std::string> texts = {"0", "-0", "1", "0.5", "-2.25", "5.", ".5", "-.5", "007", "16777217",
+                                      "9007199254740993", "0.1", "0.30000000000000004", "123456789.123456789",
+                                      "1e3", "2.5E-2", "1" + std::string(30, '0'), "0." + std::string(30, '0') + "1"};
+    std::mt19937_64 random(34);
+    for (int i = 0; i < 3000; ++i)
+    {
+        std::string digits;
+        for (int d = 1 + static_cast<int>(random() % 20); d > 0; --d)
+            digits.push_back(static_cast<char>('0' + random() % 10));
+        const size_t point = random() % (digits.size() + 1);
+        texts.push_back((random() % 2 == 0 ? "-" : "") + digits.substr(0, point) + "." + digits.substr(point));
+    }
+    for (const std::string& text : texts)
+    {
+        double expected = 0.0;
+        std::from_chars(text.data(), text.data() + text.size(), expected);
+        // Followed by more digits that are not part of the view.
+        const std::string longer = text + "97";
+        const double value = ArithmeticExpression::Evaluate(std::string_view(longer).substr(0, text.size()), {});
+        EXPECT_EQ(std::memcmp(&value, &expected, sizeof(double)), 0) << text;
+    }
 }
 
 TEST(ArithmeticExpression, WorksWithAnEmptyTable)
