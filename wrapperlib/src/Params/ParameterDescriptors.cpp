@@ -68,6 +68,32 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
     EnterInDerivedLists(localId, table.back());
 }
 
+void ParameterDescriptors::EnterLast(bool inInternal)
+{
+    auto& table = inInternal ? mInternalDescriptors : mHostDescriptors;
+    const ParamId localId = (inInternal ? kInternalParamBit : 0u) | static_cast<ParamId>(table.size() - 1);
+    const ParamDescriptor& descriptor = table.back();
+    bool added = false;
+    mNameIndex.lazy_emplace(std::string_view(descriptor.mName),
+                            [&](const auto& inConstruct)
+                            {
+                                inConstruct(localId);
+                                added = true;
+                            });
+    if (!added)
+    {
+        std::string message = descriptor.mName + ": duplicate parameter name.";
+        DropLast(inInternal);
+        VELMORA_THROW(message);
+    }
+    EnterInDerivedLists(localId, descriptor);
+}
+
+void ParameterDescriptors::DropLast(bool inInternal) noexcept
+{
+    (inInternal ? mInternalDescriptors : mHostDescriptors).pop_back();
+}
+
 void ParameterDescriptors::EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor)
 {
     const uint64_t flags = inDescriptor.mBehaviourFlags;

@@ -84,6 +84,28 @@ public:
     void AddDescriptor(const ParamDescriptor& inDescriptor, ParamId inLocalId);
     void AddDescriptor(ParamDescriptor&& ioDescriptor, ParamId inLocalId);
 
+    // AddDescriptor for a descriptor built in its place in the table: inFill(descriptor) fills a
+    // default-built one, which then gets the table's next position (internal with inInternal) and
+    // is checked and entered as AddDescriptor does. A descriptor is large, and a load adds
+    // thousands: building each elsewhere and moving it in costs a move and a destruction more.
+    // Nothing stays when inFill or the name check throws; until inFill returns, the table already
+    // counts the descriptor being filled.
+    template <class Fill> const ParamDescriptor& EmplaceDescriptor(bool inInternal, Fill&& inFill)
+    {
+        ParamDescriptor& descriptor = (inInternal ? mInternalDescriptors : mHostDescriptors).emplace_back();
+        try
+        {
+            inFill(descriptor);
+        }
+        catch (...)
+        {
+            DropLast(inInternal);
+            throw;
+        }
+        EnterLast(inInternal);
+        return descriptor;
+    }
+
     // Room for the name index; the tables themselves grow without moving their descriptors.
     void Reserve(size_t inHostCount, size_t inInternalCount);
 
@@ -169,6 +191,10 @@ private:
     template <class Descriptor>
     void Add(Descriptor&& inDescriptor, ParamId inLocalId);
     void EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor);
+    // The last descriptor of a table, filled in place: indexed by name (a duplicate is removed and
+    // throws) and entered in the derived lists.
+    void EnterLast(bool inInternal);
+    void DropLast(bool inInternal) noexcept;
     void FileInApplicationSets(ParamId inLocalId, const ParamDescriptor& inDescriptor);
     ParamDescriptor* FindMutable(ParamId inLocalId) noexcept;
     void LogOutOfRange(ParamId inLocalId) const;

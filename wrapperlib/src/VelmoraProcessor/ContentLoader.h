@@ -278,6 +278,11 @@ private:
                    const SNamingContext& inNaming);
     void ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
                             ParametersParsingHelper& ioHelper, const SNamingContext& inNaming);
+    // ReadParamTag into a default-built descriptor.
+    void ReadParamTagInto(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement,
+                          SPredefinedInfo& ioInfo, bool inIsHostSection, const SNamingContext& inNaming,
+                          const std::string& inMainProcessorName, bool inAllowAssignableInternalParam,
+                          bool inMidiAssignableByDefault);
     void ReadRootAndProcessors();
     void ReadPredefinedSections();
     bool CheckNumberedSequence(const ParameterDescriptors& inDescriptors, std::string_view inPrefix) const;
@@ -308,8 +313,37 @@ std::string ExpandBlockIndices(std::string_view inText, std::string_view inParam
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor);
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor);
 
+// InsertParam's check of a host descriptor's place, which notes a host parameter that cannot be
+// automated; nothing for an internal one.
+void CheckInsertionOrder(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor);
+
+// InsertParam for a descriptor that inFill fills in its place in the helper's set, from a
+// default-built one (ParameterDescriptors::EmplaceDescriptor).
+template <class Fill> void EmplaceParam(ContentLoader::ParametersParsingHelper& ioHelper, Fill&& inFill)
+{
+    if (ioHelper.mDescriptors == nullptr)
+    {
+        // InsertParam refuses it, naming the descriptor.
+        ParamDescriptor descriptor;
+        inFill(descriptor);
+        InsertParam(ioHelper, std::move(descriptor));
+        return;
+    }
+    ioHelper.mDescriptors->EmplaceDescriptor(!ioHelper.mIsHostSection,
+                                             [&](ParamDescriptor& ioDescriptor)
+                                             {
+                                                 inFill(ioDescriptor);
+                                                 if (ioDescriptor.mDisplayName.empty())
+                                                     ioDescriptor.mDisplayName = ioDescriptor.mName;
+                                                 CheckInsertionOrder(ioHelper, ioDescriptor);
+                                             });
+}
+
 // The host's program-change parameter of one MIDI channel: "VST_ProgramChange_" + channel, 128
 // items "0" to "127", not automatable, not sent to the engine, not saved and ignored on load.
 ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel);
+// The same over a list of the 128 items made once (NewProgramList), which the channels may share.
+ParamDescriptor MakeProgramChangeParam(const ItemList& inPrograms, int32_t inChannel);
+ItemList& NewProgramList(ParameterDescriptors& ioDescriptors);
 
 } // namespace Velmora::WrapperLib

@@ -23,13 +23,7 @@ void Insert(ContentLoader::ParametersParsingHelper& ioHelper, Descriptor&& ioDes
         return;
     }
 
-    // The host lists automatable parameters first: none may follow one that is not.
-    const bool automatable = (ioDescriptor.mHostFlags & HostFlag::kCanAutomate) != 0;
-    if (!ioHelper.mPreviousAutomatable && automatable)
-        VELMORA_THROW("Parameter " + ioDescriptor.mName +
-                      " can't be automatable because the previous parameter  is non automatable.");
-    if (!automatable)
-        ioHelper.mPreviousAutomatable = false;
+    CheckInsertionOrder(ioHelper, ioDescriptor);
     descriptors.AddDescriptor(std::forward<Descriptor>(ioDescriptor),
                               static_cast<ParamId>(descriptors.GetHostParamCount()));
 }
@@ -66,6 +60,19 @@ MappingTools::PotardMappingVariant ContentLoader::CreateMappingFromTag(std::stri
     return MappingTools::CreatePotardMappingFromTag(inTag, -1, 0.0f, 1.0f);
 }
 
+void CheckInsertionOrder(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDescriptor& inDescriptor)
+{
+    if (!ioHelper.mIsHostSection)
+        return;
+    // The host lists automatable parameters first: none may follow one that is not.
+    const bool automatable = (inDescriptor.mHostFlags & HostFlag::kCanAutomate) != 0;
+    if (!ioHelper.mPreviousAutomatable && automatable)
+        VELMORA_THROW("Parameter " + inDescriptor.mName +
+                      " can't be automatable because the previous parameter  is non automatable.");
+    if (!automatable)
+        ioHelper.mPreviousAutomatable = false;
+}
+
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor)
 {
     if (ioDescriptor.mDisplayName.empty())
@@ -87,7 +94,16 @@ void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDe
     Insert(ioHelper, inDescriptor);
 }
 
-ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel)
+ItemList& NewProgramList(ParameterDescriptors& ioDescriptors)
+{
+    ItemList& programs = ioDescriptors.NewItemList();
+    programs.mTexts.reserve(kProgramCount);
+    for (int program = 0; program < kProgramCount; ++program)
+        programs.mTexts.push_back(std::to_string(program));
+    return programs;
+}
+
+ParamDescriptor MakeProgramChangeParam(const ItemList& inPrograms, int32_t inChannel)
 {
     ParamDescriptor descriptor;
     descriptor.mName = "VST_ProgramChange_" + std::to_string(inChannel);
@@ -98,14 +114,14 @@ ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int3
     descriptor.mBehaviourFlags =
         (descriptor.mBehaviourFlags | BehaviourFlag::kIgnoreOnLoad) &
         ~(BehaviourFlag::kSavedInState | BehaviourFlag::kSavedInPreset | BehaviourFlag::kMidiAssignable);
-
-    ItemList& programs = ioDescriptors.NewItemList();
-    programs.mTexts.reserve(kProgramCount);
-    for (int program = 0; program < kProgramCount; ++program)
-        programs.mTexts.push_back(std::to_string(program));
     descriptor.mHasItems = true;
-    descriptor.mItemList = &programs;
+    descriptor.mItemList = &inPrograms;
     return descriptor;
+}
+
+ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int32_t inChannel)
+{
+    return MakeProgramChangeParam(NewProgramList(ioDescriptors), inChannel);
 }
 
 } // namespace Velmora::WrapperLib

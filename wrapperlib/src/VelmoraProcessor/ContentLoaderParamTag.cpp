@@ -321,27 +321,35 @@ ParamDescriptor ContentLoader::ReadParamTag(const rapidxml::xml_node<>& inElemen
                                             bool inAllowAssignableInternalParam, bool inMidiAssignableByDefault)
 {
     ParamDescriptor descriptor;
+    ReadParamTagInto(descriptor, inElement, ioInfo, inIsHostSection, inNaming, inMainProcessorName,
+                     inAllowAssignableInternalParam, inMidiAssignableByDefault);
+    return descriptor;
+}
+
+void ContentLoader::ReadParamTagInto(ParamDescriptor& ioDescriptor, const rapidxml::xml_node<>& inElement,
+                                     SPredefinedInfo& ioInfo, bool inIsHostSection, const SNamingContext& inNaming,
+                                     const std::string& inMainProcessorName, bool inAllowAssignableInternalParam,
+                                     bool inMidiAssignableByDefault)
+{
     const ParamAttributes attributes(inElement);
     const SParamTagInput input{inElement, ioInfo, inIsHostSection, inNaming, inMainProcessorName,
                                inAllowAssignableInternalParam, inMidiAssignableByDefault, attributes};
 
-    ReadNamesAndGroups(input, descriptor);
-    ReadEngineProcessor(input, descriptor);
-    ReadTransmission(input, descriptor);
-    if (!ReadDataValue(input, descriptor) && HasItemChildren(inElement))
-        ReadParamItems(input, descriptor);
+    ReadNamesAndGroups(input, ioDescriptor);
+    ReadEngineProcessor(input, ioDescriptor);
+    ReadTransmission(input, ioDescriptor);
+    if (!ReadDataValue(input, ioDescriptor) && HasItemChildren(inElement))
+        ReadParamItems(input, ioDescriptor);
 
-    ReadParamSingleId(input, descriptor);
-    ReadParamMidiAssignability(input, descriptor);
-    ReadParamMacroMapping(input, descriptor);
-    ReadParamValueMapping(input, descriptor);
-    ReadParamDefaults(input, descriptor);
-    ReadParamHostFlags(input, descriptor);
-    ReadParamUnit(input, descriptor);
-    ReadParamBehaviourFlags(input, descriptor);
-    ReadParamSampleAndTransfer(input, descriptor);
-    return descriptor;
+    ReadParamSingleId(input, ioDescriptor);
+    ReadParamMidiAssignability(input, ioDescriptor);
+    ReadParamMacroMapping(input, ioDescriptor);
+    ReadParamValueMapping(input, ioDescriptor);
+    ReadParamDefaults(input, ioDescriptor);
+    ReadParamHostFlags(input, ioDescriptor);
+    ReadParamUnit(input, ioDescriptor);
+    ReadParamBehaviourFlags(input, ioDescriptor);
+    ReadParamSampleAndTransfer(input, ioDescriptor);
 }
-
 
 } // namespace Velmora::WrapperLib

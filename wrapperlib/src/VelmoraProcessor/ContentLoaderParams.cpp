@@ -257,14 +257,18 @@ size_t ContentLoader::CountParamsTags(const rapidxml::xml_node<>& inElement, SPr
 void ContentLoader::ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo,
                                        ParametersParsingHelper& ioHelper, const SNamingContext& inNaming)
 {
-    ParamDescriptor descriptor =
-        ReadParamTag(inElement, ioInfo, ioHelper.mIsHostSection, inNaming, ioHelper.mMainProcessorName,
-                     ioHelper.mAllowAssignableInternalParam, ioHelper.mMidiAssignableByDefault);
-    if (descriptor.mName == "PluginEnabled")
-        VLOG(kCategory, CLog::kWarning,
-             "Deprecated mandatory parameter PluginEnabled found in xml parameters file, consider removing it.");
-    ioHelper.OnParamRead(descriptor, inElement);
-    InsertParam(ioHelper, std::move(descriptor));
+    // Read in its place in the table.
+    EmplaceParam(ioHelper,
+                 [&](ParamDescriptor& ioDescriptor)
+                 {
+                     ReadParamTagInto(ioDescriptor, inElement, ioInfo, ioHelper.mIsHostSection, inNaming,
+                                      ioHelper.mMainProcessorName, ioHelper.mAllowAssignableInternalParam,
+                                      ioHelper.mMidiAssignableByDefault);
+                     if (ioDescriptor.mName == "PluginEnabled")
+                         VLOG(kCategory, CLog::kWarning, "Deprecated mandatory parameter PluginEnabled found in xml "
+                                                         "parameters file, consider removing it.");
+                     ioHelper.OnParamRead(ioDescriptor, inElement);
+                 });
 }
 
 void ContentLoader::ReadBlock(const rapidxml::xml_node<>& inBlock, SPredefinedInfo& ioInfo,

@@ -281,8 +281,10 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
 
+    // The sixteen channels share one list of the 128 programs.
+    const ItemList& programs = NewProgramList(set);
     for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        InsertParam(ioHelper, MakeProgramChangeParam(set, channel));
+        InsertParam(ioHelper, MakeProgramChangeParam(programs, channel));
 
     // Browsing parameters are read-only to the host, stay out of the engine and of every save.
     const bool noPresetSteps = std::filesystem::path(mPath).stem() == kNoPresetStepFileName;
@@ -326,25 +328,28 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
     if (ioHelper.mIsMainLoad)
     {
         set.SetFirstMidiCcHelperIndex(static_cast<uint32_t>(set.GetHostParamCount()));
-        ParamDescriptor helper;
-        helper.mDefaultValue = -1.0f;
-        helper.mResetValue = -1.0f;
-        helper.mHostFlags = HostFlag::kIsMidiCcHelper;
-        helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
-        helper.mBehaviourFlags = 0;
-        // Two thousand of them: the names are written into the same buffers, and each helper is
-        // copied once, into the table.
+        // Two thousand of them, each built in its place in the table from a name composed in one
+        // reused buffer.
+        std::string name;
         for (int32_t channel = 1; channel <= kChannelCount; ++channel)
             for (int32_t controller = 0; controller < kMidiCcHelpersPerChannel; ++controller)
-            {
-                helper.mName.assign("MIDI CC helper ");
-                AppendNumber(helper.mName, controller);
-                helper.mName.append(" [");
-                AppendNumber(helper.mName, channel);
-                helper.mName.push_back(']');
-                helper.mDisplayName.assign(helper.mName);
-                InsertParam(ioHelper, helper);
-            }
+                EmplaceParam(ioHelper,
+                             [&](ParamDescriptor& ioDescriptor)
+                             {
+                                 name.assign("MIDI CC helper ");
+                                 AppendNumber(name, controller);
+                                 name.append(" [");
+                                 AppendNumber(name, channel);
+                                 name.push_back(']');
+                                 // Copies are as long as the text; an assignment would make room for more.
+                                 ioDescriptor.mName = std::string(name);
+                                 ioDescriptor.mDisplayName = std::string(name);
+                                 ioDescriptor.mDefaultValue = -1.0f;
+                                 ioDescriptor.mResetValue = -1.0f;
+                                 ioDescriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
+                                 ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+                                 ioDescriptor.mBehaviourFlags = 0;
+                             });
     }
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");

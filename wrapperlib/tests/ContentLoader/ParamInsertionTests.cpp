@@ -110,6 +110,15 @@ TEST_F(ParamInsertion, AProgramChangeParameterPerChannel)
     EXPECT_EQ(program.mItemList->mTexts.back(), "127");
     EXPECT_TRUE(program.mItemList->mProcessorValues.empty());
 
+    // The load's form, where the channels share one list, describes the same parameter.
+    const ItemList& programs = NewProgramList(mDescriptors);
+    const ParamDescriptor shared = MakeProgramChangeParam(programs, 3);
+    EXPECT_EQ(shared.mItemList, &programs);
+    EXPECT_EQ(shared.mItemList->mTexts, program.mItemList->mTexts);
+    EXPECT_EQ(shared.mName, program.mName);
+    EXPECT_EQ(shared.mBehaviourFlags, program.mBehaviourFlags);
+    EXPECT_EQ(shared.mHostFlags, program.mHostFlags);
+
     // Not automatable: after the program changes only non-automatable host parameters fit.
     for (int32_t channel = 0; channel < 16; ++channel)
         InsertParam(mHelper, MakeProgramChangeParam(mDescriptors, channel));

@@ -76,6 +76,47 @@ TEST(ParameterDescriptors, DuplicateNamesAndTablesThrowTheirTexts)
     EXPECT_EQ(set.FindMappingTable("Curve"), &table);
 }
 
+TEST(ParameterDescriptors, DescriptorsFilledInPlaceAreEnteredAsAddedOnesAndLeaveNothingWhenRefused)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("Cutoff"));
+    const ParamDescriptor& stored = set.EmplaceDescriptor(true,
+                                                          [](ParamDescriptor& ioDescriptor)
+                                                          {
+                                                              ioDescriptor.mName = "Seed";
+                                                              ioDescriptor.mBehaviourFlags =
+                                                                  BehaviourFlag::kSavedInPrefFile;
+                                                          });
+    EXPECT_EQ(&stored, &set.GetDescriptor(kInternalParamBit));
+    EXPECT_EQ(set.FindParamIdByName("Seed"), kInternalParamBit);
+    EXPECT_EQ(Ids(set.GetPrefFileParams()), std::vector<ParamId>{kInternalParamBit}) << "derived lists";
+
+    // A duplicate name, and a fill that throws: the tables, the index and the lists stay as they were.
+    EXPECT_EQ(ThrownText([&] { set.EmplaceDescriptor(false, [](ParamDescriptor& ioD) { ioD.mName = "Seed"; }); }),
+              "Seed: duplicate parameter name.");
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      set.EmplaceDescriptor(false,
+                                            [](ParamDescriptor& ioD)
+                                            {
+                                                ioD.mName = "Half";
+                                                VELMORA_THROW("stopped while filling");
+                                            });
+                  }),
+              "stopped while filling");
+    EXPECT_EQ(set.GetHostParamCount(), 1u);
+    EXPECT_EQ(set.GetInternalParamCount(), 1u);
+    EXPECT_FALSE(set.FindParamIdByName("Half").has_value());
+    EXPECT_EQ(set.FindParamIdByName("Seed"), kInternalParamBit);
+    EXPECT_EQ(set.GetPrefFileParams().size(), 1u);
+
+    // The next one takes the position the refused ones did not keep.
+    set.EmplaceDescriptor(false, [](ParamDescriptor& ioD) { ioD.mName = "Resonance"; });
+    EXPECT_EQ(set.FindParamIdByName("Resonance"), 1u);
+    EXPECT_EQ(set.GetDescriptor(1).mName, "Resonance");
+}
+
 TEST(ParameterDescriptors, TheNameIndexKeepsFindingNamesMovedInFromDescriptorsThatAreGone)
 {
     // Short names live inside the descriptor that is moved in, and each loop's descriptor takes
