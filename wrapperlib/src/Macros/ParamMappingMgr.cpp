@@ -128,8 +128,7 @@ bool ParamMappingMgr::IsMacroDescriptor(ParamId inId) const
 {
     if (inId == kNoParamId)
         return false;
-    const ParamDescriptor& descriptor = mParams.GetParamDescriptor(inId);
-    return IsMappable(descriptor) && descriptor.IsMacro();
+    return mParams.GetParamDescriptor(inId).GetMacroKind() == MacroKind::kMacro;
 }
 
 void ParamMappingMgr::Listen(ParamId inId)

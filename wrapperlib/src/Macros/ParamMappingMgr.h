@@ -180,6 +180,10 @@ public:
     // Assign mode: the next free mapping of the edited macro of the shown slot gets the parameter.
     void AssignEditedMacroTo(ParamId inId);
     void AssignToLastMacro(ParamId inId);
+    // The parameter the user selected in assign mode: the edited macro takes it while no target is
+    // chosen, the target is a macro or drives one; a single mapping target is pointed at it, which
+    // ends assign mode.
+    void ToggleAssignment(ParamId inId);
     // The selector's assignment by names; inHops single mappings are followed from the target.
     bool AssignByNames(std::string_view inSourceName, std::string_view inTargetName, int64_t inIndex,
                        uint32_t inHops);

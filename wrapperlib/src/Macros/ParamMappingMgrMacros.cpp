@@ -480,6 +480,18 @@ void ParamMappingMgr::AssignToLastMacro(ParamId inId)
     PropagateParamChange(kGesture, inId, value);
 }
 
+void ParamMappingMgr::ToggleAssignment(ParamId inId)
+{
+    const ParamId target = mAssignTarget;
+    if (target == kNoParamId || IsMacroDescriptor(target) || IsMappedToSharedParam(target))
+    {
+        AssignEditedMacroTo(inId);
+        return;
+    }
+    AssignToLastMacro(inId);
+    SetAssignMode(false);
+}
+
 bool ParamMappingMgr::AssignByNames(std::string_view inSourceName, std::string_view inTargetName, int64_t inIndex,
                                     uint32_t inHops)
 {

@@ -66,6 +66,14 @@ inline constexpr uint64_t kIsMacroNameParam = 1ull << 9;
 inline constexpr uint64_t kMappingRelatedMask = (1ull << 10) - 1;
 } // namespace MacroMappingFlag
 
+// What a parameter is to the macro code (ParamDescriptor::GetMacroKind): none, a source of a single
+// mapping (it stands for the one parameter it drives), or a macro of two or more mappings.
+namespace MacroKind {
+inline constexpr int32_t kNone = 0;
+inline constexpr int32_t kSingleMapping = 1;
+inline constexpr int32_t kMacro = 2;
+} // namespace MacroKind
+
 // Where a parameter's value is sent (ParamDescriptor::mTransmissionMode).
 namespace TransmissionMode {
 inline constexpr int32_t kProcessor = 0;
@@ -180,6 +188,12 @@ struct ParamDescriptor
     size_t GetItemCount() const noexcept { return mItemList != nullptr ? mItemList->GetCount() : 0; }
     // Two or more mappings make the parameter a macro.
     bool IsMacro() const noexcept { return mNbMappings >= 2; }
+    int32_t GetMacroKind() const noexcept
+    {
+        if ((mMacroMappingFlags & MacroMappingFlag::kMappable) == 0)
+            return MacroKind::kNone;
+        return IsMacro() ? MacroKind::kMacro : MacroKind::kSingleMapping;
+    }
 
     // The descriptor of unknown parameters: default-built, empty name.
     static const ParamDescriptor& GetDefault() noexcept;

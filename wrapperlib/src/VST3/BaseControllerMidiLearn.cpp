@@ -34,16 +34,11 @@ void BaseController::SetLastSelectedParameterId(ParamId inId, bool inRemove, boo
         if (GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kMapAssignModeOn, 0) ==
             std::optional<ParamId>(inId))
             return;
-        if (!IsInternal(inId) && (GetParamDescriptor(inId).mMacroMappingFlags & MacroMappingFlag::kMappable) != 0)
-        {
-            if (mParamMappingMgr.GetAssignTarget() == kNoParamId)
-                mParamMappingMgr.AssignEditedMacroTo(inId);
-            else
-            {
-                mParamMappingMgr.AssignToLastMacro(inId);
-                mParamMappingMgr.SetAssignMode(false);
-            }
-        }
+        // A macro is never put under another one.
+        const ParamDescriptor& descriptor = GetParamDescriptor(inId);
+        if (!IsInternal(inId) && (descriptor.mHostFlags & HostFlag::kCanAutomate) != 0 &&
+            descriptor.GetMacroKind() < MacroKind::kMacro)
+            mParamMappingMgr.ToggleAssignment(inId);
     }
 
     if ((GetParamDescriptor(inId).mBehaviourFlags & BehaviourFlag::kMidiAssignable) == 0)

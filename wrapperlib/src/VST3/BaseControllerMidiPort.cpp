@@ -9,6 +9,9 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <chrono>
+#include <memory>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -21,16 +24,32 @@ constexpr int32_t kNoticeKind = 4;
 // Host kinds whose own MIDI handling makes the notice pointless.
 constexpr int32_t kQuietHostKinds[] = {7, 11};
 
-// Runs the call later on the message thread, only while the controller lives.
+using Clock = std::chrono::steady_clock;
+
+// Runs the call on the message thread once the deadline has passed, only while the controller lives.
+// The toolkit's timers count a new timer's delay from their own last wake-up, so they may fire up to
+// a tenth of a second early: a call that comes early waits again for the rest.
+void CallAtWhileAlive(std::weak_ptr<void> inAlive, BaseController* inController, Clock::time_point inDeadline,
+                      std::function<void(BaseController&)> inCall)
+{
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(inDeadline - Clock::now()).count();
+    juce::Timer::callAfterDelay(static_cast<int>(std::max<decltype(left)>(left, 1)),
+                                [alive = std::move(inAlive), inController, inDeadline, call = std::move(inCall)]
+                                {
+                                    const std::shared_ptr<void> held = alive.lock();
+                                    if (held == nullptr)
+                                        return;
+                                    if (Clock::now() < inDeadline)
+                                        CallAtWhileAlive(alive, inController, inDeadline, call);
+                                    else
+                                        call(*inController);
+                                });
+}
+
 void CallLaterWhileAlive(BaseController& ioController, int inDelayMs, std::function<void(BaseController&)> inCall)
 {
-    juce::Timer::callAfterDelay(inDelayMs,
-                                [alive = ioController.GetAliveToken(), controller = &ioController,
-                                 call = std::move(inCall)]
-                                {
-                                    if (const std::shared_ptr<void> held = alive.lock())
-                                        call(*controller);
-                                });
+    CallAtWhileAlive(ioController.GetAliveToken(), &ioController,
+                     Clock::now() + std::chrono::milliseconds(inDelayMs), std::move(inCall));
 }
 
 } // namespace

@@ -37,8 +37,8 @@ class MappingLoad : public ::testing::Test
 protected:
     void SetUp() override
     {
-        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
-        mKey = ReadInstrument(mFolder, MacroInstrumentContents(5));
+        WriteFile(mFolder / "mapping.pref.xml", MappingFile());
+        mKey = ReadInstrument(mFolder, Contents());
         for (uint32_t slot = 0; slot < 3; ++slot)
             mController.AddInstrument(slot, mKey);
         ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
@@ -52,6 +52,8 @@ protected:
         mManager.SetReady(true);
     }
 
+    virtual std::string Contents() const { return MacroInstrumentContents(5); }
+    virtual std::string MappingFile() const { return DefaultMacrosMappingFile(); }
     ParamId Id(const std::string& inName, uint32_t inSlot = 0) const { return mController.Id(inName, inSlot); }
     std::string Text(const std::string& inName)
     {
@@ -462,6 +464,64 @@ TEST_F(MappingLoad, AssignModeFillsTheEditedMacroInOrder)
     EXPECT_FALSE(mManager.AssignByNames("Macro 1", "Nope", 1, 0));
     EXPECT_EQ(mController.Target("Macro1_Mapped1"), -1);
     EXPECT_FALSE(mManager.AssignByNames("Nope", "Mode", 1, 0));
+}
+
+class MappingAssignMode : public MappingLoad
+{
+protected:
+    std::string Contents() const override { return AssignModeInstrumentContents(5); }
+    std::string MappingFile() const override { return AssignModeMappingFile(); }
+    float AssignModeValue() { return mController.GetParamValue(Id("MapAssignModeOn")); }
+};
+
+TEST_F(MappingAssignMode, ASelectedParameterJoinsTheEditedMacroUnlessASingleTargetWaitsForIt)
+{
+    const auto cutoff = static_cast<int32_t>(Id("Cutoff"));
+    const auto resonance = static_cast<int32_t>(Id("Resonance"));
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mSetUp;
+        int32_t mMacro2First;  // "Macro2_Mapped0" afterwards
+        int32_t mMacro2Second; // "Macro2_Mapped1"
+        int32_t mSweep;        // Sweep's target
+        bool mStillAssigning;
+    };
+    const std::vector<Case> cases = {
+        {"no target: the edited macro's first free mapping", [] {}, resonance, -1, -1, true},
+        {"the target is a macro: its next free mapping, not its first",
+         [&] { mManager.ToggleAssignment(Id("Cutoff")); }, cutoff, resonance, -1, true},
+        {"a single mapping target is pointed at the parameter and assign mode ends",
+         [&] { mManager.SelectAssignTarget(Id("Sweep"), true); }, -1, -1, resonance, false},
+        {"a target that drives a macro leaves itself alone",
+         [&]
+         {
+             ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Sweep"), Id("Macro 1"), 0));
+             mManager.SelectAssignTarget(Id("Sweep"), true);
+         },
+         resonance, -1, static_cast<int32_t>(Id("Macro 1")), true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mManager.SetMappedParameterModel(Id("Macro 2"), kNoParamId, 0);
+        mManager.SetMappedParameterModel(Id("Macro 2"), kNoParamId, 1);
+        mManager.SetMappedParameterModel(Id("Sweep"), kNoParamId, 0);
+        mManager.SelectEditedMacro(1);
+        mManager.SelectAssignTarget(kNoParamId, true);
+        mManager.SetAssignMode(true);
+        ASSERT_TRUE(mManager.IsAssignMode());
+        c.mSetUp();
+
+        mManager.ToggleAssignment(Id("Resonance"));
+        EXPECT_EQ(mController.Target("Macro2_Mapped0"), c.mMacro2First);
+        EXPECT_EQ(mController.Target("Macro2_Mapped1"), c.mMacro2Second);
+        ParamId sweep = kNoParamId;
+        EXPECT_EQ(mManager.GetMappedParamTarget(Id("Sweep"), sweep, 0) ? static_cast<int32_t>(sweep) : -1, c.mSweep);
+        EXPECT_EQ(mManager.IsAssignMode(), c.mStillAssigning);
+        EXPECT_EQ(AssignModeValue(), c.mStillAssigning ? 1.0f : 0.0f);
+        mManager.SetAssignMode(false);
+    }
 }
 
 TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)

@@ -212,6 +212,33 @@ inline std::string DefaultMacrosMappingFile()
            R"(<macro name="Empty"/></defaultmappingmacro></instrument></param></rootnode>)";
 }
 
+// For assign mode: MacroInstrumentContents (inMacros) with the mode's own parameters, "Sweep", a
+// source of one mapping ("SweepMap") that may drive Cutoff or Resonance, a parameter the host may
+// not automate ("Level Meter") and an internal "Voice Memory". With AssignModeMappingFile.
+inline std::string AssignModeInstrumentContents(int inMacros)
+{
+    std::string contents = MacroInstrumentContents(inMacros);
+    Velmora::ReplaceAll(contents, "</vst>",
+                        R"(<param name="Sweep" mappable="1" mapping_param="SweepMap"/>)"
+                        R"(<param name="Level Meter" vstnoflag="1"/></vst>)");
+    Velmora::ReplaceAll(contents, "</internal>",
+                        R"(<param name="SweepMap" transmittedtoprocessor="0" is_mapping_param="1")"
+                        R"( mappable_param="Sweep"/>)"
+                        R"(<param name="MapAssignModeOn" transmittedtoprocessor="0" defaultvalnorm="0"/>)"
+                        R"(<param name="CurrentMapAssignTargetParamId" transmittedtoprocessor="0"/>)"
+                        R"(<param name="Voice Memory" transmittedtoprocessor="0"/></internal>)");
+    return contents;
+}
+
+inline std::string AssignModeMappingFile()
+{
+    std::string file = DefaultMacrosMappingFile();
+    Velmora::ReplaceAll(file, "</rootnode>",
+                        R"(<param name="SweepMap" dest_slot="current"><dest name="Cutoff"/>)"
+                        R"(<dest name="Resonance"/></param></rootnode>)");
+    return file;
+}
+
 // A preset manager with an undo history on a clock of the test's own.
 struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
 {

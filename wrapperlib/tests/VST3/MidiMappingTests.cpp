@@ -3,6 +3,8 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "../Macros/MappingTestSupport.h"
+
 #include "basictools/testing/LogCapture.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -769,6 +771,70 @@ TEST_F(MidiControl, SelectingTheLearnSwitchWhileLearningClearsTheSelectionAndRef
     EXPECT_EQ(log, (std::vector<std::string>{"listener selected -1", "output refresh"}));
     mController->mLearnActive = false;
     mController->RemoveListener(&listener);
+}
+
+// --- Selecting a parameter while macros are assigned ----------------------------------------------
+
+// The controller's own macro manager over an instrument of two macros, in assign mode on the second.
+class MacroAssignSelection : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        WriteFile(mFolder / "mapping.pref.xml", AssignModeMappingFile());
+        mKey = ReadInstrument(mFolder, AssignModeInstrumentContents(2));
+        SlotData data = mController->MakeSlotData(0, 0);
+        BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), mKey);
+        ParamMappingMgr& manager = mController->GetParamMappingMgr();
+        ASSERT_TRUE(manager.Init(&mPresets, mKey));
+        const uint32_t instruments[] = {mKey};
+        ASSERT_TRUE(manager.InitializeSlot(0, mKey, instruments));
+        manager.ActivateStagingSet(0);
+        manager.SetReady(true);
+    }
+    void TearDown() override { mController->GetParamMappingMgr().Terminate(); }
+
+    ParamId Id(std::string_view inName) const { return *mController->FindParamIdByName(inName, 0); }
+    int32_t Target(std::string_view inName) const
+    {
+        return BaseController::FindParameter(Id(inName), mController->MakeSlotData(0, 0))->GetValue().GetInt32();
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Steinberg::IPtr<TestController> mController = MakeController();
+    Velmora::Testing::TempFolder mFolder{"macroassignselection"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    UndoPresetManager mPresets;
+    uint32_t mKey = 0;
+};
+
+TEST_F(MacroAssignSelection, OnlyAutomatableParametersThatAreNoMacroJoinTheEditedMacro)
+{
+    ParamMappingMgr& manager = mController->GetParamMappingMgr();
+    manager.SelectEditedMacro(1);
+    manager.SetAssignMode(true);
+    ASSERT_TRUE(manager.IsAssignMode());
+
+    for (const char* name : {"Macro 1", "Level Meter", "Voice Memory", "MapAssignModeOn"})
+    {
+        SCOPED_TRACE(name);
+        mController->SetLastSelectedParameterId(Id(name), false, false);
+        EXPECT_EQ(Target("Macro2_Mapped0"), -1);
+        EXPECT_TRUE(manager.IsAssignMode());
+    }
+    mController->SetLastSelectedParameterId(Id("Cutoff"), false, false);
+    mController->SetLastSelectedParameterId(Id("Resonance"), false, false);
+    EXPECT_EQ(Target("Macro2_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
+    EXPECT_EQ(Target("Macro2_Mapped1"), static_cast<int32_t>(Id("Resonance"))) << "the macro keeps its first mapping";
+    EXPECT_TRUE(manager.IsAssignMode());
+
+    // A single mapping target takes the next selection and ends assign mode.
+    manager.SelectAssignTarget(Id("Sweep"), true);
+    mController->SetLastSelectedParameterId(Id("Cutoff"), false, false);
+    ParamId sweep = kNoParamId;
+    EXPECT_TRUE(manager.GetMappedParamTarget(Id("Sweep"), sweep, 0));
+    EXPECT_EQ(sweep, Id("Cutoff"));
+    EXPECT_FALSE(manager.IsAssignMode());
 }
 
 // --- The hardware controller's input conversions --------------------------------------------------

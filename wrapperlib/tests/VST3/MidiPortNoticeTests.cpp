@@ -203,9 +203,12 @@ TEST_F(MidiPortNotice, RetryTriesTheSamePortAgainLaterAndNoticesAgainOnFailure)
     mController->GetMidiOutputManager()->SetCurrentControllerName(kController);
     mLog->mAttempts.clear();
 
+    const auto clicked = std::chrono::steady_clock::now();
     EXPECT_TRUE(mController->mPopup.mButtons[0].mAction());
     EXPECT_TRUE(mLog->mAttempts.empty()) << "not at once";
     EXPECT_TRUE(PumpMessagesUntil([&] { return !mLog->mAttempts.empty(); }, std::chrono::seconds(2)));
+    // The user gets the time to free the port.
+    EXPECT_GE(std::chrono::steady_clock::now() - clicked, std::chrono::milliseconds(200));
     EXPECT_EQ(mLog->mAttempts, std::vector<std::string>{"Port A"});
     EXPECT_EQ(mController->mPopup.mShown, 2);
 }
@@ -218,9 +221,11 @@ TEST_F(MidiPortNotice, ReleaseLetsGoOfTheOpenPortLater)
 
     mLog->mOpenable = {"Port A"};
     mController->TryOpenMidiPort("Port A");
+    const auto released = std::chrono::steady_clock::now();
     mController->ReleaseMidiController();
     EXPECT_EQ(mLog->mReleases, 0) << "not at once";
     EXPECT_TRUE(PumpMessagesUntil([&] { return mLog->mReleases == 1; }, std::chrono::seconds(2)));
+    EXPECT_GE(std::chrono::steady_clock::now() - released, std::chrono::milliseconds(50));
 }
 
 TEST_F(MidiPortNotice, ThreadDelayedCallsDoNothingOnceTheControllerIsGone)
