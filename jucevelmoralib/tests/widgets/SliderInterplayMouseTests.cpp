@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/Highlightable.h"
 #include "jucevelmoralib/src/widgets/sliders/features/AutoFade.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FaderFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/features/MagnetFeatures.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
@@ -214,6 +215,17 @@ TEST_F(SliderInterplay, NotifiersOverTheBarAndNotOverTheKnobsCentre)
         EXPECT_FALSE(WritesTo(1).empty()) << type;
     }
 
+    // Over the knob's centre the magnet records no press either: a drag there is the plain one.
+    auto magnetic = Matrix("softknob", "magnetic", R"(center-color="FF000000")");
+    PointAtCentre(*magnetic);
+    Press(*magnetic);
+    EXPECT_EQ(dynamic_cast<WithMagnetism&>(*magnetic).mValueAtMouseDown, -1.0f);
+    Release(*magnetic);
+    dynamic_cast<SoftKnob&>(*magnetic).mPointerZone = SoftKnob::PointerZone::Ring;
+    Press(*magnetic);
+    EXPECT_FLOAT_EQ(dynamic_cast<WithMagnetism&>(*magnetic).mValueAtMouseDown, Value(1));
+    Release(*magnetic);
+
     // The random fader's deviation reset exists only with a "deviation" parameter.
     SignalInfo info;
     EXPECT_TRUE(Matrix("softbar", "radomfaderandtooltip")->GetSlot("ResetDeviation", info));
@@ -293,6 +305,20 @@ TEST_F(SliderInterplay, TheTimedFeaturesRunOnTheInjectedClock)
     generator.mParams[1].mValue = 0.6f;
     fadeSlider->UpdateFromParam(1);
     now += milliseconds(101);
+    fade.mFadeTimer->timerCallback();
+    EXPECT_EQ(fadeSlider->getAlpha(), 1.0f);
+    // Idle, it fades out; a change on the way turns back from where it is, without a jump.
+    now += milliseconds(101);
+    fade.mFadeTimer->timerCallback();
+    now += milliseconds(50);
+    fade.mFadeTimer->timerCallback();
+    const float halfway = fadeSlider->getAlpha();
+    EXPECT_NEAR(halfway, 0.5f, 1.0f / 255.0f);
+    generator.mParams[1].mValue = 0.7f;
+    fadeSlider->UpdateFromParam(1);
+    fade.mFadeTimer->timerCallback();
+    EXPECT_NEAR(fadeSlider->getAlpha(), halfway, 1.0f / 255.0f);
+    now += milliseconds(60);
     fade.mFadeTimer->timerCallback();
     EXPECT_EQ(fadeSlider->getAlpha(), 1.0f);
     // Deleted while its timer runs: no tick afterwards (a sanitizer would see one).

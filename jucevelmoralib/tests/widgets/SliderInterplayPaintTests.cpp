@@ -174,6 +174,21 @@ TEST_F(SliderPaintInterplay, ASwitchedOnSliderShowsTheStretchedImageInsteadOfThe
             EXPECT_EQ(picture.getPixelAt(x, y).getAlpha(), 0) << x << "," << y;
 }
 
+TEST_F(SliderPaintInterplay, TheSwitchsStatesAndSensitivityOverTheBar)
+{
+    for (const char* type : {"switch", "magneticfaderswitch"})
+    {
+        auto slider = Matrix("softbar", type, R"(switch-on-state="0.5")");
+        const auto& feature = dynamic_cast<WithSwitch&>(*slider);
+        EXPECT_FLOAT_EQ(feature.mOnValue, 0.5f) << type;
+        EXPECT_FLOAT_EQ(feature.mOffValue, 1.0f) << type;
+        // Built, the sensitivity is 0.15; the map's default says 0.0.
+        EXPECT_FLOAT_EQ(feature.mSwitchSensitivity, 0.15f) << type;
+        const auto& definition = slider->GetAttributesMap().GetAttribute("switch-sensitivity");
+        EXPECT_FLOAT_EQ(JuceVelmoraLib::AttributeCast<float>(definition.mDefault), 0.0f) << type;
+    }
+}
+
 TEST_F(SliderPaintInterplay, MagneticFaderSwitchPicture)
 {
     const std::string image = WriteCornerImage("switch.png");
