@@ -243,6 +243,66 @@ TEST_F(SliderMatrix, CompositionsAreTheNamedClasses)
     check("imagetextslider", "autofold", typeid(SliderComposer<ImageTextSlider, AutoFold, WithAutoFoldFader>));
 }
 
+// Participants written out for the tags whose features meet in one chain, over the bar and the
+// knob, independently of the feature rows above: who is asked, in which order.
+TEST_F(SliderMatrix, InterplayTagsAskTheirFeaturesInOrder)
+{
+    using Names = std::vector<std::string_view>;
+    constexpr std::string_view kMod = "WithModulationDisplay", kFader = "WithFader", kSecond = "WithSecondaryParam",
+                               kMagnet = "WithMagnetism", kDisc = "WithDiscretization",
+                               kRegion = "WithHighlightedRegion", kConstrain = "WithParamConstrainer",
+                               kSwitch = "WithSwitch", kGhost = "WithGhost", kHide = "WithHideOnDefaultValue",
+                               kVary = "WithVaryingColor", kFeedback = "WithFeedback", kReset = "WithCustomResetValue";
+    struct Row
+    {
+        const char* mType;
+        SliderOp mOp;
+        Names mParticipants;
+    };
+    const Row rows[] = {
+        {"doublemodfader", SliderOp::kPaint, {kMod, kFader, kSecond}},
+        {"doublemodfader", SliderOp::kMouse, {kMod, kFader, kSecond}},
+        {"doublemodfader", SliderOp::kAdjustDrag, {kMod, kFader, kSecond}},
+        {"doublemodfader", SliderOp::kComputeNewValue, {kMod}},
+        {"doublemodfader", SliderOp::kParameterInfos, {kMod, kSecond}},
+        {"doublemodfader", SliderOp::kUpdateFromParam, {kMod, kSecond}},
+        {"doublemodfader", SliderOp::kWheel, {}},
+        {"doubleandmod", SliderOp::kAdjustDrag, {kMod, kSecond}},
+        {"modulationdiscretized", SliderOp::kComputeNewValue, {kMod, kDisc}},
+        {"magneticmodfader", SliderOp::kMouse, {kMagnet, kMod, kFader}},
+        {"magneticmodfader", SliderOp::kComputeNewValue, {kMagnet, kMod}},
+        {"magneticmodfader", SliderOp::kWheel, {kMagnet}},
+        {"magneticmodfader", SliderOp::kHitTest, {kFader}},
+        {"doublemagnetic", SliderOp::kParameterInfos, {kSecond, kMagnet}},
+        {"magneticdiscretized", SliderOp::kComputeNewValue, {kMagnet, kDisc}},
+        {"magneticmodulationhighlightdiscretized", SliderOp::kComputeNewValue, {kMod, kDisc, kMagnet}},
+        {"magneticmodulationhighlightdiscretized", SliderOp::kMouse, {kMod, kRegion, kMagnet}},
+        {"magneticmodulationhighlight", SliderOp::kMouse, {kMagnet, kMod, kRegion}},
+        {"magneticconstrainedfader", SliderOp::kComputeNewValue, {kMagnet, kConstrain}},
+        {"magneticconstrainedfader", SliderOp::kMouse, {kMagnet, kFader}},
+        {"magneticconstrainedfader", SliderOp::kUpdateFromParam, {kConstrain}},
+        {"magneticfaderswitch", SliderOp::kPaint, {kFader, kSwitch}},
+        {"magneticfaderswitch", SliderOp::kMouse, {kMagnet, kFader, kSwitch}},
+        {"ghostfader", SliderOp::kPaint, {kGhost, kFader}},
+        {"ghostfader", SliderOp::kGhostValue, {kGhost}},
+        {"ghostfader", SliderOp::kComputeNewValue, {kDisc}},
+        {"faderfeedback", SliderOp::kPaint, {kFeedback, kFader}},
+        {"customresetfader", SliderOp::kMouse, {kReset, kFader}},
+        {"magnetichiddenandvaryingfeedback", SliderOp::kPaint, {kHide, kFeedback}},
+        {"magnetichiddenandvaryingfeedback", SliderOp::kUpdateFromParam, {kHide, kVary, kFeedback}},
+        {"magnetichiddenandvaryingfeedback", SliderOp::kMouse, {kMagnet}},
+    };
+    for (const char* view : {"softbar", "softknob"})
+        for (const auto& row : rows)
+        {
+            auto slider = Build(Element(view, row.mType), 60, 60);
+            const auto* parts = dynamic_cast<const ComposedSliderParts*>(slider.get());
+            ASSERT_NE(parts, nullptr) << view << " / " << row.mType;
+            EXPECT_EQ(parts->ParticipantsOf(row.mOp), row.mParticipants)
+                << view << " / " << row.mType << " operation " << static_cast<int>(row.mOp);
+        }
+}
+
 // Texts that select nothing: the exact messages, for a typed and an untyped element.
 TEST_F(SliderMatrix, UnknownViewsAndTypesAreRefusedByName)
 {

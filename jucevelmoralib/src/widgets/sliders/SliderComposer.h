@@ -106,6 +106,9 @@ template <class F>
 concept ComputesValue = requires(const F& f, uint32_t id, float v) {
     { f.F::ComputeNewValue(id, v, v) } -> std::convertible_to<NewValue>;
 };
+// A feature whose bounds hold whichever hook answered the value.
+template <class F>
+concept LimitsValue = requires(const F& f, uint32_t id, NewValue& v) { f.F::LimitNewValue(id, v); };
 
 template <class F, SliderOp Op> constexpr bool Takes()
 {
@@ -348,7 +351,8 @@ public:
         return result;
     }
 
-    // The first value that is not -1 (nor NaN), with its flag; else start + delta, no re-anchor.
+    // The first value that is not -1 (nor NaN), with its flag; else start + delta, no re-anchor. A
+    // feature that bounds the value then limits it, also when an earlier hook gave it.
     NewValue ComputeNewValue(uint32_t inParamId, float inStart, float inDelta) const override
     {
         NewValue result{inStart + inDelta, false};
@@ -365,6 +369,13 @@ public:
                         if (answered)
                             result = answer;
                     }
+            }(),
+            ...);
+        (
+            [&]
+            {
+                if constexpr (SliderHooks::LimitsValue<Features>)
+                    static_cast<const Features&>(*this).Features::LimitNewValue(inParamId, result);
             }(),
             ...);
         return result;

@@ -141,8 +141,22 @@ void WithAutoFade::SetAttributes(const rapidxml::xml_node<>* inNode, const std::
 
     ISlider& slider = GetSlider();
     mFadeTimer = std::make_unique<FadeTimer>(slider, mFadeInMs, mIdleMs, mFadeOutMs, mHideWhenTransparent, mNow);
+    // The timer's state belongs to the message thread; a call from elsewhere is posted there, and
+    // dropped if the slider is gone by then.
     slider.RegisterSlot("SetForceFadeIn", e_void_int,
-                        std::function<void(int)>([this](int inOn) { mFadeTimer->SetForced(inOn != 0); }));
+                        std::function<void(int)>(
+                            [this, alive = juce::Component::SafePointer<juce::Component>(&slider)](int inOn)
+                            {
+                                const auto apply = [this, alive, inOn]
+                                {
+                                    if (alive != nullptr && mFadeTimer != nullptr)
+                                        mFadeTimer->SetForced(inOn != 0);
+                                };
+                                if (juce::MessageManager::existsAndIsCurrentThread())
+                                    apply();
+                                else
+                                    juce::MessageManager::callAsync(apply);
+                            }));
     slider.SetAlpha(true, 0.0f);
 }
 

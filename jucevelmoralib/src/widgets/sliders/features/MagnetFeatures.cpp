@@ -392,11 +392,10 @@ void WithMagnetism::GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) con
     ISlider& slider = MutableSlider(*this);
     const float value = slider.GetSliderValue(slider.GetMainParamId());
     const int index = ZoneOfValue(value);
+    // Without a label the list stays as the hooks before left it: rebuilding it would drop a
+    // secondary or modulation entry.
     if (index == -1 || mZones[static_cast<size_t>(index)].tooltip.empty())
-    {
-        slider.ISlider::GetParameterInfos(ioEntries);
         return;
-    }
     const MagnetZone& zone = mZones[static_cast<size_t>(index)];
     ParameterInfo info;
     if (!ReplacePlaceholders(zone, value, info.mText))

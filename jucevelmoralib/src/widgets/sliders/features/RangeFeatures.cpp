@@ -254,7 +254,9 @@ WithHighlightedRegion::Region WithHighlightedRegion::ReadRegion() const
         return kNoRegion;
     float bounds[2] = {};
     std::memcpy(bounds, data.mData, sizeof(bounds));
-    return {bounds[0], bounds[1]};
+    const Region region{bounds[0], bounds[1]};
+    // The block comes from presets and automation: anything but two ends in [0, 1] is no region.
+    return region == kNoRegion || IsRegionInRange(region) ? region : kNoRegion;
 }
 
 // Switches are read as their own values, also on a reversed slider.
@@ -292,7 +294,7 @@ WithHighlightedRegion::Region WithHighlightedRegion::DefaultRegion(bool inForDou
 
 void WithHighlightedRegion::Store(const Region& inRegion)
 {
-    if (inRegion == mRegion)
+    if (inRegion == mRegion || (inRegion != kNoRegion && !IsRegionInRange(inRegion)))
         return;
     mRegion = inRegion;
     ISlider& slider = GetSlider();

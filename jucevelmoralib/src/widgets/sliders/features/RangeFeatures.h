@@ -59,6 +59,11 @@ class WithHighlightedRegion : public SliderFeature, public Highlightable
 public:
     using Region = std::pair<float, float>;
     static constexpr Region kNoRegion{-1.0f, -1.0f};
+    // Both ends finite and in [0, 1] (NaN fails every comparison).
+    static bool IsRegionInRange(const Region& inRegion) noexcept
+    {
+        return inRegion.first >= 0.0f && inRegion.first <= 1.0f && inRegion.second >= 0.0f && inRegion.second <= 1.0f;
+    }
     static constexpr float kMinimumWidth = 0.05f;
 
     static void AddAttributesToMap(JuceVelmoraLib::AttributesMap& ioMap);
