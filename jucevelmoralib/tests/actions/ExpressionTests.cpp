@@ -80,7 +80,8 @@ TEST_F(Expressions, ResultsFollowTheType)
         int expected;
     };
     int index = 0;
-    for (const Case& c : {Case{"int", "x * 2.9", -2}, Case{"int", "2.9", 2}, Case{"bool", "0.4", 1}, Case{"bool", "-3", 0}})
+    for (const Case& c : {Case{"int", "x * 2.9", -2}, Case{"int", "2.9", 2}, Case{"bool", "0.4", 1}, Case{"bool", "-3", 0},
+                          Case{"int", "2147483647 * 1000", std::numeric_limits<int>::max()}})
     {
         const std::string title = "E" + std::to_string(index++);
         auto& expression = Make("<expression title=\"" + title + "\" type=\"" + c.type + "\" evaluate=\"" + c.formula +

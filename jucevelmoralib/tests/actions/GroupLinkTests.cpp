@@ -306,4 +306,9 @@ TEST_F(UnisonPoly, CountsThatCannotDivideAreRefusedAtBuild)
               "[UnisonPolyConstrainer] U : poly-voices must list at least one polyphony value.");
     Params().mParams[2] = Testing::FakeParameter("Voices", {}, 0.0f);
     EXPECT_EQ(ThrownText([&] { Make(""); }), "[UnisonPolyConstrainer] Unison voices parameter must be discrete.");
+    EXPECT_EQ(ThrownText([&] {
+                  Build<UnisonPolyConstrainer>(
+                      R"(<unisonpolyconstrainer title="T"><multiple_params param="PolyMode"/><multiple_params param="Voices"/></unisonpolyconstrainer>)");
+              }),
+              "[UnisonPolyConstrainer] T needs four parameters: poly mode, unison voices, polyphony and unison switch.");
 }
