@@ -47,7 +47,7 @@ public:
     }
 };
 
-// "loading <0|1> <slot>" and "part <from> <to> <slot> <flag>", in call order.
+// "loading <0|1> <slot>" and "copy <from> <to> <slot> <flag>", in call order.
 class LinkPresetManager : public RecordingPresetManager
 {
 public:
@@ -60,7 +60,7 @@ public:
     bool LoadPresetPartIntoSlot(JuceVelmoraLib::IPresetParamWrapper&, int inSource, int inDestination, int inSlot,
                                 int inFlag) override
     {
-        mCalls.push_back("part " + std::to_string(inSource) + " " + std::to_string(inDestination) + " " +
+        mCalls.push_back("copy " + std::to_string(inSource) + " " + std::to_string(inDestination) + " " +
                          std::to_string(inSlot) + " " + std::to_string(inFlag));
         if (mPartLoadFails)
             throw CException("part load failed", "LinkPresetManager", 0);

@@ -188,7 +188,7 @@ TEST_F(VoiceGroups, TheMenuOffersTheGroupsInUseAndANewOneCopiedFromTheEdited)
     EXPECT_EQ(shown, (std::vector<std::string>{"[Assign To]", "1:G1", "2:G2", "-", "5:Create New group"}));
     ASSERT_TRUE(pending);
     pending(5);
-    EXPECT_EQ(presets.mCalls, (std::vector<std::string>{"loading 1 0", "part 0 2 0 0", "loading 0 0"}));
+    EXPECT_EQ(presets.mCalls, (std::vector<std::string>{"loading 1 0", "copy 0 2 0 0", "loading 0 0"}));
     EXPECT_TRUE(log.Contains("Assign Voice 3 to NEW group 2"));
     EXPECT_EQ(manager.GetVoiceGroupIdx(3), 2);
     EXPECT_EQ(manager.GetEditedGroup(), 2);
@@ -229,7 +229,7 @@ TEST_F(VoiceGroups, AFailedCopyLowersTheLoadMarkAndMovesNoVoice)
     manager.onAllGUILoaded();
     Press(manager, *comboboxes[3]);
     pending(5);
-    EXPECT_EQ(presets.mCalls, (std::vector<std::string>{"loading 1 0", "part 0 2 0 0", "loading 0 0"}));
+    EXPECT_EQ(presets.mCalls, (std::vector<std::string>{"loading 1 0", "copy 0 2 0 0", "loading 0 0"}));
     EXPECT_EQ(manager.GetVoiceGroupIdx(3), 1);
     EXPECT_TRUE(log.Contains("part load failed"));
 }
