@@ -133,6 +133,16 @@ public:
     bool IsTooltipDescription() const noexcept { return mTooltipDescription; }
     void SetTooltipDescription(bool inDescription) noexcept { mTooltipDescription = inDescription; }
     uint32_t GetTooltipColour() const noexcept { return mTooltipColour; }
+    // Cleared while a gesture elsewhere drives the view's parameter (a sweep over several widgets);
+    // true after construction.
+    bool IsViewUpdate() const noexcept { return mViewUpdate; }
+    void SetViewUpdate(bool inOn) noexcept { mViewUpdate = inOn; }
+    // Emits (id, value) on the widget's value signal when a connection asked for it.
+    void EmitValueWithId(uint32_t inParamId, float inValue)
+    {
+        if (mValueWithIdSignal != nullptr)
+            (*mValueWithIdSignal)(static_cast<int>(inParamId), inValue);
+    }
 
 protected:
     // The emitters a widget fires; null until a connection asked for them.
@@ -159,6 +169,7 @@ private:
     bool mTooltipPopup = false;
     bool mTooltipDescription = true;
     bool mHasControllers = false;
+    bool mViewUpdate = true;
     uint32_t mTooltipColour = 0x00FFFFFFu;
     IParameterControllerGenerator* mGenerator;
     SmartComponent* mComponent;

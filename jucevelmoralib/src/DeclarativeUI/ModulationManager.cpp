@@ -149,6 +149,12 @@ void AddDest(ModulationManagerAttributes& ioAttributes, const XmlNode& inNode, s
 
 } // namespace
 
+void ModulationManager::ShowMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
+                                 std::function<void(int)> inDone)
+{
+    Shower()(std::move(inMenu), inOptions, std::move(inDone));
+}
+
 ModulationManager::MenuShower ModulationManager::SetMenuShower(MenuShower inShower)
 {
     MenuShower previous = Shower();

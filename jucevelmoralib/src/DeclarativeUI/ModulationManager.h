@@ -147,6 +147,9 @@ public:
     using MenuShower =
         std::function<void(juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)>)>;
     static MenuShower SetMenuShower(MenuShower inShower);
+    // Shows a menu through the current shower; the GUI actions' one seam for menus.
+    static void ShowMenu(juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions,
+                         std::function<void(int)> inDone);
 
     static const std::vector<std::string>& ExpectedParamNames();
 

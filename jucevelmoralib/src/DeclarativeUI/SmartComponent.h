@@ -421,6 +421,8 @@ public:
     bool IsRepaintingOnMouseActivity() const noexcept { return mRepaintsOnMouseActivity; }
     void SetClickOnReturn(bool inOn) noexcept { mClickOnReturn = inOn; }
     void SetClickOnMouseDown(bool inOn) noexcept { mClickOnMouseDown = inOn; }
+    // "istrigonmousedown": clicks are reported on the press.
+    bool GetClickOnMouseDown() const noexcept { return mClickOnMouseDown; }
     void SetReactToMouseWhenDisabled(bool inOn) noexcept { mReactToMouseWhenDisabled = inOn; }
     IAccessibilityLayer* GetAccessibilityLayer() const noexcept { return mAccessibilityLayer; }
     void SetAccessibilityLayer(IAccessibilityLayer* inLayer) noexcept { mAccessibilityLayer = inLayer; }

@@ -422,6 +422,7 @@ void SmartComponentXml::ReadLooksAndFlags()
     if (Has("disable"))
         c.setEnabled(!XMLUtils::GetAttribute<bool>("disable", mNode, mStyle, false, mShared.GetDoubleConstants()));
     c.mReactToMouseWhenDisabled = ParsedBool("react-to-mouse-when-disabled", c.mReactToMouseWhenDisabled);
+    c.mClickOnMouseDown = ParsedBool("istrigonmousedown", c.mClickOnMouseDown);
     if (const XmlAttribute* url = Attribute("url"))
         c.SetUrl(Resolved(url));
     c.SetRotation(Float("rotate", 0.0f));

@@ -22,6 +22,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/actions/LinkAndHelperActions.h"
 #include "jucevelmoralib/src/actions/PanelPresetActions.h"
 
 #include "basictools/CException.h"
@@ -335,6 +336,8 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
             break;
         default:
             action = JuceVelmoraLib::CreatePanelPresetAction(inNode, inTag, title, mPresetManager, mShared);
+            if (action == nullptr)
+                action = JuceVelmoraLib::CreateLinkAndHelperAction(inNode, inTag, title, mPresetManager, mShared);
             if (action == nullptr)
                 action = CreateProductAction(inNode, title);
             break;

@@ -182,6 +182,13 @@ public:
     {
         return false;
     }
+    // Loads part inSource of the slot's current multi-part preset into part inDestination, through
+    // the wrapper; false when nothing was loaded (always, until the multi-part operations exist).
+    virtual bool LoadPresetPartIntoSlot(IPresetParamWrapper& /*ioWrapper*/, int /*inSource*/, int /*inDestination*/,
+                                        int /*inSlot*/, int /*inFlag*/)
+    {
+        return false;
+    }
     // Gives the slots the instruments of the preset about to be written (slot 0: every slot).
     virtual void SetSlotInstruments(const PresetData& /*inPreset*/, uint32_t /*inSlot*/) {}
 

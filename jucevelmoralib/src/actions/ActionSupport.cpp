@@ -27,11 +27,24 @@ bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName)
     return PlainInteger(inNode, inName, 0) == 1;
 }
 
+std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource, int inLine)
+{
+    const auto* attribute = inNode.first_attribute(inName);
+    xml_tools::CheckRequiredAttribute(attribute, inSource, inLine, inName, {});
+    return std::string(xml_tools::ValueOf(*attribute));
+}
+
 std::string ReplaceFirstAt(std::string inText, int64_t inNumber)
 {
     if (const auto at = inText.find('@'); at != std::string::npos)
         inText.replace(at, 1, std::to_string(inNumber));
     return inText;
+}
+
+std::string DataText(const DeclarativeUI::IParameterController& inController)
+{
+    const auto data = inController.GetDataValue();
+    return PresetValueText::TextOfData(data.mData, data.mSize);
 }
 
 IUndoSystem* UndoOf(IPresetManager* inPresetManager)

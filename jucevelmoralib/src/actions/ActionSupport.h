@@ -32,8 +32,13 @@ std::vector<uint32_t> ParamIdsOf(const DeclarativeUI::SParameterAttribute& inAtt
 int64_t PlainInteger(const rapidxml::xml_node<>& inNode, std::string_view inName, int64_t inDefault);
 // On only when the plain integer is exactly 1.
 bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName);
+// A required attribute of the node itself, as written; its absence throws the required-attribute
+// error located at the given source and line.
+std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource, int inLine);
 // The first "@" replaced by the number.
 std::string ReplaceFirstAt(std::string inText, int64_t inNumber);
+// A data parameter's bytes as text, up to the first zero byte (all of them without one).
+std::string DataText(const DeclarativeUI::IParameterController& inController);
 // The history of the preset manager, or null.
 IUndoSystem* UndoOf(IPresetManager* inPresetManager);
 

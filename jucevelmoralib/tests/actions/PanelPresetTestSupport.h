@@ -84,6 +84,18 @@ public:
     bool mHasUndo = true;
 };
 
+// Parameter names resolve to the fake parameter of that name; unknown names to none.
+inline DeclarativeUI::SShared::ParamResolver ResolverByName(const FakeParameterGenerator& inParams)
+{
+    return [&inParams](std::string_view, std::string_view inName, bool&) -> uint32_t
+    {
+        for (const auto& [id, param] : inParams.mParams)
+            if (param.mName == inName)
+                return id;
+        return DeclarativeUI::SShared::kUnknownParamId;
+    };
+}
+
 class PanelPresetFixture : public ::testing::Test
 {
 protected:
@@ -100,17 +112,7 @@ protected:
     }
 
     // Parameter names resolve to the fake parameter of that name.
-    void ResolveParamsByName()
-    {
-        builder.GetShared().SetParamResolver(
-            [this](std::string_view, std::string_view inName, bool&) -> uint32_t
-            {
-                for (const auto& [id, param] : Params().mParams)
-                    if (param.mName == inName)
-                        return id;
-                return DeclarativeUI::SShared::kUnknownParamId;
-            });
-    }
+    void ResolveParamsByName() { builder.GetShared().SetParamResolver(ResolverByName(Params())); }
 
     static void WriteFile(const std::filesystem::path& inPath, const std::string& inText)
     {

@@ -454,7 +454,7 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
         const bool vertical = IsVerticalGroup();
         const float length = static_cast<float>(vertical ? getHeight() : getWidth());
         const float target = vertical ? std::clamp(1.0f - local.y / length, 0.0f, 1.0f) : local.x / length;
-        if (cursor > 0.0f && cursor * 0.5f / length < std::abs(target - GetDisplayedValue()))
+        if (!mPressFlag || (cursor > 0.0f && cursor * 0.5f / length < std::abs(target - GetDisplayedValue())))
             SetNormalizedValue(target);
     }
     mGuiOldValueNormalized = GetDisplayedValue();
@@ -468,6 +468,11 @@ void Slider::mouseDown(const juce::MouseEvent& inEvent)
 
 void Slider::mouseDrag(const juce::MouseEvent& inEvent)
 {
+    if (mSkipOwnDrag)
+    {
+        SmartComponent::mouseDrag(inEvent);
+        return;
+    }
     if (IsBlocked())
         return;
     // Shift-clicks the component captured for itself go to the base alone.

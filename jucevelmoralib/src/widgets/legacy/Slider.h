@@ -162,6 +162,14 @@ public:
     float GetInnerWidth() const noexcept { return mInnerWidth; }
     juce::TextEditor* GetTextEditor() const noexcept { return mTextEditor.get(); }
     TimerReset& GetTimerReset() noexcept { return mTimerReset; }
+    void SetUnboundedDrag(bool inOn) noexcept { mUnboundedDrag = inOn; }
+    bool IsUnboundedDrag() const noexcept { return mUnboundedDrag; }
+
+    // A sweep over several sliders (the click-and-drag selection) hands the gesture from one to the
+    // next: the one left keeps its value while the pointer drags on, and a press that is a hand-over
+    // (press flag cleared) takes the value under the pointer.
+    bool mSkipOwnDrag = false;
+    bool mPressFlag = true;
 
 protected:
     bool IsDisabled() const;
