@@ -366,6 +366,21 @@ boost::signals2::signal<Signature>& SignalOf(DeclarativeUI::Signals& ioSignals, 
     return *boost::any_cast<boost::signals2::signal<Signature>*>(info.value);
 }
 
+// Bytes as upper-case hexadecimal pairs separated by blanks.
+inline std::string Hex(const std::vector<uint8_t>& inBytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const uint8_t byte : inBytes)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
+
 // A display message as text with the field bytes visible: "\x15" "1Name" ... for assertions.
 inline std::vector<uint8_t> Bytes(std::string_view inText)
 {

@@ -34,19 +34,7 @@ namespace {
 
 using Messages = std::vector<std::vector<uint8_t>>;
 
-std::string Hex(const std::vector<uint8_t>& inBytes)
-{
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string text;
-    for (const uint8_t byte : inBytes)
-    {
-        if (!text.empty())
-            text += ' ';
-        text += kDigits[byte >> 4];
-        text += kDigits[byte & 15];
-    }
-    return text;
-}
+using Velmora::WrapperLib::Testing::Hex;
 
 std::vector<std::string> Hex(const Messages& inMessages)
 {
@@ -316,6 +304,59 @@ TEST_F(SV3Tree, PopupsShowTheirEventsOnce)
     EXPECT_EQ(popup.GetParamColour(), kPart2Colour);
     SlotOf<void()>(popup, "DisplayPopup")();
     EXPECT_EQ(Hex(Displays().back()), "1C 00 00 01 00 02 00 00 03 01 00 04 15 7F 43 00");
+}
+
+TEST_F(SV3Tree, SlotColoursOfTheSettingsPages)
+{
+    // Single-part preset: the keyboard settings look at the preset, the preset edit does not.
+    Browser().EnterKeyboardSettings();
+    SlotOf<void(int)>(Browser(), "SetKeyboardSettingsSlot")(0);
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kNoPartColour)));
+    Browser().EnterEditingPreset();
+    SlotOf<void(int)>(Browser(), "SetEditPresetControl")(1);
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart2Colour)));
+    SlotOf<void(int)>(Browser(), "SetEditPresetControl")(0);
+    EXPECT_EQ(Hex(Displays().back()), Hex(GlobalColourMsg(kPart1Colour)));
+    LogCapture log;
+    SlotOf<void(int)>(Browser(), "SetCurrentFilterCategory")(6);
+    EXPECT_TRUE(log.Contains("[SV3Browser] Trying to set a filter category that does not exists. 6"));
+    EXPECT_EQ(Browser().GetCurrentFilterCategory(), 0);
+}
+
+TEST_F(SV3Tree, TwoLinePagesAndThePresetPage)
+{
+    auto& page = Get<SV3Screen2L>("Presets");
+    LogCapture log;
+    SlotOf<void(const std::string&, int)>(page, "SetLineText")("A\nB", 0);
+    EXPECT_EQ(page.GetLine1().text, "A");
+    SlotOf<void(const std::string&, int)>(page, "SetLineText")("C", 2);
+    EXPECT_TRUE(log.Contains("Cannot change line text at index=2 on SV3Screen2L Presets"));
+    EXPECT_EQ(Hex(page.PageMsg()), Hex(TwoLineMsg({"A"}, {""})));
+
+    Show("Lists");
+    auto& presets = Get<SV3BrowsePresetsScreen>("BrowsePresets");
+    mHost.mBrowser->mCalls.clear();
+    EXPECT_TRUE(presets.HandleControllerEvent(Turn(2)));
+    EXPECT_TRUE(presets.HandleControllerEvent(EncoderPress(true)));
+    EXPECT_TRUE(presets.HandleControllerEvent(EncoderPress(false)));
+    mClock.Advance(300);
+    EXPECT_EQ(mHost.mBrowser->mCalls,
+              (std::vector<std::string>{"MoveSelection 2", "MoveSelection 0", "LoadSelectedResult"}));
+    // A hot-swap page with part 2 empty shows part 1's instrument twice and validates into the part.
+    mHost.mLoaded.mId.mInstrumentKey = 60;
+    mHost.mLoaded.mId.SetInstrumentPart1(3);
+    presets.SetHotswapSlot(true);
+    presets.UpdateContent(false);
+    EXPECT_NE(Hex(presets.PageMsg()).find("06 27 00 07 27 00"), std::string::npos) << Hex(presets.PageMsg());
+    mHost.mCalls.clear();
+    EXPECT_TRUE(presets.HandleControllerEvent(EncoderPress(false)));
+    EXPECT_EQ(mHost.mCalls, std::vector<std::string>{"ValidatePreset 0"});
+    // The selected icon is the last field (key 8).
+    const auto selected = [&presets] { return presets.PageMsg()[presets.PageMsg().size() - 2]; };
+    SlotOf<void(int)>(presets, "SetSelectedIcon")(2);
+    EXPECT_EQ(selected(), 2u);
+    SlotOf<void(int)>(presets, "SetSelectedIcon")(3);
+    EXPECT_EQ(selected(), 0u);
 }
 
 TEST_F(SV3Tree, ParameterPagesShowTheirSettings)

@@ -4,6 +4,7 @@
 #include "ControllerTestSupport.h"
 
 #include "Midi/Controllers/Sorvik3/SV3Browser.h"
+#include "Midi/Controllers/Sorvik3/SV3SysexButton.h"
 #include "Midi/Controllers/SysexButton.h"
 #include "Midi/Controllers/SysexShared.h"
 #include "Midi/Controllers/SysexTabGroup.h"
@@ -170,6 +171,28 @@ TEST_F(SysexScreens, AnIndexBeyondTheEightButtonsFailsTheBuild)
     EXPECT_TRUE(log.Contains("Condition failed  => [SV3SysexButton] Index assignment must be within 1..8 (inclusive)"));
     EXPECT_TRUE(log.Contains("(title=Eleventh)"));
     EXPECT_EQ(mManager.GetBrowser(), nullptr);
+    EXPECT_TRUE(mHost.Displays().empty());
+}
+
+TEST_F(SysexScreens, SV3ButtonsDrawTheirStyleIconAndTexts)
+{
+    ASSERT_TRUE(Build(R"(<sv3_button title="Liked" index="0" text="Fav" icon-active="favorite-filled"/>
+                         <sv3_button title="Long" index="1" text="Twelve chars" style="Active"/>
+                         <sv3_button title="Unplugged" text="x"/>)"));
+    auto& liked = Get<SV3SysexButton>("Liked");
+    // Only an active icon: text mode, the icon shown while on.
+    EXPECT_EQ(Hex(liked.ButtonMsg()), "01 00 01 00 01 01 00 02 00 00 05 46 61 76 00 06 00");
+    liked.SetToggled(true, false);
+    EXPECT_EQ(Hex(liked.ButtonMsg()), "01 00 01 00 01 01 00 02 00 00 03 12 00 05 46 61 76 00 06 00");
+    // Names match exactly ("Active" is no style) and labels are cut to ten bytes.
+    EXPECT_EQ(Hex(Get<SV3SysexButton>("Long").ButtonMsg()),
+              "02 00 01 00 01 01 00 02 00 00 05 54 77 65 6C 76 65 20 63 68 61 00 06 00");
+    // Without an index nothing is ever sent, not even when hidden.
+    auto& unplugged = Get<SV3SysexButton>("Unplugged");
+    EXPECT_TRUE(unplugged.ButtonMsg().empty());
+    mHost.mWrites.clear();
+    unplugged.SetVisible(false);
+    unplugged.UpdateVisibility();
     EXPECT_TRUE(mHost.Displays().empty());
 }
 
