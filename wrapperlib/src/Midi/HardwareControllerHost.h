@@ -2,6 +2,7 @@
 
 #include "Midi/MidiControllerDesc.h"
 
+#include "Params/IParamListener.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
@@ -80,6 +81,27 @@ public:
     virtual void OpenFilterPanel() {}
     // The view's liked-only filter.
     virtual void SetLikedFilter(bool /*inOn*/) {}
+
+    //--- Hot swap and the SV3 pages: no part is hot-swapped and the browser keeps no page flags.
+    virtual int32_t GetHotswappedSlot() { return 0; }
+    virtual void SetKeyboardSettingsActive(bool /*inOn*/) {}
+    virtual void SetEditPresetActive(bool /*inOn*/) {}
+    virtual void ClearCurrentPreset() {}
+    virtual void FilterPresetList(bool /*inRunQuery*/, bool /*inReselectCurrent*/) {}
+    // The filter lists the SV3 filter page shows.
+    enum class FilterList
+    {
+        kTypes,
+        kSubtypes,
+        kInstruments,
+        kCharacteristics,
+        kPacks,
+    };
+    virtual std::vector<std::string> GetFilterItemNames(FilterList /*inList*/) { return {}; }
+    virtual std::vector<std::string> GetSubtypesOfType(const std::string& /*inType*/) { return {}; }
+    // -1 when the list has no such entry.
+    virtual int32_t GetFilterItemIndex(FilterList /*inList*/, const std::string& /*inName*/) { return -1; }
+    virtual std::string GetCanonicalInstrumentName(const std::string& inName) { return inName; }
 };
 
 // What the hardware-controller manager asks of the edit controller and of what it holds (the preset
@@ -103,6 +125,11 @@ public:
     virtual std::string GetParamBytes(ParamId /*inId*/) const { return {}; }
     // With the hardware's change source.
     virtual void SetParamValue(ParamId /*inId*/, const ParamValue& /*inValue*/) {}
+    // Registers a listener of the parameter; false when there is no such parameter.
+    virtual bool AddParamListener(ParamId /*inId*/, IParamListener& /*ioListener*/) { return false; }
+    // An encoder step added to the current value: (steps + fraction) / 127, or whole items for a
+    // parameter with items; held to [0, 1].
+    virtual void IncrementParamFromController(ParamId inId, int32_t inSteps, float inFraction);
     virtual uint32_t GetSlotCount() const { return 3; }
     // A parameter of slot 0 is shown on the hardware's popup only when its description says so.
     virtual bool IsShownOnHardware(ParamId /*inId*/) const { return true; }
@@ -130,6 +157,8 @@ public:
     virtual bool AllowsFactoryOverwrite() const { return false; }
     virtual float GetMapControllerTabValue() const { return 0.0f; }
     virtual std::string GetPresetPath(const JuceVelmoraLib::PresetDataId& /*inId*/) const { return {}; }
+    // Writes the current preset to a backup file and gives its path; empty when nothing was written.
+    virtual std::string SaveCurrentPresetBackup() { return {}; }
     // Null without a browser controller.
     virtual IHardwareBrowser* GetBrowser() const { return nullptr; }
 

@@ -155,7 +155,8 @@ public:
     void SetSplitPointMode(bool inOn);
     void SetControlPartShortcuts(int inPart, bool inOn);
     std::string GetBrowsingPresetName(const JuceVelmoraLib::PresetData& inRecord);
-    void ValidateFilterSelection();
+    // True when it acted: the highlighted entry was applied, or the compact controller went back.
+    bool ValidateFilterSelection();
     void BrowsePresets(int inSteps, bool inLoadAfterDelay);
     void SetFilterCategory(int inCategory);
     // (first, second) of the playlist page.

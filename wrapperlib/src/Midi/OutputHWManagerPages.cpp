@@ -365,20 +365,22 @@ void OutputHWManager::SetFilterBrowsing(bool inOn)
     }
 }
 
-void OutputHWManager::ValidateFilterSelection()
+bool OutputHWManager::ValidateFilterSelection()
 {
     const bool compact = IsSorVikNanoMk3();
     if (!(compact && mSVN3Browser.GetCurrentStateId() == SVN3Browser::kBrowsingFilters) && !IsSorVikMk3())
-        return;
+        return false;
     IHardwareBrowser& browser = RequireBrowser();
     const auto category = browser.GetCurrentFilterCategory();
     if (!browser.IsFilterBrowsing() && !(category && category->first == "Root"))
     {
         browser.ApplyFilterEntry();
-        return;
+        return true;
     }
-    if (compact)
-        mSVN3Browser.GoToBrowsing();
+    if (!compact)
+        return false;
+    mSVN3Browser.GoToBrowsing();
+    return true;
 }
 
 void OutputHWManager::ShowSplitPoint(int inNote, bool inOn)

@@ -73,6 +73,12 @@ void BaseControllerHardwareHost::SetParamValue(ParamId inId, const ParamValue& i
     mController.SetParamValue(2u, inId, value);
 }
 
+bool BaseControllerHardwareHost::AddParamListener(ParamId inId, IParamListener& ioListener)
+{
+    mController.AddParamListener(inId, ioListener);
+    return true;
+}
+
 uint32_t BaseControllerHardwareHost::GetSlotCount() const
 {
     return mController.GetSlotCount();

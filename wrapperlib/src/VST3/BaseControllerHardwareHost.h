@@ -23,6 +23,8 @@ public:
     float GetParamValue(ParamId inId) const override;
     std::string GetParamBytes(ParamId inId) const override;
     void SetParamValue(ParamId inId, const ParamValue& inValue) override;
+    // An unknown parameter throws the controller's std::logic_error.
+    bool AddParamListener(ParamId inId, IParamListener& ioListener) override;
     uint32_t GetSlotCount() const override;
     // Macro and hardware-mapping proxies: their single mapped target under its display name.
     std::optional<MappedTarget> GetMappedTarget(ParamId inId) const override;

@@ -8,7 +8,11 @@
 
 #include "Params/ItemList.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParamListenerRegistry.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -16,6 +20,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -145,12 +150,34 @@ public:
         return true;
     }
 
+    std::vector<std::string> GetPlaylistNames() override { return mPlaylists; }
+    int32_t GetHotswappedSlot() override { return mHotswappedSlot; }
+    void SetKeyboardSettingsActive(bool inOn) override { mCalls.push_back("KeyboardSettingsActive " + std::to_string(inOn)); }
+    void SetEditPresetActive(bool inOn) override { mCalls.push_back("EditPresetActive " + std::to_string(inOn)); }
+    void ClearCurrentPreset() override { mCalls.push_back("ClearCurrentPreset"); }
+    void FilterPresetList(bool inRunQuery, bool inReselect) override
+    {
+        mCalls.push_back("FilterPresetList " + std::to_string(inRunQuery) + " " + std::to_string(inReselect));
+    }
+    std::vector<std::string> GetFilterItemNames(FilterList inList) override { return mFilterNames[inList]; }
+    std::vector<std::string> GetSubtypesOfType(const std::string& inType) override { return mSubtypes[inType]; }
+    int32_t GetFilterItemIndex(FilterList inList, const std::string& inName) override
+    {
+        const std::vector<std::string>& names = mFilterNames[inList];
+        const auto found = std::find(names.begin(), names.end(), inName);
+        return found != names.end() ? static_cast<int32_t>(found - names.begin()) : -1;
+    }
+
     std::vector<std::string> mCalls;
     JuceVelmoraLib::PresetDataId mSelected;
     JuceVelmoraLib::FilterInfo mFilter;
     bool mPlaylistActive = false;
     bool mFilterBrowsing = false;
     int32_t mTargetPart = 0;
+    int32_t mHotswappedSlot = 0;
+    std::vector<std::string> mPlaylists;
+    std::map<FilterList, std::vector<std::string>> mFilterNames;
+    std::map<std::string, std::vector<std::string>> mSubtypes;
 };
 
 // The edit controller as a table of named parameters, recording every write.
@@ -230,10 +257,21 @@ public:
             return {};
         return std::string(reinterpret_cast<const char*>(found->second.GetBytes()), found->second.GetSize());
     }
+    // Recorded, then told to the parameter's listeners as the edit controller does.
     void SetParamValue(ParamId inId, const ParamValue& inValue) override
     {
         mValues[inId] = inValue;
         mWrites.emplace_back(mDescriptors.at(inId).mName, inValue);
+        mListeners.Notify(inId, inValue, 2);
+    }
+    bool AddParamListener(ParamId inId, IParamListener& ioListener) override
+    {
+        return mDescriptors.contains(inId) && mListeners.AddListener(inId, ioListener);
+    }
+    std::string SaveCurrentPresetBackup() override
+    {
+        mCalls.push_back("SaveCurrentPresetBackup");
+        return "/backups/" + std::to_string(++mBackups) + ".preset";
     }
     std::optional<MappedTarget> GetMappedTarget(ParamId inId) const override
     {
@@ -298,13 +336,50 @@ public:
     std::vector<std::string> mCalls;
     std::vector<std::string> mHardwareTexts;
     std::vector<std::pair<std::string, ParamValue>> mWrites;
+    int mBackups = 0;
 
 private:
+    ParamListenerRegistry mListeners;
     std::map<std::pair<uint32_t, std::string>, ParamId> mIds;
     std::map<ParamId, ParamDescriptor> mDescriptors;
     std::map<ParamId, ParamValue> mValues;
     std::vector<std::unique_ptr<ItemList>> mItemLists;
 };
+
+// A named slot or signal of a component, action or browser, as the description's connections reach it;
+// an unknown name throws.
+template <class Signature>
+std::function<Signature> SlotOf(DeclarativeUI::Slots& ioSlots, const std::string& inName)
+{
+    DeclarativeUI::SignalInfo info;
+    if (!ioSlots.GetSlot(inName, info))
+        throw std::logic_error("no slot " + inName);
+    return boost::any_cast<std::function<Signature>>(info.value);
+}
+
+template <class Signature>
+boost::signals2::signal<Signature>& SignalOf(DeclarativeUI::Signals& ioSignals, const std::string& inName)
+{
+    DeclarativeUI::SignalInfo info;
+    if (!ioSignals.GetSignal(inName, info))
+        throw std::logic_error("no signal " + inName);
+    return *boost::any_cast<boost::signals2::signal<Signature>*>(info.value);
+}
+
+// Bytes as upper-case hexadecimal pairs separated by blanks.
+inline std::string Hex(const std::vector<uint8_t>& inBytes)
+{
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const uint8_t byte : inBytes)
+    {
+        if (!text.empty())
+            text += ' ';
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 15];
+    }
+    return text;
+}
 
 // A display message as text with the field bytes visible: "\x15" "1Name" ... for assertions.
 inline std::vector<uint8_t> Bytes(std::string_view inText)

@@ -58,22 +58,6 @@ public:
     int64_t mState = 0;
 };
 
-template <class Signature>
-std::function<Signature> SlotOf(DeclarativeUI::Slots& ioSlots, const std::string& inName)
-{
-    DeclarativeUI::SignalInfo info;
-    EXPECT_TRUE(ioSlots.GetSlot(inName, info)) << inName;
-    return boost::any_cast<std::function<Signature>>(info.value);
-}
-
-template <class Signature>
-boost::signals2::signal<Signature>& SignalOf(DeclarativeUI::Signals& ioSignals, const std::string& inName)
-{
-    DeclarativeUI::SignalInfo info;
-    EXPECT_TRUE(ioSignals.GetSignal(inName, info)) << inName;
-    return *boost::any_cast<boost::signals2::signal<Signature>*>(info.value);
-}
-
 class SysexTree : public testing::Test
 {
 protected:
@@ -266,8 +250,8 @@ TEST_F(SysexTree, BuildFailuresLeaveNoTree)
         {"refused connection", R"(<test_browser title="Browser"/><syxcomponent title="Label"/>)",
          R"(<connect signal="StateChanged" src="Browser" slot="SetText" dest="Label"/>)", "",
          "[SYXML] Cannot connect signal StateChanged from component  (Browser) to slot SetText for component (Label)"},
-        {"unsupported action", R"(<test_browser title="Browser"/>)", R"(<tab_group title="Tabs"/>)", "",
-         "[SYXML] Unsupported action tab_group title = Tabs"},
+        {"unsupported action", R"(<test_browser title="Browser"/>)", R"(<radio_group title="Tabs"/>)", "",
+         "[SYXML] Unsupported action radio_group title = Tabs"},
         {"if beyond the numbers", R"(<test_browser title="Browser"><if constant="1)" + std::string(400, '0') + R"("><syxcomponent title="X"/></if></test_browser>)",
          "", "", "Number out of range in expression"},
     };

@@ -71,6 +71,9 @@ public:
     SysexComponent* GetParent() const noexcept { return mParent; }
     const std::vector<std::unique_ptr<SysexComponent>>& GetChildren() const noexcept { return mChildren; }
     ControllerTimers& GetTimers() noexcept { return *mTimers; }
+    // "Shown" and "Hidden", for subclasses that react to their own visibility.
+    boost::signals2::signal<void()>& ShownSignal() noexcept { return mShown; }
+    boost::signals2::signal<void()>& HiddenSignal() noexcept { return mHidden; }
 
 protected:
     bool mDisplayRequested = false;

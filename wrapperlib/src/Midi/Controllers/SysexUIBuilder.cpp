@@ -1,7 +1,9 @@
 #include "Midi/Controllers/SysexUIBuilder.h"
 
 #include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/Controllers/Sorvik3/SV3ComponentTags.h"
 #include "Midi/Controllers/SysexShared.h"
+#include "Midi/Controllers/SysexTabGroup.h"
 #include "Midi/Controllers/SysexUIBuilderUtils.h"
 #include "Midi/OutputHWManager.h"
 
@@ -51,18 +53,30 @@ std::string_view ValueOf(const rapidxml::xml_attribute<>& inAttribute)
 
 std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory>& ComponentFactories()
 {
-    static std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> factories = {
-        {SysexUIBuilder::HashTag("syxcomponent"),
-         [](const XmlNode&, const std::string& inTitle, SysexShared&) {
-             return std::make_unique<SysexComponent>(inTitle);
-         }},
-    };
+    static std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> factories = [] {
+        std::unordered_map<uint64_t, SysexUIBuilder::ComponentFactory> made = {
+            {SysexUIBuilder::HashTag("syxcomponent"),
+             [](const XmlNode&, const std::string& inTitle, SysexShared&) {
+                 return std::make_unique<SysexComponent>(inTitle);
+             }},
+        };
+        for (auto& [tag, factory] : SV3ComponentFactories())
+            made[SysexUIBuilder::HashTag(tag)] = std::move(factory);
+        return made;
+    }();
     return factories;
 }
 
 std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory>& ActionFactories()
 {
-    static std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory> factories;
+    static std::unordered_map<uint64_t, SysexUIBuilder::ActionFactory> factories = {
+        {kTabGroup,
+         [](const XmlNode& inElement, const std::string& inTitle, SysexShared& ioShared) {
+             auto group = std::make_unique<SysexTabGroup>(inTitle);
+             group->ParseControllerChild(inElement, ioShared);
+             return std::unique_ptr<ISysexAction>(std::move(group));
+         }},
+    };
     return factories;
 }
 

@@ -31,9 +31,9 @@ public:
     static constexpr uintmax_t kMaxDescriptionSize = 1u << 20;
 
     // The one tag table: a tag registered again replaces the factory; an empty factory removes it.
-    // "syxcomponent" is registered from the start.
+    // "syxcomponent" and the "sv3_..." tags are registered from the start.
     static void RegisterComponent(std::string_view inTag, ComponentFactory inFactory);
-    // Only "tab_group" elements look factories up here.
+    // Only "tab_group" elements look factories up here; "tab_group" is registered from the start.
     static void RegisterAction(std::string_view inTag, ActionFactory inFactory);
 
     static bool BuildSysexBrowserFromFile(const std::string& inPath, SysexShared& ioShared);

@@ -1,0 +1,269 @@
+#include "Midi/Controllers/Sorvik3/SV3Browser.h"
+
+#include "Midi/Controllers/Sorvik3/SV3Message.h"
+#include "Midi/OutputHWManager.h"
+
+#include "basictools/CLog.h"
+
+#include <cstdio>
+
+namespace Velmora::WrapperLib {
+
+using DeclarativeUI::e_void_int;
+using DeclarativeUI::e_void_int_int;
+using DeclarativeUI::e_void_void;
+using namespace SV3;
+
+SV3Browser::SV3Browser(const std::string& inTitle, OutputHWManager& ioManager)
+    : MidiControllerBrowser(inTitle, ioManager), mStateColour(kWhite), mKeyboardSettingsColour(kPart1Colour),
+      mEditPresetColour(kPart1Colour), mLastGlobalColour(kNoPartColour)
+{
+    RegisterSlot<void(int)>("SetKeyboardSettingsSlot", e_void_int, [this](int inSlot) {
+        mKeyboardSettingsColour = IsTwoPartPreset() ? (inSlot == 0 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+        UpdateGlobalColor();
+    });
+    RegisterSlot<void(int)>("SetEditPresetControl", e_void_int, [this](int inControl) {
+        mEditPresetColour = inControl == 0 ? kPart1Colour : inControl == 1 ? kPart2Colour : kNoPartColour;
+        UpdateGlobalColor();
+    });
+    RegisterSlot<void(int)>("SetCurrentFilterCategory", e_void_int, [this](int inCategory) {
+        if (inCategory < 0 || inCategory > 5)
+        {
+            VLOG("controllers", CLog::kError,
+                 "[SV3Browser] Trying to set a filter category that does not exists. ", inCategory);
+            return;
+        }
+        mCurrentFilterCategory = inCategory;
+    });
+    RegisterSlot<void(int)>("SplitShortcutPressed", e_void_int,
+                            [this](int inValue) { mManager.SetSplitPointMode(inValue > 0); });
+    RegisterSlot<void(int, int)>("PartShortcutPressed", e_void_int_int,
+                                 [this](int inPart, int inValue) { mManager.SetControlPartShortcuts(inPart, inValue > 0); });
+    RegisterSlot<void()>("EnterEditPresetState", e_void_void, [this] { EnterEditingPreset(); });
+    RegisterSlot<void()>("EnterKeyboardSettingsState", e_void_void, [this] { EnterKeyboardSettings(); });
+}
+
+SV3Browser::~SV3Browser() = default;
+
+bool SV3Browser::IsTwoPartPreset() const
+{
+    return OutputHWManager::IsTwoPartPreset(mManager.mBrowsingRecord.mId);
+}
+
+int SV3Browser::HotswappedSlot() const
+{
+    return mManager.RequireBrowser().GetHotswappedSlot();
+}
+
+void SV3Browser::SwitchTo(int inState)
+{
+    VLOG_AT("controllers", CLog::kDebug, "Set state ", inState);
+    if (mState == inState)
+        return;
+    const int old = mState;
+    mState = inState;
+    ChangeState(old, inState, false);
+}
+
+void SV3Browser::SetState(int64_t inState, bool inFromUndo)
+{
+    const auto state = static_cast<uint64_t>(inState);
+    if (state >= 6)
+    {
+        VLOG("controllers", CLog::kError, "[SV3Browser] Trying to set a state that does not exists. ", state);
+        return;
+    }
+    VLOG_AT("controllers", CLog::kDebug, "Set state ", state);
+    if (static_cast<int>(state) == mState)
+        return;
+    const int old = mState;
+    mState = static_cast<int>(state);
+    ChangeState(old, mState, inFromUndo);
+}
+
+uint32_t SV3Browser::GetSlotColour(int inSlot) const
+{
+    return inSlot == 1 ? kPart1Colour : inSlot == 2 ? kPart2Colour : kNoPartColour;
+}
+
+void SV3Browser::OnHotswappedSlotChanged(int inSlot)
+{
+    MidiControllerBrowser::OnHotswappedSlotChanged(inSlot);
+    if (inSlot >= 1)
+        SwitchTo(kSelectingPartPreset);
+}
+
+bool SV3Browser::AcceptsHardwareEvents() const
+{
+    return !(IsChangingState() && mPendingState != kBrowsingPresets);
+}
+
+void SV3Browser::ResetButtons(bool inForce)
+{
+    if (!inForce && !IsChangingState())
+        return;
+    for (uint64_t i = 0; i < 8; ++i)
+        mMessageSignal(ButtonOffMsg(i));
+}
+
+bool SV3Browser::HandleControllerEvent(const ControllerEvent& inEvent)
+{
+    if (inEvent.kind == ControllerEvent::kSoftConnect)
+    {
+        ResetButtons(true);
+        Display(true);
+        return true;
+    }
+    if (mState != kRemovingPart2)
+        return false;
+    if (inEvent.kind == ControllerEvent::kEncoderTurn)
+        return true;
+    if (inEvent.kind == ControllerEvent::kEncoderPress)
+    {
+        if (!inEvent.pressed)
+        {
+            mManager.RemoveSlotOnCurrentPreset(2);
+            SwitchTo(kBrowsingPresets);
+        }
+        return true;
+    }
+    return false;
+}
+
+void SV3Browser::OnLeaveState(int64_t inOld, int64_t inNew, bool inFromUndo)
+{
+    mPendingState = static_cast<int>(inNew);
+    switch (inOld)
+    {
+    case kBrowsingFilters:
+        mManager.SetFilterBrowsing(false);
+        if (inNew != kSelectingPartPreset && HotswappedSlot() != 0)
+            mManager.SelectFirstPart();
+        if (inNew == kBrowsingPresets && !inFromUndo)
+            mManager.RequireBrowser().ClearCurrentPreset();
+        break;
+    case kSelectingPartPreset:
+        if (inNew == kBrowsingFilters)
+            break;
+        if (inNew == kRemovingPart2)
+            mRememberedHotswapSlot = HotswappedSlot();
+        mManager.SelectFirstPart();
+        if (inFromUndo && inNew != kRemovingPart2 && !mSavedPresetPath.empty())
+        {
+            const std::string path = mSavedPresetPath;
+            mSavedPresetPath.clear();
+            mManager.RequireBrowser().LoadPresetFromPath(1, 0, path, 3, true);
+        }
+        break;
+    case kRemovingPart2:
+        if (inFromUndo)
+            OnHotswappedSlotChanged(mRememberedHotswapSlot);
+        break;
+    case kKeyboardSettings:
+        mManager.RequireBrowser().SetKeyboardSettingsActive(false);
+        break;
+    case kEditingPreset:
+        mManager.RequireBrowser().SetEditPresetActive(false);
+        break;
+    default:
+        break;
+    }
+    UpdateGlobalColor();
+}
+
+void SV3Browser::OnEnterState(int64_t inNew)
+{
+    IHardwareControllerHost* host = mManager.GetHost();
+    switch (inNew)
+    {
+    case kBrowsingPresets:
+    {
+        if (host != nullptr && host->HasPresetManager())
+            mManager.mPresetModified = host->IsPresetModified();
+        const JuceVelmoraLib::PresetData record = mManager.mBrowsingRecord;
+        mManager.UpdateBrowsingDisplay(record, false, false);
+        break;
+    }
+    case kBrowsingFilters:
+        mManager.mInFilterCategoryChange = true;
+        mManager.SetFilterBrowsing(true);
+        mManager.SetFilterCategory(mCurrentFilterCategory);
+        mManager.mInFilterCategoryChange = false;
+        break;
+    case kSelectingPartPreset:
+        if (HotswappedSlot() != 0 && host != nullptr && host->HasPresetManager())
+            mSavedPresetPath = host->SaveCurrentPresetBackup();
+        break;
+    case kKeyboardSettings:
+        mManager.RequireBrowser().SetKeyboardSettingsActive(true);
+        break;
+    case kEditingPreset:
+        mManager.RequireBrowser().SetEditPresetActive(true);
+        break;
+    default:
+        break;
+    }
+    mPendingState = kNoState;
+    UpdateGlobalColor();
+}
+
+void SV3Browser::OnBrowsingInfoChanged(const JuceVelmoraLib::PresetDataId& /*inId*/)
+{
+    mKeyboardSettingsColour = IsTwoPartPreset() ? kPart1Colour : kNoPartColour;
+    UpdateGlobalColor();
+}
+
+void SV3Browser::UpdateGlobalColor()
+{
+    uint32_t colour = mStateColour;
+    if (mState == kBrowsingFilters)
+    {
+        const int slot = HotswappedSlot();
+        colour = slot == 1 ? kPart1Colour : slot == 2 ? kPart2Colour : kNoPartColour;
+    }
+    else if (mState == kEditingPreset)
+        colour = mEditPresetColour;
+    else if (mState == kKeyboardSettings)
+        colour = mKeyboardSettingsColour;
+    if (colour == mLastGlobalColour)
+        return;
+    mLastGlobalColour = colour;
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%06X", colour & 0xFFFFFFu);
+    VLOG_AT("controllers", CLog::kDebug, "Set global color: ", hex);
+    mMessageSignal(GlobalColourMsg(colour));
+}
+
+void SV3Browser::OnControlledSlotChanged(int inSlot)
+{
+    const int mode = HotswappedSlot();
+    int reported = inSlot;
+    if (mode == 2)
+        mStateColour = kPart2Colour;
+    else if (mode == 1)
+        mStateColour = kPart1Colour;
+    else if (mManager.mBrowsing)
+    {
+        mStateColour = kWhite;
+        reported = 0;
+    }
+    else if (!IsTwoPartPreset())
+        mStateColour = kNoPartColour;
+    else if (inSlot == 2)
+        mStateColour = kPart2Colour;
+    else if (inSlot == 1)
+        mStateColour = kPart1Colour;
+    else if (inSlot == 0)
+        mStateColour = kNoPartColour;
+    else
+        VLOG("controllers", CLog::kError, "[SV3Browser] Slot does not exist ", inSlot);
+    UpdateGlobalColor();
+    mControlledSlotChanged(reported);
+    const uint32_t slotColour =
+        inSlot != 0 && IsTwoPartPreset() ? (inSlot == 1 ? kPart1Colour : kPart2Colour) : kNoPartColour;
+    char hex[12];
+    std::snprintf(hex, sizeof hex, "%x", slotColour);
+    mControlledSlotColorChanged(std::string(hex));
+}
+
+} // namespace Velmora::WrapperLib
