@@ -46,5 +46,11 @@ function(velmora_apply_unity_groups)
   list(REMOVE_DUPLICATES unity_targets)
   foreach(target IN LISTS unity_targets)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a grouped source for a header, and warns of every test class whose fixture lives in
+    # the file's anonymous namespace: right for a header, not for these sources.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
   endforeach()
 endfunction()
