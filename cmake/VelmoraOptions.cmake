@@ -19,6 +19,14 @@ if(CCACHE_PROGRAM)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMORA_CCACHE_LAUNCHER})
 endif()
 
+# lld links the sanitizer builds' large test executables several times faster than the default
+# linker (scripts/install-deps installs it); without it the default linker is used.
+include(CheckLinkerFlag)
+check_linker_flag(CXX "-fuse-ld=lld" VELMORA_HAVE_LLD)
+if(VELMORA_HAVE_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # __FILE__ becomes repository-relative: exception locations and log lines name "basictools/xml_tools".
 add_compile_options("-ffile-prefix-map=${CMAKE_SOURCE_DIR}/=")
 # ccache with a base folder (CCACHE_BASEDIR, for hits across checkouts) hands the compiler source paths

@@ -1,0 +1,56 @@
+# Unity groups: the sources listed in cmake/unity-groups.txt compile a few at a time as one unit,
+# which saves the repeated header parsing and the inline and template code each unit emits again.
+# Only listed groups are batched (UNITY_BUILD_MODE GROUP), each proven to compile clean as one unit
+# by scripts/unity-groups, which writes the list: a source in no group compiles on its own, so a
+# new file never shifts or breaks a batch. A listed file missing from its target (renamed, or left
+# out of the ThreadSanitizer build) is skipped.
+
+option(VELMORA_UNITY "Compile the unity groups of cmake/unity-groups.txt as one unit each" ON)
+
+function(velmora_apply_unity_groups)
+  set(list_file "${PROJECT_SOURCE_DIR}/cmake/unity-groups.txt")
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+  if(NOT VELMORA_UNITY OR NOT EXISTS "${list_file}")
+    return()
+  endif()
+  file(STRINGS "${list_file}" lines REGEX "^[^#]")
+  set(unity_targets)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "[ \t]+" ";" fields "${line}")
+    list(LENGTH fields count)
+    if(NOT count EQUAL 3)
+      continue()
+    endif()
+    list(GET fields 0 target)
+    list(GET fields 1 group)
+    list(GET fields 2 file)
+    if(NOT TARGET ${target})
+      continue()
+    endif()
+    if(NOT DEFINED sources_of_${target})
+      get_target_property(source_dir ${target} SOURCE_DIR)
+      get_target_property(listed ${target} SOURCES)
+      set(absolute)
+      foreach(source IN LISTS listed)
+        cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${source_dir}" NORMALIZE)
+        list(APPEND absolute "${source}")
+      endforeach()
+      set(sources_of_${target} "${absolute}")
+    endif()
+    set(path "${PROJECT_SOURCE_DIR}/${file}")
+    if(path IN_LIST sources_of_${target})
+      set_source_files_properties("${path}" TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP "${group}")
+      list(APPEND unity_targets ${target})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES unity_targets)
+  foreach(target IN LISTS unity_targets)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # GCC takes a grouped source for a header, and warns of every test class whose fixture lives in
+    # the file's anonymous namespace: right for a header, not for these sources.
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+    endif()
+  endforeach()
+endfunction()
