@@ -311,10 +311,11 @@ public:
     void SetRegisterListener(IRegisterSignalSlotListener* inListener) noexcept { mRegisterListener = inListener; }
 
     // Children.
-    void AddSmartChild(SmartComponent* inChild);
+    // Virtual for containers that follow their children (a flex box listens to each).
+    virtual void AddSmartChild(SmartComponent* inChild);
     SmartComponent* TakeChildEntry(const std::string& inName);
-    void RemoveChildEntry(SmartComponent* inChild);
-    void DeleteChildEntry(SmartComponent* inChild);
+    virtual void RemoveChildEntry(SmartComponent* inChild);
+    virtual void DeleteChildEntry(SmartComponent* inChild);
     void ClearChildEntries();
     SmartComponent* GetChild(std::string_view inName, bool inRecursive = true);
     SmartComponent* GetRequiredChild(std::string_view inName, bool inRecursive, std::string_view inMessage = {});
@@ -406,6 +407,19 @@ public:
     juce::Rectangle<float> GetExcludedRegion() const noexcept { return mExcludedRegion; }
     juce::Rectangle<double> GetPaintingExtension() const noexcept { return mPaintingExtension; }
     int32_t GetAlignSelf() const noexcept { return mAlignSelf; }
+    // The flex item attributes read when the parent is a flex container.
+    struct FlexItem
+    {
+        int32_t mOrder, mFlex, mMinWidth, mMaxWidth, mMinHeight, mMaxHeight;
+        int32_t mMarginLeft, mMarginRight, mMarginTop, mMarginBottom;
+        bool mForceScaleResize;
+        int32_t mAlignSelf;
+    };
+    FlexItem GetFlexItem() const noexcept
+    {
+        return {mFlexOrder,      mFlex,           mMinWidth,      mMaxWidth,          mMinHeight, mMaxHeight,
+                mFlexMarginLeft, mFlexMarginRight, mFlexMarginTop, mFlexMarginBottom, mForceScaleResize, mAlignSelf};
+    }
     const std::string& GetTooltip() const noexcept { return mTooltip; }
     juce::Component* GetTooltipContainer() const noexcept { return mTooltipContainer; }
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const noexcept { return mExtraDrawables; }

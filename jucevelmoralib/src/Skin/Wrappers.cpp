@@ -67,6 +67,15 @@ void Shadower::InitAfterBuild()
         child->AddListener(this);
 }
 
+void Shadower::CopyShadowFrom(const Shadower& inBuilt)
+{
+    const auto height = static_cast<float>(inBuilt.getHeight());
+    mRadius = inBuilt.mRadius * height;
+    mOffsetX = inBuilt.mOffsetX * height;
+    mOffsetY = inBuilt.mOffsetY * height;
+    mAlpha = inBuilt.mAlpha;
+}
+
 SmartComponent* Shadower::GetWrappedChild() const
 {
     return getNumChildComponents() == 1 ? dynamic_cast<SmartComponent*>(getChildComponent(0)) : nullptr;

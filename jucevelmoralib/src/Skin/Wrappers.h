@@ -33,6 +33,8 @@ public:
     // The shadow painted at the current height, or nothing while it is hidden.
     std::optional<juce::DropShadow> GetShadow() const;
     bool IsShown() const noexcept { return mShown; }
+    // A built shadower's sizes back in pixels at its height, for a copy that is built afterwards.
+    void CopyShadowFrom(const Shadower& inBuilt);
 
 private:
     SmartComponent* GetWrappedChild() const;

@@ -1,5 +1,8 @@
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 
+#include "jucevelmoralib/src/widgets/DynaList.h"
+#include "jucevelmoralib/src/widgets/Flex.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/Corners.h"
 #include "jucevelmoralib/src/widgets/status/FileNavigator.h"
@@ -36,6 +39,14 @@ std::unique_ptr<SmartComponent> CreateStatusWidget(const rapidxml::xml_node<>& i
         return ScaleCornerComponent::Create(inNode, inName, ioShared, inBuilder);
     if (inTag == "resizablecornercomponent")
         return ResizableCornerComponent::Create(inNode, inName, ioShared);
+    if (inTag == "zoomablecomponent")
+        return ZoomableComponent::Create(inNode, inName, ioShared);
+    if (inTag == "zoomableheader")
+        return ZoomableHeader::Create(inNode, inName, ioShared);
+    if (inTag == "dynalist")
+        return DynaList::Create(inNode, inName, ioShared);
+    if (inTag == "flex-horizontal" || inTag == "flex-vertical")
+        return Flex::Create(inNode, inName, ioShared, inTag == "flex-horizontal");
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
-// The widget factory's rows for the status line, the progress bars, the lists and the small views.
+// The widget factory's rows for the status line, the progress bars, the lists, the flex and
+// zoomable containers and the small views.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 

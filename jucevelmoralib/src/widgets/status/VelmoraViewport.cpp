@@ -34,6 +34,7 @@ void VelmoraViewport::SetCustomHorizontalScrollbar(bool inOn, int inStartX, int 
 void VelmoraViewport::visibleAreaChanged(const juce::Rectangle<int>& inArea)
 {
     // A listener may remove itself while being told.
+    PlaceCustomScrollbars();
     const auto listeners = mListeners;
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
@@ -43,6 +44,12 @@ void VelmoraViewport::visibleAreaChanged(const juce::Rectangle<int>& inArea)
 void VelmoraViewport::resized()
 {
     juce::Viewport::resized();
+    PlaceCustomScrollbars();
+}
+
+void VelmoraViewport::componentMovedOrResized(juce::Component& inComponent, bool inWasMoved, bool inWasResized)
+{
+    juce::Viewport::componentMovedOrResized(inComponent, inWasMoved, inWasResized);
     PlaceCustomScrollbars();
 }
 

@@ -41,6 +41,8 @@ public:
 
     void visibleAreaChanged(const juce::Rectangle<int>& inArea) override;
     void resized() override;
+    // The toolkit puts the scrollbars back along the whole side whenever the content moves.
+    void componentMovedOrResized(juce::Component& inComponent, bool inWasMoved, bool inWasResized) override;
 
 private:
     void PlaceCustomScrollbars();
