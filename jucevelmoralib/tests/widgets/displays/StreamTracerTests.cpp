@@ -1,6 +1,7 @@
 // The stream tracers: creation checks, pulling whole columns on the real stream record, the column
 // groups, the slots' index checks, the envelope follower's threshold bar and the circular bands.
 
+#include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 #include "jucevelmoralib/src/widgets/displays/StreamTracers.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
@@ -240,6 +241,12 @@ TEST_F(Tracers, TracerAndScopeReadWhileAProducerPushesAndTheRingIsReplacedThread
     values.SetSampleRate(4800.0f);
     auto tracer = Tracer("nb-seconds-shown=\"1\"", 100);
     tracer->UpdateFromParam(10);
+    generator.mParams[6] = {"Frequencies", {}, 0.0f, 0.0f, 16};
+    generator.mParams[6].mData.assign(16, 0);
+    auto scope = Make<Oscilloscope>(R"(<oscilloscope param="10"><multiple_params param="6"/></oscilloscope>)", 100, 50);
+    scope->SetShowingOverride(true);
+    scope->LayoutChildren();
+    scope->UpdateFromParam(10);
     std::atomic<bool> stop{false};
     std::thread producer(
         [&]
@@ -261,6 +268,7 @@ TEST_F(Tracers, TracerAndScopeReadWhileAProducerPushesAndTheRingIsReplacedThread
     {
         tracer->PollStreams();
         tracer->ComputeColumns();
+        scope->timerCallback();
     }
     replacer.join();
     stop.store(true);
