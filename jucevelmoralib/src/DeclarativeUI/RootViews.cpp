@@ -205,7 +205,8 @@ void ViewComp::ApplyPixelFormat()
         mOpenGLContext->detach();
         mRenderer->EndStop();
     }
-    juce::OpenGLPixelFormat format(8, 8, 16, 1);
+    // The displays' concave fills go through the stencil buffer.
+    juce::OpenGLPixelFormat format(8, 8, 16, 8);
     format.accumulationBufferRedBits = format.accumulationBufferGreenBits = 0;
     format.accumulationBufferBlueBits = format.accumulationBufferAlphaBits = 0;
     format.multisamplingLevel = mMultisampling ? 4 : 0;

@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
+#include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
@@ -236,6 +237,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return widget;
     if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
         return beside;
+    if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
+        return display;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))

@@ -26,7 +26,6 @@ namespace
 {
 
 constexpr int kTimerPeriodMs = 20;
-constexpr float kFeedbackSeconds = 0.2f;
 
 constexpr std::string_view kAllSoundsOffName = "VST3_CtrlAllSoundsOff";
 constexpr std::string_view kAllNotesOffName = "VST3_CtrlAllNotesOff";
@@ -64,49 +63,6 @@ public:
 private:
     ProcessDataManager& mOwner;
 };
-
-// --- feedback streams ---------------------------------------------------------------------------
-
-ProcessDataManager::FeedbackStream::FeedbackStream() = default;
-ProcessDataManager::FeedbackStream::~FeedbackStream() = default;
-
-void ProcessDataManager::FeedbackStream::SetSampleRate(float inSampleRate)
-{
-    if (inSampleRate == mSampleRate && mRing != nullptr)
-        return;
-    const auto cells = static_cast<size_t>(std::max(0.0f, std::floor(inSampleRate * kFeedbackSeconds)));
-    auto ring = std::make_unique<SpscFloatRing>(cells);
-    // The audio thread holds the flag for one push at most.
-    bool expected = false;
-    while (!mBusy.compare_exchange_weak(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
-    {
-        expected = false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ring.swap(mRing);
-    mSampleRate = inSampleRate;
-    mBusy.store(false, std::memory_order_release);
-}
-
-size_t ProcessDataManager::FeedbackStream::Push(const float* inSamples, size_t inCount) noexcept
-{
-    bool expected = false;
-    if (!mBusy.compare_exchange_strong(expected, true, std::memory_order_acquire, std::memory_order_relaxed))
-        return 0;
-    const size_t pushed = mRing != nullptr ? mRing->Push(inSamples, inCount) : 0;
-    mBusy.store(false, std::memory_order_release);
-    return pushed;
-}
-
-size_t ProcessDataManager::FeedbackStream::Pop(float* outSamples, size_t inCount) noexcept
-{
-    return mRing != nullptr ? mRing->Pop(outSamples, inCount) : 0;
-}
-
-size_t ProcessDataManager::FeedbackStream::GetCapacity() const noexcept
-{
-    return mRing != nullptr ? mRing->GetCapacity() : 0;
-}
 
 // --- shadow tables and look-up maps ------------------------------------------------------------
 

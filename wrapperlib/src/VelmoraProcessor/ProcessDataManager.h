@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Params/FeedbackStream.h"
 #include "Params/ParamId.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
@@ -99,31 +100,9 @@ public:
         uint8_t mChannel = 0;
     };
 
-    // One engine feedback stream's display ring: 0.2 s of signal. The audio thread writes it only
-    // when it can take mBusy at once; a ring is replaced only while its replacer holds mBusy.
-    // Displays read it on the message thread, the thread that replaces rings.
-    class FeedbackStream
-    {
-    public:
-        FeedbackStream();
-        ~FeedbackStream();
-        FeedbackStream(const FeedbackStream&) = delete;
-        FeedbackStream& operator=(const FeedbackStream&) = delete;
-
-        // Message thread: a new ring of floor(rate x 0.2) + 1 cells when the rate changed.
-        void SetSampleRate(float inSampleRate);
-        float GetSampleRate() const noexcept { return mSampleRate; }
-        // Audio thread: appends what fits; nothing while the ring is being replaced.
-        size_t Push(const float* inSamples, size_t inCount) noexcept;
-        // Message thread: takes up to inCount samples.
-        size_t Pop(float* outSamples, size_t inCount) noexcept;
-        size_t GetCapacity() const noexcept;
-
-    private:
-        std::atomic<bool> mBusy{false};
-        std::unique_ptr<SpscFloatRing> mRing;
-        float mSampleRate = 0.0f;
-    };
+    // One engine feedback stream's display ring (its record type lives with the parameters, which
+    // carry its address to the displays).
+    using FeedbackStream = WrapperLib::FeedbackStream;
 
     // What the queues of one slot hold, for checks.
     struct QueueSizes

@@ -1,0 +1,187 @@
+#include "jucevelmoralib/src/widgets/displays/VuMeters.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
+
+#include "basictools/CException.h"
+
+#include <cfloat>
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+using DeclarativeUI::FeatureReader;
+
+namespace {
+
+// A time in milliseconds as 40 ms ticks, cut toward zero.
+int TicksOf(double inMilliseconds)
+{
+    return static_cast<int>(XMLUtils::TruncateToInt32(inMilliseconds * 0.025));
+}
+
+} // namespace
+
+float DisplayValueOf(const MappingTools::PotardMappingVariant& inMapping, float inValue) noexcept
+{
+    float v = std::isnan(inValue) ? 0.0f : inValue;
+    if (inMapping.IsFlipped())
+        v = 1.0f - v;
+    const float mapped = inMapping.GetMapping().Map(std::clamp(v, 0.0f, 1.0f));
+    return inMapping.HasOwnRange() ? mapped : inMapping.GetMin() + (inMapping.GetMax() - inMapping.GetMin()) * mapped;
+}
+
+IVuMeter::IVuMeter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                   uint32_t inParamId)
+    : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this)
+{
+}
+
+uint32_t IVuMeter::ReadParamId(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+{
+    return DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param").mParamId;
+}
+
+void IVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const FeatureReader read(&inNode, ioShared);
+    const auto number = [&](std::string_view inName, double inDefault)
+    { return static_cast<double>(read.Float(inName, static_cast<float>(inDefault))); };
+    mVertical = !read.Bool("horizontal", !mVertical);
+    mReleaseTicks = TicksOf(number("release-time", 400.0));
+    mPeakReleaseTicks = TicksOf(number("peak-release-time", mReleaseTicks * 40.0));
+    mPeakHoldTicks = TicksOf(number("peak-hold-time", 400.0));
+    mPeakCursorSize = XMLUtils::TruncateToInt32(number("peak-cursor-size", mPeakCursorSize));
+    mInfinitePeak = read.Bool("infinite-peak", mInfinitePeak);
+    mPeakColour = read.Has("peak-color") ? std::optional<juce::Colour>(read.Colour("peak-color", {})) : std::nullopt;
+    mShowPeak = mPeakHoldTicks > 0 && mPeakCursorSize > 0;
+    mInvert = read.Bool("invert", mInvert);
+    const std::string mapping = read.Text("vu-mapping", "ppm");
+    if (mapping == "ppm")
+        mMappingKind = MappingKind::Ppm;
+    else if (mapping == "param")
+        mMappingKind = MappingKind::Param;
+    else
+        throw CException("vu-mappingargument for component " + getName().toStdString() +
+                             "is not a valid vu-meter mapping.",
+                         "jucevelmoralib/src/widgets/IVuMeter", 194);
+}
+
+float IVuMeter::LevelToPosition(float inLevel) noexcept
+{
+    // A NaN level reads as silence.
+    if (!(inLevel > 0.00031622776f))
+        return 0.0f;
+    const float l = std::log10(inLevel);
+    if (inLevel > 0.1f)
+        return 0.5f * l + 1.0f;
+    if (inLevel > 0.031622775f)
+        return 0.4f * l + 0.9f;
+    if (inLevel > 0.01f)
+        return 0.3f * l + 0.75f;
+    if (inLevel > 0.0031622776f)
+        return 0.15f * l + 0.45f;
+    if (inLevel > 0.001f)
+        return 0.05f * l + 0.2f;
+    return 0.1f * l + 0.35f;
+}
+
+float IVuMeter::ThresholdToPosition(float inThreshold)
+{
+    if (mMappingKind == MappingKind::Ppm)
+    {
+        const float level = std::exp2(0.1660964f * inThreshold);
+        if (!(level > 0.00031622776f))
+            return 0.0f;
+        if (level > 0.1f)
+            return 1.0f + 0.025f * inThreshold;
+        if (level > 0.031622775f)
+            return 0.9f + 0.02f * inThreshold;
+        if (level > 0.01f)
+            return 0.75f + 0.015f * inThreshold;
+        if (level > 0.0031622776f)
+            return 0.45f + 0.0075f * inThreshold;
+        if (level > 0.001f)
+            return 0.2f + 0.0025f * inThreshold;
+        return 0.35f + 0.005f * inThreshold;
+    }
+    const MappingTools::PotardMappingVariant mapping = GetParamController().GetParamMapping();
+    float t = inThreshold;
+    if (!mapping.HasOwnRange())
+    {
+        const float lo = std::min(mapping.GetMin(), mapping.GetMax());
+        const float hi = std::max(mapping.GetMin(), mapping.GetMax());
+        t = std::clamp(t, lo, hi);
+        t = mapping.GetMax() == mapping.GetMin() ? 0.0f : (t - mapping.GetMin()) / (mapping.GetMax() - mapping.GetMin());
+    }
+    float position = mapping.GetMapping().InverseMap(t);
+    if (mapping.IsFlipped())
+        position = 1.0f - position;
+    return std::clamp(position, 0.0f, 1.0f);
+}
+
+void IVuMeter::OnParamChanged(uint32_t /*inParamId*/)
+{
+    const float value = GetParamController().GetValue();
+    const float safe = std::isnan(value) ? 0.0f : value;
+    mTarget = mMappingKind == MappingKind::Ppm ? LevelToPosition(safe) : safe;
+    if (getTimerInterval() == 0)
+        Tick();
+}
+
+void IVuMeter::RepaintIfShowing(bool inPeak, float inOld, float inNew)
+{
+    if (isShowing() && NeedsRepaint(inPeak, inOld, inNew))
+        RepaintPaintArea();
+}
+
+void IVuMeter::Tick()
+{
+    const float oldDisplayed = mDisplayed;
+    float displayed = mTarget;
+    if (mDisplayed > mTarget && mReleaseTicks > 0)
+    {
+        const float d = mDisplayed - 1.0f / static_cast<float>(mReleaseTicks);
+        displayed = d < mTarget ? mTarget : (d > 1.0f ? 1.0f : d);
+    }
+    mDisplayed = displayed;
+    OnDisplayedValueChanged();
+    if (auto* signal = GetValueSignal())
+        (*signal)(static_cast<double>(mDisplayed));
+    RepaintIfShowing(false, oldDisplayed, mDisplayed);
+    if (!mShowPeak)
+        return;
+    const float oldPeak = mPeak;
+    if (mPeak > mTarget)
+    {
+        if (mInfinitePeak)
+        {
+        }
+        else if (mPeakHoldCountdown > 0)
+            --mPeakHoldCountdown;
+        else if (mPeakReleaseTicks > 0)
+        {
+            const float p = mPeak - 1.0f / static_cast<float>(mPeakReleaseTicks);
+            mPeak = p < mTarget ? mTarget : (p > 1.0f ? 1.0f : p);
+        }
+        else
+            mPeak = mTarget;
+    }
+    else
+    {
+        mPeak = mTarget;
+        mPeakHoldCountdown = mPeakHoldTicks;
+    }
+    OnPeakValueChanged();
+    RepaintIfShowing(true, oldPeak, mPeak);
+}
+
+void IVuMeter::InitAfterBuild()
+{
+    const int length = mVertical ? getHeight() : getWidth();
+    mPeakCursorRelativeSize = length > 0 ? static_cast<float>(mPeakCursorSize) / static_cast<float>(length) : 0.0f;
+    if (mReleaseTicks > 0 || mShowPeak)
+        startTimer(kTickMs);
+}
+
+} // namespace Velmora::JuceVelmoraLib

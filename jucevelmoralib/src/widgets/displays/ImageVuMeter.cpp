@@ -1,0 +1,168 @@
+#include "jucevelmoralib/src/widgets/displays/VuMeters.h"
+
+#include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
+
+#include "basictools/CException.h"
+
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+using DeclarativeUI::FeatureReader;
+
+int ImageVuMeter::FrameFor(int inCount, float inPosition) noexcept
+{
+    const float scaled = static_cast<float>(inCount) * (std::isnan(inPosition) ? 0.0f : inPosition);
+    const auto whole = static_cast<int64_t>(std::clamp(scaled, -1.0f, static_cast<float>(inCount)));
+    return static_cast<int>(std::clamp<int64_t>(whole, 0, inCount - 1)) + 1;
+}
+
+std::string ImageVuMeter::DerivePeakName(const std::string& inForeground, int inCount)
+{
+    if (inCount < 2 || inForeground.empty())
+        return inForeground;
+    const size_t dot = inForeground.find_last_of('.');
+    const size_t slash = inForeground.find_last_of('/');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? inForeground.substr(0, dot) : inForeground;
+    const std::string extension = hasExtension ? inForeground.substr(dot) : std::string();
+    return stem + std::to_string(inCount) + extension;
+}
+
+std::vector<ImageVuMeter::PeakFrame> ImageVuMeter::LayOutPeakStack(const std::vector<juce::Image>& inFrames,
+                                                                   bool inVertical, int inOverlap)
+{
+    std::vector<PeakFrame> frames(inFrames.size());
+    float sum = 0.0f;
+    for (size_t k = inFrames.size(); k >= 1; --k)
+    {
+        const juce::Image& image = inFrames[k - 1];
+        const int length = image.isNull() ? 0 : (inVertical ? image.getHeight() : image.getWidth());
+        frames[k - 1] = {image, sum, static_cast<float>(length)};
+        sum += static_cast<float>(length - (k == 1 ? 0 : inOverlap));
+    }
+    if (sum != 0.0f)
+    {
+        const float scale = 1.0f / sum;
+        for (PeakFrame& frame : frames)
+        {
+            frame.mOffset *= scale;
+            frame.mSize *= scale;
+        }
+    }
+    return frames;
+}
+
+juce::Rectangle<int> ImageVuMeter::LevelArea(int inWidth, int inHeight, float inLevel, bool inVertical, bool inInvert)
+{
+    const float v = std::clamp(inLevel, 0.0f, 1.0f);
+    if (inVertical)
+    {
+        const auto f = static_cast<int>(v * static_cast<float>(inHeight));
+        return inInvert ? juce::Rectangle<int>(0, 0, inWidth, f) : juce::Rectangle<int>(0, inHeight - f, inWidth, f);
+    }
+    const auto f = static_cast<int>(v * static_cast<float>(inWidth));
+    return inInvert ? juce::Rectangle<int>(inWidth - f, 0, f, inHeight) : juce::Rectangle<int>(0, 0, f, inHeight);
+}
+
+void ImageVuMeter::DrawProportionally(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
+                                      int inWidth, int inHeight)
+{
+    if (inWidth <= 0 || inHeight <= 0 || inImage.isNull())
+        return;
+    const int iw = inImage.getWidth();
+    const int ih = inImage.getHeight();
+    ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(),
+                         inArea.getX() * iw / inWidth, inArea.getY() * ih / inHeight, inArea.getWidth() * iw / inWidth,
+                         inArea.getHeight() * ih / inHeight);
+}
+
+juce::Rectangle<int> ImageVuMeter::StackFrameArea(const PeakFrame& inFrame, int inWidth, int inHeight, bool inVertical)
+{
+    if (inVertical)
+        return {0, static_cast<int>(inFrame.mOffset * static_cast<float>(inHeight)), inWidth,
+                static_cast<int>(std::ceil(inFrame.mSize * static_cast<float>(inHeight)))};
+    return {static_cast<int>(inFrame.mOffset * static_cast<float>(inWidth)), 0,
+            static_cast<int>(std::ceil(inFrame.mSize * static_cast<float>(inWidth))), inHeight};
+}
+
+void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    IVuMeter::SetAttributes(inNode, ioShared);
+    const FeatureReader read(&inNode, ioShared);
+    mImageCount = read.Int("image-nb", 0);
+    const std::string foreground = read.Text("fg-image");
+    const int overlap = read.Int("peak-image-overlap", 0);
+    std::string peak = read.Text("peak-image");
+    const std::string name = getName().toStdString();
+    if (!foreground.empty())
+    {
+        if (mImageCount <= 1 && !SetImageAttribute("fg-image", foreground, true))
+            throw CException("Can't find image " + foreground + " for vumeter " + name,
+                             "jucevelmoralib/src/widgets/VuMeterViews", 400);
+        if (mImageCount > 1 && !SetImageStripAttribute("fg-image", foreground))
+            throw CException("Can't find image strip " + foreground + " for vumeter " + name,
+                             "jucevelmoralib/src/widgets/VuMeterViews", 403);
+    }
+    if (peak.empty())
+        peak = DerivePeakName(foreground, mImageCount);
+    if (!peak.empty())
+    {
+        if (SetImageAttribute("peak-image", peak, true))
+            mPeakFrames.clear();
+        else if (mImageCount < 2 || !SetImageStripAttribute("peak-image", peak))
+            throw CException("Can't find image " + peak + " for vumeter " + name,
+                             "jucevelmoralib/src/widgets/VuMeterViews", 435);
+        else
+        {
+            std::vector<juce::Image> frames;
+            for (int k = 1; k <= mImageCount - 1; ++k)
+                frames.push_back(GetImageFromStrip("peak-image", k));
+            mPeakFrames = LayOutPeakStack(frames, mVertical, overlap);
+        }
+    }
+    mShowPeak = mPeakHoldTicks > 0;
+}
+
+void ImageVuMeter::OnDisplayedValueChanged()
+{
+    if (mImageCount >= 2)
+        mFgFrame = FrameFor(mImageCount, mDisplayed);
+}
+
+void ImageVuMeter::OnPeakValueChanged()
+{
+    if (mImageCount >= 2)
+        mPeakFrame = FrameFor(mImageCount, mPeak) - 2;
+}
+
+bool ImageVuMeter::NeedsRepaint(bool /*inPeak*/, float inOld, float inNew)
+{
+    if (mImageCount >= 2)
+        return FrameFor(mImageCount, inOld) != FrameFor(mImageCount, inNew);
+    return std::abs(inOld - inNew) > 0.00001f;
+}
+
+void ImageVuMeter::PaintBackground(juce::Graphics& ioGraphics)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const juce::Image image = mImageCount >= 2 ? GetImageFromStrip("fg-image", mFgFrame) : GetImage("fg-image");
+    if (image.isNull())
+        return;
+    const juce::Rectangle<int> area =
+        mImageCount >= 2 ? juce::Rectangle<int>(0, 0, w, h) : LevelArea(w, h, mDisplayed, mVertical, mInvert);
+    SmartComponent::PaintBackground(ioGraphics);
+    DrawProportionally(ioGraphics, image, area, w, h);
+    const float p = std::clamp(mPeak, 0.0f, 1.0f);
+    if (!mShowPeak || !(p > mDisplayed) || mPeakFrames.empty())
+        return;
+    const int i = mPeakFrame;
+    if (i < 0 || i + 2 <= mFgFrame || static_cast<size_t>(i) >= mPeakFrames.size())
+        return;
+    const PeakFrame& frame = mPeakFrames[static_cast<size_t>(i)];
+    if (!frame.mImage.isNull())
+        ioGraphics.drawImage(frame.mImage, StackFrameArea(frame, w, h, mVertical).toFloat());
+}
+
+} // namespace Velmora::JuceVelmoraLib

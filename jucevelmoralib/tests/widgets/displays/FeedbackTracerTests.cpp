@@ -1,0 +1,78 @@
+// The feedback tracer: its compressed history filling from the right, a flat history asking for no
+// new frame, byte samples, the kept ordinate rule, the data-type check and the dimmed graduations.
+
+#include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
+
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+class Feedback : public Testing::DisplayFixture
+{
+protected:
+    std::unique_ptr<FeedbackTracer> Tracer(const std::string& inAttributes = {})
+    {
+        generator.mParams[30] = {"Feedback", {}, 0.0f, 0.0f, 40};
+        return Make<FeedbackTracer>("<feedbacktracer param=\"30\" feedback-history-size=\"100\" " + inAttributes + "/>",
+                                    200, 100);
+    }
+};
+
+TEST_F(Feedback, HistoryFillsFromTheRightAndScrolls)
+{
+    auto tracer = Tracer();
+    std::vector<float> block(10);
+    for (size_t i = 0; i < block.size(); ++i)
+        block[i] = static_cast<float>(i % 3) * 0.3f;
+    EXPECT_TRUE(tracer->AddSamples(block));
+    EXPECT_EQ(tracer->GetTotal(), 10u);
+    const auto first = tracer->ComputeVertices();
+    ASSERT_GE(first.size(), 2u);
+    EXPECT_FLOAT_EQ(first[0], 180.0f) << "a tenth of the history starts at 0.9 W";
+    for (int i = 0; i < 10; ++i)
+        tracer->AddSamples(block);
+    EXPECT_EQ(tracer->GetTotal(), 100u);
+    EXPECT_FLOAT_EQ(tracer->ComputeVertices()[0], 0.0f);
+    float covered = 0.0f;
+    for (const auto& point : tracer->GetHistory())
+        covered += point.mCount;
+    EXPECT_NEAR(covered, 100.0f, 1.0f);
+}
+
+TEST_F(Feedback, AFlatFullHistoryAsksForNoNewFrame)
+{
+    auto tracer = Tracer();
+    const std::vector<float> flat(100, 0.25f);
+    EXPECT_TRUE(tracer->AddSamples(flat)) << "the flat value is new";
+    EXPECT_FALSE(tracer->AddSamples(flat));
+    EXPECT_FALSE(tracer->AddSamples(std::vector<float>(10, 0.25f)));
+    EXPECT_FLOAT_EQ(tracer->GetFlatValue(), 0.25f);
+    EXPECT_TRUE(tracer->AddSamples(std::vector<float>(10, 0.5f)));
+    EXPECT_FLOAT_EQ(tracer->GetFlatValue(), -1.0f);
+}
+
+TEST_F(Feedback, OrdinatesBytesAndErrors)
+{
+    auto tracer = Tracer("line-thickness=\"2\" line-thickness-relative-to-width=\"0\"");
+    EXPECT_FLOAT_EQ(tracer->Ordinate(0.5f), 2.0f);
+    EXPECT_FLOAT_EQ(tracer->Ordinate(1.0f), 98.0f);
+    auto bytes = Tracer("feedback-data-type=\"byte\"");
+    generator.mParams[30].mData = {static_cast<char>(255), 0};
+    bytes->OnParamChanged(30);
+    ASSERT_FALSE(bytes->GetHistory().empty());
+    EXPECT_FLOAT_EQ(bytes->GetHistory().front().mValue, 1.0f);
+    EXPECT_EQ(BuildError(R"(<feedbacktracer param="30" feedback-data-type="double"/>)"),
+              "M: feedback-data-type unknown: double");
+    Testing::CallSlot<void(int)>(*bytes, "ShowFeedback", 0);
+    EXPECT_TRUE(bytes->GetHistory().empty());
+    Testing::CallSlot<void(int)>(*bytes, "SetBipolar", 1);
+    EXPECT_TRUE(bytes->IsBipolar());
+}
+
+} // namespace

@@ -1,0 +1,226 @@
+// The level meters: the VU scale, ballistics from the XML, the drawn meter's segments and slots, the
+// image meter's frames and peak stack, the legacy meter's fall, the clip light and the readout.
+
+#include "jucevelmoralib/src/widgets/displays/VuMeters.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+class Meters : public Testing::DisplayFixture
+{
+protected:
+    Meters() { generator.mParams[1] = {"Level"}; }
+    void SetLevel(float inValue) { generator.mParams[1].mValue = inValue; }
+};
+
+TEST(VuScale, LevelToPositionFollowsTheSegments)
+{
+    const struct
+    {
+        float level;
+        float position;
+    } cases[] = {{0.1f, 0.5f}, {0.001f, 0.05f}, {0.0003f, 0.0f}, {0.0f, 0.0f}, {1.0f, 1.0f},
+                 {0.031622775f, 0.3f}, {0.01f, 0.15f}, {0.0031622776f, 0.075f}, {-1.0f, 0.0f},
+                 {std::numeric_limits<float>::quiet_NaN(), 0.0f}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(IVuMeter::LevelToPosition(c.level), c.position, 1e-5f) << c.level;
+    EXPECT_NEAR(IVuMeter::LevelToPosition(2.0f), 1.1505f, 1e-3f);
+}
+
+TEST_F(Meters, ReleaseTimesAndTheMappingComeFromTheXml)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="399" peak-hold-time="400" peak-cursor-size="2"/>)");
+    EXPECT_EQ(meter->GetReleaseTicks(), 9);
+    EXPECT_EQ(meter->GetPeakReleaseTicks(), 9);
+    EXPECT_EQ(meter->GetPeakHoldTicks(), 10);
+    EXPECT_TRUE(meter->ShowsPeak());
+    EXPECT_NEAR(meter->ThresholdToPosition(-6.0f), 0.85f, 1e-5f);
+
+    const std::string error = BuildError(R"(<softvumeter param="1" vu-mapping="PPM"/>)");
+    EXPECT_NE(error.find("argument for component M"), std::string::npos) << error;
+    EXPECT_TRUE(error.ends_with("is not a valid vu-meter mapping.")) << error;
+    EXPECT_EQ(BuildError(R"(<softvumeter param="1" vu-mapping="param"/>)"), "");
+}
+
+TEST_F(Meters, DisplayRisesAtOnceFallsOverTheReleaseAndThePeakHolds)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="400" peak-hold-time="80" peak-cursor-size="2"/>)");
+    SetLevel(1.0f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    EXPECT_FLOAT_EQ(meter->GetDisplayed(), 1.0f);
+    SetLevel(0.0f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    EXPECT_NEAR(meter->GetDisplayed(), 0.9f, 1e-6f);
+    // Two ticks of hold, then the peak falls with the release.
+    EXPECT_FLOAT_EQ(meter->GetPeak(), 1.0f);
+    meter->Tick();
+    EXPECT_FLOAT_EQ(meter->GetPeak(), 1.0f);
+    meter->Tick();
+    EXPECT_NEAR(meter->GetPeak(), 0.9f, 1e-6f);
+    for (int i = 0; i < 10; ++i)
+        meter->Tick();
+    EXPECT_FLOAT_EQ(meter->GetDisplayed(), 0.0f);
+    EXPECT_FLOAT_EQ(meter->GetPeak(), 0.0f);
+}
+
+TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" vu-mapping="param" release-time="0">
+        <optionalcolor color="ff00ff00"/><optionalcolor color="ffff0000"/></softvumeter>)");
+    Testing::CallSlot<void(double, int)>(*meter, "SetOptionalColorThreshold", 0.5, 0);
+    Testing::CallSlot<void(double, int)>(*meter, "SetOptionalColorThreshold", 0.8, 1);
+    // Out of range: ignored.
+    Testing::CallSlot<void(double, int)>(*meter, "SetOptionalColorThreshold", 0.1, 2);
+    Testing::CallSlot<void(double, int)>(*meter, "SetOptionalColorThreshold", 0.1, -1);
+    SetLevel(0.9f);
+    meter->OnParamChanged(1);
+    const auto segments = meter->ComputeSegments();
+    ASSERT_EQ(segments.size(), 3u);
+    EXPECT_FLOAT_EQ(segments[0].mEnd, 0.5f);
+    EXPECT_EQ(segments[1].mBand, 0);
+    EXPECT_FLOAT_EQ(segments[1].mEnd, 0.8f);
+    EXPECT_EQ(segments[2].mBand, 1);
+    EXPECT_FLOAT_EQ(segments[2].mEnd, 0.9f);
+    SetLevel(0.3f);
+    meter->OnParamChanged(1);
+    ASSERT_EQ(meter->ComputeSegments().size(), 1u);
+    // A band without its colour is refused.
+    EXPECT_NE(BuildError(R"(<softvumeter param="1"><optionalcolor threshold="-6"/></softvumeter>)"), "");
+}
+
+TEST(ImageMeter, FramesDerivedNamesAndThePeakStack)
+{
+    EXPECT_EQ(ImageVuMeter::FrameFor(10, 0.35f), 4);
+    EXPECT_EQ(ImageVuMeter::FrameFor(10, 0.0f), 1);
+    EXPECT_EQ(ImageVuMeter::FrameFor(10, 1.0f), 10);
+    EXPECT_EQ(ImageVuMeter::FrameFor(10, 1.7f), 10);
+    EXPECT_EQ(ImageVuMeter::FrameFor(10, std::numeric_limits<float>::quiet_NaN()), 1);
+    EXPECT_EQ(ImageVuMeter::DerivePeakName("meter.png", 20), "meter20.png");
+    EXPECT_EQ(ImageVuMeter::DerivePeakName("meter.png", 1), "meter.png");
+    const auto strip = [](int inHeight) { return juce::Image(juce::Image::ARGB, 4, inHeight, true); };
+    const auto stack = ImageVuMeter::LayOutPeakStack({strip(10), strip(10), strip(12)}, true, 2);
+    ASSERT_EQ(stack.size(), 3u);
+    EXPECT_FLOAT_EQ(stack[2].mOffset, 0.0f);
+    EXPECT_FLOAT_EQ(stack[1].mOffset, 10.0f / 28.0f);
+    EXPECT_FLOAT_EQ(stack[0].mOffset, 18.0f / 28.0f);
+    EXPECT_FLOAT_EQ(stack[2].mSize, 12.0f / 28.0f);
+}
+
+TEST_F(Meters, ImageMeterWithoutItsImageFails)
+{
+    const std::string error = BuildError(R"(<imagevumeter param="1" image-nb="20" fg-image="meter.png"/>)");
+    EXPECT_EQ(error.rfind("Can't find image strip meter.png for vumeter M", 0), 0u) << error;
+}
+
+TEST_F(Meters, LegacyMeterFallsToZeroAfterAJump)
+{
+    auto meter = Make<VuMeter>(R"(<vumeter param="1"/>)");
+    EXPECT_EQ(meter->GetTimeToZeroTicks(), 10);
+    SetLevel(std::pow(10.0f, -0.4f)); // position 0.8
+    meter->OnParamChanged(1);
+    EXPECT_NEAR(meter->GetDisplayed(), 0.72f, 1e-5f);
+    // A steady input is shown one step below it; once it stops, the rest falls within the ticks.
+    meter->Step(true);
+    EXPECT_NEAR(meter->GetDisplayed(), 0.72f, 1e-5f);
+    SetLevel(0.0f);
+    for (int i = 0; i < 9; ++i)
+        meter->Step(true);
+    EXPECT_NEAR(meter->GetDisplayed(), 0.0f, 1e-5f);
+    // "time-to-zero" 399 gives 9 ticks.
+    EXPECT_EQ(Make<VuMeter>(R"(<vumeter param="1" time-to-zero="399"/>)")->GetTimeToZeroTicks(), 9);
+}
+
+TEST_F(Meters, ClipLightsAtFullScaleAndResets)
+{
+    generator.mParams[2] = {"Reset", {"a", "b", "c", "d"}};
+    auto clip = Make<VuMeterClip>(R"(<vumeterclip param="1"><multiple_params param="1" title="Peak"/>
+        <multiple_params param="2" title="Reset Mode"/></vumeterclip>)");
+    SetLevel(0.9989f);
+    clip->OnParamChanged(1);
+    EXPECT_FALSE(clip->IsClipped());
+    SetLevel(0.999f);
+    clip->OnParamChanged(1);
+    EXPECT_TRUE(clip->IsClipped());
+    EXPECT_TRUE(clip->IsToggled());
+    Testing::CallSlot<void()>(*clip, "ResetClip");
+    EXPECT_FALSE(clip->IsClipped());
+    // Reset mode 3: automatic, 3000 ms.
+    generator.mParams[2].mIndex = 3;
+    clip->OnParamChanged(2);
+    EXPECT_TRUE(clip->IsAutoReset());
+    EXPECT_EQ(clip->GetResetTimeMs(), 3000);
+    generator.mParams[2].mIndex = 1;
+    clip->OnParamChanged(2);
+    EXPECT_FALSE(clip->IsAutoReset());
+    EXPECT_EQ(clip->GetResetTimeMs(), 0);
+}
+
+TEST_F(Meters, ReadoutTexts)
+{
+    const struct
+    {
+        float level;
+        bool db;
+        const char* text;
+    } cases[] = {{0.0f, true, "-inf"},        {1.0f, true, "CLIP"},         {0.5f, true, "-6.0 dB\n"},
+                 {0.9995f, true, "-0.0 dB\n"}, {0.5f, false, "-6.0\n"},      {1.06f, true, "0.5 dB\n"},
+                 {std::numeric_limits<float>::quiet_NaN(), true, "-inf"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(VuMeterPeakDisplay::TextForLevel(c.level, c.db), c.text) << c.level;
+
+    generator.mParams[3] = {"Right"};
+    auto readout = Make<VuMeterPeakDisplay>(R"(<vumeterpeak><multiple_params param="1"/><multiple_params param="3"/></vumeterpeak>)");
+    EXPECT_EQ(readout->GetShownText(), "-inf");
+    SetLevel(0.25f);
+    generator.mParams[3].mValue = 0.5f;
+    readout->timerCallback();
+    EXPECT_EQ(readout->GetShownText(), "-6.0 dB\n");
+    // Only "param": nothing to read levels from.
+    EXPECT_NE(BuildError(R"(<vumeterpeak param="1"/>)"), "");
+}
+
+TEST_F(Meters, MetersLookRight)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" vu-mapping="param" release-time="0"
+        separation-thickness="2" peak-hold-time="400" peak-cursor-size="3">
+        <optionalcolor color="ffe0c020" threshold="0.6"/><optionalcolor color="ffe03020" threshold="0.85"/>
+        </softvumeter>)", 16, 80);
+    meter->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xff20c040u));
+    meter->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff202020u));
+    SetLevel(0.95f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    SetLevel(0.7f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    ASSERT_FLOAT_EQ(meter->GetDisplayed(), 0.7f);
+    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.95f);
+    auto legacy = Make<VuMeter>(R"(<vumeter param="1" horizontal="1" edge-color="ffffffff" edge-size="2"/>)", 80, 16);
+    legacy->GetNormalDrawable().GetBackground().SetColour(juce::Colour(0xff3060c0u));
+    legacy->LayoutChildren();
+    SetLevel(std::pow(10.0f, -0.4f));
+    legacy->OnParamChanged(1);
+    Testing::PaintedComponent both(100, 80,
+                                   [&](juce::Graphics& ioGraphics)
+                                   {
+                                       meter->paintEntireComponent(ioGraphics, false);
+                                       ioGraphics.setOrigin(20, 0);
+                                       legacy->paintEntireComponent(ioGraphics, false);
+                                   });
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(both, "signal-meters"));
+}
+
+} // namespace
