@@ -195,10 +195,8 @@ TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    DeclarativeUI::ViewComp view("View");
-    view.setSize(64, 32);
-    DeclarativeUI::BaseView base(nullptr, &view, true);
-    view.SetBaseView(&base);
+    Testing::OnScreenView screen(64, 32);
+    DeclarativeUI::ViewComp& view = screen.view;
     auto* parent = new SmartComponent("parent");
     parent->setBounds(0, 0, 64, 32);
     view.addAndMakeVisible(parent);
@@ -208,19 +206,13 @@ TEST(TopLevelsOnScreen, TheDarkeningIsTheOverlayColourOverTheParent)
     parent->addAndMakeVisible(popup);
     parent->AddSmartChild(popup);
     popup->UpdateAfterChildrenLoading();
-    base.addToDesktop(0);
-    base.setVisible(true);
-    view.AttachRenderContext();
-    for (SmartComponent* component : {parent, &popup->GetTransparentPanel(), static_cast<SmartComponent*>(popup)})
-        component->AttachToParentContext();
-    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
-    juce::OpenGLContext* context = view.GetOpenGLContext();
-    if (base.GetOpenGLVersion().empty() || context == nullptr)
+    juce::OpenGLContext* context = screen.Open({parent, &popup->GetTransparentPanel(), popup});
+    if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     popup->Show();
     const Testing::Pixel darkened = Testing::RenderAndReadPixels(view, *context, {{4, 4}})[0];
     view.ReleaseOpenGLContext();
-    base.removeFromDesktop();
+    screen.base.removeFromDesktop();
     // Black at half alpha over the cleared frame: 0x80000000, give or take the rounding of 127.5.
     EXPECT_EQ((std::array<juce::uint8, 3>{darkened[0], darkened[1], darkened[2]}), (std::array<juce::uint8, 3>{0, 0, 0}));
     EXPECT_NEAR(darkened[3], 0x80, 1);

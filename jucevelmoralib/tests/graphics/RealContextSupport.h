@@ -3,10 +3,13 @@
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
 
 #include <array>
+#include <chrono>
+#include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -35,6 +38,33 @@ inline const char* RealContextSkipReason()
         return "Mesa's render threads are not instrumented: the thread checker cannot see their ordering";
     return nullptr;
 }
+
+// A view with its root window, for the tests that put a real context on the virtual display.
+struct OnScreenView
+{
+    DeclarativeUI::ViewComp view{"View"};
+    bool sized; // the view has its size before the root window is made around it
+    DeclarativeUI::BaseView base;
+
+    OnScreenView(int inWidth, int inHeight)
+        : sized((view.setSize(inWidth, inHeight), true)), base(nullptr, &view, true)
+    {
+        view.SetBaseView(&base);
+    }
+
+    // Shows the root window, opens the view's context and attaches the components to it; null when the
+    // display offers no usable context.
+    juce::OpenGLContext* Open(std::initializer_list<DeclarativeUI::SmartComponent*> inComponents)
+    {
+        base.addToDesktop(0);
+        base.setVisible(true);
+        view.AttachRenderContext();
+        for (DeclarativeUI::SmartComponent* component : inComponents)
+            component->AttachToParentContext();
+        PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
+        return base.GetOpenGLVersion().empty() ? nullptr : view.GetOpenGLContext();
+    }
+};
 
 using Pixel = std::array<juce::uint8, 4>;
 

@@ -119,21 +119,14 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    ViewComp view("View");
-    view.setSize(64, 32);
-    BaseView base(nullptr, &view, true);
-    view.SetBaseView(&base);
+    Testing::OnScreenView screen(64, 32);
+    ViewComp& view = screen.view;
     auto* image = new GLAnimatedImage("anim");
     image->setBounds(16, 8, 32, 16);
     view.addAndMakeVisible(image);
     view.AddSmartChild(image);
-    base.addToDesktop(0);
-    base.setVisible(true);
-    view.AttachRenderContext();
-    image->AttachToParentContext();
-    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
-    juce::OpenGLContext* context = view.GetOpenGLContext();
-    if (base.GetOpenGLVersion().empty() || context == nullptr)
+    juce::OpenGLContext* context = screen.Open({image});
+    if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     SignalInfo slot;
     ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
@@ -150,7 +143,7 @@ TEST(GLImageOnScreen, RealContextDrawsTheFrame)
     const Testing::Pixel inside = pixels[0];
     const Testing::Pixel outside = pixels[1];
     view.ReleaseOpenGLContext();
-    base.removeFromDesktop();
+    screen.base.removeFromDesktop();
     EXPECT_EQ(textures, 1u);
     EXPECT_EQ(inside, (std::array<juce::uint8, 4>{0x20, 0xC0, 0x40, 0xFF}));
     EXPECT_EQ(outside, (std::array<juce::uint8, 4>{0, 0, 0, 0}));

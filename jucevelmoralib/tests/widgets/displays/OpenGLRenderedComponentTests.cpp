@@ -99,22 +99,15 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    DeclarativeUI::ViewComp view("View");
-    view.setSize(64, 32);
-    DeclarativeUI::BaseView base(nullptr, &view, true);
-    view.SetBaseView(&base);
+    Testing::OnScreenView screen(64, 32);
+    DeclarativeUI::ViewComp& view = screen.view;
     auto* red = new OpenGLRenderedSmartComponent("red");
     red->setBounds(16, 8, 32, 16);
     red->GetNormalDrawable().GetBackground().SetColour(juce::Colours::red);
     view.addAndMakeVisible(red);
     view.AddSmartChild(red);
-    base.addToDesktop(0);
-    base.setVisible(true);
-    view.AttachRenderContext();
-    red->AttachToParentContext();
-    Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
-    juce::OpenGLContext* context = view.GetOpenGLContext();
-    if (base.GetOpenGLVersion().empty() || context == nullptr)
+    juce::OpenGLContext* context = screen.Open({red});
+    if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     DeclarativeUI::SignalInfo slot;
     ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
@@ -126,7 +119,7 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     view.ReleaseOpenGLContext();
     Testing::PumpUntil([&] { return red->getCachedComponentImage() == nullptr; }, std::chrono::seconds(5));
     const bool remains = red->GetCachedTexture() != nullptr || red->getCachedComponentImage() != nullptr;
-    base.removeFromDesktop();
+    screen.base.removeFromDesktop();
     EXPECT_EQ(pixels[0], (std::array<juce::uint8, 4>{0xFF, 0, 0, 0xFF}));
     EXPECT_EQ(pixels[1], (std::array<juce::uint8, 4>{0, 0, 0, 0}));
     EXPECT_FALSE(remains) << "closing the context frees the frame buffer and the cached image";
