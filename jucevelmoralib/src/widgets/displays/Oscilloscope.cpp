@@ -357,25 +357,81 @@ void OpenGLOscilloscope::RenderOpenGLWithinParentContext()
         return;
     const auto p = static_cast<float>(h / 2);
     const float l = std::max(3.4f * GetScale(), 1.5f);
-    const auto y = [&](int inX) { return mTrace[static_cast<size_t>(inX)] * mZoom * p + p; };
-    // The halo, then the solid core with its soft edges.
-    const auto band = [&](float inHalf, uint8_t inAlpha)
+    using Points = std::vector<juce::Point<float>>;
+    const auto list = [w](float inY, size_t inCapacity)
     {
-        gl.Color4f(70.0f / 255.0f, 1.0f, 198.0f / 255.0f, static_cast<float>(inAlpha) / 255.0f);
-        gl.Begin(GL_TRIANGLE_STRIP);
-        for (int i = 1; i <= w - 2; ++i)
+        Points points;
+        points.reserve(inCapacity);
+        points.emplace_back(0.0f, inY);
+        return points;
+    };
+    const auto width = static_cast<size_t>(w);
+    Points centre = list(p, width), haloTop = list(1.1f * p, width), haloBottom = list(0.9f * p, width),
+           edgeTop = list(p + l, width), edgeBottom = list(p - l, width);
+    // Envelope lists hold one point per segment plus the two ends.
+    const size_t segments = w >= 15 ? static_cast<size_t>((w - 2) / (w / 15)) + 2 : 2;
+    Points envTop = list(1.3f * p, segments), envBottom = list(0.7f * p, segments), envMiddle = list(p, segments);
+    const int segment = w / 15;
+    const int offset = w / 30;
+    float lowest = p;
+    float highest = p;
+    for (int i = 1; i <= w - 2; ++i)
+    {
+        const auto x = static_cast<float>(i);
+        const float y = mTrace[static_cast<size_t>(i)] * mZoom * p + p;
+        centre.emplace_back(x, y);
+        haloTop.emplace_back(x, y + 0.1f * p);
+        haloBottom.emplace_back(x, y - 0.1f * p);
+        const float k = mZoom * p * (mTrace[static_cast<size_t>(i + 1)] - mTrace[static_cast<size_t>(i)]);
+        const float norm = std::sqrt(k * k + 1.0f);
+        const juce::Point<float> n(-k * l / norm, l / norm);
+        edgeTop.push_back(juce::Point<float>(x, y) + n);
+        edgeBottom.push_back(juce::Point<float>(x, y) - n);
+        if (y < lowest)
+            lowest = y;
+        else if (y > highest)
+            highest = y;
+        // Narrower than 15 units there are no segments: the envelope only spans the whole width.
+        if (segment > 0 && i % segment == segment - 1)
         {
-            const float k = mZoom * p * (mTrace[static_cast<size_t>(i + 1)] - mTrace[static_cast<size_t>(i)]);
-            const float norm = std::sqrt(k * k + 1.0f);
-            const float nx = -k * inHalf / norm;
-            const float ny = inHalf / norm;
-            gl.Vertex2f(static_cast<float>(i) + nx, y(i) + ny);
-            gl.Vertex2f(static_cast<float>(i) - nx, y(i) - ny);
+            const int xs = i - offset;
+            const auto fx = static_cast<float>(xs);
+            envTop.emplace_back(fx, highest + 0.3f * p);
+            envBottom.emplace_back(fx, lowest - 0.3f * p);
+            envMiddle.emplace_back(fx, mTrace[static_cast<size_t>(xs)] * p * mZoom + p);
+            lowest = highest = y;
+        }
+    }
+    const auto last = static_cast<float>(w - 1);
+    envTop.emplace_back(last, highest + 0.3f * p);
+    envBottom.emplace_back(last, lowest - 0.3f * p);
+    envMiddle.emplace_back(last, (lowest + highest) / 2.0f);
+
+    const auto colour = [&](int inAlpha)
+    { gl.Color4f(70.0f / 255.0f, 1.0f, 198.0f / 255.0f, static_cast<float>(inAlpha) / 255.0f); };
+    // One quad per neighbouring pair, the colour fading from the outer list to the inner one.
+    const auto band = [&](const Points& inOuter, int inOuterAlpha, const Points& inInner, int inInnerAlpha)
+    {
+        if (inOuter.size() < 2 || inOuter.size() != inInner.size())
+            return;
+        gl.Begin(GL_QUADS);
+        for (size_t j = 0; j + 1 < inOuter.size(); ++j)
+        {
+            colour(inOuterAlpha);
+            gl.Vertex2f(inOuter[j + 1].x, inOuter[j + 1].y);
+            gl.Vertex2f(inOuter[j].x, inOuter[j].y);
+            colour(inInnerAlpha);
+            gl.Vertex2f(inInner[j].x, inInner[j].y);
+            gl.Vertex2f(inInner[j + 1].x, inInner[j + 1].y);
         }
         gl.End();
     };
-    band(0.1f * p, 20);
-    band(l, 255);
+    band(envTop, 0, envMiddle, 20);
+    band(envBottom, 0, envMiddle, 20);
+    band(haloTop, 0, centre, 51);
+    band(haloBottom, 0, centre, 51);
+    band(edgeTop, 13, centre, 255);
+    band(edgeBottom, 13, centre, 255);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstring>
 
 using namespace Velmora;
@@ -125,20 +127,122 @@ TEST_F(Scope, TheFrequenciesMustBeData)
               "[Oscilloscope] Paremeter used for frequencies data is not a data.");
 }
 
-TEST_F(Scope, OpenGLFormDrawsItsTraceInItsOwnProjection)
+// The recorded quads, band by band: each vertex with the alpha in force.
+struct GLVertex
+{
+    float x, y, alpha;
+};
+
+std::vector<std::vector<GLVertex>> RecordedBands(const Testing::GLRecorder& inRecorder)
+{
+    std::vector<std::vector<GLVertex>> bands;
+    float alpha = -1.0f;
+    for (const auto& call : inRecorder.Calls())
+    {
+        float r, g, b, a, x, y;
+        if (call.rfind("Begin(", 0) == 0)
+            bands.emplace_back();
+        else if (std::sscanf(call.c_str(), "Color4f(%f,%f,%f,%f)", &r, &g, &b, &a) == 4)
+            alpha = a;
+        else if (std::sscanf(call.c_str(), "Vertex2f(%f,%f)", &x, &y) == 2 && !bands.empty())
+            bands.back().push_back({x, y, alpha});
+    }
+    return bands;
+}
+
+TEST_F(Scope, OpenGLFormDrawsEnvelopeHaloAndCoreBandsAroundAFlatTrace)
 {
     auto scope = Bound<OpenGLOscilloscope>("opengl_oscilloscope");
     EXPECT_TRUE(scope->RendersOpenGL());
-    const std::vector<float> sine = Testing::Sine(441.0, 44100.0, 3000);
-    stream.Push(sine.data() + 30, 2900);
-    Advance(0.06);
-    scope->timerCallback();
     Testing::GLRecorder recorder;
     scope->RenderOpenGLWithinParentContext();
     ASSERT_FALSE(recorder.Calls().empty());
     EXPECT_EQ(recorder.Calls().front(), "Ortho(0,200,0,100,-10,10)");
-    // Two bands of two vertices per inner column.
-    EXPECT_EQ(recorder.CallsStartingWith("Vertex2f").size(), 2u * 2u * 198u);
+    EXPECT_EQ(recorder.CallsStartingWith("Begin").size(), recorder.CallsStartingWith("End").size());
+    const auto bands = RecordedBands(recorder);
+    ASSERT_EQ(bands.size(), 6u);
+    // Envelope points every 13 units, 6 before each segment's end, plus both ends: 17 points.
+    const std::vector<float> envelopeX{0, 6, 19, 32, 45, 58, 71, 84, 97, 110, 123, 136, 149, 162, 175, 188, 199};
+    const struct
+    {
+        size_t quads;
+        float outerY, outerAlpha, innerAlpha;
+    } expected[] = {
+        {16, 65.0f, 0, 20}, {16, 35.0f, 0, 20}, {198, 55.0f, 0, 51},
+        {198, 45.0f, 0, 51}, {198, 53.4f, 13, 255}, {198, 46.6f, 13, 255},
+    };
+    for (size_t b = 0; b < 6; ++b)
+    {
+        SCOPED_TRACE(b);
+        ASSERT_EQ(bands[b].size(), 4 * expected[b].quads);
+        for (size_t q = 0; q < expected[b].quads; ++q)
+        {
+            const GLVertex* v = &bands[b][4 * q];
+            // Outer list at j + 1 then j, inner list at j then j + 1.
+            const float x0 = b < 2 ? envelopeX[q] : static_cast<float>(q);
+            const float x1 = b < 2 ? envelopeX[q + 1] : static_cast<float>(q + 1);
+            EXPECT_FLOAT_EQ(v[0].x, x1);
+            EXPECT_FLOAT_EQ(v[1].x, x0);
+            EXPECT_FLOAT_EQ(v[2].x, x0);
+            EXPECT_FLOAT_EQ(v[3].x, x1);
+            for (int k = 0; k < 4; ++k)
+            {
+                EXPECT_NEAR(v[k].y, k < 2 ? expected[b].outerY : 50.0f, 1e-4f);
+                EXPECT_NEAR(v[k].alpha * 255.0f, k < 2 ? expected[b].outerAlpha : expected[b].innerAlpha, 1e-3f);
+            }
+        }
+    }
+}
+
+TEST_F(Scope, OpenGLFormEdgesFollowTheSlopeAndTheEnvelopeTheExtent)
+{
+    auto scope = Bound<OpenGLOscilloscope>("opengl_oscilloscope");
+    scope->SetZoom(0.5f);
+    const std::vector<float> sine = Testing::Sine(441.0, 44100.0, 3000);
+    stream.Push(sine.data() + 30, 2900);
+    Advance(0.06);
+    scope->timerCallback();
+    const auto& trace = scope->GetTrace();
+    Testing::GLRecorder recorder;
+    scope->RenderOpenGLWithinParentContext();
+    const auto bands = RecordedBands(recorder);
+    ASSERT_EQ(bands.size(), 6u);
+    ASSERT_EQ(bands[4].size(), 4u * 198u);
+    for (size_t i = 1; i <= 198; ++i)
+    {
+        // Quad i - 1 starts with the edge point at x = i and ends with the core point there: the
+        // edge sits l = 3.4 off the core, across the line to the next sample.
+        const GLVertex& core = bands[4][4 * i - 1];
+        const GLVertex& edge = bands[4][4 * i - 4];
+        ASSERT_FLOAT_EQ(core.x, static_cast<float>(i));
+        EXPECT_NEAR(core.y, trace[i] * 0.5f * 50.0f + 50.0f, 1e-3f);
+        EXPECT_NEAR(std::hypot(edge.x - core.x, edge.y - core.y), 3.4f, 1e-3f);
+        const float slope = 0.5f * 50.0f * (trace[i + 1] - trace[i]);
+        EXPECT_NEAR((edge.x - core.x) + slope * (edge.y - core.y), 0.0f, 1e-3f);
+    }
+    // The envelope's last top point closes above the highest value of the unfinished segment.
+    float highest = trace[194] * 0.5f * 50.0f + 50.0f;
+    for (size_t i = 195; i <= 198; ++i)
+        highest = std::max(highest, trace[i] * 0.5f * 50.0f + 50.0f);
+    ASSERT_EQ(bands[0].size(), 4u * 16u);
+    EXPECT_FLOAT_EQ(bands[0][4 * 15].x, 199.0f);
+    EXPECT_NEAR(bands[0][4 * 15].y, highest + 15.0f, 1e-3f);
+    for (size_t k = 0; k < bands[0].size(); k += 4)
+        EXPECT_GE(bands[0][k].y, bands[0][k + 3].y + 15.0f - 1e-3f);
+}
+
+TEST_F(Scope, OpenGLFormNarrowerThanOneSegmentSpansTheEnvelopeOnce)
+{
+    auto scope = Bound<OpenGLOscilloscope>("opengl_oscilloscope");
+    scope->setSize(10, 100);
+    scope->LayoutChildren();
+    Testing::GLRecorder recorder;
+    scope->RenderOpenGLWithinParentContext();
+    const auto bands = RecordedBands(recorder);
+    ASSERT_EQ(bands.size(), 6u);
+    EXPECT_EQ(bands[0].size(), 4u);
+    EXPECT_FLOAT_EQ(bands[0][0].x, 9.0f);
+    EXPECT_EQ(bands[2].size(), 4u * 8u);
 }
 
 TEST_F(Scope, SoftwareScopeLooksRight)
