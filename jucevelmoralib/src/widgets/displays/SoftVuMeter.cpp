@@ -262,4 +262,19 @@ void SoftVuMeter::PaintSegment(juce::Graphics& ioGraphics, const ColourThreshold
     drawable->PaintStroke(ioGraphics);
 }
 
+const SoftVuMeter::AttributesMap& SoftVuMeter::GetAttributesMap() const
+{
+    static const AttributesMap sMap = [this]
+    {
+        using M = SoftVuMeter;
+        AttributesMap map("softvumeter", this->SmartComponent::GetAttributesMap());
+        map.DefReadWrite<M, float, float>("backlight", &M::mBacklight, 0.0f)
+            .DefReadWrite<M, float, float>("glow", &M::mGlow, 0.0f)
+            .DefReadWrite<M, float, float>("glow-alpha", &M::mGlowAlpha, 0.2f)
+            .DefReadWrite<M, float, float>("separation-thickness", &M::mSeparationThickness, 1.0f);
+        return map;
+    }();
+    return sMap;
+}
+
 } // namespace Velmora::JuceVelmoraLib

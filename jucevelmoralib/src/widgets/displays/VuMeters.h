@@ -103,6 +103,7 @@ public:
     bool NeedsRepaint(bool inPeak, float inOld, float inNew) override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
     bool RegisterSlotImpl(const std::string& inName) override;
+    const AttributesMap& GetAttributesMap() const override;
 
     const std::vector<ColourThreshold>& GetColourThresholds() const noexcept { return mColourThresholds; }
     // The segments drawn at the displayed level: (start, end) positions and the band index (-1 the

@@ -101,6 +101,31 @@ TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
     EXPECT_NE(BuildError(R"(<softvumeter param="1"><optionalcolor threshold="-6"/></softvumeter>)"), "");
 }
 
+TEST_F(Meters, DrawnMeterFloatsAreAttributesByName)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" glow="0.25" backlight="0.5"/>)");
+    const auto& map = meter->GetAttributesMap();
+    EXPECT_EQ(map.GetName(), "softvumeter");
+    const auto get = [&](const char* inName) { return AttributeCast<float>(map.GetAttribute(inName).mGetter(*meter)); };
+    const struct
+    {
+        const char* name;
+        float fromXml, defaultValue;
+    } cases[] = {{"backlight", 0.5f, 0.0f}, {"glow", 0.25f, 0.0f}, {"glow-alpha", 0.2f, 0.2f},
+                 {"separation-thickness", 1.0f, 1.0f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(get(c.name), c.fromXml);
+        EXPECT_FLOAT_EQ(AttributeCast<float>(map.GetAttribute(c.name).mDefault), c.defaultValue);
+        // A double written by a generic slot is stored as a float.
+        map.GetAttribute(c.name).mSetter(*meter, AttributeValue(3.5));
+        EXPECT_FLOAT_EQ(get(c.name), 3.5f);
+    }
+    // The component's own vocabulary is kept underneath.
+    EXPECT_NO_THROW(map.GetAttribute("hover-color"));
+}
+
 TEST(ImageMeter, FramesDerivedNamesAndThePeakStack)
 {
     EXPECT_EQ(ImageVuMeter::FrameFor(10, 0.35f), 4);
