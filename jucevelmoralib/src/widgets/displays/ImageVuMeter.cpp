@@ -86,6 +86,27 @@ juce::Rectangle<int> ImageVuMeter::StackFrameArea(const PeakFrame& inFrame, int 
             static_cast<int>(std::ceil(inFrame.mSize * static_cast<float>(inWidth))), inHeight};
 }
 
+juce::Rectangle<int> ImageVuMeter::PeakImageArea(int inWidth, int inHeight, int inImageCount, int inPeakFrame,
+                                                 int inFgFrame, float inPeak, float inCursorSize, bool inVertical)
+{
+    const auto w = static_cast<float>(inWidth);
+    const auto h = static_cast<float>(inHeight);
+    if (inImageCount >= 2)
+    {
+        if (inPeakFrame < 0 || inPeakFrame + 2 <= inFgFrame)
+            return {};
+        const float step = 1.0f / static_cast<float>(inImageCount - 1);
+        const auto slot = static_cast<float>(inPeakFrame + 1);
+        if (inVertical)
+            return {0, static_cast<int>(std::ceil((1.0f - slot * step) * h)), inWidth,
+                    static_cast<int>(std::ceil(step * h))};
+        return {static_cast<int>(std::ceil(slot * w * step)), 0, static_cast<int>(std::ceil(step * w)), inHeight};
+    }
+    if (inVertical)
+        return {0, static_cast<int>((1.0f - inPeak) * h), inWidth, static_cast<int>(h * inCursorSize)};
+    return {static_cast<int>(inPeak * w - w * inCursorSize), 0, static_cast<int>(w * inCursorSize), inHeight};
+}
+
 void ImageVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {
     IVuMeter::SetAttributes(inNode, ioShared);
@@ -155,8 +176,22 @@ void ImageVuMeter::PaintBackground(juce::Graphics& ioGraphics)
     SmartComponent::PaintBackground(ioGraphics);
     DrawProportionally(ioGraphics, image, area, w, h);
     const float p = std::clamp(mPeak, 0.0f, 1.0f);
-    if (!mShowPeak || !(p > mDisplayed) || mPeakFrames.empty())
+    if (!mShowPeak || !(p > mDisplayed))
         return;
+    if (mPeakFrames.empty())
+    {
+        const juce::Image peak = GetImage("peak-image");
+        const juce::Rectangle<int> to =
+            PeakImageArea(w, h, mImageCount, mPeakFrame, mFgFrame, p, mPeakCursorRelativeSize, mVertical);
+        if (peak.isNull() || to.isEmpty())
+            return;
+        const int iw = peak.getWidth();
+        const int ih = peak.getHeight();
+        // A thin destination still samples at least one source pixel.
+        ioGraphics.drawImage(peak, to.getX(), to.getY(), to.getWidth(), to.getHeight(), to.getX() * iw / w,
+                             to.getY() * ih / h, std::max(1, to.getWidth() * iw / w), std::max(1, to.getHeight() * ih / h));
+        return;
+    }
     const int i = mPeakFrame;
     if (i < 0 || i + 2 <= mFgFrame || static_cast<size_t>(i) >= mPeakFrames.size())
         return;

@@ -166,6 +166,10 @@ public:
                                    int inWidth, int inHeight);
     // Where a stack frame goes along a component of that size.
     static juce::Rectangle<int> StackFrameArea(const PeakFrame& inFrame, int inWidth, int inHeight, bool inVertical);
+    // Where the single peak image goes: the peak's slot of a foreground strip of n frames (empty
+    // below the level or without a slot), else a cursor at the peak. Never inverted.
+    static juce::Rectangle<int> PeakImageArea(int inWidth, int inHeight, int inImageCount, int inPeakFrame,
+                                              int inFgFrame, float inPeak, float inCursorSize, bool inVertical);
 
 private:
     int mImageCount = 0;

@@ -4,12 +4,17 @@
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/Skin/SkinTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 using namespace Velmora;
@@ -142,6 +147,61 @@ TEST(ImageMeter, FramesDerivedNamesAndThePeakStack)
     EXPECT_FLOAT_EQ(stack[1].mOffset, 10.0f / 28.0f);
     EXPECT_FLOAT_EQ(stack[0].mOffset, 18.0f / 28.0f);
     EXPECT_FLOAT_EQ(stack[2].mSize, 12.0f / 28.0f);
+}
+
+TEST(ImageMeter, ThePeakImageSitsInItsSlotOrAtThePeak)
+{
+    const struct
+    {
+        int w, h, count, peakFrame, fgFrame;
+        float peak;
+        bool vertical;
+        juce::Rectangle<int> area;
+    } cases[] = {
+        // A strip of 5: four slots of a quarter, counted from the bottom (vertical) or the left.
+        {10, 100, 5, 1, 2, 0.5f, true, {0, 50, 10, 25}},
+        {100, 10, 5, 2, 2, 0.8f, false, {75, 0, 25, 10}},
+        {100, 10, 5, 0, 1, 0.3f, false, {25, 0, 25, 10}},
+        // A slot not above the level's frame, or no slot yet, shows nothing.
+        {10, 100, 5, 1, 3, 0.5f, true, {}},
+        {10, 100, 5, -1, 1, 0.1f, true, {}},
+        // A single foreground image: a cursor of a tenth at the peak.
+        {10, 100, 1, -1, 1, 0.3f, true, {0, 70, 10, 10}},
+        {100, 10, 0, -1, 1, 0.3f, false, {20, 0, 10, 10}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ImageVuMeter::PeakImageArea(c.w, c.h, c.count, c.peakFrame, c.fgFrame, c.peak, 0.1f, c.vertical),
+                  c.area)
+            << c.count << " " << c.peakFrame << " " << c.vertical;
+}
+
+TEST_F(Meters, ImageMeterDrawsItsSinglePeakImageAtThePeak)
+{
+    Testing::TempFolder folder;
+    Testing::WriteFile(folder / "vu" / "level.png", Testing::FlatPng(juce::Colour(0xFF20C040u), 20, 100));
+    Testing::WriteFile(folder / "vu" / "peak.png", Testing::FlatPng(juce::Colour(0xFFE03020u), 20, 100));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    auto meter = Make<ImageVuMeter>(R"(<imagevumeter param="1" vu-mapping="param" release-time="0"
+        peak-hold-time="400" peak-cursor-size="10" fg-image="vu/level.png" peak-image="vu/peak.png"/>)");
+    SetLevel(0.9f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    SetLevel(0.3f);
+    meter->OnParamChanged(1);
+    meter->Tick();
+    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
+    juce::Image picture(juce::Image::ARGB, 20, 100, true);
+    {
+        juce::Graphics graphics(picture);
+        meter->paintEntireComponent(graphics, false);
+    }
+    // A 10-pixel cursor from 1 - 0.9 down, the level's lower 30 pixels, nothing between.
+    EXPECT_EQ(picture.getPixelAt(10, 9).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(10, 10).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 19).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 20).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(10, 69).getAlpha(), 0);
+    EXPECT_EQ(picture.getPixelAt(10, 70).getARGB(), 0xFF20C040u);
 }
 
 TEST_F(Meters, ImageMeterWithoutItsImageFails)
