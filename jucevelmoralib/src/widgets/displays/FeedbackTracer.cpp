@@ -113,6 +113,15 @@ bool FeedbackTracer::RegisterSlotImpl(const std::string& inName)
     return true;
 }
 
+void FeedbackTracer::OnParamIdChanged(int32_t inIndex, uint32_t /*inParamId*/)
+{
+    if (inIndex != 0 || mHistory.empty())
+        return;
+    mHistory.clear();
+    mTotal = 0;
+    repaint();
+}
+
 void FeedbackTracer::OnParamChanged(uint32_t /*inParamId*/)
 {
     if (!mShowFeedback)

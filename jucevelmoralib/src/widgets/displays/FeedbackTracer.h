@@ -40,6 +40,8 @@ public:
 
     void InitAfterBuild() override;
     void OnParamChanged(uint32_t inParamId) override;
+    // Re-created or re-bound controllers: the main parameter's history no longer continues.
+    void OnParamIdChanged(int32_t inIndex, uint32_t inParamId) override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void RenderOpenGLWithinParentContext() override;
     bool RegisterSlotImpl(const std::string& inName) override;

@@ -45,6 +45,26 @@ TEST_F(Feedback, HistoryFillsFromTheRightAndScrolls)
     EXPECT_NEAR(covered, 100.0f, 1.0f);
 }
 
+TEST_F(Feedback, RecreatedOrReboundControllersStartANewHistory)
+{
+    auto tracer = Tracer();
+    tracer->AddSamples(std::vector<float>(10, 0.5f));
+    const float two[] = {0.25f, 0.75f};
+    generator.mParams[30].mData.assign(reinterpret_cast<const char*>(two), reinterpret_cast<const char*>(two) + 8);
+    // Re-creation re-reads the current block into an emptied history.
+    tracer->RecreateParamControllers();
+    EXPECT_EQ(tracer->GetTotal(), 2u);
+    ASSERT_FALSE(tracer->GetHistory().empty());
+    EXPECT_FLOAT_EQ(tracer->GetHistory().front().mValue, 0.25f);
+    generator.mParams[31] = {"Other", {}, 0.0f, 0.0f, 40};
+    generator.mParams[31].mData = generator.mParams[30].mData;
+    tracer->SetParamIdAt(0, 31, true);
+    EXPECT_EQ(tracer->GetTotal(), 2u);
+    // Another slot's change leaves the history alone.
+    tracer->OnParamIdChanged(1, 32);
+    EXPECT_EQ(tracer->GetTotal(), 2u);
+}
+
 TEST_F(Feedback, AFlatFullHistoryAsksForNoNewFrame)
 {
     auto tracer = Tracer();
