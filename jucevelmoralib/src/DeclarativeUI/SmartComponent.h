@@ -470,8 +470,10 @@ public:
     bool RendersOpenGL() const noexcept { return mRendersOpenGL; }
     void SetRendersOpenGL(bool inOn) noexcept { mRendersOpenGL = inOn; }
     void AttachToParentContext();
-    void MarkContextForOpenGL();
-    bool HasOpenGLContent() const;
+    // Flags the context as serving OpenGL content for a component that renders it.
+    virtual void MarkContextForOpenGL();
+    // Whether the subtree draws OpenGL content that a snapshot has to read back.
+    virtual bool HasOpenGLContent() const;
     bool IsPaintedFromSavedImage() const noexcept { return mPaintFromSavedImage || mAncestorPaintsFromSavedImage; }
     void SetPaintFromSavedImage(bool inPaint, bool inDirty) noexcept
     {

@@ -62,6 +62,9 @@ public:
     void NewOpenGLContextCreated() override;
     void OpenGLContextClosing() override;
     void LayoutChildren() override;
+    // Its content is JUCE painting kept in a texture: the context needs no read-back for it.
+    void MarkContextForOpenGL() override {}
+    bool HasOpenGLContent() const override { return false; }
     // Drawn after and before the texture, each with an identity projection over the viewport.
     virtual void RenderOpenGLOverTexture() {}
     virtual void RenderOpenGLUnderTexture() {}

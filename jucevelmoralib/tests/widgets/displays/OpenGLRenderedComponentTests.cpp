@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -78,6 +79,34 @@ TEST(CachedTexture, RendersOnlyTheDirtyAreasAndKeepsItsBufferOffTheRenderThread)
     EXPECT_EQ(component.GetCachedTexture(), nullptr);
     EXPECT_EQ(component.getCachedComponentImage(), nullptr);
     EXPECT_EQ(recorder.CallsStartingWith("DeleteFramebuffers").size(), 1u);
+}
+
+TEST(CachedTexture, ACompositedComponentAsksForNoReadBack)
+{
+    DeclarativeUI::SmartComponent root("root");
+    VelmoraContext context;
+    root.setBounds(0, 0, 100, 50);
+    context.mRootComponent = &root;
+    root.SetContext(&context);
+    const auto add = [&](DeclarativeUI::SmartComponent* inChild)
+    {
+        inChild->setBounds(0, 0, 20, 20);
+        root.addAndMakeVisible(inChild);
+        root.AddSmartChild(inChild);
+        inChild->AttachToParentContext();
+        return inChild;
+    };
+    DeclarativeUI::SmartComponent* composited = add(new OpenGLRenderedSmartComponent("composited"));
+    EXPECT_TRUE(composited->RendersOpenGL());
+    EXPECT_FALSE(context.mServesOpenGL);
+    EXPECT_FALSE(composited->HasOpenGLContent());
+    EXPECT_FALSE(root.HasOpenGLContent());
+    // A component drawing OpenGL itself still does.
+    auto* drawing = new DeclarativeUI::SmartComponent("drawing");
+    drawing->SetRendersOpenGL(true);
+    add(drawing);
+    EXPECT_TRUE(context.mServesOpenGL);
+    EXPECT_TRUE(root.HasOpenGLContent());
 }
 
 class Composited : public Testing::DisplayFixture
