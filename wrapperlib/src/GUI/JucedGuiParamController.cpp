@@ -183,7 +183,7 @@ bool JucedGuiParamController::IsMidiAssignable() const
 
 bool JucedGuiParamController::IsMappable() const
 {
-    return (mDescriptor->mMacroMappingFlags & MacroMappingFlag::kMappable) != 0;
+    return mDescriptor->IsMappingSource();
 }
 
 bool JucedGuiParamController::IsMacroAssignable() const

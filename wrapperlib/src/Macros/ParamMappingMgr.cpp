@@ -26,11 +26,6 @@ namespace
 
 using Family = IBaseController::ReservedFamily;
 
-bool IsMappable(const ParamDescriptor& inDescriptor)
-{
-    return (inDescriptor.mMacroMappingFlags & MacroMappingFlag::kMappable) != 0;
-}
-
 // The slot a normalised tab value shows: int(value x 3), kept within 0..2.
 uint32_t SlotOfTabValue(float inValue)
 {
@@ -448,7 +443,7 @@ ParamId ParamMappingMgr::SelectAssignTarget(ParamId inId, bool inPublish)
                 const ParamDescriptor& descriptor = mParams.GetParamDescriptor(inId);
                 // A source that is not itself assignable reaches its target through its mapping,
                 // which value propagation resolves.
-                if (IsMappable(descriptor) && found->second.mNbMapping == 1 &&
+                if (descriptor.IsMappingSource() && found->second.mNbMapping == 1 &&
                     (descriptor.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0)
                     target = inId;
             }

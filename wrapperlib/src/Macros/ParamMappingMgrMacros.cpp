@@ -514,7 +514,7 @@ bool ParamMappingMgr::AssignByNames(std::string_view inSourceName, std::string_v
     ParamId target = found.value_or(kNoParamId);
     for (uint32_t hop = 0; hop < inHops && target != kNoParamId; ++hop)
     {
-        if ((mParams.GetParamDescriptor(target).mMacroMappingFlags & MF::kMappable) == 0)
+        if (!mParams.GetParamDescriptor(target).IsMappingSource())
             break;
         ParamId next = kNoParamId;
         target = GetSingleMappedParamTarget(target, next) ? next : kNoParamId;
@@ -623,7 +623,7 @@ void ParamMappingMgr::GetParamDisplayNames(ParamId inId, std::string& outName, s
             return;
         }
 
-        if ((descriptor.mMacroMappingFlags & MF::kMappable) == 0)
+        if (!descriptor.IsMappingSource())
             return;
         const auto record = mMappingSets[slot].mappableParams.find(inId);
         if (record == mMappingSets[slot].mappableParams.end())
@@ -742,7 +742,7 @@ std::vector<ParamMappingMgr::DestinationChoice> ParamMappingMgr::GetDestinationC
             text = slotPrefix + text;
         int32_t mappedSlot = 0;
         const ParamDescriptor& descriptor = mParams.GetParamDescriptor(*target);
-        if ((descriptor.mMacroMappingFlags & MF::kMappable) != 0)
+        if (descriptor.IsMappingSource())
         {
             size_t number = 0;
             if (GetMacroNumber(*target, number))
@@ -757,7 +757,7 @@ std::vector<ParamMappingMgr::DestinationChoice> ParamMappingMgr::GetDestinationC
 void ParamMappingMgr::DumpMapping(ParamId inId, std::ostream& outStream) const
 {
     auto mappable = [this](ParamId inParam)
-    { return (mParams.GetParamDescriptor(inParam).mMacroMappingFlags & MF::kMappable) != 0; };
+    { return mParams.GetParamDescriptor(inParam).IsMappingSource(); };
     outStream << "ParamName: " << mParams.GetParamDescriptor(inId).mName << " mappable : " << (mappable(inId) ? 1 : 0)
               << '\n';
     ParamId target = kNoParamId;

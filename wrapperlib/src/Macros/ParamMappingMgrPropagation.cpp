@@ -32,11 +32,6 @@ constexpr ParamChangeSource kGesture = ChangeSource::kMacroGesture;
 constexpr uint64_t kValueParamBits =
     MF::kIsMappingAmountParam | MF::kIsMappingAmountEnvParam | MF::kIsMappingMinValueParam | MF::kIsMappingMaxValueParam;
 
-bool IsMappable(const ParamDescriptor& inDescriptor)
-{
-    return (inDescriptor.mMacroMappingFlags & MF::kMappable) != 0;
-}
-
 ParamId At(const std::vector<ParamId>& inList, size_t inIndex)
 {
     return inIndex < inList.size() ? inList[inIndex] : kNoParamId;
@@ -248,7 +243,7 @@ bool ParamMappingMgr::IsMappedToEditableParam(ParamId inSource) const
         return false;
     ParamId target = kNoParamId;
     if (GetMappedParamTarget(inSource, target, 0))
-        return !IsMappable(mParams.GetParamDescriptor(target));
+        return !mParams.GetParamDescriptor(target).IsMappingSource();
     return mDisplayedSlot == 0;
 }
 
@@ -561,7 +556,7 @@ void ParamMappingMgr::ForwardSingleMapping(ParamChangeSource inChangeSource, Par
     const ParamDescriptor& targetDescriptor = mParams.GetParamDescriptor(target);
     const bool fromMidi = inChangeSource == ChangeSource::kMidiCcAfterTakeover;
 
-    if (IsMappable(targetDescriptor))
+    if (targetDescriptor.IsMappingSource())
     {
         const bool targetIsSingle = targetDescriptor.mNbMappings == 1;
         if (targetIsSingle)
@@ -688,7 +683,7 @@ std::unique_ptr<MappingSnapshot> ParamMappingMgr::BuildSnapshot(uint32_t& outCut
             const ParamInterface& parameter = mParams.GetParamInterface(id);
             target.mStepped = parameter.IsDiscrete() && parameter.GetNbItems() == 2;
             target.mValue = parameter.GetValue().TryGetFloat().value_or(0.0f);
-            target.mMappable = IsMappable(mParams.GetParamDescriptor(id));
+            target.mMappable = mParams.GetParamDescriptor(id).IsMappingSource();
         }
         catch (const std::logic_error&)
         {

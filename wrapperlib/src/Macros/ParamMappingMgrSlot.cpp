@@ -76,7 +76,7 @@ bool ParamMappingMgr::InitMacroParameters(MappingSet& ioSet, uint32_t inSlot, ui
     ForEachDescriptor(descriptors, inSlot,
                       [&ioSet](ParamId inId, const ParamDescriptor& inDescriptor)
                       {
-                          if ((inDescriptor.mMacroMappingFlags & MF::kMappable) != 0 && inDescriptor.IsMacro())
+                          if (inDescriptor.GetMacroKind() == MacroKind::kMacro)
                               ioSet.macroParamIds.push_back(inId);
                       });
     ForEachDescriptor(descriptors, inSlot,
@@ -120,7 +120,7 @@ void ParamMappingMgr::InitMappableParameters(MappingSet& ioSet, uint32_t inSlot,
     ForEachDescriptor(descriptors, inSlot,
                       [&](ParamId inId, const ParamDescriptor& inDescriptor)
                       {
-                          if ((inDescriptor.mMacroMappingFlags & MF::kMappable) == 0)
+                          if (!inDescriptor.IsMappingSource())
                               return;
                           const std::string& mappingName = inDescriptor.GetMappingParamName();
                           const auto mapped = std::find_if(inMappedParams.begin(), inMappedParams.end(),

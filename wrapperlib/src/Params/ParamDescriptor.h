@@ -188,9 +188,11 @@ struct ParamDescriptor
     size_t GetItemCount() const noexcept { return mItemList != nullptr ? mItemList->GetCount() : 0; }
     // Two or more mappings make the parameter a macro.
     bool IsMacro() const noexcept { return mNbMappings >= 2; }
+    // A source of mappings: a macro or a single mapping's stand-in.
+    bool IsMappingSource() const noexcept { return (mMacroMappingFlags & MacroMappingFlag::kMappable) != 0; }
     int32_t GetMacroKind() const noexcept
     {
-        if ((mMacroMappingFlags & MacroMappingFlag::kMappable) == 0)
+        if (!IsMappingSource())
             return MacroKind::kNone;
         return IsMacro() ? MacroKind::kMacro : MacroKind::kSingleMapping;
     }

@@ -39,11 +39,6 @@ uint32_t RoomIn(const ParameterPacketList& inList) noexcept
                : 0;
 }
 
-bool IsMappable(const ParamDescriptor& inDesc) noexcept
-{
-    return (inDesc.mMacroMappingFlags & MacroMappingFlag::kMappable) != 0;
-}
-
 void Log(std::string_view inCategory, int inLevel, const auto&... inPieces) noexcept
 {
     CLog::GetInstance().Log(inCategory, inLevel, inPieces...);
@@ -204,7 +199,7 @@ bool ProcessDataManager::ApplyHostQueue(Steinberg::Vst::IParameterChanges& inCha
     }
 
     const bool slot0Only = desc.mSlot0Only && inSlot != 0 && mode != TransmissionMode::kNotTransmitted;
-    const bool macros = IsMappable(desc) && ((desc.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0 || mapped);
+    const bool macros = desc.IsMappingSource() && ((desc.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0 || mapped);
     const bool offPulse = inSlot == 0 && (id == mAllNotesOffId.load(std::memory_order_relaxed) ||
                                           id == mAllSoundsOffId.load(std::memory_order_relaxed));
     MacroReservation reservation;
@@ -394,7 +389,7 @@ void ProcessDataManager::UpdateLinkedValues(float inValue, ParamId inId, int inD
     const uint32_t slot = SlotOf(inId);
     const ParameterDescriptors* descriptors = SlotDescriptors(slot);
     const ParamDescriptor* desc = descriptors != nullptr ? descriptors->FindDescriptor(LocalIdOf(inId)) : nullptr;
-    if (desc == nullptr || !IsMappable(*desc))
+    if (desc == nullptr || !desc->IsMappingSource())
         return;
 
     if (desc->mNbMappings == 1)
@@ -424,7 +419,7 @@ void ProcessDataManager::UpdateLinkedValues(float inValue, ParamId inId, int inD
         const ParameterDescriptors* targetSet = SlotDescriptors(targetSlot);
         const ParamDescriptor* targetDesc =
             targetSet != nullptr ? targetSet->FindDescriptor(LocalIdOf(target.mTarget)) : nullptr;
-        if (targetDesc != nullptr && IsMappable(*targetDesc) && targetDesc->IsMacro())
+        if (targetDesc != nullptr && targetDesc->GetMacroKind() == MacroKind::kMacro)
             mShadows.Set(target.mTarget, target.mValue);
     }
 }
