@@ -41,12 +41,6 @@ std::string ReplaceFirstAt(std::string inText, int64_t inNumber)
     return inText;
 }
 
-std::string DataText(const DeclarativeUI::IParameterController& inController)
-{
-    const auto data = inController.GetDataValue();
-    return PresetValueText::TextOfData(data.mData, data.mSize);
-}
-
 IUndoSystem* UndoOf(IPresetManager* inPresetManager)
 {
     return inPresetManager != nullptr ? inPresetManager->GetUndoSystem() : nullptr;

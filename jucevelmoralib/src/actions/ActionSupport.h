@@ -37,8 +37,6 @@ bool PlainFlag(const rapidxml::xml_node<>& inNode, std::string_view inName);
 std::string RequiredText(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource, int inLine);
 // The first "@" replaced by the number.
 std::string ReplaceFirstAt(std::string inText, int64_t inNumber);
-// A data parameter's bytes as text, up to the first zero byte (all of them without one).
-std::string DataText(const DeclarativeUI::IParameterController& inController);
 // The history of the preset manager, or null.
 IUndoSystem* UndoOf(IPresetManager* inPresetManager);
 

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/actions/ActionSupport.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -282,7 +283,7 @@ void Expression::RefreshBoundVariables(uint32_t inParamId)
                     mVariables.SetNumber(variable.mName, MappingTools::ToMapped(controller.GetParamMapping(), controller.GetValue()));
                 break;
             case kDataVal:
-                mVariables.SetString(variable.mName, ActionSupport::DataText(controller));
+                mVariables.SetString(variable.mName, DataParamText(controller));
                 break;
         }
     }

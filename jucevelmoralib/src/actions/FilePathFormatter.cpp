@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/actions/ActionSupport.h"
+#include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -65,7 +66,7 @@ void FilePathFormatter::FormatParameter()
 {
     if (GetParamSlots().empty() || GetParamSlots().front().mController == nullptr)
         return;
-    FormatFilePath(ActionSupport::DataText(*GetParamSlots().front().mController));
+    FormatFilePath(DataParamText(*GetParamSlots().front().mController));
 }
 
 void FilePathFormatter::onAllGUILoaded()

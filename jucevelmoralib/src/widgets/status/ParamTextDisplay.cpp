@@ -3,16 +3,15 @@
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/actions/PresetValueText.h"
 
-#include <cstring>
 
 namespace Velmora::JuceVelmoraLib {
 
 std::string DataParamText(const DeclarativeUI::IParameterController& inController)
 {
     const auto data = inController.GetDataValue();
-    const char* bytes = static_cast<const char*>(data.mData);
-    return bytes == nullptr ? std::string() : std::string(bytes, ::strnlen(bytes, data.mSize));
+    return PresetValueText::TextOfData(data.mData, data.mSize);
 }
 
 ParamTextDisplay::ParamTextDisplay(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
