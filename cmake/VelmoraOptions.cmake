@@ -40,6 +40,10 @@ endif()
 if(VELMORA_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=address,undefined)
+  # Test executables link without position independence: the instrumented binaries carry millions of
+  # relative relocations, and resolving them took a third of every test process's start (one process
+  # per test in CI). The plug-in and the engine libraries are shared objects and stay PIC.
+  string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
   # GCC 12 reports false maybe-uninitialized warnings inside libstdc++ under the sanitizers.
   add_compile_options(-Wno-maybe-uninitialized)
 endif()

@@ -202,6 +202,7 @@ TEST_F(Cache, FillMakesEnginesOnFourThreads)
     Hooks* hooks = PeekHooks(LayerEnginePath());
     ASSERT_NE(hooks, nullptr);
     hooks->mConfig.mInitDelayMs = kDelayMs;
+    hooks->mConfig.mInitWaitForRunning = 4; // kEngines is a multiple of it
     LogCapture log;
     CLog::GetInstance().SetCategoryLevel("timing", CLog::kDebug);
     host->Manager().SetCacheSettings({{kLayer, {kEngines, kEngines}}}, 16, 0, false);
@@ -211,8 +212,8 @@ TEST_F(Cache, FillMakesEnginesOnFourThreads)
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
 
-    // Time shows the rounds (at least ceil(8 / 4) creation times); overlap shows the threads, which
-    // a loaded machine cannot blur.
+    // Time shows the rounds (at least ceil(8 / 4) creation times); overlap shows the threads: each
+    // creation waits until four run at once, so a thread started late cannot blur it.
     EXPECT_EQ(host->Manager().GetCachedCount(kLayer), kEngines);
     EXPECT_GE(elapsed, 2 * kDelayMs);
     RecordProperty("fill_ms", static_cast<int>(elapsed));

@@ -208,6 +208,13 @@ struct TestProcessor final : public IProcessor_V4
             gHooks.mInitThreads[slot] = ThreadKey();
         if (mConfig.mInitThrows && mPreProcessor == 0)
             throw std::runtime_error("TestSynth: init failed");
+        if (mConfig.mInitWaitForRunning > 0)
+        {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (gHooks.mInitsRunning.load() < mConfig.mInitWaitForRunning &&
+                   std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (mConfig.mInitDelayMs > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(mConfig.mInitDelayMs));
         mHandler = inHandler;

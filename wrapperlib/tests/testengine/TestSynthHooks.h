@@ -79,6 +79,9 @@ struct Config
     float mMinSampleRate = 22050.0f;   // reported by version 9 only
     float mMaxSampleRate = 192000.0f;
     uint32_t mInitDelayMs = 0;
+    // Init first waits (at most 5 s) until this many Init calls run at once: a test of parallel
+    // creation then sees its overlap however late a loaded machine starts a thread.
+    uint32_t mInitWaitForRunning = 0;
     uint32_t mAsyncLoadSteps = 0;      // version 7 and later: loading until this many steps
     bool mInitResult = true;
     bool mTerminateResult = true;
