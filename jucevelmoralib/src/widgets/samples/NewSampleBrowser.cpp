@@ -265,7 +265,9 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
         const fs::path grand = parent.parent_path();
         if (!mSettings.mBankSubfolder.empty())
             mLoadedFolder = mUserFolderMode ? grand.string() : grand.parent_path().filename().string() + suffix;
-        else if (mRoles.mCue == kNone)
+        else if (mRoles.mCue == kNone || (isSample && !mUserFolderMode))
+            // The loaded sample's own folder, also when a cue parameter is declared: the bank of a
+            // loaded file would otherwise fall back to the default bank.
             mLoadedFolder = grand.filename().string();
         if (underRoot && mLoadedFolder != Folder(true) && mLoadedFolder != Folder(false))
         {
