@@ -4,6 +4,7 @@
 #include "jucevelmoralib/tests/widgets/samples/SampleBrowserTestSupport.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -304,6 +305,21 @@ TEST_F(SecondBrowser, KeysStepTheCueAndEscapeHides)
     EXPECT_EQ(DataOf(kCue), a2);
     EXPECT_FALSE(browser.keyPressed(Key(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(browser.isVisible());
+}
+
+TEST_F(SecondBrowser, Picture)
+{
+    File("Factory/Bass/Air.wav");
+    const std::string warm = File("Factory/Bass/Warm.wav");
+    const std::string zero = File("Factory/Bass/Zero.wav");
+    auto& browser = Make(warm, "use-cue-item=\"true\" item-height=\"20\" text-color=\"FFD0D0D0\" fontsize=\"12\" bg-color=\"FF202020\" "
+                               "border=\"1\" border-thickness=\"1\" border-color=\"FF404040\" "
+                               "text-color-selected=\"FFFFC000\" border-color-selected=\"FF30A0FF\" "
+                               "bg-color-selected=\"FF403010\"");
+    browser.Show();
+    browser.OnSampleCued(zero, 0);
+    EXPECT_TRUE(Testing::MatchesReferencePicture(
+        Testing::SideBySide({browser.GetFactoryBankList(), browser.GetSampleList()}), "sample-browser-second"));
 }
 
 } // namespace

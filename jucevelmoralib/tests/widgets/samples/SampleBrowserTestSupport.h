@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolderExplorer.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "wrapperlib/src/Params/ISamplesManager.h"
@@ -83,6 +84,30 @@ inline std::string InZoomable(const std::string& inList, int inWidth = 200, int 
     return "<zoomablecomponent title=\"zoom" + std::to_string(++sCount) + "\" x=\"0\" y=\"0\" w=\"" +
            std::to_string(inWidth) + "\" h=\"" + std::to_string(inHeight) + "\" attached_comp=\"" + title + "\">" +
            inList + "</zoomablecomponent>";
+}
+
+// The components rendered one beside the other, 10 pixels apart, on a dark ground.
+inline juce::Image SideBySide(const std::vector<juce::Component*>& inComponents)
+{
+    std::vector<juce::Image> images;
+    int width = 0;
+    int height = 1;
+    for (auto* component : inComponents)
+    {
+        images.push_back(RenderComponent(*component));
+        width += images.back().getWidth() + 10;
+        height = std::max(height, images.back().getHeight());
+    }
+    juce::Image picture(juce::Image::ARGB, std::max(width, 1), height, true);
+    juce::Graphics graphics(picture);
+    graphics.fillAll(juce::Colour(0xFF202020u));
+    int x = 0;
+    for (const auto& image : images)
+    {
+        graphics.drawImageAt(image, x, 0);
+        x += image.getWidth() + 10;
+    }
+    return picture;
 }
 
 class NoSamplePresets : public JuceVelmoraLib::IPresetManager

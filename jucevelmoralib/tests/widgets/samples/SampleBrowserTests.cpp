@@ -4,6 +4,7 @@
 #include "jucevelmoralib/tests/widgets/samples/SampleBrowserTestSupport.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -16,17 +17,21 @@ constexpr uint32_t kPath = 10;
 class FirstBrowser : public Testing::SampleBrowserFixture
 {
 protected:
-    SampleBrowser& Make(const std::string& inValue = {}, const std::string& inAttributes = "bank-subfolder=\"V2\"")
+    SampleBrowser& Make(const std::string& inValue = {}, const std::string& inAttributes = "bank-subfolder=\"V2\"",
+                        const std::string& inListLook = {})
     {
         DataParam(kPath, inValue);
         Build("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" param=\"10\" default-bank=\"Pads\" "
               "default-sample=\"\" default-user-bank=\"Main\" " +
               inAttributes + ">" +
-              Testing::InZoomable("<samplebanklist title=\"sb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>",
+              Testing::InZoomable("<samplebanklist title=\"sb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" " +
+                                      inListLook + "/>",
                                   100, 100) +
               Testing::InZoomable("<samplebanklist title=\"sb_UserBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100,
                                   100) +
-              Testing::InZoomable("<samplelist title=\"sb_SampleList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>", 100, 100) +
+              Testing::InZoomable("<samplelist title=\"sb_SampleList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" " +
+                                      inListLook + "/>",
+                                  100, 100) +
               "<button title=\"sb_Close\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>"
               "<button title=\"sb_ImportFolder\" x=\"10\" y=\"0\" w=\"10\" h=\"10\"/>"
               "<button title=\"sb_ImportSample\" x=\"20\" y=\"0\" w=\"10\" h=\"10\"/></samplebrowser>");
@@ -187,6 +192,20 @@ TEST_F(FirstBrowser, UserSamplesAreAllOrNothing)
                          "sb_ImportSample. Define none of them to support only Factory samples"),
               std::string::npos)
         << error;
+}
+
+TEST_F(FirstBrowser, Picture)
+{
+    File("Factory/V2/Pads/Air.wav");
+    const std::string warm = File("Factory/V2/Pads/Warm.wav");
+    File("Factory/V2/Pads/Zero.wav");
+    File("Factory/V2/Bass/Sub.wav");
+    auto& browser = Make(warm, "bank-subfolder=\"V2\"",
+                         "text-color=\"FFD0D0D0\" fontsize=\"12\" border=\"1\" border-thickness=\"1\" "
+                         "border-color=\"FF505050\" text-color-selected=\"FFFFC000\" border-color-selected=\"FFFFC000\"");
+    browser.Show();
+    EXPECT_TRUE(Testing::MatchesReferencePicture(
+        Testing::SideBySide({browser.GetFactoryBankList(), browser.GetSampleList()}), "sample-browser-first"));
 }
 
 } // namespace
