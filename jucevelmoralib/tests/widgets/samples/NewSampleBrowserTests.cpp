@@ -322,4 +322,46 @@ TEST_F(SecondBrowser, Picture)
         Testing::SideBySide({browser.GetFactoryBankList(), browser.GetSampleList()}), "sample-browser-second"));
 }
 
+// The real focus needs a window on the virtual display.
+class FocusedSecondBrowser : public SecondBrowser
+{
+    Testing::DesktopLock desktopLock;
+
+protected:
+    void SetUp() override
+    {
+        if (std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
+        root.addToDesktop(0);
+        root.setVisible(true);
+    }
+    void TearDown() override
+    {
+        if (root.isOnDesktop())
+            root.removeFromDesktop();
+    }
+};
+
+TEST_F(FocusedSecondBrowser, ChoosingARowFocusesItsListAndLeftGoesBackToTheBanks)
+{
+    const std::string a1 = File("Factory/Pads/a1.wav");
+    File("Factory/Pads/a2.wav");
+    auto& browser = Make(a1);
+    browser.Show();
+    auto& samplesList = *browser.GetSampleList();
+    auto& banks = *browser.GetFactoryBankList();
+    ASSERT_FALSE(samplesList.getWantsKeyboardFocus());
+    auto& row = *samplesList.GetItem(2);
+    row.mouseUp(Testing::MakeMouseEvent(row, {1.0f, 1.0f}));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return samplesList.hasKeyboardFocus(false); }, std::chrono::seconds(2)));
+    EXPECT_EQ(DataOf(kPath), samplesList.GetItem(2)->getName().toStdString());
+    EXPECT_TRUE(samplesList.keyPressed(Key(juce::KeyPress::leftKey)));
+    ASSERT_TRUE(Testing::PumpUntil([&] { return banks.hasKeyboardFocus(false); }, std::chrono::seconds(2)));
+    // The sample list gives its own wish back once the focus left it.
+    EXPECT_FALSE(samplesList.getWantsKeyboardFocus());
+    // Right in the bank list enters the sample list and loads its loaded row again.
+    EXPECT_TRUE(banks.keyPressed(Key(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(Testing::PumpUntil([&] { return samplesList.hasKeyboardFocus(false); }, std::chrono::seconds(2)));
+}
+
 } // namespace
