@@ -24,12 +24,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-bool SameObject(const std::string& inA, const std::string& inB)
-{
-    std::error_code error;
-    return !inA.empty() && !inB.empty() && fs::equivalent(inA, inB, error) && !error;
-}
-
 } // namespace
 
 NewSampleBrowser::Roles NewSampleBrowser::Roles::FromTitles(const std::vector<uint32_t>& inIds,
@@ -70,9 +64,7 @@ NewSampleBrowser::NewSampleBrowser(const std::string& inName, DeclarativeUI::IPa
 
 NewSampleBrowser::~NewSampleBrowser()
 {
-    for (auto* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    mButtons.Unlisten(*this);
 }
 
 std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -85,16 +77,7 @@ std::unique_ptr<NewSampleBrowser> NewSampleBrowser::Create(const rapidxml::xml_n
         ids.push_back(params.mParamId);
     else
         roles = Roles::FromTitles(params.mParamIds, params.mParamNames);
-    const WidgetAttributeReader reader(inNode, ioShared);
-    Settings settings;
-    if (auto* manager = static_cast<WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        settings.mSampleRoot = manager->GetSamplesFolder();
-    for (const char* required : {"default-bank", "default-sample", "default-user-bank"})
-        XMLUtils::RequireAttribute(required, &inNode, reader.GetStyle());
-    settings.mDefaultBank = reader.Text("default-bank");
-    settings.mDefaultSample = reader.Text("default-sample");
-    settings.mDefaultUserBank = reader.Text("default-user-bank");
-    settings.mBankSubfolder = reader.Text("bank-subfolder");
+    Settings settings = SampleBrowserSettings::Read(inNode, ioShared);
     auto browser = std::make_unique<NewSampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
                                                       std::move(roles), std::move(settings));
     const Roles& bound = browser->mRoles;
@@ -178,13 +161,6 @@ void NewSampleBrowser::InitAfterBuild()
 {
     SmartComponent::InitAfterBuild();
     const std::string name = getName().toStdString();
-    const auto require = [&](const char* inSuffix, const char* inWhat) -> SmartComponent&
-    {
-        auto* child = GetChild(name + inSuffix, true);
-        if (child == nullptr)
-            VELMORA_THROW(std::string("SampleBrowser : couldn't find ") + inWhat + ".");
-        return *child;
-    };
     mFactoryBankList = dynamic_cast<NewSampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
         VELMORA_THROW("SampleBrowser : couldn't find sample factory bank list component.");
@@ -194,9 +170,13 @@ void NewSampleBrowser::InitAfterBuild()
     mSampleList = dynamic_cast<NewSampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
         VELMORA_THROW("SampleBrowser : couldn't find sample list component.");
-    mCloseButton = &require("_Close", "close button");
-    mImportFolderButton = &require("_ImportFolder", "import folder button");
-    mImportSampleButton = &require("_ImportSample", "import sample button");
+    mButtons.Find(*this, *this);
+    if (mButtons.mClose == nullptr)
+        VELMORA_THROW("SampleBrowser : couldn't find close button.");
+    if (mButtons.mImportFolder == nullptr)
+        VELMORA_THROW("SampleBrowser : couldn't find import folder button.");
+    if (mButtons.mImportSample == nullptr)
+        VELMORA_THROW("SampleBrowser : couldn't find import sample button.");
     for (auto* list : {mFactoryBankList, mUserBankList})
     {
         list->mOwner = this;
@@ -206,8 +186,6 @@ void NewSampleBrowser::InitAfterBuild()
     }
     mSampleList->SetOwner(this);
     mSampleList->SetExtraItemText(mSettings.mDefaultSample);
-    for (auto* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        button->AddListener(this);
     mCurrentBankList = mFactoryBankList;
 }
 
@@ -215,10 +193,7 @@ void NewSampleBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
     UpdateFromParam(CurrentSamplePathParam());
-    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", {}, {});
-    mMessagePopup = dynamic_cast<MessagePopup*>(&component);
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mMessagePopup = FindSharedMessagePopup(ioShared);
 }
 
 void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
@@ -251,7 +226,7 @@ void NewSampleBrowser::UpdateFromParam(uint32_t inParamId)
     else
     {
         const std::string& root = mSettings.mSampleRoot;
-        const bool underRoot = SameObject(value.substr(0, std::min(value.size(), root.size())), root);
+        const bool underRoot = SampleImport::StartsAtRoot(value, root);
         (isSample ? mLoadedSamplePath : mCueSamplePath) = value;
         fs::path parent = fs::path(value).parent_path();
         if (mUserFolderMode)
@@ -532,21 +507,18 @@ void NewSampleBrowser::Hide()
 
 void NewSampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent == nullptr)
-        return;
-    if (inComponent == mCloseButton)
-        Hide();
-    else if (inComponent == mImportFolderButton)
-        mSignals.Emit("OpenFolderNavigator");
-    else if (inComponent == mImportSampleButton)
-        mSignals.Emit("OpenFileNavigator");
+    switch (mButtons.KindOf(inComponent))
+    {
+    case SampleBrowserButtons::kClose: Hide(); break;
+    case SampleBrowserButtons::kImportFolder: mSignals.Emit("OpenFolderNavigator"); break;
+    case SampleBrowserButtons::kImportSample: mSignals.Emit("OpenFileNavigator"); break;
+    case SampleBrowserButtons::kNone: break;
+    }
 }
 
 void NewSampleBrowser::onSmartComponentDeleted(SmartComponent* inComponent)
 {
-    for (auto* button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == inComponent)
-            *button = nullptr;
+    mButtons.Forget(inComponent);
 }
 
 void NewSampleBrowser::handleMessage(const juce::Message& inMessage)

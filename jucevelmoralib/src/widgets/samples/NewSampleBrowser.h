@@ -38,14 +38,7 @@ class NewSampleBrowser : public DeclarativeUI::SmartComponent,
 public:
     static constexpr uint32_t kNone = 0xFFFFFFFFu;
 
-    struct Settings
-    {
-        std::string mSampleRoot;
-        std::string mDefaultBank;
-        std::string mDefaultSample;
-        std::string mDefaultUserBank;
-        std::string mBankSubfolder;
-    };
+    using Settings = SampleBrowserSettings;
     // The roles the parameter titles give.
     struct Roles
     {
@@ -133,9 +126,7 @@ private:
     NewSampleList* mSampleList = nullptr;
     NewSampleBankList* mFactoryBankList = nullptr;
     NewSampleBankList* mUserBankList = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
+    SampleBrowserButtons mButtons;
     IMessagePopup* mMessagePopup = nullptr;
     bool mUpdatingFromSelector = false;
     bool mSwitchingBankList = false;

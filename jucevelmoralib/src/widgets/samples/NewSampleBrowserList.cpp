@@ -201,14 +201,8 @@ void NewSampleBrowserList::SelectByName(const std::string& inName, bool)
         ClearSelection();
         return;
     }
-    mLoadedName.clear();
-    mLoadedIndex = -1;
-    for (size_t i = 0; i < mItems.size(); ++i)
-        if (GetItem(i)->getName().toStdString() == inName)
-        {
-            mLoadedName = inName;
-            mLoadedIndex = static_cast<int64_t>(i);
-        }
+    mLoadedIndex = FindLastItem(inName);
+    mLoadedName = mLoadedIndex >= 0 ? inName : std::string();
     for (size_t i = 0; i < mItems.size(); ++i)
         MarkLoaded(*GetItem(i), static_cast<int64_t>(i) == mLoadedIndex, false);
 }
@@ -312,14 +306,8 @@ void NewSampleList::SelectByName(const std::string& inName, bool inCue)
                                                                                   : mStyle.mBorderColour);
         return;
     }
-    mCuedName.clear();
-    mCuedIndex = -1;
-    for (size_t i = 0; i < mItems.size(); ++i)
-        if (GetItem(i)->getName().toStdString() == inName)
-        {
-            mCuedName = inName;
-            mCuedIndex = static_cast<int64_t>(i);
-        }
+    mCuedIndex = FindLastItem(inName);
+    mCuedName = mCuedIndex >= 0 ? inName : std::string();
     for (size_t i = 0; i < mItems.size(); ++i)
     {
         GetItem(i)->SetBorderColour(static_cast<int64_t>(i) == mCuedIndex ? mStyle.mSelectedBorderColour
@@ -444,19 +432,14 @@ bool NewSampleList::keyPressed(const juce::KeyPress& inKey)
 
 void NewSampleList::PaintBackground(juce::Graphics& ioGraphics)
 {
-    if (mItems.empty())
-        return;
-    const int thickness = static_cast<int>(mStyle.mStrokeThickness);
-    ioGraphics.setColour(mStyle.mTextColour.withAlpha(static_cast<uint8_t>(0x1A)));
-    for (size_t i = 0; i < mItems.size(); ++i)
-    {
-        const auto& item = *GetItem(i);
-        ioGraphics.fillRect(item.getX(), item.getY(), item.getWidth(), thickness);
-    }
-    const auto& last = *GetItem(mItems.size() - 1);
-    if (mHighlightLastLine && mLoadedIndex == static_cast<int64_t>(mItems.size()) - 1)
-        ioGraphics.setColour(mStyle.mSelectedTextColour);
-    ioGraphics.fillRect(last.getX(), last.getBottom(), last.getWidth(), thickness);
+    const juce::Colour normal = mStyle.mTextColour.withAlpha(static_cast<uint8_t>(0x1A));
+    const size_t count = mItems.size();
+    PaintSeparators(ioGraphics, mStyle.mStrokeThickness,
+                    [&](size_t inIndex)
+                    {
+                        const bool lastLoaded = mHighlightLastLine && mLoadedIndex == static_cast<int64_t>(count) - 1;
+                        return inIndex == count && lastLoaded ? mStyle.mSelectedTextColour : normal;
+                    });
 }
 
 void NewSampleList::NotifyVisibilityChanged(bool inShowing)

@@ -87,6 +87,22 @@ std::string BankListSettings::DeleteMessage(const std::string& inBank, const std
            "s of this bank were used in the current preset, they will be removed from their slots.";
 }
 
+bool BankListSettings::HandleKey(const juce::KeyPress& inKey, SampleBankListOwner* inOwner,
+                                 const std::function<void(bool)>& inStep)
+{
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::rightKey)
+    {
+        if (inOwner != nullptr)
+            inOwner->EnterSampleList();
+        return true;
+    }
+    if (code != juce::KeyPress::upKey && code != juce::KeyPress::downKey)
+        return false;
+    inStep(code == juce::KeyPress::downKey);
+    return true;
+}
+
 // ---- first generation ----
 
 std::unique_ptr<SampleBankList> SampleBankList::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -151,19 +167,7 @@ std::string SampleBankList::GetDeleteMessage(const std::string& inBank) const
 
 bool SampleBankList::keyPressed(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::rightKey)
-    {
-        if (mOwner != nullptr)
-            mOwner->EnterSampleList();
-        return true;
-    }
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        StepSelection(code == juce::KeyPress::downKey);
-        return true;
-    }
-    return false;
+    return HandleKey(inKey, mOwner, [this](bool inDown) { StepSelection(inDown); });
 }
 
 // ---- second generation ----
@@ -253,24 +257,16 @@ void NewSampleBankList::OnItemRemoving(SampleItemBase* inItem)
 
 bool NewSampleBankList::keyPressed(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::rightKey)
-    {
-        if (mOwner != nullptr)
-            mOwner->EnterSampleList();
-        return true;
-    }
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        const int64_t target = StepTarget(GetSelectedIndex(false), code == juce::KeyPress::downKey);
-        if (target >= 0)
-        {
-            ActivateItem(GetItem(static_cast<size_t>(target)), true);
-            SetSelectedIndex(target, true);
-        }
-        return true;
-    }
-    return false;
+    return HandleKey(inKey, mOwner,
+                     [this](bool inDown)
+                     {
+                         const int64_t target = StepTarget(GetSelectedIndex(false), inDown);
+                         if (target >= 0)
+                         {
+                             ActivateItem(GetItem(static_cast<size_t>(target)), true);
+                             SetSelectedIndex(target, true);
+                         }
+                     });
 }
 
 void ReselectCurrent(NewSampleBrowserList& ioList, bool inLoad)

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/samples/NewSampleBrowserList.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,10 @@ struct BankListSettings
     std::vector<BankEntry> ListBanks(const std::string& inRoot, bool inFactory, bool inUser,
                                      const std::string& inAdditionalElement) const;
     std::string DeleteMessage(const std::string& inBank, const std::string& inType, const char* inBeforeQuestion) const;
+    // Right enters the owner's sample list, up and down step (inStep with "down"); false for
+    // another key.
+    static bool HandleKey(const juce::KeyPress& inKey, SampleBankListOwner* inOwner,
+                          const std::function<void(bool)>& inStep);
 };
 
 class SampleBankList : public SampleBrowserList, public BankListSettings

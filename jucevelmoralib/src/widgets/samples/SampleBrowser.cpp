@@ -23,13 +23,6 @@ using DeclarativeUI::SmartComponent;
 
 namespace {
 
-// Whether the two paths name one existing object; false when either cannot be examined.
-bool SameObject(const std::string& inA, const std::string& inB)
-{
-    std::error_code error;
-    return !inA.empty() && !inB.empty() && fs::equivalent(inA, inB, error) && !error;
-}
-
 std::string StemOrEmpty(const std::string& inPath)
 {
     const std::string stem = fs::path(inPath).stem().string();
@@ -59,9 +52,7 @@ SampleBrowser::SampleBrowser(const std::string& inName, DeclarativeUI::IParamete
 
 SampleBrowser::~SampleBrowser()
 {
-    for (auto* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->RemoveListener(this);
+    mButtons.Unlisten(*this);
 }
 
 std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -73,14 +64,7 @@ std::unique_ptr<SampleBrowser> SampleBrowser::Create(const rapidxml::xml_node<>&
         ids.push_back(params.mParamId);
     const WidgetAttributeReader reader(inNode, ioShared);
     Settings settings;
-    if (auto* manager = static_cast<WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
-        settings.mSampleRoot = manager->GetSamplesFolder();
-    for (const char* required : {"default-bank", "default-sample", "default-user-bank"})
-        XMLUtils::RequireAttribute(required, &inNode, reader.GetStyle());
-    settings.mDefaultBank = reader.Text("default-bank");
-    settings.mDefaultSample = reader.Text("default-sample");
-    settings.mDefaultUserBank = reader.Text("default-user-bank");
-    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, nullptr, "");
+    static_cast<SampleBrowserSettings&>(settings) = SampleBrowserSettings::Read(inNode, ioShared);
     settings.mAdditionalParameters = reader.Flag("additional-parameters", false);
     const bool noRoot = settings.mSampleRoot.empty();
     auto browser = std::make_unique<SampleBrowser>(inName, ioShared.GetParameterControllerGenerator(), ids,
@@ -193,17 +177,11 @@ void SampleBrowser::InitAfterBuild()
         VELMORA_THROW("SampleBrowser : couldn't find sample list component.");
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalItemText(mSettings.mDefaultSample);
-    mCloseButton = GetChild(name + "_Close", true);
-    if (mCloseButton == nullptr)
+    mButtons.Find(*this, *this);
+    if (mButtons.mClose == nullptr)
         VELMORA_THROW("SampleBrowser : couldn't find close button.");
-    mCloseButton->AddListener(this);
-    mImportFolderButton = GetChild(name + "_ImportFolder", true);
-    mImportSampleButton = GetChild(name + "_ImportSample", true);
-    for (auto* button : {mImportFolderButton, mImportSampleButton})
-        if (button != nullptr)
-            button->AddListener(this);
     const bool user = mUserBankList != nullptr;
-    if ((mImportFolderButton != nullptr) != user || (mImportSampleButton != nullptr) != user)
+    if ((mButtons.mImportFolder != nullptr) != user || (mButtons.mImportSample != nullptr) != user)
         VELMORA_THROW("SampleBrowser : To support user sample, define all children " + name + "_UserBankList" + ", " +
                       name + "_ImportFolder" + ", " + name + "_ImportSample" +
                       ". Define none of them to support only Factory samples");
@@ -213,10 +191,7 @@ void SampleBrowser::InitAfterBuild()
 void SampleBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     UpdateFromParam(CurrentSamplePathParam());
-    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", {}, {});
-    mMessagePopup = dynamic_cast<MessagePopup*>(&component);
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mMessagePopup = FindSharedMessagePopup(ioShared);
 }
 
 void SampleBrowser::UpdateFromParam(uint32_t inParamId)
@@ -272,7 +247,7 @@ void SampleBrowser::TakeOver(uint32_t inParamId)
         }
         mCurrentSample = mSettings.mDefaultSample;
     }
-    else if (SameObject(value.substr(0, std::min(value.size(), root.size())), root))
+    else if (SampleImport::StartsAtRoot(value, root))
     {
         const fs::path rest(value.substr(root.size()));
         mCurrentSample = rest.stem().string();
@@ -461,21 +436,18 @@ void SampleBrowser::OnSampleValidated(const std::string&)
 
 void SampleBrowser::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent == nullptr)
-        return;
-    if (inComponent == mCloseButton)
-        Hide();
-    else if (inComponent == mImportFolderButton)
-        mSignals.Emit("OpenFolderNavigator");
-    else if (inComponent == mImportSampleButton)
-        mSignals.Emit("OpenFileNavigator");
+    switch (mButtons.KindOf(inComponent))
+    {
+    case SampleBrowserButtons::kClose: Hide(); break;
+    case SampleBrowserButtons::kImportFolder: mSignals.Emit("OpenFolderNavigator"); break;
+    case SampleBrowserButtons::kImportSample: mSignals.Emit("OpenFileNavigator"); break;
+    case SampleBrowserButtons::kNone: break;
+    }
 }
 
 void SampleBrowser::onSmartComponentDeleted(SmartComponent* inComponent)
 {
-    for (auto* button : {&mCloseButton, &mImportFolderButton, &mImportSampleButton})
-        if (*button == inComponent)
-            *button = nullptr;
+    mButtons.Forget(inComponent);
 }
 
 bool SampleBrowser::keyPressed(const juce::KeyPress& inKey)

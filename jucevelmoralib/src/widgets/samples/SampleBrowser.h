@@ -37,13 +37,8 @@ class SampleBrowser : public ATopLevelComponent,
                       public juce::MessageListener
 {
 public:
-    struct Settings
+    struct Settings : SampleBrowserSettings
     {
-        std::string mSampleRoot;
-        std::string mDefaultBank;
-        std::string mDefaultSample;
-        std::string mDefaultUserBank;
-        std::string mBankSubfolder;
         bool mAdditionalParameters = false;
     };
 
@@ -127,9 +122,7 @@ private:
     SampleList* mSampleList = nullptr;
     SampleBankList* mFactoryBankList = nullptr;
     SampleBankList* mUserBankList = nullptr;
-    DeclarativeUI::SmartComponent* mCloseButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportFolderButton = nullptr;
-    DeclarativeUI::SmartComponent* mImportSampleButton = nullptr;
+    SampleBrowserButtons mButtons;
     IMessagePopup* mMessagePopup = nullptr;
     bool mSlotChange = false;
     bool mListSwitchGuard = false;

@@ -283,21 +283,17 @@ bool SampleList::keyPressed(const juce::KeyPress& inKey)
 
 void SampleList::PaintBackground(juce::Graphics& ioGraphics)
 {
-    if (mItems.empty())
-        return;
-    const int thickness = static_cast<int>(mStyle.mStrokeThickness);
     const juce::Colour normal = mStyle.mTextColour.withAlpha(static_cast<uint8_t>(0x1A));
-    const auto separatorColour = [&](int64_t inIndex)
-    { return mSelectedIndex >= 0 && (inIndex == mSelectedIndex || inIndex == mSelectedIndex + 1) ? mStyle.mSelectedTextColour : normal; };
-    for (size_t i = 0; i < mItems.size(); ++i)
-    {
-        const auto& item = *GetItem(i);
-        ioGraphics.setColour(separatorColour(static_cast<int64_t>(i)));
-        ioGraphics.fillRect(item.getX(), item.getY(), item.getWidth(), thickness);
-    }
-    const auto& last = *GetItem(mItems.size() - 1);
-    ioGraphics.setColour(mSelectedIndex == static_cast<int64_t>(mItems.size()) - 1 ? mStyle.mSelectedTextColour : normal);
-    ioGraphics.fillRect(last.getX(), last.getBottom(), last.getWidth(), thickness);
+    const auto count = static_cast<int64_t>(mItems.size());
+    PaintSeparators(ioGraphics, mStyle.mStrokeThickness,
+                    [&](size_t inIndex)
+                    {
+                        const auto index = static_cast<int64_t>(inIndex);
+                        const bool marked = mSelectedIndex >= 0 && index < count
+                                                ? index == mSelectedIndex || index == mSelectedIndex + 1
+                                                : mSelectedIndex == count - 1;
+                        return marked ? mStyle.mSelectedTextColour : normal;
+                    });
 }
 
 } // namespace Velmora::JuceVelmoraLib

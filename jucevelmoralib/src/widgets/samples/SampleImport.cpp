@@ -1,6 +1,11 @@
 #include "jucevelmoralib/src/widgets/samples/SampleImport.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "wrapperlib/src/Params/ISamplesManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
@@ -9,6 +14,7 @@
 #include "basictools/stlutils/utils.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib::SampleImport {
 
@@ -130,6 +136,13 @@ void ShowLoadingFailed(IMessagePopup* inPopup, const std::string& inReason)
     inPopup->GetComponent()->Show();
 }
 
+bool StartsAtRoot(const std::string& inPath, const std::string& inRoot)
+{
+    const std::string start = inPath.substr(0, std::min(inPath.size(), inRoot.size()));
+    std::error_code error;
+    return !start.empty() && !inRoot.empty() && fs::equivalent(start, inRoot, error) && !error;
+}
+
 } // namespace Velmora::JuceVelmoraLib::SampleImport
 
 namespace Velmora::JuceVelmoraLib {
@@ -155,6 +168,66 @@ void EmitFrom(const Table& inTable, const std::string& inName, const Args&... in
 }
 
 } // namespace
+
+SampleBrowserSettings SampleBrowserSettings::Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    SampleBrowserSettings settings;
+    if (auto* manager = static_cast<WrapperLib::ISamplesManager*>(ioShared.mSamplesManager))
+        settings.mSampleRoot = manager->GetSamplesFolder();
+    for (const char* required : {"default-bank", "default-sample", "default-user-bank"})
+        XMLUtils::RequireAttribute(required, &inNode, reader.GetStyle());
+    settings.mDefaultBank = reader.Text("default-bank");
+    settings.mDefaultSample = reader.Text("default-sample");
+    settings.mDefaultUserBank = reader.Text("default-user-bank");
+    settings.mBankSubfolder = XMLUtils::GetStringAttribute(ioShared, "bank-subfolder", &inNode, nullptr, "");
+    return settings;
+}
+
+IMessagePopup* FindSharedMessagePopup(DeclarativeUI::SShared& ioShared)
+{
+    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", {}, {});
+    auto* popup = dynamic_cast<MessagePopup*>(&component);
+    if (popup == nullptr)
+        throw std::runtime_error("Mandatory component MessagePopup not found");
+    return popup;
+}
+
+void SampleBrowserButtons::Find(DeclarativeUI::SmartComponent& ioBrowser, DeclarativeUI::ISmartComponentListener& ioListener)
+{
+    const std::string name = ioBrowser.getName().toStdString();
+    mClose = ioBrowser.GetChild(name + "_Close", true);
+    mImportFolder = ioBrowser.GetChild(name + "_ImportFolder", true);
+    mImportSample = ioBrowser.GetChild(name + "_ImportSample", true);
+    for (auto* button : {mClose, mImportFolder, mImportSample})
+        if (button != nullptr)
+            button->AddListener(&ioListener);
+}
+
+void SampleBrowserButtons::Unlisten(DeclarativeUI::ISmartComponentListener& ioListener)
+{
+    for (auto* button : {mClose, mImportFolder, mImportSample})
+        if (button != nullptr)
+            button->RemoveListener(&ioListener);
+}
+
+void SampleBrowserButtons::Forget(const DeclarativeUI::SmartComponent* inComponent)
+{
+    for (auto* button : {&mClose, &mImportFolder, &mImportSample})
+        if (*button == inComponent)
+            *button = nullptr;
+}
+
+SampleBrowserButtons::Kind SampleBrowserButtons::KindOf(const DeclarativeUI::SmartComponent* inComponent) const
+{
+    if (inComponent == nullptr)
+        return kNone;
+    if (inComponent == mClose)
+        return kClose;
+    if (inComponent == mImportFolder)
+        return kImportFolder;
+    return inComponent == mImportSample ? kImportSample : kNone;
+}
 
 bool BrowserSignals::Register(DeclarativeUI::Signals& ioRegistry, const std::string& inName)
 {

@@ -5,7 +5,10 @@
 // slots, the bank/sample text of "LoadInSampleRoot", the 256-byte limit of a chosen path and the
 // "Loading failed" popup. Failures are logged in "sample"; nothing throws. Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
+
+#include <rapidxml/rapidxml.hpp>
 
 #include <boost/signals2/signal.hpp>
 
@@ -47,7 +50,49 @@ bool IsTooLong(const std::string& inPath);
 // The error popup: "Loading failed", "Failed to load sample" and ": " + reason (or "."), "Ok".
 void ShowLoadingFailed(IMessagePopup* inPopup, const std::string& inReason);
 
+// Whether the path's first bytes (as many as the root has) name the same object as the root;
+// false when either cannot be examined.
+bool StartsAtRoot(const std::string& inPath, const std::string& inRoot);
+
 } // namespace SampleImport
+
+// What both browsers read from their node: the sample root of the context's samples manager and
+// the default bank, sample and user bank (required) and the bank subfolder.
+struct SampleBrowserSettings
+{
+    std::string mSampleRoot;
+    std::string mDefaultBank;
+    std::string mDefaultSample;
+    std::string mDefaultUserBank;
+    std::string mBankSubfolder;
+    static SampleBrowserSettings Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared);
+};
+
+// The editor's shared "MessagePopup"; throws "Mandatory component MessagePopup not found" without one.
+IMessagePopup* FindSharedMessagePopup(DeclarativeUI::SShared& ioShared);
+
+// A browser's close and import buttons, found as children named after it, listened to and forgotten
+// when deleted.
+class SampleBrowserButtons
+{
+public:
+    enum Kind
+    {
+        kNone,
+        kClose,
+        kImportFolder,
+        kImportSample,
+    };
+    // A missing button stays null.
+    void Find(DeclarativeUI::SmartComponent& ioBrowser, DeclarativeUI::ISmartComponentListener& ioListener);
+    void Unlisten(DeclarativeUI::ISmartComponentListener& ioListener);
+    void Forget(const DeclarativeUI::SmartComponent* inComponent);
+    Kind KindOf(const DeclarativeUI::SmartComponent* inComponent) const;
+
+    DeclarativeUI::SmartComponent* mClose = nullptr;
+    DeclarativeUI::SmartComponent* mImportFolder = nullptr;
+    DeclarativeUI::SmartComponent* mImportSample = nullptr;
+};
 
 // A browser's named signals: each made on its first request and kept (connections made to it stay
 // valid); one never requested is not emitted.

@@ -297,6 +297,32 @@ int SampleListCore::FindItem(const std::string& inName) const
     return -1;
 }
 
+int64_t SampleListCore::FindLastItem(const std::string& inName) const
+{
+    int64_t found = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->getName().toStdString() == inName)
+            found = static_cast<int64_t>(i);
+    return found;
+}
+
+void SampleListCore::PaintSeparators(juce::Graphics& ioGraphics, float inThickness,
+                                     const std::function<juce::Colour(size_t)>& inColour) const
+{
+    if (mItems.empty())
+        return;
+    const int thickness = static_cast<int>(inThickness);
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        const auto& item = *mItems[i];
+        ioGraphics.setColour(inColour(i));
+        ioGraphics.fillRect(item.getX(), item.getY(), item.getWidth(), thickness);
+    }
+    const auto& last = *mItems.back();
+    ioGraphics.setColour(inColour(mItems.size()));
+    ioGraphics.fillRect(last.getX(), last.getBottom(), last.getWidth(), thickness);
+}
+
 void SampleListCore::ConfirmRemoval(const std::string& inPath)
 {
     if (mMessagePopup == nullptr)

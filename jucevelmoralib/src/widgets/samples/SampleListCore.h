@@ -12,6 +12,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -158,6 +159,12 @@ protected:
     void InsertItem(std::unique_ptr<SampleItemBase> inItem, size_t inPosition);
     void EraseItem(size_t inIndex);
     int FindItem(const std::string& inName) const;
+    // The last row of that name, -1 when none.
+    int64_t FindLastItem(const std::string& inName) const;
+    // A line of the stroke thickness on top of every row and one below the last, in the colours
+    // given by row (the one below the last: index = count).
+    void PaintSeparators(juce::Graphics& ioGraphics, float inThickness,
+                         const std::function<juce::Colour(size_t)>& inColour) const;
 
     std::vector<std::unique_ptr<SampleItemBase>> mItems;
     std::string mCurrentFolder;

@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "wrapperlib/src/Params/ISamplesManager.h"
@@ -40,22 +41,17 @@ public:
     std::string mFolder;
 };
 
-class NotifyingDataController : public FakeParameterController
+// Data writes tell the view too.
+class NotifyingDataController : public NotifyingParameterController
 {
 public:
     NotifyingDataController(uint32_t inId, FakeParameterGenerator& ioOwner, DeclarativeUI::IViewControlled* inView)
-        : FakeParameterController(inId, ioOwner), mView(inView)
+        : NotifyingParameterController(inId, ioOwner, inView), mView(inView)
     {
     }
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override
     {
         FakeParameterController::SetDataValue(inData, inSize, inNotify);
-        if (mView != nullptr && inNotify)
-            mView->OnParamChanged(GetId());
-    }
-    void SetValue(bool inNotify, float inValue) override
-    {
-        FakeParameterController::SetValue(inNotify, inValue);
         if (mView != nullptr && inNotify)
             mView->OnParamChanged(GetId());
     }
@@ -110,11 +106,7 @@ inline juce::Image SideBySide(const std::vector<juce::Component*>& inComponents)
     return picture;
 }
 
-class NoSamplePresets : public JuceVelmoraLib::IPresetManager
-{
-};
-
-class SampleBrowserFixture : public ::testing::Test
+class SampleBrowserFixture : public PopupFixtureWith<SampleBrowserBuilder>
 {
 protected:
     SampleBrowserFixture()
@@ -127,38 +119,9 @@ protected:
     }
     ~SampleBrowserFixture() override { JuceVelmoraLib::SampleFolders::SetSoundDesignModeForTests(std::nullopt); }
 
-    // Builds the components and the popup under the root, then the whole-GUI step.
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<components>" + MessagePopupXml() + inXml + "</components>")));
-        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
-    std::string BuildError(const std::string& inXml)
-    {
-        try
-        {
-            Build(inXml);
-        }
-        catch (const CException& inError)
-        {
-            return inError.GetText();
-        }
-        catch (const std::exception& inError)
-        {
-            return inError.what();
-        }
-        return "no exception";
-    }
-    template <class T> T& Get(const std::string& inName)
-    {
-        auto* component = dynamic_cast<T*>(builder.GetComponent(inName));
-        EXPECT_NE(component, nullptr) << inName;
-        return *component;
-    }
+    // With the shared popup first.
+    void Build(const std::string& inXml) { PopupFixtureWith::Build(MessagePopupXml() + inXml); }
+    std::string BuildError(const std::string& inXml) { return PopupFixtureWith::BuildError(MessagePopupXml() + inXml); }
 
     // A file (its folders made) below the sample root, or at an absolute path.
     std::string File(const std::string& inPath, const std::string& inContent = "RIFF")
@@ -218,11 +181,6 @@ protected:
 
     TempFolder samples{"samples"};
     RootOnlySamplesManager manager;
-    NoSamplePresets presets;
-    FakeMidiAssignmentManager midi;
-    DeclarativeUI::SmartComponent root{"root"};
-    SampleBrowserBuilder builder{presets, midi, &root, 0};
-    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
 };
 
 } // namespace Velmora::Testing
