@@ -32,8 +32,8 @@ fs::file_status StatusOf(const fs::path& inPath) noexcept
     return fs::status(inPath, ignored);
 }
 
-// Calls inVisit for every entry of the folder with its status (links followed); stops at the first
-// error, which it leaves in ioError.
+// Calls inVisit for every entry of the folder; stops at the first error, which it leaves in
+// ioError. The entry answers its type from the listing itself unless it is a link, which it follows.
 template <class Visit>
 void ForEachEntry(const std::string& inFolder, std::error_code& ioError, Visit&& inVisit)
 {
@@ -41,9 +41,15 @@ void ForEachEntry(const std::string& inFolder, std::error_code& ioError, Visit&&
     const fs::directory_iterator end;
     while (!ioError && entry != end)
     {
-        inVisit(entry->path(), StatusOf(entry->path()));
+        inVisit(*entry);
         entry.increment(ioError);
     }
+}
+
+bool IsFolderEntry(const fs::directory_entry& inEntry) noexcept
+{
+    std::error_code ignored;
+    return inEntry.is_directory(ignored);
 }
 
 bool IsBelow(const fs::path& inPath, const fs::path& inRoot)
@@ -139,10 +145,12 @@ std::vector<std::string> ListSampleFiles(const std::string& inFolder, const std:
 {
     std::vector<std::string> files;
     ForEachEntry(inFolder, ioError,
-                 [&](const fs::path& inPath, const fs::file_status& inStatus)
+                 [&](const fs::directory_entry& inEntry)
                  {
-                     if (fs::is_regular_file(inStatus) && HasAcceptedExtension(inPath, inExtensions))
-                         files.push_back(inPath.string());
+                     std::error_code ignored;
+                     // The extension first: it needs no look at the disk.
+                     if (HasAcceptedExtension(inEntry.path(), inExtensions) && inEntry.is_regular_file(ignored))
+                         files.push_back(inEntry.path().string());
                  });
     std::sort(files.begin(), files.end());
     return files;
@@ -152,10 +160,10 @@ std::vector<std::string> ListSubFolders(const std::string& inFolder, std::error_
 {
     std::vector<std::string> folders;
     ForEachEntry(inFolder, ioError,
-                 [&](const fs::path& inPath, const fs::file_status& inStatus)
+                 [&](const fs::directory_entry& inEntry)
                  {
-                     if (fs::is_directory(inStatus))
-                         folders.push_back(inPath.string());
+                     if (IsFolderEntry(inEntry))
+                         folders.push_back(inEntry.path().string());
                  });
     std::sort(folders.begin(), folders.end());
     return folders;
@@ -166,10 +174,10 @@ std::vector<std::string> ListBankNames(const std::string& inFolder, const std::v
 {
     std::vector<std::string> names;
     ForEachEntry(inFolder, ioError,
-                 [&](const fs::path& inPath, const fs::file_status& inStatus)
+                 [&](const fs::directory_entry& inEntry)
                  {
-                     std::string name = inPath.filename().string();
-                     if (fs::is_directory(inStatus) &&
+                     std::string name = inEntry.path().filename().string();
+                     if (IsFolderEntry(inEntry) &&
                          std::find(inIgnored.begin(), inIgnored.end(), name) == inIgnored.end())
                          names.push_back(std::move(name));
                  });

@@ -237,6 +237,41 @@ TEST_F(SecondBrowser, ACorruptUserFolderListIsLoggedAndKept)
     EXPECT_EQ(browser.GetShownBank(), Root() + "/Elsewhere");
 }
 
+TEST_F(SecondBrowser, ANegativeViewShowsTheBankListWithTheUserSide)
+{
+    Folder("User/Main");
+    auto& browser = Make();
+    Testing::CallSlot<void(int)>(browser, "ViewFactoryBankList", -1);
+    EXPECT_FALSE(browser.IsUserFolderMode());
+    EXPECT_EQ(browser.GetCurrentBankList(), browser.GetFactoryBankList());
+    EXPECT_EQ(browser.GetShownFolder(), "User");
+    EXPECT_EQ(browser.GetShownBank(), "Main");
+}
+
+TEST_F(SecondBrowser, ALinkedBankLosesItsLinkOnly)
+{
+    const std::string target = Folder(Root() + "-linked");
+    File(target + "/kept.wav");
+    Folder("User");
+    std::filesystem::create_directory_symlink(target, samples / "User/Linked");
+    auto& browser = Make();
+    browser.RemoveBank("Linked");
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(samples / "User/Linked")));
+    EXPECT_TRUE(std::filesystem::exists(target + "/kept.wav"));
+    std::filesystem::remove_all(target);
+}
+
+TEST_F(SecondBrowser, AUserFolderListFileAboveOneMebibyteIsRefused)
+{
+    File("folder_explorer_path.xml",
+         "<rootnode><folderpath path=\"/a\"/>" + std::string(SampleFolders::kMaxUserFolderListBytes, ' ') + "</rootnode>");
+    LogCapture log;
+    const SampleFolders::UserFolderList list(Root());
+    EXPECT_EQ(list.GetState(), SampleFolders::UserFolderList::State::kCorrupt);
+    EXPECT_TRUE(list.GetFolders().empty());
+    EXPECT_TRUE(log.Contains("Cannot parse folder_explorer_path.xml file. File is corupted."));
+}
+
 TEST(UserFolderListReader, EntriesAreAbsolutePathsFromTheFirstFolderPathOn)
 {
     std::vector<std::string> folders;

@@ -18,12 +18,12 @@ class FirstBrowser : public Testing::SampleBrowserFixture
 {
 protected:
     SampleBrowser& Make(const std::string& inValue = {}, const std::string& inAttributes = "bank-subfolder=\"V2\"",
-                        const std::string& inListLook = {})
+                        const std::string& inListLook = {}, const std::string& inParams = {})
     {
         DataParam(kPath, inValue);
         Build("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"400\" h=\"300\" param=\"10\" default-bank=\"Pads\" "
               "default-sample=\"\" default-user-bank=\"Main\" " +
-              inAttributes + ">" +
+              inAttributes + ">" + inParams +
               Testing::InZoomable("<samplebanklist title=\"sb_FactoryBankList\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" " +
                                       inListLook + "/>",
                                   100, 100) +
@@ -192,6 +192,63 @@ TEST_F(FirstBrowser, UserSamplesAreAllOrNothing)
                          "sb_ImportSample. Define none of them to support only Factory samples"),
               std::string::npos)
         << error;
+}
+
+TEST_F(FirstBrowser, SlotCountFromTheParameterLayout)
+{
+    builder.generator.mParams[9] = Testing::FakeParameter("slot", {"a", "b"});
+    DataParam(11);
+    builder.generator.mParams[12] = Testing::FakeParameter("extra 1");
+    builder.generator.mParams[13] = Testing::FakeParameter("extra 2");
+    const std::string threeIds = "<multiple_params param=\"9\"/><multiple_params param=\"10\"/><multiple_params param=\"11\"/>";
+    auto& several = Make({}, {}, {}, threeIds);
+    EXPECT_EQ(several.GetSampleCount(), 2);
+    EXPECT_FALSE(several.IsSingle());
+    // Another slot's path is reported with its slot number only.
+    std::vector<std::string> reports;
+    Connect<void(const std::string&, int)>(several, "FileNameChangedOnIdx", [&](const std::string& inName, int inSlot)
+                                           { reports.push_back(inName + " " + std::to_string(inSlot)); });
+    const std::string other = "/x/Other.wav";
+    builder.generator.mParams[11].mData.assign(other.begin(), other.end());
+    several.UpdateFromParam(11);
+    EXPECT_EQ(reports, (std::vector<std::string>{"Other 1"}));
+}
+
+TEST_F(FirstBrowser, AdditionalParametersHalveTheCount)
+{
+    builder.generator.mParams[9] = Testing::FakeParameter("slot", {"a", "b"});
+    DataParam(11);
+    builder.generator.mParams[12] = Testing::FakeParameter("extra 1", {}, 1.0f);
+    builder.generator.mParams[13] = Testing::FakeParameter("extra 2", {}, 1.0f);
+    std::string ids;
+    for (int id = 9; id <= 13; ++id)
+        ids += "<multiple_params param=\"" + std::to_string(id) + "\"/>";
+    auto& browser = Make({}, "additional-parameters=\"true\"", {}, ids);
+    EXPECT_EQ(browser.GetSampleCount(), 2);
+    // The factory list shown: a trigger sets the slot's additional parameter to 0.
+    Testing::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 1);
+    EXPECT_EQ(builder.generator.mParams[12].mValue, 0.0f);
+}
+
+TEST_F(FirstBrowser, ASlotCountMustMatch)
+{
+    builder.generator.mParams[9] = Testing::FakeParameter("slot", {"a", "b", "c"});
+    DataParam(kPath);
+    DataParam(11);
+    EXPECT_NE(BuildError("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"10\" default-bank=\"P\" "
+                         "default-sample=\"\" default-user-bank=\"M\"><multiple_params param=\"9\"/>"
+                         "<multiple_params param=\"10\"/><multiple_params param=\"11\"/></samplebrowser>")
+                  .find("SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples."),
+              std::string::npos);
+}
+
+TEST_F(FirstBrowser, TheDefaultsAreRequired)
+{
+    DataParam(kPath);
+    EXPECT_NE(BuildError("<samplebrowser title=\"sb\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" param=\"10\" "
+                         "default-sample=\"\" default-user-bank=\"M\"/>")
+                  .find("default-bank"),
+              std::string::npos);
 }
 
 TEST_F(FirstBrowser, Picture)
