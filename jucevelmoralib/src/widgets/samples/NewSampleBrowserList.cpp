@@ -404,30 +404,27 @@ void NewSampleList::onSmartComponentDoubleClicked(SmartComponent* inComponent, c
 
 bool NewSampleList::keyPressed(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::returnKey)
-    {
-        if (mLoadedIndex != -1 && mOwner != nullptr)
-            mOwner->OnSampleSelected(mLoadedName, false, 0);
-        return true;
-    }
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        const int64_t target = StepTarget(mCuedIndex, code == juce::KeyPress::downKey);
-        if (target >= 0)
+    return HandleSampleListKey(
+        inKey,
+        [this]
         {
-            ActivateItem(GetItem(static_cast<size_t>(target)), false);
-            SetSelectedIndex(target, false);
-        }
-        return true;
-    }
-    if (code == juce::KeyPress::leftKey)
-    {
-        if (mOwner != nullptr)
-            mOwner->FocusBankList();
-        return true;
-    }
-    return false;
+            if (mLoadedIndex != -1 && mOwner != nullptr)
+                mOwner->OnSampleSelected(mLoadedName, false, 0);
+        },
+        [this](bool inDown)
+        {
+            const int64_t target = StepTarget(mCuedIndex, inDown);
+            if (target >= 0)
+            {
+                ActivateItem(GetItem(static_cast<size_t>(target)), false);
+                SetSelectedIndex(target, false);
+            }
+        },
+        [this]
+        {
+            if (mOwner != nullptr)
+                mOwner->FocusBankList();
+        });
 }
 
 void NewSampleList::PaintBackground(juce::Graphics& ioGraphics)

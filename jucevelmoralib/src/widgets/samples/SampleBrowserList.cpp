@@ -260,25 +260,19 @@ void SampleList::onSmartComponentDoubleClicked(SmartComponent* inComponent, cons
 
 bool SampleList::keyPressed(const juce::KeyPress& inKey)
 {
-    const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::returnKey)
-    {
-        if (mSelectedIndex >= 0 && mOwner != nullptr)
-            mOwner->OnSampleValidated(mSelectedName);
-        return true;
-    }
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
-    {
-        StepSelection(code == juce::KeyPress::downKey);
-        return true;
-    }
-    if (code == juce::KeyPress::leftKey)
-    {
-        if (mOwner != nullptr)
-            mOwner->FocusBankList();
-        return true;
-    }
-    return false;
+    return HandleSampleListKey(
+        inKey,
+        [this]
+        {
+            if (mSelectedIndex >= 0 && mOwner != nullptr)
+                mOwner->OnSampleValidated(mSelectedName);
+        },
+        [this](bool inDown) { StepSelection(inDown); },
+        [this]
+        {
+            if (mOwner != nullptr)
+                mOwner->FocusBankList();
+        });
 }
 
 void SampleList::PaintBackground(juce::Graphics& ioGraphics)

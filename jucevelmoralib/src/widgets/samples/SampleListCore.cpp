@@ -297,6 +297,21 @@ int SampleListCore::FindItem(const std::string& inName) const
     return -1;
 }
 
+bool SampleListCore::HandleSampleListKey(const juce::KeyPress& inKey, const std::function<void()>& inReturn,
+                                         const std::function<void(bool)>& inStep, const std::function<void()>& inLeft)
+{
+    const int code = inKey.getKeyCode();
+    if (code == juce::KeyPress::returnKey)
+        inReturn();
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
+        inStep(code == juce::KeyPress::downKey);
+    else if (code == juce::KeyPress::leftKey)
+        inLeft();
+    else
+        return false;
+    return true;
+}
+
 int64_t SampleListCore::FindLastItem(const std::string& inName) const
 {
     int64_t found = -1;

@@ -161,6 +161,10 @@ protected:
     int FindItem(const std::string& inName) const;
     // The last row of that name, -1 when none.
     int64_t FindLastItem(const std::string& inName) const;
+    // The sample lists' keys: Return, up and down (inStep with "down"), left; each consumed, false
+    // for another key.
+    static bool HandleSampleListKey(const juce::KeyPress& inKey, const std::function<void()>& inReturn,
+                                    const std::function<void(bool)>& inStep, const std::function<void()>& inLeft);
     // A line of the stroke thickness on top of every row and one below the last, in the colours
     // given by row (the one below the last: index = count).
     void PaintSeparators(juce::Graphics& ioGraphics, float inThickness,
