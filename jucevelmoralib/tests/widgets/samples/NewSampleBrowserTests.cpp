@@ -164,6 +164,26 @@ TEST_F(SecondBrowser, AddMultipleSamplesImportsFoldersSkipsOthersAndLoadsTheLast
     std::filesystem::remove_all(source);
 }
 
+TEST_F(SecondBrowser, SamplesGoToFactoryBanksOnlyInTheSoundDesignerMode)
+{
+    Folder("Factory/Pads");
+    const std::string source = File(Root() + "-src/new.wav");
+    auto& browser = Make();
+    browser.OnBankSelected("Pads", true);
+    Testing::CallSlot<void(const std::string&)>(browser, "AddSample", source);
+    EXPECT_EQ(DataOf(kPath), (samples / "User/Main/new.wav").string());
+    EXPECT_EQ(browser.GetShownFolder(), "User");
+    SampleFolders::SetSoundDesignModeForTests(true);
+    browser.OnBankSelected("Pads", true);
+    Testing::CallSlot<void(const std::string&)>(browser, "AddSample", source);
+    EXPECT_EQ(DataOf(kPath), (samples / "Factory/Pads/new.wav").string());
+    // "ClearSelection" forgets the loaded sample and unmarks it.
+    Testing::CallSlot<void()>(browser, "ClearSelection");
+    EXPECT_EQ(browser.GetLoadedSamplePath(), "");
+    EXPECT_EQ(browser.GetSampleList()->GetSelectedIndex(true), -1);
+    std::filesystem::remove_all(Root() + "-src");
+}
+
 TEST_F(SecondBrowser, LoadInSampleRootTakesABankAndASampleName)
 {
     Folder("Factory/Bass");

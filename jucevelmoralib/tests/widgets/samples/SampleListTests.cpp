@@ -242,6 +242,25 @@ TEST_F(SampleLists, RemovalAsksFirstAndTheOwnerDeletes)
     EXPECT_EQ(list.GetItemCount(), 1u);
 }
 
+TEST_F(SampleLists, TheRemoveButtonShowsWhileThePointerIsOverTheRow)
+{
+    File("Factory/Pads/a.wav");
+    auto& list = Make<SampleList>("samplelist");
+    list.SetFolder(Root() + "/Factory/Pads", false, false, false);
+    auto& row = *list.GetItem(0);
+    ASSERT_NE(row.GetRemoveButton(), nullptr);
+    row.OnMouseEnterGroup(Testing::MakeMouseEvent(row, {1.0f, 1.0f}));
+    EXPECT_TRUE(row.GetRemoveButton()->isVisible());
+    row.OnMouseExitGroup(Testing::MakeMouseEvent(row, {1.0f, 1.0f}));
+    EXPECT_FALSE(row.GetRemoveButton()->isVisible());
+    // Factory rows can be removed only in the sound-designer mode.
+    list.SetFolder(Root() + "/Factory/Pads", true, true, false);
+    EXPECT_EQ(list.GetItem(0)->GetRemoveButton(), nullptr);
+    SampleFolders::SetSoundDesignModeForTests(true);
+    list.SetFolder(Root() + "/Factory/Pads", true, true, false);
+    EXPECT_NE(list.GetItem(0)->GetRemoveButton(), nullptr);
+}
+
 TEST_F(SampleLists, DeletionTextsOfBothGenerations)
 {
     Build(Testing::InZoomable("<samplebanklist title=\"first\" x=\"0\" y=\"0\" w=\"100\" h=\"30\" "
