@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
+#include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
@@ -243,6 +244,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
         return status;
+    if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))
+        return samples;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
     std::unique_ptr<SmartComponent> widget;

@@ -57,10 +57,15 @@ protected:
     }
 };
 
-class PopupFixture : public ::testing::Test
+// The fixture over any such builder; PopupFixture is the usual one.
+template <class Builder>
+class PopupFixtureWith : public ::testing::Test
 {
 protected:
-    PopupFixture() { root.setSize(101, 100); }
+    // The name the fixtures' tests use for their base.
+    using PopupFixture = PopupFixtureWith;
+
+    PopupFixtureWith() { root.setSize(101, 100); }
 
     // Builds the components under the root, then the whole-GUI step.
     void Build(const std::string& inXml)
@@ -118,8 +123,10 @@ protected:
     NoPresets presets;
     FakeMidiAssignmentManager midi;
     DeclarativeUI::SmartComponent root{"root"};
-    PopupBuilder builder{presets, midi, &root, 0};
+    Builder builder{presets, midi, &root, 0};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
 };
+
+using PopupFixture = PopupFixtureWith<PopupBuilder>;
 
 } // namespace Velmora::Testing

@@ -1,0 +1,421 @@
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+
+#include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <iomanip>
+#include <sstream>
+
+namespace Velmora::JuceVelmoraLib::SampleFolders {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string LowerCopy(std::string inText)
+{
+    for (char& c : inText)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return inText;
+}
+
+fs::file_status StatusOf(const fs::path& inPath) noexcept
+{
+    std::error_code ignored;
+    return fs::status(inPath, ignored);
+}
+
+// Calls inVisit for every entry of the folder; stops at the first error, which it leaves in
+// ioError. The entry answers its type from the listing itself unless it is a link, which it follows.
+template <class Visit>
+void ForEachEntry(const std::string& inFolder, std::error_code& ioError, Visit&& inVisit)
+{
+    fs::directory_iterator entry(inFolder, ioError);
+    const fs::directory_iterator end;
+    while (!ioError && entry != end)
+    {
+        inVisit(*entry);
+        entry.increment(ioError);
+    }
+}
+
+bool IsFolderEntry(const fs::directory_entry& inEntry) noexcept
+{
+    std::error_code ignored;
+    return inEntry.is_directory(ignored);
+}
+
+bool IsBelow(const fs::path& inPath, const fs::path& inRoot)
+{
+    const std::string path = inPath.lexically_normal().generic_string();
+    std::string root = inRoot.lexically_normal().generic_string();
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    return root.size() > 1 && path.size() > root.size() + 1 && path.compare(0, root.size(), root) == 0 &&
+           path[root.size()] == '/';
+}
+
+std::optional<bool>& SoundDesignOverride()
+{
+    static std::optional<bool> sOverride;
+    return sOverride;
+}
+
+void LogCorrupt()
+{
+    VLOG("internal", CLog::kError, "Cannot parse ", kUserFolderListName, " file. File is corupted.");
+}
+
+rapidxml::xml_node<>* RootOf(const xml_tools::XmlDocumentHolder& inDocument)
+{
+    return inDocument.GetDocument().first_node("rootnode");
+}
+
+// The entries: the first "folderpath" child and every element after it.
+template <class Visit>
+void ForEachEntryNode(rapidxml::xml_node<>& inRoot, Visit&& inVisit)
+{
+    for (rapidxml::xml_node<>* node = inRoot.first_node("folderpath"); node != nullptr; node = node->next_sibling())
+        if (node->type() == rapidxml::node_element)
+            inVisit(*node);
+}
+
+std::optional<std::string> PathOf(const rapidxml::xml_node<>& inEntry)
+{
+    const auto* path = inEntry.first_attribute("path");
+    if (path == nullptr)
+        return std::nullopt;
+    return std::string(xml_tools::ValueOf(*path));
+}
+
+std::vector<std::string> FoldersOf(rapidxml::xml_node<>& inRoot)
+{
+    std::vector<std::string> folders;
+    ForEachEntryNode(inRoot,
+                     [&](const rapidxml::xml_node<>& inEntry)
+                     {
+                         const auto path = PathOf(inEntry);
+                         if (!path)
+                             VLOG("internal", CLog::kWarning, "An entry of ", kUserFolderListName,
+                                  " without path is skipped.");
+                         else if (!IsAcceptableUserFolder(*path))
+                             VLOG("internal", CLog::kWarning, "An entry of ", kUserFolderListName,
+                                  " that is not an absolute folder path is skipped.");
+                         else
+                             folders.push_back(*path);
+                     });
+    return folders;
+}
+
+} // namespace
+
+std::vector<std::string> ExtensionsFromWildcard(std::string_view inWildcard)
+{
+    std::string text(inWildcard);
+    text.erase(std::remove(text.begin(), text.end(), '*'), text.end());
+    text = LowerCopy(std::move(text));
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = text.find(';', start);
+        pieces.push_back(text.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return pieces;
+}
+
+bool HasAcceptedExtension(const fs::path& inPath, const std::vector<std::string>& inExtensions)
+{
+    const std::string extension = LowerCopy(inPath.extension().string());
+    return std::find(inExtensions.begin(), inExtensions.end(), extension) != inExtensions.end();
+}
+
+std::vector<std::string> ListSampleFiles(const std::string& inFolder, const std::vector<std::string>& inExtensions,
+                                         std::error_code& ioError)
+{
+    std::vector<std::string> files;
+    ForEachEntry(inFolder, ioError,
+                 [&](const fs::directory_entry& inEntry)
+                 {
+                     std::error_code ignored;
+                     // The extension first: it needs no look at the disk.
+                     if (HasAcceptedExtension(inEntry.path(), inExtensions) && inEntry.is_regular_file(ignored))
+                         files.push_back(inEntry.path().string());
+                 });
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+std::vector<std::string> ListSubFolders(const std::string& inFolder, std::error_code& ioError)
+{
+    std::vector<std::string> folders;
+    ForEachEntry(inFolder, ioError,
+                 [&](const fs::directory_entry& inEntry)
+                 {
+                     if (IsFolderEntry(inEntry))
+                         folders.push_back(inEntry.path().string());
+                 });
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+std::vector<std::string> ListBankNames(const std::string& inFolder, const std::vector<std::string>& inIgnored,
+                                       std::error_code& ioError)
+{
+    std::vector<std::string> names;
+    ForEachEntry(inFolder, ioError,
+                 [&](const fs::directory_entry& inEntry)
+                 {
+                     std::string name = inEntry.path().filename().string();
+                     if (IsFolderEntry(inEntry) &&
+                         std::find(inIgnored.begin(), inIgnored.end(), name) == inIgnored.end())
+                         names.push_back(std::move(name));
+                 });
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CanListFolder(const std::string& inFolder)
+{
+    std::error_code error;
+    const fs::directory_iterator entry(inFolder, error);
+    if (!error)
+        return true;
+    VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(inFolder), ": ", error.message());
+    return false;
+}
+
+bool Exists(const fs::path& inPath) noexcept
+{
+    return !inPath.empty() && fs::exists(StatusOf(inPath));
+}
+
+bool IsFolder(const fs::path& inPath) noexcept
+{
+    return !inPath.empty() && fs::is_directory(StatusOf(inPath));
+}
+
+bool IsRegularFile(const fs::path& inPath) noexcept
+{
+    return !inPath.empty() && fs::is_regular_file(StatusOf(inPath));
+}
+
+std::string FreeFileName(const fs::path& inFolder, const std::string& inFileName)
+{
+    const fs::path name(inFileName);
+    const std::string stem = name.stem().string();
+    const std::string extension = name.extension().string();
+    std::string candidate = inFileName;
+    for (int n = 1; Exists(inFolder / candidate); ++n)
+        candidate = stem + "(" + std::to_string(n) + ")" + extension;
+    return candidate;
+}
+
+fs::path FreeFolderPath(const fs::path& inPath)
+{
+    fs::path candidate = inPath;
+    for (int n = 1; Exists(candidate); ++n)
+        candidate = fs::path(inPath.string() + "(" + std::to_string(n) + ")");
+    return candidate;
+}
+
+bool CopyWithoutOverwrite(const fs::path& inSource, const fs::path& inTarget, std::error_code& outError)
+{
+    outError.clear();
+    return fs::copy_file(inSource, inTarget, fs::copy_options::none, outError) && !outError;
+}
+
+std::string QuotedPath(std::string_view inPath)
+{
+    std::ostringstream text;
+    text << std::quoted(std::string(inPath), '"', '&');
+    return text.str();
+}
+
+bool IsSoundDesignMode()
+{
+    if (SoundDesignOverride())
+        return *SoundDesignOverride();
+    const auto modes = PresetManager::GetSpecialModeFromMarkerFiles(PresetManager::GetMarkerFolder());
+    return (modes.mWord & PresetManager::kSoundDesignModeBit) != 0;
+}
+
+void SetSoundDesignModeForTests(std::optional<bool> inMode)
+{
+    SoundDesignOverride() = inMode;
+}
+
+bool DeleteSampleFile(const std::string& inPath, const std::vector<std::string>& inRoots)
+{
+    if (inPath.empty() || inPath.find('\0') != std::string::npos || !IsRegularFile(inPath))
+        return false;
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(inPath, error);
+    if (error)
+        return false;
+    const bool inside = std::any_of(inRoots.begin(), inRoots.end(),
+                                    [&](const std::string& inRoot)
+                                    {
+                                        std::error_code rootError;
+                                        const fs::path root = fs::weakly_canonical(inRoot, rootError);
+                                        return !inRoot.empty() && !rootError && IsBelow(canonical, root);
+                                    });
+    if (!inside)
+    {
+        VLOG("sample", CLog::kError, "Refused to delete ", QuotedPath(inPath), ": not inside the sample folders.");
+        return false;
+    }
+    return fs::remove(inPath, error) && !error;
+}
+
+std::string DeleteBankFolder(const std::string& inRoot, const std::string& inName)
+{
+    if (inRoot.empty() || !IsSafePathComponent(inName))
+    {
+        VLOG("sample", CLog::kError, "Refused to delete the bank ", QuotedPath(inName), ".");
+        return {};
+    }
+    const juce::File folder(juce::String::fromUTF8(inRoot.c_str()));
+    const juce::File bank = folder.getChildFile(juce::String::fromUTF8(inName.c_str()));
+    if (bank.getFullPathName().isEmpty() || !bank.isDirectory() || !bank.deleteRecursively(false))
+        return {};
+    return bank.getFullPathName().toStdString();
+}
+
+bool IsAcceptableUserFolder(std::string_view inPath) noexcept
+{
+    return !inPath.empty() && inPath.front() == '/' && inPath.find('\0') == std::string_view::npos;
+}
+
+UserFolderList::UserFolderList(const std::string& inSampleRoot)
+    : mPath(inSampleRoot + "/" + std::string(kUserFolderListName))
+{
+    if (!Exists(mPath))
+        return;
+    std::error_code error;
+    const auto size = fs::file_size(mPath, error);
+    if (error || size > kMaxUserFolderListBytes)
+    {
+        mState = State::kCorrupt;
+        LogCorrupt();
+        return;
+    }
+    std::string text = ReadFileToString(mPath);
+    if (text.empty())
+    {
+        mState = State::kEmpty;
+        return;
+    }
+    try
+    {
+        auto document = std::make_unique<xml_tools::XmlDocumentHolder>();
+        document->Parse(std::move(text), mPath);
+        if (RootOf(*document) == nullptr)
+            throw std::runtime_error("no root");
+        mDocument = std::move(document);
+        mState = State::kRead;
+    }
+    catch (const std::exception&)
+    {
+        mState = State::kCorrupt;
+        LogCorrupt();
+    }
+}
+
+UserFolderList::~UserFolderList() = default;
+
+std::vector<std::string> UserFolderList::GetFolders() const
+{
+    if (mState != State::kRead)
+        return {};
+    return FoldersOf(*RootOf(*mDocument));
+}
+
+bool UserFolderList::Add(const std::string& inFolder)
+{
+    if (mState == State::kEmpty || mState == State::kCorrupt || !IsAcceptableUserFolder(inFolder))
+        return false;
+    if (mState == State::kMissing)
+    {
+        auto document = std::make_unique<xml_tools::XmlDocumentHolder>();
+        if (xml_tools::CreateDocument(&document->GetDocument()) == nullptr)
+        {
+            VLOG("internal", CLog::kError, "Error on creating ", kUserFolderListName, " file.");
+            return false;
+        }
+        mDocument = std::move(document);
+        mState = State::kRead;
+    }
+    auto& root = *RootOf(*mDocument);
+    bool listed = false;
+    ForEachEntryNode(root, [&](const rapidxml::xml_node<>& inEntry) { listed = listed || PathOf(inEntry) == inFolder; });
+    if (listed)
+        return false;
+    auto& document = mDocument->GetDocument();
+    auto* entry = document.allocate_node(rapidxml::node_element, xml_tools::AllocateString(document, "folderpath"));
+    xml_tools::AddAttribute(document, *entry, "path", inFolder);
+    root.append_node(entry);
+    return Save();
+}
+
+bool UserFolderList::Remove(const std::string& inFolder)
+{
+    if (mState != State::kRead)
+        return false;
+    auto& root = *RootOf(*mDocument);
+    rapidxml::xml_node<>* found = nullptr;
+    ForEachEntryNode(root,
+                     [&](rapidxml::xml_node<>& inEntry)
+                     {
+                         if (found == nullptr && PathOf(inEntry) == inFolder)
+                             found = &inEntry;
+                     });
+    if (found == nullptr)
+        return false;
+    root.remove_node(found);
+    Save();
+    return true;
+}
+
+bool UserFolderList::Save()
+{
+    if (xml_tools::SaveDocument(mPath, &mDocument->GetDocument()))
+        return true;
+    VLOG("internal", CLog::kError, "Cannot write ", kUserFolderListName, " file.");
+    return false;
+}
+
+bool UserFolderList::ParseFolders(const std::string& inText, std::vector<std::string>& outFolders)
+{
+    outFolders.clear();
+    if (inText.size() > kMaxUserFolderListBytes)
+        return false;
+    if (inText.empty())
+        return true;
+    try
+    {
+        xml_tools::XmlDocumentHolder document;
+        document.Parse(inText, kUserFolderListName);
+        auto* root = RootOf(document);
+        if (root == nullptr)
+            return false;
+        outFolders = FoldersOf(*root);
+        return true;
+    }
+    catch (const std::exception&)
+    {
+        return false;
+    }
+}
+
+} // namespace Velmora::JuceVelmoraLib::SampleFolders
