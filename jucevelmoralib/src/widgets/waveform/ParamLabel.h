@@ -25,6 +25,8 @@ public:
     static std::unique_ptr<ParamLabel> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                               DeclarativeUI::SShared& ioShared);
 
+    // The text once more: the common attributes read after creation replace the text part.
+    void InitAfterBuild() override { OnParamChanged(kNoParamId); }
     // The id is not looked at: the label always shows its one parameter.
     void OnParamChanged(uint32_t inParamId) override;
     static std::string TextFor(float inValue, int32_t inMinValue, int32_t inMaxValue, const std::string& inUnit);
