@@ -24,13 +24,19 @@ MultiSampleMemory::Listener::Listener(MultiSampleMemory* inMemory, int64_t inSlo
     : mListenedSlot(inSlot), mMemory(inMemory)
 {
     if (mMemory != nullptr)
+    {
+        mMemory->mAttached.insert(this);
         mMemory->AddListener(this, inSlot);
+    }
 }
 
 MultiSampleMemory::Listener::~Listener()
 {
     if (mMemory != nullptr)
+    {
         mMemory->RemoveListener(this, -1);
+        mMemory->mAttached.erase(this);
+    }
 }
 
 MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerator* inGenerator, Settings inSettings,
@@ -49,12 +55,15 @@ MultiSampleMemory::MultiSampleMemory(DeclarativeUI::IParameterControllerGenerato
 
 MultiSampleMemory::~MultiSampleMemory()
 {
-    for (auto& listeners : mListeners)
-        for (Listener* listener : std::set<Listener*>(listeners))
-        {
-            listener->OnMemoryDestroyed();
-            listener->mMemory = nullptr;
-        }
+    // A listener of every slot is told once.
+    std::set<Listener*> listeners;
+    for (const auto& slot : mListeners)
+        listeners.insert(slot.begin(), slot.end());
+    for (Listener* listener : listeners)
+        listener->OnMemoryDestroyed();
+    // Listeners whose slot was refused still point here: none may reach the memory once it is gone.
+    for (Listener* listener : mAttached)
+        listener->mMemory = nullptr;
     mFile.Close();
 }
 
@@ -175,8 +184,9 @@ bool MultiSampleMemory::LoadSampleFile(const std::string& inPath, SampleData& ou
         ReadSampleFrames(mFile, data.mFirst, data.mSecond, mSettings.mMaxDurationMs, &data.mFirstOverview,
                          &data.mSecondOverview);
         const auto rate = static_cast<float>(mFile.mInfo.samplerate);
-        const float duration = static_cast<float>(data.mFirst.size()) / (rate * 0.001f);
-        if (!(duration >= static_cast<float>(kMinimumDurationMs)))
+        // In double: 48 frames at 48 kHz are exactly 1 ms.
+        const double duration = static_cast<double>(static_cast<float>(data.mFirst.size())) / (static_cast<double>(rate) * 0.001);
+        if (!(duration >= static_cast<double>(kMinimumDurationMs)))
         {
             outError = inPath + " length is less than " + std::to_string(kMinimumDurationMs) + "ms.";
             return false;

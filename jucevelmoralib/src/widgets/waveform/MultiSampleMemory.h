@@ -110,6 +110,8 @@ protected:
 
     Settings mSettings;
     std::vector<std::set<Listener*>> mListeners;
+    // Every listener constructed on this memory, registered for a slot or not.
+    std::set<Listener*> mAttached;
     std::vector<SampleData> mSamples;
     std::vector<std::string> mPaths;
     SndfileWrapper mFile;
