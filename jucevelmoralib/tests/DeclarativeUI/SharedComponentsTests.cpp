@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
+#include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
@@ -309,13 +310,17 @@ TEST_F(SharedComponents, SampleMemoriesInDocumentOrderFoundByIndex)
     builder.GetShared().GetStyles().clear();
 }
 
-TEST_F(SharedComponents, WithoutTheirClassesTheElementsBuildNothing)
+TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
 {
-    // The plain builder makes no sample memory.
     SmartComponent plainRoot{"plain"};
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
-    ASSERT_TRUE(Build("<multi_sample_memory/><dialog_midi_assign/>", {}, &plain)) << plain.GetLastError();
-    EXPECT_TRUE(plain.GetShared().mSampleMemories.empty());
+    plain.generator.mParams[21] = {"path", {}, 0.0f, 0.0f, 256};
+    ASSERT_TRUE(Build(R"(<multi_sample_memory title="M" memory-index="4"><multiple_params param="21" title="sample-path-1"/></multi_sample_memory><dialog_midi_assign/>)",
+                      {}, &plain))
+        << plain.GetLastError();
+    ASSERT_EQ(plain.GetShared().mSampleMemories.size(), 1u);
+    EXPECT_NE(dynamic_cast<JuceVelmoraLib::MultiSampleMemory*>(plain.GetShared().mSampleMemories[0]), nullptr);
+    EXPECT_EQ(plain.GetShared().mSampleMemories[0]->GetMemoryIndex(), 4);
     EXPECT_EQ(plainRoot.getNumChildComponents(), 0);
 }
 

@@ -88,6 +88,44 @@ std::unique_ptr<SampleMarker> SampleMarker::Create(const rapidxml::xml_node<>& i
     return marker;
 }
 
+const SampleMarker::AttributesMap& SampleMarker::GetAttributesMap() const
+{
+    static const AttributesMap sMap = [this]
+    {
+        AttributesMap map("samplemarker", SmartComponent::GetAttributesMap());
+        using Getter = juce::Colour (*)(const SampleMarker&);
+        using Setter = void (*)(SampleMarker&, juce::Colour);
+        const auto define = [&map](std::string_view inName, juce::Colour inDefault, Getter inGet, Setter inSet)
+        {
+            map.Def(
+                inName, AttributeType::Colour, inDefault,
+                [inGet](const AttributesHolder& inHolder) { return AttributeValue(inGet(AttributesMap::Cast<SampleMarker>(inHolder))); },
+                [inSet](AttributesHolder& ioHolder, const AttributeValue& inValue)
+                { inSet(AttributesMap::Cast<SampleMarker>(ioHolder), static_cast<juce::Colour>(inValue)); });
+        };
+        define("sample-marker-color", juce::Colour(0xFFFFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mSampleMarkerColour; },
+               [](SampleMarker& ioMarker, juce::Colour inColour)
+               {
+                   ioMarker.mSampleMarkerColour = inColour;
+                   ioMarker.mMarkerColours[kTrimStart] = ioMarker.mMarkerColours[kTrimEnd] = inColour;
+                   ioMarker.RequestRepaint();
+               });
+        define("loop-marker-color", juce::Colour(0xFFFFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mLoopMarkerColour; },
+               [](SampleMarker& ioMarker, juce::Colour inColour)
+               {
+                   ioMarker.mLoopMarkerColour = inColour;
+                   ioMarker.mMarkerColours[kLoopStart] = ioMarker.mMarkerColours[kLoopEnd] = inColour;
+                   ioMarker.RequestRepaint();
+               });
+        define("marker-hover-color", juce::Colour(0x00FFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mHoverColour; },
+               [](SampleMarker& ioMarker, juce::Colour inColour) { ioMarker.mHoverColour = inColour; ioMarker.RequestRepaint(); });
+        define("loop-fill-color", juce::Colour(0x00FFFFFFu), [](const SampleMarker& inMarker) { return inMarker.mLoopFillColour; },
+               [](SampleMarker& ioMarker, juce::Colour inColour) { ioMarker.mLoopFillColour = inColour; ioMarker.RequestRepaint(); });
+        return map;
+    }();
+    return sMap;
+}
+
 void SampleMarker::RequestRepaint()
 {
     TriggerOpenGLRepaint();

@@ -61,6 +61,8 @@ public:
     bool hitTest(int inX, int inY) override;
     void RenderOpenGLWithinParentContext() override;
     void LayoutChildren() override;
+    // "samplemarker": the two marker colours, the hover colour and the loop fill, read and written.
+    const AttributesMap& GetAttributesMap() const override;
 
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
     virtual void UpdateFromParam(uint32_t inParamId);

@@ -215,6 +215,11 @@ TEST_F(Markers, ZoomMovesTheShapesAndTheDrawingFollowsThem)
     marker->RenderOpenGLWithinParentContext();
     EXPECT_EQ(recorder.CallsStartingWith("Begin(4)").size(), 4u) << "an inactive loop is still drawn unless hidden";
     EXPECT_FALSE(recorder.CallsStartingWith("Color4f(1,0,0").empty());
+    const auto& map = marker->GetAttributesMap();
+    EXPECT_EQ(static_cast<juce::Colour>(map.GetAttribute("sample-marker-color").mGetter(*marker)), juce::Colour(0xFFFF0000u));
+    map.GetAttribute("loop-marker-color").mSetter(*marker, AttributeValue(juce::Colour(0xFF0000FFu)));
+    EXPECT_EQ(marker->mMarkerColours[SampleMarker::kLoopEnd], juce::Colour(0xFF0000FFu));
+    EXPECT_THROW(map.GetAttribute("loop-fill-color").mSetter(*marker, AttributeValue(std::string("x"))), std::exception);
 }
 
 TEST_F(Markers, TheViewerLoadsOnTheNextTickAndPublishesTheSample)
@@ -329,6 +334,9 @@ TEST_F(Markers, RealContextDrawsTheMarkerOverTheWaveform)
     JuceVelmoraLib::Testing::WriteTestWav(file, 4800, 48000);
     SetPath(*viewer, file);
     viewer->timerCallback(0);
+    // The intro runs to its end here, not on the message loop the context needs.
+    while (viewer->isTimerRunning(1))
+        viewer->timerCallback(1);
     generator.mParams[kActive].mValue = 1.0f;
     marker->UpdateFromParam(kActive);
     Place(*marker, 0.1f, 0.8f, 0.3f, 0.6f);
