@@ -6,6 +6,8 @@
 #include "jucevelmoralib/src/widgets/waveform/TimeRuler.h"
 #include "jucevelmoralib/src/widgets/waveform/ZoomRuler.h"
 
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+
 #include "WaveformTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +167,29 @@ TEST_F(Axes, DragsScrollThenZoomAfterTheDeadZone)
     ruler->mouseDown(At(*ruler, 50.0f, 30.0f, {50.0f, 30.0f}));
     ruler->mouseDrag(At(*ruler, 50.0f, 39.0f, {50.0f, 30.0f}));
     EXPECT_FLOAT_EQ(ruler->GetZoom(), zoom);
+}
+
+// The one drag through the real display look-up: the strip on the virtual display.
+TEST_F(Axes, ADragOnScreenFindsItsDisplay)
+{
+    Velmora::Testing::DesktopLock desktopLock;
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+    const auto seam = TimeRuler::SetDisplayLookup({});
+    auto ruler = Ruler("");
+    ruler->NewZoom(0.5, 0.0);
+    strip.addToDesktop(0);
+    strip.setTopLeftPosition(40, 40);
+    strip.setVisible(true);
+    EXPECT_TRUE(TimeRuler::FindDisplay(ruler->localPointToGlobal(juce::Point<int>(50, 5))).has_value());
+    const juce::Point<float> down{50.0f, 5.0f};
+    ruler->mouseDown(At(*ruler, 50.0f, 5.0f, down));
+    ruler->mouseDrag(At(*ruler, 30.0f, 5.0f, down));
+    EXPECT_EQ(ruler->getX(), -20);
+    ruler->mouseUp(At(*ruler, 30.0f, 5.0f, down));
+    strip.removeChildComponent(ruler.get());
+    strip.removeFromDesktop();
+    TimeRuler::SetDisplayLookup(seam);
 }
 
 TEST_F(Axes, ZoomRulerWindow)
