@@ -323,10 +323,7 @@ TEST_F(Markers, RealContextDrawsTheMarkerOverTheWaveform)
     Velmora::Testing::DesktopLock desktopLock;
     if (const char* why = Velmora::Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    DeclarativeUI::ViewComp view("View");
-    view.setSize(120, 40);
-    DeclarativeUI::BaseView base(nullptr, &view, true);
-    view.SetBaseView(&base);
+    Velmora::Testing::OnScreenView screen(120, 40);
     auto viewer = Make<SampleWaveformViewer>(R"(<samplewaveformviewer param="9" curve-color="FF40C0FF" glow-color="FF40C0FF"/>)", 120, 40);
     auto marker = Marker("sample-marker-color=\"FFFF8000\" loop-marker-color=\"FF80FF80\"");
     marker->setBounds(0, 0, 120, 40);
@@ -340,48 +337,26 @@ TEST_F(Markers, RealContextDrawsTheMarkerOverTheWaveform)
     generator.mParams[kActive].mValue = 1.0f;
     marker->UpdateFromParam(kActive);
     Place(*marker, 0.1f, 0.8f, 0.3f, 0.6f);
-    view.addAndMakeVisible(*viewer);
-    view.addAndMakeVisible(*marker);
-    base.addToDesktop(0);
-    base.setVisible(true);
-    view.AttachRenderContext();
-    Velmora::Testing::PumpUntil([&] { return !base.GetOpenGLVersion().empty(); }, std::chrono::seconds(10));
-    juce::OpenGLContext* context = view.GetOpenGLContext();
-    if (base.GetOpenGLVersion().empty() || context == nullptr)
+    screen.view.addAndMakeVisible(*viewer);
+    screen.view.addAndMakeVisible(*marker);
+    juce::OpenGLContext* context = screen.Open({viewer.get(), marker.get()});
+    if (context == nullptr)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
     DeclarativeUI::SignalInfo slot;
-    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    ASSERT_TRUE(screen.view.GetSlot("SetOpenGLRendering", slot));
     boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    // Standalone widgets have no drawable parent: they take the view's context for the frame.
-    viewer->SetContext(view.GetContext());
-    marker->SetContext(view.GetContext());
+    std::vector<juce::Point<int>> points;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x)
+            points.emplace_back(x, 39 - y);
+    const auto pixels = Velmora::Testing::RenderAndReadPixels(screen.view, *context, points);
     juce::Image picture(juce::Image::ARGB, 120, 40, true);
-    context->executeOnGLThread(
-        [&](juce::OpenGLContext&)
-        {
-            using namespace juce::gl;
-            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-            glClear(GL_COLOR_BUFFER_BIT);
-            VelmoraContext& state = *view.GetContext();
-            state.PushViewport(view.getLocalBounds());
-            state.ApplyScissorAndViewport();
-            view.RenderOpenGL({0, 0});
-            state.PopViewport();
-            std::vector<juce::uint8> pixels(120 * 40 * 4);
-            glReadPixels(0, 0, 120, 40, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            for (int y = 0; y < 40; ++y)
-                for (int x = 0; x < 120; ++x)
-                {
-                    const juce::uint8* p = pixels.data() + ((39 - y) * 120 + x) * 4;
-                    picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
-                }
-        },
-        true);
-    viewer->SetContext(nullptr);
-    marker->SetContext(nullptr);
-    view.removeChildComponent(marker.get());
-    view.removeChildComponent(viewer.get());
-    view.ReleaseOpenGLContext();
-    base.removeFromDesktop();
+    for (size_t i = 0; i < points.size(); ++i)
+        picture.setPixelAt(points[i].x, 39 - points[i].y,
+                           juce::Colour::fromRGBA(pixels[i][0], pixels[i][1], pixels[i][2], pixels[i][3]));
+    screen.view.removeChildComponent(marker.get());
+    screen.view.removeChildComponent(viewer.get());
+    screen.view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
     EXPECT_TRUE(Velmora::Testing::MatchesReferencePicture(picture, "waveform-gl-family", {8, 40}));
 }
