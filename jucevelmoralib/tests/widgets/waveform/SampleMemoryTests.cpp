@@ -240,6 +240,13 @@ TEST_F(Memories, SwappableHoldsTheSelectedSlotOnly)
     generator.mPlain[kSelected] = 2.0f;
     memory->OnParamChanged(kSelected);
     EXPECT_EQ(swappable->GetSelectedSlot(), 1u) << "a slot past the count is ignored";
+    // A selected slot without a path stays empty: there is no file to read or complain about.
+    SetPath(*memory, kPath1, "");
+    generator.mPlain[kSelected] = 0.0f;
+    memory->OnParamChanged(kSelected);
+    EXPECT_EQ(swappable->GetSelectedSlot(), 0u);
+    EXPECT_TRUE(memory->IsSlotEmpty(0));
+    EXPECT_EQ(memory->GetSampleData(1), nullptr) << "only the selected slot answers";
 }
 
 TEST(MinMaxOverview, EqualsTheDirectScanOnRandomDataAndOddRanges)
