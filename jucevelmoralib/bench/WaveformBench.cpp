@@ -140,7 +140,6 @@ void ViewerRebuilds(benchmark::State& ioState, bool inZoomed)
             viewer.RebuildColumns();
         }
     }
-    ioState.counters["rebuilds"] = benchmark::Counter(inZoomed ? 10.0 : 1.0, benchmark::Counter::kIsIterationInvariant);
 }
 
 void BM_SampleViewerFull(benchmark::State& ioState) { ViewerRebuilds<SampleViewer>(ioState, false); }
