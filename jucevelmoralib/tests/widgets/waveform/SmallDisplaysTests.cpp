@@ -86,6 +86,21 @@ TEST_F(SmallDisplays, ShapesAndPhase)
     EXPECT_EQ(display->ColumnValues(1).size(), 1u);
 }
 
+TEST_F(SmallDisplays, AxisAndTintedArea)
+{
+    auto display = Display(R"(wave-color="FF00FF00" axis-color="FFFF0000")");
+    generator.mParams[1].mValue = 1.0f; // the square
+    display->OnParamChanged(1);
+    const juce::Image image = Velmora::Testing::RenderComponent(*display);
+    EXPECT_EQ(image.getPixelAt(5, 15), juce::Colour(0xFFFF0000u)) << "the axis at h / 2";
+    EXPECT_EQ(image.getPixelAt(20, 0), juce::Colour(0xFFFF0000u)) << "the centre line";
+    // Positive values lie toward the bottom: over its second half the square's -1 is drawn near the
+    // top, and the area below it down to the bottom edge is tinted.
+    EXPECT_NEAR(image.getPixelAt(30, 22).getAlpha(), 0x26, 2);
+    EXPECT_EQ(image.getPixelAt(30, 22).getGreen(), 0xFF);
+    EXPECT_EQ(image.getPixelAt(10, 10).getAlpha(), 0) << "nothing above the curve of the first half";
+}
+
 TEST_F(SmallDisplays, ParamLabelTexts)
 {
     struct Case

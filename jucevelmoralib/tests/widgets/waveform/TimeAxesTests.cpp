@@ -113,6 +113,18 @@ TEST_F(Axes, NewZoomTakesTheWindowWithoutEcho)
     Testing::CallSlot<void(double)>(*ruler, "AutoZoom", 0.0);
     EXPECT_FLOAT_EQ(ruler->GetZoom(), 1.0f);
     EXPECT_EQ(log.mSeen, (std::vector<std::string>{"ZoomChanged(1,0)"}));
+    Testing::CallSlot<void(double)>(*ruler, "AutoZoom", 0.5);
+    EXPECT_NEAR(ruler->GetZoom(), 1.0f / 0.525f, 1e-5f) << "half the span in about 95 % of the view";
+    EXPECT_EQ(ruler->getX(), 0);
+    // A double-click resets only with "zoom_reset"; with "auto_zoom_reset" it asks another widget.
+    log.mSeen.clear();
+    ruler->mouseDoubleClick(At(*ruler, 5.0f, 5.0f, {5.0f, 5.0f}));
+    EXPECT_TRUE(log.mSeen.empty());
+    auto delegating = Ruler("zoom_reset=\"1\" auto_zoom_reset=\"true\"");
+    log.Connect(*delegating, "AutoZoomReset");
+    log.mSeen.clear();
+    delegating->mouseDoubleClick(At(*delegating, 5.0f, 5.0f, {5.0f, 5.0f}));
+    EXPECT_EQ(log.mSeen, (std::vector<std::string>{"AutoZoomReset()", "ZoomChanged(1,0)"}));
 }
 
 TEST_F(Axes, TheMaximumTimeLimitsTheZoomThroughTheMinimumInterval)
@@ -207,10 +219,17 @@ TEST_F(Axes, ZoomRulerWindow)
         ruler->mouseDrag(At(*ruler, 50.0f, static_cast<float>(y), down));
     EXPECT_NEAR(ruler->GetEnd() - ruler->GetStart(), 1.0 / 512.0, 1e-12);
     EXPECT_NEAR((ruler->GetEnd() + ruler->GetStart()) / 2.0, 0.5, 1e-9) << "around the press point";
+    // Dragging to the right pulls the window toward the beginning.
+    ruler->NewZoom(0.5, 0.5);
+    ruler->mouseDown(At(*ruler, 50.0f, 0.0f, down));
+    ruler->mouseDrag(At(*ruler, 70.0f, 0.0f, down));
+    EXPECT_DOUBLE_EQ(ruler->GetStart(), 0.4);
+    EXPECT_DOUBLE_EQ(ruler->GetEnd(), 0.9);
     // Sideways at [0, 1] the window cannot move.
     ruler->ResetZoom();
+    ruler->mouseDown(At(*ruler, 50.0f, 0.0f, down));
     log.mSeen.clear();
-    ruler->mouseDrag(At(*ruler, 10.0f, 1980.0f, down));
+    ruler->mouseDrag(At(*ruler, 10.0f, 0.0f, down));
     EXPECT_EQ(log.mSeen, (std::vector<std::string>{"ZoomChanged(1,0)"}));
 }
 
