@@ -181,6 +181,25 @@ TEST_F(Axes, DragsScrollThenZoomAfterTheDeadZone)
     EXPECT_FLOAT_EQ(ruler->GetZoom(), zoom);
 }
 
+TEST_F(Axes, TrackpadGesturesScrollAndZoomWhenAsked)
+{
+    auto plain = Ruler("");
+    plain->NewZoom(0.5, 0.0);
+    juce::MouseWheelDetails wheel{};
+    wheel.deltaX = -0.1f;
+    plain->mouseWheelMove(At(*plain, 50.0f, 5.0f, {50.0f, 5.0f}), wheel);
+    EXPECT_EQ(plain->getX(), 0) << "without trackpad-scroll the wheel only reaches the parent";
+    auto ruler = Ruler("trackpad-scroll=\"1\" trackpad-zoom=\"true\"");
+    ruler->NewZoom(0.5, 0.0);
+    log.mSeen.clear();
+    ruler->mouseWheelMove(At(*ruler, 50.0f, 5.0f, {50.0f, 5.0f}), wheel);
+    EXPECT_EQ(ruler->getX(), -30);
+    ruler->mouseMagnify(At(*ruler, 130.0f, 5.0f, {130.0f, 5.0f}), 2.0f);
+    EXPECT_FLOAT_EQ(ruler->GetZoom(), 4.0f);
+    EXPECT_EQ(ruler->getX(), -160) << "the time under the pointer stays in place";
+    EXPECT_EQ(log.mSeen.size(), 2u);
+}
+
 // The one drag through the real display look-up: the strip on the virtual display.
 TEST_F(Axes, ADragOnScreenFindsItsDisplay)
 {
