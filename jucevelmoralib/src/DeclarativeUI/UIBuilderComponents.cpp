@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
+#include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -246,6 +247,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return status;
     if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))
         return samples;
+    if (auto waveform = CreateWaveformWidget(inNode, inTag, inName, mShared, this))
+        return waveform;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
     std::unique_ptr<SmartComponent> widget;

@@ -10,6 +10,7 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
+#include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
 
 #include "basictools/CException.h"
 
@@ -155,9 +156,9 @@ std::unique_ptr<ParamTooltipManager> UIBuilder::CreateParamTooltipManager(SmartC
     return std::make_unique<ParamTooltipManager>(&inMessageManager);
 }
 
-std::unique_ptr<ISampleMemory> UIBuilder::CreateSampleMemory(std::string_view /*inTag*/, const XmlNode& /*inNode*/)
+std::unique_ptr<ISampleMemory> UIBuilder::CreateSampleMemory(std::string_view /*inTag*/, const XmlNode& inNode)
 {
-    return nullptr;
+    return JuceVelmoraLib::MultiSampleMemory::Create(inNode, mShared);
 }
 
 ISampleMemory* UIBuilder::GetSampleMemory(const XmlNode& inNode) const

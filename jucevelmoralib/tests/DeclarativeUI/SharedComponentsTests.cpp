@@ -10,6 +10,8 @@
 #include "jucevelmoralib/src/widgets/ColorSelector.h"
 #include "jucevelmoralib/src/widgets/status/AutoScrollLabel.h"
 #include "jucevelmoralib/src/widgets/status/MessageManager.h"
+#include "jucevelmoralib/src/widgets/waveform/MultiSampleMemory.h"
+#include "jucevelmoralib/src/widgets/waveform/SampleViewers.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
@@ -309,14 +311,29 @@ TEST_F(SharedComponents, SampleMemoriesInDocumentOrderFoundByIndex)
     builder.GetShared().GetStyles().clear();
 }
 
-TEST_F(SharedComponents, WithoutTheirClassesTheElementsBuildNothing)
+TEST_F(SharedComponents, ThePlainBuilderMakesTheSampleMemories)
 {
-    // The plain builder makes no sample memory.
     SmartComponent plainRoot{"plain"};
     Testing::WithFakeParameters<UIBuilder> plain(presets, midi, &plainRoot, 0);
-    ASSERT_TRUE(Build("<multi_sample_memory/><dialog_midi_assign/>", {}, &plain)) << plain.GetLastError();
-    EXPECT_TRUE(plain.GetShared().mSampleMemories.empty());
-    EXPECT_EQ(plainRoot.getNumChildComponents(), 0);
+    plain.generator.mParams[21] = {"path", {}, 0.0f, 0.0f, 256};
+    ASSERT_TRUE(Build(R"(<multi_sample_memory title="M" memory-index="4"><multiple_params param="21" title="sample-path-1"/></multi_sample_memory><dialog_midi_assign/>)",
+                      R"(<sampleviewer title="Outline" x="0" y="0" w="100" h="40" memory-index="4" listen-slot="0"/>
+                         <discretesampleviewer title="Bars" x="0" y="40" w="100" h="40" memory-index="5" listen-slot="all"/>)",
+                      &plain))
+        << plain.GetLastError();
+    ASSERT_EQ(plain.GetShared().mSampleMemories.size(), 1u);
+    auto* memory = dynamic_cast<JuceVelmoraLib::MultiSampleMemory*>(plain.GetShared().mSampleMemories[0]);
+    ASSERT_NE(memory, nullptr);
+    EXPECT_EQ(memory->GetMemoryIndex(), 4);
+    // The viewers find their memory by its index; an index no memory has leaves a viewer without one.
+    auto* outline = dynamic_cast<JuceVelmoraLib::SampleViewer*>(plain.GetComponent("Outline"));
+    auto* bars = dynamic_cast<JuceVelmoraLib::DiscreteSampleViewer*>(plain.GetComponent("Bars"));
+    ASSERT_NE(outline, nullptr);
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(outline->GetMemory(), memory);
+    EXPECT_EQ(outline->GetListenedSlot(), 0);
+    EXPECT_EQ(bars->GetMemory(), nullptr);
+    EXPECT_EQ(bars->GetListenedSlot(), -1);
 }
 
 TEST_F(SharedComponents, ThePlainBuilderMakesTheRealDisplaysAndManagers)

@@ -66,6 +66,8 @@ protected:
         strip.addAndMakeVisible(ruler);
         ruler.setBounds(-600, 0, 1600, 20);
         ruler.SetVisibleWidth(400);
+        // The ruler took its first size as its view width; the strip scrolls it from here.
+        ruler.setTopLeftPosition(-600, 0);
         editor.setBounds(0, 0, 1600, 80);
         for (SmartComponent* component : std::initializer_list<SmartComponent*>{&ruler, &editor, &button})
             builder.GetShared().GetComponents()[component->getName().toStdString()] = component;

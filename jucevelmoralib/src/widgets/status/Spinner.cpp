@@ -1,12 +1,22 @@
 #include "jucevelmoralib/src/widgets/status/Spinner.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/CException.h"
+
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
 
 Spinner::Spinner(const std::string& inName, double inPeriodSeconds)
-    : SmartComponent(inName), mSpeed(inPeriodSeconds > 0.0 ? kTurnConstant / (inPeriodSeconds * 1000.0) : 0.0)
+    : SmartComponent(inName),
+      mStepRadians(inPeriodSeconds > 0.0
+                       ? static_cast<float>(kTurnConstant / static_cast<double>(static_cast<float>(inPeriodSeconds) * 1000.0f))
+                       : 0.0f)
 {
+    RegisterSlot("SetSpinning", DeclarativeUI::e_void_int, std::function<void(int)>([this](int inOn) { SetSpinning(inOn != 0); }));
 }
 
 Spinner::~Spinner()
@@ -14,31 +24,49 @@ Spinner::~Spinner()
     stopTimer();
 }
 
+std::unique_ptr<Spinner> Spinner::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                         DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    const float period = XMLUtils::GetRequiredFloatAttribute("period", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(),
+                                                             XMLUtils::kNoFloatMaximum, inName);
+    // A zero or negative period has no turn to make: the angle would become infinite or NaN.
+    if (!(period > 0.0f))
+        VELMORA_THROW("Spinner " + inName + ": period must be positive");
+    auto spinner = std::make_unique<Spinner>(inName, period);
+    spinner->SetSpinning(reader.StrictFlag("spinning", true));
+    return spinner;
+}
+
+void Spinner::SetSpinning(bool inOn)
+{
+    mSpinning = inOn;
+    if (!inOn)
+    {
+        stopTimer();
+        GetTextPart().SetRotation(0.0f);
+        GetTextPart().SetRotationStyle(TextDrawable::Rotation::Centre);
+        return;
+    }
+    if (isVisible() && !isTimerRunning())
+        startTimer(kTickMs);
+}
+
 void Spinner::timerCallback()
 {
-    mAngle = std::fmod(mAngle + mSpeed, juce::MathConstants<double>::twoPi);
+    const float angle = GetTextPart().GetRotation() + mStepRadians;
+    GetTextPart().SetRotation(static_cast<float>(std::fmod(static_cast<double>(angle), 6.283185307179586)));
+    GetTextPart().SetRotationStyle(TextDrawable::Rotation::Centre);
     repaint();
 }
 
 void Spinner::visibilityChanged()
 {
     SmartComponent::visibilityChanged();
-    if (isVisible() && mSpeed > 0.0)
+    if (mSpinning && isShowing())
         startTimer(kTickMs);
     else
         stopTimer();
-}
-
-void Spinner::PaintBackground(juce::Graphics& ioGraphics)
-{
-    SmartComponent::PaintBackground(ioGraphics);
-    const auto area = getLocalBounds().toFloat().reduced(1.0f);
-    const float radius = std::min(area.getWidth(), area.getHeight()) * 0.5f;
-    juce::Path arc;
-    arc.addCentredArc(area.getCentreX(), area.getCentreY(), radius, radius, static_cast<float>(mAngle), 0.0f,
-                      juce::MathConstants<float>::pi * 1.5f, true);
-    ioGraphics.setColour(GetForeground().GetColour());
-    ioGraphics.strokePath(arc, juce::PathStrokeType(std::max(1.0f, radius * 0.2f)));
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,56 @@
+#include "jucevelmoralib/src/widgets/waveform/ParamLabel.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/xml_tools.h"
+
+#include <cstdlib>
+
+namespace Velmora::JuceVelmoraLib {
+
+ParamLabel::ParamLabel(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                       uint32_t inParamId, std::string inUnit, int32_t inMinValue, int32_t inMaxValue)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, {inParamId}, this),
+      mParamId(inParamId),
+      mUnit(std::move(inUnit)),
+      mMinValue(inMinValue),
+      mMaxValue(inMaxValue)
+{
+    ParamLabel::OnParamChanged(kNoParamId);
+}
+
+std::unique_ptr<ParamLabel> ParamLabel::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                               DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const WidgetAttributeReader reader(inNode, ioShared);
+    const std::string unit = reader.Text("unit");
+    const auto integer = [&](std::string_view inAttribute)
+    { return std::atoi(std::string(xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, reader.GetStyle()))).c_str()); };
+    const int32_t minimum = integer("min-val");
+    const int32_t maximum = integer("max-val");
+    auto label = std::make_unique<ParamLabel>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId, unit,
+                                              minimum, maximum);
+    DeclarativeUI::RegisterParamTooltip(label.get(), label.get(), ioShared.mParamTooltipListener, params);
+    return label;
+}
+
+std::string ParamLabel::TextFor(float inValue, int32_t inMinValue, int32_t inMaxValue, const std::string& inUnit)
+{
+    const float scaled = inValue * static_cast<float>(inMaxValue - inMinValue) + static_cast<float>(inMinValue);
+    return std::to_string(static_cast<int32_t>(scaled)) + " " + inUnit;
+}
+
+void ParamLabel::OnParamChanged(uint32_t /*inParamId*/)
+{
+    if (mParamId == kNoParamId || GetParamIdxFromId(mParamId) < 0)
+        return;
+    SetText(TextFor(GetParamController(mParamId).GetValue(), mMinValue, mMaxValue, mUnit));
+    repaint();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,161 @@
+#include "jucevelmoralib/src/widgets/waveform/ZoomRuler.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/waveform/TimeGraduation.h"
+
+#include <cmath>
+#include <limits>
+
+namespace Velmora::JuceVelmoraLib {
+
+ZoomRuler::ZoomRuler(const std::string& inName) : SmartComponent(inName)
+{
+    using namespace DeclarativeUI;
+    RegisterSignal("ZoomChanged", e_void_double_double, &mZoomChanged);
+    RegisterSlot("ResetZoom", e_void_void, std::function<void()>([this] { ResetZoom(); }));
+    RegisterSlot("NewZoom", e_void_double_double,
+                 std::function<void(double, double)>([this](double inVisible, double inStart) { NewZoom(inVisible, inStart); }));
+    RegisterSlot("SetMaxValue", e_void_double, std::function<void(double)>([this](double inValue) { SetMaxValue(inValue); }));
+    RegisterSlot("SetMaxValueInt", e_void_int, std::function<void(int)>([this](int inValue) { SetMaxValue(inValue); }));
+    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+}
+
+std::unique_ptr<ZoomRuler> ZoomRuler::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                             DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    auto ruler = std::make_unique<ZoomRuler>(inName);
+    ruler->mMaxValue = static_cast<float>(XMLUtils::GetAttribute<double>(
+        "max-value", &inNode, reader.GetStyle(), ioShared.GetDoubleConstants(), 10.0, std::numeric_limits<double>::max()));
+    const double factor = XMLUtils::GetAttribute<double>("max-zoom-factor", &inNode, reader.GetStyle(),
+                                                         ioShared.GetDoubleConstants(), 512.0,
+                                                         std::numeric_limits<double>::max());
+    ruler->mMinimumSpan = factor > 0.0 ? 1.0 / factor : 1.0;
+    ruler->mDisplayMouse = reader.Flag("display-mouse", false);
+    return ruler;
+}
+
+void ZoomRuler::Emit()
+{
+    mZoomChanged(static_cast<double>(static_cast<float>(mEnd - mStart)), static_cast<double>(static_cast<float>(mStart)));
+}
+
+void ZoomRuler::ResetZoom()
+{
+    mStart = 0.0;
+    mEnd = 1.0;
+    Emit();
+    repaint();
+}
+
+void ZoomRuler::NewZoom(double inVisible, double inStart)
+{
+    mStart = inStart;
+    mEnd = inStart + inVisible;
+    mAnchorFraction = 0.0;
+    repaint();
+}
+
+void ZoomRuler::SetMaxValue(double inValue)
+{
+    mMaxValue = static_cast<float>(inValue);
+    repaint();
+}
+
+void ZoomRuler::InitAfterBuild()
+{
+    ResetZoom();
+}
+
+void ZoomRuler::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    SmartComponent::InitAfterAllGUILoaded(ioShared);
+    Emit();
+    repaint();
+}
+
+void ZoomRuler::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    repaint();
+}
+
+void ZoomRuler::mouseDoubleClick(const juce::MouseEvent& /*inEvent*/)
+{
+    ResetZoom();
+}
+
+void ZoomRuler::mouseDown(const juce::MouseEvent& inEvent)
+{
+    const juce::Point<int> at = inEvent.position.roundToInt();
+    mAnchorFraction = getWidth() > 0 ? static_cast<double>(at.x) / getWidth() : 0.0;
+    mLastX = at.x;
+    mLastY = at.y;
+    if (!mDisplayMouse)
+        inEvent.source.enableUnboundedMouseMovement(true, false);
+}
+
+void ZoomRuler::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    const juce::Point<int> at = inEvent.position.roundToInt();
+    const int dx = mLastX - at.x;
+    const int dy = at.y - mLastY;
+    mLastX = at.x;
+    mLastY = at.y;
+    if (std::abs(dx) > std::abs(dy))
+    {
+        double shift = getWidth() > 0 ? dx * (mEnd - mStart) / getWidth() : 0.0;
+        shift = std::max(std::min(shift, 1.0 - mEnd), -mStart);
+        mStart += shift;
+        mEnd += shift;
+    }
+    else
+    {
+        const double f = 1.0 + 0.01 * dy;
+        if (f <= 0.0)
+            return;
+        const double a = mAnchorFraction;
+        const double pivot = mStart + (mEnd - mStart) * a;
+        const double left = std::max(a * mMinimumSpan, (pivot - mStart) / f);
+        const double right = std::max((1.0 - a) * mMinimumSpan, (mEnd - pivot) / f);
+        mStart = pivot - left > 0.0 ? pivot - left : 0.0;
+        mEnd = pivot + right < 1.0 ? pivot + right : 1.0;
+    }
+    Emit();
+    repaint();
+}
+
+void ZoomRuler::mouseUp(const juce::MouseEvent& inEvent)
+{
+    if (!mDisplayMouse)
+        WarpMouseCursor(inEvent, {}, false);
+}
+
+void ZoomRuler::PaintBackground(juce::Graphics& ioGraphics)
+{
+    ioGraphics.setColour(GetBackground().GetColour());
+    ioGraphics.fillRect(getLocalBounds());
+    if (mMaxValue == 0.0f || mStart == mEnd)
+        return;
+    const juce::Colour text = GetTextColour();
+    const juce::Font font = GetTextPart().GetScaledFont();
+    ioGraphics.setColour(text);
+    ioGraphics.setFont(font);
+    GraduationInput input;
+    input.mSteps = DefaultGraduationSteps();
+    const auto startTime = static_cast<float>(mStart * mMaxValue);
+    const auto endTime = static_cast<float>(mEnd * mMaxValue);
+    input.mPixelsPerUnit = static_cast<float>(getWidth() / ((mEnd - mStart) * mMaxValue));
+    input.mLabelWidth = GraduationLabelWidth(font, mMaxValue);
+    input.mFontHeight = font.getHeight();
+    input.mHeight = getHeight();
+    input.mVisible = std::make_pair(startTime, endTime);
+    input.mOrigin = startTime;
+    const GraduationSteps steps = ChooseGraduationSteps(input.mSteps, input.mPixelsPerUnit, input.mLabelWidth);
+    std::tie(input.mFirst, input.mLast) = ZoomRulerCandidateRange(startTime, endTime, steps.mMajor);
+    DrawGraduationTicks(ioGraphics, ComputeGraduationTicks(input), text, text);
+}
+
+} // namespace Velmora::JuceVelmoraLib
