@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
+#include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
@@ -245,6 +246,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return status;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
+    if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared))
+        return widget;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {
