@@ -37,13 +37,13 @@ std::unique_ptr<ModulableButton> ModulableButton::Create(const XmlNode& inNode, 
     const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
     auto button =
         std::make_unique<ModulableButton>(inName, toggle.mToggleable, ioShared.GetParameterControllerGenerator(), ids);
-    const auto& amount = button->GetParamController(ids[1]);
+    const auto& amount = button->GetParamControllerAt(kAmountIndex);
     if (!amount.IsDiscrete() || amount.GetItemCount() != 2)
         throw CException("ModulableButton: Mod Amount must be a On/Off parameter.", kSource, 21);
     if (ids.size() >= 3)
     {
         button->mHasFeedback = true;
-        const auto& feedback = button->GetParamController(ids[2]);
+        const auto& feedback = button->GetParamControllerAt(kFeedbackIndex);
         if (!feedback.IsDiscrete() || feedback.GetItemCount() != 4)
             throw CException("ModulableButton: Feedback param must have 4 discrete values: Off, Not Assigned Off, "
                              "Note Assigned On, and On.",
@@ -91,7 +91,7 @@ void ModulableButton::OnParamChanged(uint32_t inParamId)
     }
     if (mHasFeedback && inParamId == GetParamIdFromIdx(kFeedbackIndex))
     {
-        const int32_t state = GetParamController(inParamId).GetIndex();
+        const int32_t state = GetParamControllerAt(kFeedbackIndex).GetIndex();
         if (state == mFeedbackState)
             return;
         mFeedbackState = state;
@@ -104,7 +104,7 @@ void ModulableButton::OnParamChanged(uint32_t inParamId)
 
 void ModulableButton::ToggleAmount()
 {
-    DeclarativeUI::IParameterController& amount = GetParamController(AmountId());
+    DeclarativeUI::IParameterController& amount = GetParamControllerAt(kAmountIndex);
     amount.BeginEdit();
     amount.SetValue(true, amount.GetValue() > 0.0f ? 0.0f : 1.0f);
     amount.EndEdit();
@@ -174,7 +174,7 @@ void ModulableButton::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo
     {
         DeclarativeUI::ParameterInfo record;
         record.mParamId = GetMainParamId();
-        record.mTitle = GetParamDisplayName(GetMainParamId());
+        record.mTitle = GetParamController().GetDisplayName();
         record.mText = mFeedbackState == 2 ? "On" : "Off";
         if (!mModulationActive)
             record.mText += " (Controlled by an ASSIGN source)";
@@ -186,7 +186,7 @@ void ModulableButton::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo
     {
         DeclarativeUI::ParameterInfo record;
         record.mParamId = AmountId();
-        record.mTitle = GetParamDisplayName(AmountId());
+        record.mTitle = GetParamControllerAt(kAmountIndex).GetDisplayName();
         record.mText = IsAmountOn() ? "On" : "Off";
         outInfos.push_back(std::move(record));
     }

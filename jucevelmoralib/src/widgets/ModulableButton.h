@@ -55,7 +55,8 @@ public:
 
 private:
     uint32_t AmountId() const { return GetParamIdFromIdx(kAmountIndex); }
-    bool IsAmountOn() { return GetParamController(AmountId()).GetValue() > 0.0f; }
+    // Slots by position: a one-parameter view answers every id with its main parameter.
+    bool IsAmountOn() { return GetParamControllerAt(kAmountIndex).GetValue() > 0.0f; }
     void ToggleAmount();
     void ApplyEnabledRule();
 
