@@ -246,7 +246,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return status;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
-    if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared))
+    if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
+                                               ioBuildChildren))
         return widget;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/widgets/ConfirmationButton.h"
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
 #include "jucevelmoralib/src/widgets/FileDropTarget.h"
+#include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
 #include "jucevelmoralib/src/widgets/ModulableButton.h"
 #include "jucevelmoralib/src/widgets/SoundDesignTips.h"
 
@@ -12,7 +13,7 @@ std::unique_ptr<SmartComponent> CreateTipsAndFilesWidget(const rapidxml::xml_nod
                                                          const std::string& inName,
                                                          JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                                          JuceVelmoraLib::IPresetManager& inPresetManager,
-                                                         SShared& ioShared)
+                                                         SShared& ioShared, bool& ioBuildChildren)
 {
     using namespace JuceVelmoraLib;
     if (inTag == "filedroptarget")
@@ -29,6 +30,12 @@ std::unique_ptr<SmartComponent> CreateTipsAndFilesWidget(const rapidxml::xml_nod
         return HighlightOverlay::Create(inNode, inName, ioShared);
     if (inTag == "copyblockcomp")
         return CopyBlockComponent::Create(inNode, inName, ioShared, inPresetManager);
+    if (inTag == "mini_file_browser")
+    {
+        // Its children are its entries.
+        ioBuildChildren = false;
+        return MiniFileBrowser::Create(inNode, inName, ioShared);
+    }
     return nullptr;
 }
 

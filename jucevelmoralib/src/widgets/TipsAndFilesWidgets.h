@@ -20,11 +20,11 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 
-// Null for any other tag.
+// Null for any other tag. ioBuildChildren turns false for a widget that reads its children itself.
 std::unique_ptr<SmartComponent> CreateTipsAndFilesWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName,
                                                          JuceVelmoraLib::IMidiAssignmentManager* inMidiManager,
                                                          JuceVelmoraLib::IPresetManager& inPresetManager,
-                                                         SShared& ioShared);
+                                                         SShared& ioShared, bool& ioBuildChildren);
 
 } // namespace Velmora::DeclarativeUI
