@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/SoundDesignTips.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -241,6 +242,52 @@ TEST_F(SoundDesignTips, AContainerDeletedBeforeItsOverlayLeavesIt)
     juce::Graphics graphics(image);
     overlay.PaintBackground(graphics);
     juce::Desktop::getInstance().getMainMouseSource().setScreenPosition({5.0f, 5.0f});
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+TEST_F(SoundDesignTips, TheOverlayOpensAHoleOverAShowingTip)
+{
+    Testing::DesktopLock lock;
+    Testing::PinTestFonts();
+    SetRegion(Param(10), 0.2f, 0.6f);
+    Param(1).mValue = 1.0f;
+    Param(2).mValue = 1.0f;
+    Build(Testing::MessagePopupXml() +
+          R"(<component title="Panel" x="0" y="0" w="120" h="80" bg-color="FF3A6EA5">)"
+          R"(<highlight_overlay title="Highlight Overlay" x="0" y="0" w="120" h="80" bg-color="C0000000"/>)"
+          R"(<highlightcontainer title="Cut bg" x="10" y="10" w="60" h="50" highlight-method="border">)" +
+          std::string(kParams) +
+          R"(<multiple_params param="10" title="highlighted-region"/><component title="Cut" x="30" y="10" w="24" h="24" bg-color="FFE0E0E0"/>)"
+          R"(</highlightcontainer><highlightcontainer title="Res bg" x="80" y="10" w="30" h="50" highlight-method="none">)" +
+          std::string(kParams) +
+          R"(<multiple_params param="11" title="highlighted-region"/><component title="Res" x="5" y="10" w="20" h="20" bg-color="FFE0E0E0"/>)"
+          R"(</highlightcontainer></component>)");
+    auto& panel = Get<DeclarativeUI::SmartComponent>("Panel");
+    auto& overlay = Get<HighlightOverlay>("Highlight Overlay");
+    auto& cut = Get<HighlightContainer>("Cut bg");
+    cut.UpdateFromParam(10);
+    cut.UpdateFromParam(1);
+    ASSERT_TRUE(cut.GetEditButton().isVisible());
+    overlay.Show();
+    EXPECT_TRUE(overlay.isAlwaysOnTop());
+    root.setBounds(0, 0, 120, 80);
+    root.addToDesktop(0);
+    root.setVisible(true);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "highlight-overlay-hole"));
+    // Hidden, the container leaves no hole.
+    cut.setVisible(false);
+    juce::RectangleList<int> area(overlay.getLocalBounds());
+    overlay.CollectHoles(area);
+    EXPECT_EQ(area.getBounds(), overlay.getLocalBounds());
+    EXPECT_TRUE(area.containsRectangle(overlay.getLocalBounds()));
+    overlay.Hide();
+    EXPECT_FALSE(overlay.isAlwaysOnTop());
+    root.removeFromDesktop();
 }
 
 } // namespace
