@@ -2,7 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
-#include "jucevelmoralib/src/widgets/RequiredComponent.h"
+#include "jucevelmoralib/src/widgets/SharedPopups.h"
 
 
 namespace Velmora::JuceVelmoraLib {
@@ -19,12 +19,7 @@ std::unique_ptr<ConfirmationButton> ConfirmationButton::Create(const XmlNode& in
                                                                IMidiAssignmentManager* inMidiManager,
                                                                DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
-    auto button = std::make_unique<ConfirmationButton>(inName, toggle.mToggleable,
-                                                       ioShared.GetParameterControllerGenerator(), params.mParamId);
-    button->InitFromXML(inNode, inName, inMidiManager, ioShared, toggle, params, true);
+    auto button = CreateAs<ConfirmationButton>(inNode, inName, inMidiManager, ioShared);
     // The confirmed click happens on the press, whatever the images.
     button->SetTriggerOnMouseDown(true);
     button->mMessage = WidgetAttributeReader(inNode, ioShared).Raw("info-text");
@@ -45,25 +40,13 @@ void ConfirmationButton::mouseDown(const juce::MouseEvent& inEvent)
     mHeldEvent.emplace(inEvent);
     if (mPopup == nullptr)
         return;
-    mPopup->SetPopupType(IMessagePopup::kWarningKind);
-    if (mPopup->mMessage != nullptr)
-    {
-        mPopup->mMessage->setVisible(!mMessage.empty());
-        mPopup->mMessage->SetText(mMessage);
-        mPopup->SetMessage(mMessage);
-    }
     juce::Component::SafePointer<ConfirmationButton> self(this);
-    mPopup->SetButton(
-        0, "Ok",
-        [self]
-        {
-            if (self != nullptr)
-                self->ReplayHeldClick();
-            return true;
-        },
-        true, true);
-    mPopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mPopup->GetComponent()->Show();
+    AskOkOrCancel(*mPopup, IMessagePopup::kWarningKind, mMessage,
+                  [self]
+                  {
+                      if (self != nullptr)
+                          self->ReplayHeldClick();
+                  });
 }
 
 void ConfirmationButton::ReplayHeldClick()

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
-#include "jucevelmoralib/src/widgets/RequiredComponent.h"
+#include "jucevelmoralib/src/widgets/SharedPopups.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "Params/ISamplesManager.h"
@@ -465,25 +465,18 @@ bool MiniFileBrowser::AcceptSaveAsName(const std::string& inName, const std::str
     std::error_code error;
     if (fs::exists(path, error) && mMessagePopup != nullptr)
     {
-        mMessagePopup->SetPopupType(IMessagePopup::kSaveKind);
-        if (mMessagePopup->mTitle != nullptr)
-            mMessagePopup->mTitle->SetText("Save As");
-        mMessagePopup->SetMessage("File '" + inName + "' already exists. Do you want to replace it?");
         juce::Component::SafePointer<MiniFileBrowser> self(this);
-        mMessagePopup->SetButton(
-            0, "Ok",
+        AskOkOrCancel(
+            *mMessagePopup, IMessagePopup::kSaveKind,
+            "File '" + inName + "' already exists. Do you want to replace it?",
             [self, full]
             {
-                if (self != nullptr)
-                {
-                    self->Emit(self->mSaveFile, full);
-                    self->SetCurrentFile(full);
-                }
-                return true;
+                if (self == nullptr)
+                    return;
+                self->Emit(self->mSaveFile, full);
+                self->SetCurrentFile(full);
             },
-            true, true);
-        mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-        mMessagePopup->GetComponent()->Show();
+            "Save As");
         return true;
     }
     Emit(mSaveFile, full);
@@ -495,32 +488,23 @@ void MiniFileBrowser::onDeleteSelected()
 {
     if (mMessagePopup == nullptr)
         return;
-    mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
-    if (mMessagePopup->mMessage != nullptr)
-        mMessagePopup->mMessage->setVisible(true);
-    mMessagePopup->SetMessage("Are you sure you want to remove this file?");
     juce::Component::SafePointer<MiniFileBrowser> self(this);
     const std::string path = mCurrentFile;
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [self, path]
-        {
-            if (self == nullptr)
-                return true;
-            // Only the file shown when asked, and only from a folder the browser may write.
-            if (self->IsInWritableFolder(path))
-            {
-                std::error_code error;
-                if (!fs::remove(path, error))
-                    CLog::GetInstance().Log("MiniFileBrowser", CLog::kError, "Failed to remove file", path,
-                                            "Error code:", error.message());
-            }
-            self->ApplyCurrentFile({});
-            return true;
-        },
-        true, true);
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->GetComponent()->Show();
+    AskOkOrCancel(*mMessagePopup, IMessagePopup::kDeleteKind, "Are you sure you want to remove this file?",
+                  [self, path]
+                  {
+                      if (self == nullptr)
+                          return;
+                      // Only the file shown when asked, and only from a folder the browser may write.
+                      if (self->IsInWritableFolder(path))
+                      {
+                          std::error_code error;
+                          if (!fs::remove(path, error))
+                              CLog::GetInstance().Log("MiniFileBrowser", CLog::kError, "Failed to remove file", path,
+                                                      "Error code:", error.message());
+                      }
+                      self->ApplyCurrentFile({});
+                  });
 }
 
 void MiniFileBrowser::onOpenSelected()

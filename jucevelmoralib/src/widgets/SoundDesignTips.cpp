@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
-#include "jucevelmoralib/src/widgets/RequiredComponent.h"
+#include "jucevelmoralib/src/widgets/SharedPopups.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -144,22 +144,13 @@ void HighlightMenu::ApplyChoice(int inItem, float inOn, float inEdit)
     {
         if (mPopup == nullptr)
             break;
-        mPopup->SetPopupType(IMessagePopup::kDeleteKind);
-        if (mPopup->mMessage != nullptr)
-            mPopup->mMessage->setVisible(true);
-        mPopup->SetMessage(kRemoveAllQuestion);
         juce::Component::SafePointer<HighlightMenu> self(this);
-        mPopup->SetButton(
-            0, "Ok",
-            [self]
-            {
-                if (self != nullptr)
-                    self->mRemoveAll();
-                return true;
-            },
-            true, true);
-        mPopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-        mPopup->GetComponent()->Show();
+        AskOkOrCancel(*mPopup, IMessagePopup::kDeleteKind, kRemoveAllQuestion,
+                      [self]
+                      {
+                          if (self != nullptr)
+                              self->mRemoveAll();
+                      });
         break;
     }
     default:

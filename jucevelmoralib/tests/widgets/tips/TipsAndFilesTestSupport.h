@@ -37,22 +37,10 @@ public:
     int mRemoved = 0;
 };
 
-class TipsBuilder : public DeclarativeUI::UIBuilder
+class TipsBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder, PressTakingGenerator>
 {
 public:
-    using UIBuilder::UIBuilder;
-
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
-        uint32_t inId, uint32_t inWord, DeclarativeUI::ISmartComponentListener* inListener) override
-    {
-        return generator.CreateParameterController(inId, inWord, inListener);
-    }
-    void SetControllerParamId(DeclarativeUI::IParameterController* ioController, uint32_t inId) override
-    {
-        generator.SetControllerParamId(ioController, inId);
-    }
-
-    PressTakingGenerator generator;
+    using WithFakeParameters::WithFakeParameters;
 
 protected:
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
@@ -83,30 +71,10 @@ protected:
     }
     ~TipsFixture() override { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
 
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<components>" + inXml + "</components>")));
-        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
+    void Build(const std::string& inXml) { BuildUnder(builder, root, documents, inXml); }
     std::string BuildError(const std::string& inXml)
     {
-        try
-        {
-            Build(inXml);
-        }
-        catch (const CException& inError)
-        {
-            return inError.GetText();
-        }
-        catch (const std::exception& inError)
-        {
-            return inError.what();
-        }
-        return "no exception";
+        return ErrorTextOf([&] { Build(inXml); });
     }
     template <class T> T& Get(const std::string& inName)
     {
