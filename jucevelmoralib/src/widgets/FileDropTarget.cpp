@@ -6,6 +6,7 @@
 
 #include "basictools/CException.h"
 
+#include <cctype>
 #include <filesystem>
 #include <string_view>
 #include <system_error>
@@ -79,6 +80,37 @@ std::string FileDropTarget::WildcardToRegex(const std::string& inWildcard)
     return pattern;
 }
 
+std::regex FileDropTarget::CompileFilter(const std::string& inPattern)
+{
+    // The library reads the numbers of back-references and repetition counts into a long without a
+    // bound: longer ones are refused here.
+    const auto digitsAt = [&](size_t inAt)
+    {
+        size_t digits = 0;
+        while (inAt + digits < inPattern.size() && std::isdigit(static_cast<unsigned char>(inPattern[inAt + digits])))
+            ++digits;
+        return digits;
+    };
+    bool inBraces = false;
+    for (size_t i = 0; i < inPattern.size(); ++i)
+    {
+        const char c = inPattern[i];
+        if (c == '\\')
+        {
+            if (digitsAt(i + 1) > 3)
+                throw std::regex_error(std::regex_constants::error_backref);
+            ++i;
+        }
+        else if (c == '{')
+            inBraces = true;
+        else if (c == '}')
+            inBraces = false;
+        else if (inBraces && digitsAt(i) > 3)
+            throw std::regex_error(std::regex_constants::error_badbrace);
+    }
+    return std::regex(inPattern, kRegexFlags);
+}
+
 std::unique_ptr<FileDropTarget> FileDropTarget::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared)
 {
@@ -101,7 +133,7 @@ std::unique_ptr<FileDropTarget> FileDropTarget::Create(const rapidxml::xml_node<
     {
         try
         {
-            attributes.mFilter.emplace(regex, kRegexFlags);
+            attributes.mFilter = CompileFilter(regex);
         }
         catch (const std::regex_error& inError)
         {
@@ -112,7 +144,7 @@ std::unique_ptr<FileDropTarget> FileDropTarget::Create(const rapidxml::xml_node<
     {
         try
         {
-            attributes.mFilter.emplace(WildcardToRegex(wildcard), kRegexFlags);
+            attributes.mFilter = CompileFilter(WildcardToRegex(wildcard));
         }
         catch (const std::regex_error& inError)
         {

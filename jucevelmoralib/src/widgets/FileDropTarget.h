@@ -48,6 +48,10 @@ public:
                                                   DeclarativeUI::SShared& ioShared);
     // A wildcard list ("*.wav;*.aif") as the ECMAScript pattern that matches the same names.
     static std::string WildcardToRegex(const std::string& inWildcard);
+    // The filter of a pattern text; throws std::regex_error when it does not compile. Back-references
+    // and repetition counts of more than three digits are refused before compiling: the library's
+    // parser overflows on them.
+    static std::regex CompileFilter(const std::string& inPattern);
     // Whether the paths may be dropped under these attributes (the modal test aside).
     static bool AcceptsPaths(const FileDropTargetAttributes& inAttributes, const juce::StringArray& inPaths);
 

@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <regex>
 #include <string>
 
 namespace {
@@ -39,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         const std::string text = (settings & 8) != 0 ? pattern : FileDropTarget::WildcardToRegex(pattern);
         try
         {
-            attributes.mFilter.emplace(text, std::regex::ECMAScript | std::regex::icase);
+            attributes.mFilter = FileDropTarget::CompileFilter(text);
         }
         catch (const std::regex_error&)
         {
@@ -50,7 +49,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     for (size_t begin = 0; begin < list.size();)
     {
         const size_t end = std::min(list.find('\n', begin), list.size());
-        paths.add(juce::String::fromUTF8(list.data() + begin, static_cast<int>(end - begin)));
+        // The desktop hands over texts, never broken UTF-8.
+        const std::string path = list.substr(begin, end - begin);
+        if (!juce::CharPointer_UTF8::isValidString(path.c_str(), static_cast<int>(path.size())) ||
+            path.find('\0') != std::string::npos)
+            return 0;
+        paths.add(juce::String::fromUTF8(path.c_str(), static_cast<int>(path.size())));
         begin = end + 1;
     }
     const bool accepted = FileDropTarget::AcceptsPaths(attributes, paths);

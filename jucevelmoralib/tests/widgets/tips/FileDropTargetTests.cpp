@@ -148,3 +148,21 @@ TEST_F(FileDrops, TheOverlayModeLeavesTheOwnLookAlone)
 
 } // namespace
 } // namespace Velmora::JuceVelmoraLib
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+TEST_F(FileDrops, HugeBackReferencesAreRefusedBeforeCompiling)
+{
+    EXPECT_THROW(FileDropTarget::CompileFilter("a\\33333333333333333333"), std::regex_error);
+    EXPECT_EQ(BuildError(R"(<filedroptarget title="D" x="0" y="0" w="9" h="9" regex="(a)\12345"/>)").rfind(
+                  "Bad regex in filedroptarget: \"(a)\\12345\" : ", 0),
+              0u);
+    EXPECT_THROW(FileDropTarget::CompileFilter("a{2,266666666666666666666}"), std::regex_error);
+    EXPECT_NO_THROW(FileDropTarget::CompileFilter("(a)\\1"));
+    EXPECT_NO_THROW(FileDropTarget::CompileFilter("take12345-[0-9]{2,3}\\.wav"));
+    EXPECT_NO_THROW(FileDropTarget::CompileFilter("\\\\12345"));
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
