@@ -67,7 +67,7 @@ void TooltipComponent::SetTemplate(SmartComponent* inContainer)
         return;
     }
     const std::string key = inContainer->getName().toStdString();
-    if (const auto found = mContainers.find(key); found != mContainers.end())
+    if (const auto found = mContainers.find(key); found != mContainers.end() && found->second.mContainer == inContainer)
     {
         mCurrent = found->second;
         mCurrent.mContainer->setVisible(true);
@@ -79,7 +79,7 @@ void TooltipComponent::SetTemplate(SmartComponent* inContainer)
     inContainer->setVisible(true);
     addAndMakeVisible(inContainer);
     inContainer->toFront(false);
-    mContainers.emplace(key, entry);
+    mContainers.insert_or_assign(key, entry);
     mCurrent = entry;
 }
 

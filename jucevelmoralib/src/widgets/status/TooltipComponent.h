@@ -51,7 +51,7 @@ public:
     const std::vector<DeclarativeUI::ParameterInfo>& GetRecords() const noexcept { return mRecords; }
     bool IsOnLeft() const noexcept { return mOnLeft; }
     bool IsTooltipMode() const noexcept { return mTooltipMode; }
-    DeclarativeUI::SmartComponent* GetCurrentContainer() const noexcept { return mCurrent.mContainer; }
+    DeclarativeUI::SmartComponent* GetCurrentContainer() const noexcept { return mCurrent.mContainer.getComponent(); }
     size_t GetContainerCount() const noexcept { return mContainers.size(); }
 
     void PaintBackground(juce::Graphics& ioGraphics) override;
@@ -59,11 +59,12 @@ public:
     void timerCallback() override;
 
 private:
+    // Containers belong to the GUI, which may go first.
     struct Container
     {
-        DeclarativeUI::SmartComponent* mContainer = nullptr;
-        DeclarativeUI::SmartComponent* mNameLabel = nullptr;
-        DeclarativeUI::SmartComponent* mValueLabel = nullptr;
+        juce::Component::SafePointer<DeclarativeUI::SmartComponent> mContainer;
+        juce::Component::SafePointer<DeclarativeUI::SmartComponent> mNameLabel;
+        juce::Component::SafePointer<DeclarativeUI::SmartComponent> mValueLabel;
     };
 
     juce::Colour mDefaultTextColour{0xFFFFFFFFu};

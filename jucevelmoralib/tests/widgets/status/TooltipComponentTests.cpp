@@ -167,6 +167,20 @@ TEST_F(Tooltips, AContainerIsAddedOnceAndFilled)
     EXPECT_EQ(tooltip.GetBackground().GetColour(), juce::Colour(0x00FFFFFFu));
 }
 
+TEST_F(Tooltips, AContainerGoneBeforeTheTooltipIsForgotten)
+{
+    Build(R"(<component title="Holder" x="0" y="0" w="80" h="40"><component title="Card" x="0" y="0" w="80" h="40"/></component>)"
+          R"(<component title="Target" x="100" y="40" w="40" h="20"/>)");
+    auto& holder = Get<SmartComponent>("Holder");
+    tooltip.SetTarget(&Get<SmartComponent>("Target"));
+    tooltip.SetTemplate(holder.GetChild("Card"));
+    holder.DeleteChildEntry(holder.GetChild("Card"));
+    builder.GetShared().GetComponents().erase("Card");
+    EXPECT_EQ(tooltip.GetCurrentContainer(), nullptr);
+    tooltip.SetContent({Info("text again")});
+    EXPECT_EQ(tooltip.GetText(), "text again");
+}
+
 TEST_F(Tooltips, TheTextFormPicture)
 {
     auto& target = Target(R"(x="10" y="5" w="20" h="20" tooltip-offset-x="0" tooltip-offset-y="0")");
