@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
+#include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
@@ -251,6 +252,9 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return waveform;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
+    if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
+                                               ioBuildChildren))
+        return widget;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -176,8 +176,8 @@ inline void FakeParameterController::SetValue(bool, float inValue)
 }
 
 // A builder (any IParameterControllerGenerator with a pure controller factory) whose controllers
-// come from a fake parameter table.
-template <class Builder>
+// come from a fake parameter table (a FakeParameterGenerator or one derived from it).
+template <class Builder, class Generator = FakeParameterGenerator>
 class WithFakeParameters : public Builder
 {
 public:
@@ -193,7 +193,7 @@ public:
         generator.SetControllerParamId(ioController, inId);
     }
 
-    FakeParameterGenerator generator;
+    Generator generator;
 };
 
 } // namespace Velmora::Testing

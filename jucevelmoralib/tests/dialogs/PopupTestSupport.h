@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -57,6 +58,36 @@ protected:
     }
 };
 
+// Builds components under a root as a GUI file's "components" element, then the whole-GUI step.
+inline void BuildUnder(DeclarativeUI::UIBuilder& ioBuilder, DeclarativeUI::SmartComponent& ioRoot,
+                       std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>>& ioDocuments, const std::string& inXml)
+{
+    ioDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString("<components>" + inXml + "</components>")));
+    ioBuilder.BuildComponentsNode(*ioDocuments.back()->GetFirstElement(), ioRoot, 0);
+    for (const auto& entry : ioBuilder.GetShared().GetComponents())
+        if (entry.second != nullptr)
+            entry.second->InitAfterAllGUILoaded(ioBuilder.GetShared());
+}
+
+// The text of what the call throws; "no exception" when it returns.
+inline std::string ErrorTextOf(const std::function<void()>& inCall)
+{
+    try
+    {
+        inCall();
+    }
+    catch (const CException& inError)
+    {
+        return inError.GetText();
+    }
+    catch (const std::exception& inError)
+    {
+        return inError.what();
+    }
+    return "no exception";
+}
+
 // The fixture over any such builder; PopupFixture is the usual one.
 template <class Builder>
 class PopupFixtureWith : public ::testing::Test
@@ -68,30 +99,10 @@ protected:
     PopupFixtureWith() { root.setSize(101, 100); }
 
     // Builds the components under the root, then the whole-GUI step.
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<components>" + inXml + "</components>")));
-        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
+    void Build(const std::string& inXml) { BuildUnder(builder, root, documents, inXml); }
     std::string BuildError(const std::string& inXml)
     {
-        try
-        {
-            Build(inXml);
-        }
-        catch (const CException& inError)
-        {
-            return inError.GetText();
-        }
-        catch (const std::exception& inError)
-        {
-            return inError.what();
-        }
-        return "no exception";
+        return ErrorTextOf([&] { Build(inXml); });
     }
     template <class T> T& Get(const std::string& inName)
     {

@@ -51,19 +51,6 @@ ButtonControlled::~ButtonControlled()
     mResetTimer.stopTimer();
 }
 
-std::unique_ptr<ButtonControlled> ButtonControlled::Create(const XmlNode& inNode, const std::string& inName,
-                                                           IMidiAssignmentManager* inMidiManager,
-                                                           DeclarativeUI::SShared& ioShared)
-{
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
-    auto button = std::make_unique<ButtonControlled>(inName, toggle.mToggleable,
-                                                     ioShared.GetParameterControllerGenerator(), params.mParamId);
-    button->InitFromXML(inNode, inName, inMidiManager, ioShared, toggle, params, true);
-    return button;
-}
-
 void ButtonControlled::InitFromXML(const XmlNode& inNode, const std::string& inName,
                                    IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared,
                                    const ToggleAttributes& inToggle, const DeclarativeUI::SParameterAttribute& inParams,

@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <juce_events/juce_events.h>
@@ -46,7 +47,24 @@ public:
 
     static std::unique_ptr<ButtonControlled> Create(const XmlNode& inNode, const std::string& inName,
                                                     IMidiAssignmentManager* inMidiManager,
-                                                    DeclarativeUI::SShared& ioShared);
+                                                    DeclarativeUI::SShared& ioShared)
+    {
+        return CreateAs<ButtonControlled>(inNode, inName, inMidiManager, ioShared);
+    }
+    // A button of a derived class made as "buttoncontrolled" is: its parameter, toggle look and
+    // parameter-button attributes.
+    template <class Widget>
+    static std::unique_ptr<Widget> CreateAs(const XmlNode& inNode, const std::string& inName,
+                                            IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared)
+    {
+        const DeclarativeUI::SParameterAttribute params =
+            DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+        const ToggleAttributes toggle = GetToggleAttribute(inNode, ioShared);
+        auto button = std::make_unique<Widget>(inName, toggle.mToggleable, ioShared.GetParameterControllerGenerator(),
+                                               params.mParamId);
+        button->InitFromXML(inNode, inName, inMidiManager, ioShared, toggle, params, true);
+        return button;
+    }
     void InitFromXML(const XmlNode& inNode, const std::string& inName, IMidiAssignmentManager* inMidiManager,
                      DeclarativeUI::SShared& ioShared, const ToggleAttributes& inToggle,
                      const DeclarativeUI::SParameterAttribute& inParams, bool inInitParams);

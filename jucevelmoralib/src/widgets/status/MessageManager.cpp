@@ -26,7 +26,7 @@ std::string SixDecimals(float inValue)
 } // namespace
 
 MessageManager::MessageManager(const std::string& inName, bool /*inUnused*/)
-    : SmartComponent(inName), ISmartComponentListener(inName), mPopup(inName + "_Pop", 1)
+    : SmartComponent(inName), ISmartComponentListener(inName), mPopup(inName + "_Pop")
 {
     setInterceptsMouseClicks(false, true);
     RegisterSlot("show-msg-window", DeclarativeUI::e_void_string,
@@ -96,7 +96,7 @@ void MessageManager::RefreshState()
     mPopup.SetTextColour(text);
     mPopup.GetTextPart().SetJustification(GetTextPart().GetJustification());
     mPopup.GetTextPart().SetFont(GetTextPart().GetScaledFont());
-    mPopup.SetResolvedColours(text, mPopupBgColour);
+    mPopup.SetColours(text, mPopupBgColour);
 }
 
 void MessageManager::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -155,7 +155,7 @@ void MessageManager::ClearMessage()
     if (IsTimedMessageShowing())
         return;
     ClearLabel();
-    mPopup.stopTimer();
+    mPopup.StopDelay();
     mPopup.setVisible(false);
     if (mPopup.isOnDesktop())
         mPopup.removeFromDesktop();
@@ -189,11 +189,11 @@ void MessageManager::ShowParameterInfos(const std::vector<ParameterInfo>& inReco
             mPopupParent->addAndMakeVisible(mPopup);
         else
             mPopup.setVisible(true);
-        mPopup.SetTarget(inComponent);
+        mPopup.SetTemplate(dynamic_cast<DeclarativeUI::SmartComponent*>(inComponent));
         mPopup.setAlwaysOnTop(true);
         mPopup.toFront(false);
     }
-    mPopup.SetRecords(inRecords);
+    mPopup.SetContent(inRecords);
     if (mPopup.isOnDesktop())
         mPopup.repaint();
 }
@@ -201,12 +201,6 @@ void MessageManager::ShowParameterInfos(const std::vector<ParameterInfo>& inReco
 void MessageManager::PlaceTooltipPopup(DeclarativeUI::SmartComponent& inComponent)
 {
     mPopup.SetTarget(&inComponent);
-    const float scale = mPopup.GetScale();
-    const auto offsets = inComponent.GetTooltipOffsets();
-    mPopup.SetPlacement(inComponent.GetTooltipPosition(), static_cast<int>(offsets[1] * scale),
-                        static_cast<int>(offsets[0] * scale), static_cast<int>(offsets[2] * scale),
-                        inComponent.IsTooltipOnLeft());
-    mPopup.UpdatePosition();
 }
 
 // ---- MessageManagerControlled ----
