@@ -9,18 +9,30 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <cctype>
+#include <charconv>
 
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-// The C library's reading of a number: text that is none gives 0.
+// The leading number of the text (blanks and a plus sign skipped), in the classic notation whatever
+// the host's locale; text that is none gives 0.
 float NumberOrZero(const DeclarativeUI::FeatureReader& inRead, std::string_view inName, float inDefault)
 {
     if (!inRead.Has(inName))
         return inDefault;
-    return static_cast<float>(std::strtod(inRead.Text(inName).c_str(), nullptr));
+    const std::string text = inRead.Text(inName);
+    const char* first = text.data();
+    const char* last = text.data() + text.size();
+    while (first != last && std::isspace(static_cast<unsigned char>(*first)))
+        ++first;
+    if (first != last && *first == '+')
+        ++first;
+    double value = 0.0;
+    if (std::from_chars(first, last, value).ec != std::errc())
+        return 0.0f;
+    return static_cast<float>(value);
 }
 
 } // namespace

@@ -155,6 +155,8 @@ public:
     const juce::Path& GetPreviewPath() const noexcept { return mPreviewPath; }
     const juce::Path& GetFillPath() const noexcept { return mFillPath; }
     bool IsStrokeInProgress() const noexcept { return mStrokeInProgress; }
+    float GetGlowSize() const noexcept { return mGlowSize; }
+    float GetAlphaValue() const noexcept { return mAlphaValue; }
     // The point index of a normalised x (halves away from zero), within the curve.
     int IndexOf(float inX) const;
 

@@ -203,8 +203,21 @@ TEST(CurveBlocks, AWrongLengthIsRefusedAndNaNReadsZero)
 
 // ---- The editor ----
 
-TEST_F(CurveViews, NormalisedPositionsMapToPointIndices)
+TEST_F(CurveViews, AttributesAreReadAndPositionsMapToPointIndices)
 {
+    struct Case
+    {
+        std::string attributes;
+        float glow;
+        float alpha;
+    };
+    for (const Case& c : {Case{"", 1.0f, 1.0f}, Case{R"(glow-size=" 2.5" alpha-value="0.5x")", 2.5f, 0.5f},
+                          Case{R"(glow-size="none" alpha-value="+3")", 0.0f, 3.0f}})
+    {
+        auto editor = Editor(c.attributes);
+        EXPECT_FLOAT_EQ(editor->GetGlowSize(), c.glow) << c.attributes;
+        EXPECT_FLOAT_EQ(editor->GetAlphaValue(), c.alpha) << c.attributes;
+    }
     auto editor = Editor();
     EXPECT_EQ(editor->IndexOf(0.0f), 24);
     EXPECT_EQ(editor->IndexOf(-1.0f), 0);
