@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveSmallView.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/graphics/CirclePath.h"
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
@@ -285,7 +286,6 @@ void CurveSmallView::UpdateRemanence()
     }
     const float s = StrokeScale();
     const float r = 8.0f * s;
-    const float c = 4.4f * s;
     const float xs = static_cast<float>(getWidth()) / static_cast<float>(std::max(mPointCount, 1));
     const auto y = [this](int inIndex) { return static_cast<float>(HeightOf(mValues[static_cast<size_t>(SampledIndex(inIndex))])); };
     mTrailPaths.resize(depth);
@@ -295,14 +295,7 @@ void CurveSmallView::UpdateRemanence()
         int n = history[0];
         if (n <= 0)
             continue;
-        const float x = static_cast<float>(n) * xs;
-        const float yy = y(n);
-        mMarkerPath.startNewSubPath(x, yy - r);
-        mMarkerPath.cubicTo(x + c, yy - r, x + r, yy - c, x + r, yy);
-        mMarkerPath.cubicTo(x + r, yy + c, x + c, yy + r, x, yy + r);
-        mMarkerPath.cubicTo(x - c, yy + r, x - r, yy + c, x - r, yy);
-        mMarkerPath.cubicTo(x - r, yy - c, x - c, yy - r, x, yy - r);
-        mMarkerPath.closeSubPath();
+        mMarkerPath.addPath(CirclePath({static_cast<float>(n) * xs, y(n)}, 2.0f * r));
         for (size_t age = 1; age < depth; ++age)
         {
             const int older = history[age];

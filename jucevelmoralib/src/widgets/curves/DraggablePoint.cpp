@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
+#include "jucevelmoralib/src/graphics/CirclePath.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include <algorithm>
@@ -68,60 +69,15 @@ void DraggablePoint::ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_nod
 
 void DraggablePoint::ApplyStyle(const Style& inStyle)
 {
-    const auto copy = [this](auto& ioField, const auto& inValue)
+    Style copy = inStyle;
+    copy.mImagePath.clear();
+    if (!(copy == mStyle))
     {
-        if (ioField != inValue)
-        {
-            ioField = inValue;
-            repaint();
-        }
-    };
-    copy(mBorderThickness, inStyle.mBorderThickness);
-    copy(mColour, inStyle.mColour);
-    mShape = inStyle.mShape;
-    copy(mFilled, inStyle.mFilled);
-    copy(mFillColour, inStyle.mFillColour);
-    copy(mCircled, inStyle.mCircled);
-    copy(mCircledColour, inStyle.mCircledColour);
-    copy(mDisplayOnHover, inStyle.mDisplayOnHover);
-    copy(mDisplayImage, inStyle.mDisplayImage);
-    copy(mShadow, inStyle.mShadow);
-    copy(mShadowColour, inStyle.mShadowColour);
-    copy(mShadowSize, inStyle.mShadowSize);
-    copy(mShadowX, inStyle.mShadowX);
-    copy(mShadowY, inStyle.mShadowY);
-    copy(mDotColour, inStyle.mDotColour);
-    copy(mDotSize, inStyle.mDotSize);
-    copy(mFlatDesign, inStyle.mFlatDesign);
+        mStyle = copy;
+        repaint();
+    }
     SetImageAttribute("bg-image", inStyle.mImagePath, true);
     repaint();
-}
-
-void DraggablePoint::SetFilled(bool inOn)
-{
-    if (inOn != mFilled)
-    {
-        mFilled = inOn;
-        repaint();
-    }
-}
-
-void DraggablePoint::SetFillColour(juce::Colour inColour)
-{
-    if (inColour != mFillColour)
-    {
-        mFillColour = inColour;
-        repaint();
-    }
-}
-
-void DraggablePoint::SetCircled(bool inOn)
-{
-    if (inOn != mCircled)
-    {
-        mCircled = inOn;
-        repaint();
-    }
 }
 
 void DraggablePoint::SetCentrePosition(juce::Point<int> inCentre)
@@ -262,30 +218,30 @@ void DraggablePoint::timerCallback()
 void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
 {
     const bool hovered = ShowsHovered();
-    if (mDisplayOnHover && !hovered)
+    if (mStyle.mDisplayOnHover && !hovered)
         return;
     const float w = static_cast<float>(getWidth());
     const float h = static_cast<float>(getHeight());
     const float s = Scale();
     const float d = mDiameter;
-    const float border = mBorderThickness * s;
+    const float border = mStyle.mBorderThickness * s;
     const float x0 = (w - d) / 2.0f;
 
-    if (mShadow && mColour.getAlpha() != 0)
+    if (mStyle.mShadow && mStyle.mColour.getAlpha() != 0)
     {
-        const juce::Point<float> centre(w / 2.0f + mShadowX * d, h / 2.0f + mShadowY * d);
-        ioGraphics.setGradientFill(juce::ColourGradient(mShadowColour, centre, mShadowColour.withAlpha(uint8_t{0}),
-                                                        centre.translated(mShadowSize * d, 0.0f), true));
+        const juce::Point<float> centre(w / 2.0f + mStyle.mShadowX * d, h / 2.0f + mStyle.mShadowY * d);
+        ioGraphics.setGradientFill(juce::ColourGradient(mStyle.mShadowColour, centre, mStyle.mShadowColour.withAlpha(uint8_t{0}),
+                                                        centre.translated(mStyle.mShadowSize * d, 0.0f), true));
         ioGraphics.fillRect(0.0f, 0.0f, w, h);
     }
 
-    const juce::Colour point = mColour;
-    juce::Colour fill = mFillColour.getARGB() == 0x00FFFFFFu ? point : mFillColour;
-    if (!mFilled)
+    const juce::Colour point = mStyle.mColour;
+    juce::Colour fill = mStyle.mFillColour.getARGB() == 0x00FFFFFFu ? point : mStyle.mFillColour;
+    if (!mStyle.mFilled)
         fill = fill.withAlpha(static_cast<uint8_t>(hovered ? 0x99 : 0x4C));
     const juce::Image image = GetImage("bg-image");
 
-    if (mShape == 1)
+    if (mStyle.mShape == 1)
     {
         if (image.isValid())
             ioGraphics.drawImage(image, juce::Rectangle<int>(static_cast<int>(x0), static_cast<int>(x0), static_cast<int>(d),
@@ -298,37 +254,35 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
             ioGraphics.fillRect(x0 + border / 2.0f, x0 + border / 2.0f, d - border, d - border);
         }
     }
-    else if (mShape == 0)
+    else if (mStyle.mShape == 0)
     {
-        if (image.isValid() && mDisplayImage)
+        if (image.isValid() && mStyle.mDisplayImage)
         {
             const float k = d + 2.0f * border;
             const float k0 = (w - k) / 2.0f;
             juce::Graphics::ScopedSaveState state(ioGraphics);
-            juce::Path clip;
-            clip.addEllipse(k0, k0, k, k);
-            ioGraphics.reduceClipRegion(clip);
+            ioGraphics.reduceClipRegion(CirclePath({w / 2.0f, h / 2.0f}, k));
             ioGraphics.drawImage(image, juce::Rectangle<float>(std::floor(k0), std::floor(k0), std::ceil(k), std::ceil(k)));
         }
         else
         {
             ioGraphics.setColour(fill);
-            if (mFlatDesign)
+            if (mStyle.mFlatDesign)
                 ioGraphics.fillEllipse(x0, x0, d, d);
             else
                 ioGraphics.fillEllipse(x0 + border / 2.0f, x0 + border / 2.0f, d - border, d - border);
-            if (mDotSize > 0.0f && mDotColour.getAlpha() != 0)
+            if (mStyle.mDotSize > 0.0f && mStyle.mDotColour.getAlpha() != 0)
             {
-                const float dot = d * mDotSize;
-                ioGraphics.setColour(mDotColour);
+                const float dot = d * mStyle.mDotSize;
+                ioGraphics.setColour(mStyle.mDotColour);
                 ioGraphics.fillEllipse((w - dot) / 2.0f, (h - dot) / 2.0f, dot, dot);
             }
             ioGraphics.setColour(point);
             ioGraphics.drawEllipse(x0, x0, d, d, border);
         }
-        if (mCircled)
+        if (mStyle.mCircled)
         {
-            const juce::Colour ring = ScaleAlpha(mCircledColour.getARGB() == 0x00FFFFFFu ? point : mCircledColour, 0.6f);
+            const juce::Colour ring = ScaleAlpha(mStyle.mCircledColour.getARGB() == 0x00FFFFFFu ? point : mStyle.mCircledColour, 0.6f);
             const float r = kRingDiameter * s;
             ioGraphics.setColour(ring);
             ioGraphics.drawEllipse((w - r) / 2.0f, (h - r) / 2.0f, r, r, border * 2.0f / 3.0f);

@@ -48,6 +48,8 @@ public:
         juce::Colour mDotColour{0x00000000u};
         float mDotSize = 0.0f;
         bool mFlatDesign = false;
+
+        bool operator==(const Style&) const = default;
     };
 
     // The editor a point reports to. It must also be a SmartComponent: the point clamps to its size.
@@ -94,26 +96,13 @@ public:
     static void ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_node<>* inNode, DeclarativeUI::SShared& ioShared);
 
     void ApplyStyle(const Style& inStyle);
-    void SetFilled(bool inOn);
-    void SetFillColour(juce::Colour inColour);
-    void SetCircled(bool inOn);
-    void SetColour(juce::Colour inColour)
-    {
-        if (inColour != mColour)
-        {
-            mColour = inColour;
-            repaint();
-        }
-    }
-    juce::Colour GetColour() const noexcept { return mColour; }
-    void SetDisplayImage(bool inOn)
-    {
-        if (inOn != mDisplayImage)
-        {
-            mDisplayImage = inOn;
-            repaint();
-        }
-    }
+    void SetFilled(bool inOn) { Set(mStyle.mFilled, inOn); }
+    void SetFillColour(juce::Colour inColour) { Set(mStyle.mFillColour, inColour); }
+    void SetCircled(bool inOn) { Set(mStyle.mCircled, inOn); }
+    void SetColour(juce::Colour inColour) { Set(mStyle.mColour, inColour); }
+    juce::Colour GetColour() const noexcept { return mStyle.mColour; }
+    void SetDisplayImage(bool inOn) { Set(mStyle.mDisplayImage, inOn); }
+    const Style& GetStyle() const noexcept { return mStyle; }
     // The editors' selected point; repaints only on a change.
     void SetPointSelected(bool inOn)
     {
@@ -159,28 +148,22 @@ private:
     juce::Point<int> Clamped(juce::Point<int> inCentre) const;
     bool ShowsHovered() const;
     void StartAnimation();
+    // One field of the look; repaints when it changed.
+    template <class T> void Set(T& ioField, const T& inValue)
+    {
+        if (ioField != inValue)
+        {
+            ioField = inValue;
+            repaint();
+        }
+    }
 
     Owner* mOwner;
     int mIndex;
     int mNominalSize;
     float mDiameter;
-    float mBorderThickness = 2.0f;
-    juce::Colour mColour{0x00000000u};
-    int32_t mShape = 0;
-    bool mFilled = false;
-    juce::Colour mFillColour{0x00000000u};
-    bool mCircled = false;
-    juce::Colour mCircledColour{0x00000000u};
-    bool mDisplayOnHover = false;
-    bool mDisplayImage = false;
-    bool mShadow = false;
-    juce::Colour mShadowColour{0xFF000000u};
-    float mShadowSize = 0.0f;
-    float mShadowX = 0.0f;
-    float mShadowY = 0.0f;
-    juce::Colour mDotColour{0x00000000u};
-    float mDotSize = 0.0f;
-    bool mFlatDesign = false;
+    // The owner's look as copied (the image path lives in the "bg-image" attribute).
+    Style mStyle;
     bool mGrowing = false;
     bool mShrinking = false;
     bool mPointSelected = false;

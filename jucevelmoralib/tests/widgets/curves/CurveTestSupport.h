@@ -80,15 +80,7 @@ protected:
     }
 
     // The values written to one parameter, in order.
-    std::vector<float> WritesTo(uint32_t inId) const
-    {
-        std::vector<float> values;
-        const std::string prefix = "value " + std::to_string(inId) + " ";
-        for (const auto& write : generator.mWrites)
-            if (write.rfind(prefix, 0) == 0)
-                values.push_back(std::stof(write.substr(prefix.size())));
-        return values;
-    }
+    std::vector<float> WritesTo(uint32_t inId) const { return ValuesWrittenTo(generator, inId); }
 
     // "<multiple_params param="first" title="..."/>" for ids first..first+count-1 (no title when empty).
     static std::string ParamList(uint32_t inFirst, size_t inCount, const std::vector<std::string>& inTitles = {})
