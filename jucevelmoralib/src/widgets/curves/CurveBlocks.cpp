@@ -39,6 +39,8 @@ std::optional<std::vector<int>> DecodeRemanenceBlock(const void* inData, size_t 
     if (inData == nullptr || inSize / 128 != inDepth)
         return std::nullopt;
     const size_t count = kRemanenceVoices * inDepth;
+    if (count == 0)
+        return std::vector<int>();
     std::vector<float> raw(count);
     std::memcpy(raw.data(), inData, count * sizeof(float));
     std::vector<int> entries(count);

@@ -199,6 +199,7 @@ TEST(CurveBlocks, AWrongLengthIsRefusedAndNaNReadsZero)
     const std::vector<float> voices(64, 2.0f);
     EXPECT_FALSE(JuceVelmoraLib::DecodeRemanenceBlock(voices.data(), 256, 1, 48)) << "depth 2 where 1 was built";
     EXPECT_EQ(JuceVelmoraLib::DecodeRemanenceBlock(voices.data(), 256, 2, 2)->front(), -1) << "index 2 of 2 points";
+    EXPECT_EQ(JuceVelmoraLib::DecodeRemanenceBlock(voices.data(), 100, 0, 48), std::vector<int>()) << "no history kept";
 }
 
 // ---- The editor ----
