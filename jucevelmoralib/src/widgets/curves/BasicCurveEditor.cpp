@@ -12,9 +12,11 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-namespace {
+namespace
+{
 
 int IntegerAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
 {
@@ -106,7 +108,8 @@ int BasicCurveEditor::AddPoint(int inX, int inY)
     const int side = CurrentPointSize();
     point->setSize(side, side);
     const float half = static_cast<float>(side) / 2.0f;
-    point->setTopLeftPosition(static_cast<int>(static_cast<float>(inX) - half), static_cast<int>(static_cast<float>(inY) - half));
+    point->setTopLeftPosition(static_cast<int>(static_cast<float>(inX) - half),
+                              static_cast<int>(static_cast<float>(inY) - half));
     point->SetImageAttribute("bg-image", GetImageAttribute("bg-image"), true);
     point->SetImageAttribute("bg-image-hover", GetImageAttribute("bg-image-hover"), true);
     addAndMakeVisible(*point);
@@ -304,8 +307,8 @@ void BasicCurveEditor::PaintBackground(juce::Graphics& ioGraphics)
     const juce::Colour colour = GetCurrentDrawable()->GetForeground().GetColour();
     CSingleton<ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, mCurvePath, colour, 3.0f * f, 30.0f * f);
     const float height = static_cast<float>(getHeight());
-    ioGraphics.setGradientFill(juce::ColourGradient(colour.withAlpha(uint8_t{0}), 0.0f, height, ScaleAlpha(colour, 0.5f),
-                                                    0.0f, 0.0f, false));
+    ioGraphics.setGradientFill(
+        juce::ColourGradient(colour.withAlpha(uint8_t{0}), 0.0f, height, ScaleAlpha(colour, 0.5f), 0.0f, 0.0f, false));
     ioGraphics.fillPath(mAreaPath);
 }
 
@@ -322,7 +325,8 @@ std::unique_ptr<VelocityCurveEditor> VelocityCurveEditor::Create(const XmlNode& 
                       std::to_string(kNotes + 1) + " at least");
     if ((ids.size() - kNotes - 1) % 2 != 0)
         VELMORA_THROW("Velocity curve editor - Wrong number of curve parameters");
-    return std::make_unique<VelocityCurveEditor>(inName, ReadFlags(inNode), ioShared.GetParameterControllerGenerator(), ids);
+    return std::make_unique<VelocityCurveEditor>(inName, ReadFlags(inNode), ioShared.GetParameterControllerGenerator(),
+                                                 ids);
 }
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& inName, Flags inFlags,
@@ -419,7 +423,8 @@ void VelocityCurveEditor::UpdateFromParam(uint32_t inParamId)
             for (int j = 0; j < count; ++j)
             {
                 const auto& pair = mCurveIds[static_cast<size_t>(j)];
-                AddPoint(static_cast<int>(width * valueOf(pair.first)), static_cast<int>(height * (1.0f - valueOf(pair.second))));
+                AddPoint(static_cast<int>(width * valueOf(pair.first)),
+                         static_cast<int>(height * (1.0f - valueOf(pair.second))));
             }
             for (size_t i = 0; i < mPoints.size(); ++i)
             {

@@ -14,11 +14,13 @@
 #include <utility>
 #include <vector>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 class BasicCurveEditor : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {
@@ -106,7 +108,8 @@ public:
     static std::unique_ptr<VelocityCurveEditor> Create(const XmlNode& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared);
 
-    VelocityCurveEditor(const std::string& inName, Flags inFlags, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+    VelocityCurveEditor(const std::string& inName, Flags inFlags,
+                        DeclarativeUI::IParameterControllerGenerator* inGenerator,
                         const std::vector<uint32_t>& inParamIds);
     ~VelocityCurveEditor() override;
 

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 BendableSegment::BendableSegment(const std::string& inName, Owner* inOwner, int inIndex)
     : SmartComponent(inName), mOwner(inOwner), mIndex(inIndex)

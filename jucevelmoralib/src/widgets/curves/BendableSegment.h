@@ -9,7 +9,8 @@
 
 #include <string>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 class BendableSegment : public DeclarativeUI::SmartComponent
 {

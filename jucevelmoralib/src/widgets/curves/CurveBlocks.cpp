@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 std::vector<uint32_t> ParameterList(const DeclarativeUI::SParameterAttribute& inParams)
 {

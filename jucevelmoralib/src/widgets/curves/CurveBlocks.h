@@ -11,7 +11,8 @@
 #include <optional>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 // A widget's parameter list: the listed ids, or the single "param" when the node lists none.
 std::vector<uint32_t> ParameterList(const DeclarativeUI::SParameterAttribute& inParams);

@@ -8,13 +8,15 @@
 #include "basictools/CSingleton.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-namespace {
+namespace
+{
 
 // The leading number of the text (blanks and a plus sign skipped), in the classic notation whatever
 // the host's locale; text that is none gives 0.
@@ -62,8 +64,7 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
                          const std::vector<std::string>& inParamNames, SCurveEditorAttribute inAttributes,
                          DeclarativeUI::IParameterControllerGenerator* inGenerator)
     : CurveSmallView(inName, inParamIds, inParamNames, inAttributes.mColour, inGenerator),
-      mGlowSize(inAttributes.mGlowSize),
-      mAlphaValue(inAttributes.mAlphaValue)
+      mGlowSize(inAttributes.mGlowSize), mAlphaValue(inAttributes.mAlphaValue)
 {
     mDrawingEnabled = true;
 }
@@ -330,7 +331,8 @@ void CurveEditor::ApplyTool(juce::Point<float> inPointer)
     case Eraser:
         mSegmentXStart = mSegmentXEnd = 0.0f;
         if (mLastPoint.x != inPointer.x)
-            for (int i = IndexOf(std::min(mLastPoint.x, inPointer.x)); i <= IndexOf(std::max(mLastPoint.x, inPointer.x)); ++i)
+            for (int i = IndexOf(std::min(mLastPoint.x, inPointer.x));
+                 i <= IndexOf(std::max(mLastPoint.x, inPointer.x)); ++i)
                 mValues[static_cast<size_t>(i)] = 0.0f;
         mLastPoint = inPointer;
         break;
@@ -378,7 +380,9 @@ void CurveEditor::PaintBackground(juce::Graphics& ioGraphics)
     const float glow = 50.0f * s * mGlowSize;
     look.StrokePathWithGlow(ioGraphics, mCurvePath, mColour, 3.0f * s, glow);
     const float fraction = 0.3f * mAlphaValue;
-    const auto alpha = static_cast<uint8_t>(fraction <= 0.0f ? 0 : fraction >= 1.0f ? 255 : std::lround(fraction * 255.0f));
+    const auto alpha = static_cast<uint8_t>(fraction <= 0.0f   ? 0
+                                            : fraction >= 1.0f ? 255
+                                                               : std::lround(fraction * 255.0f));
     ioGraphics.setColour(mColour.withAlpha(alpha));
     if (!mFillPath.isEmpty())
         ioGraphics.fillPath(mFillPath);

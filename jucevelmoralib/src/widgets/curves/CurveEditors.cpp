@@ -5,7 +5,8 @@
 #include "jucevelmoralib/src/widgets/curves/MultiBandEQ.h"
 #include "jucevelmoralib/src/widgets/curves/ParamEQEditor.h"
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 
 using namespace JuceVelmoraLib;
 

@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 
 class SShared;
 

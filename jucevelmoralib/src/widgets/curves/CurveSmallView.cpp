@@ -12,9 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kParamsCategory = "parameters";
 
@@ -159,7 +161,8 @@ void CurveSmallView::UpdateFromParam(int /*inParamId*/)
     mCurvePath.clear();
     if (!ReadCurve())
         return;
-    const auto y = [this](int inIndex) { return static_cast<float>(HeightOf(mValues[static_cast<size_t>(SampledIndex(inIndex))])); };
+    const auto y = [this](int inIndex)
+    { return static_cast<float>(HeightOf(mValues[static_cast<size_t>(SampledIndex(inIndex))])); };
     mCurvePath.startNewSubPath(0.0f, y(0));
     for (int i = 0; i < mPointCount; ++i)
         mCurvePath.lineTo(static_cast<float>(i), y(i));
@@ -221,7 +224,8 @@ void CurveSmallView::UpdateTracking()
     const auto stop = [this](int inAge) { return mColour.withAlpha(TrackingAlpha(inAge)); };
     const auto& age = mTrackingAges;
     mTrackingGradient = juce::ColourGradient(stop(age.front()), 0.0f, 0.0f, stop(age.back()), width, 0.0f, false);
-    const auto at = [n](int inIndex) { return static_cast<double>(static_cast<float>(inIndex) / static_cast<float>(n)); };
+    const auto at = [n](int inIndex)
+    { return static_cast<double>(static_cast<float>(inIndex) / static_cast<float>(n)); };
     const auto walk = [&](int inFirst, int inStep)
     {
         bool run = false;
@@ -287,7 +291,8 @@ void CurveSmallView::UpdateRemanence()
     const float s = StrokeScale();
     const float r = 8.0f * s;
     const float xs = static_cast<float>(getWidth()) / static_cast<float>(std::max(mPointCount, 1));
-    const auto y = [this](int inIndex) { return static_cast<float>(HeightOf(mValues[static_cast<size_t>(SampledIndex(inIndex))])); };
+    const auto y = [this](int inIndex)
+    { return static_cast<float>(HeightOf(mValues[static_cast<size_t>(SampledIndex(inIndex))])); };
     mTrailPaths.resize(depth);
     for (size_t voice = 0; voice < kRemanenceVoices; ++voice)
     {
@@ -336,8 +341,8 @@ void CurveSmallView::StrokeTrails(juce::Graphics& ioGraphics, float inThickness)
     for (size_t i = 0; i < mTrailPaths.size(); ++i)
     {
         ioGraphics.setColour(mLightColour.withAlpha(alphas[i]));
-        ioGraphics.strokePath(mTrailPaths[i],
-                              juce::PathStrokeType(inThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        ioGraphics.strokePath(mTrailPaths[i], juce::PathStrokeType(inThickness, juce::PathStrokeType::mitered,
+                                                                   juce::PathStrokeType::butt));
     }
 }
 

@@ -16,7 +16,8 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 
 class SShared;
 
@@ -29,7 +30,8 @@ public:
 
 } // namespace Velmora::DeclarativeUI
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 class CurveSmallView : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
@@ -130,8 +132,9 @@ public:
     static std::unique_ptr<CurveEditor> Create(const XmlNode& inNode, const std::string& inName,
                                                DeclarativeUI::SShared& ioShared);
 
-    CurveEditor(std::string inName, const std::vector<uint32_t>& inParamIds, const std::vector<std::string>& inParamNames,
-                SCurveEditorAttribute inAttributes, DeclarativeUI::IParameterControllerGenerator* inGenerator);
+    CurveEditor(std::string inName, const std::vector<uint32_t>& inParamIds,
+                const std::vector<std::string>& inParamNames, SCurveEditorAttribute inAttributes,
+                DeclarativeUI::IParameterControllerGenerator* inGenerator);
 
     void InitAfterBuild() override;
     void LayoutChildren() override;

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor)
 {
@@ -16,11 +17,7 @@ juce::Colour ScaleAlpha(juce::Colour inColour, float inFactor)
 
 DraggablePoint::DraggablePoint(const std::string& inName, Owner* inOwner, int inIndex, juce::Point<int> inCentre,
                                int inNominalSize)
-    : SmartComponent(inName),
-      mOwner(inOwner),
-      mIndex(inIndex),
-      mNominalSize(inNominalSize),
-      mDiameter(kRestingDiameter)
+    : SmartComponent(inName), mOwner(inOwner), mIndex(inIndex), mNominalSize(inNominalSize), mDiameter(kRestingDiameter)
 {
     setBounds(getX(), getY(), inNominalSize, inNominalSize);
     setTopLeftPosition(static_cast<int>(static_cast<float>(inCentre.x) - static_cast<float>(getWidth()) * 0.5f),
@@ -230,7 +227,8 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
     if (mStyle.mShadow && mStyle.mColour.getAlpha() != 0)
     {
         const juce::Point<float> centre(w / 2.0f + mStyle.mShadowX * d, h / 2.0f + mStyle.mShadowY * d);
-        ioGraphics.setGradientFill(juce::ColourGradient(mStyle.mShadowColour, centre, mStyle.mShadowColour.withAlpha(uint8_t{0}),
+        ioGraphics.setGradientFill(juce::ColourGradient(mStyle.mShadowColour, centre,
+                                                        mStyle.mShadowColour.withAlpha(uint8_t{0}),
                                                         centre.translated(mStyle.mShadowSize * d, 0.0f), true));
         ioGraphics.fillRect(0.0f, 0.0f, w, h);
     }
@@ -244,8 +242,9 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
     if (mStyle.mShape == 1)
     {
         if (image.isValid())
-            ioGraphics.drawImage(image, juce::Rectangle<int>(static_cast<int>(x0), static_cast<int>(x0), static_cast<int>(d),
-                                                             static_cast<int>(d)).toFloat());
+            ioGraphics.drawImage(image, juce::Rectangle<int>(static_cast<int>(x0), static_cast<int>(x0),
+                                                             static_cast<int>(d), static_cast<int>(d))
+                                            .toFloat());
         else
         {
             ioGraphics.setColour(point);
@@ -262,7 +261,8 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
             const float k0 = (w - k) / 2.0f;
             juce::Graphics::ScopedSaveState state(ioGraphics);
             ioGraphics.reduceClipRegion(CirclePath({w / 2.0f, h / 2.0f}, k));
-            ioGraphics.drawImage(image, juce::Rectangle<float>(std::floor(k0), std::floor(k0), std::ceil(k), std::ceil(k)));
+            ioGraphics.drawImage(image,
+                                 juce::Rectangle<float>(std::floor(k0), std::floor(k0), std::ceil(k), std::ceil(k)));
         }
         else
         {
@@ -282,7 +282,8 @@ void DraggablePoint::PaintBackground(juce::Graphics& ioGraphics)
         }
         if (mStyle.mCircled)
         {
-            const juce::Colour ring = ScaleAlpha(mStyle.mCircledColour.getARGB() == 0x00FFFFFFu ? point : mStyle.mCircledColour, 0.6f);
+            const juce::Colour ring =
+                ScaleAlpha(mStyle.mCircledColour.getARGB() == 0x00FFFFFFu ? point : mStyle.mCircledColour, 0.6f);
             const float r = kRingDiameter * s;
             ioGraphics.setColour(ring);
             ioGraphics.drawEllipse((w - r) / 2.0f, (h - r) / 2.0f, r, r, border * 2.0f / 3.0f);

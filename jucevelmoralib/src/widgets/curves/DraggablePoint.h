@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <string>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 // The popup-menu click of the editors on every platform: the right button or the control key
 // (JUCE on Linux counts only the right button).
@@ -33,7 +35,7 @@ public:
         int32_t mShape = 0; // 0 circle, 1 square, anything else no shape
         bool mFilled = false;
         juce::Colour mColour{0xFFFFFFFFu};
-        juce::Colour mFillColour{0x00FFFFFFu};   // 0x00FFFFFF: the colour
+        juce::Colour mFillColour{0x00FFFFFFu};    // 0x00FFFFFF: the colour
         juce::Colour mCircledColour{0x00FFFFFFu}; // 0x00FFFFFF: the colour
         bool mCircled = false;
         std::string mImagePath;
@@ -71,11 +73,13 @@ public:
         virtual float GetLastPointPosition() const { return 0.0f; }
 
         // The other names the editors use for the same calls.
-        void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent)
+        void PointMouseDown(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                            const juce::MouseEvent& inEvent)
         {
             PointPressed(ioPoint, inIndex, inCentre, inEvent);
         }
-        void PointMouseUp(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre, const juce::MouseEvent& inEvent)
+        void PointMouseUp(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,
+                          const juce::MouseEvent& inEvent)
         {
             PointReleased(ioPoint, inIndex, inCentre, inEvent);
         }
@@ -88,12 +92,14 @@ public:
     static constexpr float kHoverDiameter = 15.6f;
     static constexpr float kRingDiameter = 23.4f;
 
-    DraggablePoint(const std::string& inName, Owner* inOwner, int inIndex, juce::Point<int> inCentre, int inNominalSize);
+    DraggablePoint(const std::string& inName, Owner* inOwner, int inIndex, juce::Point<int> inCentre,
+                   int inNominalSize);
     ~DraggablePoint() override;
 
     // Reads the owner's point look from its element (null: the attribute defaults), falling back to
     // the element's predefined style.
-    static void ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_node<>* inNode, DeclarativeUI::SShared& ioShared);
+    static void ReadStyleAttributes(Owner& ioOwner, const rapidxml::xml_node<>* inNode,
+                                    DeclarativeUI::SShared& ioShared);
 
     void ApplyStyle(const Style& inStyle);
     void SetFilled(bool inOn) { Set(mStyle.mFilled, inOn); }

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <cmath>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-namespace {
+namespace
+{
 
 constexpr std::string_view kSource = "jucevelmoralib/src/widgets/MultiBandEQ";
 constexpr float kLowestFrequency = 10.0f;
@@ -33,7 +35,8 @@ MappingTools::PotardMappingVariant LinearOver(float inMin, float inMax)
 // ---- Band ----
 
 Band::Band(DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,
-           const std::vector<std::string>& inTitles, int inType, size_t inIndex, Owner* inOwner, DefaultMappings inDefaults)
+           const std::vector<std::string>& inTitles, int inType, size_t inIndex, Owner* inOwner,
+           DefaultMappings inDefaults)
     : IViewControlled(inGenerator, inParamIds, nullptr), mOwner(inOwner), mType(inType), mIndex(inIndex)
 {
     if (inParamIds.size() > 5)
@@ -126,10 +129,11 @@ void Band::ComputeResponse(bool inNotify)
 
 void Band::SetFrequencyAndGain(float inFrequency, float inGain)
 {
-    mFrequency = std::clamp(inFrequency, std::min(mFrequencyMin, mFrequencyMax), std::max(mFrequencyMin, mFrequencyMax));
+    mFrequency =
+        std::clamp(inFrequency, std::min(mFrequencyMin, mFrequencyMax), std::max(mFrequencyMin, mFrequencyMax));
     mGain = std::clamp(inGain, std::min(mGainMin, mGainMax), std::max(mGainMin, mGainMax));
-    SetValueOf(static_cast<uint32_t>(mParamIds[kFreqControl]), MappingTools::MappedToNormalized(mFrequencyMapping, mFrequency),
-               false);
+    SetValueOf(static_cast<uint32_t>(mParamIds[kFreqControl]),
+               MappingTools::MappedToNormalized(mFrequencyMapping, mFrequency), false);
     SetValueOf(static_cast<uint32_t>(mParamIds[kGain]), MappingTools::MappedToNormalized(mGainMapping, mGain), false);
     ComputeResponse(true);
 }
@@ -160,7 +164,8 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
     eq->mAlphaColour = read.Colour("alpha-color", eq->mAlphaColour);
     DraggablePoint::ReadStyleAttributes(*eq, &inNode, ioShared);
     size_t index = 0;
-    for (const XmlNode* child = inNode.first_node("band"); child != nullptr; child = child->next_sibling("band"), ++index)
+    for (const XmlNode* child = inNode.first_node("band"); child != nullptr;
+         child = child->next_sibling("band"), ++index)
     {
         const DeclarativeUI::SParameterAttribute bandParams =
             DeclarativeUI::ReadParametersAttributes(*child, "", ioShared, "param");
@@ -176,16 +181,16 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
             kind = 2;
         else
             throw CException("[MultiBandEQ] Unknown band type : " + type + ".", kSource, __LINE__);
-        const auto flag = [&](const char* inAttribute)
-        {
-            return ActionConstants::ParseBoolAttribute(*child, inAttribute, "band", false, ioShared.GetDoubleConstants());
+        const auto flag = [&](const char* inAttribute) {
+            return ActionConstants::ParseBoolAttribute(*child, inAttribute, "band", false,
+                                                       ioShared.GetDoubleConstants());
         };
         const Band::DefaultMappings defaults{flag("default-freq-mapping"), flag("default-gain-mapping"),
                                              flag("default-q-mapping")};
         std::vector<uint32_t> ids = bandParams.mParamIds;
         std::vector<std::string> titles = bandParams.mParamNames;
-        eq->mBands.push_back(std::make_unique<Band>(ioShared.GetParameterControllerGenerator(), ids, titles, kind, index,
-                                                    eq.get(), defaults));
+        eq->mBands.push_back(std::make_unique<Band>(ioShared.GetParameterControllerGenerator(), ids, titles, kind,
+                                                    index, eq.get(), defaults));
         auto point = std::make_unique<DraggablePoint>(inName + std::to_string(index), eq.get(), static_cast<int>(index),
                                                       juce::Point<int>(), 26);
         eq->addChildComponent(*point);
@@ -206,8 +211,7 @@ std::unique_ptr<MultiBandEQ> MultiBandEQ::Create(const XmlNode& inNode, const st
 
 MultiBandEQ::MultiBandEQ(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                          DeclarativeUI::ParamAttributesWithExpectedNames inParams)
-    : SmartComponent(inName),
-      IViewControlledWithParamList(inGenerator, inParams, this),
+    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inParams, this),
       mGainAxis(LinearOver(-15.0f, 15.0f))
 {
     const auto colourSlot = [this](auto inApply)
@@ -215,15 +219,21 @@ MultiBandEQ::MultiBandEQ(const std::string& inName, DeclarativeUI::IParameterCon
         return std::function<void(const std::string&)>([inApply](const std::string& inText)
                                                        { inApply(DeclarativeUI::ColourFromSlotText(inText)); });
     };
-    RegisterSlot("SetPointsColor", DeclarativeUI::e_void_string, colourSlot([this](juce::Colour inColour) {
-                     mPointStyle.mColour = inColour;
-                     for (auto& point : mPoints)
-                         point->SetColour(inColour);
-                 }));
-    RegisterSlot("SetAlphaColor", DeclarativeUI::e_void_string, colourSlot([this](juce::Colour inColour) {
-                     mAlphaColour = inColour;
-                     repaint();
-                 }));
+    RegisterSlot("SetPointsColor", DeclarativeUI::e_void_string,
+                 colourSlot(
+                     [this](juce::Colour inColour)
+                     {
+                         mPointStyle.mColour = inColour;
+                         for (auto& point : mPoints)
+                             point->SetColour(inColour);
+                     }));
+    RegisterSlot("SetAlphaColor", DeclarativeUI::e_void_string,
+                 colourSlot(
+                     [this](juce::Colour inColour)
+                     {
+                         mAlphaColour = inColour;
+                         repaint();
+                     }));
 }
 
 MultiBandEQ::~MultiBandEQ()
@@ -301,10 +311,10 @@ void MultiBandEQ::PlacePoint(size_t inIndex)
         return;
     const float gMin = mGainAxis.GetMin();
     const float gMax = mGainAxis.GetMax();
-    const float x = std::clamp((std::log10(std::clamp(band.GetFrequency(), kLowestFrequency, kHighestFrequency)) - 1.0f) /
-                                   kLogSpan,
-                               0.0f, 1.0f) *
-                    static_cast<float>(getWidth() - 1);
+    const float x =
+        std::clamp((std::log10(std::clamp(band.GetFrequency(), kLowestFrequency, kHighestFrequency)) - 1.0f) / kLogSpan,
+                   0.0f, 1.0f) *
+        static_cast<float>(getWidth() - 1);
     const float y = ((gMin - band.GetGain()) / (gMax - gMin) + 1.0f) * static_cast<float>(getHeight() - 1);
     const float half = static_cast<float>(point.getWidth()) / 2.0f;
     point.setBounds(static_cast<int>(x - half), static_cast<int>(y - half), point.getWidth(), point.getHeight());
@@ -346,7 +356,8 @@ void MultiBandEQ::PointPressed(DraggablePoint&, int inIndex, juce::Point<int>, c
     }
 }
 
-void MultiBandEQ::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inPosition, const juce::MouseEvent& inEvent)
+void MultiBandEQ::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> inPosition,
+                               const juce::MouseEvent& inEvent)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mBands.size())
         return;
@@ -359,8 +370,8 @@ void MultiBandEQ::PointDragged(DraggablePoint&, int inIndex, juce::Point<int> in
         const int y = std::clamp(inPosition.y, 0, getHeight() - 1);
         const float span = static_cast<float>(std::max(getHeight() - 1, 1));
         const float gain = MappingTools::ToMapped(mGainAxis, 1.0f - static_cast<float>(y) / span);
-        band.SetFrequencyAndGain(mFrequencies[static_cast<size_t>(std::min<int>(x, static_cast<int>(mFrequencies.size()) - 1))],
-                                 gain);
+        band.SetFrequencyAndGain(
+            mFrequencies[static_cast<size_t>(std::min<int>(x, static_cast<int>(mFrequencies.size()) - 1))], gain);
     }
     else if (IsPopupMenuClick(inEvent.mods))
     {
@@ -382,7 +393,8 @@ void MultiBandEQ::PointDoubleClicked(DraggablePoint&, int inIndex, const juce::M
     }
 }
 
-void MultiBandEQ::PointWheelMoved(DraggablePoint&, int inIndex, const juce::MouseEvent&, const juce::MouseWheelDetails& inWheel)
+void MultiBandEQ::PointWheelMoved(DraggablePoint&, int inIndex, const juce::MouseEvent&,
+                                  const juce::MouseWheelDetails& inWheel)
 {
     if (inIndex < 0 || static_cast<size_t>(inIndex) >= mBands.size())
         return;
@@ -440,7 +452,8 @@ void MultiBandEQ::PaintBackground(juce::Graphics& ioGraphics)
     ioGraphics.setGradientFill(gradient);
     ioGraphics.fillPath(area);
     ioGraphics.setColour(line);
-    ioGraphics.strokePath(curve, juce::PathStrokeType(mLineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+    ioGraphics.strokePath(
+        curve, juce::PathStrokeType(mLineThickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
 }
 
 } // namespace Velmora::JuceVelmoraLib

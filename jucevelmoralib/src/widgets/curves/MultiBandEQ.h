@@ -14,11 +14,13 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 class Band : public DeclarativeUI::IViewControlled
 {
@@ -51,7 +53,8 @@ public:
 
     // Throws on more than five parameters and on a band without "Freq" or "Gain".
     Band(DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds,
-         const std::vector<std::string>& inTitles, int inType, size_t inIndex, Owner* inOwner, DefaultMappings inDefaults);
+         const std::vector<std::string>& inTitles, int inType, size_t inIndex, Owner* inOwner,
+         DefaultMappings inDefaults);
 
     void OnParamChanged(uint32_t inParamId) override { OnParamValueChanged(static_cast<int>(inParamId)); }
     virtual void OnParamValueChanged(int inParamId);

@@ -14,12 +14,14 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-namespace {
+namespace
+{
 
-constexpr std::array<float, 11> kBreakpoints = {20.0f,     130.105f,   319.81f,   661.677f,   1204.197f, 2018.0f,
-                                                3242.058f, 5129.896f,  8095.801f, 12761.026f, 20000.0f};
+constexpr std::array<float, 11> kBreakpoints = {20.0f,     130.105f,  319.81f,   661.677f,   1204.197f, 2018.0f,
+                                                3242.058f, 5129.896f, 8095.801f, 12761.026f, 20000.0f};
 constexpr std::array<float, 19> kGainSteps = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f,
                                               2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
 constexpr std::array<float, 6> kQSteps = {1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 20.0f};
@@ -47,7 +49,8 @@ int IntegerAttribute(const DeclarativeUI::FeatureReader& inRead, std::string_vie
 
 } // namespace
 
-std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::string& inName,
+                                         DeclarativeUI::SShared& ioShared)
 {
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
@@ -68,7 +71,8 @@ std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::strin
     if (!attributes.mPinImage.empty())
     {
         std::string resolved;
-        if (!CSingleton<VelmoraImageManager>::GetInstance().ResolveImageFile(attributes.mPinImage, resolved, false, false))
+        if (!CSingleton<VelmoraImageManager>::GetInstance().ResolveImageFile(attributes.mPinImage, resolved, false,
+                                                                             false))
             throw CException("Can't find image " + attributes.mPinImage + " for param-eq ", "GetParamEQAttribute", 938);
     }
     // The dB step is the range divided by the line count.
@@ -186,8 +190,7 @@ int ParamEQ::FreqValueToX(int inBand, float inValue) const
 {
     const double ratio = static_cast<double>(mMaxFreq / mMinFreq);
     const double hz = FreqValueToHz(inBand, inValue);
-    return static_cast<int>(
-        std::floor(mMarginLeft + PlotWidth() * std::log(hz / mMinFreq) / std::log(ratio)));
+    return static_cast<int>(std::floor(mMarginLeft + PlotWidth() * std::log(hz / mMinFreq) / std::log(ratio)));
 }
 
 double ParamEQ::XToHz(double inX) const
@@ -387,7 +390,8 @@ void ParamEQ::UpdateFromParam(int inParamId)
 double ParamEQ::XEnd() const
 {
     const double ratio = static_cast<double>(mMaxFreq / mMinFreq);
-    return std::floor(mMarginLeft + PlotWidth() * std::log(static_cast<double>(mMaxFreq) / mMinFreq) / std::log(ratio)) -
+    return std::floor(mMarginLeft +
+                      PlotWidth() * std::log(static_cast<double>(mMaxFreq) / mMinFreq) / std::log(ratio)) -
            0.5;
 }
 
@@ -542,10 +546,11 @@ std::vector<ParamEQ::Label> ParamEQ::GridLabels() const
         const float w = font.getStringWidthFloat(text);
         const float x = static_cast<float>(xs[static_cast<size_t>(i)]);
         const int top = getHeight() - fh;
-        juce::Rectangle<int> box = i == 0   ? juce::Rectangle<int>(static_cast<int>(x - w / 2.0f), top, static_cast<int>(w), fh)
-                                   : i == n ? juce::Rectangle<int>(static_cast<int>(x - 12.0f - w / 2.0f), top,
-                                                                   static_cast<int>(w) + mMarginRight, fh)
-                                            : juce::Rectangle<int>(static_cast<int>(x - 3.0f - w / 2.0f), top, static_cast<int>(w), fh);
+        juce::Rectangle<int> box =
+            i == 0   ? juce::Rectangle<int>(static_cast<int>(x - w / 2.0f), top, static_cast<int>(w), fh)
+            : i == n ? juce::Rectangle<int>(static_cast<int>(x - 12.0f - w / 2.0f), top,
+                                            static_cast<int>(w) + mMarginRight, fh)
+                     : juce::Rectangle<int>(static_cast<int>(x - 3.0f - w / 2.0f), top, static_cast<int>(w), fh);
         labels.push_back({std::move(text), box});
     }
     return labels;
@@ -561,8 +566,8 @@ std::vector<int> ParamEQ::DbLineYs() const
     for (int j = -m + 1; j <= m - 1; ++j)
     {
         const int level = (mDbRange / m) * j;
-        ys.push_back(static_cast<int>(
-            std::floor((getHeight() - mMarginBottom) - (mDbRange + level) * hu / (2.0 * mDbRange))));
+        ys.push_back(
+            static_cast<int>(std::floor((getHeight() - mMarginBottom) - (mDbRange + level) * hu / (2.0 * mDbRange))));
     }
     return ys;
 }
@@ -596,13 +601,13 @@ void ParamEQ::PaintBackground(juce::Graphics& ioGraphics)
         }
     }
     if (mAttributes.mDrawGlow)
-        CSingleton<ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, mCurvePath, mAttributes.mColour, 3.0f * s,
-                                                                  30.0f * s);
+        CSingleton<ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, mCurvePath, mAttributes.mColour,
+                                                                   3.0f * s, 30.0f * s);
     else
     {
         ioGraphics.setColour(mAttributes.mColour);
-        ioGraphics.strokePath(mCurvePath, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::mitered,
-                                                               juce::PathStrokeType::butt));
+        ioGraphics.strokePath(
+            mCurvePath, juce::PathStrokeType(3.0f * s, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     }
     ioGraphics.setColour(ScaleAlpha(mAttributes.mColour, 0.2f));
     if (!mFillPath.isEmpty())

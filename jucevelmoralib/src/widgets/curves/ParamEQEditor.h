@@ -12,13 +12,17 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::DeclarativeUI {
+namespace Velmora::DeclarativeUI
+{
 class SShared;
 }
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
-class ParamEQ : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public DraggablePoint::Owner
+class ParamEQ : public DeclarativeUI::SmartComponent,
+                public DeclarativeUI::IViewControlled,
+                public DraggablePoint::Owner
 {
 public:
     using XmlNode = rapidxml::xml_node<>;

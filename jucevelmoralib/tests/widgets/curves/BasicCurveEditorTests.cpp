@@ -16,7 +16,8 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::VelocityCurveEditor;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 const juce::ModifierKeys kLeftButton = juce::ModifierKeys::leftButtonModifier;
 const juce::ModifierKeys kRightButton = juce::ModifierKeys::rightButtonModifier;
@@ -57,7 +58,8 @@ TEST_F(Polylines, ClicksAddUpToThirtyTwoPointsAndRightClicksRemoveMiddleOnes)
     EXPECT_EQ(editor->GetPoint(7).GetIndex(), 7);
 
     PressPoint(editor->GetPoint(0), kRightButton);
-    PressPoint(editor->GetPoint(31), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    PressPoint(editor->GetPoint(31),
+               juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     EXPECT_EQ(editor->GetNumPoints(), 32u) << "the ends are never removed";
     const int third = editor->GetPoint(3).GetCentre().x;
     PressPoint(editor->GetPoint(2), kLeftButton);
@@ -79,7 +81,9 @@ TEST_F(Polylines, ADraggedPointStaysBetweenItsNeighboursAndInside)
     middle.mouseDown(MakeMouseEvent(middle, at, kLeftButton, at));
     middle.mouseDrag(MakeMouseEvent(middle, at + juce::Point<float>(300.0f, -300.0f), kLeftButton, at));
     EXPECT_EQ(middle.GetCentre(), juce::Point<int>(120, 0));
-    middle.mouseDrag(MakeMouseEvent(middle, at + juce::Point<float>(-40.0f, 0.0f), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), at));
+    middle.mouseDrag(MakeMouseEvent(
+        middle, at + juce::Point<float>(-40.0f, 0.0f),
+        juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier), at));
     EXPECT_EQ(middle.GetCentre(), juce::Point<int>(50, 50)) << "a quarter of the mouse with Ctrl";
 
     // A click drags the point it adds until the release.
@@ -102,7 +106,8 @@ TEST_F(Polylines, GapsShortenEverySegmentAndAResizeScalesThePoints)
 
 // ---- The velocity curve editor ----
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kCount = 2000;
 constexpr uint32_t kFirstPair = 3000;
@@ -117,7 +122,8 @@ protected:
                ParamList(kFirstPair, inPairIds) + "</velocitycurveeditor>";
     }
     // Four pairs; the count parameter shows inPoints points made of the pairs given.
-    std::unique_ptr<VelocityCurveEditor> Make3(int inPoints, const std::vector<std::pair<float, float>>& inPairs, int inSize = 254)
+    std::unique_ptr<VelocityCurveEditor> Make3(int inPoints, const std::vector<std::pair<float, float>>& inPairs,
+                                               int inSize = 254)
     {
         generator.mParams[kCount].mItems = {"0", "1", "2", "3", "4"};
         generator.mParams[kCount].mIndex = inPoints;

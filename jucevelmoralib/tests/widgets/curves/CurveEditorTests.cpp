@@ -21,7 +21,8 @@ using JuceVelmoraLib::CurveEditor;
 using JuceVelmoraLib::CurveSmallView;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kCurveId = 10;
 constexpr uint32_t kRemanenceId = 11;
@@ -57,7 +58,8 @@ protected:
     }
     std::unique_ptr<CurveEditor> Editor(const std::string& inAttributes = {})
     {
-        auto editor = Make<CurveEditor>("<curve-editor " + inAttributes + ">" + Params({"Curve"}) + "</curve-editor>", 96, 100);
+        auto editor =
+            Make<CurveEditor>("<curve-editor " + inAttributes + ">" + Params({"Curve"}) + "</curve-editor>", 96, 100);
         editor->UpdateFromParam(static_cast<int>(kCurveId));
         return editor;
     }
@@ -171,7 +173,7 @@ TEST_F(CurveViews, RemanenceDrawsAMarkerPerVoiceAndTrailsFadingByAFifth)
     voices[0] = 10.0f; // voice 0: now at 10, before at 8 and 6
     voices[1] = 8.0f;
     voices[2] = 6.0f;
-    voices[8] = 0.0f;  // voice 1: inactive
+    voices[8] = 0.0f;   // voice 1: inactive
     voices[16] = 20.0f; // voice 2: damaged history
     voices[17] = std::numeric_limits<float>::quiet_NaN();
     voices[24] = 1e30f; // voice 3: no point of the curve

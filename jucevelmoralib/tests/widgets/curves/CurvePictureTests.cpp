@@ -17,7 +17,8 @@ using namespace Velmora;
 using JuceVelmoraLib::DraggablePoint;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 class PointPanel : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
 {
@@ -102,7 +103,8 @@ TEST_F(CurvePictures, MultiBandEQ)
 {
     const auto band = [](const char* inType, uint32_t inFirst)
     {
-        return std::string("<band type=\"") + inType + R"(" default-freq-mapping="1" default-gain-mapping="1" default-q-mapping="1">)" +
+        return std::string("<band type=\"") + inType +
+               R"(" default-freq-mapping="1" default-gain-mapping="1" default-q-mapping="1">)" +
                Testing::CurveFixture::ParamList(inFirst, 3, {"Freq", "Gain", "Q"}) + "</band>";
     };
     auto eq = Make<JuceVelmoraLib::MultiBandEQ>(R"(<multibandeq grid-color="FF505050" pt-color="FFFFFFFF">)" +

@@ -17,7 +17,8 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::Testing {
+namespace Velmora::Testing
+{
 
 class CurveFixture : public ::testing::Test
 {
@@ -25,8 +26,9 @@ protected:
     CurveFixture()
     {
         mPreviousWarp = DeclarativeUI::SmartComponent::SetMouseWarp(
-            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse)
-            { warps.push_back({inPosition, inUse}); });
+            [this](const juce::MouseEvent&, juce::Point<int> inPosition, bool inUse) {
+                warps.push_back({inPosition, inUse});
+            });
     }
     ~CurveFixture() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
 

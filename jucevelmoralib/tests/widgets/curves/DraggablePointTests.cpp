@@ -18,7 +18,8 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::RandomnessMarker;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 // A 200 x 100 editor that records what its point tells it and moves it where it is dragged.
 class RecordingOwner : public DeclarativeUI::SmartComponent, public DraggablePoint::Owner
@@ -199,7 +200,8 @@ TEST_F(Points, TheStyleIsReadFromTheElementAndItsPredefinedStyle)
 
 // ---- Bend handles and randomness markers ----
 
-namespace {
+namespace
+{
 
 class BendOwner : public BendableSegment::Owner
 {
@@ -307,7 +309,8 @@ TEST_F(Points, AMarkerDrawsOnlyTheWedgesLargerThanThePoint)
     marker.mPointSize = 20;
     marker.mHorizontalAmount = 0.15f;
     marker.mVerticalAmount = 0.19f;
-    const auto drawsAt = [&marker](int inX, int inY) { return Testing::RenderComponent(marker).getPixelAt(inX, inY).getAlpha() > 0; };
+    const auto drawsAt = [&marker](int inX, int inY)
+    { return Testing::RenderComponent(marker).getPixelAt(inX, inY).getAlpha() > 0; };
     EXPECT_FALSE(drawsAt(50, 43));
     EXPECT_FALSE(drawsAt(43, 50)) << "amounts below the point size draw nothing";
     marker.mVerticalAmount = 0.6f;
@@ -321,4 +324,25 @@ TEST_F(Points, AMarkerDrawsOnlyTheWedgesLargerThanThePoint)
     bool children = true;
     marker.getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self || children) << "a marker ignores clicks";
+}
+
+TEST_F(Points, TheLabelShowsOnlyOnceTextDisplayIsTurnedOn)
+{
+    DraggablePoint::Style style;
+    style.mShape = 2; // no shape: only the label can draw
+    owner.mPointStyle = style;
+    DraggablePoint& point = AddPoint({50, 50});
+    point.SetText("8");
+    const auto drawn = [&point]
+    {
+        const juce::Image image = Testing::RenderComponent(point);
+        int count = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                count += image.getPixelAt(x, y).getAlpha() > 0 ? 1 : 0;
+        return count;
+    };
+    EXPECT_EQ(drawn(), 0);
+    point.SetTextDisplayed(true);
+    EXPECT_GT(drawn(), 0);
 }

@@ -16,7 +16,8 @@ using JuceVelmoraLib::Band;
 using JuceVelmoraLib::MultiBandEQ;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 class MultiBandEQs : public Testing::CurveFixture
 {
@@ -53,7 +54,8 @@ protected:
 
 TEST_F(MultiBandEQs, TheElementIsChecked)
 {
-    const auto error = [this](const std::string& inBody) { return BuildError("<multibandeq>" + inBody + "</multibandeq>"); };
+    const auto error = [this](const std::string& inBody)
+    { return BuildError("<multibandeq>" + inBody + "</multibandeq>"); };
     EXPECT_EQ(error(BandXml("lowshelf", 200, kAll)), "[MultiBandEQ] Unknown band type : lowshelf.");
     EXPECT_EQ(error(BandXml("Peak", 200, {"Freq", "Gain", "Q", "Active", "FreqControl", "Other"})),
               "[MultiBandEQ] Too many parameters for a band.");
@@ -122,7 +124,8 @@ TEST_F(MultiBandEQs, DragsWriteFrequencyAndGainWithinTheBandsRanges)
     // A right drag moves the Q: down raises a boost.
     generator.mWrites.clear();
     point.mouseDown(MakeMouseEvent(point, middle, juce::ModifierKeys::rightButtonModifier, middle));
-    point.mouseDrag(MakeMouseEvent(point, middle.translated(0.0f, 60.0f), juce::ModifierKeys::rightButtonModifier, middle));
+    point.mouseDrag(
+        MakeMouseEvent(point, middle.translated(0.0f, 60.0f), juce::ModifierKeys::rightButtonModifier, middle));
     const float normalQ = (0.7f - 0.1f) / 1.9f;
     ASSERT_EQ(WritesTo(202).size(), 1u);
     EXPECT_NEAR(WritesTo(202)[0], normalQ + 0.1f, 1e-5f);
@@ -135,7 +138,8 @@ TEST_F(MultiBandEQs, DragsWriteFrequencyAndGainWithinTheBandsRanges)
     // No Q parameter: the wheel does nothing.
     auto plain = Eq(BandXml("Peak", 200, {"Freq", "Gain"}));
     generator.mWrites.clear();
-    plain->GetPoint(0).mouseWheelMove(MakeMouseEvent(plain->GetPoint(0), middle), juce::MouseWheelDetails{0.0f, 0.2f, false, false, false});
+    plain->GetPoint(0).mouseWheelMove(MakeMouseEvent(plain->GetPoint(0), middle),
+                                      juce::MouseWheelDetails{0.0f, 0.2f, false, false, false});
     EXPECT_TRUE(generator.mWrites.empty());
 }
 

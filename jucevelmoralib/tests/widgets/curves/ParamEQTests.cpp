@@ -15,7 +15,8 @@ using JuceVelmoraLib::DraggablePoint;
 using JuceVelmoraLib::ParamEQ;
 using Testing::MakeMouseEvent;
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kFirst = 100;
 constexpr uint32_t kSelection = 118;
@@ -35,7 +36,8 @@ protected:
     {
         return "<param-eq " + inAttributes + ">" + ParamList(kFirst, inIds) + "</param-eq>";
     }
-    std::unique_ptr<ParamEQ> Eq(size_t inIds = 18, const std::string& inAttributes = {}, int inWidth = 400, int inHeight = 200)
+    std::unique_ptr<ParamEQ> Eq(size_t inIds = 18, const std::string& inAttributes = {}, int inWidth = 400,
+                                int inHeight = 200)
     {
         return Make<ParamEQ>(Xml(inIds, inAttributes), inWidth, inHeight);
     }
@@ -63,7 +65,8 @@ TEST_F(ParamEQs, FrequencyGainAndQValuesFollowTheirTables)
         EXPECT_NEAR(eq->FreqValueToHz(0, c.value), c.hz, 0.01f) << c.value;
         EXPECT_NEAR(eq->HzToFreqValue(1, c.hz), c.value, 1e-5f) << c.hz;
     }
-    for (const auto& [value, db] : std::vector<std::pair<float, float>>{{0.5f, 0.0f}, {0.25f, -5.19f}, {0.75f, 14.81f}, {0.0f, -20.0f}, {1.0f, 20.0f}})
+    for (const auto& [value, db] : std::vector<std::pair<float, float>>{
+             {0.5f, 0.0f}, {0.25f, -5.19f}, {0.75f, 14.81f}, {0.0f, -20.0f}, {1.0f, 20.0f}})
         EXPECT_NEAR(ParamEQ::GainValueToDb(value), db, 0.01f) << value;
     for (const auto& [value, q] : std::vector<std::pair<float, float>>{{0.5f, 5.70f}, {0.0f, 0.95f}, {1.0f, 19.0f}})
         EXPECT_NEAR(eq->QValueToQ(value), q, 0.01f) << value;
@@ -110,7 +113,8 @@ TEST_F(ParamEQs, TheGridLabelsAreCutToOneDecimal)
     EXPECT_EQ(Eq()->DbLineYs(), (std::vector<int>{150, 100, 50})) << "-15, 0 and +15 dB";
     auto four = Eq(18, R"(dB-lines="4")");
     ASSERT_EQ(four->DbLineYs().size(), 7u);
-    EXPECT_EQ(four->DbLineYs()[2], static_cast<int>(std::floor(200.0 - 23.0 * 199.0 / 60.0))) << "steps of 30 div 4 = 7 dB";
+    EXPECT_EQ(four->DbLineYs()[2], static_cast<int>(std::floor(200.0 - 23.0 * 199.0 / 60.0)))
+        << "steps of 30 div 4 = 7 dB";
 }
 
 TEST_F(ParamEQs, TheElementIsChecked)
@@ -129,7 +133,8 @@ TEST_F(ParamEQs, DragsWriteFrequencyAndGainAndRightDragsOnlyTheQOfAPeak)
     DragPoint(peak, {0.0f, -40.0f}, juce::ModifierKeys::rightButtonModifier);
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 109 0.701005"})) << "0.5 + 40 / 199";
     generator.mWrites.clear();
-    DragPoint(eq->GetPoint(0), {0.0f, -40.0f}, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
+    DragPoint(eq->GetPoint(0), {0.0f, -40.0f},
+              juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier));
     EXPECT_TRUE(generator.mWrites.empty()) << "no Q on a shelf";
 
     DragPoint(eq->GetPoint(4), {1000.0f, -1000.0f}, juce::ModifierKeys::leftButtonModifier);
@@ -137,7 +142,8 @@ TEST_F(ParamEQs, DragsWriteFrequencyAndGainAndRightDragsOnlyTheQOfAPeak)
     EXPECT_EQ(WritesTo(kFirst + 16), (std::vector<float>{1.0f})) << "the top edge is +20 dB";
 
     generator.mWrites.clear();
-    eq->GetPoint(3).mouseDoubleClick(MakeMouseEvent(eq->GetPoint(3), {1.0f, 1.0f}, juce::ModifierKeys::rightButtonModifier));
+    eq->GetPoint(3).mouseDoubleClick(
+        MakeMouseEvent(eq->GetPoint(3), {1.0f, 1.0f}, juce::ModifierKeys::rightButtonModifier));
     EXPECT_TRUE(generator.mWrites.empty());
     eq->GetPoint(3).mouseDoubleClick(MakeMouseEvent(eq->GetPoint(3), {1.0f, 1.0f}));
     EXPECT_EQ(WritesTo(kFirst + 12), (std::vector<float>{0.5f}));
