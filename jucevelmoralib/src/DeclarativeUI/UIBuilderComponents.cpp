@@ -16,6 +16,7 @@
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
+#include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
@@ -242,6 +243,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return beside;
     if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
         return display;
+    if (auto curve = CreateCurveEditorWidget(inNode, inTag, inName, mShared, ioBuildChildren))
+        return curve;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))

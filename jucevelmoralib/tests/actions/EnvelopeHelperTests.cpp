@@ -37,8 +37,9 @@ public:
     }
     DraggablePoint* GetPoint(int inIndex) override { return inIndex == 1 ? &mPoint : nullptr; }
     float GetLastPointPosition() const override { return mLast; }
-    void OnPointDragged(DraggablePoint& ioPoint, const juce::MouseEvent& inEvent) override
+    void PointDragged(DraggablePoint& ioPoint, int, juce::Point<int> inCentre, const juce::MouseEvent& inEvent) override
     {
+        ioPoint.SetCentrePosition(inCentre);
         ++mDrags;
         mDraggedPointIndex = 1;
         mDraggedPointX = ioPoint.getBounds().getCentreX();
@@ -47,7 +48,7 @@ public:
             listener->onSmartComponentMouseDrag(this, inEvent);
     }
 
-    DraggablePoint mPoint{*this, 10.0f};
+    DraggablePoint mPoint{"Point", this, 1, {0, 0}, 10};
     float mLast;
     int mDrags = 0;
 };
@@ -55,6 +56,7 @@ public:
 // The default last position, and no smart component.
 class PlainOwner : public DraggablePoint::Owner
 {
+    void PointDragged(DraggablePoint&, int, juce::Point<int>, const juce::MouseEvent&) override {}
 };
 
 class Envelopes : public Testing::LinkActionFixture

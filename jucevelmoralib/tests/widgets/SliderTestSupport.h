@@ -35,6 +35,17 @@ inline juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent, juce::Point
                             inPosition != inDownPosition);
 }
 
+// The values the generator's controllers wrote to one parameter, in order.
+inline std::vector<float> ValuesWrittenTo(const FakeParameterGenerator& inGenerator, uint32_t inId)
+{
+    std::vector<float> values;
+    const std::string prefix = "value " + std::to_string(inId) + " ";
+    for (const auto& write : inGenerator.mWrites)
+        if (write.rfind(prefix, 0) == 0)
+            values.push_back(std::stof(write.substr(prefix.size())));
+    return values;
+}
+
 // Calls a slot the slider registered, with the signature it was registered with.
 template <class Signature, class... Args>
 void CallSlot(DeclarativeUI::SmartComponent& ioComponent, const std::string& inSlot, Args&&... inArgs)
@@ -93,15 +104,7 @@ protected:
 
     float Value(uint32_t inId) { return generator.mParams.at(inId).mValue; }
     // The values written to one parameter, in order.
-    std::vector<float> WritesTo(uint32_t inId) const
-    {
-        std::vector<float> values;
-        const std::string prefix = "value " + std::to_string(inId) + " ";
-        for (const auto& write : generator.mWrites)
-            if (write.rfind(prefix, 0) == 0)
-                values.push_back(std::stof(write.substr(prefix.size())));
-        return values;
-    }
+    std::vector<float> WritesTo(uint32_t inId) const { return ValuesWrittenTo(generator, inId); }
 
     // Press at (50, 100), then one drag step per offset upwards (negative: downwards).
     void Press(DeclarativeUI::ISlider& ioSlider, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/Skin/ShadowRendering.h"
+#include "jucevelmoralib/src/graphics/CirclePath.h"
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
@@ -42,23 +43,6 @@ juce::Rectangle<int> Enclosing(const juce::Rectangle<float>& inBand)
 DragReleasePos FaderReleasePos(const ISlider& inSlider)
 {
     return inSlider.mAutomaticResetMs == -1 ? DragReleasePos::kValue : DragReleasePos::kMiddle;
-}
-
-// The quarter-circle of a circle handle as four cubic segments.
-juce::Path CirclePath(juce::Point<float> inCentre, float inDiameter)
-{
-    const float a = inDiameter / 2.0f;
-    const float k = 0.275f * inDiameter;
-    const float cx = inCentre.x;
-    const float cy = inCentre.y;
-    juce::Path path;
-    path.startNewSubPath(cx, cy - a);
-    path.cubicTo(cx + k, cy - a, cx + a, cy - k, cx + a, cy);
-    path.cubicTo(cx + a, cy + k, cx + k, cy + a, cx, cy + a);
-    path.cubicTo(cx - k, cy + a, cx - a, cy + k, cx - a, cy);
-    path.cubicTo(cx - a, cy - k, cx - k, cy - a, cx, cy - a);
-    path.closeSubPath();
-    return path;
 }
 
 void AddBox(juce::Path& ioPath, juce::Rectangle<float> inBox, float inCorner)
@@ -382,7 +366,7 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
         AddBox(path, padded, corner);
         break;
     case SShape::kCircle:
-        path = CirclePath(centre, diameter);
+        path = JuceVelmoraLib::CirclePath(centre, diameter);
         break;
     case SShape::kMoustacheBox:
     {

@@ -1,0 +1,44 @@
+#pragma once
+
+// Readers of what the curve widgets receive through parameters: curve blocks and voice histories
+// come from presets and the engine, so every reader checks sizes and turns bad numbers into ones
+// that index nothing outside the curve. Pure functions, any thread.
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+// A widget's parameter list: the listed ids, or the single "param" when the node lists none.
+std::vector<uint32_t> ParameterList(const DeclarativeUI::SParameterAttribute& inParams);
+
+// A normalised parameter value limited to 0..1; NaN reads 0.
+float UnitValueOrZero(float inValue) noexcept;
+
+// The points of a curve block (one float per point): none for a missing block, fewer than 4 bytes, or
+// a block whose whole floats are not inPointCount (any count when inPointCount is 0). NaN reads 0.
+std::optional<std::vector<float>> DecodeCurveBlock(const void* inData, size_t inSize, size_t inPointCount);
+
+// The voices of a remanence block kept for the trails: 32 voices of inDepth point indices each,
+// newest first; an entry that is no point of the curve (NaN, negative, inPointCount or more) is -1.
+// None for a missing block or one whose depth (bytes / 128) is not inDepth.
+inline constexpr size_t kRemanenceVoices = 32;
+std::optional<std::vector<int>> DecodeRemanenceBlock(const void* inData, size_t inSize, size_t inDepth,
+                                                     size_t inPointCount);
+
+// The playback position and direction a tracking value encodes; NaN reads 0.
+struct TrackingPosition
+{
+    int mDirection = 0;
+    float mPosition = 0.0f;
+    // The point index of the position, kept within the curve.
+    int IndexOn(float inHalfSpan, int inPointCount) const noexcept;
+};
+TrackingPosition DecodeTracking(float inValue) noexcept;
+
+} // namespace Velmora::JuceVelmoraLib
