@@ -1,5 +1,6 @@
 // The "components" element: the component walk, the widget factory and XML-file components.
 
+#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
 #include "jucevelmoralib/src/actions/PanelPresetActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
@@ -245,6 +246,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return status;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
+    if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
+        return userPresets;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {
