@@ -554,11 +554,10 @@ void PlaylistLivePanel::onSmartComponentClicked(SmartComponent* inComponent, con
 
 void PlaylistLivePanel::onSmartComponentDeleted(SmartComponent* inComponent)
 {
+    // Called from the base part's destructor: the component's own items are gone already, and each
+    // left this panel's listener set as it went.
     if (inComponent == mLiveComponent)
-    {
-        StopListeningToPresetItems();
         mLiveComponent = nullptr;
-    }
     else if (inComponent == mChooseButton)
         mChooseButton = nullptr;
 }

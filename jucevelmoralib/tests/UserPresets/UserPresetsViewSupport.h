@@ -8,6 +8,8 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/UserPresetsViewBase.h"
 #include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
