@@ -800,8 +800,9 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* inComponent, c
         }
     const juce::Image image = MakeRowsDragImage(rows, inComponent->getWidth());
     const juce::MouseEvent local = inEvent.getEventRelativeTo(inComponent);
+    const juce::Point<int> offset(-local.x, -(before + local.y));
     container->startDragging(juce::String(std::string(kDragPresetsFromPlaylists)), this, juce::ScaledImage(image),
-                             false, new juce::Point<int>(-local.x, -(before + local.y)), nullptr);
+                             false, &offset, nullptr);
 }
 
 int PlaylistComponent::GetNumberOfDraggedPresets()

@@ -396,8 +396,9 @@ void PlaylistsMenu::onSmartComponentMouseDrag(SmartComponent* inComponent, const
     SmartComponent* entry = mItems[static_cast<size_t>(i)].get();
     const juce::Image image = MakeRowsDragImage({entry}, inComponent->getWidth());
     const juce::MouseEvent local = inEvent.getEventRelativeTo(inComponent);
+    const juce::Point<int> offset(-local.x, -(entry->getHeight() + local.y));
     container->startDragging(juce::String(std::string(kDragPlaylistsInMenu)), this, juce::ScaledImage(image), false,
-                             new juce::Point<int>(-local.x, -(entry->getHeight() + local.y)), nullptr);
+                             &offset, nullptr);
 }
 
 int PlaylistsMenu::ComputeDropIndex(const SourceDetails& inDetails) const

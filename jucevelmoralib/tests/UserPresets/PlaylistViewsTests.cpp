@@ -171,6 +171,46 @@ TEST_F(EditorTest, RowsOfAPlaylistLeftDuringTheDragArePastedAndSongDropsSnapToSo
     EXPECT_FALSE(Editor().IsDragOver());
 }
 
+// On the desktop: a right click on a row opens a real menu window; a drag of 6 pixels starts nothing.
+// (A drag itself needs the pointer really held, which no test can give JUCE.)
+TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
+{
+    Velmora::Testing::DesktopLock lock;
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}, {"B", {mBass}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    RunPostedMessages();
+
+    DeclarativeUI::SmartComponent& lead = Row(2);
+    const juce::Point<float> press(10.0f, 10.0f);
+    Editor().onSmartComponentMouseDrag(&lead, Velmora::Testing::MakeMouseEvent(lead, press.translated(0.0f, 6.0f),
+                                                                           juce::ModifierKeys::leftButtonModifier, press));
+    EXPECT_FALSE(root.isDragAndDropActive());
+    EXPECT_TRUE(Playlists().GetClipboardRows().empty()) << "nothing was taken for a drag";
+
+    // The scripted runner hands the menu on to JUCE's own, inside the editor as a host shows it.
+    SetUserPresetsMenuShower(
+        [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options& inOptions, std::function<void(int)> inDone)
+        {
+            mMenus.push_back(ItemTexts(inMenu));
+            inMenu.showMenuAsync(inOptions.withParentComponent(&root), std::move(inDone));
+        });
+    Click(Row(1), juce::ModifierKeys::rightButtonModifier);
+    ASSERT_EQ(mMenus.size(), 1u);
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Rename", "Copy", "Paste (off)", "Delete", "Duplicate"}));
+    juce::Component* window = nullptr;
+    for (juce::Component* child : root.getChildren())
+        if (child->getName() == "menu")
+            window = child;
+    ASSERT_NE(window, nullptr) << "the menu's window";
+    EXPECT_GT(window->getNumChildComponents(), 0);
+    juce::PopupMenu::dismissAllActiveMenus();
+    Velmora::Testing::PumpFor(std::chrono::milliseconds(100));
+    root.removeFromDesktop();
+}
+
 //--- The playlists menu
 
 namespace {

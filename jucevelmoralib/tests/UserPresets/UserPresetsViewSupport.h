@@ -4,6 +4,7 @@
 // folder whose preset manager owns the browser controller, with the shared popups, scripted popup
 // menus and the clicks a user gives.
 
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/UserPresetsViewBase.h"
@@ -128,7 +129,8 @@ protected:
     TextInputPopup& TextInput() { return Get<TextInputPopup>("TextInputPopup"); }
 
     Velmora::Testing::FakeMidiAssignmentManager midi;
-    DeclarativeUI::SmartComponent root{"root"};
+    // A drag container, as the editor's root is.
+    DeclarativeUI::ViewComp root{"root"};
     Velmora::Testing::PopupBuilder builder{mPresetManager, midi, &root, 0};
     std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
     std::vector<std::vector<std::string>> mMenus;
