@@ -563,19 +563,12 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
     const size_t n = mSelectedIndices.contains(mFocusedIndex) ? mSelectedIndices.size() : 1;
     const std::string word =
         mSelectionKind == 1 ? std::string(n >= 2 ? "Presets" : "Preset") : mController->GetSongLabel(n > 1);
-    mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
-    mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(n) + " " + word + " ?\n");
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [safe = SafePointer<PlaylistComponent>(this), n]
-        {
-            if (safe != nullptr)
-                safe->DeleteItems(n);
-            return true;
-        },
-        true, true);
-    mMessagePopup->Show();
+    AskBeforeDeleting(*this, "Are you sure you want to delete " + std::to_string(n) + " " + word + " ?\n",
+                      [safe = SafePointer<PlaylistComponent>(this), n]
+                      {
+                          if (safe != nullptr)
+                              safe->DeleteItems(n);
+                      });
 }
 
 bool PlaylistComponent::DeleteItems(size_t inCount)

@@ -47,11 +47,8 @@ void ScrollIntoView(ZoomableComponent& ioViewport, const juce::Component& inItem
 void PlaylistLiveItemAttributes::InitFromXML(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared)
 {
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    const auto colour = [&](const char* inName, juce::Colour& outColour)
-    {
-        if (const auto* attribute = XMLUtils::GetAttribute(inName, &inNode, style))
-            outColour = AColour::GetColourFromAttribute(attribute, ioShared);
-    };
+    const auto colour = [&](const char* inName, juce::Colour& ioColour)
+    { ReadOptionalColour(inName, inNode, style, ioShared, ioColour); };
     colour("item-text-color-active", mTextColourActive);
     colour("item-text-color-inactive", mTextColourInactive);
     colour("item-bg-color-active", mBackgroundColourActive);
@@ -138,18 +135,7 @@ void PlaylistLiveComponent::SetSong(const std::string& inSongName, int inSongInd
 
 void PlaylistLiveComponent::SizeToItems()
 {
-    const int bottom = mPresetItems.empty() ? 0 : mPresetItems.back()->getBottom();
-    if (bottom != 0)
-    {
-        setBounds(0, 0, getWidth(), bottom);
-        setVisible(true);
-    }
-    else
-    {
-        setBounds(0, 0, getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth(), 1);
-        setVisible(false);
-    }
-    repaint();
+    SizeToContent(*this, mPresetItems.empty() ? 0 : mPresetItems.back()->getBottom());
 }
 
 void PlaylistLiveComponent::LayoutChildren()
@@ -298,17 +284,7 @@ void PlaylistLivePanel::OnPlaylistUpdated()
             item->AddListener(this);
     }
     OnCurrentRowChanged(mController->GetCurrentRow());
-    if (total != 0)
-    {
-        setBounds(0, 0, getWidth(), total);
-        setVisible(true);
-    }
-    else
-    {
-        setBounds(0, 0, getParentComponent() != nullptr ? getParentComponent()->getWidth() : getWidth(), 1);
-        setVisible(false);
-    }
-    repaint();
+    SizeToContent(*this, total);
 }
 
 void PlaylistLivePanel::OnCurrentRowChanged(int /*inRow*/)

@@ -20,12 +20,6 @@ namespace {
 constexpr const char* kRenameIcon = "\xEE\xA7\xBE"; // U+E9FE
 constexpr const char* kNewIcon = "\xEE\xAC\xAB";    // U+EB2B
 
-void SetSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails, juce::MouseCursor::StandardCursorType inType)
-{
-    if (juce::Component* source = inDetails.sourceComponent.get())
-        source->setMouseCursor(inType);
-}
-
 nlohmann::json PresetInfoAsJson(const DraggedPreset& inPreset)
 {
     const PresetDataId& id = inPreset.data.mId;
@@ -294,21 +288,12 @@ void PlaylistsMenu::OpenPopupDuplicatePlaylist(const std::string& inName)
 
 void PlaylistsMenu::OpenPopupDeletePlaylist(const std::string& inName)
 {
-    if (mMessagePopup == nullptr)
-        return;
-    mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
-    mMessagePopup->SetMessage("Are you sure you want to delete " + inName + " ?");
-    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(
-        0, "Ok",
-        [safe = SafePointer<PlaylistsMenu>(this), inName]
-        {
-            if (safe != nullptr)
-                safe->RemovePlaylist(inName);
-            return true;
-        },
-        true, true);
-    mMessagePopup->Show();
+    AskBeforeDeleting(*this, "Are you sure you want to delete " + inName + " ?",
+                      [safe = SafePointer<PlaylistsMenu>(this), inName]
+                      {
+                          if (safe != nullptr)
+                              safe->RemovePlaylist(inName);
+                      });
 }
 
 void PlaylistsMenu::RemovePlaylist(const std::string& inName)
@@ -462,7 +447,7 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& inDetails)
         RefreshItemStates();
         mDragSource = dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get());
         startTimer(kHoverOpenDelayMs);
-        SetSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
+        SetDragSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
         return;
     }
     if (!mItems.empty())
@@ -493,14 +478,14 @@ void PlaylistsMenu::EndPresetDrag()
 
 void PlaylistsMenu::itemDragExit(const SourceDetails& inDetails)
 {
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     EndPresetDrag();
 }
 
 void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
 {
     stopTimer();
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     mOpenedDuringDragIndex.reset();
     juce::Component* source = inDetails.sourceComponent.get();
     if (source == this)
@@ -673,12 +658,12 @@ void NewPlaylistButton::itemDragEnter(const SourceDetails& /*inDetails*/)
 void NewPlaylistButton::itemDragMove(const SourceDetails& inDetails)
 {
     Highlight();
-    SetSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
 }
 
 void NewPlaylistButton::itemDragExit(const SourceDetails& inDetails)
 {
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     mDropHighlighted = false;
 }
 
@@ -686,7 +671,7 @@ void NewPlaylistButton::itemDropped(const SourceDetails& inDetails)
 {
     if (mController == nullptr || mController->IsFixedLayout())
         return;
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     if (mDropHighlighted)
         if (auto* source = dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get()))
             CreateNewPlaylist(source->TakeDraggedPresets());

@@ -27,12 +27,6 @@ IPresetDragSource* DragSourceOf(const juce::DragAndDropTarget::SourceDetails& in
     return dynamic_cast<IPresetDragSource*>(inDetails.sourceComponent.get());
 }
 
-void SetSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails, juce::MouseCursor::StandardCursorType inType)
-{
-    if (juce::Component* source = inDetails.sourceComponent.get())
-        source->setMouseCursor(inType);
-}
-
 // Only a component on the screen can take the focus.
 void GrabFocus(juce::Component* ioComponent)
 {
@@ -119,8 +113,7 @@ std::unique_ptr<TagsListComponent> TagsListComponent::Create(const XmlNode& inNo
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     list->mTagIconX = XMLUtils::GetIntAttribute("tag-icon-x", &inNode, style, 0, ioShared.GetDoubleConstants(),
                                                 std::numeric_limits<int32_t>::max());
-    if (const auto* colour = XMLUtils::GetAttribute("switch-color", &inNode, style))
-        list->mSwitchColour = AColour::GetColourFromAttribute(colour, ioShared);
+    ReadOptionalColour("switch-color", inNode, style, ioShared, list->mSwitchColour);
     return list;
 }
 
@@ -437,7 +430,7 @@ void TagsListComponent::itemDragMove(const SourceDetails& inDetails)
         mDropHoverIndex = i;
         RefreshItemStates();
         mDragSource = DragSourceOf(inDetails);
-        SetSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
+        SetDragSourceCursor(inDetails, juce::MouseCursor::CopyingCursor);
         return;
     }
     mDropHoverIndex.reset();
@@ -446,14 +439,14 @@ void TagsListComponent::itemDragMove(const SourceDetails& inDetails)
 
 void TagsListComponent::itemDragExit(const SourceDetails& inDetails)
 {
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     mDropHoverIndex.reset();
     RefreshItemStates();
 }
 
 void TagsListComponent::itemDropped(const SourceDetails& inDetails)
 {
-    SetSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
+    SetDragSourceCursor(inDetails, juce::MouseCursor::NormalCursor);
     if (!mDropHoverIndex || mDragSource == nullptr)
         return;
     if (*mDropHoverIndex < mItems.size())

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <algorithm>
@@ -77,6 +78,55 @@ juce::Image MakeRowsDragImage(const std::vector<SmartComponent*>& inRows, int in
     return image;
 }
 
+void SetDragSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails,
+                         juce::MouseCursor::StandardCursorType inType)
+{
+    if (juce::Component* source = inDetails.sourceComponent.get())
+        source->setMouseCursor(inType);
+}
+
+void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
+                        const DeclarativeUI::SShared& inShared, juce::Colour& ioColour)
+{
+    if (const auto colour = AColour::GetOptionalColourAttribute(inName, &inNode, inStyle, inShared))
+        ioColour = *colour;
+}
+
+void SizeToContent(juce::Component& ioComponent, int inContentHeight)
+{
+    if (inContentHeight != 0)
+    {
+        ioComponent.setBounds(0, 0, ioComponent.getWidth(), inContentHeight);
+        ioComponent.setVisible(true);
+    }
+    else
+    {
+        const juce::Component* parent = ioComponent.getParentComponent();
+        ioComponent.setBounds(0, 0, parent != nullptr ? parent->getWidth() : ioComponent.getWidth(), 1);
+        ioComponent.setVisible(false);
+    }
+    ioComponent.repaint();
+}
+
+void AskBeforeDeleting(PopupsHelper& ioPopups, const std::string& inMessage, std::function<void()> inDelete)
+{
+    MessagePopup* popup = ioPopups.mMessagePopup;
+    if (popup == nullptr)
+        return;
+    popup->SetPopupType(IMessagePopup::kDeleteKind);
+    popup->SetMessage(inMessage);
+    popup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    popup->SetButton(
+        0, "Ok",
+        [action = std::move(inDelete)]
+        {
+            action();
+            return true;
+        },
+        true, true);
+    popup->Show();
+}
+
 UserPresetsViewBase::UserPresetsViewBase(const std::string& inName)
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mDraggingLine(inName + "_DraggingLine")
 {
@@ -98,11 +148,8 @@ void UserPresetsViewBase::InitFromXML(const XmlNode& inNode, DeclarativeUI::SSha
     const auto& constants = ioShared.GetDoubleConstants();
     mMinimumHeightComponentName =
         XMLUtils::GetStringAttribute(ioShared, "minimum-height-component", &inNode, style, "");
-    const auto colour = [&](const char* inName, juce::Colour& outColour)
-    {
-        if (const auto* attribute = XMLUtils::GetAttribute(inName, &inNode, style))
-            outColour = AColour::GetColourFromAttribute(attribute, ioShared);
-    };
+    const auto colour = [&](const char* inName, juce::Colour& ioColour)
+    { ReadOptionalColour(inName, inNode, style, ioShared, ioColour); };
     colour("item-hover-color", mItemHoverColour);
     colour("item-active-color", mItemActiveColour);
     colour("text-color-hover", mTextColourHover);

@@ -37,6 +37,17 @@ bool WasDraggedClick(const juce::MouseEvent& inEvent);
 int DragDistance(const juce::MouseEvent& inEvent);
 // The drag image of some rows: each painted below the previous one, every alpha at 70 %.
 juce::Image MakeRowsDragImage(const std::vector<DeclarativeUI::SmartComponent*>& inRows, int inWidth);
+// The cursor of a drag's source component (copying while presets hover over a target).
+void SetDragSourceCursor(const juce::DragAndDropTarget::SourceDetails& inDetails,
+                         juce::MouseCursor::StandardCursorType inType);
+// The colour attribute of the node or its style, when present.
+void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
+                        const DeclarativeUI::SShared& inShared, juce::Colour& ioColour);
+// A list's own height: the content's when there is some (shown), else one pixel of the parent's
+// width (hidden).
+void SizeToContent(juce::Component& ioComponent, int inContentHeight);
+// The shared message popup as a delete question: "Cancel" closes, "Ok" closes and runs the action.
+void AskBeforeDeleting(PopupsHelper& ioPopups, const std::string& inMessage, std::function<void()> inDelete);
 
 class UserPresetsViewBase : public DeclarativeUI::SmartComponent,
                             public PopupsHelper,
