@@ -689,29 +689,20 @@ int PlaylistComponent::GetRowIndexAt(const SourceDetails& inDetails, bool inForI
     if (mItems.empty())
         return -2;
     const juce::Point<int> p = inDetails.localPosition;
-    const SmartComponent* previous = nullptr;
-    const SmartComponent* last = nullptr;
-    for (size_t i = 0; i < mItems.size(); ++i)
+    const int i = FindItemInStretchedAreas(p);
+    if (i >= 0)
     {
-        const SmartComponent* row = mItems[i].get();
-        if (row == nullptr || !row->isVisible())
-            continue;
-        juce::Rectangle<int> hit = row->getBounds();
-        if (previous != nullptr)
-            hit = hit.withTop(previous->getBottom()).withHeight(std::max(0, row->getBottom() - previous->getBottom()));
-        previous = row;
-        last = row;
-        if (!hit.contains(p))
-            continue;
-        const int half = row->getHeight() / 2;
-        int r = static_cast<int>(i);
-        if (i > 0 && p.y < row->getY() + half)
+        const SmartComponent& row = *mItems[static_cast<size_t>(i)];
+        const int half = row.getHeight() / 2;
+        int r = i;
+        if (i > 0 && p.y < row.getY() + half)
             --r;
         if (inForInsertion && mSelectionKind == 2 && p.y < half)
             --r;
         return r;
     }
-    if (p.y >= getHeight() || (last != nullptr && p.y >= last->getBottom()))
+    const std::optional<int> bottom = LastVisibleBottom();
+    if (p.y >= getHeight() || (bottom && p.y >= *bottom))
         return static_cast<int>(mItems.size()) - 1;
     return -2;
 }

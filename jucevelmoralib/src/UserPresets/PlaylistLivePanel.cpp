@@ -62,17 +62,12 @@ void PlaylistLiveItemAttributes::InitFromXML(const rapidxml::xml_node<>& inNode,
 
 void PlaylistLiveItemAttributes::ApplyToItem(Button& ioItem, float inScale) const
 {
-    ioItem.SetTextColour(mTextColourInactive);
-    ioItem.InitAfterBuild();
-    ToggleAttributes toggle;
-    toggle.mActiveTextColour = mTextColourActive;
-    toggle.mActiveBackgroundColour = mBackgroundColourActive;
-    ioItem.SetToggleAttributes(toggle);
-    if (mHoverColour != NoButtonColour())
-    {
-        ioItem.GetHoverDrawable().SetBackgroundColour(mHoverColour);
-        ioItem.SetRepaintsOnMouseActivity(true);
-    }
+    ItemColours colours;
+    colours.mText = mTextColourInactive;
+    colours.mActiveText = mTextColourActive;
+    colours.mActiveFill = mBackgroundColourActive;
+    colours.mHoverFill = mHoverColour;
+    ApplyItemColours(ioItem, colours);
     ioItem.GetTextPart().SetJustification(33);
     ioItem.SetTextX(static_cast<float>(mTextX) * inScale);
 }

@@ -391,18 +391,10 @@ int PlaylistsMenu::ComputeDropIndex(const SourceDetails& inDetails) const
     if (mItems.empty())
         return -2;
     const juce::Point<int> p = inDetails.localPosition;
-    const SmartComponent* previous = nullptr;
-    for (size_t i = 0; i < mItems.size(); ++i)
+    if (const int i = FindItemInStretchedAreas(p); i >= 0)
     {
-        const SmartComponent* entry = mItems[i].get();
-        if (entry == nullptr || !entry->isVisible())
-            continue;
-        juce::Rectangle<int> area = entry->getBounds();
-        if (previous != nullptr)
-            area = area.withTop(previous->getBottom()).withHeight(std::max(0, entry->getBottom() - previous->getBottom()));
-        previous = entry;
-        if (area.contains(p))
-            return p.y < entry->getY() + entry->getHeight() / 2 ? static_cast<int>(i) - 1 : static_cast<int>(i);
+        const SmartComponent& entry = *mItems[static_cast<size_t>(i)];
+        return p.y < entry.getY() + entry.getHeight() / 2 ? i - 1 : i;
     }
     const SmartComponent* last = mItems.back().get();
     if (p.y >= getHeight() || (last != nullptr && last->getBottom() <= p.y))
@@ -436,11 +428,11 @@ void PlaylistsMenu::itemDragMove(const SourceDetails& inDetails)
             ShowDraggingLineAt(k >= 0 ? mItems[static_cast<size_t>(k)]->getBottom() : 0);
         return;
     }
-    for (size_t i = 0; i < mItems.size(); ++i)
+    const int hit = FindItemAt(inDetails.localPosition, [](const SmartComponent& inItem)
+                               { return dynamic_cast<const PlaylistDetailComponent*>(&inItem) != nullptr; });
+    if (hit >= 0)
     {
-        if (dynamic_cast<PlaylistDetailComponent*>(mItems[i].get()) == nullptr ||
-            !mItems[i]->getBounds().contains(inDetails.localPosition))
-            continue;
+        const auto i = static_cast<size_t>(hit);
         if (mOpenedDuringDragIndex == i)
             return;
         mDropHoverIndex = i;

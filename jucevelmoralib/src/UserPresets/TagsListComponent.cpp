@@ -420,11 +420,11 @@ void TagsListComponent::itemDragEnter(const SourceDetails& /*inDetails*/)
 
 void TagsListComponent::itemDragMove(const SourceDetails& inDetails)
 {
-    for (size_t i = 0; i < mItems.size(); ++i)
+    const int hit = FindItemAt(inDetails.localPosition, [](const SmartComponent& inItem)
+                               { return dynamic_cast<const TagDetailComponent*>(&inItem) != nullptr; });
+    if (hit >= 0)
     {
-        if (dynamic_cast<TagDetailComponent*>(mItems[i].get()) == nullptr ||
-            !mItems[i]->getBounds().contains(inDetails.localPosition))
-            continue;
+        const auto i = static_cast<size_t>(hit);
         if (mDropHoverIndex == i)
             return;
         mDropHoverIndex = i;

@@ -108,6 +108,24 @@ void SizeToContent(juce::Component& ioComponent, int inContentHeight)
     ioComponent.repaint();
 }
 
+void ApplyItemColours(Button& ioItem, const ItemColours& inColours)
+{
+    // The off look first: the button keeps it as the colours its toggled state returns to.
+    ioItem.SetTextColour(inColours.mText);
+    ioItem.InitAfterBuild();
+    ToggleAttributes toggle;
+    toggle.mActiveBackgroundColour = inColours.mActiveFill;
+    toggle.mActiveTextColour = inColours.mActiveText;
+    toggle.mHoverTextColour = inColours.mHoverText;
+    toggle.mHoverActiveTextColour = inColours.mHoverActiveText;
+    ioItem.SetToggleAttributes(toggle);
+    if (inColours.mHoverFill != NoButtonColour())
+    {
+        ioItem.GetHoverDrawable().SetBackgroundColour(inColours.mHoverFill);
+        ioItem.SetRepaintsOnMouseActivity(true);
+    }
+}
+
 void AskBeforeDeleting(PopupsHelper& ioPopups, const std::string& inMessage, std::function<void()> inDelete)
 {
     MessagePopup* popup = ioPopups.mMessagePopup;
@@ -197,20 +215,8 @@ void UserPresetsViewBase::StyleItem(Button& ioItem)
     if (ioItem.GetTextPart().GetJustification() != justification)
         ioItem.GetTextPart().SetJustification(justification);
     ioItem.GetDisableDrawable().SetTextColour(GetDisableDrawable().GetTextColour());
-    // The off look first: the button keeps it as the colours its toggled state returns to.
-    ioItem.SetTextColour(GetTextColour());
-    ioItem.InitAfterBuild();
-    ToggleAttributes toggle;
-    toggle.mActiveBackgroundColour = mItemActiveColour;
-    toggle.mActiveTextColour = mTextColourActive;
-    toggle.mHoverTextColour = mTextColourHover;
-    toggle.mHoverActiveTextColour = mTextColourActive;
-    ioItem.SetToggleAttributes(toggle);
-    if (mItemHoverColour != NoButtonColour())
-    {
-        ioItem.GetHoverDrawable().SetBackgroundColour(mItemHoverColour);
-        ioItem.SetRepaintsOnMouseActivity(true);
-    }
+    ApplyItemColours(ioItem, {GetTextColour(), mTextColourActive, mItemActiveColour, mTextColourHover, mTextColourActive,
+                              mItemHoverColour});
     if (mItemRoundedCornersSize > 0.0f)
     {
         ioItem.SetRoundedCorners(ADrawable::kAllSides);
@@ -269,6 +275,41 @@ int UserPresetsViewBase::IndexOfItem(const SmartComponent* inItem) const
         if (mItems[i].get() == inItem)
             return static_cast<int>(i);
     return -1;
+}
+
+int UserPresetsViewBase::FindItemInStretchedAreas(juce::Point<int> inPoint) const
+{
+    const SmartComponent* previous = nullptr;
+    for (size_t i = 0; i < mItems.size(); ++i)
+    {
+        const SmartComponent* item = mItems[i].get();
+        if (item == nullptr || !item->isVisible())
+            continue;
+        juce::Rectangle<int> area = item->getBounds();
+        if (previous != nullptr)
+            area = area.withTop(previous->getBottom()).withHeight(std::max(0, item->getBottom() - previous->getBottom()));
+        previous = item;
+        if (area.contains(inPoint))
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int UserPresetsViewBase::FindItemAt(juce::Point<int> inPoint,
+                                    const std::function<bool(const SmartComponent&)>& inTest) const
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i] != nullptr && inTest(*mItems[i]) && mItems[i]->getBounds().contains(inPoint))
+            return static_cast<int>(i);
+    return -1;
+}
+
+std::optional<int> UserPresetsViewBase::LastVisibleBottom() const
+{
+    for (auto item = mItems.rbegin(); item != mItems.rend(); ++item)
+        if (*item != nullptr && (*item)->isVisible())
+            return (*item)->getBottom();
+    return std::nullopt;
 }
 
 void UserPresetsViewBase::ShowDraggingLineAt(int inY)

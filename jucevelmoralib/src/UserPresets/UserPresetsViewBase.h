@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -46,6 +47,18 @@ void ReadOptionalColour(std::string_view inName, const rapidxml::xml_node<>& inN
 // A list's own height: the content's when there is some (shown), else one pixel of the parent's
 // width (hidden).
 void SizeToContent(juce::Component& ioComponent, int inContentHeight);
+// An item's state looks: its own text colour when off, the on colours, and a hover fill unless it is
+// the buttons' no-colour value.
+struct ItemColours
+{
+    juce::Colour mText{0u};
+    juce::Colour mActiveText{0u};
+    juce::Colour mActiveFill{0u};
+    juce::Colour mHoverText = juce::Colour(0x00FFFFFFu);
+    juce::Colour mHoverActiveText = juce::Colour(0x00FFFFFFu);
+    juce::Colour mHoverFill{0u};
+};
+void ApplyItemColours(Button& ioItem, const ItemColours& inColours);
 // The shared message popup as a delete question: "Cancel" closes, "Ok" closes and runs the action.
 void AskBeforeDeleting(PopupsHelper& ioPopups, const std::string& inMessage, std::function<void()> inDelete);
 
@@ -75,6 +88,13 @@ public:
 
     // Index of the item in the list, -1 when it is none of them.
     int IndexOfItem(const DeclarativeUI::SmartComponent* inItem) const;
+    // The first visible item whose area holds the point, each area stretched up to the previous
+    // visible item's bottom (gaps belong to the item below); -1 for none.
+    int FindItemInStretchedAreas(juce::Point<int> inPoint) const;
+    // The first item passing the test whose own bounds hold the point; -1 for none.
+    int FindItemAt(juce::Point<int> inPoint, const std::function<bool(const DeclarativeUI::SmartComponent&)>& inTest) const;
+    // The bottom of the last visible item; none without one.
+    std::optional<int> LastVisibleBottom() const;
     // Shows the dragging line at y: three pixels high, kept inside the view.
     void ShowDraggingLineAt(int inY);
 
