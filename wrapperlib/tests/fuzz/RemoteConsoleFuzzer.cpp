@@ -11,6 +11,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
