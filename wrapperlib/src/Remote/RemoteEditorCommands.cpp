@@ -135,7 +135,11 @@ std::string RemoteController::SimulateClick(const Tokens& inTokens)
         auto* box = dynamic_cast<JuceVelmoraLib::TextBox*>(builder->GetComponent(inTokens[2]));
         if (box == nullptr)
             return "Error: Component " + inTokens[2] + " doesn't exists";
-        box->SetTextBoxText(inTokens[3]);
+        // A client's bytes go into a JUCE text: only whole UTF-8.
+        const std::string& text = inTokens[3];
+        if (!juce::CharPointer_UTF8::isValidString(text.data(), static_cast<int>(text.size())))
+            return "Error: the text is not UTF-8";
+        box->SetTextBoxText(text);
         return inTokens[2];
     }
     if (inTokens.size() != 2)

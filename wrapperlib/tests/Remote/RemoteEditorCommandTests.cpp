@@ -115,6 +115,7 @@ TEST_F(RemoteEditorCommands, ClicksMouseAndRepaintZonesAnswerAsTheConsoleExpects
         {"click MyButton", "MouseClick MyButton"},
         {"click textbox Search abc", "Search"},
         {"click textbox MyButton abc", "Error: Component MyButton doesn't exists"},
+        {"click textbox Search \xC3(", "Error: the text is not UTF-8"},
         {"click smartfilled Tiles 99", "Error: Component Tiles doesn't exists"},
         {"mouse down x MyButton", "Simulated down"},
         {"mouse up x MyButton", "Simulated up"},
