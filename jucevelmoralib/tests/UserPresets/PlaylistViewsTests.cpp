@@ -390,3 +390,64 @@ TEST_F(LivePanelTest, NextPresetSkipsSongRowsAndTheSignalsNameSongAndPreset)
     EXPECT_EQ(Playlists().GetCurrentRow(), 4);
     EXPECT_EQ(mTexts.back(), "Outro : Bass");
 }
+
+//--- The new-playlist button, and the factory without a browser controller
+
+TEST_F(PlaylistViewsTest, TheNewPlaylistButtonNamesAndMakesPlaylistsWithTheirFirstSong)
+{
+    Build(R"(<newplaylistbutton title="New Playlist" x="0" y="0" w="50" h="20"/>)");
+    auto& button = Get<NewPlaylistButton>("New Playlist");
+    Click(button);
+    TextInputPopup& popup = TextInput();
+    ASSERT_TRUE(popup.mValidateCallback);
+    EXPECT_TRUE(popup.mValidateCallback("Set"));
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(Playlists().LoadSongs("Set", songs));
+    ASSERT_EQ(songs.size(), 1u);
+    EXPECT_EQ(songs[0].name, "Song 1");
+
+    // A drop from a source carrying no preset still makes a playlist with that first song; a refused
+    // name keeps the popup open.
+    FakePresetSource empty;
+    const auto at = At(&empty, 5, 5, std::string(kRowPresetDrag));
+    ASSERT_TRUE(button.isInterestedInDragSource(at));
+    button.itemDragMove(at);
+    EXPECT_TRUE(button.IsDropHighlighted());
+    button.itemDropped(at);
+    EXPECT_FALSE(button.IsDropHighlighted());
+    EXPECT_FALSE(popup.mValidateCallback("")) << "an empty name is refused and the popup stays";
+    EXPECT_EQ(Message().mTitle->GetText(), "Error");
+    EXPECT_TRUE(popup.mValidateCallback("Gig"));
+    songs.clear();
+    ASSERT_TRUE(Playlists().LoadSongs("Gig", songs));
+    EXPECT_EQ(songs.size(), 1u);
+}
+
+TEST(UserPresetsFactory, EveryViewButTheLiveComponentNeedsABrowserController)
+{
+    juce::MessageManager::getInstance();
+    IPresetManager presets;
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    DeclarativeUI::SmartComponent root("root");
+    Velmora::Testing::PopupBuilder builder{presets, midi, &root, 0};
+    for (const char* tag : {"tagslistcomponent", "playlistsmenu", "newplaylistbutton", "playlistcomponent",
+                            "liveplaylistpanel"})
+    {
+        const auto document = Velmora::xml_tools::ParseString(std::string("<") + tag + " title=\"x\"/>");
+        try
+        {
+            CreateUserPresetsWidget(*document.GetFirstElement(), tag, "x", presets, builder.GetShared());
+            ADD_FAILURE() << tag;
+        }
+        catch (const std::runtime_error& inError)
+        {
+            EXPECT_STREQ(inError.what(), "The preset Browser Controller hasn't been created yet") << tag;
+        }
+    }
+    const auto document = Velmora::xml_tools::ParseString("<liveplaylistcomponent title=\"x\" item-height=\"40\"/>");
+    const auto live = CreateUserPresetsWidget(*document.GetFirstElement(), "liveplaylistcomponent", "x", presets,
+                                              builder.GetShared());
+    ASSERT_NE(dynamic_cast<PlaylistLiveComponent*>(live.get()), nullptr);
+    EXPECT_EQ(dynamic_cast<PlaylistLiveComponent&>(*live).mItemHeight, 40);
+    EXPECT_EQ(CreateUserPresetsWidget(*document.GetFirstElement(), "button", "x", presets, builder.GetShared()), nullptr);
+}
