@@ -171,6 +171,24 @@ TEST_F(EditorTest, RowsOfAPlaylistLeftDuringTheDragArePastedAndSongDropsSnapToSo
     EXPECT_FALSE(Editor().IsDragOver());
 }
 
+TEST_F(EditorTest, DeferredStepsSkipAnEmptySelectionAndAViewThatWent)
+{
+    MakePlaylist("Gig", {{"A", {mPad, mLead}}});
+    Playlists().SetPlaylist("Gig");
+    BuildEditor();
+    Click(Row(1));
+    Playlists().CopyRowsToClipboard({1});
+    Editor().DuplicateCurrentSelection();
+    Editor().OnSelectedRowChanged(-1); // the selection empties before the posted step runs
+    RunPostedMessages();
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead"}));
+
+    Editor().PasteItems(0);
+    root.ClearChildEntries(); // the editor goes before its paste runs
+    RunPostedMessages();
+    EXPECT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead"}));
+}
+
 // On the desktop: a right click on a row opens a real menu window; a drag of 6 pixels starts nothing.
 // (A drag itself needs the pointer really held, which no test can give JUCE.)
 TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
