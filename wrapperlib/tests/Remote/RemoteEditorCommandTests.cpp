@@ -16,11 +16,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 
 namespace {
+
+// JUCE's GUI, started once and shut down when the program ends: a shutdown after each test would take
+// the message manager away from the tests that run later.
+void StartJuceGuiForTheProgram()
+{
+    static juce::ScopedJuceInitialiser_GUI* sGui = []
+    {
+        auto* started = new juce::ScopedJuceInitialiser_GUI;
+        std::atexit([] { delete sGui; });
+        return started;
+    }();
+}
 
 // A component that records its presses and the runs of its slot "Open".
 class Probe : public DeclarativeUI::SmartComponent
@@ -69,8 +83,10 @@ protected:
     class NoPresets : public JuceVelmoraLib::IPresetManager
     {
     };
-    // JUCE's GUI for the test's lifetime, shut down with it.
-    const juce::ScopedJuceInitialiser_GUI mJuce;
+    struct JuceGui
+    {
+        JuceGui() { StartJuceGuiForTheProgram(); }
+    } mJuce;
     NoPresets mPresets;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
     DeclarativeUI::ViewComp mRoot{"root"};
