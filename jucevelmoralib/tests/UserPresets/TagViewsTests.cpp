@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/UserPresets/UserPresetsViewSupport.h"
 
@@ -261,4 +262,36 @@ TEST_F(ChipsTest, ARefreshDropsVanishedChipsWithoutDeselectingAndDeselectsDisabl
     {
         EXPECT_STREQ(inError.what(), "Filter callback not found");
     }
+}
+
+//--- The look of the tag list
+
+namespace {
+
+class TagListPicture : public UserPresetsViewFixture
+{
+protected:
+    TagListPicture()
+    {
+        for (const JsonData::Tag& tag : kDefaultTags)
+            TagFile(tag.name, &mController).Save(true);
+        Build(R"(<button title="Liked Sounds Button" x="0" y="0" w="60" h="10"/>
+                 <tagslistcomponent title="Tags List" x="0" y="10" w="120" h="10" item-h="24" item-spacing="2"
+                                    tag-icon-x="4" switch-color="FF2E8B57" item-active-color="FF303040"
+                                    text-color="FFDDDDDD" text-color-active="FFFFFFFF"/>)");
+    }
+};
+
+} // namespace
+
+TEST_F(TagListPicture, CurrentTagDotsAndTheEditModeSwitches)
+{
+    auto& list = Get<TagsListComponent>("Tags List");
+    Click(*list.GetItems()[1]);
+    RunPostedMessages();
+    CallVoidSlot(list, "ToggleEditMode");
+    RunPostedMessages();
+    Click(*list.GetItems()[2]); // hides Yellow from the menus: its switch turns grey
+    ASSERT_EQ(list.GetItems().size(), 7u);
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(list, "tag-list-edit-mode"));
 }
