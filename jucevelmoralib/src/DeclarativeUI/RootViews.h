@@ -72,6 +72,7 @@ public:
     bool IsResizing() const noexcept { return mResizing; }
     void SetResizing(bool inResizing) noexcept { mResizing = inResizing; }
     void SetRepaintHighlight(bool inOn) noexcept { mRepaintHighlight = inOn; }
+    bool IsRepaintHighlight() const noexcept { return mRepaintHighlight; }
 
     // The reinstall action of the loading error: the product's "ResourcesUrl", when it is a web
     // address, through the opener. True in every case, as the popup's buttons expect.

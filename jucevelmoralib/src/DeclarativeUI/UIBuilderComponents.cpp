@@ -1,5 +1,6 @@
 // The "components" element: the component walk, the widget factory and XML-file components.
 
+#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
 #include "jucevelmoralib/src/actions/PanelPresetActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
@@ -258,6 +259,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
                                                ioBuildChildren))
         return widget;
+    if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
+        return userPresets;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -285,19 +285,19 @@ std::string PlaylistFile::NextFreeSongName() const
     }
 }
 
-void PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx)
+std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx)
 {
     const std::string name = FileNameOf(inPresetPath);
     if (!IsSafePathComponent(name))
     {
         VLOG(kCategory, CLog::kError, "[PlaylistFile::InsertPreset] Not a preset file: ", inPresetPath);
-        return;
+        return {};
     }
     const std::string uuid = GenerateUuid(kUuidTemplate);
     const std::string destination = GetSongFolder(ioSong.name) + "/" + uuid + "/" + name;
     PresetData preset;
     if (mIsLocal && !ConvertPresetToPlaylistPreset(preset, inPresetPath, destination))
-        return;
+        return {};
     if (mController != nullptr)
         mController->StorePresetInDatabase(preset.mId, destination, 0, true);
     auto& presets = ioSong.presets;
@@ -314,6 +314,7 @@ void PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData::Song&
         presets.insert(presets.begin() + position, std::move(entry));
     else
         presets.push_back(std::move(entry));
+    return uuid;
 }
 
 void PlaylistFile::AddPresetToSong(const std::string& inPresetPath, const std::string& inSongName, int inIdx)
@@ -324,11 +325,11 @@ void PlaylistFile::AddPresetToSong(const std::string& inPresetPath, const std::s
         AddPresetToLastSong(inPresetPath);
 }
 
-void PlaylistFile::AddPresetToLastSong(const std::string& inPresetPath)
+std::string PlaylistFile::AddPresetToLastSong(const std::string& inPresetPath)
 {
     if (mData.songs.empty())
         AddSong(NextFreeSongName(), -1);
-    InsertPreset(inPresetPath, mData.songs.back(), -1);
+    return InsertPreset(inPresetPath, mData.songs.back(), -1);
 }
 
 void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,

@@ -72,8 +72,9 @@ public:
     JsonData::Song* FindSong(const std::string& inName);
     JsonData::Song& AddSong(const std::string& inName, int inIdx);
     void AddPresetToSong(const std::string& inPresetPath, const std::string& inSongName, int inIdx);
-    void AddPresetToLastSong(const std::string& inPresetPath);
-    void InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx);
+    // Both answer the new entry's uuid, empty when the preset was not added.
+    std::string AddPresetToLastSong(const std::string& inPresetPath);
+    std::string InsertPreset(const std::string& inPresetPath, JsonData::Song& ioSong, int inIdx);
     // (uuid, full path) of copies lying in the playlist's folders already.
     void AddFoundPresetsToSong(const std::string& inSongName,
                                const std::vector<std::pair<std::string, std::string>>& inFiles);

@@ -63,6 +63,7 @@ PresetBrowserController::~PresetBrowserController()
         mPopulationTask.wait();
         mPopulationTask = {};
     }
+    mTagsSide.reset();
     mPlaylistController.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
@@ -63,6 +64,14 @@ public:
         virtual void RemovePlaylistsWithoutFile() {}
     };
 
+    // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
+    class TagsSide
+    {
+    public:
+        virtual ~TagsSide() = default;
+        virtual const std::string& GetCurrentTag() const noexcept = 0;
+    };
+
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
                             std::vector<std::string> inInstrumentNames);
     virtual ~PresetBrowserController();
@@ -101,6 +110,10 @@ public:
     {
         mPlaylistController = std::move(inController);
     }
+
+    // None until a tags side is given; it goes before the playlist side.
+    TagsSide* GetTagsSide() const { return mTagsSide.get(); }
+    void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
     // A preset was loaded into the slot.
     virtual void NotifyPresetLoaded(int32_t /*inSlot*/) {}
@@ -288,11 +301,13 @@ public:
     bool SelectResultByPath(const std::string& inPath);
     virtual void ResetCurrentPreset();
     // The current tag's name for the tag scope; the tags subsystem gives it.
-    virtual std::string GetCurrentTagName() const { return {}; }
+    virtual std::string GetCurrentTagName() const { return mTagsSide != nullptr ? mTagsSide->GetCurrentTag() : std::string(); }
     // The view reloads its list (reselecting the current preset when asked), then hears of a changed
     // selection when it held several rows. Without a view this fires the panel's refresh.
     virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
     virtual void SelectResultRow(int32_t /*inRow*/) {}
+    // The rows selected in the browser's result list; none without one. The browser views give it.
+    virtual std::vector<int32_t> GetSelectedResultRows() const { return {}; }
 
     //--- Filter tiles (message thread).
     // The clauses of FilterClauses that a WHERE text takes, each a bit.
@@ -326,7 +341,11 @@ public:
     virtual void RefreshFilterViews();
     // The browse tree and the active-filter strip come with their own subsystems.
     virtual void BuildBrowseTree() {}
-    virtual void RefreshActiveFilters() {}
+    virtual void RefreshActiveFilters() { mActiveFilters.RefreshActiveFilters(); }
+    ActiveFilterList& GetActiveFilters() noexcept { return mActiveFilters; }
+    // The last chip went: a hardware browsing position on a filter level moves to its parent level.
+    // The browsing tree gives it.
+    virtual void LeaveFilterBrowsingLevel() {}
     // A connected hardware controller's browsing display follows the lists.
     virtual void RefreshHardwareBrowsing() {}
 
@@ -505,7 +524,10 @@ private:
     std::string mMidiControllerName;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
+    ActiveFilterList mActiveFilters;
     std::unique_ptr<PlaylistController> mPlaylistController;
+    // Declared after the playlist side, so it goes first.
+    std::unique_ptr<TagsSide> mTagsSide;
 };
 
 // The text lower-cased (ASCII letters) inside "%...%", to be bound to a LIKE.

@@ -3,6 +3,7 @@
 // and matching names.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -135,6 +136,9 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserV
                 view->SetItems(binding.mController->GetItems(), false, true);
         }
     }
+    // The chips are shown only where the browser has their row.
+    if (ISmartFilledView* chips = find("Active Filters"))
+        mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), chips);
     BuildBrowseTree();
     RefreshActiveFilters();
 }

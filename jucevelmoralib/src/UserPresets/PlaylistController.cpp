@@ -118,6 +118,11 @@ template <class Call> void IPlaylistController::ForEachView(Call&& inCall)
         inCall(*view);
 }
 
+void IPlaylistController::ForEachPlaylistView(const std::function<void(IView&)>& inCall)
+{
+    ForEachView(inCall);
+}
+
 void IPlaylistController::AddView(IView* inView)
 {
     if (inView != nullptr)
@@ -637,14 +642,17 @@ void IPlaylistController::RemoveSongs(const std::string& inPlaylist, const std::
     NotifyPlaylistChanged(inPlaylist);
 }
 
-void IPlaylistController::AppendPresets(const std::vector<DraggedPreset>& inPresets, const std::string& inPlaylist,
-                                        int /*inPosition*/)
+std::vector<std::string> IPlaylistController::AppendPresets(const std::vector<DraggedPreset>& inPresets,
+                                                             const std::string& inPlaylist, int /*inPosition*/)
 {
+    std::vector<std::string> added;
     PlaylistFile file = OpenPlaylistFile(inPlaylist);
     for (const DraggedPreset& preset : inPresets)
-        file.AddPresetToLastSong(preset.path);
+        if (std::string uuid = file.AddPresetToLastSong(preset.path); !uuid.empty())
+            added.push_back(std::move(uuid));
     file.Save(true);
     ReloadCurrentPlaylist();
+    return added;
 }
 
 void IPlaylistController::RemovePresetRows(const std::set<int>& inRows)

@@ -3,6 +3,9 @@
 #include "jucevelmoralib/src/Json/PlaylistFile.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDragSource.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -19,6 +22,7 @@ namespace Velmora::JuceVelmoraLib
 {
 
 class IPresetManager;
+class PopupsHelper;
 class PresetBrowserModel;
 
 // One playlist of the instrument and its display position.
@@ -36,12 +40,6 @@ struct PlaylistSong
     int key = -1;
     std::string name;
     std::vector<PlaylistPresetEntry> presets;
-};
-
-// A preset dragged from the browser onto a playlist.
-struct DraggedPreset
-{
-    std::string path;
 };
 
 // The playlists menu, as the controller drives it.
@@ -119,8 +117,9 @@ public:
     virtual bool RenamePlaylist(const std::string& inOldName, const std::string& inNewName, std::string& outError);
     virtual bool DeletePlaylist(const std::string& inName);
     virtual void RemoveSongs(const std::string& inPlaylist, const std::vector<std::string>& inSongs);
-    virtual void AppendPresets(const std::vector<DraggedPreset>& inPresets, const std::string& inPlaylist,
-                               int inPosition);
+    // The uuids of the entries added, in order: a preset that could not be copied adds none.
+    virtual std::vector<std::string> AppendPresets(const std::vector<DraggedPreset>& inPresets,
+                                                   const std::string& inPlaylist, int inPosition);
     // afterRow -2 appends; any other value inserts behind max(afterRow, 0).
     virtual bool PasteCopiedElements(int inAfterRow, const std::string& inPlaylist) = 0;
     virtual void RemovePresetRows(const std::set<int>& inRows);
@@ -171,6 +170,21 @@ public:
     std::string GetSelectedPresetDisplayText(bool inWithNumber) const;
     std::string GetCurrentSongName() const;
     std::pair<std::string, std::string> GetCurrentSongAndPresetNames() const;
+
+    // The cursor passing over song rows without loading anything (the views' up and down keys).
+    void SetCurrentRowOnly(int inRow) noexcept { mCurrentRow = inRow; }
+    const std::string& GetCurrentPresetUuid() const noexcept { return mCurrentPresetUuid; }
+    PresetBrowserController* GetBrowserController() const noexcept { return mBrowserController; }
+    IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
+    bool IsLocal() const noexcept { return mIsLocal; }
+    void SetPlaylistOpened(bool inOpened) noexcept { mPlaylistOpened = inOpened; }
+    // Calls every registered view, in order; a view may leave during the call.
+    void ForEachPlaylistView(const std::function<void(IView&)>& inCall);
+    // Lets a product add entries to a playlist's context menu; this system adds none.
+    virtual void AddPlaylistMenuEntries(juce::PopupMenu& /*ioMenu*/, PopupsHelper& /*ioPopups*/,
+                                        const std::string& /*inPlaylist*/)
+    {
+    }
 
     const std::vector<PlaylistInfo>& GetPlaylists() const noexcept { return mPlaylists; }
     const std::vector<PlaylistSong>& GetSongs() const noexcept { return mSongs; }

@@ -95,6 +95,13 @@ void TagsController::HighlightTag(const std::string& inName)
     mView->RefreshItemStates();
 }
 
+void TagsController::SetListedTagShownInMenu(const std::string& inName, bool inShown)
+{
+    const auto found = std::find_if(mTags.begin(), mTags.end(), [&](const TagInfo& inTag) { return inTag.name == inName; });
+    if (found != mTags.end())
+        found->show_in_menu = inShown;
+}
+
 std::string TagsController::GetCurrentTagDisplayName() const
 {
     if (mCurrentTag == kLikedTagName || mCurrentTag.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <memory>
@@ -9,12 +11,10 @@
 namespace Velmora::JuceVelmoraLib
 {
 
-class PresetBrowserController;
-
 // The model of the browser's tag list: the tags as Tags_V2 lists them, the tag being browsed and the
 // edit mode. It tags presets by editing the tag files, and draws the round icons of the tag menus.
 // Message thread.
-class TagsController
+class TagsController : public PresetBrowserController::TagsSide
 {
 public:
     struct TagInfo
@@ -39,7 +39,7 @@ public:
     };
 
     explicit TagsController(PresetBrowserController* inBrowserController);
-    ~TagsController();
+    ~TagsController() override;
     TagsController(const TagsController&) = delete;
     TagsController& operator=(const TagsController&) = delete;
 
@@ -63,10 +63,14 @@ public:
     // A 100 x 100 icon: a disc, or a ring 10 pixels wide inset by 10. Throws for a malformed colour.
     static juce::Image CreateTagIcon(const std::string& inColour, bool inFilled);
 
+    // The listed tag's flag follows a change the tag list made in edit mode (no reload).
+    void SetListedTagShownInMenu(const std::string& inName, bool inShown);
+
     void SetEditMode(bool inEditMode) { mEditMode = inEditMode; }
     bool IsEditMode() const noexcept { return mEditMode; }
     const std::vector<TagInfo>& GetTags() const noexcept { return mTags; }
-    const std::string& GetCurrentTag() const noexcept { return mCurrentTag; }
+    const std::string& GetCurrentTag() const noexcept override { return mCurrentTag; }
+    PresetBrowserController* GetBrowserController() const noexcept { return mBrowserController; }
 
 private:
     template <class Edit>

@@ -61,6 +61,7 @@ ZoomableComponent::~ZoomableComponent()
 {
     stopTimer(kScrollingTimer);
     stopTimer(kAutoScrollTimer);
+    stopTimer(kDragScrollTimer);
     mViewport.RemoveListener(this);
     for (ZoomableHeader* header : mHeaders)
     {
@@ -232,6 +233,11 @@ void ZoomableComponent::timerCallback(int inTimerId)
         stopTimer(kScrollingTimer);
         return;
     }
+    if (inTimerId == kDragScrollTimer)
+    {
+        SetViewPosition(mViewport.getViewPosition().translated(0, mDragScrollStep));
+        return;
+    }
     if (inTimerId == kAutoScrollTimer)
     {
         stopTimer(kAutoScrollTimer);
@@ -257,6 +263,18 @@ void ZoomableComponent::ChildDraggedY(int inY)
     else
         return;
     startTimer(kAutoScrollTimer, 500);
+}
+
+void ZoomableComponent::DragAutoScroll(int inY)
+{
+    const int step = inY >= 0 && inY <= 9 ? -10 : (inY > getHeight() - 10 ? 10 : 0);
+    if (step == mDragScrollStep)
+        return;
+    mDragScrollStep = step;
+    if (step == 0)
+        stopTimer(kDragScrollTimer);
+    else
+        startTimer(kDragScrollTimer, 500);
 }
 
 void ZoomableComponent::ScrollBy(int inAxis, int inDelta)

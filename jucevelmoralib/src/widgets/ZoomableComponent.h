@@ -32,6 +32,7 @@ class ZoomableComponent : public DeclarativeUI::SmartComponent,
 public:
     static constexpr int kScrollingTimer = 0;
     static constexpr int kAutoScrollTimer = 1;
+    static constexpr int kDragScrollTimer = 2;
 
     ZoomableComponent(const std::string& inName, const std::string& inAttachedName, bool inZooming,
                       bool inStretchWidth, bool inButtonCombos, bool inUseKeyboard);
@@ -62,6 +63,9 @@ public:
 
     // The slots' work.
     void ChildDraggedY(int inY);
+    // While something is dragged over the content: y (in this component) within 9 pixels of the top
+    // scrolls up by 10 pixels every 500 ms, within 10 of the bottom down; anywhere else stops.
+    void DragAutoScroll(int inY);
     void ScrollToTopLeft();
     void ScrollToBottomRight();
     void ScrollToProportion(double inX, double inY);
@@ -71,6 +75,7 @@ public:
     void RegisterHeader(ZoomableHeader* inHeader) { mHeaders.push_back(inHeader); }
     void UnregisterHeader(ZoomableHeader* inHeader);
     int GetAutoScrollStep() const noexcept { return mAutoScrollStep; }
+    int GetDragScrollStep() const noexcept { return mDragScrollStep; }
     bool IsScrolling() const noexcept { return mScrolling; }
     juce::Point<float> GetScrollRatios() const noexcept { return mScrollRatios; }
 
@@ -103,6 +108,7 @@ private:
     juce::Point<float> mScrollRatios;
     float mLastScale = 0.0f;
     int mAutoScrollStep = 0;
+    int mDragScrollStep = 0;
     int mAutoScrollMode = 1;
     DeclarativeUI::SmartComponent* mZoomIn = nullptr;
     DeclarativeUI::SmartComponent* mZoomOut = nullptr;

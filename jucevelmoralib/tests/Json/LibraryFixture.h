@@ -12,6 +12,7 @@
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <filesystem>
 #include <fstream>
@@ -56,26 +57,41 @@ public:
     std::function<void()> mDuringLoad;
 };
 
-// A preset manager with a hardware controller's manager when one is given.
+// A preset manager with a hardware controller's manager when one is given; it records usage events.
 class HardwarePresetManager : public IPresetManager
 {
 public:
     IOutputHWManager* GetHardwareManager() const override { return mHardware; }
+    void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json& inContent,
+                          int /*inRevision*/) override
+    {
+        mUsageEvents.push_back(std::string(inCategory) + " " + std::string(inEvent) + " " + inContent.dump());
+    }
     IOutputHWManager* mHardware = nullptr;
+    std::vector<std::string> mUsageEvents;
 };
 
 // A library folder with its preset database, opened by a browser controller.
 class LibraryFixture : public ::testing::Test
 {
 protected:
-    LibraryFixture()
-        : mController((mFolder / "db.db3").string(), &mPresetManager, {"Tessary V2"})
+    LibraryFixture() : mController(MakeController())
     {
         mController.Initialize(false, false, false);
         mLibrary = GetCanonicalPath(mFolder.Path().string(), true);
     }
 
     PresetBrowserModel& Model() { return *mController.GetModel(); }
+
+    // The preset manager owns the browser controller, as in the plug-in: views reach it through it.
+    RecordingBrowserController& MakeController()
+    {
+        auto controller = std::make_unique<RecordingBrowserController>((mFolder / "db.db3").string(), &mPresetManager,
+                                                                       std::vector<std::string>{"Tessary V2"});
+        RecordingBrowserController& made = *controller;
+        mPresetManager.SetPresetBrowserController(std::move(controller));
+        return made;
+    }
 
     // A user preset of the product written at library/relative, with its database row.
     std::string AddPreset(const std::string& inRelative, bool inWithRow = true)
@@ -100,7 +116,7 @@ protected:
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"library"};
     HardwarePresetManager mPresetManager;
-    RecordingBrowserController mController;
+    RecordingBrowserController& mController;
     std::string mLibrary;
 };
 

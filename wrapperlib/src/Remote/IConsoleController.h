@@ -14,6 +14,11 @@ namespace Velmora::JuceVelmoraLib {
 class IPresetManager;
 }
 
+namespace Velmora::DeclarativeUI {
+class UIBuilder;
+class ViewComp;
+}
+
 namespace Velmora::WrapperLib {
 
 class ParamInterface;
@@ -56,6 +61,11 @@ public:
     // Smooth transitions between presets: on takes the content's engine-cache settings ("auto"
     // when it names none), off none. Nothing without an engine host.
     virtual void SetSmoothPresetTransition(bool inOn) = 0;
+
+    // The main slot's UI builder and the editor's root view; none before the editor's description is
+    // loaded.
+    virtual DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const { return nullptr; }
+    virtual DeclarativeUI::ViewComp* GetConsoleRootView() const { return nullptr; }
 
     // This product's own key in the instrument table.
     virtual uint32_t GetProductInstrumentKey() const { return 13; }

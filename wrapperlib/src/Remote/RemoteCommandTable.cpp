@@ -53,12 +53,12 @@ void RemoteController::FillCommandTable()
                "    Ex: cc 0 74 64 71 0 // sets cc 74 to 64 and cc 71 to 0.\n"
                "    Ex: cc 1 74 64 71 0 // same thing on channel 1\n",
                &R::SendCC, &R::CompleteCC);
-    // The editor simulation commands come with the views they reach.
     AddCommand("click",
                "click comp_name :\nclick playlist [0-9] :\nclick smartfilled sc_name index :\n"
                "click smartfilledchild sc_name index :\nclick textbox textbox_name text :",
-               "Simulate a mouse click on a component.", "", nullptr);
-    AddCommand("debug_repaint", "debug_repaint [0|1] :", "Enable or disable showing repaint zones.", "", nullptr);
+               "Simulate a mouse click on a component.", "", &R::SimulateClick);
+    AddCommand("debug_repaint", "debug_repaint [0|1] :", "Enable or disable showing repaint zones.", "",
+               &R::DebugRepaint, &R::CompleteDebugRepaint);
     AddCommand("deletebank", "deletebank bank :", "Delete a bank in the Preset Browser.", "", &R::DeleteBankByName);
     AddCommand("export", "export bank_name path_to_file :", "Export a bank to a given location.",
                "    path_to_file must be an absolute path to an exported file on the disk.\n"
@@ -105,7 +105,7 @@ void RemoteController::FillCommandTable()
                "    Ex: midi f0 ... f7 // sysex \n",
                &R::SendMidi);
     AddCommand("mouse", "mouse up|down component :\nmouse hover true|false component :",
-               "Simulate a mouse event on a component.", "", nullptr);
+               "Simulate a mouse event on a component.", "", &R::SimulateMouse);
     AddCommand("next", "next :", "load the next preset in the main slot.", "", &R::LoadAdjacentPreset);
     AddCommand("note", "note on|off channel note velo [note velo ...] :\nnote off channel all :",
                "Press or release MIDI notes on a channel.",
@@ -163,7 +163,7 @@ void RemoteController::FillCommandTable()
                "             |-> _Slot2_Brightness\n",
                &R::ShowMacro, &R::CompleteShowMacro);
     AddCommand("signal", "signal slot_name comp_name :", "Send a signal to the slot slot_name of component comp_name.",
-               " Only works with for signals without arguments.", nullptr);
+               " Only works with for signals without arguments.", &R::SendSignal);
     AddCommand("smooth_preset_transition", "smooth_preset_transition on|off:",
                "Enabled or disables smooth preset transitions.", "", &R::SetSmoothPresetTransition);
 }

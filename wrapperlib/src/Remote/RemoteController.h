@@ -172,6 +172,12 @@ private:
     std::string SaveCurrentPresetAs(const Tokens& inTokens);
     std::string SaveCurrentPresetTo(const Tokens& inTokens);
     std::string DeleteBankByName(const Tokens& inTokens);
+    //--- Editor simulation and signals.
+    std::string DebugRepaint(const Tokens& inTokens);
+    std::string CompleteDebugRepaint(const Tokens& inTokens, size_t inIndex);
+    std::string SimulateMouse(const Tokens& inTokens);
+    std::string SimulateClick(const Tokens& inTokens);
+    std::string SendSignal(const Tokens& inTokens);
 
     std::unique_ptr<boost::signals2::signal<void()>> mPreActionSignal;
     std::map<std::string, Command> mCommands;

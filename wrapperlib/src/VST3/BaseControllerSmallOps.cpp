@@ -3,6 +3,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedViewComp.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"
@@ -205,6 +206,11 @@ tresult PLUGIN_API BaseController::getUnitByBus(Vst::MediaType inType, Vst::BusD
         return kResultFalse;
     outUnitId = inChannel + 1;
     return kResultTrue;
+}
+
+DeclarativeUI::ViewComp* BaseController::GetConsoleRootView() const
+{
+    return mViewComp.get();
 }
 
 } // namespace Velmora::WrapperLib

@@ -81,7 +81,7 @@ TEST(RemoteConsoleCore, LinesSplitWithQuotesEscapesAndEmptyWords)
         {"\"he lp\"", NotFound("he lp")},
         {"he\\\"lp", NotFound("he\"lp")},
         {"he\\nlp", NotFound("he\nlp")},
-        {"click x", "Error: Command 'click' not implemented."},
+        {"click x", "Error: UIBuilder not ready yet"},
     };
     for (const Case& test : cases)
         EXPECT_EQ(fixture.Run(test.mLine), test.mReply) << test.mLine;

@@ -1,5 +1,6 @@
 // Random console lines through RemoteController::RunCommand over a fake edit controller (three
-// slots, a macro tree, the stand-alone application listening). Every line must end with a reply,
+// slots, a macro tree, the stand-alone application listening, and an editor with a button that has a
+// slot and a text box). Every line must end with a reply,
 // never an escaped exception or a crash, and the MIDI handed to the stand-alone application must be
 // whole messages only. Lines of the "logs" command are skipped: they would turn on the logger's
 // categories for the rest of the run.
@@ -7,6 +8,14 @@
 #include "FuzzCheck.h"
 
 #include "Remote/ConsoleTestSupport.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -40,12 +49,37 @@ bool IsWholeMessage(const std::vector<uint8_t>& inMessage)
     return inMessage.size() == length;
 }
 
+// The editor the console's editor commands reach.
+class EditorConsoleController : public FakeConsoleController
+{
+public:
+    EditorConsoleController()
+    {
+        mButton.RegisterSlot<void()>("Open", Velmora::DeclarativeUI::e_void_void, [] {});
+        auto& components = mBuilder.GetShared().GetComponents();
+        components["MyButton"] = &mButton;
+        components["Search"] = &mSearch;
+    }
+    Velmora::DeclarativeUI::UIBuilder* GetConsoleUIBuilder() const override { return &mBuilder; }
+    Velmora::DeclarativeUI::ViewComp* GetConsoleRootView() const override { return &mRoot; }
+
+    Velmora::JuceVelmoraLib::IPresetManager mPresets;
+    Velmora::Testing::FakeMidiAssignmentManager mMidiManager;
+    mutable Velmora::DeclarativeUI::ViewComp mRoot{"root"};
+    mutable Velmora::Testing::WithFakeParameters<Velmora::DeclarativeUI::UIBuilder> mBuilder{mPresets, mMidiManager,
+                                                                                             &mRoot, 0};
+    Velmora::DeclarativeUI::SmartComponent mButton{"MyButton"};
+    Velmora::JuceVelmoraLib::TextBox mSearch{"Search", {}};
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    static FakeConsoleController* controller = [] {
-        auto* fake = new FakeConsoleController;
+    static auto* juce = new juce::ScopedJuceInitialiser_GUI;
+    (void)juce;
+    static EditorConsoleController* controller = [] {
+        auto* fake = new EditorConsoleController;
         fake->mMappings[kMacro] = {kCutoff, 1'000'000};
         fake->mMappings[kCutoff] = {kMacro};
         fake->mMappings[1'000'000] = {1'000'001};

@@ -1,0 +1,80 @@
+#pragma once
+
+// What a drag of presets carries between the browser's views: the dragged presets, and the face of
+// the components whose rows can be dragged as presets (the result lists and the playlist editor).
+// Message thread only.
+
+#include "jucevelmoralib/src/Preset/PresetData.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+// One dragged preset: the path of its file and, when the source read it, the preset.
+struct DraggedPreset
+{
+    std::string path;
+    PresetData data;
+};
+
+// The descriptions that tell preset drags apart.
+inline constexpr std::string_view kRowPresetDrag = "ROW_PRESET_DRAG";
+inline constexpr std::string_view kDragPresetsFromPlaylists = "DRAG_PRESETS_FROM_PLAYLISTS";
+inline constexpr std::string_view kDragPlaylistsInMenu = "DRAG_PLAYLISTS_IN_MENU";
+
+class IPresetDragSource
+{
+public:
+    virtual ~IPresetDragSource() = default;
+
+    virtual std::string GetDraggedPresetPath() { return {}; }
+    // The selected presets, read from their files.
+    virtual std::vector<DraggedPreset> GetDraggedPresets() = 0;
+    virtual int GetNumberOfDraggedPresets() = 0;
+    // The end of a drag; runs the drag-ended callback when one is set.
+    virtual void DragEnded()
+    {
+        if (mDragEnded)
+            mDragEnded();
+    }
+
+    // The explicit list when it is set (then cleared), else what GetDraggedPresets reads.
+    std::vector<DraggedPreset> TakeDraggedPresets()
+    {
+        if (mHasExplicitPresets)
+        {
+            mHasExplicitPresets = false;
+            return std::exchange(mExplicitPresets, {});
+        }
+        return GetDraggedPresets();
+    }
+    // Whether the source carries at least one preset.
+    bool CarriesPresets()
+    {
+        return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumberOfDraggedPresets() >= 1;
+    }
+    void SetExplicitPresets(std::vector<DraggedPreset> inPresets)
+    {
+        mExplicitPresets = std::move(inPresets);
+        mHasExplicitPresets = true;
+    }
+    void ClearExplicitPresets()
+    {
+        mExplicitPresets.clear();
+        mHasExplicitPresets = false;
+    }
+    bool HasExplicitPresets() const noexcept { return mHasExplicitPresets; }
+    const std::vector<DraggedPreset>& GetExplicitPresets() const noexcept { return mExplicitPresets; }
+
+    std::function<void()> mDragEnded;
+
+private:
+    std::vector<DraggedPreset> mExplicitPresets;
+    bool mHasExplicitPresets = false;
+};
+
+} // namespace Velmora::JuceVelmoraLib
