@@ -267,3 +267,40 @@ TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheOthersNoLongerReachThePanel)
 
 } // namespace
 } // namespace Velmora::WrapperLib::Testing
+
+namespace Velmora::WrapperLib::Testing
+{
+namespace
+{
+
+TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
+{
+    struct Panel : IMacroPanelView
+    {
+        void OnSlotCleared(uint32_t) override {}
+        void Refresh() override {}
+        void RepaintView() override {}
+        void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
+        void OpenMacroPanel() override { mCalls.push_back("open"); }
+        std::vector<std::string> mCalls;
+    } panel;
+    mManager.SetMacroPanel(&panel);
+    ScriptedMenus menus;
+    ParamSelector::SAttributes attributes;
+    ParamSelector own("own", mManager, "Macro 2", attributes);
+    own.setBounds(0, 0, 100, 20);
+    own.mouseDown(MakeMouseEvent(own));
+    EXPECT_TRUE(menus.mShown.empty()) << "no menu for the macro itself";
+    EXPECT_EQ(panel.mCalls, (std::vector<std::string>{"edit 0", "open"}));
+    EXPECT_EQ(mManager.GetEditedMacroIndex(), std::optional<size_t>(1));
+
+    attributes.mMappingIndex = 2;
+    ParamSelector mapping("mapping", mManager, "Macro 2", attributes);
+    mapping.setBounds(0, 0, 100, 20);
+    mapping.mouseDown(MakeMouseEvent(mapping));
+    EXPECT_EQ(menus.mShown.size(), 1u) << "a mapping's selector never takes the shortcut";
+    mManager.SetMacroPanel(nullptr);
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
