@@ -320,10 +320,8 @@ void VelmoraToolbarMidiConfig::ApplyMenuItem(int inItem)
         if (PrepareMessagePopup(IMessagePopup::kDeleteKind, "Delete Current Config",
                                 "Are you sure you want to delete this config?"))
         {
-            auto safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this);
-            mMessagePopup->SetButton(0, "Ok", [safe] { return safe != nullptr && safe->DeleteCurrentConfig(); }, true,
-                                     true);
-            mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+            SetPopupButton(0, "Ok", [](VelmoraToolbarMidiConfig& ioSelf) { ioSelf.DeleteCurrentConfig(); });
+            SetPopupButton(1, "Cancel", {});
             mMessagePopup->Show();
         }
         break;
@@ -462,8 +460,7 @@ void VelmoraToolbarMidiConfig::SaveCurrentConfig_Ok()
         mNameHintLabel->setVisible(true);
         mNameHintLabel->SetText("Please enter a name for this config");
         mNameHintLabel->repaint();
-        mNameEditor->grabKeyboardFocus();
-        startTimer(0, 200);
+        FocusNameEditor();
         return;
     }
     if (name.empty())
@@ -480,26 +477,8 @@ void VelmoraToolbarMidiConfig::SaveCurrentConfig_Ok()
         PrepareMessagePopup(IMessagePopup::kSaveKind, "Save Current Config As... ",
                             "This config name is already in use. Overwrite ?"))
     {
-        auto safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this);
-        mMessagePopup->SetButton(0, "Overwrite",
-                                 [safe, saveNow]
-                                 {
-                                     if (safe != nullptr)
-                                         saveNow();
-                                     return true;
-                                 },
-                                 true, true);
-        mMessagePopup->SetButton(1, "Cancel",
-                                 [safe]
-                                 {
-                                     if (safe != nullptr && safe->mNameEditor != nullptr)
-                                     {
-                                         safe->mNameEditor->grabKeyboardFocus();
-                                         safe->startTimer(0, 200);
-                                     }
-                                     return true;
-                                 },
-                                 true, true);
+        SetPopupButton(0, "Overwrite", [saveNow](VelmoraToolbarMidiConfig&) { saveNow(); });
+        SetPopupButton(1, "Cancel", [](VelmoraToolbarMidiConfig& ioSelf) { ioSelf.FocusNameEditor(); });
         mMessagePopup->Show();
         return;
     }
@@ -535,6 +514,30 @@ bool VelmoraToolbarMidiConfig::DeleteCurrentConfig()
     return true;
 }
 
+void VelmoraToolbarMidiConfig::SetPopupButton(unsigned inIndex, const std::string& inLabel,
+                                              std::function<void(VelmoraToolbarMidiConfig&)> inAction)
+{
+    mMessagePopup->SetButton(inIndex, inLabel,
+                             [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this),
+                              action = std::move(inAction)]
+                             {
+                                 if (safe != nullptr && action)
+                                     action(*safe);
+                                 return true;
+                             },
+                             true, true);
+}
+
+void VelmoraToolbarMidiConfig::FocusNameEditor()
+{
+    if (mNameEditor == nullptr)
+        return;
+    // Only a component on the screen can take the focus.
+    if (mNameEditor->isShowing())
+        mNameEditor->grabKeyboardFocus();
+    startTimer(0, 200);
+}
+
 bool VelmoraToolbarMidiConfig::PrepareMessagePopup(int inType, const std::string& inTitle, const std::string& inMessage)
 {
     if (mMessagePopup == nullptr)
@@ -557,28 +560,19 @@ void VelmoraToolbarMidiConfig::OpenWarningMidiConfigNotSaved(std::function<void(
                              std::string("Unsaved changes on the current MIDI config will be lost.") + " " +
                                  "Would you like to save your current MIDI config?"))
         return;
-    auto safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this);
-    mMessagePopup->SetButton(2, "Cancel", [] { return true; }, true, true);
-    mMessagePopup->SetButton(1, "Discard",
-                             [safe, continuation = std::move(inContinuation)]
-                             {
-                                 juce::MessageManager::callAsync(
-                                     [safe, continuation]
-                                     {
-                                         if (safe != nullptr)
-                                             continuation();
-                                     });
-                                 return true;
-                             },
-                             true, true);
-    mMessagePopup->SetButton(0, "Save As",
-                             [safe]
-                             {
-                                 if (safe != nullptr)
-                                     safe->OpenSaveAsPopup();
-                                 return true;
-                             },
-                             true, true);
+    SetPopupButton(2, "Cancel", {});
+    // The switch happens after the current event.
+    SetPopupButton(1, "Discard",
+                   [continuation = std::move(inContinuation)](VelmoraToolbarMidiConfig& ioSelf)
+                   {
+                       juce::MessageManager::callAsync(
+                           [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(&ioSelf), continuation]
+                           {
+                               if (safe != nullptr)
+                                   continuation();
+                           });
+                   });
+    SetPopupButton(0, "Save As", [](VelmoraToolbarMidiConfig& ioSelf) { ioSelf.OpenSaveAsPopup(); });
     mMessagePopup->Show();
 }
 
@@ -626,7 +620,7 @@ void VelmoraToolbarMidiConfig::ExportCurrentConfig()
                                                                     "The MIDI configuration could not be written to " +
                                                                         file.getFullPathName().toStdString()))
                           {
-                              safe->mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+                              safe->SetPopupButton(0, "Ok", {});
                               safe->mMessagePopup->Show();
                           }
                       });

@@ -93,6 +93,11 @@ public:
 private:
     // Sets the shared message popup's kind, title (when given) and message; false without the popup.
     bool PrepareMessagePopup(int inType, const std::string& inTitle, const std::string& inMessage);
+    // A closing button of the shared popup whose action runs only while the toolbar exists.
+    void SetPopupButton(unsigned inIndex, const std::string& inLabel,
+                        std::function<void(VelmoraToolbarMidiConfig&)> inAction);
+    // Back to the name editor, which enters editing shortly after.
+    void FocusNameEditor();
     // The controller selector's items: the known controllers first, in the manager's order.
     void OrderControllerSelector();
 

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/testing/TempFolder.h"
@@ -109,6 +110,8 @@ protected:
         mRoot.AddSmartChild(mPopup = new JuceVelmoraLib::MessagePopup("MessagePopup"));
         mPopup->AddSmartChild(new DeclarativeUI::SmartComponent("MessagePopup Title"));
         mPopup->AddSmartChild(new DeclarativeUI::SmartComponent("MessagePopup Message"));
+        for (int i = 1; i <= 3; ++i)
+            mPopup->AddSmartChild(new JuceVelmoraLib::IButton("MessagePopup Buttons " + std::to_string(i), nullptr, {}));
         mPopup->InitPopup();
         mShared.GetComponents()["MidiSavePopup"] = mSavePopup;
         mShared.GetComponents()["MessagePopup"] = mPopup;
@@ -173,6 +176,33 @@ TEST_F(MidiToolbarWithPopups, SaveAsCutsTheNameAndSelectsTheCopy)
     mToolbar.SaveCurrentConfig_Ok();
     ASSERT_NE(mPopup->mMessage, nullptr);
     EXPECT_EQ(mPopup->mMessage->GetText(), "This config name is already in use. Overwrite ?");
+}
+
+} // namespace
+} // namespace Velmora
+
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+
+namespace Velmora {
+namespace {
+
+TEST_F(MidiToolbarWithPopups, AModifiedConfigurationWarnsAndDiscardSwitchesAfterTheEvent)
+{
+    mManager.StoreMidiConfig({"Other", false}, Testing::MakeConfig("Other", false, {{7, 0, 101}}), false);
+    mManager.SetMIDICCAssigned(100, 74, 0, false, true);
+    ASSERT_TRUE(mManager.GetCurrentMidiConfig(false).mModified);
+    mToolbar.BuildMenu();
+    // The user entries come last: "Live", then "Other".
+    mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kFirstConfigItem + 1);
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Live") << "nothing switched yet";
+    EXPECT_EQ(mPopup->mMessage->GetText(), "Unsaved changes on the current MIDI config will be lost. Would you like "
+                                           "to save your current MIDI config?");
+    ASSERT_TRUE(mPopup->mButtons[1].mCallback);
+    mPopup->mButtons[1].mCallback();
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Live") << "after the current event";
+    Testing::RunPostedMessages();
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Other");
+    EXPECT_EQ(mLabel->GetText(), "Other");
 }
 
 } // namespace
