@@ -196,6 +196,8 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<Declarative
                                                                    inCC, inChannel, fallback);
     TextBox::STextBoxAttribute attributes;
     attributes.mEditable = true;
+    // The box draws the number itself; its editor shows only while editing.
+    attributes.mHideEditorIfNotFocused = true;
     row.ccSelector = std::make_unique<MidiAssignementCC>("CC_Selector_" + id, attributes, mMidiAssignmentManager, inCC,
                                                          inChannel, fallback);
     PlaceSelectorCells(*row.channelSelector, *row.ccSelector, inY);
@@ -238,6 +240,7 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
     ioCC.SetTextColour(GetInfos().mTextColour);
     ioCC.SetInputRestrictions(3, "0123456789");
     ioCC.GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellHoverColour));
+    ioCC.SetBackgroundColour(juce::Colour(kCellHoverColour));
     if (!mLook.controllerEditMode)
     {
         ioCC.setMouseCursor(juce::MouseCursor::IBeamCursor);

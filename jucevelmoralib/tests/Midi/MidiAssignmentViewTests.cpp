@@ -405,3 +405,45 @@ TEST_F(MidiAssignmentViews, TheRealChannelMenuOpensOnTheDesktopAndADismissChange
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// One picture of the family: the header over a list of two assignments, the second selected, with
+// a learn overlay beside it.
+TEST_F(MidiAssignmentLists, ListPicture)
+{
+    JuceVelmoraLib::SResultListInfos infos;
+    infos.mRowHeight = 20.0f;
+    infos.mReferenceWidth = 300.0f;
+    infos.mTitleFontSizeRatio = 0.04f;
+    infos.mTextColour = juce::Colour(0xFFE0E0E0u);
+    infos.mSelectedRowColour = juce::Colour(0xFF3A5070u);
+    JuceVelmoraLib::MidiAssignmentListLook look;
+    look.sliderTextColour = juce::Colour(0xFFFFD080u);
+    mManager.UseAssignments({{7, 1, 1001}, {74, 0, 100}});
+    mManager.SetCCRange(7, 1, false, 0.25f, 0.75f);
+
+    DeclarativeUI::SmartComponent frame("frame");
+    frame.setBounds(0, 0, 300, 80);
+    JuceVelmoraLib::MidiAssignmentResultListHeader header("header", infos);
+    header.setBounds(0, 0, 300, 20);
+    MidiAssignmentResultList list("list", infos, nullptr, &mManager, &mParams, look);
+    list.setBounds(0, 20, 300, 40);
+    OverlayWidget widget;
+    widget.setBounds(0, 62, 40, 16);
+    auto cutoff = mParams.CreateParameterController(1001, 0, nullptr);
+    widget.mRecord.Init(&mManager, &widget, cutoff.get());
+    widget.mRecord.SetLearnModeOn(true);
+    widget.mRecord.SetIsLearnTarget(true);
+    frame.addAndMakeVisible(header);
+    frame.addAndMakeVisible(list);
+    frame.addAndMakeVisible(widget);
+    header.LayoutChildren();
+    mManager.NotifyConfigChanged();
+    list.SetSelection({1});
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(frame, "midiassignment_list"));
+}
+
+} // namespace
+} // namespace Velmora
