@@ -530,11 +530,29 @@ void MidiAssignmentResultList::HandleRowCommand(int32_t inCommand, int32_t inRow
 {
     mCommandFromClick = true;
     ResultList::HandleRowCommand(inCommand, inRow, inModifiers);
-    mCommandFromClick = false;
-    if (inRow < 0 || inRow >= SRows::GetNbRows() || inCommand != kPopupClick || mMidiAssignmentManager == nullptr)
+    if (inRow < 0 || inRow >= SRows::GetNbRows() || mMidiAssignmentManager == nullptr)
+    {
+        mCommandFromClick = false;
         return;
-    // The single-click learn branch is only reached while the keep-selection switch is on, which
-    // the mouse handling sets for popup clicks alone.
+    }
+    // A single click makes the row's parameter the learn target, or lets it go when it already is.
+    // The mouse handling sets the keep-selection switch for popup clicks only, so no click of its
+    // own reaches this.
+    if (inCommand == kSingleClick && IsKeepSelection())
+    {
+        const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
+        if (mMidiAssignmentManager->GetParamIdSelectedForMidiCCAssignment() == row.paramId && row.cc != -1 &&
+            row.channel != -1)
+        {
+            RemoveFromSelection(inRow);
+            mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(0xFFFFFFFFu, mLook.controllerEditMode);
+        }
+        else
+            mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(row.paramId, mLook.controllerEditMode);
+    }
+    mCommandFromClick = false;
+    if (inCommand != kPopupClick || inRow >= SRows::GetNbRows())
+        return;
     const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
     const CCAssignment* entry = row.cc != -1 ? ListConfig().FindCC(row.cc, row.channel) : nullptr;
     const bool relative = entry != nullptr && entry->mRelative == 1;

@@ -447,3 +447,31 @@ TEST_F(MidiAssignmentLists, ListPicture)
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// No click of the list's own reaches this branch (the keep-selection switch is set for popup
+// clicks only); a caller that sets it gets the learn toggle.
+TEST_F(MidiAssignmentLists, ASingleClickWithTheSelectionKeptTogglesTheLearnTarget)
+{
+    mManager.UseAssignments({{74, 0, 100}, {7, 0, 101}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    list->SetKeepSelection(true);
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, {});
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), 100u) << "row 1: CC 74 after CC 7";
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, {});
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_TRUE(list->GetSelection().empty());
+
+    // Without the switch a click only selects.
+    list->SetKeepSelection(false);
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 0, {});
+    EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
+    EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
+}
+
+} // namespace
+} // namespace Velmora
