@@ -227,14 +227,11 @@ void VelmoraToolbarMidiConfig::onMidiConfigsButtonClicked()
 {
     if (mMidiAssignmentManager == nullptr)
         return;
-    for (int cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-        for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
-        {
-            const CCAssignmentInfo info = mMidiAssignmentManager->FindAssignmentByCC(cc, channel, false);
-            if (info.mFound && info.mParamId != kNoMidiParamId)
-                VLOG(kCategoryMidi, CLog::kNotice, "[Current midi config] CC", cc, "-Ch", channel, ":",
-                     mMidiAssignmentManager->GetParamName(info.mParamId));
-        }
+    ForEachAssignment([this](int inCC, int inChannel, const CCAssignmentInfo& inInfo)
+                      {
+                          VLOG(kCategoryMidi, CLog::kNotice, "[Current midi config] CC", inCC, "-Ch", inChannel, ":",
+                               mMidiAssignmentManager->GetParamName(inInfo.mParamId));
+                      });
     auto options = juce::PopupMenu::Options();
     if (mMidiMenuButton != nullptr)
         options = options.withTargetComponent(mMidiMenuButton);
@@ -366,28 +363,43 @@ void VelmoraToolbarMidiConfig::UpdateConfigNameDisplay()
     mConfigNameLabel->repaint();
 }
 
+void VelmoraToolbarMidiConfig::ForEachAssignment(
+    const std::function<void(int, int, const CCAssignmentInfo&)>& inVisit) const
+{
+    // cc-major, as the notices go out.
+    for (int cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+        for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+        {
+            const CCAssignmentInfo info = mMidiAssignmentManager->FindAssignmentByCC(cc, channel, false);
+            if (info.mFound && info.mParamId != kNoMidiParamId)
+                inVisit(cc, channel, info);
+        }
+}
+
+void VelmoraToolbarMidiConfig::SendNotice(const MidiAssignmentNotice& inNotice)
+{
+    if (HasControllers())
+        SetData(&inNotice, sizeof(inNotice), 1);
+}
+
 void VelmoraToolbarMidiConfig::SendAssignmentNotices()
 {
     if (mMidiAssignmentManager == nullptr)
         return;
     const MidiConfig& config = mMidiAssignmentManager->GetCurrentMidiConfig(false);
-    for (int cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-        for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+    ForEachAssignment(
+        [&](int inCC, int inChannel, const CCAssignmentInfo& inInfo)
         {
-            const CCAssignmentInfo info = mMidiAssignmentManager->FindAssignmentByCC(cc, channel, false);
-            if (!info.mFound || info.mParamId == kNoMidiParamId)
-                continue;
             MidiAssignmentNotice notice;
-            notice.mParamId = info.mParamId;
-            notice.mCC = cc;
-            notice.mChannel = channel;
-            const CCAssignment* entry = config.FindCC(cc, channel);
-            notice.mMin = entry != nullptr ? entry->mMin / 127.0f : info.mMin;
-            notice.mMax = entry != nullptr ? entry->mMax / 127.0f : info.mMax;
-            notice.mTakeoverModeOne = info.mRelative ? 1 : 0;
-            if (HasControllers())
-                SetData(&notice, sizeof(notice), 1);
-        }
+            notice.mParamId = inInfo.mParamId;
+            notice.mCC = inCC;
+            notice.mChannel = inChannel;
+            const CCAssignment* entry = config.FindCC(inCC, inChannel);
+            notice.mMin = entry != nullptr ? entry->mMin / 127.0f : inInfo.mMin;
+            notice.mMax = entry != nullptr ? entry->mMax / 127.0f : inInfo.mMax;
+            notice.mTakeoverModeOne = inInfo.mRelative ? 1 : 0;
+            SendNotice(notice);
+        });
     mMidiAssignmentManager->NotifyConfigChanged();
 }
 
@@ -395,20 +407,15 @@ void VelmoraToolbarMidiConfig::ClearAssignmentNotices()
 {
     if (mMidiAssignmentManager == nullptr)
         return;
-    for (int cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
-        for (int channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+    ForEachAssignment(
+        [&](int, int, const CCAssignmentInfo& inInfo)
         {
-            const CCAssignmentInfo info = mMidiAssignmentManager->FindAssignmentByCC(cc, channel, false);
-            if (!info.mFound || info.mParamId == kNoMidiParamId)
-                continue;
             MidiAssignmentNotice notice;
-            notice.mParamId = info.mParamId;
-            if (HasControllers())
-                SetData(&notice, sizeof(notice), 1);
-        }
-    const MidiAssignmentNotice closing;
-    if (HasControllers())
-        SetData(&closing, sizeof(closing), 1);
+            notice.mParamId = inInfo.mParamId;
+            SendNotice(notice);
+        });
+    // The closing notice names no parameter (all ones).
+    SendNotice(MidiAssignmentNotice{});
 }
 
 void VelmoraToolbarMidiConfig::SelectConfigAndRefresh(const MidiConfigId& inId)

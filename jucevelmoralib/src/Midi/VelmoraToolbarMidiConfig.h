@@ -96,6 +96,9 @@ private:
     // A closing button of the shared popup whose action runs only while the toolbar exists.
     void SetPopupButton(unsigned inIndex, const std::string& inLabel,
                         std::function<void(VelmoraToolbarMidiConfig&)> inAction);
+    // Every assigned (cc, channel) of the current configuration, cc-major.
+    void ForEachAssignment(const std::function<void(int, int, const CCAssignmentInfo&)>& inVisit) const;
+    void SendNotice(const MidiAssignmentNotice& inNotice);
     // Back to the name editor, which enters editing shortly after.
     void FocusNameEditor();
     // The controller selector's items: the known controllers first, in the manager's order.
