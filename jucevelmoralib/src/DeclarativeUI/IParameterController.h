@@ -74,6 +74,8 @@ public:
     // What the parameter's descriptor reports as its auxiliary identifier; tooltips compare it to
     // notice that the parameter they show changed.
     virtual uint32_t GetAuxId() const { return 0; }
+    // The identifier of the parameter the controller stands for (all ones: none).
+    virtual uint32_t GetParamId() const { return 0xFFFFFFFFu; }
     // The MIDI-learn record whose marks this controller keeps up to date (null: none). The record
     // must outlive the controller or be detached first; the views' slot records move, so only
     // the owner of a record that stays in place attaches it.

@@ -57,6 +57,10 @@ void IViewControlled::InitParamControllers(const std::vector<uint32_t>& inParamI
         activated = true;
         slot.mController = mGenerator->CreateController(id, mComponent, this);
     }
+    // Growing the list moved the records: their controllers follow them.
+    for (ParamSlot& slot : mSlots)
+        if (slot.mController != nullptr && slot.mMidi.GetTarget() == slot.mController.get())
+            slot.mController->SetMidiAssignable(&slot.mMidi);
     RecomputeHasControllers();
 }
 

@@ -2,123 +2,162 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
 
 #include "basictools/CException.h"
 
+#include <algorithm>
+
 namespace Velmora::DeclarativeUI {
 
-void MidiAssignable::Init(JuceVelmoraLib::IMidiAssignmentManager* inManager, SmartComponent* inComponent,
-                          IParameterController* inController)
+void MidiAssignable::Init(JuceVelmoraLib::IMidiAssignmentManager* inManager, SmartComponent* inOwner,
+                          IParameterController* inTarget)
 {
-    if (inComponent == nullptr)
+    if (inOwner == nullptr)
         VELMORA_THROW("Cannot have a parent null");
     mManager = inManager;
-    mComponent = inComponent;
-    AttachTarget(inController);
+    mOwner = inOwner;
+    if (inTarget != nullptr)
+        AttachTarget(inTarget);
 }
 
-void MidiAssignable::AttachTarget(IParameterController* inController)
+void MidiAssignable::AttachTarget(IParameterController* inTarget)
 {
-    mTarget = inController;
-    mLearnable = inController != nullptr && inController->IsMidiAssignable();
-    mMappable = inController != nullptr && inController->IsMappable();
-    mMacroAssignable = inController != nullptr && inController->IsMacroAssignable();
-    mTransferTarget = inController != nullptr && inController->IsParamTransferTarget();
+    mTarget = inTarget;
+    mMidiAssignable = inTarget != nullptr && mOwner != nullptr && inTarget->IsMidiAssignable();
+    if (inTarget != nullptr)
+        inTarget->SetMidiAssignable(this);
+    if (mManager != nullptr && inTarget != nullptr)
+    {
+        const uint32_t id = inTarget->GetParamId();
+        const JuceVelmoraLib::MidiConfig& config = mManager->GetCurrentMidiConfig(false);
+        const std::vector<std::pair<int, int>> all = config.GetAssignmentsOfParam(id, false);
+        if (all.empty())
+        {
+            mAssignedCc = -1;
+            mAssignedChannel = -1;
+        }
+        else
+        {
+            const std::vector<std::pair<int, int>> shared = config.GetAssignmentsOfParam(id, true);
+            if (shared.empty())
+                std::tie(mAssignedCc, mAssignedChannel) = all.front();
+            else
+            {
+                // The exclusive assignment is the one the overlay stands for; with only shared
+                // ones the record keeps what it showed.
+                const auto own = std::find_if(all.begin(), all.end(), [&](const std::pair<int, int>& inEntry)
+                                              { return std::find(shared.begin(), shared.end(), inEntry) == shared.end(); });
+                if (own != all.end())
+                    std::tie(mAssignedCc, mAssignedChannel) = *own;
+            }
+        }
+    }
+    if (mMidiAssignable && mOwner != nullptr)
+        RepaintOwner();
+    mMappable = inTarget != nullptr && inTarget->IsMappable();
+    mMacroMappable = inTarget != nullptr && inTarget->IsMacroAssignable();
+    mTransferAssignable = inTarget != nullptr && inTarget->IsParamTransferTarget();
+    mIsMapTarget = false;
+    mIsLearnTarget = false;
 }
 
-bool MidiAssignable::IsInLearnState() const noexcept
+bool MidiAssignable::HasOverlay() const
 {
-    return (mLearnMode && mLearnable) || mMapAssignMode || mTransferMode;
+    if (mOwner == nullptr)
+        return false;
+    if (!mOwner->isEnabled() && !mOwner->IsReactingToMouseWhenDisabled())
+        return false;
+    return mLearnModeOn || mMapModeOn || mMapModeOnForTarget || mTransferModeOn;
 }
 
 juce::Colour MidiAssignable::GetOverlayColour() const
 {
-    if (mComponent == nullptr || !mComponent->isEnabled() || !IsInLearnState())
-        return juce::Colour(0x00FFFFFFu);
-    juce::uint32 colour = kLearnDefaultColour;
-    if (mSelected)
-        colour = kLearnSelectedColour;
-    else if (mAssignment[0] != -1 || mMacroAssigned)
-        colour = kLearnAssignedColour;
-    else if (mComponent->IsHovered())
-        colour = kLearnHoverColour;
-    return juce::Colour(colour).withAlpha(0.5f);
+    juce::uint32 colour = kTransparentColour;
+    if (!HasOverlay())
+        return juce::Colour(colour);
+    if (mMacroMappable && (mMapModeOn || mMapModeOnForTarget))
+        colour = mIsMacroAssigned || mIsMapTarget ? kTakenColour : kFreeColour;
+    if (mLearnModeOn && mMidiAssignable)
+        colour = mAssignedCc == -1 ? kFreeColour : kTakenColour;
+    if (mTransferAssignable && mTransferModeOn)
+        colour = mIsTransferTarget ? kTakenColour : kFreeColour;
+    return juce::Colour(colour);
 }
 
 bool MidiAssignable::PaintOverlay(juce::Graphics& ioGraphics) const
 {
-    if (mTarget == nullptr || mComponent == nullptr)
+    if (mManager == nullptr || mOwner == nullptr || !HasOverlay())
         return false;
-    const juce::Colour overlay = GetOverlayColour();
-    if (overlay.getAlpha() == 0)
-        return false;
-    if (mSelected)
+    if (mIsLearnTarget || mIsMapTarget)
     {
-        ioGraphics.setColour(juce::Colour(kLearnFrameColour));
-        ioGraphics.drawRoundedRectangle(mComponent->getLocalBounds().toFloat().reduced(1.0f), 1.0f, 2.0f);
+        ioGraphics.setColour(juce::Colour(kOutlineColour));
+        ioGraphics.drawRoundedRectangle(1.0f, 1.0f, static_cast<float>(mOwner->getWidth() - 2),
+                                        static_cast<float>(mOwner->getHeight() - 2), 1.0f, 2.0f);
     }
-    ioGraphics.setColour(overlay);
+    ioGraphics.setColour(GetOverlayColour());
     return true;
 }
 
-void MidiAssignable::Repaint()
+void MidiAssignable::RepaintOwner()
 {
-    if (mComponent != nullptr)
-        mComponent->repaint();
+    if (mOwner != nullptr)
+        mOwner->repaint(mOwner->getLocalBounds());
 }
 
-void MidiAssignable::StoreMark(bool& ioMark, bool inAllowed, bool inOn)
+void MidiAssignable::Store(bool& ioField, bool inGate, bool inOn)
 {
-    if (!inAllowed)
+    if (!inGate)
         return;
-    ioMark = inOn;
-    Repaint();
+    ioField = inOn;
+    RepaintOwner();
 }
 
-void MidiAssignable::SetMapAssignMark(bool inOn)
+void MidiAssignable::SetMapModeOn(bool inOn)
 {
-    StoreMark(mMapAssign, mMappable || mMacroAssignable, inOn);
+    Store(mMapModeOn, mMappable || mMacroMappable, inOn);
 }
 
-void MidiAssignable::SetMapAssignModeMark(bool inOn)
+void MidiAssignable::SetMapModeOnForTarget(bool inOn)
 {
-    StoreMark(mMapAssignMode, mMacroAssignable, inOn);
+    Store(mMapModeOnForTarget, mMacroMappable, inOn);
 }
 
-void MidiAssignable::SetMapTargetMark(bool inOn)
+void MidiAssignable::SetIsMapTarget(bool inOn)
 {
-    StoreMark(mMapTarget, mMacroAssignable, inOn);
+    Store(mIsMapTarget, mMacroMappable, inOn);
 }
 
-void MidiAssignable::SetMacroAssignedMark(bool inOn)
+void MidiAssignable::SetIsMacroAssigned(bool inOn)
 {
-    StoreMark(mMacroAssigned, mMacroAssignable, inOn);
+    Store(mIsMacroAssigned, mMacroMappable, inOn);
 }
 
-void MidiAssignable::SetTransferModeMark(bool inOn)
+void MidiAssignable::SetTransferModeOn(bool inOn)
 {
-    StoreMark(mTransferMode, mTransferTarget, inOn);
+    Store(mTransferModeOn, mTransferAssignable, inOn);
 }
 
-void MidiAssignable::SetTransferSourceMark(bool inOn)
+void MidiAssignable::SetIsTransferTarget(bool inOn)
 {
-    StoreMark(mTransferSource, mTransferTarget, inOn);
+    Store(mIsTransferTarget, mTransferAssignable, inOn);
 }
 
-void MidiAssignable::SetLearnModeMark(bool inOn)
+void MidiAssignable::SetLearnModeOn(bool inOn)
 {
-    StoreMark(mLearnMode, true, inOn);
+    Store(mLearnModeOn, true, inOn);
 }
 
-void MidiAssignable::SetSelectedMark(bool inSelected)
+void MidiAssignable::SetIsLearnTarget(bool inOn)
 {
-    StoreMark(mSelected, true, inSelected);
+    Store(mIsLearnTarget, true, inOn);
 }
 
-void MidiAssignable::SetAssignment(int32_t inFirst, int32_t inSecond)
+void MidiAssignable::SetAssignedCc(int32_t inCc, int32_t inChannel)
 {
-    mAssignment = {inFirst, inSecond};
-    Repaint();
+    mAssignedCc = inCc;
+    mAssignedChannel = inChannel;
+    RepaintOwner();
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include <juce_graphics/juce_graphics.h>
@@ -14,28 +13,37 @@ namespace Velmora::DeclarativeUI {
 class IParameterController;
 class SmartComponent;
 
-// The MIDI-learn record of one parameter slot of a view: which manager and component it belongs to
-// and which controller it follows. The learn gestures themselves belong to the MIDI assignment
-// editor; this record only keeps what they need.
+// How one bound parameter of a widget takes part in MIDI learn, macro mapping and parameter
+// transfer: what the parameter allows, which mode is on, whether it is the current target and
+// which controller it is assigned to. The owning widget's parameter controller keeps the flags
+// current; the widget's paint code asks for the overlay. Message thread only; owns nothing.
 class MidiAssignable
 {
 public:
     MidiAssignable() = default;
+    virtual ~MidiAssignable() = default;
+    MidiAssignable(const MidiAssignable&) = default;
+    MidiAssignable& operator=(const MidiAssignable&) = default;
 
-    // Binds the record to the manager and its component, then attaches the controller. A null
-    // component throws "Cannot have a parent null".
-    void Init(JuceVelmoraLib::IMidiAssignmentManager* inManager, SmartComponent* inComponent,
-              IParameterController* inController);
-    // Follows the controller (or none) and caches whether its parameter can be learned.
-    void AttachTarget(IParameterController* inController);
+    // Binds the record to the manager and its owner, then attaches the target. A null owner
+    // throws "Cannot have a parent null".
+    void Init(JuceVelmoraLib::IMidiAssignmentManager* inManager, SmartComponent* inOwner,
+              IParameterController* inTarget);
+    // Follows the target (or none): its capabilities and, with a manager, its assignment in the
+    // current configuration. Clears the target marks.
+    void AttachTarget(IParameterController* inTarget);
 
-    JuceVelmoraLib::IMidiAssignmentManager* GetManager() const noexcept { return mManager; }
-    SmartComponent* GetComponent() const noexcept { return mComponent; }
-    IParameterController* GetTarget() const noexcept { return mTarget; }
-    bool IsLearnable() const noexcept { return mLearnable; }
-    bool IsMappable() const noexcept { return mMappable; }
-    bool IsMacroAssignable() const noexcept { return mMacroAssignable; }
-    bool IsParamTransferTarget() const noexcept { return mTransferTarget; }
+    // The six mode setters; each is kept (and repaints the owner) only when its gate holds.
+    void SetMapModeOn(bool inOn);
+    void SetMapModeOnForTarget(bool inOn);
+    void SetIsMapTarget(bool inOn);
+    void SetIsMacroAssigned(bool inOn);
+    void SetTransferModeOn(bool inOn);
+    void SetIsTransferTarget(bool inOn);
+    // Written by the owner's parameter controller, which applies the gates; each repaints.
+    void SetLearnModeOn(bool inOn);
+    void SetIsLearnTarget(bool inOn);
+    void SetAssignedCc(int32_t inCc, int32_t inChannel);
 
     // The parameter a click selects for MIDI learn instead of the widget's own (all ones: none).
     static constexpr uint32_t kNoLearnTarget = 0xFFFFFFFFu;
@@ -43,67 +51,63 @@ public:
     uint32_t GetLearnTargetId() const noexcept { return mLearnTargetId; }
     bool HasLearnTarget() const noexcept { return mLearnTargetId != kNoLearnTarget; }
 
-    // The marks painted over the component, set by the target's controller; each repaints.
-    void SetLearnModeMark(bool inOn);
-    void SetSelectedMark(bool inSelected);
-    // The first word is -1 when the parameter has no MIDI assignment.
-    void SetAssignment(int32_t inFirst, int32_t inSecond);
-    bool GetLearnModeMark() const noexcept { return mLearnMode; }
-    bool GetSelectedMark() const noexcept { return mSelected; }
-    std::array<int32_t, 2> GetAssignment() const noexcept { return mAssignment; }
-
-    // The mapping marks; each is kept (and repaints) only when the target's flags allow it: the
-    // map-assign mark for a mappable or macro-assignable target, the map-assign-mode, map-target
-    // and macro-assigned marks for a macro-assignable one, the transfer marks for a transfer target.
-    void SetMapAssignMark(bool inOn);
-    void SetMapAssignModeMark(bool inOn);
-    void SetMapTargetMark(bool inOn);
-    void SetMacroAssignedMark(bool inOn);
-    void SetTransferModeMark(bool inOn);
-    void SetTransferSourceMark(bool inOn);
-    bool GetMapAssignMark() const noexcept { return mMapAssign; }
-    bool GetMapAssignModeMark() const noexcept { return mMapAssignMode; }
-    bool GetMapTargetMark() const noexcept { return mMapTarget; }
-    bool GetMacroAssignedMark() const noexcept { return mMacroAssigned; }
-    bool GetTransferModeMark() const noexcept { return mTransferMode; }
-    bool GetTransferSourceMark() const noexcept { return mTransferSource; }
-
-    // The learn-state colours, drawn at half alpha over a widget while a learn mode applies.
-    static constexpr juce::uint32 kLearnDefaultColour = 0xFF3A8EE6u;
-    static constexpr juce::uint32 kLearnHoverColour = 0xFF7CC0FFu;
-    static constexpr juce::uint32 kLearnAssignedColour = 0xFF3CC878u;
-    static constexpr juce::uint32 kLearnSelectedColour = 0xFFFF9A2Eu;
-    static constexpr juce::uint32 kLearnFrameColour = 0xFFFFFFFFu;
-    // True while one of the learn modes the target accepts is on.
-    bool IsInLearnState() const noexcept;
-    // The overlay for the current learn state; transparent white when none applies or the widget
-    // is disabled.
+    static constexpr juce::uint32 kTransparentColour = 0x00FFFFFFu;
+    static constexpr juce::uint32 kFreeColour = 0x808A2BE2u;
+    static constexpr juce::uint32 kTakenColour = 0x80FF0000u;
+    static constexpr juce::uint32 kOutlineColour = 0xFF000000u;
+    // The overlay for the current modes; transparent white when none applies.
     juce::Colour GetOverlayColour() const;
-    // Frames a selected widget and sets the overlay colour, leaving the fill to the caller; false,
-    // drawing nothing, when there is no overlay to draw.
+    // Draws the outline of the current target and leaves the overlay colour set for the widget's
+    // own fill; false, drawing nothing, when there is no overlay.
     bool PaintOverlay(juce::Graphics& ioGraphics) const;
+    // Whether an overlay may show at all: an enabled owner (or one reacting to the mouse while
+    // disabled) with one of the modes on.
+    bool HasOverlay() const;
+
+    JuceVelmoraLib::IMidiAssignmentManager* GetManager() const noexcept { return mManager; }
+    SmartComponent* GetOwner() const noexcept { return mOwner; }
+    IParameterController* GetTarget() const noexcept { return mTarget; }
+    bool IsMidiAssignable() const noexcept { return mMidiAssignable; }
+    bool IsMappable() const noexcept { return mMappable; }
+    bool IsMacroMappable() const noexcept { return mMacroMappable; }
+    bool IsTransferAssignable() const noexcept { return mTransferAssignable; }
+    bool IsMapTarget() const noexcept { return mIsMapTarget; }
+    bool IsMacroAssigned() const noexcept { return mIsMacroAssigned; }
+    bool IsTransferTarget() const noexcept { return mIsTransferTarget; }
+    bool IsLearnTarget() const noexcept { return mIsLearnTarget; }
+    bool IsLearnModeOn() const noexcept { return mLearnModeOn; }
+    bool IsMapModeOn() const noexcept { return mMapModeOn; }
+    bool IsMapModeOnForTarget() const noexcept { return mMapModeOnForTarget; }
+    bool IsTransferModeOn() const noexcept { return mTransferModeOn; }
+    int32_t GetAssignedCc() const noexcept { return mAssignedCc; }
+    int32_t GetAssignedChannel() const noexcept { return mAssignedChannel; }
 
 private:
-    void Repaint();
-    void StoreMark(bool& ioMark, bool inAllowed, bool inOn);
+    void RepaintOwner();
+    void Store(bool& ioField, bool inGate, bool inOn);
 
-    JuceVelmoraLib::IMidiAssignmentManager* mManager = nullptr;
-    SmartComponent* mComponent = nullptr;
-    IParameterController* mTarget = nullptr;
-    bool mLearnable = false;
+    bool mMidiAssignable = false;
     bool mMappable = false;
-    bool mMacroAssignable = false;
-    bool mTransferTarget = false;
+    bool mMacroMappable = false;
+    bool mIsMapTarget = false;
+    bool mIsMacroAssigned = false;
+    bool mTransferAssignable = false;
+    bool mIsTransferTarget = false;
+    JuceVelmoraLib::IMidiAssignmentManager* mManager = nullptr;
+    SmartComponent* mOwner = nullptr;
+    bool mIsLearnTarget = false;
+    bool mLearnModeOn = false;
+    bool mMapModeOn = false;
+    bool mMapModeOnForTarget = false;
+    bool mTransferModeOn = false;
+    int32_t mAssignedCc = -1;
+    int32_t mAssignedChannel = -1;
+    IParameterController* mTarget = nullptr;
     uint32_t mLearnTargetId = kNoLearnTarget;
-    bool mMapAssign = false;
-    bool mMapAssignMode = false;
-    bool mMapTarget = false;
-    bool mMacroAssigned = false;
-    bool mTransferMode = false;
-    bool mTransferSource = false;
-    bool mLearnMode = false;
-    bool mSelected = false;
-    std::array<int32_t, 2> mAssignment{-1, 0};
 };
 
 } // namespace Velmora::DeclarativeUI
+
+namespace Velmora::JuceVelmoraLib {
+using DeclarativeUI::MidiAssignable;
+}

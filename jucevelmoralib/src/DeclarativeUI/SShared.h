@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
 
+#include "basictools/CException.h"
+
 #include <juce_graphics/juce_graphics.h>
 #include <rapidxml/rapidxml.hpp>
 
@@ -138,6 +140,16 @@ private:
 // and detail only when given).
 SmartComponent& GetRequiredComponent(const SShared& inShared, std::string_view inName, std::string_view inContext,
                                      std::string_view inDetail);
+// The same, of the wanted class: "Mandatory component <name> has wrong type." otherwise.
+template <class T>
+T& GetRequiredComponentAs(const SShared& inShared, std::string_view inName)
+{
+    auto* typed = dynamic_cast<T*>(&GetRequiredComponent(inShared, inName, {}, {}));
+    if (typed == nullptr)
+        throw CException("Mandatory component " + std::string(inName) + " has wrong type.", "GetRequiredComponentAs",
+                         167);
+    return *typed;
+}
 
 } // namespace Velmora::DeclarativeUI
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Midi/MidiAssignmentResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
@@ -205,6 +206,15 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
             if (inTag == "presetbrowser" || inTag == "preset-viewer" || inTag == "toolbar_midiconfig")
                 if (auto placeholder = placeholderForSecondaryPart())
                     return placeholder;
+            if (inTag == "toolbar_midiconfig")
+                return JuceVelmoraLib::CreateMidiAssignmentWidget(inNode, inTag, inName, &mPresetManager, &mMidiManager,
+                                                                  this, mShared);
+            break;
+        case HashTag("midiassignmentresultlist"):
+        case HashTag("midiassignmentresultlistheader"):
+            if (inTag == "midiassignmentresultlist" || inTag == "midiassignmentresultlistheader")
+                return JuceVelmoraLib::CreateMidiAssignmentWidget(inNode, inTag, inName, &mPresetManager, &mMidiManager,
+                                                                  this, mShared);
             break;
         case HashTag("shadower"):
             if (inTag == "shadower")

@@ -54,6 +54,7 @@ public:
 
     uint32_t GetId() const noexcept { return mId; }
     void SetId(uint32_t inId) noexcept { mId = inId; }
+    uint32_t GetParamId() const override { return mId; }
 
     float GetValue() const override { return Param().mValue; }
     DataView GetDataValue() const override { return {Param().mData.data(), Param().mData.size()}; }

@@ -233,7 +233,7 @@ TEST_F(ParameterViews, ChecksAndMidiRecords)
 
     view.SetParamIdAt(1, 9, true);
     EXPECT_EQ(view.GetParamName(9), "Nine");
-    EXPECT_TRUE(view.GetParamSlots()[1].mMidi.IsLearnable());
+    EXPECT_TRUE(view.GetParamSlots()[1].mMidi.IsMappable()) << "the record follows the new controller";
     view.SetParamIdAt(1, kNone, false);
     EXPECT_EQ(view.GetParamSlots()[1].mController, nullptr);
     view.OffsetParamIds(2);

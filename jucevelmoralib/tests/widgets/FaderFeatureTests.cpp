@@ -119,7 +119,7 @@ TEST_F(FaderImages, TheImageGivesTheSizeAlongTheDragAxis)
 TEST_F(FaderImages, LearningTintsTheHandle)
 {
     generator.mParams[1].mValue = 0.5f;
-    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kFreeColour);
     const std::pair<const char*, juce::Colour> cases[] = {
         {R"(<slider param="1" type="fader" horizontal="true" fader-size="10" fader-color="FF3080C0"/>)",
          juce::Colour(0xFF3080C0u)},
@@ -131,7 +131,7 @@ TEST_F(FaderImages, LearningTintsTheHandle)
         const juce::Image before = Testing::RenderComponent(*slider);
         const int x = 55;
         ASSERT_EQ(before.getPixelAt(x, 10), handle) << xml;
-        Testing::Learnable(*slider).SetLearnModeMark(true);
+        Testing::Learnable(*slider).SetLearnModeOn(true);
         const juce::Colour tinted = Testing::RenderComponent(*slider).getPixelAt(x, 10);
         const juce::Colour expected = handle.overlaidWith(learn);
         EXPECT_LE(std::abs(int(tinted.getRed()) - int(expected.getRed())), 2) << xml << " " << tinted.toDisplayString(true);

@@ -313,8 +313,8 @@ TEST_F(IButtons, LearnOverlayFillsTheOutline)
 {
     auto button = Build(R"(<ibutton param="1" bg-color="FF000000" rounded-corners="a" rounded-corners-size="12"/>)",
                         40, 40);
-    Testing::Learnable(*button).SetLearnModeMark(true);
-    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    Testing::Learnable(*button).SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kFreeColour);
     const juce::Image image = Testing::RenderComponent(*button);
     const juce::Colour centre = image.getPixelAt(20, 20);
     const juce::Colour expected = juce::Colour(0xFF000000u).overlaidWith(learn);

@@ -298,7 +298,7 @@ TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
 {
     Testing::TempFolder folder("learn-buttons");
     Testing::AddDiscImage(folder.Path());
-    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    const juce::Colour learn = juce::Colour(DeclarativeUI::MidiAssignable::kFreeColour);
     const juce::Colour black(0xFF000000u);
     const juce::Colour amber(0xFFE0A030u);
     const juce::Colour none(0x00000000u);
@@ -323,7 +323,7 @@ TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
         auto button = Make<DeclarativeUI::SmartComponent>(c.xml, 40, 40);
         auto& view = dynamic_cast<DeclarativeUI::IViewControlled&>(*button);
         DeclarativeUI::MidiAssignable& record = view.GetMidiAssignable(view.GetMainParamId());
-        record.Init(nullptr, button.get(), &view.GetParamController(view.GetMainParamId()));
+        record.Init(&Testing::TestMidiManager(), button.get(), &view.GetParamController(view.GetMainParamId()));
         const auto pixels = [&] {
             const juce::Image image = Testing::RenderComponent(*button);
             return std::pair{image.getPixelAt(20, 20), image.getPixelAt(1, 1)};
@@ -331,7 +331,7 @@ TEST_F(ParameterButtons, LearnOverlayCoversTheStateImageOrTheWholeButton)
         auto [centre, corner] = pixels();
         EXPECT_TRUE(near(centre, c.centre)) << c.xml << " " << centre.toDisplayString(true);
 
-        record.SetLearnModeMark(true);
+        record.SetLearnModeOn(true);
         std::tie(centre, corner) = pixels();
         EXPECT_TRUE(near(centre, c.centre.overlaidWith(learn))) << c.xml << " " << centre.toDisplayString(true);
         const juce::Colour cornerExpected = c.corner.getAlpha() == 0 ? none : c.corner.overlaidWith(learn);

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
 #include "basictools/xml_tools.h"
 
@@ -133,13 +134,20 @@ private:
     DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
 };
 
+// One MIDI assignment manager for the overlay tests (an overlay needs one).
+inline FakeMidiAssignmentManager& TestMidiManager()
+{
+    static FakeMidiAssignmentManager sManager;
+    return sManager;
+}
+
 // A view's MIDI-learn record bound to the view, as the widget factory binds it with a MIDI
-// assignment manager (the fixtures build without one).
+// assignment manager.
 template <class View>
 DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
 {
     DeclarativeUI::MidiAssignable& record = ioView.GetMidiAssignable(inParamId);
-    record.Init(nullptr, &ioView, &ioView.GetParamController(inParamId));
+    record.Init(&TestMidiManager(), &ioView, &ioView.GetParamController(inParamId));
     return record;
 }
 

@@ -184,21 +184,21 @@ TEST_F(SoftBars, HoverBackgroundAndLearnOverlayFillTheBar)
 
     // Learning fills the inner rectangle with half the learn colour; a selected one is also framed.
     MidiAssignable& record = bar->GetMidiAssignable(1);
-    record.Init(nullptr, bar.get(), &bar->GetParamController(1));
-    record.SetLearnModeMark(true);
-    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    record.Init(&Testing::TestMidiManager(), bar.get(), &bar->GetParamController(1));
+    record.SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kFreeColour);
     image = Testing::RenderComponent(*bar);
     const juce::Colour blended(image.getPixelAt(80, 10).getARGB());
     const juce::Colour expected = juce::Colour(0xFF303030u).overlaidWith(learn);
     EXPECT_NEAR(blended.getBlue(), expected.getBlue(), 2);
     EXPECT_NEAR(blended.getRed(), expected.getRed(), 2);
     EXPECT_EQ(image.getPixelAt(70, 1).getARGB(), 0u) << "no frame unless selected";
-    record.SetSelectedMark(true);
-    EXPECT_EQ(Testing::RenderComponent(*bar).getPixelAt(70, 1).getARGB(), MidiAssignable::kLearnFrameColour);
+    record.SetIsLearnTarget(true);
+    EXPECT_EQ(Testing::RenderComponent(*bar).getPixelAt(70, 1).getARGB(), MidiAssignable::kOutlineColour);
     // Disabled and deaf to the mouse: no overlay at all.
     bar->setEnabled(false);
     const auto learning = Testing::RenderComponent(*bar);
-    record.SetLearnModeMark(false);
+    record.SetLearnModeOn(false);
     EXPECT_EQ(learning.getPixelAt(80, 10), Testing::RenderComponent(*bar).getPixelAt(80, 10));
 }
 

@@ -352,16 +352,11 @@ TEST_F(SoftKnobs, TheLearnOverlayFollowsTheRecordsState)
 {
     auto knob = Knob(R"(<softknob param="1"/>)");
     MidiAssignable& record = Learnable(*knob);
-    const auto half = [](juce::uint32 inColour) { return juce::Colour(inColour).withAlpha(0.5f); };
     EXPECT_EQ(record.GetOverlayColour(), juce::Colour(kUnset)) << "no learn mode";
-    record.SetLearnModeMark(true);
-    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnDefaultColour));
-    knob->SimulateHover(true);
-    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnHoverColour));
-    record.SetAssignment(7, 0);
-    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnAssignedColour));
-    record.SetSelectedMark(true);
-    EXPECT_EQ(record.GetOverlayColour(), half(MidiAssignable::kLearnSelectedColour));
+    record.SetLearnModeOn(true);
+    EXPECT_EQ(record.GetOverlayColour(), juce::Colour(MidiAssignable::kFreeColour));
+    record.SetAssignedCc(7, 0);
+    EXPECT_EQ(record.GetOverlayColour(), juce::Colour(MidiAssignable::kTakenColour));
     knob->setEnabled(false);
     EXPECT_EQ(record.GetOverlayColour(), juce::Colour(kUnset)) << "disabled";
 }
@@ -389,8 +384,8 @@ TEST_F(SoftKnobs, HoverAndLearnOverlaysVeilTheRingAndTheCentre)
     knob->SimulateHover(false);
 
     // Learning: half the learn colour over the ring and over the disc.
-    Learnable(*knob).SetLearnModeMark(true);
-    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    Learnable(*knob).SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kFreeColour);
     image = Render(*knob);
     EXPECT_TRUE(NearColour(PixelAt(image, *knob, 0.8f, 40.0f), juce::Colour(kTrack).overlaidWith(learn)));
     EXPECT_TRUE(NearColour(image.getPixelAt(50, 50).getARGB(), juce::Colours::black.overlaidWith(learn)));
@@ -662,8 +657,8 @@ TEST_F(SoftKnobs, ASlidingKnobMovesAThumbOfFixedSize)
     EXPECT_EQ(PixelAt(image, knob, 0.45f, 40.0f), kTrack);
     EXPECT_EQ(PixelAt(image, knob, 0.05f, 40.0f), kTrack);
     // Learning lays a third arc over the whole ring.
-    Learnable(knob).SetLearnModeMark(true);
-    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    Learnable(knob).SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kFreeColour);
     EXPECT_TRUE(NearColour(PixelAt(Render(knob), knob, 0.05f, 40.0f), juce::Colour(kTrack).overlaidWith(learn)));
 
     const std::pair<const char*, const char*> errors[] = {
@@ -733,8 +728,8 @@ TEST_F(SoftImageKnobs, TheCentreImageIsPlacedAtTheBuiltHeight)
     EXPECT_EQ(image.getPixelAt(50, 35).getARGB(), 0u);
     EXPECT_EQ(PixelAt(image, knob, 0.25f, 40.0f), kSpan);
     // Learning tints the image itself, not the space around it.
-    Learnable(knob).SetLearnModeMark(true);
-    const juce::Colour learn = juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f);
+    Learnable(knob).SetLearnModeOn(true);
+    const juce::Colour learn = juce::Colour(MidiAssignable::kFreeColour);
     const auto tinted = Render(knob);
     EXPECT_TRUE(NearColour(tinted.getPixelAt(50, 50).getARGB(), juce::Colour(0xFF20A040u).overlaidWith(learn)));
     EXPECT_EQ(tinted.getPixelAt(50, 35).getARGB(), 0u);

@@ -136,10 +136,10 @@ TEST_F(ValueFeatures, TheGhostSpansFromTheValueToTheGhostValue)
     slider.SetGhostValue(0.3f);
     slider.Paint(graphics);
     // Learning veils the span with the main parameter's learn colour.
-    Testing::Learnable(slider).SetLearnModeMark(true);
+    Testing::Learnable(slider).SetLearnModeOn(true);
     slider.Paint(graphics);
     const std::string learn =
-        juce::Colour(MidiAssignable::kLearnDefaultColour).withAlpha(0.5f).toDisplayString(true).toStdString();
+        juce::Colour(MidiAssignable::kFreeColour).toDisplayString(true).toStdString();
     EXPECT_EQ(slider.mLog, (std::vector<std::string>{"span 3FFFFFFF/00FFFFFF 0.8 -0.5",
                                                      "span 3FFFFFFF/" + learn + " 0.8 -0.5"}));
 }

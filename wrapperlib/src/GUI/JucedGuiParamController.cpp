@@ -350,13 +350,13 @@ void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValu
     auto instrumentId = [&](uint32_t inIndex) { return mController.GetReservedInstrumentParamId(inIndex, 0); };
     if (internalId(MandatoryInternal::kMidiAssign) == inId)
     {
-        if (mMidiState->IsLearnable())
-            mMidiState->SetLearnModeMark(FloatOf(inValue) > 0.0f);
+        if (mMidiState->IsMidiAssignable())
+            mMidiState->SetLearnModeOn(FloatOf(inValue) > 0.0f);
     }
     else if (internalId(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment) == inId)
     {
-        if (mMidiState->IsLearnable() || IsMappable())
-            mMidiState->SetSelectedMark(IsSelectedBy(SelectedIdOf(inValue), inMapped));
+        if (mMidiState->IsMidiAssignable() || IsMappable())
+            mMidiState->SetIsLearnTarget(IsSelectedBy(SelectedIdOf(inValue), inMapped));
     }
     else if (internalId(MandatoryInternal::kParamIdMidiAssignmentChanged) == inId)
     {
@@ -371,8 +371,8 @@ void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValu
                                (inMapped.mFound && assigned == inMapped.mTarget);
         if (!concerned)
             return;
-        if (mMidiState->IsLearnable())
-            mMidiState->SetAssignment(fields[1], fields[2]);
+        if (mMidiState->IsMidiAssignable())
+            mMidiState->SetAssignedCc(fields[1], fields[2]);
         if (mWidget != nullptr)
             mWidget->OnParamFloatValueChanged(mParamId, -1.0f);
     }
@@ -384,26 +384,26 @@ void JucedGuiParamController::HandleReservedChange(ParamId inId, const ParamValu
         uint32_t fields[2] = {};
         std::memcpy(fields, inValue.GetBytes(), sizeof(fields));
         if (fields[0] == mParamId)
-            mMidiState->SetMacroAssignedMark(fields[1] != 0);
+            mMidiState->SetIsMacroAssigned(fields[1] != 0);
         else if (fields[0] == kNoParamId)
-            mMidiState->SetMacroAssignedMark(false);
+            mMidiState->SetIsMacroAssigned(false);
     }
     else if (instrumentId(ReservedInternal::kCurrentMapAssignTargetParamId) == inId)
     {
-        mMidiState->SetMapTargetMark(SelectedIdOf(inValue) == static_cast<int64_t>(mParamId));
+        mMidiState->SetIsMapTarget(SelectedIdOf(inValue) == static_cast<int64_t>(mParamId));
     }
     else if (instrumentId(ReservedInternal::kMapAssignModeOn) == inId)
     {
         const bool on = FloatOf(inValue) > 0.0f;
         // A parameter that drives a shared one is not offered for assignment.
         const bool shared = inMapped.mFound && mMacroManager->IsMappedToSharedParam(mParamId);
-        mMidiState->SetMapAssignMark(on && !shared);
-        mMidiState->SetMapAssignModeMark(on);
+        mMidiState->SetMapModeOn(on && !shared);
+        mMidiState->SetMapModeOnForTarget(on);
     }
     else if (instrumentId(ReservedInternal::kParamTransferAssignModeOn) == inId)
     {
-        mMidiState->SetTransferModeMark(FloatOf(inValue) > 0.0f);
-        mMidiState->SetTransferSourceMark(mParamId == mController.GetParamTransferSource());
+        mMidiState->SetTransferModeOn(FloatOf(inValue) > 0.0f);
+        mMidiState->SetIsTransferTarget(mParamId == mController.GetParamTransferSource());
     }
 }
 

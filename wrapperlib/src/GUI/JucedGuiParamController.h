@@ -29,7 +29,7 @@ public:
                             ParamMappingMgr* inMacroManager);
     ~JucedGuiParamController() override;
 
-    ParamId GetParamId() const noexcept { return mParamId; }
+    ParamId GetParamId() const noexcept override { return mParamId; }
     // Binds the controller to another parameter and descriptor (the registration moves separately).
     void SetParamIdAndDescriptor(ParamId inParamId, const ParamDescriptor* inDescriptor);
 

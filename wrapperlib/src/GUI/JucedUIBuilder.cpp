@@ -1,6 +1,8 @@
 #include "GUI/JucedUIBuilder.h"
 
 #include "GUI/JucedGuiParamController.h"
+#include "GUI/MacroContentPanel.h"
+#include "GUI/ParamSelector.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ItemList.h"
 #include "VST3/BaseController.h"
@@ -97,10 +99,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> JucedUIBuilder::CreateCustomWidge
                                                                                   const std::string& inName)
 {
     const std::string_view tag(inNode.name(), inNode.name_size());
-    // The macro and MIDI-assignment views bring their own classes; until then plain components
-    // stand in for them under the names the description gives.
-    if (tag == "param-selector" || tag == "macro-content-panel")
-        return std::make_unique<DeclarativeUI::SmartComponent>(inName);
+    if (tag == "param-selector")
+        return ParamSelector::Create(inNode, inName, mMacroManager, GetShared());
+    if (tag == "macro-content-panel")
+        return std::make_unique<MacroContentPanel>(inName, mMacroManager);
     return nullptr;
 }
 

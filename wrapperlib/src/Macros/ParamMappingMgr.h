@@ -48,6 +48,10 @@ public:
     virtual void OnSlotCleared(uint32_t inSlot) = 0;
     virtual void Refresh() = 0;
     virtual void RepaintView() = 0;
+    // The panel's signals, raised for the parameter selector.
+    virtual void OpenEditViewPanel(int /*inSlot*/) {}
+    virtual void OpenMacroPanel() {}
+    virtual void CloseMacroPanel() {}
 };
 
 // The macro and parameter-mapping manager of one controller. Source parameters (the macros, the
@@ -269,6 +273,28 @@ public:
     bool HasMappedMacro();
     bool HasMacroMappedBelowNone();
 
+    //--- The editor's selectors and macro panel.
+    // Adds the selector to the list of the slot-0 parameter it shows (only a parameter that has a
+    // list); a name that does not resolve is logged.
+    void RecordParamSelector(std::string_view inParamName, IMappedSelector* inSelector);
+    // Removes every occurrence of the selector from its parameter's list.
+    void ForgetParamSelector(std::string_view inParamName, IMappedSelector* inSelector);
+    // The identifier of a parameter of slot 0's instrument.
+    std::optional<ParamId> FindSlot0Param(std::string_view inName) const;
+    void SetAssignTarget(ParamId inId) noexcept { mAssignTarget = inId; }
+    // Writes {id, flag} to "MacroAssignedParamIdChanged" (change source 2), when the instrument has it.
+    void PublishMacroAssigned(ParamId inId, int32_t inFlag);
+    // Writes the identifier to "CurrentParamIdSelectedForMidiCCAssignment" (change source 2).
+    void PublishMidiLearnTarget(ParamId inId);
+    // The target "CurrentMapAssignTargetParamId" holds; none for -1 or without the parameter.
+    ParamId ReadPublishedAssignTarget() const;
+    IMacroPanelView* GetMacroPanel() const noexcept { return mMacroPanel; }
+    std::optional<size_t> GetEditedMacroIndex() const;
+    bool IsMacroDescriptor(ParamId inId) const;
+    // Removes the mapping and tells the preset manager the preset changed.
+    bool SetMappedParameterModelAndNotify(ParamId inSource, ParamId inTarget, int64_t inIndex);
+    void MarkPresetModified();
+
     //--- State the controller and the audio path share.
     void SetControllerNames(std::vector<std::string> inNames) { mControllerNames = std::move(inNames); }
     void SetReady(bool inReady) noexcept { mReady = inReady; }
@@ -314,10 +340,8 @@ private:
     // The float written to the reserved parameter, when the controller has it.
     bool WriteReserved(Reserved inWhich, float inValue, ParamChangeSource inSource);
     size_t GetMacroEditedItemCount() const;
-    std::optional<size_t> GetEditedMacroIndex() const;
     // The target a mapping parameter holds.
     int32_t ReadTarget(ParamId inMappingParamId) const;
-    bool IsMacroDescriptor(ParamId inId) const;
     // A parameter's float through the controller; data is logged and counts as 0.
     float ReadFloat(ParamId inId) const;
     std::optional<float> TryReadFloat(ParamId inId) const;

@@ -260,17 +260,18 @@ TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
     const ParamId selected = MakeParamId(0, 1, true);
     const ParamId changed = MakeParamId(0, 2, true);
     auto time = Make(kTime);
+    DeclarativeUI::SmartComponent owner("owner");
     DeclarativeUI::MidiAssignable state;
-    state.AttachTarget(time.get());
+    state.Init(nullptr, &owner, time.get());
     time->SetMidiAssignable(&state);
-    ASSERT_TRUE(state.IsLearnable());
+    ASSERT_TRUE(state.IsMidiAssignable());
 
     time->ParamChanged(midiAssign, ParamValue(1.0f), 2);
-    EXPECT_TRUE(state.GetLearnModeMark());
+    EXPECT_TRUE(state.IsLearnModeOn());
     time->ParamChanged(selected, ParamValue(static_cast<float>(kTime)), 2);
-    EXPECT_TRUE(state.GetSelectedMark());
+    EXPECT_TRUE(state.IsLearnTarget());
     time->ParamChanged(selected, ParamValue(-1.0f), 2);
-    EXPECT_FALSE(state.GetSelectedMark());
+    EXPECT_FALSE(state.IsLearnTarget());
 
     auto assignment = [](int32_t inId, int32_t inFirst, int32_t inSecond, size_t inSize)
     {
@@ -280,31 +281,31 @@ TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
         return ParamValue(bytes.data(), bytes.size());
     };
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 3, 74, 24), 2);
-    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{3, 74}));
+    EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{3, 74}));
     // The widget's float display is cleared with it.
     EXPECT_EQ(mWidget.mFloats, (std::vector<std::pair<uint32_t, float>>{{kTime, -1.0f}}));
     // Another parameter's assignment changes nothing.
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kGain), 5, 1, 24), 2);
-    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{3, 74}));
+    EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{3, 74}));
     EXPECT_EQ(mWidget.mFloats.size(), 1u);
     // The parameter the widget learns through counts as its own.
     state.SetLearnTargetId(kGain);
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kGain), 5, 1, 24), 2);
-    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{5, 1}));
+    EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{5, 1}));
     state.SetLearnTargetId(DeclarativeUI::MidiAssignable::kNoLearnTarget);
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 3, 74, 24), 2);
 
     LogCapture log;
     time->ParamChanged(changed, assignment(static_cast<int32_t>(kTime), 9, 9, 10), 2);
     EXPECT_TRUE(log.Contains("ParamIdMidiAssignmentChanged data value size is wrong for param :0, is 10 should be :24"));
-    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{3, 74}));
+    EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{3, 74}));
     // Still holding the fields read: logged, then used.
     time->ParamChanged(changed, assignment(-1, -1, 0, 12), 2);
-    EXPECT_EQ(state.GetAssignment(), (std::array<int32_t, 2>{-1, 0}));
+    EXPECT_EQ((std::pair{state.GetAssignedCc(), state.GetAssignedChannel()}), (std::pair{-1, 0}));
 
     // Changes from MIDI learn itself leave the marks.
     time->ParamChanged(midiAssign, ParamValue(0.0f), ChangeSource::kMidiCcRaw);
-    EXPECT_TRUE(state.GetLearnModeMark());
+    EXPECT_TRUE(state.IsLearnModeOn());
     time->SetMidiAssignable(nullptr);
 }
 
@@ -439,7 +440,7 @@ protected:
         Bound bound;
         bound.mController = std::make_unique<JucedGuiParamController>(*mController, Id(inName), 5, nullptr, nullptr,
                                                                       &mManager);
-        bound.mState->AttachTarget(bound.mController.get());
+        bound.mState->Init(nullptr, &mOwner, bound.mController.get());
         bound.mController->SetMidiAssignable(bound.mState.get());
         return bound;
     }
@@ -448,6 +449,8 @@ protected:
     // Made first: its initialisation sets a resources folder of its own.
     Steinberg::IPtr<TestController> mController = MakeController();
     TempFolder mFolder{"guimappingmarks"};
+    // The widget the records draw on.
+    DeclarativeUI::SmartComponent mOwner{"owner"};
     ResourcesFolderScope mResources{mFolder.Path()};
     FakeMappingController mMappingController;
     JuceVelmoraLib::IPresetManager mPresetManager;
@@ -492,8 +495,8 @@ TEST_F(GuiMappingMarks, SelectionFollowsTheMappedTargetWhileMacrosAreAssigned)
         Set(Reserved(ReservedInternal::kMapAssignModeOn), entry.mMapMode ? 1.0f : 0.0f);
         mManager.SelectAssignTarget(entry.mAssigningCutoff ? Id("Cutoff") : kNoParamId, false);
         select(entry.mSelected);
-        EXPECT_EQ(cutoff.mState->GetSelectedMark(), entry.mCutoffMark);
-        EXPECT_EQ(resonance.mState->GetSelectedMark(), entry.mResonanceMark);
+        EXPECT_EQ(cutoff.mState->IsLearnTarget(), entry.mCutoffMark);
+        EXPECT_EQ(resonance.mState->IsLearnTarget(), entry.mResonanceMark);
     }
 }
 
@@ -504,28 +507,28 @@ TEST_F(GuiMappingMarks, MapAssignAndTargetMarks)
     Bound drive = Make("Drive");
 
     Set(Reserved(ReservedInternal::kMapAssignModeOn), 1.0f);
-    EXPECT_TRUE(cutoff.mState->GetMapAssignMark());
-    EXPECT_TRUE(cutoff.mState->GetMapAssignModeMark());
+    EXPECT_TRUE(cutoff.mState->IsMapModeOn());
+    EXPECT_TRUE(cutoff.mState->IsMapModeOnForTarget());
     // A source that drives a parameter of several mappings is not offered.
-    EXPECT_FALSE(shape.mState->GetMapAssignMark());
-    EXPECT_TRUE(shape.mState->GetMapAssignModeMark());
+    EXPECT_FALSE(shape.mState->IsMapModeOn());
+    EXPECT_TRUE(shape.mState->IsMapModeOnForTarget());
     // Not mappable, but macro-assignable: offered.
-    EXPECT_TRUE(drive.mState->GetMapAssignMark());
+    EXPECT_TRUE(drive.mState->IsMapModeOn());
     Set(Reserved(ReservedInternal::kMapAssignModeOn), 0.0f);
-    EXPECT_FALSE(cutoff.mState->GetMapAssignMark());
-    EXPECT_FALSE(cutoff.mState->GetMapAssignModeMark());
+    EXPECT_FALSE(cutoff.mState->IsMapModeOn());
+    EXPECT_FALSE(cutoff.mState->IsMapModeOnForTarget());
 
     Set(Reserved(ReservedInternal::kCurrentMapAssignTargetParamId), static_cast<float>(Id("Cutoff")));
-    EXPECT_TRUE(cutoff.mState->GetMapTargetMark());
-    EXPECT_FALSE(drive.mState->GetMapTargetMark());
+    EXPECT_TRUE(cutoff.mState->IsMapTarget());
+    EXPECT_FALSE(drive.mState->IsMapTarget());
     Set(Reserved(ReservedInternal::kCurrentMapAssignTargetParamId), -1.0f);
-    EXPECT_FALSE(cutoff.mState->GetMapTargetMark());
+    EXPECT_FALSE(cutoff.mState->IsMapTarget());
 
     // Only a transfer target keeps the transfer marks; the base controller names no source.
     Set(Reserved(ReservedInternal::kParamTransferAssignModeOn), 1.0f);
-    EXPECT_TRUE(shape.mState->GetTransferModeMark());
-    EXPECT_FALSE(shape.mState->GetTransferSourceMark());
-    EXPECT_FALSE(cutoff.mState->GetTransferModeMark());
+    EXPECT_TRUE(shape.mState->IsTransferModeOn());
+    EXPECT_FALSE(shape.mState->IsTransferTarget());
+    EXPECT_FALSE(cutoff.mState->IsTransferModeOn());
 }
 
 TEST_F(GuiMappingMarks, MacroAssignedMarkReadsItsEightBytes)
@@ -558,13 +561,13 @@ TEST_F(GuiMappingMarks, MacroAssignedMarkReadsItsEightBytes)
     {
         SCOPED_TRACE(std::to_string(entry.mId) + "/" + std::to_string(entry.mFlag));
         send(entry.mId, entry.mFlag, entry.mSize);
-        EXPECT_EQ(cutoff.mState->GetMacroAssignedMark(), entry.mMark);
+        EXPECT_EQ(cutoff.mState->IsMacroAssigned(), entry.mMark);
     }
     LogCapture log;
     send(self, 1, 6);
     EXPECT_TRUE(log.Contains("MacroAssignedParamIdChanged data value size is wrong for param :" +
                              std::to_string(self) + ", is 6 should be :8"));
-    EXPECT_FALSE(cutoff.mState->GetMacroAssignedMark()) << "a short value is not read";
+    EXPECT_FALSE(cutoff.mState->IsMacroAssigned()) << "a short value is not read";
 }
 
 TEST_F(GuiMappingMarks, AssignmentsOfTheMappedTargetAndTheLearnTarget)
@@ -577,7 +580,7 @@ TEST_F(GuiMappingMarks, AssignmentsOfTheMappedTargetAndTheLearnTarget)
         const int32_t fields[3] = {static_cast<int32_t>(inId), inFirst, 0};
         std::memcpy(bytes, fields, sizeof(fields));
         cutoff.mController->ParamChanged(changed, ParamValue(bytes, sizeof(bytes)), ChangeSource::kController);
-        return cutoff.mState->GetAssignment()[0];
+        return cutoff.mState->GetAssignedCc();
     };
     EXPECT_EQ(send(Id("Drive"), 11), 11) << "the parameter Cutoff drives";
     EXPECT_EQ(send(Id("Shape"), 12), 11) << "a stranger";

@@ -196,17 +196,28 @@ TEST_F(ControllerUIBuilder, ControllerWidgetsByTag)
 {
     auto builder = Make(0);
     rapidxml::xml_document<> document;
-    for (const char* tag : {"param-selector", "macro-content-panel", "knob", "param-selector2"})
+    for (const char* tag : {"macro-content-panel", "knob", "param-selector2"})
     {
         SCOPED_TRACE(tag);
         rapidxml::xml_node<>* node = document.allocate_node(rapidxml::node_element, tag);
         std::unique_ptr<DeclarativeUI::SmartComponent> widget = builder->CreateCustomWidget(*node, "w");
-        const bool known = std::string_view(tag) == "param-selector" || std::string_view(tag) == "macro-content-panel";
-        EXPECT_EQ(widget != nullptr, known);
+        EXPECT_EQ(widget != nullptr, std::string_view(tag) == "macro-content-panel");
         if (widget)
         {
             EXPECT_EQ(widget->getName(), "w");
         }
+    }
+    // A selector needs the editor's root view.
+    rapidxml::xml_node<>* selector = document.allocate_node(rapidxml::node_element, "param-selector");
+    try
+    {
+        builder->CreateCustomWidget(*selector, "w");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("[ParamSelector] RootComponent should be a JucedViewComp", 0), 0u)
+            << error.what();
     }
 }
 

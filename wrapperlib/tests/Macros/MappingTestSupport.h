@@ -152,10 +152,10 @@ inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std
     return key;
 }
 
-// inMacros macros of two mappings each (amount, a one-step envelope, base, total, minimum and
-// maximum per mapping), two knobs mapped through "__Mapped__", Cutoff, Resonance, a two-item Mode,
-// "Macro Edited" and "MapControllerTab".
-inline std::string MacroInstrumentContents(int inMacros = 2)
+// inMacros macros of inMappings mappings each (amount, a one-step envelope, base, total, minimum
+// and maximum per mapping), two knobs mapped through "__Mapped__", Cutoff, Resonance, a two-item
+// Mode, "Macro Edited" and "MapControllerTab".
+inline std::string MacroInstrumentContents(int inMacros = 2, int inMappings = 2)
 {
     std::string host = R"(<param name="Knob1" mappable="1" mapping_param="__Mapped__"/>)"
                        R"(<param name="Knob2" mappable="1" mapping_param="__Mapped__"/>)"
@@ -170,11 +170,12 @@ inline std::string MacroInstrumentContents(int inMacros = 2)
     {
         const std::string macro = "Macro " + std::to_string(m);
         const std::string family = "Macro" + std::to_string(m) + "_Mapped";
-        host += R"(<param name=")" + macro + R"(" mappable="1" mapping_param=")" + family + R"(" nb_mapping="2"/>)";
+        host += R"(<param name=")" + macro + R"(" mappable="1" mapping_param=")" + family + R"(" nb_mapping=")" +
+                std::to_string(inMappings) + R"("/>)";
         internal += R"(<param name="MacroName)" + std::to_string(m) +
                     R"(" transmittedtoprocessor="0" is_macro_name_param="1" datasize="32" datainittype="string")"
                     R"( datainitval="Macro"/>)";
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < inMappings; ++i)
         {
             const std::string index = std::to_string(i);
             const std::string common = R"(" transmittedtoprocessor="0" mappable_param=")" + macro +

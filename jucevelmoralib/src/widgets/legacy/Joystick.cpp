@@ -214,7 +214,7 @@ bool Joystick::IsBlocked() const
 bool Joystick::IsInAssignMode()
 {
     const int32_t main = GetMainParamIndex();
-    return GetMidiAssignable(GetParamIdFromIdx(main >= 0 ? main : 0)).GetLearnModeMark();
+    return GetMidiAssignable(GetParamIdFromIdx(main >= 0 ? main : 0)).IsLearnModeOn();
 }
 
 void Joystick::mouseDown(const juce::MouseEvent& inEvent)

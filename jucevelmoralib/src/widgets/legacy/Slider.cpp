@@ -371,7 +371,7 @@ bool Slider::IsDisabled() const
 
 bool Slider::IsInAssignMode()
 {
-    return !GetParamSlots().empty() && GetMidiAssignable(GetMainParamId()).GetLearnModeMark();
+    return !GetParamSlots().empty() && GetMidiAssignable(GetMainParamId()).IsLearnModeOn();
 }
 
 bool Slider::IsVerticalGroup() const

@@ -340,7 +340,7 @@ bool ISlider::IsBlocked() const { return !isEnabled() && !IsReactingToMouseWhenD
 
 bool ISlider::IsLearning(uint32_t inParamId)
 {
-    return !GetParamSlots().empty() && GetMidiAssignable(inParamId).GetLearnModeMark();
+    return !GetParamSlots().empty() && GetMidiAssignable(inParamId).IsLearnModeOn();
 }
 
 void ISlider::EndOpenGestures()

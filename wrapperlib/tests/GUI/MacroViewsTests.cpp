@@ -1,0 +1,306 @@
+// The parameter selector and the macro panel over a real mapping manager, headless with scripted
+// menus.
+
+#include "GUI/MacroContentPanel.h"
+#include "GUI/ParamSelector.h"
+#include "Macros/MappingTestSupport.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Midi/AssignmentMenus.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
+#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/ScriptedAssignmentMenus.h"
+
+#include "basictools/CException.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmora::WrapperLib::Testing
+{
+namespace
+{
+
+using JuceVelmoraLib::BasicMultiPointEnvelopEditor;
+using JuceVelmoraLib::Button;
+using Velmora::Testing::ResourcesFolderScope;
+using Velmora::Testing::TempFolder;
+
+juce::MouseEvent MakeMouseEvent(juce::Component& ioComponent,
+                                juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, inMods,
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioComponent,
+                            &ioComponent, juce::Time(), {5.0f, 5.0f}, juce::Time(), 1, false);
+}
+
+using ScriptedMenus = Velmora::Testing::ScriptedAssignmentMenus;
+
+class MacroViews : public ::testing::Test
+{
+protected:
+    static constexpr size_t kMappings = 7;
+
+    void SetUp() override
+    {
+        WriteFile(mFolder / "mapping.pref.xml", DefaultMacrosMappingFile());
+        mKey = ReadInstrument(mFolder, MacroInstrumentContents(2, kMappings));
+        for (uint32_t slot = 0; slot < 3; ++slot)
+            mController.AddInstrument(slot, mKey);
+        ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
+        const uint32_t instruments[] = {mKey};
+        for (const uint32_t slot : {1u, 2u, 0u})
+        {
+            ASSERT_TRUE(mManager.InitializeSlot(slot, mKey, instruments));
+            mManager.ActivateStagingSet(slot);
+        }
+        mManager.SetReady(true);
+    }
+
+    ParamId Id(const std::string& inName, uint32_t inSlot = 0) const { return mController.Id(inName, inSlot); }
+
+    DeclarativeUI::ISlider* Slider(DeclarativeUI::SmartComponent& ioParent, const std::string& inName)
+    {
+        auto* slider = new DeclarativeUI::ISlider(inName, {}, &mParams, {kNoParamId});
+        ioParent.AddSmartChild(slider);
+        return slider;
+    }
+
+    // The panel's parts for inRows rows; inSkipMinOf leaves out that row's minimum knob.
+    void BuildPanelParts(MacroContentPanel& ioPanel, size_t inRows, size_t inSkipMinOf = 0)
+    {
+        for (size_t n = 1; n <= inRows; ++n)
+        {
+            const std::string number = std::to_string(n);
+            auto* button = new Button("Macro Container " + number, true);
+            ioPanel.AddSmartChild(button);
+            if (n != inSkipMinOf)
+                Slider(*button, "Macro Min " + number + " Knob");
+            Slider(*button, "Macro Max " + number + " Knob");
+            Slider(ioPanel, "Macro Envelope " + number + " Macro View");
+            ioPanel.AddSmartChild(new BasicMultiPointEnvelopEditor("Macro Envelope " + number + " Editor", &mParams));
+        }
+        mMacroPanel.AddSmartChild(new Button("Panel Macro Add Destination", true));
+        mShared.GetComponents()["macroPanel"] = &mMacroPanel;
+    }
+
+    TempFolder mFolder{"macroviews"};
+    ResourcesFolderScope mResources{mFolder.Path()};
+    FakeMappingController mController;
+    UndoPresetManager mPresetManager;
+    ParamMappingMgr mManager{mController, mController, mController};
+    uint32_t mKey = 0;
+    Velmora::Testing::FakeParameterGenerator mParams;
+    DeclarativeUI::SmartComponent mMacroPanel{"macroPanel"};
+    DeclarativeUI::SShared mShared{nullptr, 0};
+};
+
+//--- The selector ------------------------------------------------------------------------------------------
+
+TEST_F(MacroViews, TheSelectorsArrowSitsAtTheRightEdge)
+{
+    ParamSelector::SAttributes attributes;
+    attributes.mArrowColour = juce::Colour(0xFFFFFFFFu);
+    ParamSelector selector("sel", mManager, "Knob1", attributes);
+    selector.setBounds(0, 0, 100, 20);
+    selector.LayoutChildren();
+    const juce::Rectangle<float> arrow = selector.GetArrowPath().getBounds();
+    EXPECT_EQ(arrow, juce::Rectangle<float>(91.0f, 9.0f, 8.0f, 3.0f)) << "apex (95, 12)";
+    EXPECT_TRUE(selector.GetArrowPath().contains(95.0f, 11.5f));
+
+    // No arrow colour: no arrow.
+    ParamSelector plain("plain", mManager, "Knob1", {});
+    plain.setBounds(0, 0, 100, 20);
+    plain.LayoutChildren();
+    EXPECT_TRUE(plain.GetArrowPath().isEmpty());
+}
+
+TEST_F(MacroViews, WithPartOneDisplayedTheMenuOffersMainAndPartOneOnly)
+{
+    ScriptedMenus menus;
+    ParamSelector selector("sel", mManager, "Knob1", {});
+    selector.setBounds(0, 0, 100, 20);
+    selector.mouseDown(MakeMouseEvent(selector));
+    ASSERT_EQ(menus.mShown.size(), 1u);
+    EXPECT_EQ(menus.LastItems().size(), 5u) << "Main, Part 1, Part 2, - and Assign";
+
+    mController.SetFloat("MapControllerTab", 0.34f, ChangeSource::kController);
+    ASSERT_EQ(mManager.GetDisplayedSlot(), 1u);
+    selector.mouseDown(MakeMouseEvent(selector));
+    const std::vector<std::string> top = menus.LastItems();
+    ASSERT_GE(top.size(), 3u);
+    // An empty sub-menu shows disabled ("!").
+    EXPECT_EQ(top[0], "Main>2");
+    EXPECT_NE(top[1].find("Part 1>"), std::string::npos) << top[1];
+    EXPECT_EQ(top[2], "-");
+    EXPECT_EQ(std::count_if(top.begin(), top.end(),
+                            [](const std::string& inText) { return inText.find("Part 2") != std::string::npos; }),
+              0);
+}
+
+TEST_F(MacroViews, ChoosingADestinationPointsTheMappingAndMinusResetsIt)
+{
+    ScriptedMenus menus;
+    ParamSelector selector("sel", mManager, "Knob1", {});
+    selector.setBounds(0, 0, 100, 20);
+    menus.mAnswer = 1;
+    selector.mouseDown(MakeMouseEvent(selector));
+    EXPECT_EQ(selector.GetText(), "Cutoff");
+
+    menus.mAnswer = -1;
+    selector.mouseDown(MakeMouseEvent(selector));
+    EXPECT_EQ(selector.GetText(), "-");
+    selector.mouseDown(MakeMouseEvent(selector));
+    const std::vector<std::string> items = menus.LastItems();
+    EXPECT_NE(std::find(items.begin(), items.end(), "*-"), items.end()) << "the current text ticks its item";
+
+    // A disabled selector takes no click.
+    selector.setEnabled(false);
+    selector.mouseDown(MakeMouseEvent(selector));
+    EXPECT_EQ(menus.mShown.size(), 3u);
+}
+
+//--- The macro panel -----------------------------------------------------------------------------------------
+
+TEST_F(MacroViews, AMissingMinimumKnobNamesTheMemberAfterTheRowsBefore)
+{
+    MacroContentPanel panel("panel", mManager);
+    BuildPanelParts(panel, kMappings, 3);
+    try
+    {
+        panel.InitAfterAllGUILoaded(mShared);
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(std::string(error.what()).rfind("Error in MacroContentPanel mMinSlider", 0), 0u) << error.what();
+    }
+    EXPECT_EQ(panel.GetRows().size(), 3u) << "rows 1 and 2 built, row 3 started";
+    EXPECT_FALSE(panel.IsInitialised());
+}
+
+TEST_F(MacroViews, RowsShowTheDestinationsWithTheirPartPrefix)
+{
+    MacroContentPanel panel("panel", mManager);
+    BuildPanelParts(panel, kMappings);
+    panel.InitAfterAllGUILoaded(mShared);
+    ASSERT_TRUE(panel.IsInitialised());
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Resonance"), 0));
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Cutoff", 2), 1));
+    panel.Refresh();
+    EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Resonance");
+    EXPECT_EQ(panel.GetRows()[1].mButton->GetText(), "Cutoff") << "a single preset has no prefix";
+    EXPECT_FALSE(panel.GetRows()[2].mButton->isVisible()) << "no destination";
+    EXPECT_EQ(panel.GetRows().size(), kMappings);
+    // The rows' knobs and the envelope follow the mapping.
+    EXPECT_EQ(panel.GetRows()[0].mMinSlider->GetParamIdFromIdx(0), Id("Min1_0"));
+    EXPECT_EQ(panel.GetRows()[1].mMacroEnv->GetParamIdFromIdx(0), Id("EnvX1_1"));
+    EXPECT_EQ(panel.GetRows()[1].mMacroEnv->GetParamIdFromIdx(2), Id("EnvCount1_1"));
+
+    JuceVelmoraLib::PresetDataId& preset = mPresetManager.mCurrentPresetId;
+    preset.mMode = 1;
+    preset.mInstrumentKey = 60;
+    preset.SetInstrumentPart1(mKey);
+    preset.SetInstrumentPart2(mKey);
+    panel.Refresh();
+    EXPECT_EQ(panel.GetRows()[1].mButton->GetText(), "P2 Cutoff");
+    EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Resonance") << "slot 0 never has a prefix";
+}
+
+TEST_F(MacroViews, ShiftClickExtendsTheSelectionFromTheAnchor)
+{
+    MacroContentPanel panel("panel", mManager);
+    BuildPanelParts(panel, kMappings);
+    panel.InitAfterAllGUILoaded(mShared);
+    const std::vector<MacroDestinationRow>& rows = panel.GetRows();
+    auto click = [&](size_t inRow, juce::ModifierKeys inMods)
+    {
+        // A toggle button flips before its listeners hear of the click.
+        if (!inMods.isShiftDown())
+            rows[inRow].mButton->SetToggled(!rows[inRow].mButton->IsToggled());
+        panel.onSmartComponentClicked(rows[inRow].mButton, MakeMouseEvent(*rows[inRow].mButton, inMods));
+    };
+    auto toggled = [&]
+    {
+        std::string states;
+        for (const MacroDestinationRow& row : rows)
+            states += row.mButton->IsToggled() ? '1' : '0';
+        return states;
+    };
+    click(3, {});
+    EXPECT_EQ(toggled(), "0001000");
+    EXPECT_EQ(panel.GetAnchorRow(), 3);
+    click(6, juce::ModifierKeys::shiftModifier);
+    EXPECT_EQ(toggled(), "0001111") << "rows from the anchor to the clicked one";
+    click(4, juce::ModifierKeys::commandModifier);
+    EXPECT_EQ(toggled(), "0001011") << "Command toggles one row";
+    click(1, {});
+    EXPECT_EQ(toggled(), "0100000") << "a plain click keeps its own row only";
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
+
+namespace Velmora::WrapperLib::Testing
+{
+namespace
+{
+
+TEST_F(MacroViews, ADeletedPartEmptiesTheRowsAndTheOthersNoLongerReachThePanel)
+{
+    auto panel = std::make_unique<MacroContentPanel>("panel", mManager);
+    BuildPanelParts(*panel, kMappings);
+    panel->InitAfterAllGUILoaded(mShared);
+    ASSERT_EQ(panel->GetRows().size(), kMappings);
+    Button* second = panel->GetRows()[1].mButton;
+    panel->DeleteChildEntry(panel->GetRows()[0].mButton);
+    EXPECT_TRUE(panel->GetRows().empty());
+    EXPECT_TRUE(second->GetListeners().empty()) << "unhooked before the rows went";
+    // A click on a remaining part, then the panel gone first: nothing reaches it.
+    second->SetToggled(true);
+    panel->onSmartComponentClicked(second, MakeMouseEvent(*second));
+    EXPECT_EQ(mManager.GetMacroPanel(), panel.get());
+    panel.reset();
+    EXPECT_EQ(mManager.GetMacroPanel(), nullptr);
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
+
+namespace Velmora::WrapperLib::Testing
+{
+namespace
+{
+
+TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
+{
+    struct Panel : IMacroPanelView
+    {
+        void OnSlotCleared(uint32_t) override {}
+        void Refresh() override {}
+        void RepaintView() override {}
+        void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
+        void OpenMacroPanel() override { mCalls.push_back("open"); }
+        std::vector<std::string> mCalls;
+    } panel;
+    mManager.SetMacroPanel(&panel);
+    ScriptedMenus menus;
+    ParamSelector::SAttributes attributes;
+    ParamSelector own("own", mManager, "Macro 2", attributes);
+    own.setBounds(0, 0, 100, 20);
+    own.mouseDown(MakeMouseEvent(own));
+    EXPECT_TRUE(menus.mShown.empty()) << "no menu for the macro itself";
+    EXPECT_EQ(panel.mCalls, (std::vector<std::string>{"edit 0", "open"}));
+    EXPECT_EQ(mManager.GetEditedMacroIndex(), std::optional<size_t>(1));
+
+    attributes.mMappingIndex = 2;
+    ParamSelector mapping("mapping", mManager, "Macro 2", attributes);
+    mapping.setBounds(0, 0, 100, 20);
+    mapping.mouseDown(MakeMouseEvent(mapping));
+    EXPECT_EQ(menus.mShown.size(), 1u) << "a mapping's selector never takes the shortcut";
+    mManager.SetMacroPanel(nullptr);
+}
+
+} // namespace
+} // namespace Velmora::WrapperLib::Testing
