@@ -79,13 +79,6 @@ juce::Rectangle<int> RoundOutward(juce::Rectangle<float> inArea)
     return juce::Rectangle<int>::leftTopRightBottom(left, top, right, bottom);
 }
 
-// Whole UTF-8 without NUL only: JUCE's copy of invalid UTF-8 can run past the text.
-juce::String JuceText(std::string_view inText)
-{
-    if (inText.find('\0') != std::string_view::npos || !utf8::is_valid(inText.begin(), inText.end()))
-        return {};
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
-}
 
 int Place(double inValue, double inFactor)
 {
@@ -93,6 +86,14 @@ int Place(double inValue, double inFactor)
 }
 
 } // namespace
+
+// Whole UTF-8 without NUL only: JUCE's copy of invalid UTF-8 can run past the text.
+juce::String ToJuceText(std::string_view inText)
+{
+    if (inText.find('\0') != std::string_view::npos || !utf8::is_valid(inText.begin(), inText.end()))
+        return {};
+    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
+}
 
 std::string AttributeNameFromCamelCase(std::string_view inCamel)
 {
@@ -144,7 +145,7 @@ ISmartComponentListener::~ISmartComponentListener()
 
 // Construction and destruction.
 
-SmartComponent::SmartComponent(const std::string& inName) : juce::Component(JuceText(inName)), ADrawable(inName)
+SmartComponent::SmartComponent(const std::string& inName) : juce::Component(ToJuceText(inName)), ADrawable(inName)
 {
     SetRepaintsOnMouseActivity(false);
     ADrawable::SetRepaintHandler(this);
@@ -517,7 +518,7 @@ void SmartComponent::moved()
 
 void SmartComponent::SetComponentName(const std::string& inName)
 {
-    setName(JuceText(inName));
+    setName(ToJuceText(inName));
 }
 
 void SmartComponent::SetUrl(const std::string& inUrl)
@@ -793,7 +794,7 @@ void SmartComponent::UpdateEntryOf(SmartComponent& ioChild, juce::Rectangle<int>
 void SmartComponent::FitWidthToText()
 {
     const auto& text = GetTextPart();
-    const float measured = text.GetScaledFont().getStringWidthFloat(JuceText(" " + text.GetText() + " "));
+    const float measured = text.GetScaledFont().getStringWidthFloat(ToJuceText(" " + text.GetText() + " "));
     const int width = static_cast<int>(std::ceil(measured)) + 2 * mPaddingForFitToText;
     if (SmartComponent* parent = GetSmartParent())
         parent->UpdateEntryOf(*this, getBounds().withWidth(width));

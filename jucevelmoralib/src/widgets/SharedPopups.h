@@ -17,13 +17,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-template <class T> T& GetRequiredComponentAs(const DeclarativeUI::SShared& inShared, std::string_view inName)
-{
-    DeclarativeUI::SmartComponent& component = DeclarativeUI::GetRequiredComponent(inShared, inName, {}, {});
-    if (auto* typed = dynamic_cast<T*>(&component))
-        return *typed;
-    throw CException("Mandatory component " + std::string(inName) + " has wrong type.", "GetRequiredComponentAs", 0);
-}
+using DeclarativeUI::GetRequiredComponentAs;
 
 // The component when it is registered and of the type; null otherwise.
 template <class T> T* FindComponentAs(const DeclarativeUI::SShared& inShared, const std::string& inName)

@@ -63,7 +63,7 @@ void AutoScrollLabel::LayoutChildren()
 
 void AutoScrollLabel::Measure()
 {
-    const juce::String text = " " + juce::String::fromUTF8(GetText().c_str()) + " ";
+    const juce::String text = " " + DeclarativeUI::ToJuceText(GetText()) + " ";
     mTextWidth = GetTextPart().GetScaledFont().getStringWidthFloat(text);
     mNeedsScrolling = mTextWidth > static_cast<float>(getWidth());
 }

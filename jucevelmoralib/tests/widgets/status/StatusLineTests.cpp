@@ -179,6 +179,24 @@ TEST_F(StatusLine, AFittingTextDoesNotScroll)
     EXPECT_FALSE(made->isTimerRunning());
 }
 
+// A lead byte at the end of a text made JUCE's copy read past it; such a text measures as empty.
+TEST_F(StatusLine, ATextThatIsNotWholeUtf8MeasuresAsEmpty)
+{
+    auto made = LabelFrom("<l/>", shared);
+    made->setSize(400, 20);
+    made->SetText("");
+    made->Measure();
+    const float emptyWidth = made->GetMeasuredTextWidth();
+    for (const char* text : {"abc\xF0", "\xC3", "ok\xE2\x82"})
+    {
+        SCOPED_TRACE(text);
+        made->SetText(text);
+        made->Measure();
+        EXPECT_FLOAT_EQ(made->GetMeasuredTextWidth(), emptyWidth);
+        EXPECT_FALSE(made->NeedsScrolling());
+    }
+}
+
 TEST_F(StatusLine, ATimedMessageBlocksOthersUntilItEnds)
 {
     auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
