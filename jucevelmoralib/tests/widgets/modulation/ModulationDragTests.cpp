@@ -3,6 +3,9 @@
 
 #include "jucevelmoralib/tests/widgets/modulation/ModulationTestSupport.h"
 
+#include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
+#include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
+
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
@@ -129,6 +132,42 @@ TEST_F(Drags, DestinationsBindTheirDisplaysAndShareIndices)
     Testing::FakeDragSource source(0);
     Get<ModulationDragDestComponent>("Bare").itemDragEnter(Testing::DragOf(source));
     EXPECT_EQ(editor.mPendingModulation, std::optional<uint32_t>(100));
+}
+
+TEST_F(Drags, HoveredEntriesShowOnTheDestinationsDisplays)
+{
+    Param(500) = Testing::FakeParameter("target", {}, 0.4f);
+    BuildScene(R"(<modulation_drag_dest title="D1m" dest-index="1" source-editor-name="E" x="0" y="0" w="40" h="40">
+                    <slider title="Shown" param="500" type="modulation" x="0" y="0" w="40" h="40">
+                      <multiple_params param="4" title="mod-amount"/></slider></modulation_drag_dest>)");
+    auto& editor = Editor();
+    auto& dest = Get<ModulationDragDestComponent>("D1m");
+    ASSERT_EQ(dest.GetModulationDisplays().size(), 1u);
+    WithModulationDisplay& display = *dest.GetModulationDisplays()[0];
+    auto& view = dynamic_cast<IViewControlled&>(display);
+    ASSERT_EQ(editor.mDestsByIndex.at(1), std::vector<ModulationDragDest*>{&dest});
+
+    // Source 2 in slot 1 of destination 1.
+    Selector(211, 5, 3);
+    Param(111).mValue = 0.8f;
+    editor.SetOwner(dest);
+    editor.Refresh();
+    auto& knob = *editor.GetAmountKnobs()[0];
+    editor.onSmartComponentMouseEnter(&knob, Testing::MakeMouseEvent(knob, {1.0f, 1.0f}));
+    editor.timerCallback(SourceEditorBase::kAssignDisplayTimer);
+    EXPECT_TRUE(display.mAssigning);
+    EXPECT_EQ(view.GetParamIdFromIdx(display.GetModAmountParamIdx()), 111u);
+    EXPECT_EQ(display.mModColour, juce::Colour(0xFF0000FFu));
+    editor.onSmartComponentMouseExit(&knob, Testing::MakeMouseEvent(knob, {1.0f, 1.0f}));
+    EXPECT_FALSE(display.mAssigning);
+
+    // A destination editor asks for one modulation by its destination index.
+    editor.UpdateDestDisplays(1, 1, 110);
+    EXPECT_TRUE(display.mAssigning);
+    EXPECT_EQ(view.GetParamIdFromIdx(display.GetModAmountParamIdx()), 110u);
+    EXPECT_EQ(display.mModColour, juce::Colour(0xFF00FF00u));
+    dest.EndAssignDisplay();
+    EXPECT_FALSE(display.mAssigning);
 }
 
 TEST_F(Drags, DestinationErrors)

@@ -361,6 +361,67 @@ TEST_F(SourceEditor, SrcIsEditedFollowsVisibility)
                                                        "SrcIsEdited(0,3)"}));
 }
 
+TEST_F(SourceEditor, ADragOntoTheEditorKeepsTheKnobsInPlace)
+{
+    auto& editor = Matrix(2, true);
+    Param(1000).mValue = 0.8f;
+    auto& dest = Get<ModulationDragDestComponent>("MD0");
+    Testing::FakeDragSource dragged(1);
+    dest.itemDragEnter(Testing::DragOf(dragged));
+    ASSERT_EQ(editor.GetEntries().size(), 2u);
+    auto& first = *editor.GetAmountKnobs()[0];
+    const juce::Point<int> firstAt = first.getPosition();
+    // Entries without a sidechain get a zone, except the pending one.
+    EXPECT_TRUE(editor.GetDropZones()[0]->isVisible());
+
+    // From the destination onto the editor: the preview goes, the knobs stay where they were.
+    dragged.mOver.insert(&editor);
+    dest.itemDragExit(Testing::DragOf(dragged));
+    EXPECT_EQ(Param(1001).mValue, 0.5f);
+    EXPECT_TRUE(editor.mAssignMode);
+    ASSERT_TRUE(editor.isVisible());
+    ASSERT_EQ(editor.GetEntries().size(), 1u);
+    EXPECT_EQ(first.getPosition(), firstAt);
+    EXPECT_TRUE(editor.GetDropZones()[0]->isVisible());
+    EXPECT_EQ(editor.GetDropZones()[0]->getPosition(), firstAt);
+    EXPECT_FALSE(editor.GetAmountKnobs()[1]->isVisible());
+    EXPECT_FALSE(editor.GetDropZones()[1]->isVisible());
+
+    // Leaving the editor while still over the editor: nothing; back onto the owner: the grid again.
+    editor.itemDragExit(Testing::DragOf(dragged));
+    EXPECT_TRUE(editor.mAssignMode);
+    dragged.mOver = {&dest};
+    editor.itemDragExit(Testing::DragOf(dragged));
+    EXPECT_FALSE(editor.mAssignMode);
+    EXPECT_TRUE(editor.isVisible());
+    // Elsewhere: hidden, and the drag flags cleared.
+    dragged.mOver.clear();
+    editor.itemDragExit(Testing::DragOf(dragged));
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_FALSE(editor.mIsDraggingOverDest);
+}
+
+TEST_F(SourceEditor, EditorHoverTimers)
+{
+    Assign(1, 0, 1);
+    auto& editor = Slots();
+    Record(editor, "SrcAssignedToCurrentDst");
+    Record(editor, "OneAmountIsHovered");
+    Show(editor, "D1");
+    editor.mHighlightedSrc = 1;
+    const auto event = Testing::MakeMouseEvent(editor, {5.0f, 5.0f});
+    editor.OnMouseEnterGroup(event);
+    EXPECT_TRUE(editor.isTimerRunning(SourceEditorBase::kSrcAssignedTimer));
+    editor.timerCallback(SourceEditorBase::kSrcAssignedTimer);
+    // The sidechain highlight starts at source 0 until a knob is hovered.
+    EXPECT_EQ(TakeEmitted(), (std::vector<std::string>{"SrcAssignedToCurrentDst(1,0)", "SrcAssignedToCurrentDst(1,1)",
+                                                       "OneAmountIsHovered(1)"}));
+    editor.OnMouseExitGroup(Testing::MakeMouseEvent(editor, {-50.0f, -50.0f}));
+    EXPECT_FALSE(editor.isTimerRunning(SourceEditorBase::kSrcAssignedTimer));
+    editor.timerCallback(SourceEditorBase::kAmountHoverEndTimer);
+    EXPECT_EQ(TakeEmitted(), std::vector<std::string>{"OneAmountIsHovered(0)"});
+}
+
 // ---- Drop zones ----
 
 TEST_F(SourceEditor, ADropZoneDrawsAScaledDisc)
