@@ -225,6 +225,31 @@ TEST_F(SourceEditor, NothingToShowHidesAndExtraEntriesAreDropped)
     EXPECT_TRUE(editor.isVisible());
 }
 
+TEST_F(SourceEditor, SourcesWithoutAColourAreNotShown)
+{
+    auto& editor = Slots();
+    // Slot 0 names source 5 (item 6 of 7), past the four colours; slot 1 source 1.
+    Selector(210, 7, 6);
+    Param(110).mValue = 0.7f;
+    Assign(1, 1, 1);
+    Show(editor, "D1");
+    ASSERT_EQ(editor.GetEntries().size(), 1u);
+    EXPECT_EQ(editor.GetEntries()[0].mSource, 1);
+    EXPECT_EQ(editor.GetEntries()[0].mAmountId, 111u);
+}
+
+TEST_F(SourceEditor, MatrixPreviewWithoutACellWritesNothing)
+{
+    Testing::LogCapture log;
+    auto& editor = Matrix(2);
+    TakeWrites();
+    EXPECT_EQ(editor.PreviewModulation(8, 0), std::nullopt);
+    EXPECT_EQ(editor.PreviewModulation(0, 3), std::nullopt);
+    EXPECT_TRUE(TakeWrites().empty());
+    EXPECT_TRUE(log.Contains("SourceEditorWithMatrix: out of range dest index."));
+    EXPECT_TRUE(log.Contains("SourceEditorWithMatrix: no amount cell for source 8 and destination 0: nothing previewed."));
+}
+
 TEST_F(SourceEditor, SlotPreviewTakesTheFirstFreeSlot)
 {
     auto& editor = Slots();
