@@ -34,6 +34,24 @@ bool IsNeutralAmount(float inValue) noexcept
     return std::isnan(inValue) || inValue == 0.5f;
 }
 
+uint32_t MatrixCell(uint32_t inFirst, uint32_t inSrc, uint32_t inDest, uint32_t inSrcCount, uint32_t inDestCount,
+                    std::string_view inOwner)
+{
+    if (inFirst == IViewControlled::kNoParamId)
+        return IViewControlled::kNoParamId;
+    if (inSrc >= inSrcCount)
+    {
+        VLOG("param", CLog::kError, inOwner, ": out of range src index.");
+        return IViewControlled::kNoParamId;
+    }
+    if (inDest >= inDestCount)
+    {
+        VLOG("param", CLog::kError, inOwner, ": out of range dest index.");
+        return IViewControlled::kNoParamId;
+    }
+    return inFirst + inSrc + inSrcCount * inDest;
+}
+
 namespace {
 
 bool HasAffixes(const std::string& inName, std::string_view inPrefix, std::string_view inSuffix)
@@ -203,20 +221,7 @@ uint32_t ModulationMatrixParamController::IdAt(size_t inPosition) const
 
 uint32_t ModulationMatrixParamController::Cell(size_t inPosition, uint32_t inSrc, uint32_t inDest) const
 {
-    const uint32_t first = IdAt(inPosition);
-    if (first == kNoParamId)
-        return kNoParamId;
-    if (inSrc >= mSrcCount)
-    {
-        VLOG("param", CLog::kError, "ModulationMatrixParamController: out of range src index.");
-        return kNoParamId;
-    }
-    if (inDest >= mDestCount)
-    {
-        VLOG("param", CLog::kError, "ModulationMatrixParamController: out of range dest index.");
-        return kNoParamId;
-    }
-    return first + inSrc + mSrcCount * inDest;
+    return MatrixCell(IdAt(inPosition), inSrc, inDest, mSrcCount, mDestCount, "ModulationMatrixParamController");
 }
 
 uint32_t ModulationMatrixParamController::GetSourceActivationParamId(uint32_t inSrc) const

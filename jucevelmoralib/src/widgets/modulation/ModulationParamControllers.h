@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -19,6 +20,11 @@ DeclarativeUI::IParameterController* ControllerOf(DeclarativeUI::IViewControlled
 float ValueOf(DeclarativeUI::IViewControlled& inView, uint32_t inParamId);
 // Exactly 0.5 (or not a number): no modulation.
 bool IsNeutralAmount(float inValue) noexcept;
+// The cell of (source, destination) in a grid whose first cell is inFirst, the sources of one
+// destination side by side: all ones, silently, without a first cell, and all ones, logged as
+// inOwner + ": out of range src index." (or "dest"), for an index out of range.
+uint32_t MatrixCell(uint32_t inFirst, uint32_t inSrc, uint32_t inDest, uint32_t inSrcCount, uint32_t inDestCount,
+                    std::string_view inOwner);
 
 struct SlotAssignment
 {

@@ -127,20 +127,7 @@ uint32_t SourceEditorWithMatrix::IdAt(size_t inPosition) const
 
 uint32_t SourceEditorWithMatrix::Cell(size_t inPosition, uint32_t inSrc, uint32_t inDest) const
 {
-    const uint32_t first = IdAt(inPosition);
-    if (first == kNoParamId)
-        return kNoParamId;
-    if (inSrc >= SrcCount())
-    {
-        VLOG("param", CLog::kError, "SourceEditorWithMatrix: out of range src index.");
-        return kNoParamId;
-    }
-    if (inDest >= DestCount())
-    {
-        VLOG("param", CLog::kError, "SourceEditorWithMatrix: out of range dest index.");
-        return kNoParamId;
-    }
-    return first + inSrc + SrcCount() * inDest;
+    return MatrixCell(IdAt(inPosition), inSrc, inDest, SrcCount(), DestCount(), "SourceEditorWithMatrix");
 }
 
 float SourceEditorWithMatrix::Read(uint32_t inParamId)

@@ -17,18 +17,6 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
-class StubOwner : public IModulationEditor::OwnerComp
-{
-public:
-    StubOwner(uint32_t inIndex, juce::Rectangle<int> inBounds) : index(inIndex), bounds(inBounds) {}
-    bool IsMouseOverGroup() const override { return false; }
-    uint32_t GetIndex() const override { return index; }
-    juce::Rectangle<int> GetBoundsInEditor() const override { return bounds; }
-    juce::Component& GetComponent() override { return component; }
-    uint32_t index;
-    juce::Rectangle<int> bounds;
-    juce::Component component;
-};
 
 std::string Row(const std::string& inEditor, int inRow, int inY)
 {
@@ -70,7 +58,7 @@ protected:
     }
     // Source s modulates destination d.
     float& Cell(uint32_t inSource, uint32_t inDest) { return Param(1000 + inSource + 4 * inDest).mValue; }
-    void ShowFor(IModulationEditor& ioEditor, StubOwner& ioOwner)
+    void ShowFor(IModulationEditor& ioEditor, Testing::StubOwner& ioOwner)
     {
         ioEditor.SetOwner(ioOwner);
         ioEditor.Refresh();
@@ -111,7 +99,7 @@ TEST_F(DestinationEditor, PlacedUnderTheSourceAtTheScaledOffset)
     SetScale(editor, 1.5f);
     Cell(1, 2) = 0.8f;
     Cell(1, 4) = 0.3f;
-    StubOwner owner(1, {100, 40, 30, 30});
+    Testing::StubOwner owner(1, {100, 40, 30, 30});
     ShowFor(editor, owner);
     ASSERT_TRUE(editor.isVisible());
     EXPECT_EQ(editor.getPosition(), juce::Point<int>(130, 70));
@@ -126,11 +114,11 @@ TEST_F(DestinationEditor, PlacedUnderTheSourceAtTheScaledOffset)
     ShowFor(editor, owner);
     EXPECT_EQ(editor.GetModulations().size(), 2u);
 
-    StubOwner left(1, {-35, 40, 30, 30});
+    Testing::StubOwner left(1, {-35, 40, 30, 30});
     ShowFor(editor, left);
     EXPECT_EQ(editor.getX(), 0);
     // Nothing for source 3: hidden, rows unchanged.
-    StubOwner none(3, {100, 40, 30, 30});
+    Testing::StubOwner none(3, {100, 40, 30, 30});
     ShowFor(editor, none);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.GetRows()[0].text->GetText(), "Pan");
@@ -140,7 +128,7 @@ TEST_F(DestinationEditor, HoveringAnAmountPublishesItsDestinationAndGroups)
 {
     auto& editor = Matrix();
     Cell(2, 4) = 0.8f;
-    StubOwner owner(2, {100, 40, 30, 30});
+    Testing::StubOwner owner(2, {100, 40, 30, 30});
     for (const char* signal : {"AmountIsHovered", "GrouptIsEdited", "DestIsEdited", "DestSwitchModId"})
         Record(editor, signal);
     ShowFor(editor, owner);
@@ -203,7 +191,7 @@ TEST_F(DestinationEditor, RenamingChecksTheIndex)
     EXPECT_TRUE(log.Contains("[DestinationEditorBase] Slot SetDestNameused with an invalid index -1"));
     EXPECT_TRUE(log.Contains("[DestinationEditorBase] Slot SetDestNameused with an invalid index 6"));
     Cell(0, 2) = 0.9f;
-    StubOwner owner(0, {0, 0, 10, 10});
+    Testing::StubOwner owner(0, {0, 0, 10, 10});
     ShowFor(editor, owner);
     EXPECT_EQ(editor.GetRows()[0].text->GetText(), "Tone");
 }

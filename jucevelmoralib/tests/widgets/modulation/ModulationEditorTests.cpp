@@ -27,20 +27,6 @@ public:
     std::vector<uint32_t> refreshedFor;
 };
 
-class TestOwner : public IModulationEditor::OwnerComp
-{
-public:
-    TestOwner(uint32_t inIndex, juce::Rectangle<int> inBounds) : index(inIndex), bounds(inBounds) {}
-    bool IsMouseOverGroup() const override { return over; }
-    uint32_t GetIndex() const override { return index; }
-    juce::Rectangle<int> GetBoundsInEditor() const override { return bounds; }
-    juce::Component& GetComponent() override { return component; }
-
-    uint32_t index;
-    juce::Rectangle<int> bounds;
-    bool over = false;
-    juce::Component component;
-};
 
 class EditorBase : public Testing::ModulationFixture
 {
@@ -60,8 +46,8 @@ protected:
     }
 
     std::unique_ptr<CountingEditor> editor;
-    TestOwner a{3, {100, 40, 30, 30}};
-    TestOwner b{5, {200, 40, 30, 30}};
+    Testing::StubOwner a{3, {100, 40, 30, 30}};
+    Testing::StubOwner b{5, {200, 40, 30, 30}};
 };
 
 TEST_F(EditorBase, AbsentCountsAreMinusOneAndTheLimitFollowsTheSources)

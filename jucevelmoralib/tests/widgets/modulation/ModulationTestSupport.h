@@ -8,20 +8,14 @@
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
 #include "jucevelmoralib/src/widgets/modulation/SourceEditorForms.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
-#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
-
-#include "basictools/CException.h"
-#include "basictools/xml_tools.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <set>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,81 +40,33 @@ inline juce::DragAndDropTarget::SourceDetails DragOf(juce::Component& ioSource)
     return juce::DragAndDropTarget::SourceDetails(juce::var(juce::String()), &ioSource, {1, 1});
 }
 
-// A fake controller whose written values also move a discrete parameter's item index, as the edit
-// controller's parameters do.
-class IndexFollowingController : public FakeParameterController
+// The owner face alone: an index, bounds and whether the pointer is over it.
+class StubOwner : public JuceVelmoraLib::IModulationEditor::OwnerComp
 {
 public:
-    IndexFollowingController(uint32_t inId, FakeParameterGenerator& ioOwner)
-        : FakeParameterController(inId, ioOwner), mTable(ioOwner)
-    {
-    }
-    void SetValue(bool inNotify, float inValue) override
-    {
-        FakeParameterController::SetValue(inNotify, inValue);
-        const auto found = mTable.mParams.find(GetId());
-        if (found != mTable.mParams.end() && found->second.mItems.size() > 1)
-            found->second.mIndex =
-                static_cast<int32_t>(std::lround(inValue * static_cast<float>(found->second.mItems.size() - 1)));
-    }
+    StubOwner(uint32_t inIndex, juce::Rectangle<int> inBounds) : index(inIndex), bounds(inBounds) {}
+    bool IsMouseOverGroup() const override { return over; }
+    uint32_t GetIndex() const override { return index; }
+    juce::Rectangle<int> GetBoundsInEditor() const override { return bounds; }
+    juce::Component& GetComponent() override { return component; }
 
-private:
-    FakeParameterGenerator& mTable;
+    uint32_t index;
+    juce::Rectangle<int> bounds;
+    bool over = false;
+    juce::Component component;
 };
 
-class ModulationBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder>
-{
-public:
-    using WithFakeParameters::WithFakeParameters;
-
-    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
-        uint32_t inId, uint32_t, DeclarativeUI::ISmartComponentListener*) override
-    {
-        ++generator.mCreated;
-        return std::make_unique<IndexFollowingController>(inId, generator);
-    }
-};
-
-// Components built under a 400 x 300 root, then the whole-GUI step, as after a load.
-class ModulationFixture : public ::testing::Test
+// Components built under a 400 x 300 root; written values of discrete parameters move their item
+// index, as the edit controller's parameters do.
+class ModulationFixture : public PopupFixture
 {
 protected:
     ModulationFixture()
     {
         root.setSize(400, 300);
-        builder.GetShared().SetSyntaxVersion(2);
         builder.generator.mStoreWrites = true;
+        builder.generator.mWritesMoveIndex = true;
     }
-
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
-            xml_tools::ParseString("<components>" + inXml + "</components>")));
-        builder.BuildComponentsNode(*documents.back()->GetFirstElement(), root, 0);
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
-    std::string BuildError(const std::string& inXml)
-    {
-        try
-        {
-            Build(inXml);
-        }
-        catch (const CException& inError)
-        {
-            return inError.GetText();
-        }
-        return "no exception";
-    }
-    template <class T> T& Get(const std::string& inName)
-    {
-        auto* component = dynamic_cast<T*>(builder.GetComponent(inName));
-        if (component == nullptr)
-            throw std::runtime_error("no component " + inName);
-        return *component;
-    }
-    DeclarativeUI::SShared& Shared() { return builder.GetShared(); }
 
     Testing::FakeParameter& Param(uint32_t inId) { return builder.generator.mParams[inId]; }
     // A discrete parameter of n items showing item k (its value k / (n - 1)).
@@ -173,11 +119,6 @@ protected:
 
     std::vector<std::string> emitted;
     JuceVelmoraLib::VelmoraContext context;
-    NoPresetManager presets;
-    FakeMidiAssignmentManager midi;
-    DeclarativeUI::SmartComponent root{"root"};
-    ModulationBuilder builder{presets, midi, &root, 0};
-    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
 
 private:
     void ApplyContext(juce::Component& ioComponent)
