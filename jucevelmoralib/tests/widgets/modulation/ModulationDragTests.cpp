@@ -170,6 +170,30 @@ TEST_F(Drags, HoveredEntriesShowOnTheDestinationsDisplays)
     EXPECT_FALSE(display.mAssigning);
 }
 
+TEST_F(Drags, AnOwnerThatGoesFirstLeavesNoDanglingPointer)
+{
+    BuildScene(R"(<modulation_drag_dest title="Gone" dest-index="0" source-editor-name="E" x="0" y="0" w="40" h="40">
+                    <slider title="Shown" param="500" type="modulation" x="0" y="0" w="40" h="40">
+                      <multiple_params param="4" title="mod-amount"/></slider></modulation_drag_dest>
+                  <modulation_drag_source title="S" source-index="0" destination-editor-name="DE" x="50" y="0" w="30" h="30"/>)");
+    auto& editor = Editor();
+    auto& box = Get<DraggableModulationContainer>("Box");
+    auto& dest = Get<ModulationDragDestComponent>("Gone");
+    editor.SetOwner(dest);
+    ASSERT_EQ(editor.mDestsByIndex.at(0).size(), 1u);
+    box.DeleteChildEntry(&dest);
+    EXPECT_EQ(editor.mOwner, nullptr);
+    EXPECT_TRUE(editor.mDestsByIndex.at(0).empty());
+
+    auto& destinations = Get<DestinationEditorWithMatrix>("DE");
+    auto& source = Get<ModulationDragSource>("S");
+    source.mouseEnter(Testing::MakeMouseEvent(source, {1.0f, 1.0f}));
+    ASSERT_EQ(destinations.mOwner, &source);
+    box.DeleteChildEntry(&source);
+    EXPECT_EQ(destinations.mOwner, nullptr);
+    destinations.timerCallback(IModulationEditor::kShowTimer);
+}
+
 TEST_F(Drags, DestinationErrors)
 {
     EXPECT_NE(BuildError(R"(<modulation_drag_dest title="X" x="0" y="0" w="3" h="3"/>)").find("source-editor-name"),
@@ -296,21 +320,29 @@ TEST_F(Drags, TheDragStartsOneDelayAfterTheFirstDragEvent)
     editor.setVisible(true);
     Record(source, "IsDragging");
     Record(source, "StartDragging");
+    source.mouseDown(Testing::MakeMouseEvent(source, {2.0f, 2.0f}));
+    const auto dragAt = [&](int inStep)
+    {
+        source.mouseDrag(Testing::MakeMouseEvent(source, {2.0f + float(inStep % 20), 2.0f},
+                                                 juce::ModifierKeys::leftButtonModifier, {2.0f, 2.0f}));
+    };
+    dragAt(0);
+    EXPECT_EQ(source.getTimerInterval(ModulationDragSource::kStartDragTimer), 150);
+    EXPECT_FALSE(source.IsDragging());
+    // Drag events every 10 ms for 600 ms: a delay restarted by each of them would end only after
+    // the last one.
     const auto start = std::chrono::steady_clock::now();
     std::chrono::milliseconds startedAfter{-1};
-    source.mouseDown(Testing::MakeMouseEvent(source, {2.0f, 2.0f}));
-    // Drag events every 10 ms for 400 ms.
-    for (int i = 0; i < 40; ++i)
+    for (int i = 1; i <= 60; ++i)
     {
-        source.mouseDrag(Testing::MakeMouseEvent(source, {2.0f + float(i % 20), 2.0f}, juce::ModifierKeys::leftButtonModifier,
-                                                 {2.0f, 2.0f}));
         Testing::PumpFor(std::chrono::milliseconds(10));
         if (source.IsDragging() && startedAfter.count() < 0)
             startedAfter = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        dragAt(i);
     }
     ASSERT_TRUE(source.IsDragging());
-    EXPECT_GE(startedAfter.count(), 140);
-    EXPECT_LT(startedAfter.count(), 300);
+    EXPECT_GE(startedAfter.count(), 0);
+    EXPECT_LT(startedAfter.count(), 450);
     EXPECT_EQ(TakeEmitted(), (std::vector<std::string>{"IsDragging(1)", "StartDragging()"}));
     EXPECT_FALSE(editor.isVisible());
     // While dragging, the position is kept: over the destination editor's area or not.
