@@ -360,9 +360,10 @@ TEST_F(Drags, ASourceHeldOverAnotherEmitsOnce)
     Testing::FakeDragSource other(1);
     EXPECT_TRUE(source.isInterestedInDragSource(Testing::DragOf(other)));
     source.itemDragEnter(Testing::DragOf(other));
-    Testing::PumpFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(source.getTimerInterval(ModulationDragSource::kDraggedOverTimer), 300);
     source.itemDragExit(Testing::DragOf(other));
-    Testing::PumpFor(std::chrono::milliseconds(300));
+    EXPECT_FALSE(source.isTimerRunning(ModulationDragSource::kDraggedOverTimer));
+    Testing::PumpFor(std::chrono::milliseconds(400));
     EXPECT_TRUE(TakeEmitted().empty());
     source.itemDragEnter(Testing::DragOf(other));
     EXPECT_TRUE(Testing::PumpUntil([&] { return !emitted.empty(); }, std::chrono::milliseconds(2000)));
