@@ -257,23 +257,29 @@ void DestinationEditorBase::AmountHovered(SmartComponent* inSlider, bool inOn)
 
 void DestinationEditorBase::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-        AmountHovered(inComponent, true);
+    AtCallbackBoundary(*this, "amount hover", [&] {
+        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+            AmountHovered(inComponent, true);
+    });
 }
 
 void DestinationEditorBase::onSmartComponentMouseExit(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-        AmountHovered(inComponent, false);
+    AtCallbackBoundary(*this, "amount hover", [&] {
+        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+            AmountHovered(inComponent, false);
+    });
 }
 
 void DestinationEditorBase::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
-        return;
-    for (size_t i = 0; i < mModulations.size() && i < mRows.size(); ++i)
-        if (dynamic_cast<SmartComponent*>(mRows[i].sidechainSource) == inComponent)
-            UpdateSidechainDisplay(mRows[i]);
+    AtCallbackBoundary(*this, "sidechain source", [&] {
+        if (dynamic_cast<SoftBar*>(inComponent) != nullptr)
+            return;
+        for (size_t i = 0; i < mModulations.size() && i < mRows.size(); ++i)
+            if (dynamic_cast<SmartComponent*>(mRows[i].sidechainSource) == inComponent)
+                UpdateSidechainDisplay(mRows[i]);
+    });
 }
 
 void DestinationEditorBase::onSmartComponentDoubleClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)

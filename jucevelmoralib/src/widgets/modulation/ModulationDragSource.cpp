@@ -137,38 +137,46 @@ juce::Rectangle<int> ModulationDragSource::GetBoundsInEditor() const
 
 void ModulationDragSource::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-    Button::mouseEnter(inEvent);
-    if (DestinationEditorBase* editor = GetDestinationEditor())
-        editor->OwnerEntered(*this);
-    if (mShowDisplayCompOnHover && mDisplay != nullptr)
-        mDisplay->Show();
+    AtCallbackBoundary(*this, "mouse enter", [&] {
+        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+        Button::mouseEnter(inEvent);
+        if (DestinationEditorBase* editor = GetDestinationEditor())
+            editor->OwnerEntered(*this);
+        if (mShowDisplayCompOnHover && mDisplay != nullptr)
+            mDisplay->Show();
+    });
 }
 
 void ModulationDragSource::mouseExit(const juce::MouseEvent& inEvent)
 {
-    setMouseCursor(juce::MouseCursor::NormalCursor);
-    Button::mouseExit(inEvent);
-    if (DestinationEditorBase* editor = GetDestinationEditor())
-        editor->OwnerLeft();
-    if (mShowDisplayCompOnHover && mDisplay != nullptr)
-        mDisplay->Hide();
+    AtCallbackBoundary(*this, "mouse exit", [&] {
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        Button::mouseExit(inEvent);
+        if (DestinationEditorBase* editor = GetDestinationEditor())
+            editor->OwnerLeft();
+        if (mShowDisplayCompOnHover && mDisplay != nullptr)
+            mDisplay->Hide();
+    });
 }
 
 void ModulationDragSource::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-    mIsMouseOverGroup = true;
-    if (mContainer != nullptr)
-        mContainer->EmitFocusedSrc(mSourceIndex);
+    AtCallbackBoundary(*this, "mouse group", [&] {
+        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+        mIsMouseOverGroup = true;
+        if (mContainer != nullptr)
+            mContainer->EmitFocusedSrc(mSourceIndex);
+    });
 }
 
 void ModulationDragSource::OnMouseExitGroup(const juce::MouseEvent&)
 {
-    if (mContainer != nullptr)
-        mContainer->EmitFocusedSrc(-1);
-    setMouseCursor(juce::MouseCursor::NormalCursor);
-    mIsMouseOverGroup = false;
+    AtCallbackBoundary(*this, "mouse group", [&] {
+        if (mContainer != nullptr)
+            mContainer->EmitFocusedSrc(-1);
+        setMouseCursor(juce::MouseCursor::NormalCursor);
+        mIsMouseOverGroup = false;
+    });
 }
 
 void ModulationDragSource::mouseDrag(const juce::MouseEvent& inEvent)
@@ -186,29 +194,31 @@ void ModulationDragSource::mouseDrag(const juce::MouseEvent& inEvent)
 
 void ModulationDragSource::timerCallback(int inTimerId)
 {
-    if (inTimerId == kStartDragTimer)
-    {
-        juce::Component* dragged = this;
-        if (mDisplay != nullptr)
+    AtCallbackBoundary(*this, "timer", [&] {
+        if (inTimerId == kStartDragTimer)
         {
-            if (mShowDisplayCompOnHover)
-                mDisplay->Hide();
-            dragged = mDisplay;
+            juce::Component* dragged = this;
+            if (mDisplay != nullptr)
+            {
+                if (mShowDisplayCompOnHover)
+                    mDisplay->Hide();
+                dragged = mDisplay;
+            }
+            // The description carries nothing: receivers look at the dragged component.
+            if (mContainer != nullptr)
+                mContainer->startDragging(juce::var(juce::String()), dragged, juce::ScaledImage(), true);
+            mIsDragging = true;
+            setMouseCursor(juce::MouseCursor::DraggingHandCursor);
+            if (mIsDraggingSignal != nullptr)
+                (*mIsDraggingSignal)(1);
+            Emit(mStartDragging);
+            if (DestinationEditorBase* editor = GetDestinationEditor())
+                editor->Hide();
         }
-        // The description carries nothing: receivers look at the dragged component.
-        if (mContainer != nullptr)
-            mContainer->startDragging(juce::var(juce::String()), dragged, juce::ScaledImage(), true);
-        mIsDragging = true;
-        setMouseCursor(juce::MouseCursor::DraggingHandCursor);
-        if (mIsDraggingSignal != nullptr)
-            (*mIsDraggingSignal)(1);
-        Emit(mStartDragging);
-        if (DestinationEditorBase* editor = GetDestinationEditor())
-            editor->Hide();
-    }
-    else if (inTimerId == kDraggedOverTimer)
-        Emit(mIsDraggedOverByASource);
-    stopTimer(inTimerId);
+        else if (inTimerId == kDraggedOverTimer)
+            Emit(mIsDraggedOverByASource);
+        stopTimer(inTimerId);
+    });
 }
 
 void ModulationDragSource::DragEnded()
@@ -224,13 +234,15 @@ void ModulationDragSource::DragEnded()
 
 void ModulationDragSource::mouseUp(const juce::MouseEvent& inEvent)
 {
-    DragEnded();
-    if (mIsDraggingSignal != nullptr)
-        (*mIsDraggingSignal)(0);
-    Emit(mStopDragging);
-    Button::mouseUp(inEvent);
-    if (mIsMouseOverGroup && mDisplay != nullptr && mShowDisplayCompOnHover)
-        mDisplay->Show();
+    AtCallbackBoundary(*this, "mouse up", [&] {
+        DragEnded();
+        if (mIsDraggingSignal != nullptr)
+            (*mIsDraggingSignal)(0);
+        Emit(mStopDragging);
+        Button::mouseUp(inEvent);
+        if (mIsMouseOverGroup && mDisplay != nullptr && mShowDisplayCompOnHover)
+            mDisplay->Show();
+    });
 }
 
 bool ModulationDragSource::IsDraggedOver(const juce::Component& inComponent) const

@@ -12,6 +12,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/widgets/OpenGLRenderedSmartComponent.h"
 
+#include "basictools/CLog.h"
+
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <rapidxml/rapidxml.hpp>
@@ -20,6 +22,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +32,21 @@ class SShared;
 }
 
 namespace Velmora::JuceVelmoraLib {
+
+// JUCE calls the widgets' callbacks (timers, drags, mouse groups): a failure is logged there, with
+// the widget's name, and goes no further.
+template <class F>
+void AtCallbackBoundary(const juce::Component& inWidget, const char* inWhat, F&& inBody) noexcept
+{
+    try
+    {
+        inBody();
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "[", inWidget.getName().toStdString(), "] ", inWhat, " failed: ", inError.what());
+    }
+}
 
 // A count that may be absent (-1) as a loop bound: absent counts bound nothing.
 inline size_t CountOf(int32_t inCount) noexcept

@@ -75,43 +75,49 @@ bool SidechainDropZone::isInterestedInDragSource(const SourceDetails& inDetails)
 
 void SidechainDropZone::itemDragEnter(const SourceDetails& inDetails)
 {
-    const IDragSource* source = DraggedModulationSource(inDetails);
-    if (mEditor == nullptr || source == nullptr)
-        return;
-    const uint8_t dragged = source->GetSourceIndex();
-    const auto& entries = mEditor->GetEntries();
-    const bool hasSidechain = std::any_of(entries.begin(), entries.end(), [&](const ModulationEntry& inEntry)
-                                          { return inEntry.mSource == mEntrySourceIndex && inEntry.mSidechain; });
-    if (!hasSidechain)
-    {
-        mEditor->mDraggedSrc = mEntrySourceIndex;
-        mEditor->mPendingSidechain = mEditor->PreviewSidechain(mEntrySourceIndex, mEditor->mOwnerIndex, dragged, mEntryKey);
-    }
-    if (dragged < mSourceColours.size())
-        mDisc->GetBackground().SetColour(juce::Colour((mSourceColours[dragged].getARGB() & 0x00FFFFFFu) | 0x80000000u));
+    AtCallbackBoundary(*this, "drag enter", [&] {
+        const IDragSource* source = DraggedModulationSource(inDetails);
+        if (mEditor == nullptr || source == nullptr)
+            return;
+        const uint8_t dragged = source->GetSourceIndex();
+        const auto& entries = mEditor->GetEntries();
+        const bool hasSidechain = std::any_of(entries.begin(), entries.end(), [&](const ModulationEntry& inEntry)
+                                              { return inEntry.mSource == mEntrySourceIndex && inEntry.mSidechain; });
+        if (!hasSidechain)
+        {
+            mEditor->mDraggedSrc = mEntrySourceIndex;
+            mEditor->mPendingSidechain = mEditor->PreviewSidechain(mEntrySourceIndex, mEditor->mOwnerIndex, dragged, mEntryKey);
+        }
+        if (dragged < mSourceColours.size())
+            mDisc->GetBackground().SetColour(juce::Colour((mSourceColours[dragged].getARGB() & 0x00FFFFFFu) | 0x80000000u));
+    });
 }
 
 void SidechainDropZone::itemDragExit(const SourceDetails& inDetails)
 {
-    if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
-        return;
-    if (mEditor->mPendingSidechain)
-    {
-        mEditor->RemoveSidechainPreview(*mEditor->mPendingSidechain, mEntryKey);
-        mEditor->mPendingSidechain.reset();
-    }
-    mDisc->GetBackground().SetColour(mIdleColour);
+    AtCallbackBoundary(*this, "drag exit", [&] {
+        if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
+            return;
+        if (mEditor->mPendingSidechain)
+        {
+            mEditor->RemoveSidechainPreview(*mEditor->mPendingSidechain, mEntryKey);
+            mEditor->mPendingSidechain.reset();
+        }
+        mDisc->GetBackground().SetColour(mIdleColour);
+    });
 }
 
 void SidechainDropZone::itemDropped(const SourceDetails& inDetails)
 {
-    if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
-        return;
-    mEditor->Refresh();
-    mEditor->mIsDraggingOverDest = false;
-    mEditor->SetAssignMode(false);
-    // The previewed sidechain stays assigned.
-    mEditor->mPendingSidechain.reset();
+    AtCallbackBoundary(*this, "drop", [&] {
+        if (mEditor == nullptr || DraggedModulationSource(inDetails) == nullptr)
+            return;
+        mEditor->Refresh();
+        mEditor->mIsDraggingOverDest = false;
+        mEditor->SetAssignMode(false);
+        // The previewed sidechain stays assigned.
+        mEditor->mPendingSidechain.reset();
+    });
 }
 
 // ---- The source editor ----
@@ -539,16 +545,20 @@ void SourceEditorBase::EmitAssignedSources()
 
 void SourceEditorBase::OnMouseEnterGroup(const juce::MouseEvent& inEvent)
 {
-    IModulationEditor::OnMouseEnterGroup(inEvent);
-    startTimer(kSrcAssignedTimer, kEditorDelayMs);
+    AtCallbackBoundary(*this, "mouse group", [&] {
+        IModulationEditor::OnMouseEnterGroup(inEvent);
+        startTimer(kSrcAssignedTimer, kEditorDelayMs);
+    });
 }
 
 void SourceEditorBase::OnMouseExitGroup(const juce::MouseEvent& inEvent)
 {
-    IModulationEditor::OnMouseExitGroup(inEvent);
-    stopTimer(kSrcAssignedTimer);
-    startTimer(kAmountHoverEndTimer, kEditorDelayMs);
-    ClearUnusedSidechains();
+    AtCallbackBoundary(*this, "mouse group", [&] {
+        IModulationEditor::OnMouseExitGroup(inEvent);
+        stopTimer(kSrcAssignedTimer);
+        startTimer(kAmountHoverEndTimer, kEditorDelayMs);
+        ClearUnusedSidechains();
+    });
 }
 
 void SourceEditorBase::ClearUnusedSidechains()
@@ -562,57 +572,63 @@ void SourceEditorBase::ClearUnusedSidechains()
 
 void SourceEditorBase::timerCallback(int inTimerId)
 {
-    if (inTimerId == kShowTimer || inTimerId == kHideTimer)
-    {
-        IModulationEditor::timerCallback(inTimerId);
-        return;
-    }
-    stopTimer(inTimerId);
-    if (inTimerId == kSrcAssignedTimer)
-    {
-        EmitAssignedSources();
-        mOneAmountIsHovered(1);
-    }
-    else if (inTimerId == kAmountHoverEndTimer)
-        mOneAmountIsHovered(0);
-    else if (inTimerId == kAssignDisplayTimer && mHoveredEntry && *mHoveredEntry < mEntries.size())
-        ShowAssignDisplay(mEntries[*mHoveredEntry]);
+    AtCallbackBoundary(*this, "timer", [&] {
+        if (inTimerId == kShowTimer || inTimerId == kHideTimer)
+        {
+            IModulationEditor::timerCallback(inTimerId);
+            return;
+        }
+        stopTimer(inTimerId);
+        if (inTimerId == kSrcAssignedTimer)
+        {
+            EmitAssignedSources();
+            mOneAmountIsHovered(1);
+        }
+        else if (inTimerId == kAmountHoverEndTimer)
+            mOneAmountIsHovered(0);
+        else if (inTimerId == kAssignDisplayTimer && mHoveredEntry && *mHoveredEntry < mEntries.size())
+            ShowAssignDisplay(mEntries[*mHoveredEntry]);
+    });
 }
 
 void SourceEditorBase::onSmartComponentMouseEnter(SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (mOwner == nullptr || mEntries.empty())
-        return;
-    std::optional<size_t> found;
-    for (size_t i = 0; i < mEntries.size() && !found; ++i)
-        if ((i < mAmountKnobs.size() && mAmountKnobs[i] == inComponent) ||
-            (i < mSidechainKnobs.size() && mSidechainKnobs[i] == inComponent))
-            found = i;
-    if (!found)
-        return;
-    const ModulationEntry& entry = mEntries[*found];
-    startTimer(kAssignDisplayTimer, kEditorDelayMs);
-    mHoveredEntry = static_cast<uint8_t>(*found);
-    mHighlightedSrc = entry.mSource;
-    if (!mSidechainKnobs.empty() && entry.mSidechain)
-        mHighlightedSidechainSrc = entry.mSidechain->mSource;
-    else
-        mHighlightedSidechainSrc.reset();
-    EmitAssignedSources();
-    mOneAmountIsHovered(1);
-    const int owner = static_cast<int>(mOwnerIndex);
-    mEditedModAmountId(static_cast<int>(entry.mAmountId), owner);
-    mEditedModAmountDestId(1, owner);
-    mEditedModAmountSrc(entry.mSource);
+    AtCallbackBoundary(*this, "knob hover", [&] {
+        if (mOwner == nullptr || mEntries.empty())
+            return;
+        std::optional<size_t> found;
+        for (size_t i = 0; i < mEntries.size() && !found; ++i)
+            if ((i < mAmountKnobs.size() && mAmountKnobs[i] == inComponent) ||
+                (i < mSidechainKnobs.size() && mSidechainKnobs[i] == inComponent))
+                found = i;
+        if (!found)
+            return;
+        const ModulationEntry& entry = mEntries[*found];
+        startTimer(kAssignDisplayTimer, kEditorDelayMs);
+        mHoveredEntry = static_cast<uint8_t>(*found);
+        mHighlightedSrc = entry.mSource;
+        if (!mSidechainKnobs.empty() && entry.mSidechain)
+            mHighlightedSidechainSrc = entry.mSidechain->mSource;
+        else
+            mHighlightedSidechainSrc.reset();
+        EmitAssignedSources();
+        mOneAmountIsHovered(1);
+        const int owner = static_cast<int>(mOwnerIndex);
+        mEditedModAmountId(static_cast<int>(entry.mAmountId), owner);
+        mEditedModAmountDestId(1, owner);
+        mEditedModAmountSrc(entry.mSource);
+    });
 }
 
 void SourceEditorBase::onSmartComponentMouseExit(SmartComponent*, const juce::MouseEvent&)
 {
-    mEditedModAmountDestId(0, static_cast<int>(mOwnerIndex));
-    EndDestinationAssignDisplay();
-    stopTimer(kAssignDisplayTimer);
-    mHoveredEntry.reset();
-    mHighlightedSidechainSrc.reset();
+    AtCallbackBoundary(*this, "knob hover", [&] {
+        mEditedModAmountDestId(0, static_cast<int>(mOwnerIndex));
+        EndDestinationAssignDisplay();
+        stopTimer(kAssignDisplayTimer);
+        mHoveredEntry.reset();
+        mHighlightedSidechainSrc.reset();
+    });
 }
 
 void SourceEditorBase::ShowOnDisplays(ModulationDragDest& ioDest, uint32_t inAmountId,
@@ -681,25 +697,29 @@ bool SourceEditorBase::isInterestedInDragSource(const SourceDetails& inDetails)
 
 void SourceEditorBase::itemDragExit(const SourceDetails& inDetails)
 {
-    const IDragSource* source = DraggedModulationSource(inDetails);
-    if (source == nullptr)
-        return;
-    const bool overOwner = mOwner != nullptr && source->IsDraggedOver(mOwner->GetComponent());
-    if (source->IsDraggedOver(*this))
-        return;
-    if (overOwner)
-    {
-        mAssignMode = false;
-        Refresh();
-    }
-    else
-        Hide();
+    AtCallbackBoundary(*this, "drag exit", [&] {
+        const IDragSource* source = DraggedModulationSource(inDetails);
+        if (source == nullptr)
+            return;
+        const bool overOwner = mOwner != nullptr && source->IsDraggedOver(mOwner->GetComponent());
+        if (source->IsDraggedOver(*this))
+            return;
+        if (overOwner)
+        {
+            mAssignMode = false;
+            Refresh();
+        }
+        else
+            Hide();
+    });
 }
 
 void SourceEditorBase::itemDropped(const SourceDetails&)
 {
-    SetAssignMode(false);
-    mIsDraggingOverDest = false;
+    AtCallbackBoundary(*this, "drop", [&] {
+        SetAssignMode(false);
+        mIsDraggingOverDest = false;
+    });
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -158,6 +158,24 @@ TEST_F(EditorBase, OwnerChangedAskedTwiceKeepsOneSignal)
     EXPECT_EQ(TakeEmitted().size(), 1u);
 }
 
+TEST_F(EditorBase, AFailingRefreshIsLoggedAtTheTimer)
+{
+    class FailingEditor : public IModulationEditor
+    {
+    public:
+        using IModulationEditor::IModulationEditor;
+        void Refresh() override { throw CException("no parameters", "Refresh", 1); }
+    };
+    Testing::LogCapture log;
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString("<editor/>")));
+    FailingEditor failing(*documents.back()->GetFirstElement(), "Failing", Shared());
+    failing.OwnerEntered(a);
+    a.over = true;
+    EXPECT_NO_THROW(failing.timerCallback(IModulationEditor::kShowTimer));
+    EXPECT_TRUE(log.Contains("[Failing] timer failed: no parameters"));
+    EXPECT_FALSE(failing.isTimerRunning(IModulationEditor::kShowTimer));
+}
+
 TEST_F(EditorBase, TheContainerEndsOnlyModulationDrags)
 {
     DraggableModulationContainer container("Box");
