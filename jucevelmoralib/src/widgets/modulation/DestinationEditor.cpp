@@ -79,7 +79,8 @@ void DestinationEditorBase::BuildDestGroups(const rapidxml::xml_node<>& inConten
                                                              XMLUtils::kNoIntMaximum);
                 if (from < 0 || from >= to)
                     break;
-                for (int32_t d = from; d <= to; ++d)
+                // No destination lies beyond the largest count an editor takes.
+                for (int32_t d = from; d <= std::min(to, kMaxDestinations - 1); ++d)
                     dests.push_back(d);
             }
             const auto group = static_cast<uint8_t>(id);

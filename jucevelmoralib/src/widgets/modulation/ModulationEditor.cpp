@@ -4,6 +4,10 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationDragSource.h"
 
+#include "basictools/CException.h"
+
+#include <string>
+
 namespace Velmora::JuceVelmoraLib {
 
 using namespace DeclarativeUI;
@@ -12,12 +16,18 @@ ModulationEditorAttributes::ModulationEditorAttributes(const rapidxml::xml_node<
 {
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto& constants = ioShared.GetDoubleConstants();
-    mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
+    // Bounded, so that no description makes the editors loop for ever: source indices are 8 bits.
+    mNbSrc = XMLUtils::GetIntAttribute("nb-src", &inNode, style, -1, constants, kMaxSources);
     // Absent, it is the number of sources (itself possibly absent).
     const uint32_t limit = XMLUtils::GetUnsignedAttribute("src-limit", &inNode, style, static_cast<uint32_t>(mNbSrc),
                                                           constants, XMLUtils::kNoUnsignedMaximum);
-    mSrcLimit = limit > static_cast<uint32_t>(XMLUtils::kNoIntMaximum) ? -1 : static_cast<int32_t>(limit);
-    mNbDest = XMLUtils::GetIntAttribute("nb-dest", &inNode, style, -1, constants, XMLUtils::kNoIntMaximum);
+    // All ones stands for an absent count.
+    if (limit != XMLUtils::kNoUnsignedMaximum && limit > static_cast<uint32_t>(kMaxSources))
+        throw CException("attribute src-limit too big: " + std::to_string(limit) + " (max " +
+                             std::to_string(kMaxSources) + ")",
+                         "ModulationEditorAttributes", __LINE__);
+    mSrcLimit = limit == XMLUtils::kNoUnsignedMaximum ? -1 : static_cast<int32_t>(limit);
+    mNbDest = XMLUtils::GetIntAttribute("nb-dest", &inNode, style, -1, constants, kMaxDestinations);
 }
 
 IDragSource* DraggedModulationSource(const juce::DragAndDropTarget::SourceDetails& inDetails)

@@ -37,7 +37,7 @@ std::string MatrixEditor(const std::string& inRows, const std::string& inAttribu
              <content>
                <dest-group name="Filter" dests="1,3" dest-from="4" dest-to="5"/>
                <dest-group name="Empty" dest-from="5" dest-to="5" dest-from2="0" dest-to2="2"/>
-               <dest-group id="10" name="Ten"/>
+               <dest-group id="10" name="Ten" dest-from="4000" dest-to="2000000000"/>
                <dest-group name="Eleven" dests="4" parent="1"/>
              </content>)" +
            inRows + "</destination-editor-with-matrix>";
@@ -88,6 +88,9 @@ TEST_F(DestinationEditor, GroupsFromListsRangesAndParents)
     EXPECT_EQ(groups.at(3), std::set<uint8_t>{0});
     EXPECT_EQ(groups.at(4), (std::set<uint8_t>{0, 1, 11}));
     EXPECT_EQ(groups.at(5), std::set<uint8_t>{0});
+    // "Ten" ends at the largest destination count.
+    EXPECT_EQ(groups.size(), 4u + 96u);
+    EXPECT_EQ(groups.at(4095), std::set<uint8_t>{10});
     // "Empty": 5..5 is no range, and the ranges stop there.
     EXPECT_EQ(groups.count(0), 0u);
     EXPECT_EQ(groups.count(2), 0u);

@@ -63,6 +63,14 @@ TEST_F(EditorBase, AbsentCountsAreMinusOneAndTheLimitFollowsTheSources)
     EXPECT_EQ(Make(R"(nb-src="8" src-limit="3")").mSrcLimit, 3);
 }
 
+TEST_F(EditorBase, CountsAreBounded)
+{
+    EXPECT_EQ(Make(R"(nb-src="256" nb-dest="4096")").mNbDest, 4096);
+    for (const char* attributes : {R"(nb-src="257")", R"(src-limit="300")", R"(nb-src="2" src-limit="257")",
+                                   R"(nb-dest="4097")"})
+        EXPECT_NE(Testing::ThrownText([&] { Make(attributes); }).find("too big"), std::string::npos) << attributes;
+}
+
 TEST_F(EditorBase, LeavingBackOntoTheOwnerKeepsTheEditorOpen)
 {
     auto& ed = Make();
