@@ -22,6 +22,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
+#include "jucevelmoralib/src/widgets/modulation/ModulationWidgets.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 #include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
@@ -271,6 +272,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return widget;
     if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
         return userPresets;
+    if (auto modulation = CreateModulationWidget(inNode, inTag, inName, mShared))
+        return modulation;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

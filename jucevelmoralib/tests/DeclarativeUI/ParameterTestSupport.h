@@ -4,6 +4,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -127,6 +128,8 @@ public:
     int mCreated = 0;
     // Writes also change the table's value, as a real parameter would.
     bool mStoreWrites = false;
+    // With mStoreWrites, a discrete parameter's written value also moves its item index.
+    bool mWritesMoveIndex = false;
 };
 
 inline const FakeParameter& FakeParameterController::Param() const
@@ -172,7 +175,12 @@ inline void FakeParameterController::SetDataValue(const void* inData, size_t inS
 inline void FakeParameterController::SetValue(bool, float inValue)
 {
     if (auto found = mOwner.mParams.find(mId); found != mOwner.mParams.end() && mOwner.mStoreWrites)
+    {
         found->second.mValue = inValue;
+        if (mOwner.mWritesMoveIndex && found->second.mItems.size() > 1)
+            found->second.mIndex =
+                static_cast<int32_t>(std::lround(inValue * static_cast<float>(found->second.mItems.size() - 1)));
+    }
     mOwner.mWrites.push_back("value " + std::to_string(mId) + " " + std::to_string(inValue));
 }
 
