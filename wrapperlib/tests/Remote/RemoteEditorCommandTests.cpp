@@ -24,16 +24,13 @@ using namespace Velmora::WrapperLib::Testing;
 
 namespace {
 
-// JUCE's GUI, started once and shut down when the program ends: a shutdown after each test would take
-// the message manager away from the tests that run later.
+// JUCE's GUI, started once and kept to the end: a shutdown after each test would take the message
+// manager away from the tests that run later, and one at exit would run after JUCE's own list of
+// objects to delete at shutdown is gone when that list was made after this start.
 void StartJuceGuiForTheProgram()
 {
-    static juce::ScopedJuceInitialiser_GUI* sGui = []
-    {
-        auto* started = new juce::ScopedJuceInitialiser_GUI;
-        std::atexit([] { delete sGui; });
-        return started;
-    }();
+    static const juce::ScopedJuceInitialiser_GUI* const sGui = new juce::ScopedJuceInitialiser_GUI;
+    (void)sGui;
 }
 
 // A component that records its presses and the runs of its slot "Open".
