@@ -219,6 +219,7 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<Declarative
 void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size_t inColumn, int32_t inY)
 {
     const ResultListColumn& column = GetColumns()[inColumn];
+    ioSlider.GetNormalDrawable().SetStateValue(0);
     ioSlider.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
     ioSlider.SetColour(juce::Colour(0x00FFFFFFu));
     ioSlider.SetTextColour(mLook.sliderTextColour);
@@ -233,11 +234,17 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
                                                   int32_t inY)
 {
     const std::vector<ResultListColumn>& columns = GetColumns();
+    for (DeclarativeUI::SmartComponent* cell :
+         {static_cast<DeclarativeUI::SmartComponent*>(&ioChannel), static_cast<DeclarativeUI::SmartComponent*>(&ioCC)})
+        cell->GetAttributesMap()
+            .GetAttribute("hover-color")
+            .mSetter(*cell, AttributeValue(juce::Colour(kCellHoverColour)));
     ioChannel.setBounds(columns[0].mX, inY, columns[0].mWidth, GetRowHeight() - 1);
     ioChannel.setEnabled(!mLook.controllerEditMode);
     ioCC.setBounds(columns[1].mX, inY, columns[1].mWidth, GetRowHeight());
     ioCC.SetFont(ResultListFont(GetInfos(), getWidth()));
     ioCC.SetTextColour(GetInfos().mTextColour);
+    ioCC.GetNormalDrawable().SetStateValue(0);
     ioCC.SetInputRestrictions(3, "0123456789");
     ioCC.GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellHoverColour));
     ioCC.SetBackgroundColour(juce::Colour(kCellHoverColour));

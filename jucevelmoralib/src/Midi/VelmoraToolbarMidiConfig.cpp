@@ -114,6 +114,10 @@ void VelmoraToolbarMidiConfig::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioS
         if ((mControllerSelector = dynamic_cast<Combobox*>(found->second)) != nullptr)
         {
             mControllerSelector->AddListener(this);
+            // A press only tells the toolbar, which opens the list itself (after a warning, maybe).
+            mControllerSelector->GetAttributesMap()
+                .GetAttribute("show-popup")
+                .mSetter(*mControllerSelector, AttributeValue(false));
             OrderControllerSelector();
         }
     mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
@@ -171,9 +175,28 @@ void VelmoraToolbarMidiConfig::onSmartComponentClicked(DeclarativeUI::SmartCompo
         mSavePopup->Hide();
         mPendingAction();
     }
-    else if (inComponent != mControllerSelector && inComponent != mNameEditor && inComponent != mNameHintLabel &&
-             inComponent != mSaveTitle)
+    else if (inComponent == mControllerSelector)
+    {
+        if (mMidiAssignmentManager->GetCurrentMidiConfig(false).mModified)
+            OpenWarningMidiConfigNotSaved([this] { OpenControllerSelector(); });
+        else
+            OpenControllerSelector();
+    }
+    else if (inComponent != mNameEditor && inComponent != mNameHintLabel && inComponent != mSaveTitle)
         VLOG(kCategoryGui, CLog::kError, "No widgets contains the event");
+}
+
+void VelmoraToolbarMidiConfig::OpenControllerSelector()
+{
+    if (mControllerSelector == nullptr)
+        return;
+    mControllerSelector->ShowDropDownMenu(
+        [safe = juce::Component::SafePointer<VelmoraToolbarMidiConfig>(this)]
+        {
+            if (safe != nullptr && safe->mControllerSelector != nullptr)
+                safe->mMidiAssignmentManager->SelectDefaultConfigForController(
+                    safe->mControllerSelector->GetNormalDrawable().GetText());
+        });
 }
 
 void VelmoraToolbarMidiConfig::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent)

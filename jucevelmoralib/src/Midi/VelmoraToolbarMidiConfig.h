@@ -86,6 +86,8 @@ public:
     void OpenWarningMidiConfigNotSaved(std::function<void()>&& inContinuation);
     void RestoreMidiSavePopupDefaultState();
     void OpenSaveAsPopup();
+    // The controller selector's item list; a pick selects that controller's default configuration.
+    void OpenControllerSelector();
 
     const std::string& GetFileExtension() const noexcept { return mFileExtension; }
     DeclarativeUI::SmartComponent* GetConfigNameLabel() const noexcept { return mConfigNameLabel; }

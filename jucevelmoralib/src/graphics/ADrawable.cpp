@@ -167,6 +167,14 @@ void ADrawable::SetRepaintHandler(RepaintHandler* inHandler)
         part->SetRepaintHandler(inHandler);
 }
 
+void ADrawable::SetStateValue(int32_t inValue)
+{
+    IDrawable::SetStateValue(inValue);
+    for (IDrawable* part : {static_cast<IDrawable*>(&mBackground), static_cast<IDrawable*>(&mBorder),
+                            static_cast<IDrawable*>(&mText), static_cast<IDrawable*>(&mForeground)})
+        part->SetStateValue(inValue);
+}
+
 void ADrawable::SetReferenceBounds(juce::Rectangle<float> inBounds)
 {
     IDrawable::SetReferenceBounds(inBounds);

@@ -43,6 +43,8 @@ public:
     void SetParent(IDrawable* inParent) override;
     void SetContext(VelmoraContext* inContext) override;
     void SetRepaintHandler(RepaintHandler* inHandler) override;
+    // Also sets it on the four parts.
+    void SetStateValue(int32_t inValue) override;
 
     // The fill shape: the pixel rectangle (or the given one) inset by the border offset, with the
     // rounded corners; with a drawn border, the radius follows the border's inner edge.

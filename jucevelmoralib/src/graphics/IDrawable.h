@@ -94,6 +94,11 @@ public:
     float GetScale() const noexcept;
     float GetTopScale() const noexcept;
 
+    // An integer state that owners set on a look (0 by default); a drawable with parts passes it on
+    // to them. Painting does not read it.
+    virtual void SetStateValue(int32_t inValue) { mStateValue = inValue; }
+    int32_t GetStateValue() const noexcept { return mStateValue; }
+
 protected:
     // Asks the nearest repaint handler from this drawable upwards to repaint it.
     void RequestRepaint() const;
@@ -109,6 +114,7 @@ private:
     RepaintHandler* mRepaintHandler = nullptr;
     VelmoraContext* mContext = nullptr;
     std::string mTitle;
+    int32_t mStateValue = 0;
     std::optional<juce::Rectangle<float>> mReferenceBounds;
     std::optional<juce::Rectangle<float>> mRelativeBounds;
     std::optional<juce::Rectangle<float>> mAbsoluteBounds;

@@ -475,3 +475,33 @@ TEST_F(MidiAssignmentLists, ASingleClickWithTheSelectionKeptTogglesTheLearnTarge
 
 } // namespace
 } // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The channel and CC cells take the hover colour; every placement gives the range and CC cells'
+// looks state 0 again.
+TEST_F(MidiAssignmentLists, TheSelectorCellsGetTheHoverColourAndTheCellsStateZero)
+{
+    mManager.UseAssignments({{74, 0, 100}});
+    auto list = MakeList();
+    mManager.NotifyConfigChanged();
+    const JuceVelmoraLib::MidiAssignmentRow& row = list->GetRows()[0];
+    EXPECT_EQ(row.channelSelector->GetHoverColour(), juce::Colour(0x16FFFFFFu));
+    EXPECT_EQ(row.ccSelector->GetHoverColour(), juce::Colour(0x16FFFFFFu));
+    EXPECT_FALSE(row.channelSelector->GetBackground().HasOwnColour()) << "lit only under the mouse";
+
+    const std::vector<DeclarativeUI::SmartComponent*> stateCells{row.minSlider.get(), row.maxSlider.get(),
+                                                                 row.ccSelector.get()};
+    for (DeclarativeUI::SmartComponent* cell : stateCells)
+        cell->GetNormalDrawable().SetStateValue(4);
+    list->LayoutChildren();
+    for (DeclarativeUI::SmartComponent* cell : stateCells)
+    {
+        EXPECT_EQ(cell->GetNormalDrawable().GetStateValue(), 0) << cell->getName().toStdString();
+        EXPECT_EQ(cell->GetNormalDrawable().GetTextPart().GetStateValue(), 0) << cell->getName().toStdString();
+    }
+}
+
+} // namespace
+} // namespace Velmora

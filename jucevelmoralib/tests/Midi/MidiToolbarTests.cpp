@@ -9,7 +9,9 @@
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
 
@@ -98,12 +100,62 @@ TEST_F(MidiToolbar, TheMenuListsOnlyTheKnownFactoryConfigurations)
 namespace Velmora {
 namespace {
 
-// The toolbar with its shared popups, as the builder hands them over once the GUI is built.
+// Writes reach the view at once, as the editor's controllers tell the widget they belong to.
+class NotifyingParameters : public Testing::FakeParameterGenerator
+{
+public:
+    std::unique_ptr<DeclarativeUI::IParameterController> CreateParameterController(
+        uint32_t inParamId, uint32_t, DeclarativeUI::ISmartComponentListener*) override
+    {
+        return std::make_unique<Controller>(inParamId, *this);
+    }
+    DeclarativeUI::IViewControlled* mView = nullptr;
+
+private:
+    class Controller : public Testing::FakeParameterController
+    {
+    public:
+        Controller(uint32_t inId, NotifyingParameters& ioOwner)
+            : FakeParameterController(inId, ioOwner), mNotifier(ioOwner)
+        {
+        }
+        // Outside learn mode a press is the widget's own.
+        bool SelectForMidiLearn(bool, bool) override { return false; }
+        void SetValue(bool inNotify, float inValue) override
+        {
+            FakeParameterController::SetValue(inNotify, inValue);
+            if (inNotify && mNotifier.mView != nullptr)
+                mNotifier.mView->OnParamChanged(GetId());
+        }
+
+    private:
+        NotifyingParameters& mNotifier;
+    };
+};
+
+// The toolbar with its shared popups and the controller selector, as the builder hands them over
+// once the GUI is built.
 class MidiToolbarWithPopups : public MidiToolbar
 {
 protected:
     MidiToolbarWithPopups()
     {
+        std::vector<std::string> controllers;
+        for (int i = 0; i < 16; ++i)
+            controllers.emplace_back(JuceVelmoraLib::MidiConfigManager::GetMidiControllerName(i));
+        mSelectorParams.mStoreWrites = true;
+        mSelectorParams.mParams[7] = Testing::FakeParameter("Controller", controllers);
+        mRoot.AddSmartChild(mSelector = new JuceVelmoraLib::Combobox("Midi_Settings_Select_MidiController",
+                                                                      &mSelectorParams, 7));
+        mSelectorParams.mView = mSelector;
+        mSelector->setBounds(0, 0, 100, 20);
+        mShared.GetComponents()["Midi_Settings_Select_MidiController"] = mSelector;
+        mPreviousShower = JuceVelmoraLib::Combobox::SetMenuShower(
+            [this](juce::PopupMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
+                ++mShownLists;
+                mPendingPick = std::move(inDone);
+            });
         mRoot.setBounds(0, 0, 400, 300);
         mRoot.AddSmartChild(mSavePopup = new DeclarativeUI::SmartComponent("MidiSavePopup"));
         mSavePopup->AddSmartChild(mNameEditor = new JuceVelmoraLib::TextBox("Save MidiConfig Name Editor", {}));
@@ -123,8 +175,14 @@ protected:
                 inDone(mChoice);
             });
     }
-    ~MidiToolbarWithPopups() override { JuceVelmoraLib::SetFileChooserRunner(std::move(mPreviousChooser)); }
+    ~MidiToolbarWithPopups() override
+    {
+        JuceVelmoraLib::SetFileChooserRunner(std::move(mPreviousChooser));
+        JuceVelmoraLib::Combobox::SetMenuShower(std::move(mPreviousShower));
+    }
 
+    // Before the root, which owns the selector and its controllers.
+    NotifyingParameters mSelectorParams;
     DeclarativeUI::SmartComponent mRoot{"root"};
     DeclarativeUI::SShared mShared{&mRoot, 0};
     DeclarativeUI::SmartComponent* mSavePopup = nullptr;
@@ -134,6 +192,10 @@ protected:
     std::vector<JuceVelmoraLib::FileChooserRequest> mRequests;
     juce::Array<juce::File> mChoice;
     JuceVelmoraLib::FileChooserRunner mPreviousChooser;
+    JuceVelmoraLib::Combobox* mSelector = nullptr;
+    JuceVelmoraLib::Combobox::MenuShower mPreviousShower;
+    int mShownLists = 0;
+    std::function<void(int)> mPendingPick;
 };
 
 TEST_F(MidiToolbarWithPopups, ExportReplacesTheFileWholeAndAFailureIsShown)
@@ -203,6 +265,49 @@ TEST_F(MidiToolbarWithPopups, AModifiedConfigurationWarnsAndDiscardSwitchesAfter
     Testing::RunPostedMessages();
     EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Other");
     EXPECT_EQ(mLabel->GetText(), "Other");
+}
+
+} // namespace
+} // namespace Velmora
+
+namespace Velmora {
+namespace {
+
+// The selector opens its list only through the toolbar: at once, or as the continuation of the
+// unsaved-changes warning; a pick selects the default configuration of the controller now shown.
+TEST_F(MidiToolbarWithPopups, TheControllerSelectorWarnsFirstWhileModifiedAndAPickSelectsItsDefault)
+{
+    const std::string second(JuceVelmoraLib::MidiConfigManager::GetMidiControllerName(5));
+    mManager.StoreMidiConfig({"Other", false}, Testing::MakeConfig("Other", false, {}), false);
+    mManager.StoreMidiConfig({"Generic", true}, Testing::MakeConfig("Generic", true, {}), false);
+    mManager.SetUserDefaultConfigName(5, "Other");
+    const auto press = [this] { mSelector->mouseDown(Testing::MakeMouseEvent(*mSelector, {5.0f, 5.0f})); };
+
+    press();
+    ASSERT_EQ(mShownLists, 1) << "the toolbar's list only";
+    mPendingPick(0);
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Live") << "a dismissed list changes nothing";
+    press();
+    ASSERT_EQ(mShownLists, 2);
+    mPendingPick(2); // the known controllers lead: table entry 0, then entry 5
+    EXPECT_EQ(mSelector->GetNormalDrawable().GetText(), second);
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Other") << "the controller's user default";
+
+    mManager.SetMIDICCAssigned(100, 74, 0, false, true);
+    ASSERT_TRUE(mManager.GetCurrentMidiConfig(false).mModified);
+    press();
+    EXPECT_EQ(mShownLists, 2) << "the warning comes first";
+    EXPECT_EQ(mPopup->mMessage->GetText(), "Unsaved changes on the current MIDI config will be lost. Would you like "
+                                           "to save your current MIDI config?");
+    ASSERT_TRUE(mPopup->mButtons[1].mCallback);
+    mPopup->mButtons[1].mCallback();
+    EXPECT_EQ(mShownLists, 2) << "after the current event";
+    Testing::RunPostedMessages();
+    ASSERT_EQ(mShownLists, 3);
+    mPendingPick(1);
+    EXPECT_EQ(mSelector->GetNormalDrawable().GetText(), "Generic MIDI Controller");
+    EXPECT_EQ(mManager.GetCurrentMidiConfigName(), "Generic") << "the family's factory default";
+    EXPECT_TRUE(mManager.GetCurrentMidiConfig(false).mFactory);
 }
 
 } // namespace

@@ -284,3 +284,41 @@ TEST(DrawableAttributes, XmlReadersNameTheDrawable)
     e.InitFromXML(root->first_node("e"), nullptr, shared, "", false);
     EXPECT_EQ(e.GetRoundedCorners(), ADrawable::kAllSides);
 }
+
+// The state value reaches the four parts and copies; painting does not read it.
+TEST(DrawableAttributes, TheStateValueReachesThePartsAndLeavesThePictureAlone)
+{
+    ADrawable look("look");
+    look.SetBounds({0.0f, 0.0f, 40.0f, 20.0f});
+    look.GetBackground().SetColour(juce::Colour(0xFF3060A0u));
+    look.SetBorder(true);
+    look.GetBorderPart().SetThickness(2.0f);
+    look.GetBorderPart().SetColour(juce::Colour(0xFFE0E0E0u));
+    const auto paint = [&look]
+    {
+        juce::Image image(juce::Image::ARGB, 40, 20, true);
+        juce::Graphics graphics(image);
+        look.Paint(graphics);
+        return image;
+    };
+    const juce::Image before = paint();
+    EXPECT_EQ(look.GetStateValue(), 0);
+
+    look.SetStateValue(3);
+    const std::vector<const IDrawable*> parts{&look.GetBackground(), &look.GetBorderPart(), &look.GetTextPart(),
+                                              &look.GetForeground()};
+    for (const IDrawable* part : parts)
+        EXPECT_EQ(part->GetStateValue(), 3);
+    const ADrawable copy(look);
+    EXPECT_EQ(copy.GetStateValue(), 3);
+    EXPECT_EQ(copy.GetTextPart().GetStateValue(), 3);
+
+    const juce::Image after = paint();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            ASSERT_EQ(after.getPixelAt(x, y), before.getPixelAt(x, y)) << x << "," << y;
+
+    look.SetStateValue(0);
+    for (const IDrawable* part : parts)
+        EXPECT_EQ(part->GetStateValue(), 0);
+}

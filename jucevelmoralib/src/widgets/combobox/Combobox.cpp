@@ -271,7 +271,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
     return menu;
 }
 
-void Combobox::ShowDropDownMenu()
+void Combobox::ShowDropDownMenu(std::function<void()> inAfterPick)
 {
     juce::PopupMenu menu = BuildDropDownMenu();
     const int entryHeight = mItemHeight > 0 ? static_cast<int>(GetScale() * static_cast<float>(mItemHeight)) : 0;
@@ -291,10 +291,14 @@ void Combobox::ShowDropDownMenu()
     }
     // The pick may come after a GUI rebuild destroyed the combobox.
     Shower()(std::move(menu), options,
-             [safe = juce::Component::SafePointer<Combobox>(this)](int inResult)
+             [safe = juce::Component::SafePointer<Combobox>(this), after = std::move(inAfterPick)](int inResult)
              {
                  if (auto* box = safe.getComponent())
+                 {
                      box->HandleMenuResult(inResult);
+                     if (inResult > 0 && after)
+                         after();
+                 }
              });
 }
 

@@ -74,8 +74,9 @@ public:
     // The menu of the current model; icon entries are owned by the menu.
     juce::PopupMenu BuildDropDownMenu();
     // Builds and shows the menu; the pick arrives later, on the message thread, and does nothing
-    // once the combobox is gone.
-    void ShowDropDownMenu();
+    // once the combobox is gone. An owner that opens the menu itself (with "show-popup" off) hears
+    // of a pick through inAfterPick, run once the pick is applied.
+    void ShowDropDownMenu(std::function<void()> inAfterPick = {});
     // What a pick does (0: nothing).
     void HandleMenuResult(int inResult);
 
