@@ -17,6 +17,7 @@
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 
 #include "basictools/CException.h"
@@ -245,6 +246,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return status;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
+    if (auto roll = CreatePianoRollWidget(inNode, inTag, inName, mShared))
+        return roll;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -1,0 +1,19 @@
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
+
+#include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
+
+namespace Velmora::DeclarativeUI {
+
+std::unique_ptr<SmartComponent> CreatePianoRollWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                      const std::string& inName, SShared& ioShared)
+{
+    if (inTag == "freepianoroll")
+        return FreePianoRoll<kFreePianoRollNotes>::Create(inNode, inName, ioShared);
+    if (inTag == "freevelocityroll")
+        return FreeVelocityRoll<kFreePianoRollNotes>::Create(inNode, inName, ioShared);
+    if (inTag == "freepianoroll-rangedisplay")
+        return FreePianoRollRangeDisplay<kFreePianoRollNotes>::Create(inNode, inName, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::DeclarativeUI
