@@ -264,22 +264,27 @@ void PianoRoll::NotifyEditedNote()
         mParam2Signal(mParam2.At(cell.first, cell.second));
 }
 
-bool PianoRoll::AdjustNoteParam1(int32_t inRow, int32_t inStep, float inDelta)
+bool PianoRoll::DragNoteValue(Grid& ioGrid, float& ioDragStart, int32_t inRow, int32_t inStep, float inDelta)
 {
-    if (!Inside(inRow, inStep) || mParam1.Empty())
+    if (!Inside(inRow, inStep) || ioGrid.Empty())
         return false;
-    if (mParam1DragStart == -1.0f)
-        mParam1DragStart = mParam1.At(inRow, inStep);
+    if (ioDragStart == -1.0f)
+        ioDragStart = ioGrid.At(inRow, inStep);
     const float length = Length(inRow, inStep);
     if (length > 0.0f)
     {
-        const float value = std::clamp(mParam1DragStart + inDelta, 0.0f, 1.0f);
+        const float value = std::clamp(ioDragStart + inDelta, 0.0f, 1.0f);
         const int count = std::min(static_cast<int>(length), static_cast<int>(mSteps) - inStep);
         for (int i = 0; i < count; ++i)
-            mParam1.At(inRow, inStep + i) = value;
+            ioGrid.At(inRow, inStep + i) = value;
     }
     repaint();
     return true;
+}
+
+bool PianoRoll::AdjustNoteParam1(int32_t inRow, int32_t inStep, float inDelta)
+{
+    return DragNoteValue(mParam1, mParam1DragStart, inRow, inStep, inDelta);
 }
 
 juce::Colour PianoRoll::GetNoteColour(float inValue) const

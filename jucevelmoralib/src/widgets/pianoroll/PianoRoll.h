@@ -163,6 +163,8 @@ protected:
     int32_t HalfStepNoteStart(int32_t inRow, float inHalfStep) const;
     bool ColumnFull(int32_t inStep, int32_t inExceptRow = -1) const;
     void ResetCell(int32_t inRow, int32_t inStep);
+    // A vertical value drag: from the value at its first step, over the note's whole steps.
+    bool DragNoteValue(Grid& ioGrid, float& ioDragStart, int32_t inRow, int32_t inStep, float inDelta);
     // The edited cell (edit cell plus deltas, clamped), or (-1, -1).
     Cell EditedCell() const noexcept;
 };

@@ -307,20 +307,7 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
             repaint();
         return;
     case DragParam2:
-        if (Inside(mEditRow, mEditStep) && !mParam2.Empty())
-        {
-            if (mParam2DragStart == -1.0f)
-                mParam2DragStart = mParam2.At(mEditRow, mEditStep);
-            const float length = Length(mEditRow, mEditStep);
-            if (length > 0.0f)
-            {
-                const float value = std::clamp(mParam2DragStart - static_cast<float>(pixelsFromPress) * mParam2Sensitivity, 0.0f, 1.0f);
-                const int count = std::min(static_cast<int>(length), steps - mEditStep);
-                for (int i = 0; i < count; ++i)
-                    mParam2.At(mEditRow, mEditStep + i) = value;
-            }
-            repaint();
-        }
+        DragNoteValue(mParam2, mParam2DragStart, mEditRow, mEditStep, -static_cast<float>(pixelsFromPress) * mParam2Sensitivity);
         break;
     default:
         if (mMultiSelect)

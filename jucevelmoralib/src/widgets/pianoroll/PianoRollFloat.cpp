@@ -73,6 +73,19 @@ FloatRollCounts ReadCounts(const rapidxml::xml_node<>& inNode, const rapidxml::x
     return counts;
 }
 
+// Empty lengths, the top pitch and a default velocity in every cell.
+void InitFloatGrids(PianoRoll& ioRoll)
+{
+    const size_t cells = static_cast<size_t>(ioRoll.mRows) * ioRoll.mSteps;
+    for (auto [grid, value] : {std::pair<PianoRoll::Grid*, float>{&ioRoll.mLengths, 0.0f}, {&ioRoll.mParam1, 1.0f},
+                               {&ioRoll.mParam2, 0.8f}})
+    {
+        grid->mRows = ioRoll.mRows;
+        grid->mSteps = ioRoll.mSteps;
+        grid->mCells.assign(cells, value);
+    }
+}
+
 } // namespace PianoRollFloatDetail
 
 using namespace PianoRollFloatDetail;
@@ -106,13 +119,7 @@ std::unique_ptr<PianoRoll> PianoRollWithFloatParams::Create(const rapidxml::xml_
         if (!roll->Bound(i))
             VELMORA_THROW("Piano Roll : unable to find mandatory parameter : IsRunning, PositionPointerCurrentStep, "
                           "PositionPointerInStep, Pitch_S_x_Ix, Length_S_x_Ix, and Velocity_S_x_Ix");
-    const size_t cells = static_cast<size_t>(counts.mRows) * static_cast<size_t>(counts.mSteps);
-    for (auto [grid, value] : {std::pair<Grid*, float>{&roll->mLengths, 0.0f}, {&roll->mParam1, 1.0f}, {&roll->mParam2, 0.8f}})
-    {
-        grid->mRows = static_cast<uint32_t>(counts.mRows);
-        grid->mSteps = static_cast<uint32_t>(counts.mSteps);
-        grid->mCells.assign(cells, value);
-    }
+    InitFloatGrids(*roll);
     roll->RegisterSignal("CurentNoteChanged", e_void_int_int, &roll->mNoteChangedSignal);
     PianoRollWithFloatParams* raw = roll.get();
     roll->RegisterSlot("SetEditedNote", e_void_int_int,
@@ -323,20 +330,8 @@ void PianoRollWithFloatParams::SetEditedNote(int inStep, int inSlot)
 
 bool PianoRollWithFloatParams::AdjustNoteParam1(int32_t inRow, int32_t inStep, float inDelta)
 {
-    if (!Inside(inRow, inStep))
-        return false;
-    if (mParam2DragStart == -1.0f)
-        mParam2DragStart = mParam2.At(inRow, inStep);
-    const float length = Length(inRow, inStep);
-    if (length > 0.0f)
-    {
-        const float value = std::clamp(mParam2DragStart + inDelta, 0.0f, 1.0f);
-        const int count = std::min(static_cast<int>(length), static_cast<int>(mSteps) - inStep);
-        for (int i = 0; i < count; ++i)
-            mParam2.At(inRow, inStep + i) = value;
-    }
-    repaint();
-    return true;
+    // The vertical drag of this roll edits the velocity.
+    return DragNoteValue(mParam2, mParam2DragStart, inRow, inStep, inDelta);
 }
 
 juce::Colour PianoRollWithFloatParams::GetNoteColour(float inValue) const { return VelocityTintedColour(mStepsColour, inValue); }
@@ -387,13 +382,7 @@ std::unique_ptr<VelocityRollWithFloatParams> VelocityRollWithFloatParams::Create
                                else if (inStep >= 0 && inSlot >= 0)
                                    raw->SelectSlider(static_cast<uint32_t>(inStep), static_cast<uint32_t>(inSlot));
                            }));
-    const size_t cells = 128 * static_cast<size_t>(counts.mSteps);
-    for (auto [grid, value] : {std::pair<Grid*, float>{&roll->mLengths, 0.0f}, {&roll->mParam1, 1.0f}, {&roll->mParam2, 0.8f}})
-    {
-        grid->mRows = 128;
-        grid->mSteps = static_cast<uint32_t>(counts.mSteps);
-        grid->mCells.assign(cells, value);
-    }
+    InitFloatGrids(*roll);
     roll->RegisterSignal("CurentNoteChanged", e_void_int_int, &roll->mNoteChangedSignal);
     roll->mMaxStepsPerColumn = static_cast<uint32_t>(counts.mNotes);
     roll->ReadAttributes(inNode, style, ioShared);

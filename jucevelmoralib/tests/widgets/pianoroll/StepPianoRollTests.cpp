@@ -85,6 +85,9 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
               "roll : can't have both free-draw mode and multiselect");
     EXPECT_EQ(ThrownText([&] { Make("", kGrids + R"(<multiple_params param="8" title="SequencerPolyrhythm"/>)"); }),
               "Piano Roll : Parameter TrackLength expected size is 16");
+    EXPECT_EQ(ThrownText([&] { Make("", kHead + R"(<multiple_params param="4" title="SequencerState"/>
+                                        <multiple_params param="8" title="SequencerPolyrhythm"/>)"); }),
+              "Piano Roll Polyrhythm : Parameter TrackLength mandatory");
     generator.mParams[4].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }), "Piano Roll : Parameter SequencerState expected size is 512");
 }
@@ -134,6 +137,29 @@ TEST_F(StepRollFixture, DraggingAnEndExtendsWithinTheGrid)
     roll->mouseUp(far);
     EXPECT_FLOAT_EQ(roll->mLengths.At(0, 2), 30.0f) << "the end stops at the last step";
     EXPECT_EQ(roll->FindNoteStart(0, 31), 2);
+}
+
+TEST_F(StepRollFixture, TheTopQuarterOfANoteDragsItsValues)
+{
+    auto roll = Make();
+    roll->mLengths.At(2, 3) = 2.0f;
+    roll->mParam1.At(2, 3) = 0.5f;
+    roll->mParam2.At(2, 3) = 0.5f;
+    const juce::Point<float> top(35.0f, 21.0f); // row 2 spans 20..30
+    for (const auto& [shift, expectParam2] : {std::pair{false, false}, std::pair{true, true}})
+    {
+        const auto mods = shift ? juce::ModifierKeys::shiftModifier : juce::ModifierKeys();
+        roll->mouseMove(MakeMouseEvent(*roll, top, mods, top));
+        ASSERT_EQ(roll->mDragMode, shift ? PianoRoll::DragParam2 : PianoRoll::DragParam1);
+        const auto down = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
+        roll->mouseDown(MakeMouseEvent(*roll, top, down, top));
+        const auto up = MakeMouseEvent(*roll, top.translated(0.0f, -50.0f), down, top);
+        roll->mouseDrag(up);
+        roll->mouseUp(up);
+        const auto& grid = expectParam2 ? roll->mParam2 : roll->mParam1;
+        EXPECT_NEAR(grid.At(2, 3), 0.7f, 1e-5) << shift;
+        EXPECT_NEAR(grid.At(2, 4), 0.7f, 1e-5) << "over the note's whole length";
+    }
 }
 
 TEST_F(StepRollFixture, EditSlotsCheckTheirTargets)
