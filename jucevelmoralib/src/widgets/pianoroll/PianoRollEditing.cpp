@@ -9,6 +9,19 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace PianoRollEditingDetail {
+
+// The popup-menu click: the right button, or any button with Ctrl held.
+bool IsPopupClick(const juce::ModifierKeys& inMods) noexcept
+{
+    constexpr int kPopupFlags = juce::ModifierKeys::rightButtonModifier | juce::ModifierKeys::ctrlModifier;
+    return (inMods.getRawFlags() & kPopupFlags) != 0;
+}
+
+} // namespace PianoRollEditingDetail
+
+using PianoRollEditingDetail::IsPopupClick;
+
 juce::Point<int> PianoRoll::OriginInTopLevel() const
 {
     const juce::Component* top = getTopLevelComponent();
@@ -205,7 +218,7 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
     const auto [row, step] = CellAt(position);
     if (row < 0)
         return;
-    if (inEvent.mods.isPopupMenu())
+    if (IsPopupClick(inEvent.mods))
     {
         if (RemoveNoteAt(row, step, true))
             repaint();
@@ -399,7 +412,7 @@ void PianoRoll::mouseUp(const juce::MouseEvent& inEvent)
     }
     else if (mDragMode == DragRubberBand)
         changed = true;
-    if (inEvent.mods.isPopupMenu())
+    if (IsPopupClick(inEvent.mods))
     {
         if (mEnableStepEdit)
             changed |= RemoveNoteAt(mEditRow, mEditStep, true);

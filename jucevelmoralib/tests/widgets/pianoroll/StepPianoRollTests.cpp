@@ -122,6 +122,12 @@ TEST_F(StepRollFixture, AClickOnAnEmptyCellWritesTheGridsOnceAtRelease)
     roll->mouseDown(MakeMouseEvent(*roll, cell, right, cell));
     roll->mouseUp(MakeMouseEvent(*roll, cell, right, cell));
     EXPECT_FLOAT_EQ(roll->mLengths.At(1, 4), 0.0f);
+    // So does a Ctrl-click.
+    roll->mLengths.At(1, 4) = 1.0f;
+    const auto ctrl = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    roll->mouseDown(MakeMouseEvent(*roll, cell, ctrl, cell));
+    roll->mouseUp(MakeMouseEvent(*roll, cell, ctrl, cell));
+    EXPECT_FLOAT_EQ(roll->mLengths.At(1, 4), 0.0f);
 }
 
 TEST_F(StepRollFixture, DraggingAnEndExtendsWithinTheGrid)
