@@ -241,7 +241,7 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
         if (!mSelection.empty())
         {
             for (const auto& [r, s] : mSelection)
-                d = std::clamp(d, -s, static_cast<int32_t>(std::ceil(Length(r, s))) - 1);
+                d = std::min(std::max(d, -s), static_cast<int32_t>(std::ceil(Length(r, s))) - 1);
             mStepDelta = d;
             mCurrentLength = std::max(1.0f, mPressLength - static_cast<float>(d));
         }
@@ -270,11 +270,12 @@ void PianoRoll::mouseDrag(const juce::MouseEvent& inEvent)
             low = std::max(low, 1.0f - Length(r, s));
             high = std::min(high, static_cast<float>(steps - 1 - s));
         }
+        // An empty pressed cell can leave the bounds crossed: the upper one wins.
         float e = 0.0f;
         if (mLengthInHalfSteps)
-            e = std::clamp(HalfStepAt(position.x) + 0.5f - (static_cast<float>(mEditStep) + mPressLength), low - 0.5f, high);
+            e = std::min(std::max(HalfStepAt(position.x) + 0.5f - (static_cast<float>(mEditStep) + mPressLength), low - 0.5f), high);
         else
-            e = std::clamp(static_cast<float>(step - mEditStep - static_cast<int32_t>(mPressLength) + 1), low, high);
+            e = std::min(std::max(static_cast<float>(step - mEditStep - static_cast<int32_t>(mPressLength) + 1), low), high);
         mEndDelta = static_cast<int32_t>(e);
         mCurrentLength = mPressLength + e;
         paint = true;
