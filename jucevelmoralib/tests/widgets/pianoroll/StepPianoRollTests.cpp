@@ -298,21 +298,72 @@ TEST_F(FloatRollFixture, AColumnIsWrittenFromTheLowestPitchAndReadBack)
     EXPECT_EQ(roll.mEditedSlot, (PianoRoll::Cell{-1, -1}));
 }
 
-TEST_F(FloatRollFixture, TheVelocityLaneNeedsEverySlider)
+class VelocityLaneFixture : public FloatRollFixture
 {
-    const std::string params = Bind(2, 2, 128);
-    auto widget = Build(R"(<velocityroll steps-count="2" max-steps-per-column="2">)" + params + "</velocityroll>");
-    auto& lane = dynamic_cast<VelocityRollWithFloatParams&>(*widget);
-    lane.setName("vel");
-    for (const char* name : {"vel_Slider_S0_I0", "vel_Slider_S0_I1", "vel_Slider_S1_I0"})
+protected:
+    std::unique_ptr<VelocityRollWithFloatParams> MakeLane(int inSliders)
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            R"(<slider param="1" type="fader" fader-size="10" fader-color="FF3080C0"/>)")));
-        auto slider = CreateSlider(*documents.back()->GetFirstElement(), name, nullptr, shared);
-        lane.addAndMakeVisible(slider.get());
-        lane.AddSmartChild(slider.release());
+        const std::string params = Bind(2, 2, 128);
+        auto widget = Build(R"(<velocityroll steps-count="2" max-steps-per-column="2">)" + params + "</velocityroll>");
+        std::unique_ptr<VelocityRollWithFloatParams> lane(dynamic_cast<VelocityRollWithFloatParams*>(widget.release()));
+        lane->setName("vel");
+        lane->setBounds(0, 0, 400, 100);
+        const char* names[] = {"vel_Slider_S0_I0", "vel_Slider_S0_I1", "vel_Slider_S1_I0", "vel_Slider_S1_I1"};
+        for (int k = 0; k < inSliders; ++k)
+        {
+            documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+                R"(<slider param="1" type="fader" fader-size="10" fader-color="FF3080C0"/>)")));
+            auto slider = CreateSlider(*documents.back()->GetFirstElement(), names[k], nullptr, shared);
+            slider->setBounds(k * 100, 0, 20, 100);
+            sliders.push_back(slider.get());
+            lane->addAndMakeVisible(slider.get());
+            lane->AddSmartChild(slider.release());
+        }
+        return lane;
     }
-    EXPECT_EQ(ThrownText([&] { lane.UpdateAfterChildrenLoading(); }), "Missing sliders");
+    float Thickness(int inSlider) const
+    {
+        const auto* slider = sliders[static_cast<size_t>(inSlider)];
+        return static_cast<float>(slider->GetAttributesMap().GetAttribute("fader-border-thickness").mGetter(*slider));
+    }
+    std::vector<SmartComponent*> sliders;
+};
+
+TEST_F(VelocityLaneFixture, TheLaneNeedsEverySlider)
+{
+    auto lane = MakeLane(3);
+    EXPECT_EQ(ThrownText([&] { lane->UpdateAfterChildrenLoading(); }), "Missing sliders");
+}
+
+TEST_F(VelocityLaneFixture, SlidersFollowTheirSlotsAndTheEditedNotes)
+{
+    auto lane = MakeLane(4);
+    lane->UpdateAfterChildrenLoading();
+    // Slot 1 of step 0 holds a note three half steps long; the step plays.
+    generator.mParams[Id("Pitch_S0_I1", 2, 2)].mIndex = 64;
+    generator.mParams[Id("Length_S0_I1", 2, 2)].mIndex = 3;
+    generator.mParams[Id("StepState_S0", 2, 2)].mValue = 0.3f;
+    generator.mParams[Id("Pitch_S0_I0", 2, 2)].mIndex = 128;
+    lane->UpdateFromParam(Id("StepState_S0", 2, 2));
+    EXPECT_FALSE(sliders[0]->isVisible()) << "no note in the slot";
+    EXPECT_TRUE(sliders[1]->isVisible());
+    EXPECT_EQ(sliders[1]->getWidth(), 400 / 2 * 4 / 2) << "its length in half steps at the width of a step";
+    std::vector<std::pair<int, int>> emitted;
+    lane->mNoteChangedSignal.connect([&](int inStep, int inSlot) { emitted.emplace_back(inStep, inSlot); });
+    const juce::Point<float> at(5.0f, 5.0f);
+    lane->onSmartComponentClicked(sliders[1], MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
+    EXPECT_EQ(emitted, (std::vector<std::pair<int, int>>{{-1, -1}, {0, 1}}));
+    EXPECT_FLOAT_EQ(Thickness(1), 2.0f);
+    lane->onSmartComponentClicked(sliders[1], MakeMouseEvent(*sliders[1], at, juce::ModifierKeys::leftButtonModifier, at));
+    EXPECT_EQ(emitted.size(), 2u) << "an outlined slider clicked again emits nothing";
+    Testing::CallSlot<void(int, int)>(*lane, "SetEditedNote", -1, -1);
+    EXPECT_FLOAT_EQ(Thickness(1), 0.0f);
+    Testing::CallSlot<void(int, int)>(*lane, "SetEditedNote", 1, 0);
+    Testing::CallSlot<void(int, int)>(*lane, "SetEditedNote", 1, 1);
+    Testing::CallSlot<void(int, int)>(*lane, "SetEditedNote", 7, 9);
+    EXPECT_FLOAT_EQ(Thickness(2), 2.0f);
+    EXPECT_FLOAT_EQ(Thickness(3), 2.0f);
+    EXPECT_EQ(lane->mSelectedSliders.size(), 2u) << "a pair outside the pattern is ignored";
 }
 
 // ---- Ruler and viewer ----
