@@ -260,6 +260,17 @@ TEST_F(FreePianoRollImport, MissingAndInvalidFilesGiveTheirTexts)
     smpte.addTrack(track);
     const std::string path = Write("smpte.mid", smpte);
     EXPECT_EQ(roll->LoadFile(path), prefix + path + ". The file is not a valid MIDI file.");
+    // A readable file above 4 MiB is refused before it is read whole.
+    juce::MidiFile large;
+    large.setTicksPerQuarterNote(96);
+    large.addTrack(track);
+    const std::string bigPath = Write("large.mid", large);
+    {
+        juce::FileOutputStream append{juce::File(juce::String(bigPath))};
+        const std::vector<char> padding(4 * 1024 * 1024, 0);
+        append.write(padding.data(), padding.size());
+    }
+    EXPECT_EQ(roll->LoadFile(bigPath), prefix + bigPath + ". The file is not a valid MIDI file.");
     EXPECT_EQ(roll->mNotes.mCount, 1u) << "a failed import changes nothing";
 }
 
