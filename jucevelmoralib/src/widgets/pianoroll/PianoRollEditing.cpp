@@ -176,7 +176,9 @@ void PianoRoll::mouseDown(const juce::MouseEvent& inEvent)
     ClearEditState();
     mPressOrigin = OriginInTopLevel();
     SmartComponent::mouseDown(inEvent);
-    const auto [row, step] = CellAt(inEvent.getPosition());
+    const Cell pressed = CellAt(inEvent.getPosition());
+    const int32_t row = pressed.first;
+    const int32_t step = pressed.second;
     if (!mSelection.empty())
     {
         const bool inSelected = std::any_of(mSelection.begin(), mSelection.end(),
