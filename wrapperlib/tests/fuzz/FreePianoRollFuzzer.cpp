@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include <unistd.h>
+
 namespace {
 
 using namespace Velmora;
@@ -31,6 +33,36 @@ juce::MouseEvent Event(juce::Component& ioComponent, juce::Point<float> inAt, ju
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inAt, inMods, 1.0f, 0.0f, 0.0f, 0.0f,
                             0.0f, &ioComponent, &ioComponent, juce::Time(), inDown, juce::Time(), 1, inAt != inDown);
 }
+
+// Keeps a written block as it is: the test generator's hex record of every write would dominate the run.
+class QuietController : public Testing::FakeParameterController
+{
+public:
+    QuietController(uint32_t inId, Testing::FakeParameterGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner) {}
+    void SetDataValue(const void* inData, size_t inSize, bool) override
+    {
+        if (auto found = mOwner.mParams.find(GetId()); found != mOwner.mParams.end())
+            found->second.mData.assign(static_cast<const char*>(inData), static_cast<const char*>(inData) + inSize);
+    }
+    void SetValue(bool, float inValue) override
+    {
+        if (auto found = mOwner.mParams.find(GetId()); found != mOwner.mParams.end())
+            found->second.mValue = inValue;
+    }
+
+private:
+    Testing::FakeParameterGenerator& mOwner;
+};
+
+class QuietGenerator : public Testing::FakeParameterGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t inParamId, uint32_t,
+                                                                    ISmartComponentListener*) override
+    {
+        return std::make_unique<QuietController>(inParamId, *this);
+    }
+};
 
 void Check(const Roll& inRoll)
 {
@@ -46,7 +78,10 @@ void Check(const Roll& inRoll)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    juce::MessageManager::getInstance();
+    // Mouse events need the desktop; the fuzzing thread becomes the message thread. Kept for the
+    // whole process: tearing JUCE down among the exit handlers frees its shutdown list twice.
+    static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
+    (void)sJuce;
     return 0;
 }
 
@@ -57,8 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     const uint8_t choice = inData[0];
     ++inData;
     --inSize;
-    Testing::FakeParameterGenerator generator;
-    generator.mStoreWrites = true;
+    QuietGenerator generator;
     generator.mParams[1] = {"Data", {}, 0.0f, 0.0f, PianoRollData::kSize};
     generator.mParams[2] = {"Track length", std::vector<std::string>(32, "v"), 0.0f, 0.0f, 0, 31};
     generator.mParams[3] = {"Scale", std::vector<std::string>(18, "v"), 0.0f, 0.0f, 0, choice % 18};
@@ -81,7 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     if (inSize > blockSize && (choice & 0x40) != 0)
     {
         static const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                           .getChildFile("freepianoroll-fuzz-" + juce::String(juce::Process::getCurrentProcessId()) + ".mid");
+                                           .getChildFile("freepianoroll-fuzz-" + juce::String(static_cast<int>(getpid())) + ".mid");
         file.replaceWithData(inData + blockSize, inSize - blockSize);
         roll->LoadFile(file.getFullPathName().toStdString());
         Check(*roll);
