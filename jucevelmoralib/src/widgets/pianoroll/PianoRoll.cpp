@@ -346,10 +346,21 @@ void PianoRoll::UpdateFromParam(uint32_t inParamId)
         break;
     case kState:
         copyBlock(mLengths.mCells);
+        // A stored length that is not a usable step count would reach the drawing unbounded.
+        for (float& length : mLengths.mCells)
+            if (!(length >= 0.0f))
+                length = 0.0f;
+            else if (length > static_cast<float>(mSteps))
+                length = static_cast<float>(mSteps);
         ClearEditState();
         break;
-    case kParam1: copyBlock(mParam1.mCells); break;
-    case kParam2: copyBlock(mParam2.mCells); break;
+    case kParam1:
+    case kParam2:
+        copyBlock(index == kParam1 ? mParam1.mCells : mParam2.mCells);
+        for (float& value : (index == kParam1 ? mParam1 : mParam2).mCells)
+            if (!std::isfinite(value))
+                value = 0.0f;
+        break;
     case kTrackLength:
         if (controller->IsDataParam())
             copyBlock(mTrackLengths);
@@ -441,7 +452,7 @@ void PianoRoll::PaintBackground(juce::Graphics& g)
             const float param1 = mParam1.At(r, s);
             if (mShowParam1AsNote)
             {
-                const auto note = static_cast<int>(std::round(param1 * static_cast<float>(GetParam1NoteRange())));
+                const auto note = static_cast<int>(std::round(std::clamp(param1, 0.0f, 1.0f) * static_cast<float>(GetParam1NoteRange())));
                 DrawNote(g, NoteName(note), juce::Justification::topLeft, x, y, length, columnWidth, rowHeight, param2);
                 continue;
             }

@@ -77,11 +77,17 @@ uint32_t PianoRollData::Count() const noexcept
 
 void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
 {
-    outNotes.mCount = Count();
-    for (uint32_t i = 0; i < outNotes.mCount; ++i)
+    // A stored note whose times are not finite or beyond any track cannot be drawn or edited: left out.
+    constexpr float kLargestTime = 1048576.0f;
+    const auto usable = [](float inValue) { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
+    const uint32_t count = Count();
+    outNotes.mCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        PianoRollNote& note = outNotes.mNotes[i];
+        if (!usable(GetFloat(at)) || !usable(GetFloat(at + 4)))
+            continue;
+        PianoRollNote& note = outNotes.mNotes[outNotes.mCount++];
         note.mStart = GetFloat(at);
         note.mLength = GetFloat(at + 4);
         note.mPitch = std::min<uint8_t>(at[8], 127);

@@ -19,6 +19,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -166,10 +167,17 @@ TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacit
     EXPECT_EQ(generator.mParams[kData].mData[15], 1) << "the stored block keeps its bits";
     Load(*roll, {Note(1.0f, 1.0f, 64)}, 5000);
     EXPECT_EQ(roll->mNotes.mCount, 1024u);
+    // Times that are not finite or beyond any track are left out, and the roll still paints.
+    Load(*roll, {Note(std::numeric_limits<float>::quiet_NaN(), 1.0f, 64), Note(2.0f, std::numeric_limits<float>::infinity(), 64),
+                 Note(3.0f, 1.0f, 65), Note(-1.0f, 1.0f, 66), Note(1e30f, 1.0f, 67)});
+    ASSERT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
+    EXPECT_TRUE(Testing::RenderComponent(*roll).isValid());
     // Another size is not a pattern of this roll: ignored.
     generator.mParams[kData].mData.assign(500, 0);
     roll->UpdateFromParam(kData);
-    EXPECT_EQ(roll->mNotes.mCount, 1024u);
+    EXPECT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
 }
 
 TEST_F(FreePianoRollFixture, AScaleChangeSnapsAgainFromTheRawPitches)

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 using Testing::MakeMouseEvent;
@@ -143,6 +145,28 @@ TEST_F(StepRollFixture, DraggingAnEndExtendsWithinTheGrid)
     roll->mouseUp(far);
     EXPECT_FLOAT_EQ(roll->mLengths.At(0, 2), 30.0f) << "the end stops at the last step";
     EXPECT_EQ(roll->FindNoteStart(0, 31), 2);
+}
+
+TEST_F(StepRollFixture, StoredLengthsAreHeldToTheGrid)
+{
+    auto roll = Make(R"(show-param-in-step="true" show-param1-as-note="true")");
+    std::vector<float> lengths(128, 0.0f);
+    lengths[0] = std::numeric_limits<float>::quiet_NaN();
+    lengths[1] = 1e30f;
+    lengths[2] = -3.0f;
+    lengths[40] = 2.0f;
+    auto& state = generator.mParams[4].mData;
+    state.assign(reinterpret_cast<const char*>(lengths.data()), reinterpret_cast<const char*>(lengths.data()) + 512);
+    std::vector<float> values(128, std::numeric_limits<float>::infinity());
+    generator.mParams[5].mData.assign(reinterpret_cast<const char*>(values.data()), reinterpret_cast<const char*>(values.data()) + 512);
+    roll->UpdateFromParam(4);
+    roll->UpdateFromParam(5);
+    EXPECT_FLOAT_EQ(roll->mLengths.At(0, 0), 0.0f);
+    EXPECT_FLOAT_EQ(roll->mLengths.At(0, 1), 32.0f);
+    EXPECT_FLOAT_EQ(roll->mLengths.At(0, 2), 0.0f);
+    EXPECT_FLOAT_EQ(roll->mLengths.At(1, 8), 2.0f);
+    EXPECT_FLOAT_EQ(roll->mParam1.At(1, 8), 0.0f);
+    EXPECT_TRUE(Testing::RenderComponent(*roll).isValid());
 }
 
 TEST_F(StepRollFixture, TheTopQuarterOfANoteDragsItsValues)
