@@ -23,6 +23,7 @@
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 #include "jucevelmoralib/src/widgets/modulation/ModulationWidgets.h"
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollWidgets.h"
 #include "jucevelmoralib/src/widgets/sliders/Sliders.h"
 #include "jucevelmoralib/src/widgets/waveform/WaveformWidgets.h"
 
@@ -274,6 +275,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return userPresets;
     if (auto modulation = CreateModulationWidget(inNode, inTag, inName, mShared))
         return modulation;
+    if (auto roll = CreatePianoRollWidget(inNode, inTag, inName, mShared))
+        return roll;
     std::unique_ptr<SmartComponent> widget;
     if (CreateSlider(widget, inNode, inTag, inName))
     {

@@ -1,0 +1,537 @@
+// The step piano roll: creation, parameters, slots and signals, and its drawing. Editing is in
+// PianoRollEditing.cpp.
+
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRoll.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollFloat.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Velmora::DeclarativeUI {
+
+const std::vector<std::string>& PianoRoll::ExpectedNames()
+{
+    static const std::vector<std::string> sNames = {"IsRunning",           "PositionPointerCurrentStep",
+                                                    "PositionPointerInStep", "SequencerState",
+                                                    "SequencerParam1State",  "SequencerParam2State",
+                                                    "TrackLength",           "SequencerPolyrhythm",
+                                                    "OnOff"};
+    return sNames;
+}
+
+PianoRoll::PianoRoll(const std::string& inName, IParameterControllerGenerator* inGenerator,
+                     const ParamAttributesWithExpectedNames& inAttributes, uint32_t inRows, uint32_t inSteps,
+                     const SOptions& inOptions, bool inGridSlots)
+    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this), mRows(inRows),
+      mSteps(inSteps), mEdit(inOptions.mEdit), mMaxStepsPerColumn(inRows)
+{
+    Initialize(inGridSlots);
+}
+
+IParameterController* PianoRoll::Controller(size_t inIndex) const
+{
+    const auto& slots = GetParamSlots();
+    return inIndex < slots.size() ? slots[inIndex].mController.get() : nullptr;
+}
+
+std::unique_ptr<PianoRoll> PianoRoll::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                             SShared& ioShared)
+{
+    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
+    if (XMLUtils::GetStringAttribute(ioShared, "param-type", &inNode, style, "data") == "float")
+        return PianoRollWithFloatParams::Create(inNode, style, inName, ioShared, std::move(params));
+    const auto& constants = ioShared.GetDoubleConstants();
+    const int32_t rows = XMLUtils::GetIntAttribute("rows-count", &inNode, 4, XMLUtils::kNoIntMaximum);
+    const int32_t steps = XMLUtils::GetIntAttribute("steps-count", &inNode, 32, XMLUtils::kNoIntMaximum);
+    if (rows < 0 || steps < 0)
+        VELMORA_THROW("Piano Roll : rows-count and steps-count must not be negative");
+    SOptions options;
+    options.mEdit = XMLUtils::GetAttribute<bool>("edit", &inNode, style, false, constants);
+    auto roll = std::make_unique<PianoRoll>(inName, ioShared.GetParameterControllerGenerator(),
+                                            ParamAttributesWithExpectedNames(std::move(params), ExpectedNames()),
+                                            static_cast<uint32_t>(rows), static_cast<uint32_t>(steps), options);
+    if (!roll->Bound(kIsRunning) || !roll->Bound(kCurrentStep) || !roll->Bound(kInStep) || !roll->Bound(kState))
+        VELMORA_THROW("Piano Roll : unable to find mandatory parameter(s) : IsRunning, PositionPointerCurrentStep, "
+                      "PositionPointerInStep, SequencerState");
+    roll->CheckGridParamSize(kState, roll->mLengths);
+    roll->CheckGridParamSize(kParam1, roll->mParam1);
+    roll->CheckGridParamSize(kParam2, roll->mParam2);
+    if (roll->GetParamSlots().size() > 7 && roll->Bound(kPolyrhythm))
+    {
+        if (!roll->Bound(kTrackLength))
+            VELMORA_THROW("Piano Roll Polyrhythm : Parameter TrackLength mandatory");
+        const size_t expected = static_cast<size_t>(rows) * 4;
+        const std::pair<size_t, const char*> checks[] = {
+            {kTrackLength, "TrackLength"}, {kCurrentStep, "PositionPointerCurrentStep"}, {kInStep, "PositionPointerInStep"}};
+        for (const auto& [index, name] : checks)
+            if (roll->Controller(index)->GetDataSize() != expected)
+                VELMORA_THROW(std::string("Piano Roll : Parameter ") + name + " expected size is " + std::to_string(expected));
+    }
+    roll->ReadAttributes(inNode, style, ioShared);
+    return roll;
+}
+
+void PianoRoll::CheckGridParamSize(size_t inIndex, Grid& ioGrid)
+{
+    IParameterController* controller = Controller(inIndex);
+    if (controller == nullptr)
+        return;
+    const size_t expected = static_cast<size_t>(mSteps) * mRows * 4;
+    if (controller->GetDataSize() != expected)
+        VELMORA_THROW("Piano Roll : Parameter " + ExpectedNames()[inIndex] + " expected size is " + std::to_string(expected));
+    ioGrid.mRows = mRows;
+    ioGrid.mSteps = mSteps;
+    ioGrid.mCells.assign(static_cast<size_t>(mRows) * mSteps, 0.0f);
+}
+
+void PianoRoll::ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
+                               SShared& ioShared)
+{
+    const std::pair<const char*, juce::Colour*> colours[] = {
+        {"bg-dark", &mBgDark},          {"bg-light", &mBgLight},
+        {"col-inactive-color", &mInactive}, {"lines-color", &mLines},
+        {"steps-color", &mStepsColour}, {"edited-note-color", &mEditedNoteColour},
+        {"track-length-color", &mTrackLengthColour}, {"playback-line-color", &mPlaybackColour}};
+    for (const auto& [name, colour] : colours)
+        ReadColourAttribute(*colour, name, inNode, inStyle, ioShared);
+    const auto& constants = ioShared.GetDoubleConstants();
+    const auto flag = [&](const char* inName, bool& ioValue)
+    { ioValue = XMLUtils::GetAttribute<bool>(inName, &inNode, inStyle, ioValue, constants); };
+    const auto number = [&](const char* inName, float& ioValue)
+    { ioValue = XMLUtils::GetFloatAttribute(inName, &inNode, inStyle, ioValue, constants, XMLUtils::kNoFloatMaximum); };
+    flag("enable-step-edit", mEnableStepEdit);
+    flag("show-param-in-step", mShowParamInStep);
+    flag("show-selected-step", mShowSelectedStep);
+    flag("show-param1-as-note", mShowParam1AsNote);
+    flag("show-param2-as-velocity", mShowParam2AsVelocity);
+    flag("reset-param2", mResetParam2);
+    number("param1-default-val", mParam1Default);
+    number("param2-default-val", mParam2Default);
+    number("param1-sensitivity", mParam1Sensitivity);
+    number("param2-sensitivity", mParam2Sensitivity);
+    flag("color-key-rows", mColourKeyRows);
+    mColourKeyRowsOffset = XMLUtils::GetIntAttribute("color-key-rows-offset", &inNode, inStyle, mColourKeyRowsOffset,
+                                                     constants, XMLUtils::kNoIntMaximum);
+    flag("multi-select", mMultiSelect);
+    flag("free-draw", mFreeDraw);
+    flag("enable-drag-top-step", mEnableDragTopStep);
+    flag("length-in-half-steps", mLengthInHalfSteps);
+    mMaxStepsPerColumn = static_cast<uint32_t>(std::max(
+        0, XMLUtils::GetIntAttribute("max-steps-per-column", &inNode, inStyle, static_cast<int32_t>(mMaxStepsPerColumn),
+                                     constants, XMLUtils::kNoIntMaximum)));
+    if (mFreeDraw && mMultiSelect)
+        VELMORA_THROW(getName().toStdString() + " : can't have both free-draw mode and multiselect");
+    if (mFreeDraw && std::min(mMaxStepsPerColumn, mRows) >= 2)
+        VELMORA_THROW(getName().toStdString() + " : can't be both polyphonic and free-draw mode");
+    flag("enable-del-key", mEnableDelKey);
+    mEnableSelectAll = false;
+    if (mMultiSelect)
+        flag("enable-select-all", mEnableSelectAll);
+    flag("enable-notes-resizing", mEnableNotesResizing);
+    if (mEnableDelKey || mEnableSelectAll)
+        setWantsKeyboardFocus(true);
+}
+
+void PianoRoll::Initialize(bool inGridSlots)
+{
+    mTrackLengths.assign(mRows, static_cast<float>(mSteps));
+    mCurrentSteps.assign(mRows, -1.0f);
+    mPositionsInStep.assign(mRows, 0.0f);
+    RegisterSignal("CurrentEditedNoteOn", e_void_int, &mNoteOnSignal);
+    RegisterSignal("CurrentEditedLength", e_void_double, &mLengthSignal);
+    RegisterSignal("CurrentEditedParam1", e_void_double, &mParam1Signal);
+    RegisterSignal("CurrentEditedParam2", e_void_double, &mParam2Signal);
+    RegisterSignal("CurrentEditedStepInfo", e_void_string, &mStepInfoSignal);
+    RegisterSignal("CurrentStepChanged", e_void_int, &mStepChangedSignal);
+    if (!inGridSlots)
+        return;
+    using IntFloat = std::function<void(int, float)>;
+    const auto target = [this]() -> Cell { return (mEdited.first != -1 || mEdited.second != -1) ? mEdited : mHovered; };
+    RegisterSlot("CurrentEditedLengthChanged", e_void_int_float,
+                 IntFloat(
+                     [this, target](int, float inValue)
+                     {
+                         const Cell cell = target();
+                         if (!Inside(cell.first, cell.second) || mLengths.Empty())
+                             return;
+                         const float length = static_cast<float>(mSteps) * inValue;
+                         mPressLength = mCurrentLength = length;
+                         mLengths.At(cell.first, cell.second) = length;
+                         WriteGrid(kState, mLengths);
+                         repaint();
+                     }));
+    const auto valueSlot = [this, target](size_t inIndex, Grid& ioGrid)
+    {
+        return IntFloat(
+            [this, target, inIndex, &ioGrid](int, float inValue)
+            {
+                const Cell cell = target();
+                if (!Bound(inIndex) || ioGrid.Empty() || !Inside(cell.first, cell.second))
+                    return;
+                ioGrid.At(cell.first, cell.second) = inValue;
+                WriteGrid(inIndex, ioGrid);
+                repaint();
+            });
+    };
+    RegisterSlot("CurrentEditedParam1Changed", e_void_int_float, valueSlot(kParam1, mParam1));
+    RegisterSlot("CurrentEditedParam2Changed", e_void_int_float, valueSlot(kParam2, mParam2));
+    RegisterSlot("Param1TrackChanged", e_void_double_int,
+                 std::function<void(double, int)>(
+                     [this](double inValue, int inRow)
+                     {
+                         // The row comes from a connected signal: one outside the grid writes nothing.
+                         if (!Bound(kParam1) || mParam1.Empty() || inRow < 0 || static_cast<uint32_t>(inRow) >= mRows)
+                             return;
+                         for (uint32_t s = 0; s < mSteps; ++s)
+                             mParam1.At(inRow, static_cast<int>(s)) = static_cast<float>(inValue);
+                         WriteGrid(kParam1, mParam1);
+                     }));
+}
+
+void PianoRoll::WriteGrid(size_t inIndex, const Grid& inGrid)
+{
+    if (IParameterController* controller = Controller(inIndex); controller != nullptr && !inGrid.Empty())
+        controller->SetDataValue(inGrid.mCells.data(), inGrid.mCells.size() * sizeof(float), true);
+}
+
+void PianoRoll::WriteTrackLengths(bool /*inOnlyWhenChanged*/)
+{
+    IParameterController* controller = Controller(kTrackLength);
+    if (controller == nullptr || mTrackLengths.empty())
+        return;
+    if (controller->IsDataParam())
+        controller->SetDataValue(mTrackLengths.data(), mTrackLengths.size() * sizeof(float), true);
+    else
+        SetValueOf(GetParamSlots()[kTrackLength].mParamId,
+                   mSteps <= 1 ? 0.0f : (mTrackLengths.front() - 1.0f) / static_cast<float>(mSteps - 1), true);
+}
+
+void PianoRoll::WriteModelToParams()
+{
+    if (static_cast<size_t>(mRows) * mSteps == 0)
+        return;
+    WriteGrid(kState, mLengths);
+    WriteGrid(kParam1, mParam1);
+    WriteGrid(kParam2, mParam2);
+    WriteTrackLengths(false);
+}
+
+void PianoRoll::ClearEditState() noexcept
+{
+    mEditRow = mEditStep = -1;
+    mStepDelta = mEndDelta = mRowDelta = 0;
+    mPressLength = mCurrentLength = 0.0f;
+}
+
+PianoRoll::Cell PianoRoll::EditedCell() const noexcept
+{
+    if (mEditRow == -1 || mEditStep == -1 || mRows == 0 || mSteps == 0)
+        return {-1, -1};
+    return {std::clamp(mEditRow + mRowDelta, 0, static_cast<int32_t>(mRows) - 1),
+            std::clamp(mEditStep + mStepDelta, 0, static_cast<int32_t>(mSteps) - 1)};
+}
+
+void PianoRoll::NotifyEditedNote()
+{
+    const Cell cell = EditedCell();
+    if (cell.first < 0)
+    {
+        mNoteOnSignal(0);
+        return;
+    }
+    mStepInfoSignal("[" + std::to_string(cell.first) + "," + std::to_string(cell.second) + "]");
+    const float length = Length(cell.first, cell.second);
+    if (length <= 0.0f)
+    {
+        mNoteOnSignal(0);
+        return;
+    }
+    mNoteOnSignal(1);
+    mLengthSignal(static_cast<double>(length) / static_cast<double>(mSteps));
+    if (Bound(kParam1) && !mParam1.Empty())
+        mParam1Signal(mParam1.At(cell.first, cell.second));
+    if (Bound(kParam2) && !mParam2.Empty())
+        mParam2Signal(mParam2.At(cell.first, cell.second));
+}
+
+bool PianoRoll::DragNoteValue(Grid& ioGrid, float& ioDragStart, int32_t inRow, int32_t inStep, float inDelta)
+{
+    if (!Inside(inRow, inStep) || ioGrid.Empty())
+        return false;
+    if (ioDragStart == -1.0f)
+        ioDragStart = ioGrid.At(inRow, inStep);
+    const float length = Length(inRow, inStep);
+    if (length > 0.0f)
+    {
+        const float value = std::clamp(ioDragStart + inDelta, 0.0f, 1.0f);
+        const int count = std::min(static_cast<int>(length), static_cast<int>(mSteps) - inStep);
+        for (int i = 0; i < count; ++i)
+            ioGrid.At(inRow, inStep + i) = value;
+    }
+    repaint();
+    return true;
+}
+
+bool PianoRoll::AdjustNoteParam1(int32_t inRow, int32_t inStep, float inDelta)
+{
+    return DragNoteValue(mParam1, mParam1DragStart, inRow, inStep, inDelta);
+}
+
+juce::Colour PianoRoll::GetNoteColour(float inValue) const
+{
+    const uint8_t alpha = inValue <= 0.0f ? 0 : inValue >= 1.0f ? 255 : static_cast<uint8_t>(juce::roundToInt(inValue * 255.0f));
+    return mStepsColour.withAlpha(alpha);
+}
+
+void PianoRoll::UpdateFromParam(uint32_t inParamId)
+{
+    const auto& ids = GetParamIdList();
+    const auto found = std::find(ids.begin(), ids.end(), inParamId);
+    if (found == ids.end() || inParamId == kNoParamId)
+        return;
+    const auto index = static_cast<size_t>(found - ids.begin());
+    IParameterController* controller = Controller(index);
+    if (index > kOnOff || controller == nullptr)
+        return;
+    const auto copyBlock = [&](std::vector<float>& ioTarget) -> bool
+    {
+        const auto view = controller->GetDataValue();
+        const size_t bytes = ioTarget.size() * sizeof(float);
+        // A block of another size is not this roll's: the cells it lacks stay as they were.
+        const size_t used = std::min(bytes, view.mData == nullptr ? size_t{0} : view.mSize);
+        if (used == bytes && std::memcmp(ioTarget.data(), view.mData, bytes) == 0)
+            return false;
+        if (used > 0)
+            std::memcpy(ioTarget.data(), view.mData, used);
+        return true;
+    };
+    const auto setAll = [&](std::vector<float>& ioTarget, float inValue) -> bool
+    {
+        if (std::all_of(ioTarget.begin(), ioTarget.end(), [&](float inOld) { return inOld == inValue; }))
+            return false;
+        std::fill(ioTarget.begin(), ioTarget.end(), inValue);
+        return true;
+    };
+    switch (static_cast<Index>(index))
+    {
+    case kIsRunning: mRunning = controller->GetValue() >= 0.5f; break;
+    case kCurrentStep:
+        if (controller->IsDataParam())
+        {
+            if (!copyBlock(mCurrentSteps))
+                return;
+            mStepChangedSignal(mCurrentSteps.empty() ? -1 : static_cast<int>(mCurrentSteps.front()));
+        }
+        else
+        {
+            const float position = static_cast<float>(static_cast<int>(mSteps) - 1) * controller->GetValue();
+            if (!setAll(mCurrentSteps, position))
+                return;
+            mStepChangedSignal(static_cast<int>(position));
+        }
+        break;
+    case kInStep:
+        if (controller->IsDataParam() ? !copyBlock(mPositionsInStep) : !setAll(mPositionsInStep, controller->GetValue()))
+            return;
+        break;
+    case kState:
+        copyBlock(mLengths.mCells);
+        // A stored length that is not a usable step count would reach the drawing unbounded.
+        for (float& length : mLengths.mCells)
+            if (!(length >= 0.0f))
+                length = 0.0f;
+            else if (length > static_cast<float>(mSteps))
+                length = static_cast<float>(mSteps);
+        ClearEditState();
+        break;
+    case kParam1:
+    case kParam2:
+        copyBlock(index == kParam1 ? mParam1.mCells : mParam2.mCells);
+        for (float& value : (index == kParam1 ? mParam1 : mParam2).mCells)
+            if (!std::isfinite(value))
+                value = 0.0f;
+        break;
+    case kTrackLength:
+        if (controller->IsDataParam())
+            copyBlock(mTrackLengths);
+        else if (!setAll(mTrackLengths, static_cast<float>(controller->GetIndex() + 1)))
+            return;
+        break;
+    case kPolyrhythm:
+        mPolyrhythm = controller->GetValue() >= 0.5f;
+        if (!mPolyrhythm && !mTrackLengths.empty())
+            std::fill(mTrackLengths.begin(), mTrackLengths.end(),
+                      *std::max_element(mTrackLengths.begin(), mTrackLengths.end()));
+        WriteModelToParams();
+        break;
+    case kOnOff: mOn = controller->GetValue() >= 0.5f; break;
+    }
+    repaint();
+}
+
+std::string PianoRoll::NoteName(int inNote) { return NoteLabel(inNote); }
+
+void PianoRoll::DrawNote(juce::Graphics& g, const std::string& inText, juce::Justification inJustification, float inX,
+                         float inY, float inLength, float inColumnWidth, float inRowHeight, float inParam2)
+{
+    const juce::Rectangle<float> box(inX, inY + 0.025f * inRowHeight, (inLength - 0.05f) * inColumnWidth,
+                                     0.95f * inRowHeight);
+    if (mShowParam2AsVelocity)
+        g.setColour(GetNoteColour(inParam2));
+    g.fillRect(box);
+    if (mShowParamInStep && Bound(kParam1))
+    {
+        g.setColour(GetTextColour());
+        g.setFont(GetTextPart().GetScaledFont());
+        g.drawText(inText,
+                   juce::Rectangle<float>(inX + 0.1f * inColumnWidth, inY + 0.025f * inRowHeight, 0.8f * box.getWidth(),
+                                          0.95f * inRowHeight)
+                       .toNearestInt(),
+                   inJustification, true);
+    }
+    g.setColour(mStepsColour);
+}
+
+void PianoRoll::PaintBackground(juce::Graphics& g)
+{
+    const auto width = static_cast<float>(getWidth());
+    const auto height = static_cast<float>(getHeight());
+    const float columnWidth = mSteps > 0 ? width / static_cast<float>(mSteps) : 0.0f;
+    const float rowHeight = mRows > 0 ? height / static_cast<float>(mRows) : 0.0f;
+    const auto rows = static_cast<int>(mRows);
+    const auto steps = static_cast<int>(mSteps);
+    if (steps >= 4 && rows >= 1)
+    {
+        const int blocks = steps / 4;
+        const float blockWidth = width / static_cast<float>(blocks);
+        for (int b = 0; b < blocks; ++b)
+            for (int r = 0; r < rows; ++r)
+            {
+                juce::Colour colour = b % 2 == 0 ? mBgDark : mBgLight;
+                if (mColourKeyRows && IsBlackKey(11 - (((r + mColourKeyRowsOffset) % 12) + 12) % 12))
+                    colour = DarkenForBlackKey(colour);
+                g.setColour(colour);
+                g.fillRect(juce::Rectangle<float>(static_cast<float>(b) * blockWidth, static_cast<float>(r) * rowHeight,
+                                                  blockWidth, rowHeight));
+            }
+    }
+    g.setColour(mLines);
+    if (steps > 0 && height > 0.0f)
+        for (int i = 0; i < steps; ++i)
+            g.fillRect(static_cast<int>(static_cast<float>(i) * columnWidth + 0.5f), 0, 1, getHeight());
+    if (rows > 0 && width > 0.0f)
+        for (int i = 0; i < rows; ++i)
+            g.fillRect(0, static_cast<int>(static_cast<float>(i) * rowHeight + 0.5f), getWidth(), 1);
+
+    g.setColour(mStepsColour);
+    const bool withText = mShowParamInStep && Bound(kParam1) && !mParam1.Empty();
+    for (int r = 0; r < rows && !mLengths.Empty(); ++r)
+        for (int s = 0; s < steps; ++s)
+        {
+            const float length = mLengths.At(r, s);
+            if (length <= 0.0f)
+                continue;
+            const float x = static_cast<float>(s) * width / static_cast<float>(steps);
+            const float y = static_cast<float>(r) * height / static_cast<float>(rows);
+            if (!withText)
+            {
+                DrawNote(g, {}, juce::Justification::centred, x, y, length, columnWidth, rowHeight, 1.0f);
+                continue;
+            }
+            const float param2 = Bound(kParam2) && !mParam2.Empty() ? mParam2.At(r, s) : 1.0f;
+            const float param1 = mParam1.At(r, s);
+            if (mShowParam1AsNote)
+            {
+                const auto note = static_cast<int>(std::round(std::clamp(param1, 0.0f, 1.0f) * static_cast<float>(GetParam1NoteRange())));
+                DrawNote(g, NoteName(note), juce::Justification::topLeft, x, y, length, columnWidth, rowHeight, param2);
+                continue;
+            }
+            const auto mapping = Controller(kParam1)->GetParamMapping();
+            float value = std::clamp(mapping.IsFlipped() ? 1.0f - param1 : param1, 0.0f, 1.0f);
+            value = mapping.GetMapping().Map(value);
+            if (!mapping.HasOwnRange())
+                value = mapping.GetMin() + value * (mapping.GetMax() - mapping.GetMin());
+            const int shown = juce::roundToInt(value);
+            if (shown == 0)
+                continue;
+            DrawNote(g, std::to_string(shown), juce::Justification::centred, x, y, length, columnWidth, rowHeight, param2);
+        }
+
+    if (mEnableStepEdit && mCurrentLength > 0.0f)
+    {
+        g.setColour(mEditedNoteColour);
+        if (mMultiSelect && !mSelection.empty())
+            for (const auto& [r, s] : mSelection)
+                g.drawRect(juce::Rectangle<float>(width * static_cast<float>(s + mStepDelta) / static_cast<float>(steps),
+                                                  height * static_cast<float>(r + mRowDelta) / static_cast<float>(rows) +
+                                                      0.025f * rowHeight,
+                                                  (mCurrentLength - 0.05f - mPressLength + Length(r, s)) * columnWidth,
+                                                  0.95f * rowHeight),
+                           1.0f);
+        else if (steps > 0 && rows > 0)
+            g.drawRect(juce::Rectangle<float>(
+                           width * static_cast<float>(std::clamp(mEditStep + mStepDelta, 0, steps - 1)) / static_cast<float>(steps),
+                           height * static_cast<float>(std::clamp(mEditRow + mRowDelta, 0, rows - 1)) / static_cast<float>(rows) +
+                               0.025f * rowHeight,
+                           (mCurrentLength - 0.05f) * columnWidth, 0.95f * rowHeight),
+                       1.0f);
+    }
+    for (int i = 0; i < rows && static_cast<size_t>(i) < mTrackLengths.size(); ++i)
+    {
+        const float top = static_cast<float>(i) * rowHeight;
+        const float bottom = static_cast<float>(i + 1) * rowHeight;
+        int end = static_cast<int>(mTrackLengths[static_cast<size_t>(i)] * columnWidth);
+        if (end == getWidth())
+            --end;
+        if (bottom > top)
+        {
+            g.setColour(mTrackLengthColour);
+            g.fillRect(juce::Rectangle<float>(static_cast<float>(end), top, 1.0f, bottom - top));
+        }
+        g.setColour(mInactive);
+        g.fillRect(juce::Rectangle<float>(static_cast<float>(end + 1), top, std::max(0.0f, width - 1.0f - static_cast<float>(end)),
+                                          bottom - top));
+        if (mRunning && bottom > top)
+        {
+            g.setColour(mPlaybackColour);
+            const auto x = static_cast<float>(static_cast<int>(mCurrentSteps[static_cast<size_t>(i)] * columnWidth + 0.5f) +
+                                              static_cast<int>(mPositionsInStep[static_cast<size_t>(i)] * columnWidth));
+            g.fillRect(juce::Rectangle<float>(x, top, 1.0f, bottom - top));
+        }
+    }
+    if (!mOn)
+    {
+        g.setColour(mInactive);
+        g.fillRect(getLocalBounds());
+    }
+    if (mDragMode == DragRubberBand && steps > 0 && rows > 0)
+    {
+        g.setColour(juce::Colours::white);
+        g.drawRect(juce::Rectangle<float>(width * static_cast<float>(mSelectionRect.getX()) / static_cast<float>(steps),
+                                          height * static_cast<float>(mSelectionRect.getY()) / static_cast<float>(rows),
+                                          static_cast<float>(mSelectionRect.getWidth()) * columnWidth,
+                                          static_cast<float>(mSelectionRect.getHeight()) * rowHeight),
+                   2.0f);
+    }
+    if (mMultiSelect)
+    {
+        g.setColour(mEditedNoteColour);
+        for (const auto& [r, s] : mSelection)
+            g.drawRect(juce::Rectangle<float>(width * static_cast<float>(s) / static_cast<float>(steps),
+                                              height * static_cast<float>(r) / static_cast<float>(rows) + 0.025f * rowHeight,
+                                              (Length(r, s) - 0.05f) * columnWidth, 0.95f * rowHeight),
+                       1.0f);
+    }
+}
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,174 @@
+#include "jucevelmoralib/src/widgets/pianoroll/PianoRollData.h"
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+namespace Velmora::DeclarativeUI {
+
+namespace PianoRollDataDetail {
+
+constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2477, 2733, 2773, 1717, 1709, 1451,
+                                                            1387, 661,  1193, 1257, 129,  397,  2509, 2483, 1459};
+
+void PutU32(uint8_t* outBytes, uint32_t inValue) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+        outBytes[i] = static_cast<uint8_t>(inValue >> (8 * i));
+}
+
+uint32_t GetU32(const uint8_t* inBytes) noexcept
+{
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(inBytes[i]) << (8 * i);
+    return value;
+}
+
+void PutFloat(uint8_t* outBytes, float inValue) noexcept
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &inValue, 4);
+    PutU32(outBytes, bits);
+}
+
+float GetFloat(const uint8_t* inBytes) noexcept
+{
+    const uint32_t bits = GetU32(inBytes);
+    float value = 0.0f;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+} // namespace PianoRollDataDetail
+
+using namespace PianoRollDataDetail;
+
+bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
+{
+    return std::memcmp(this, &inOther, sizeof(PianoRollNotes)) == 0;
+}
+
+void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
+{
+    const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
+    PutU32(mBytes.data(), count);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const PianoRollNote& note = inNotes.mNotes[i];
+        uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
+        PutFloat(at, note.mStart);
+        PutFloat(at + 4, note.mLength);
+        at[8] = note.mPitch;
+        at[9] = note.mVelocity;
+        at[10] = note.mChannel;
+        at[11] = note.mFlags;
+    }
+}
+
+uint32_t PianoRollData::Count() const noexcept
+{
+    return std::min<uint32_t>(GetU32(mBytes.data()), kFreePianoRollNotes);
+}
+
+void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
+{
+    // A stored note whose times are not finite or beyond any track cannot be drawn or edited: left out.
+    constexpr float kLargestTime = 1048576.0f;
+    const auto usable = [](float inValue) { return std::isfinite(inValue) && inValue >= 0.0f && inValue < kLargestTime; };
+    const uint32_t count = Count();
+    outNotes.mCount = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
+        if (!usable(GetFloat(at)) || !usable(GetFloat(at + 4)))
+            continue;
+        PianoRollNote& note = outNotes.mNotes[outNotes.mCount++];
+        note.mStart = GetFloat(at);
+        note.mLength = GetFloat(at + 4);
+        note.mPitch = std::min<uint8_t>(at[8], 127);
+        note.mVelocity = at[9];
+        note.mChannel = at[10];
+        note.mFlags = static_cast<uint8_t>(at[11] & ~PianoRollNote::kSelected);
+        note.mRawPitch = note.mPitch;
+    }
+}
+
+namespace PianoRollScales {
+
+int Mask(int inIndex) noexcept { return kMasks[static_cast<size_t>(std::clamp(inIndex, 0, kCount - 1))]; }
+
+bool Contains(int inMask, int inPitch) noexcept { return ((inMask >> (((inPitch % 12) + 12) % 12)) & 1) != 0; }
+
+uint8_t Snap(int inPitch, int inMask, int inMode) noexcept
+{
+    const int p = std::clamp(inPitch, 0, 127);
+    int down = p;
+    if (!Contains(inMask, p) && p != 0)
+    {
+        down = p - 1;
+        while (down > 0 && !Contains(inMask, down))
+            --down;
+    }
+    int up = p;
+    if (!Contains(inMask, p) && p <= 126)
+    {
+        up = p + 1;
+        while (up < 127 && !Contains(inMask, up))
+            ++up;
+    }
+    switch (inMode)
+    {
+    case 0: return static_cast<uint8_t>(down);
+    case 3: return static_cast<uint8_t>(up);
+    case 1: return static_cast<uint8_t>(p - down <= up - p ? down : up);
+    default: return static_cast<uint8_t>(p - down < up - p ? down : up);
+    }
+}
+
+} // namespace PianoRollScales
+
+void ReadColourAttribute(juce::Colour& ioColour, std::string_view inName, const rapidxml::xml_node<>& inNode,
+                         const rapidxml::xml_node<>* inStyle, SShared& ioShared)
+{
+    if (auto colour = JuceVelmoraLib::AColour::GetOptionalColourAttribute(inName, &inNode, inStyle, ioShared))
+        ioColour = *colour;
+}
+
+juce::Colour DarkenForBlackKey(juce::Colour inColour)
+{
+    constexpr float kFactor = 0.8333333f;
+    return juce::Colour(static_cast<uint8_t>(inColour.getRed() * kFactor),
+                        static_cast<uint8_t>(inColour.getGreen() * kFactor),
+                        static_cast<uint8_t>(inColour.getBlue() * kFactor), inColour.getAlpha());
+}
+
+bool IsBlackKey(int inNote) noexcept
+{
+    const int pitchClass = ((inNote % 12) + 12) % 12;
+    return pitchClass == 1 || pitchClass == 3 || pitchClass == 6 || pitchClass == 8 || pitchClass == 10;
+}
+
+std::string NoteLabel(int inNote)
+{
+    static constexpr const char* kNames[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
+    const int octave = (inNote >= 0 ? inNote / 12 : (inNote - 11) / 12) - 2;
+    return std::string(kNames[((inNote % 12) + 12) % 12]) + std::to_string(octave);
+}
+
+void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
+{
+    // A NaN start from a stored block sorts last, so the ordering stays strict.
+    const auto key = [](const PianoRollNote& inNote)
+    { return std::isnan(inNote.mStart) ? std::numeric_limits<float>::infinity() : inNote.mStart; };
+    std::sort(ioNotes.begin(), ioNotes.end(),
+              [&](const PianoRollNote& inA, const PianoRollNote& inB) { return key(inA) < key(inB); });
+    while (ioNotes.mCount > 0 && !(ioNotes.mNotes[ioNotes.mCount - 1].mStart < inMaxLength))
+        --ioNotes.mCount;
+}
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+#include <rapidxml/rapidxml.hpp>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Velmora::DeclarativeUI {
+
+// One note of the free piano roll. The explicit padding keeps the record free of indeterminate
+// bytes, so that buffers compare byte for byte.
+struct PianoRollNote
+{
+    static constexpr uint8_t kSelected = 1;
+    static constexpr uint8_t kHighlighted = 2;
+    static constexpr uint8_t kHovered = 4;
+
+    float mStart = 0.0f;
+    float mLength = 0.0f;
+    uint8_t mPitch = 0;
+    uint8_t mVelocity = 0;
+    uint8_t mChannel = 0;
+    uint8_t mFlags = 0;
+    uint8_t mRawPitch = 0;
+    uint8_t mPadding[3] = {0, 0, 0};
+
+    bool IsSelected() const noexcept { return (mFlags & kSelected) != 0; }
+    float End() const noexcept { return mStart + mLength; }
+};
+static_assert(sizeof(PianoRollNote) == 16);
+
+inline constexpr size_t kFreePianoRollNotes = 1024;
+
+// A count and a fixed array of notes: only the first count are notes.
+struct PianoRollNotes
+{
+    uint32_t mCount = 0;
+    std::array<PianoRollNote, kFreePianoRollNotes> mNotes{};
+
+    PianoRollNote* begin() noexcept { return mNotes.data(); }
+    PianoRollNote* end() noexcept { return mNotes.data() + mCount; }
+    const PianoRollNote* begin() const noexcept { return mNotes.data(); }
+    const PianoRollNote* end() const noexcept { return mNotes.data() + mCount; }
+    bool SameBytes(const PianoRollNotes& inOther) const noexcept;
+};
+
+// The 12,292-byte block of the roll's data parameter: a count, then 12 bytes per note, little-endian.
+struct PianoRollData
+{
+    static constexpr size_t kNoteBytes = 12;
+    static constexpr size_t kSize = 4 + kFreePianoRollNotes * kNoteBytes;
+    std::array<uint8_t, kSize> mBytes{};
+
+    // Writes the count and the first count notes; the rest of the block stays as it was.
+    void Pack(const PianoRollNotes& inNotes) noexcept;
+    // The count clamped to the capacity; raw pitches take the stored pitches, selections are cleared.
+    void Unpack(PianoRollNotes& outNotes) const noexcept;
+    uint32_t Count() const noexcept;
+};
+
+// The roll's musical scales: 18 masks of pitch classes (bit n for class n, C = 0).
+namespace PianoRollScales {
+inline constexpr int kCount = 18;
+int Mask(int inIndex) noexcept; // the index is confined to the table
+bool Contains(int inMask, int inPitch) noexcept;
+// Mode 0 down, 1 nearest (ties down), 2 nearest (ties up), 3 up.
+uint8_t Snap(int inPitch, int inMask, int inMode) noexcept;
+} // namespace PianoRollScales
+
+class SShared;
+
+// Keeps the colour when neither the node nor its style has the attribute.
+void ReadColourAttribute(juce::Colour& ioColour, std::string_view inName, const rapidxml::xml_node<>& inNode,
+                         const rapidxml::xml_node<>* inStyle, SShared& ioShared);
+// Red, green and blue times 0.8333333, truncated: the rows of black keys.
+juce::Colour DarkenForBlackKey(juce::Colour inColour);
+
+// Black keys: classes 1, 3, 6, 8 and 10.
+bool IsBlackKey(int inNote) noexcept;
+// "C3" for 60, "C-2" for 0.
+std::string NoteLabel(int inNote);
+
+// Sorts by start and drops the notes at or after the maximum length.
+void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,504 @@
+// The free piano roll: building, the data block, scales, the whole-pattern operations, the MIDI
+// import, mouse and key editing, and its velocity lane and range bar.
+
+#include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "basictools/testing/AllocationCounter.h"
+#include "basictools/testing/ThrownText.h"
+#include "basictools/xml_tools.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+using Testing::MakeMouseEvent;
+using Testing::ThrownText;
+
+namespace {
+
+using Roll = FreePianoRoll<kFreePianoRollNotes>;
+using Lane = FreeVelocityRoll<kFreePianoRollNotes>;
+using Bar = FreePianoRollRangeDisplay<kFreePianoRollNotes>;
+
+constexpr uint32_t kRunning = 1, kPosition = 2, kData = 3, kLength = 4, kScale = 5, kMode = 6;
+
+PianoRollNote Note(float inStart, float inLength, int inPitch, bool inSelected = false, int inVelocity = 100)
+{
+    PianoRollNote note;
+    note.mStart = inStart;
+    note.mLength = inLength;
+    note.mPitch = static_cast<uint8_t>(inPitch);
+    note.mRawPitch = note.mPitch;
+    note.mVelocity = static_cast<uint8_t>(inVelocity);
+    note.mFlags = inSelected ? PianoRollNote::kSelected : 0;
+    return note;
+}
+
+std::vector<std::string> Items(int inCount) { return std::vector<std::string>(static_cast<size_t>(inCount), "v"); }
+
+// A roll of 32 steps by 16 rows from note 60, 320 x 128 pixels: a step is 10 px, a row 8 px.
+class FreePianoRollFixture : public ::testing::Test
+{
+protected:
+    FreePianoRollFixture()
+    {
+        generator.mStoreWrites = true;
+        generator.mParams[kRunning] = {"Running"};
+        generator.mParams[kPosition] = {"Position"};
+        generator.mParams[kData] = {"Pattern", {}, 0.0f, 0.0f, PianoRollData::kSize};
+        generator.mParams[kLength] = {"Track length", Items(32), 0.0f};
+        generator.mParams[kScale] = {"Scale", Items(18), 0.0f};
+        generator.mParams[kMode] = {"Scale mode", Items(4), 0.0f};
+    }
+
+    std::unique_ptr<Roll> Make(const std::string& inAttributes = R"(rows-count="16" min-midi-note="60")")
+    {
+        const std::string xml = "<freepianoroll " + inAttributes + R"(>
+            <multiple_params param="1" title="IsRunning"/><multiple_params param="2" title="CurentPosition"/>
+            <multiple_params param="3" title="Data"/><multiple_params param="4" title="TrackLength"/>
+            <multiple_params param="5" title="Scale"/><multiple_params param="6" title="ScaleMode"/></freepianoroll>)";
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+        auto roll = Roll::Create(*documents.back()->GetFirstElement(), "roll", shared);
+        roll->setBounds(0, 0, 320, 128);
+        return roll;
+    }
+
+    // The parameter takes the block, as the host would, and tells the roll.
+    void Load(Roll& ioRoll, std::initializer_list<PianoRollNote> inNotes, uint32_t inCount = 0)
+    {
+        PianoRollNotes notes;
+        for (const auto& note : inNotes)
+            notes.mNotes[notes.mCount++] = note;
+        PianoRollData data;
+        data.Pack(notes);
+        if (inCount != 0)
+            for (int i = 0; i < 4; ++i)
+                data.mBytes[static_cast<size_t>(i)] = static_cast<uint8_t>(inCount >> (8 * i));
+        generator.mParams[kData].mData.assign(data.mBytes.begin(), data.mBytes.end());
+        ioRoll.UpdateFromParam(kData);
+    }
+    void SetIndex(Roll& ioRoll, uint32_t inId, int inIndex)
+    {
+        generator.mParams[inId].mIndex = inIndex;
+        ioRoll.UpdateFromParam(inId);
+    }
+    // The stored pattern as the roll last wrote it.
+    PianoRollNotes Stored()
+    {
+        PianoRollData data;
+        const auto& bytes = generator.mParams[kData].mData;
+        std::memcpy(data.mBytes.data(), bytes.data(), std::min(bytes.size(), data.mBytes.size()));
+        PianoRollNotes notes;
+        data.Unpack(notes);
+        return notes;
+    }
+    size_t DataWrites() const
+    {
+        return static_cast<size_t>(std::count_if(generator.mWrites.begin(), generator.mWrites.end(),
+                                                 [](const std::string& inWrite) { return inWrite.rfind("data 3 ", 0) == 0; }));
+    }
+    // The pixel centre of a step and a note's row.
+    static juce::Point<float> At(float inStep, int inPitch) { return {inStep * 10.0f, 128.0f - (inPitch - 60 + 0.5f) * 8.0f}; }
+
+    Testing::FakeParameterGenerator generator;
+    SShared shared{nullptr, 0, &generator};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+};
+
+TEST_F(FreePianoRollFixture, TheBuilderRefusesBadGeometryAndPatternSizes)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {R"(rows-count="0")", "Number of rows should be between 1 and 128 to be a valid piano roll"},
+        {R"(rows-count="129")", "Number of rows should be between 1 and 128 to be a valid piano roll"},
+        {R"(rows-count="128" min-midi-note="1")", "Minimum midi note should be smaller than 128 - 128"},
+        {R"(rows-count="8" min-midi-note="-1")", "Minimum midi note should positive or null"},
+        {R"(track-max-length="-1")", "Track length note should positive or null"},
+        {R"(track-max-length="0")", "Track length note should positive or null"},
+    };
+    for (const auto& [attributes, message] : cases)
+        EXPECT_EQ(ThrownText([&] { Make(attributes); }), message) << attributes;
+    EXPECT_NO_THROW(Make(R"(rows-count="128" min-midi-note="0")"));
+    generator.mParams[kData].mDataSize = 500;
+    EXPECT_EQ(ThrownText([&] { Make(); }),
+              "data param must be size of 12292 because you have specified 1024 notes, you can change it with the "
+              "attribute 'nb-notes'.");
+}
+
+TEST_F(FreePianoRollFixture, ThreeNotesPackToTheLittleEndianLayout)
+{
+    PianoRollNotes notes;
+    notes.mNotes[0] = Note(0.0f, 1.0f, 60);
+    notes.mNotes[1] = Note(2.5f, 0.25f, 64, true, 90);
+    notes.mNotes[2] = Note(31.0f, 1.0f, 75);
+    notes.mNotes[2].mChannel = 16;
+    notes.mCount = 3;
+    PianoRollData data;
+    data.mBytes.fill(0xEE);
+    data.Pack(notes);
+    EXPECT_EQ(data.mBytes.size(), 12292u);
+    const std::vector<uint8_t> head(data.mBytes.begin(), data.mBytes.begin() + 40);
+    const std::vector<uint8_t> expected = {3,    0,    0,    0,                           // count
+                                           0,    0,    0,    0,    0, 0, 0x80, 0x3F, 60, 100, 0,  0, // 0, 1
+                                           0,    0,    0x20, 0x40, 0, 0, 0x80, 0x3E, 64, 90,  0,  1, // 2.5, 0.25
+                                           0,    0,    0xF8, 0x41, 0, 0, 0x80, 0x3F, 75, 100, 16, 0};
+    EXPECT_EQ(head, expected);
+    EXPECT_EQ(data.mBytes[40], 0xEE) << "entries past the count stay as they were";
+}
+
+TEST_F(FreePianoRollFixture, AnArrivingBlockClearsSelectionsAndStopsAtTheCapacity)
+{
+    auto roll = Make();
+    Load(*roll, {Note(1.0f, 1.0f, 64, true)});
+    ASSERT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FALSE(roll->mNotes.mNotes[0].IsSelected());
+    EXPECT_EQ(roll->mNotes.mNotes[0].mRawPitch, 64);
+    EXPECT_EQ(generator.mParams[kData].mData[15], 1) << "the stored block keeps its bits";
+    Load(*roll, {Note(1.0f, 1.0f, 64)}, 5000);
+    EXPECT_EQ(roll->mNotes.mCount, 1024u);
+    // Times that are not finite or beyond any track are left out, and the roll still paints.
+    Load(*roll, {Note(std::numeric_limits<float>::quiet_NaN(), 1.0f, 64), Note(2.0f, std::numeric_limits<float>::infinity(), 64),
+                 Note(3.0f, 1.0f, 65), Note(-1.0f, 1.0f, 66), Note(1e30f, 1.0f, 67)});
+    ASSERT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
+    EXPECT_TRUE(Testing::RenderComponent(*roll).isValid());
+    // Another size is not a pattern of this roll: ignored.
+    generator.mParams[kData].mData.assign(500, 0);
+    roll->UpdateFromParam(kData);
+    EXPECT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
+}
+
+TEST_F(FreePianoRollFixture, AScaleChangeSnapsAgainFromTheRawPitches)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.0f, 1.0f, 61), Note(2.0f, 1.0f, 66)});
+    // Major: 61 lies between 60 and 62, 66 between 65 and 67.
+    const int expected[4][2] = {{60, 65}, {60, 65}, {62, 67}, {62, 67}};
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        SetIndex(*roll, kMode, mode);
+        SetIndex(*roll, kScale, 1);
+        EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, expected[mode][0]) << mode;
+        EXPECT_EQ(roll->mNotes.mNotes[1].mPitch, expected[mode][1]) << mode;
+        EXPECT_EQ(Stored().mNotes[0].mPitch, expected[mode][0]) << "written back";
+        SetIndex(*roll, kScale, 0);
+        EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 61) << "the placed pitch comes back";
+    }
+    SetIndex(*roll, kScale, 99);
+    EXPECT_EQ(roll->mScale, 17) << "confined to the table";
+}
+
+TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
+{
+    auto roll = Make();
+    SetIndex(*roll, kLength, 15);
+    Load(*roll, {Note(0.0f, 1.0f, 64), Note(8.0f, 2.0f, 65)});
+    Testing::CallSlot<void()>(*roll, "duplicate");
+    ASSERT_EQ(roll->mNotes.mCount, 4u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[2].mStart, 16.0f);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[3].mStart, 24.0f);
+    for (const auto& note : roll->mNotes)
+        EXPECT_FALSE(note.IsSelected());
+    EXPECT_FLOAT_EQ(roll->mRange[0], 16.0f);
+    EXPECT_FLOAT_EQ(roll->mRange[1], 32.0f);
+    EXPECT_EQ(roll->mTrackLength, 32);
+    EXPECT_FLOAT_EQ(generator.mParams[kLength].mValue, 1.0f);
+    EXPECT_EQ(Stored().mCount, 4u);
+}
+
+TEST_F(FreePianoRollFixture, TransposeRefusesToLeaveTheRowsButWritesAgain)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.0f, 1.0f, 64), Note(2.0f, 1.0f, 75)});
+    const size_t before = DataWrites();
+    Testing::CallSlot<void(int)>(*roll, "transpose", 12);
+    EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 64);
+    EXPECT_EQ(roll->mNotes.mNotes[1].mPitch, 75);
+    EXPECT_GT(DataWrites(), before);
+    Testing::CallSlot<void(int)>(*roll, "transpose", -4);
+    EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 60);
+    EXPECT_EQ(Stored().mNotes[1].mPitch, 71);
+}
+
+class FreePianoRollImport : public FreePianoRollFixture
+{
+protected:
+    void TearDown() override { std::filesystem::remove_all(folder); }
+    std::string Write(const std::string& inName, const juce::MidiFile& inFile)
+    {
+        std::filesystem::create_directories(folder);
+        const juce::File file(juce::String((folder / inName).string()));
+        juce::FileOutputStream stream(file);
+        inFile.writeTo(stream);
+        return file.getFullPathName().toStdString();
+    }
+    std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                   ("freepianoroll-" + std::to_string(juce::Time::currentTimeMillis()));
+};
+
+TEST_F(FreePianoRollImport, MissingAndInvalidFilesGiveTheirTexts)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.0f, 1.0f, 64)});
+    std::filesystem::create_directories(folder);
+    const std::string prefix = "An error occured when trying to open the file ";
+    EXPECT_EQ(roll->LoadFile(folder.string()), prefix + folder.string() + ". The file may be missing.");
+    EXPECT_EQ(roll->LoadFile(""), prefix + ". The file may be missing.");
+    const auto text = folder / "notes.txt";
+    juce::File(juce::String(text.string())).replaceWithText("not a midi file");
+    EXPECT_EQ(roll->LoadFile(text.string()), prefix + text.string() + ". The file is not a valid MIDI file.");
+    juce::MidiFile smpte;
+    smpte.setSmpteTimeFormat(25, 40);
+    juce::MidiMessageSequence track;
+    track.addEvent(juce::MidiMessage::noteOn(1, 64, 0.5f), 0);
+    track.addEvent(juce::MidiMessage::noteOff(1, 64), 40);
+    track.updateMatchedPairs();
+    smpte.addTrack(track);
+    const std::string path = Write("smpte.mid", smpte);
+    EXPECT_EQ(roll->LoadFile(path), prefix + path + ". The file is not a valid MIDI file.");
+    // A readable file above 4 MiB is refused before it is read whole.
+    juce::MidiFile large;
+    large.setTicksPerQuarterNote(96);
+    large.addTrack(track);
+    const std::string bigPath = Write("large.mid", large);
+    {
+        juce::FileOutputStream append{juce::File(juce::String(bigPath))};
+        const std::vector<char> padding(4 * 1024 * 1024, 0);
+        append.write(padding.data(), padding.size());
+    }
+    EXPECT_EQ(roll->LoadFile(bigPath), prefix + bigPath + ". The file is not a valid MIDI file.");
+    EXPECT_EQ(roll->mNotes.mCount, 1u) << "a failed import changes nothing";
+}
+
+TEST_F(FreePianoRollImport, EveryTrackIsReadAndShiftedIntoTheRows)
+{
+    auto roll = Make();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote(96);
+    for (int t = 0; t < 2; ++t)
+    {
+        juce::MidiMessageSequence track;
+        // One octave below the rows: shifted up by 12.
+        track.addEvent(juce::MidiMessage::noteOn(t + 1, 50 + t, uint8_t{80}), 96.0 * t);
+        track.addEvent(juce::MidiMessage::noteOff(t + 1, 50 + t), 96.0 * t + 48);
+        // Ends past the track: skipped, not cut.
+        track.addEvent(juce::MidiMessage::noteOn(t + 1, 52, uint8_t{80}), 96.0 * 31);
+        track.addEvent(juce::MidiMessage::noteOff(t + 1, 52), 96.0 * 33);
+        track.updateMatchedPairs();
+        midi.addTrack(track);
+    }
+    EXPECT_EQ(roll->LoadFile(Write("two.mid", midi)), "");
+    ASSERT_EQ(roll->mNotes.mCount, 2u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 0.0f);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mLength, 0.5f);
+    EXPECT_EQ(roll->mNotes.mNotes[0].mPitch, 62);
+    EXPECT_EQ(roll->mNotes.mNotes[1].mPitch, 63);
+    EXPECT_EQ(roll->mNotes.mNotes[1].mChannel, 2);
+    EXPECT_EQ(roll->mNotes.mNotes[1].mVelocity, 80);
+    EXPECT_EQ(Stored().mCount, 2u);
+}
+
+TEST_F(FreePianoRollFixture, ALeftEdgeDragStopsAtTheShortestLengthWithoutAllocating)
+{
+    auto roll = Make();
+    Load(*roll, {Note(4.0f, 1.0f, 64)});
+    const auto press = At(4.0f, 64).translated(1.0f, 0.0f);
+    roll->mouseMove(MakeMouseEvent(*roll, press, {}, press));
+    EXPECT_EQ(roll->mMode, Roll::EditMode::ResizeStart);
+    roll->mouseDown(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+    const auto to = press.translated(20.0f, 0.0f);
+    const auto drag = MakeMouseEvent(*roll, to, juce::ModifierKeys::leftButtonModifier, press);
+    {
+        Testing::AllocationCounter counter;
+        roll->mouseDrag(drag);
+        EXPECT_EQ(counter.GetAllocations(), 0u);
+    }
+    roll->mouseUp(drag);
+    ASSERT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_NEAR(roll->mNotes.mNotes[0].mLength, 0.1f, 1e-5);
+    EXPECT_NEAR(roll->mNotes.mNotes[0].mStart, 4.9f, 1e-5);
+    EXPECT_NEAR(Stored().mNotes[0].mStart, 4.9f, 1e-5);
+}
+
+TEST_F(FreePianoRollFixture, RightArrowAlternatesBetweenTheFractionAndTheGrid)
+{
+    auto roll = Make();
+    Load(*roll, {Note(2.3f, 0.5f, 64)});
+    const auto press = At(2.55f, 64);
+    roll->mouseMove(MakeMouseEvent(*roll, press, {}, press));
+    roll->mouseDown(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+    roll->mouseUp(MakeMouseEvent(*roll, press, juce::ModifierKeys::leftButtonModifier, press));
+    ASSERT_EQ(roll->mKey.mIndex, 0);
+    for (const float expected : {3.0f, 3.3f, 4.0f, 4.3f})
+    {
+        EXPECT_TRUE(roll->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+        EXPECT_NEAR(roll->mWorking.mNotes[0].mStart, expected, 1e-4);
+        EXPECT_NEAR(Stored().mNotes[0].mStart, expected, 1e-4);
+    }
+    // Delete during the pending nudge deletes the main notes' selection.
+    EXPECT_TRUE(roll->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+    EXPECT_EQ(roll->mNotes.mCount, 0u);
+    EXPECT_FALSE(roll->keyPressed(juce::KeyPress(juce::KeyPress::rightKey))) << "no note under the key cursor";
+}
+
+TEST_F(FreePianoRollFixture, ShiftClickOnEmptySpaceExtendsTheRange)
+{
+    auto roll = Make();
+    const std::pair<float, std::array<float, 2>> cases[] = {{7.0f, {4.0f, 7.0f}}, {5.0f, {5.0f, 8.0f}}, {6.0f, {4.0f, 6.0f}}};
+    for (const auto& [step, range] : cases)
+    {
+        roll->mRange = {4.0f, 8.0f};
+        const auto at = At(step, 70);
+        const auto event = MakeMouseEvent(*roll, at, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier, at);
+        roll->mouseDown(event);
+        roll->mouseUp(event);
+        EXPECT_EQ(roll->mRange, range) << step;
+    }
+}
+
+TEST_F(FreePianoRollFixture, DoubleClicksDrawInTheScaleAndErase)
+{
+    auto roll = Make();
+    SetIndex(*roll, kScale, 1);
+    const auto outside = At(3.5f, 61);
+    roll->mouseDoubleClick(MakeMouseEvent(*roll, outside, {}, outside));
+    EXPECT_EQ(roll->mNotes.mCount, 0u) << "C# is not in the major scale";
+    const auto inside = At(3.5f, 64);
+    roll->mouseDoubleClick(MakeMouseEvent(*roll, inside, {}, inside));
+    ASSERT_EQ(roll->mNotes.mCount, 1u);
+    EXPECT_FLOAT_EQ(roll->mNotes.mNotes[0].mStart, 3.0f);
+    EXPECT_EQ(roll->mNotes.mNotes[0].mVelocity, 100);
+    EXPECT_EQ((std::array<float, 2>{3.0f, 4.0f}), roll->mRange);
+    roll->mouseDoubleClick(MakeMouseEvent(*roll, inside, {}, inside));
+    EXPECT_EQ(roll->mNotes.mCount, 0u);
+    EXPECT_EQ(Stored().mCount, 0u);
+}
+
+TEST_F(FreePianoRollFixture, ASecondHoveredNoteRequestKeepsItsSignal)
+{
+    auto roll = Make();
+    SignalInfo first;
+    ASSERT_TRUE(roll->GetSignal("HoveredNote", first));
+    auto* signal = roll->mHoveredSignal.get();
+    EXPECT_TRUE(roll->RegisterSignalImpl("HoveredNote"));
+    EXPECT_EQ(roll->mHoveredSignal.get(), signal);
+    std::vector<int> notes;
+    signal->connect([&](int inNote) { notes.push_back(inNote); });
+    const auto at = At(1.0f, 67);
+    roll->mouseMove(MakeMouseEvent(*roll, at, {}, at));
+    roll->mouseExit(MakeMouseEvent(*roll, at, {}, at));
+    EXPECT_EQ(notes, (std::vector<int>{67, -1}));
+}
+
+// ---- The velocity lane and the range bar ----
+
+class FreeVelocityLaneFixture : public FreePianoRollFixture
+{
+protected:
+    FreeVelocityLaneFixture()
+    {
+        roll = Make();
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString(R"(<freevelocityroll free-piano-roll="roll"/>)")));
+        lane = Lane::Create(*documents.back()->GetFirstElement(), "lane", shared);
+        lane->setBounds(0, 0, 320, 100);
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString(R"(<freepianoroll-rangedisplay free-piano-roll="roll"/>)")));
+        bar = Bar::Create(*documents.back()->GetFirstElement(), "bar", shared);
+        bar->setBounds(0, 0, 320, 24);
+        shared.GetComponents()["roll"] = roll.get();
+        lane->InitAfterAllGUILoaded(shared);
+        bar->InitAfterAllGUILoaded(shared);
+        lane->mSelectedRangeSignal.connect([this](int inLow, int inHigh) { ranges.emplace_back(inLow, inHigh); });
+    }
+    // The middle of a note's handle band.
+    juce::Point<float> Handle(const PianoRollNote& inNote, float inStepOffset = 0.1f) const
+    {
+        const float top = 0.95f * 100.0f * (1.0f - static_cast<float>(inNote.mVelocity - 1) / 127.0f);
+        return {(inNote.mStart + inStepOffset) * 10.0f, top + 2.5f};
+    }
+
+    std::unique_ptr<Roll> roll;
+    std::unique_ptr<Lane> lane;
+    std::unique_ptr<Bar> bar;
+    std::vector<std::pair<int, int>> ranges;
+};
+
+TEST_F(FreeVelocityLaneFixture, DraggingUpByTheUsableHeightReachesTheTop)
+{
+    Load(*roll, {Note(2.5f, 0.75f, 64, false, 40), Note(8.0f, 1.0f, 66, false, 60)});
+    ASSERT_EQ(lane->mNotes.mCount, 2u);
+    const auto press = Handle(lane->mNotes.mNotes[0]);
+    lane->mouseDown(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
+    EXPECT_EQ(roll->mRange, (std::array<float, 2>{2.0f, 4.0f})) << "whole steps around the note";
+    EXPECT_EQ(bar->mRange, (std::array<float, 2>{2.0f, 4.0f}));
+    const auto up = MakeMouseEvent(*lane, press.translated(0.0f, -95.0f), juce::ModifierKeys::leftButtonModifier, press);
+    lane->mouseDrag(up);
+    EXPECT_TRUE(roll->mWorkingMode);
+    EXPECT_EQ(roll->mWorking.mNotes[0].mVelocity, 127) << "shown live";
+    lane->mouseUp(up);
+    EXPECT_EQ(roll->mNotes.mNotes[0].mVelocity, 127);
+    EXPECT_EQ(roll->mNotes.mNotes[1].mVelocity, 60);
+    EXPECT_EQ(Stored().mNotes[0].mVelocity, 127);
+    EXPECT_EQ(ranges.back(), (std::pair<int, int>{127, 127}));
+}
+
+TEST_F(FreeVelocityLaneFixture, EmptySpaceDeselectsAndAReleaseWithoutChangeWritesNothing)
+{
+    Load(*roll, {Note(2.0f, 1.0f, 64, false, 40)});
+    const size_t before = DataWrites();
+    const juce::Point<float> empty(207.0f, 50.0f);
+    lane->mouseMove(MakeMouseEvent(*lane, empty, {}, empty));
+    lane->mouseDown(MakeMouseEvent(*lane, empty, juce::ModifierKeys::leftButtonModifier, empty));
+    lane->mouseUp(MakeMouseEvent(*lane, empty, juce::ModifierKeys::leftButtonModifier, empty));
+    lane->mouseExit(MakeMouseEvent(*lane, empty, {}, empty));
+    EXPECT_EQ(DataWrites(), before);
+    EXPECT_EQ(ranges.back(), (std::pair<int, int>{128, -1}));
+    EXPECT_EQ(bar->mRange, (std::array<float, 2>{21.0f, 21.0f})) << "a cursor on the nearest step";
+}
+
+TEST_F(FreeVelocityLaneFixture, EitherSideMayGoFirst)
+{
+    lane.reset();
+    EXPECT_EQ(roll->mListeners.size(), 1u);
+    Load(*roll, {Note(2.0f, 1.0f, 64)});
+    roll.reset();
+    EXPECT_EQ(bar->mPianoRoll, nullptr);
+    bar.reset();
+}
+
+TEST_F(FreeVelocityLaneFixture, TheRollOverItsLaneAndBarLooksRight)
+{
+    SetIndex(*roll, kScale, 1);
+    SetIndex(*roll, kLength, 23);
+    generator.mParams[kRunning].mValue = 1.0f;
+    roll->UpdateFromParam(kRunning);
+    generator.mParams[kPosition].mValue = 0.25f;
+    roll->UpdateFromParam(kPosition);
+    Load(*roll, {Note(1.0f, 2.0f, 64, false, 30), Note(4.0f, 1.5f, 67, false, 90), Note(8.0f, 4.0f, 71, false, 127),
+                 Note(13.0f, 1.0f, 60, false, 64)});
+    const auto press = Handle(lane->mNotes.mNotes[1]);
+    lane->mouseDown(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
+    lane->mouseUp(MakeMouseEvent(*lane, press, juce::ModifierKeys::leftButtonModifier, press));
+    lane->mTrackLength = 24;
+    Testing::PaintedComponent stack(320, 252, [&](juce::Graphics& g) {
+        g.drawImageAt(Testing::RenderComponent(*bar), 0, 0);
+        g.drawImageAt(Testing::RenderComponent(*roll), 0, 24);
+        g.drawImageAt(Testing::RenderComponent(*lane), 0, 152);
+    });
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(stack, "free-piano-roll"));
+}
+
+} // namespace

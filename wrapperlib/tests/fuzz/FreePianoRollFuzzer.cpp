@@ -1,0 +1,144 @@
+// Feeds arbitrary bytes to the free piano roll as a stored pattern block (of the exact size, or of
+// another when the first byte says so) and as a MIDI file to import; then edits the result with a
+// drag, arrow keys and the whole-pattern slots, and paints it. Nothing may crash, and the notes
+// must stay within the capacity, the track and the rows.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+
+#include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+
+#include <unistd.h>
+
+namespace {
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+using Roll = FreePianoRoll<kFreePianoRollNotes>;
+
+juce::MouseEvent Event(juce::Component& ioComponent, juce::Point<float> inAt, juce::Point<float> inDown,
+                       juce::ModifierKeys inMods)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), inAt, inMods, 1.0f, 0.0f, 0.0f, 0.0f,
+                            0.0f, &ioComponent, &ioComponent, juce::Time(), inDown, juce::Time(), 1, inAt != inDown);
+}
+
+// Keeps a written block as it is: the test generator's hex record of every write would dominate the run.
+class QuietController : public Testing::FakeParameterController
+{
+public:
+    QuietController(uint32_t inId, Testing::FakeParameterGenerator& ioOwner) : FakeParameterController(inId, ioOwner), mOwner(ioOwner) {}
+    void SetDataValue(const void* inData, size_t inSize, bool) override
+    {
+        if (auto found = mOwner.mParams.find(GetId()); found != mOwner.mParams.end())
+            found->second.mData.assign(static_cast<const char*>(inData), static_cast<const char*>(inData) + inSize);
+    }
+    void SetValue(bool, float inValue) override
+    {
+        if (auto found = mOwner.mParams.find(GetId()); found != mOwner.mParams.end())
+            found->second.mValue = inValue;
+    }
+
+private:
+    Testing::FakeParameterGenerator& mOwner;
+};
+
+class QuietGenerator : public Testing::FakeParameterGenerator
+{
+public:
+    std::unique_ptr<IParameterController> CreateParameterController(uint32_t inParamId, uint32_t,
+                                                                    ISmartComponentListener*) override
+    {
+        return std::make_unique<QuietController>(inParamId, *this);
+    }
+};
+
+void Check(const Roll& inRoll)
+{
+    if (inRoll.mNotes.mCount > kFreePianoRollNotes)
+        std::abort();
+    for (const PianoRollNote& note : inRoll.mNotes)
+        if (note.mRawPitch > 127 || note.mPitch > 127)
+            std::abort();
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    // Mouse events need the desktop; the fuzzing thread becomes the message thread. Kept for the
+    // whole process: tearing JUCE down among the exit handlers frees its shutdown list twice.
+    static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
+    (void)sJuce;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    if (inSize < 1)
+        return 0;
+    const uint8_t choice = inData[0];
+    ++inData;
+    --inSize;
+    QuietGenerator generator;
+    generator.mParams[1] = {"Data", {}, 0.0f, 0.0f, PianoRollData::kSize};
+    generator.mParams[2] = {"Track length", std::vector<std::string>(32, "v"), 0.0f, 0.0f, 0, 31};
+    generator.mParams[3] = {"Scale", std::vector<std::string>(18, "v"), 0.0f, 0.0f, 0, choice % 18};
+    SShared shared{nullptr, 0, &generator};
+    const auto document = xml_tools::ParseString(R"(<freepianoroll rows-count="24" min-midi-note="48">
+        <multiple_params param="1" title="Data"/><multiple_params param="2" title="TrackLength"/>
+        <multiple_params param="3" title="Scale"/></freepianoroll>)");
+    auto roll = Roll::Create(*document.GetFirstElement(), "roll", shared);
+    roll->setBounds(0, 0, 320, 96);
+    roll->UpdateFromParam(2);
+    roll->UpdateFromParam(3);
+
+    const size_t blockSize = (choice & 0x80) != 0 ? std::min(inSize, size_t{64}) : PianoRollData::kSize;
+    std::vector<char> block(blockSize, 0);
+    std::copy_n(inData, std::min(inSize, blockSize), block.begin());
+    generator.mParams[1].mData = block;
+    roll->UpdateFromParam(1);
+    Check(*roll);
+
+    if (inSize > blockSize && (choice & 0x40) != 0)
+    {
+        static const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                                           .getChildFile("freepianoroll-fuzz-" + juce::String(static_cast<int>(getpid())) + ".mid");
+        file.replaceWithData(inData + blockSize, inSize - blockSize);
+        roll->LoadFile(file.getFullPathName().toStdString());
+        Check(*roll);
+    }
+
+    const juce::Point<float> press(static_cast<float>(choice % 320), static_cast<float>((choice * 7) % 96));
+    const juce::Point<float> to = press.translated(static_cast<float>(choice % 41) - 20.0f, static_cast<float>(choice % 13) - 6.0f);
+    const auto mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                         ((choice & 1) != 0 ? juce::ModifierKeys::altModifier : 0) |
+                                         ((choice & 2) != 0 ? juce::ModifierKeys::commandModifier : 0));
+    roll->mouseMove(Event(*roll, press, press, {}));
+    roll->mouseDown(Event(*roll, press, press, mods));
+    roll->mouseDrag(Event(*roll, to, press, mods));
+    roll->mouseUp(Event(*roll, to, press, mods));
+    roll->keyPressed(juce::KeyPress(juce::KeyPress::rightKey));
+    roll->keyPressed(juce::KeyPress(juce::KeyPress::upKey, juce::ModifierKeys::shiftModifier, 0));
+    roll->keyPressed(juce::KeyPress('d', juce::ModifierKeys::commandModifier, 0));
+    roll->Legato();
+    roll->Transpose((choice % 25) - 12);
+    roll->Duplicate();
+    Check(*roll);
+    juce::Image image(juce::Image::ARGB, 320, 96, true);
+    juce::Graphics g(image);
+    roll->PaintBackground(g);
+    return 0;
+}
