@@ -45,23 +45,10 @@ protected:
         WriteStrip("switch-red.png", 1, 4, 4, [](int, int, int) { return juce::Colour(0xFFFF0000u); });
     }
 
-    // Frame i (from 1) of a strip is the file with i after the base name.
     void WriteStrip(const std::string& inName, int inFrames, int inWidth, int inHeight,
                     const std::function<juce::Colour(int, int, int)>& inPixel)
     {
-        const std::filesystem::path path(inName);
-        for (int frame = 1; frame <= inFrames; ++frame)
-        {
-            juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
-            for (int y = 0; y < inHeight; ++y)
-                for (int x = 0; x < inWidth; ++x)
-                    image.setPixelAt(x, y, inPixel(frame, x, y));
-            juce::File target((mRoot / (path.stem().string() + std::to_string(frame) + path.extension().string()))
-                                  .string());
-            target.deleteFile();
-            juce::FileOutputStream stream(target);
-            ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
-        }
+        Testing::WriteImageStrip(mRoot, inName, inFrames, inWidth, inHeight, inPixel);
     }
     std::string Strip(const std::string& inName) const { return (mRoot / inName).string(); }
 
