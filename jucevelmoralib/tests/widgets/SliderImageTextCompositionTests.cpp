@@ -429,6 +429,17 @@ TEST_F(ImageTextCompositions, APressOnTheValueTextKeepsTheFeaturesOutUntilAPress
     notifier->mouseUp(MakeMouseEvent(*notifier, text, kLeft, text));
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
     EXPECT_TRUE(WritesTo(2).empty());
+
+    // The wheel has no gate: a magnet still jumps after a press on the text.
+    generator.mParams[1].mValue = 0.2f;
+    auto magnetic = Small("textslider", "magnetic", R"(use-wheel="true" kbd-editable="false" precision-displayed="1")",
+                          R"(<zone val="0.2" size="0.1"/><zone val="0.5" size="0.1"/><zone val="0.8" size="0.1"/>)");
+    magnetic->setBounds(0, 0, 100, 30);
+    magnetic->mouseDown(MakeMouseEvent(*magnetic, text, kLeft, text));
+    magnetic->mouseUp(MakeMouseEvent(*magnetic, text, kLeft, text));
+    ASSERT_FALSE(magnetic->CanFeaturesHandleMouse());
+    magnetic->mouseWheelMove(MakeMouseEvent(*magnetic, text, {}, text, 5000), {0.0f, 0.5f, false, false, false});
+    EXPECT_FLOAT_EQ(Value(1), 0.5f);
 }
 
 // Records the release order of a composition's parts.
