@@ -119,15 +119,22 @@ TEST_F(ImageTextCompositions, TypesSelectExactlyAndFailuresLeaveNothingBehind)
 
 TEST_F(ImageTextCompositions, MapsHoldTheViewTheTypeAndEachFeaturesOwnBlock)
 {
-    // Feature attributes per type, counted by hand.
+    // Feature attributes per type, counted by hand from the features' blocks (fader 28, feedback 12,
+    // modulation 24 with the feedback's, switch 6, secondary 3, ...).
     const std::pair<const char*, size_t> counts[] = {
-        {"fader", 28},         {"faderfeedback", 40},       {"magneticmodfader", 52},
-        {"doublemodfader", 55}, {"magnetichiddenandvaryingfeedback", 19}, {"autofold", 31},
-        {"randomfader", 0},    {"magneticrandomfader", 0},  {"radomfaderandtooltip", 0},
-        {"magneticswitch", 6}, {"magneticfaderswitch", 34}, {"modulationdiscretized", 26},
-        {"mousedownparam", 0}, {"parametersum", 0},         {"magneticdiscretized", 2},
-        {"magneticfeedback", 12}, {"constrainedfader", 30}, {"magneticconstrainedfader", 30},
-        {"autofade", 4}};
+        {"fader", 28}, {"double", 3}, {"modulation", 24}, {"feedback", 12}, {"faderfeedback", 40}, {"ghost", 1},
+        {"ghostfader", 31}, {"magnetic", 0}, {"doublemagnetic", 3}, {"magneticfader", 28},
+        {"magneticmodulation", 24}, {"magneticmodfader", 52}, {"hiddenandvarying", 7},
+        {"magnetichiddenandvarying", 7}, {"mapped_sensitivity", 1}, {"doubleandmod", 27}, {"modfader", 52},
+        {"doublemodfader", 55}, {"constrained", 2}, {"customreset", 1}, {"customresetfader", 29}, {"switch", 6},
+        {"discretized", 2}, {"discretizedmappedsensitivity", 3}, {"modulationdiscretized", 26}, {"highlight", 3},
+        {"modulationhighlight", 27}, {"modulationhighlightdiscretized", 29},
+        {"magneticmodulationhighlightdiscretized", 29}, {"magneticmodulationhighlight", 27},
+        {"mouseupnotifier", 0}, {"magneticswitch", 6}, {"magneticfaderswitch", 34}, {"mousedownparam", 0},
+        {"randomfader", 0}, {"magneticrandomfader", 0}, {"parametersum", 0}, {"magneticdiscretized", 2},
+        {"magneticfeedback", 12}, {"radomfaderandtooltip", 0}, {"magnetichiddenandvaryingfeedback", 19},
+        {"magneticconstrainedfader", 30}, {"constrainedfader", 30}, {"autofade", 4}, {"autofold", 31}};
+    ASSERT_EQ(std::size(counts), 45u);
     for (const char* view : kViews)
     {
         // The plain slider's map is the view's and "type".
@@ -138,6 +145,9 @@ TEST_F(ImageTextCompositions, MapsHoldTheViewTheTypeAndEachFeaturesOwnBlock)
             EXPECT_EQ(MapSize(*slider), viewSize + 1 + count) << view << " / " << type;
             EXPECT_EQ(slider->GetAttributesMap().GetName(), view) << type;
         }
+        auto fold = Matrix(view, "autofold");
+        EXPECT_EQ(static_cast<uint64_t>(fold->GetAttributesMap().GetAttribute("fold-animation-duration-ms").mDefault),
+                  500u);
         EXPECT_NE(&Matrix(view, "magneticswitch")->GetAttributesMap(),
                   &Matrix(view, "magneticdiscretized")->GetAttributesMap());
 
