@@ -329,6 +329,7 @@ void ISlider::OnParamIdChanged(int32_t inIndex, uint32_t inParamId)
     });
 }
 
+// The painted position takes the new parameter's mapping, also over a mapping of the slider's own.
 void ISlider::OnParamControllerRecreated(size_t inIndex, uint32_t inParamId)
 {
     if (inIndex == mParamIdxToPaint)
