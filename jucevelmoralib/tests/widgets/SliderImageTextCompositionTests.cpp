@@ -569,4 +569,25 @@ TEST_F(TextCompositionFocus, APressEmptiesTheEditorOnceTakesTheFocusAndStillDrag
     window.removeChildComponent(slider.get());
 }
 
+TEST_F(TextCompositionFocus, APressOnTheValueTextStillReachesThePressStep)
+{
+    generator.mParams[1].mValue = 0.5f;
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<textslider param="1" precision-displayed="1"/>)")));
+    auto built = BuildComposedSlider(&SliderCompositionDetail::Allocate<GatedText>, *documents.back()->GetFirstElement(),
+                                     "s", nullptr, shared);
+    auto& slider = dynamic_cast<GatedText&>(*built);
+    slider.setBounds(0, 0, 100, 30);
+    window.addAndMakeVisible(slider);
+    slider.setWantsKeyboardFocus(true);
+    slider.GetEditor().setText("12", false);
+    const juce::Point<float> text{50.0f, 15.0f};
+    slider.mouseDown(MakeMouseEvent(slider, text, kLeft, text));
+    EXPECT_TRUE(static_cast<MouseKinds&>(slider).mKinds.empty());
+    EXPECT_TRUE(slider.GetEditor().isEmpty());
+    EXPECT_EQ(juce::Component::getCurrentlyFocusedComponent(), &slider);
+    slider.mouseUp(MakeMouseEvent(slider, text, kLeft, text));
+    window.removeChildComponent(&slider);
+}
+
 } // namespace
