@@ -188,7 +188,7 @@ TEST_F(Feedbacks, TheAttributeMapParsesModifiersAndDataTypes)
     };
     set("mod-base-click", "cmd");
     set("feedback-data-type", "byte");
-    EXPECT_EQ(Modulation(*slider).mBaseClick, kCtrl);
+    EXPECT_EQ(Modulation(*slider).mBaseClick, ISlider::kCommandFlag);
     EXPECT_EQ(Modulation(*slider).mDataType, WithFeedback::FeedbackDataType::kByte);
     EXPECT_EQ(ThrownText([&] { set("feedback-data-type", "Float"); }), "s: feedback-data-type unknown: Float");
     for (const char* name : {"feedback-color", "feedback-history-size", "feedback-data-offset", "mod-dead-zone",
@@ -441,7 +441,9 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     // Shift pressed meanwhile: the drag stays on what the press chose.
     DragUp(*slider, 50.0f, juce::ModifierKeys(kShift | kLeft));
     slider->mouseUp(MakeMouseEvent(*slider, kPress.translated(0, -50), juce::ModifierKeys(kShift | kLeft), kPress));
-    EXPECT_NEAR(Value(4), 0.8f, 1e-6f);
+    // The amount moves 1/375 of its range per pixel.
+    const float amount = 0.6f + 50.0f * 0.0026666668f;
+    EXPECT_NEAR(Value(4), amount, 1e-6f);
     EXPECT_FLOAT_EQ(Value(1), 0.2f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 4", "end 4"}));
 
@@ -451,7 +453,7 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     DragUp(*slider, 25.0f, juce::ModifierKeys(kShift | kLeft));
     Release(*slider, 25.0f);
     EXPECT_NEAR(Value(1), 0.3f, 1e-6f);
-    EXPECT_NEAR(Value(4), 0.8f, 1e-6f);
+    EXPECT_NEAR(Value(4), amount, 1e-6f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 
     // Assign mode switched on during a drag of the value leaves the drag on the value.
@@ -462,19 +464,20 @@ TEST_F(Feedbacks, InAssignModeAPlainDragEditsTheAmount)
     DragUp(*slider, 25.0f);
     Release(*slider, 25.0f);
     EXPECT_NEAR(Value(1), 0.4f, 1e-6f);
-    EXPECT_NEAR(Value(4), 0.8f, 1e-6f);
+    EXPECT_NEAR(Value(4), amount, 1e-6f);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1"}));
 
-    // Ctrl or the right button: a fixed fine step, inverted by "mod-reverse"; the main one is left alone.
+    // The amount: a fixed step of 1/375; with ctrl or the right button the slider's fine
+    // sensitivity; both inverted by "mod-reverse". The main one is left alone.
     const auto sensitivity = [&](ISlider& ioSlider, int inMods, uint32_t inId)
     { return ioSlider.GetDragSensitivity(MakeMouseEvent(ioSlider, kPress, juce::ModifierKeys(inMods), kPress), inId, 0.6f); };
-    EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 4), 0.0026666668f);
-    EXPECT_FLOAT_EQ(sensitivity(*slider, juce::ModifierKeys::rightButtonModifier, 4), 0.0026666668f);
-    EXPECT_FLOAT_EQ(sensitivity(*slider, kLeft, 4), 0.004f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, kLeft, 4), 0.0026666668f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, kCtrl | kLeft, 4), 0.00025f);
+    EXPECT_FLOAT_EQ(sensitivity(*slider, juce::ModifierKeys::rightButtonModifier, 4), 0.00025f);
     auto reversed = Build(std::string(R"(<slider param="1" type="modulation" mod-reverse="true">)") + kAmount + "</slider>");
     Testing::CallSlot<void(int)>(*reversed, "ShowHideModulation", 1);
-    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), -0.0026666668f);
-    EXPECT_FLOAT_EQ(sensitivity(*reversed, kLeft, 4), -0.004f);
+    EXPECT_FLOAT_EQ(sensitivity(*reversed, kLeft, 4), -0.0026666668f);
+    EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), -0.00025f);
     Testing::CallSlot<void(int)>(*reversed, "ShowHideModulation", 0);
     EXPECT_FLOAT_EQ(sensitivity(*reversed, kCtrl | kLeft, 4), 0.00025f);
 }

@@ -48,25 +48,10 @@ protected:
         WriteStrip("knob_12a.png", 12, 2, 2, [](int, int, int) { return juce::Colours::white; });
     }
 
-    // Frame i (from 1) of a strip is the file with i after the base name.
     void WriteStrip(const std::string& inName, int inFrames, int inWidth, int inHeight,
                     const std::function<juce::Colour(int, int, int)>& inPixel)
     {
-        const fs::path path(inName);
-        for (int frame = 1; frame <= inFrames; ++frame)
-        {
-            juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
-            for (int y = 0; y < inHeight; ++y)
-                for (int x = 0; x < inWidth; ++x)
-                    image.setPixelAt(x, y, inPixel(frame, x, y));
-            const fs::path file =
-                temp / (path.stem().string() + std::to_string(frame) + path.extension().string());
-            juce::File target(file.string());
-            target.deleteFile();
-            juce::FileOutputStream stream(target);
-            juce::PNGImageFormat png;
-            ASSERT_TRUE(png.writeImageToStream(image, stream));
-        }
+        Testing::WriteImageStrip(temp.Path(), inName, inFrames, inWidth, inHeight, inPixel);
     }
 
     std::string PathOf(const std::string& inName) const { return root + "/" + inName; }

@@ -25,11 +25,13 @@ constexpr int kCtrl = juce::ModifierKeys::ctrlModifier;
 
 TEST(SliderModifierWords, WordsJoinAndUnknownOnesFail)
 {
-    // "cmd" is the command key, which is ctrl on Linux.
+    // "cmd" keeps its own flag 8 in a mask; held, the command key is ctrl on Linux.
     EXPECT_EQ(juce::ModifierKeys::commandModifier, kCtrl);
+    EXPECT_EQ(ISlider::HeldModifierMask(ISlider::ParseMouseModifiers("shift+cmd")), kShift | kCtrl);
     const std::pair<const char*, int> accepted[] = {
         {"shift", kShift},
-        {"shift+cmd", kShift | kCtrl},
+        {"shift+cmd", 9},
+        {"ctrl+cmd", kCtrl | 8},
         {"alt+left+right+middle", juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier |
                                       juce::ModifierKeys::rightButtonModifier |
                                       juce::ModifierKeys::middleButtonModifier},

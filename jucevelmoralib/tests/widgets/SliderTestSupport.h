@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -149,6 +151,26 @@ DeclarativeUI::MidiAssignable& Learnable(View& ioView, uint32_t inParamId = 1)
     DeclarativeUI::MidiAssignable& record = ioView.GetMidiAssignable(inParamId);
     record.Init(&TestMidiManager(), &ioView, &ioView.GetParamController(inParamId));
     return record;
+}
+
+// Writes an image strip into a folder: frame i (from 1) is the file with i after the base name
+// ("knob_64.png": "knob_641.png" to "knob_6464.png"), each pixel given by (frame, x, y).
+inline void WriteImageStrip(const std::filesystem::path& inFolder, const std::string& inName, int inFrames,
+                            int inWidth, int inHeight, const std::function<juce::Colour(int, int, int)>& inPixel)
+{
+    const std::filesystem::path path(inName);
+    for (int frame = 1; frame <= inFrames; ++frame)
+    {
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        for (int y = 0; y < inHeight; ++y)
+            for (int x = 0; x < inWidth; ++x)
+                image.setPixelAt(x, y, inPixel(frame, x, y));
+        juce::File target(
+            (inFolder / (path.stem().string() + std::to_string(frame) + path.extension().string())).string());
+        target.deleteFile();
+        juce::FileOutputStream stream(target);
+        ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(image, stream));
+    }
 }
 
 } // namespace Velmora::Testing

@@ -316,6 +316,20 @@ void ISlider::SetParamIdxToPaint(size_t inIndex)
     UpdateFromParam(PaintedParamId());
 }
 
+void ISlider::OnParamChanged(uint32_t inParamId)
+{
+    GuardedSlot("OnParamChanged", [&] { UpdateFromParam(inParamId); });
+}
+
+void ISlider::OnParamIdChanged(int32_t inIndex, uint32_t inParamId)
+{
+    GuardedSlot("SetParamIdForIndex", [&] {
+        if (inIndex >= 0)
+            OnParamControllerRecreated(static_cast<size_t>(inIndex), inParamId);
+    });
+}
+
+// The painted position takes the new parameter's mapping, also over a mapping of the slider's own.
 void ISlider::OnParamControllerRecreated(size_t inIndex, uint32_t inParamId)
 {
     if (inIndex == mParamIdxToPaint)
@@ -929,7 +943,7 @@ int ISlider::ParseMouseModifiers(std::string_view inText)
         {"shift", juce::ModifierKeys::shiftModifier},
         {"ctrl", juce::ModifierKeys::ctrlModifier},
         {"alt", juce::ModifierKeys::altModifier},
-        {"cmd", juce::ModifierKeys::commandModifier},
+        {"cmd", kCommandFlag},
         {"left", juce::ModifierKeys::leftButtonModifier},
         {"right", juce::ModifierKeys::rightButtonModifier},
         {"middle", juce::ModifierKeys::middleButtonModifier},

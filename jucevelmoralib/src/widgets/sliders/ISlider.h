@@ -142,10 +142,20 @@ public:
     static constexpr float kNoOverride = 1000.0f;
     static constexpr int kFineModifiers = juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier;
 
-    // Modifier words joined by "+": "shift", "ctrl", "alt", "cmd" (the command key: ctrl on Linux),
-    // "left", "right", "middle" and "any", which clears what the words before it gave. Any other
-    // word, an empty one included, throws "unknown mouse modifier '<word>'".
+    // The flag "cmd" parses to. JUCE has no key of its own for it here (Command is ctrl), so stored
+    // masks keep 8, as GUI files and maps read them back, and compare through HeldModifierMask.
+    static constexpr int kCommandFlag = 8;
+
+    // Modifier words joined by "+": "shift", "ctrl", "alt", "cmd" (kCommandFlag), "left", "right",
+    // "middle" and "any", which clears what the words before it gave. Any other word, an empty one
+    // included, throws "unknown mouse modifier '<word>'".
     static int ParseMouseModifiers(std::string_view inText);
+    // A parsed mask as held modifiers show it: the command flag is ctrl.
+    static constexpr int HeldModifierMask(int inParsed) noexcept
+    {
+        return (inParsed & kCommandFlag) != 0 ? (inParsed & ~kCommandFlag) | juce::ModifierKeys::commandModifier
+                                              : inParsed;
+    }
 
     ISlider(const std::string& inName, const ISliderAttribute& inAttribute, IParameterControllerGenerator* inGenerator,
             const std::vector<uint32_t>& inParamIds);
@@ -173,7 +183,10 @@ public:
     virtual void Paint(juce::Graphics& /*ioGraphics*/) {}
     const AttributesMap& GetAttributesMap() const override;
 
-    void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
+    // Parameter notifications and slot rebindings arrive from toolkit callbacks: a view or feature
+    // that cannot follow is logged, and the slider keeps its state.
+    void OnParamChanged(uint32_t inParamId) override;
+    void OnParamIdChanged(int32_t inIndex, uint32_t inParamId) override;
 
     virtual void UpdateFromParam(uint32_t inParamId);
     virtual void SetGhostValue(float inValue) { mGhostValue = inValue; }

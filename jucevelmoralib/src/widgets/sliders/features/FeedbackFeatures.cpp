@@ -475,8 +475,10 @@ bool WithModulationDisplay::HandleMouseEvent(int inKind, const juce::MouseEvent&
     if (mAssigning)
     {
         const int mods = inEvent.mods.getRawFlags();
-        const bool amount = (mods & mAmountClick) == mAmountClick;
-        const bool base = (mods & mBaseClick) == mBaseClick &&
+        const int amountMask = ISlider::HeldModifierMask(mAmountClick);
+        const int baseMask = ISlider::HeldModifierMask(mBaseClick);
+        const bool amount = (mods & amountMask) == amountMask;
+        const bool base = (mods & baseMask) == baseMask &&
                           std::popcount(static_cast<unsigned>(mBaseClick)) >=
                               std::popcount(static_cast<unsigned>(mAmountClick));
         if (const uint32_t id = AmountId(); amount && !base && id != IViewControlled::kNoParamId)
@@ -491,9 +493,10 @@ float WithModulationDisplay::AdjustDrag(const juce::MouseEvent& inEvent, uint32_
 {
     if (!mAssigning || inParamId != AmountId())
         return ISlider::kNoOverride;
-    // A fixed fine step: 1/375 of the range per pixel.
+    // The amount moves 1/375 of its range per pixel; with the fine modifiers the slider's own (fine)
+    // sensitivity applies, in the amount's direction.
     const float sensitivity =
-        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? 0.0026666668f : ISlider::kNoOverride;
+        (inEvent.mods.getRawFlags() & ISlider::kFineModifiers) != 0 ? ISlider::kNoOverride : 0.0026666668f;
     return mModReverse ? -sensitivity : sensitivity;
 }
 

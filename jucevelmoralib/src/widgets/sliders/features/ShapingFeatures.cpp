@@ -71,7 +71,8 @@ void WithDiscretization::SetAttributes(const rapidxml::xml_node<>* inNode, const
 
 std::pair<float, bool> WithDiscretization::ComputeNewValue(uint32_t, float inStart, float inDelta) const
 {
-    if (mModifiers != 0 && (juce::ModifierKeys::currentModifiers.getRawFlags() & mModifiers) == 0)
+    const int held = juce::ModifierKeys::currentModifiers.getRawFlags();
+    if (mModifiers != 0 && (held & ISlider::HeldModifierMask(mModifiers)) == 0)
         return {-1.0f, false};
     if (inDelta == 0.0f)
         return {inStart, false};
