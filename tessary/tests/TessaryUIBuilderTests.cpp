@@ -29,11 +29,7 @@ class ProductBuilder : public testing::Test
 protected:
     ProductBuilder()
     {
-        JuceVelmoraLib::PresetManager::Options options;
-        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { WrapperLib::PostToMessageThread(std::move(inTask)); };
-        options.mIsMessageThread = [] { return WrapperLib::IsOnMessageThread(); };
-        options.mMarkerFolder = folder.Path().string();
-        presets = std::make_unique<JuceVelmoraLib::PresetManager>(controller.get(), std::move(options));
+        presets = WrapperLib::Testing::MakeTestPresetManager(*controller, folder.Path().string());
         controller->SetPresetManager(presets.get());
     }
     ~ProductBuilder() override { controller->SetPresetManager(nullptr); }

@@ -85,11 +85,7 @@ protected:
             SlotData data = mController->MakeSlotData(slot, 0);
             BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), kPartInstrument);
         }
-        JuceVelmoraLib::PresetManager::Options options;
-        options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
-        options.mIsMessageThread = [] { return IsOnMessageThread(); };
-        options.mMarkerFolder = mFolder.Path().string();
-        mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(mController.get(), std::move(options));
+        mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
         mController->SetPresetManager(mPresets.get());
         mController->mResourcesVersion = std::string(kInstrumentVersion);
         mController->GetSlot(0).mPreferences.SetPreferencesFolder(mFolder.Path().string());
