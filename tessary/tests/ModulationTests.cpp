@@ -2,7 +2,7 @@
 // refusals), its signals by slot with the hold parameter, and the destination panel built over it
 // (surplus slots, the add click, the current matrix, the destination markers).
 
-#include "controller/gui/TessaryUIBuilder.h"
+#include "controller/gui/modulations/ModulationNodes.h"
 #include "controller/gui/modulations/ModulationsDestPanel.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
