@@ -4,6 +4,7 @@
 
 #include "VST3/BaseController.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/MessageThread.h"
@@ -13,7 +14,6 @@
 #include "basictools/CLog.h"
 #include "basictools/MultiThreadLoader.h"
 #include "basictools/Resources.h"
-#include "basictools/platform/HostInfo.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/PresetLoadState.h"
 
@@ -221,9 +221,8 @@ bool BaseController::ExportParamNames(const std::string& inPath, uint32_t inSlot
     std::string path = inPath;
     if (path.empty())
     {
-        std::string desktop;
-        GetSystemFolder(3, desktop);
-        path = desktop + "/" + GetInstrumentNameFromKey(instrument, true) + "_ParamNames.xml";
+        path = JucedUIBuilder::DeveloperOutputFolder() + "/" + GetInstrumentNameFromKey(instrument, true) +
+               "_ParamNames.xml";
     }
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     if (!file)

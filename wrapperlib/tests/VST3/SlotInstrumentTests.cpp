@@ -5,6 +5,7 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "GUI/JucedUIBuilder.h"
 #include "Params/InstrumentTable.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
@@ -30,6 +31,7 @@ namespace {
 constexpr uint32_t kSameKey = 88;
 constexpr uint32_t kParsedKey = 89;
 constexpr uint32_t kMidiKey = 93;
+constexpr uint32_t kExportKey = 94;
 constexpr uint32_t kExportInstrument = 9493;
 
 void Write(const std::filesystem::path& inPath, const std::string& inText)
@@ -161,4 +163,14 @@ TEST_F(SlotInstrument, ParameterNamesAreExportedAsWellFormedXml)
     ASSERT_NE(internal->first_node("param"), nullptr);
     EXPECT_EQ(xml_tools::ValueOf(*internal->first_node("param")->first_attribute("name")), "It's");
     EXPECT_EQ(text.str().rfind("<rootnode>\n<vst>\n<param name=\"Say &quot;hi&quot;\"", 0), 0u);
+
+    // Without a path: the instrument's name on the desktop, or in the per-user folder without one.
+    DefineInstrument(kExportKey, {TestParam::Host("Level")});
+    GiveSlot(2, kExportKey);
+    const std::string named = JucedUIBuilder::DeveloperOutputFolder() + "/" +
+                              GetInstrumentNameFromKey(kExportKey, true) + "_ParamNames.xml";
+    std::filesystem::remove(named);
+    ASSERT_TRUE(mController->ExportParamNames("", 2));
+    EXPECT_TRUE(std::filesystem::exists(named)) << named;
+    std::filesystem::remove(named);
 }
