@@ -30,12 +30,17 @@ std::unique_ptr<ModulationsCache> ModulationsCache::Create(const rapidxml::xml_n
     if (params.mParamIds.size() < 2)
         VELMORA_THROW("Modulations need two parameters: the first of the matrix, then its hold parameter");
     const uint32_t first = params.mParamIds[0];
-    std::vector<uint32_t> ids;
+    const uint32_t hold = params.mParamIds[1];
     const int64_t count = static_cast<int64_t>(std::max(slotCount, 0)) * perSlot;
+    // Every identifier of the matrix must name a parameter: an unknown first one (or a block that
+    // runs past the last identifier) leaves slots without a parameter to read.
+    if (first == kNoParamId || hold == kNoParamId || static_cast<int64_t>(first) > int64_t{kNoParamId} - count)
+        VELMORA_THROW("Modulations parameters not found");
+    std::vector<uint32_t> ids;
     ids.reserve(static_cast<size_t>(count) + 1);
     for (int64_t k = 0; k < count; ++k)
         ids.push_back(first + static_cast<uint32_t>(k));
-    ids.push_back(params.mParamIds[1]);
+    ids.push_back(hold);
     return std::make_unique<ModulationsCache>(ioShared.GetParameterControllerGenerator(), ids, perSlot);
 }
 
