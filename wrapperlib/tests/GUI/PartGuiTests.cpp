@@ -276,6 +276,28 @@ TEST_F(PartGui, OpeningAPartBuildsOnceAndRaisesTheSignalsInOrder)
     EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
 }
 
+TEST_F(PartGui, APartAskedForWhileARebuildWaitsIsShownAfterIt)
+{
+    Open();
+    const std::string name = GetInstrumentNameFromKey(kPartKey, true);
+    WritePart(name, 200);
+    mPresets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+    JuceVelmoraLib::PresetDataId part;
+    part.mInstrumentKey = static_cast<int32_t>(kPartKey);
+    mPresets->mCurrentParts = {part};
+    EditorSignals signals(*mController->GetViewComp());
+
+    mController->OpenPartGUI(1);
+    mController->OpenPartGUI(1);
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"CurrentSlotEdited:1", "CurrentGuiVariation:"}))
+        << "the second call waits for the first";
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPartGuiOpening(); }));
+    EXPECT_EQ(signals.Take(), (std::vector<std::string>{"SlotLoaded", "CurrentGuiVariation:", "CurrentSlotEdited:1",
+                                                        "SlotLoaded", "CurrentGuiVariation:"}));
+    EXPECT_NE(mController->GetUIBuilder(1), nullptr);
+}
+
 TEST_F(PartGui, OpeningWithoutTheBrowserControllerThrowsAfterTheFirstSignal)
 {
     Open();
