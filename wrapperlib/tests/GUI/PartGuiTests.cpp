@@ -125,6 +125,17 @@ protected:
                </components></rootnode>)";
     }
 
+    // Part 1 of the current preset plays kPartKey, whose GUI file exists; the browser controller too.
+    void PreparePart(const std::string& inName)
+    {
+        WritePart(inName, 200);
+        mPresets->SetPresetBrowserController(
+            std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+        JuceVelmoraLib::PresetDataId part;
+        part.mInstrumentKey = static_cast<int32_t>(kPartKey);
+        mPresets->mCurrentParts = {part};
+    }
+
     void Open()
     {
         JucedBaseView* view = mController->createView();
@@ -238,12 +249,7 @@ TEST_F(PartGui, OpeningAPartBuildsOnceAndRaisesTheSignalsInOrder)
 {
     Open();
     const std::string name = GetInstrumentNameFromKey(kPartKey, true);
-    WritePart(name, 200);
-    mPresets->SetPresetBrowserController(
-        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
-    JuceVelmoraLib::PresetDataId part;
-    part.mInstrumentKey = static_cast<int32_t>(kPartKey);
-    mPresets->mCurrentParts = {part};
+    PreparePart(name);
     EditorSignals signals(*mController->GetViewComp());
 
     for (uint32_t ignored : {0u, 3u, 2u})
@@ -280,12 +286,7 @@ TEST_F(PartGui, APartAskedForWhileARebuildWaitsIsShownAfterIt)
 {
     Open();
     const std::string name = GetInstrumentNameFromKey(kPartKey, true);
-    WritePart(name, 200);
-    mPresets->SetPresetBrowserController(
-        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
-    JuceVelmoraLib::PresetDataId part;
-    part.mInstrumentKey = static_cast<int32_t>(kPartKey);
-    mPresets->mCurrentParts = {part};
+    PreparePart(name);
     EditorSignals signals(*mController->GetViewComp());
 
     mController->OpenPartGUI(1);
