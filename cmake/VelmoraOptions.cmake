@@ -96,11 +96,14 @@ function(velmora_keep_threaded_test_sources sources_var)
   set(${sources_var} ${kept} PARENT_SCOPE)
 endfunction()
 
-# One test executable per library, each test case its own CTest entry.
+# One test executable per library. Each test suite is one CTest entry that runs the suite in one
+# process (cmake/VelmoraSuiteTests.cmake); ISOLATED_SUITES names suites whose tests each need a fresh
+# process (EVERY_TEST_ISOLATED: all of them), and the ThreadSanitizer build keeps one entry per test,
+# since its job picks threaded tests by their names.
 # Tests run with HOME and XDG_DATA_HOME inside the build tree: no test touches the real home.
 # TESTING names another build of the test tools (velmora_testing by default).
 function(velmora_add_test_executable name)
-  cmake_parse_arguments(ARG "" "TESTING" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "EVERY_TEST_ISOLATED" "TESTING" "SOURCES;LIBS;ISOLATED_SUITES" ${ARGN})
   if(NOT ARG_TESTING)
     set(ARG_TESTING velmora_testing)
   endif()
@@ -117,12 +120,27 @@ function(velmora_add_test_executable name)
   file(MAKE_DIRECTORY "${home}/.local/share")
   # The environment goes through `env` as the launcher: CTest's ENVIRONMENT property loses all but
   # the first entry when passed through test discovery.
-  set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR
-    "env;HOME=${home};XDG_DATA_HOME=${home}/.local/share;VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
-  gtest_discover_tests(${name}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  set(launcher env "HOME=${home}" "XDG_DATA_HOME=${home}/.local/share"
+    "VELMORA_TEST_DATA=${CMAKE_CURRENT_SOURCE_DIR}/data")
+  if(VELMORA_TSAN OR ARG_EVERY_TEST_ISOLATED)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${launcher}")
+    gtest_discover_tests(${name}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  set(include_file "${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake")
+  file(GENERATE OUTPUT "${include_file}" CONTENT
+"set(VELMORA_TEST_EXECUTABLE [==[$<TARGET_FILE:${name}>]==])
+set(VELMORA_TEST_TARGET [==[${name}]==])
+set(VELMORA_TEST_LAUNCHER [==[${launcher}]==])
+set(VELMORA_TEST_WORKING_DIRECTORY [==[${CMAKE_CURRENT_BINARY_DIR}]==])
+set(VELMORA_ISOLATED_SUITES [==[${ARG_ISOLATED_SUITES}]==])
+set(VELMORA_TEST_TIMEOUT 300)
+include([==[${PROJECT_SOURCE_DIR}/cmake/VelmoraSuiteTests.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${include_file}")
 endfunction()
 
 # A static library made of every .cpp below one source folder (header-only folders give an
