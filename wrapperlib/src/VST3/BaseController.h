@@ -232,6 +232,7 @@ public:
     // std::runtime_error without the preset browser controller.
     void OpenPartGUI(uint32_t inPart);
     bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
+    // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
     // Gives the slot the instrument: its parameter description (parsed once per process), its
@@ -251,6 +252,11 @@ public:
     bool ExportParamNames(const std::string& inPath, uint32_t inSlot);
     // The per-user folder of an instrument: program data + "/Velmora/" + name.
     static std::string InstrumentUserFolder(std::string_view inName);
+    // Puts an engine of the processor (-1: none) for the key into the slot's engine record: with
+    // the loading set (inTableSet 1) into the next record, which the load's swap wait brings in;
+    // with the live set into the current record under the slot's process lock, then bound to the
+    // slot's parameters. Nothing without an engine host.
+    void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
     // The letter-case check of image and font file names; off also forgets the names it saw.
     static void SetCaseChecking(bool inOn);
     // Runs the call on the message thread after the delay, only while the controller lives.
@@ -1093,6 +1099,11 @@ public:
     void ReleaseMidiController();
     // Delayed calls hold a weak copy and run only while the controller lives.
     std::weak_ptr<void> GetAliveToken() const { return mAliveToken; }
+    // Runs the call now on the message thread; from another thread posts it there (in order, so
+    // ahead of a preset load's step 2), only while the controller lives. Never waits.
+    void RunOnMessageThreadInOrder(std::function<void(BaseController&)> inCall);
+    // A scoped timer's reporter into the performance manager (none without one).
+    std::function<void(std::string_view, std::string_view, float)> MeasureRecorder() const;
 
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);

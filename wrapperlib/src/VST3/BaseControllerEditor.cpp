@@ -130,15 +130,18 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)
                          [this]() -> IPlugView* { return createView(); });
 }
 
+std::function<void(std::string_view, std::string_view, float)> BaseController::MeasureRecorder() const
+{
+    return [manager = mPerformanceManager](std::string_view inName, std::string_view inUnit, float inValue)
+    {
+        if (manager)
+            manager->RecordMeasure(inName, inUnit, inValue);
+    };
+}
+
 JucedBaseView* BaseController::createView()
 {
-    const Performance::ScopedTimer timer(
-        "BaseController::createView", CLog::kNotice,
-        [manager = mPerformanceManager](std::string_view inName, std::string_view inUnit, float inValue)
-        {
-            if (manager)
-                manager->RecordMeasure(inName, inUnit, inValue);
-        });
+    const Performance::ScopedTimer timer("BaseController::createView", CLog::kNotice, MeasureRecorder());
     mSlots[0].mBusy = true;
     mParamMappingMgr.SetMappingsActive(true);
     const auto endBusy = [this]

@@ -395,10 +395,27 @@ void BaseController::DestroyGUI(uint32_t inSlot, bool inNotify)
                 SetParamValue(ChangeSource::kController, *id, ParamValue(0.0f));
 }
 
+namespace {
+
+// The preset manager and the splash wait's timer call in here: an error stops at them, logged.
+void OpenPartGUIOrLog(BaseController& ioController, uint32_t inPart)
+{
+    try
+    {
+        ioController.OpenPartGUI(inPart);
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "Part GUI opening failed: ", inError.what());
+    }
+}
+
+} // namespace
+
 void BaseController::OnCurrentSlotSelected(int32_t inSlot)
 {
     if (inSlot > 0)
-        OpenPartGUI(static_cast<uint32_t>(inSlot));
+        OpenPartGUIOrLog(*this, static_cast<uint32_t>(inSlot));
 }
 
 void BaseController::OpenPartGUI(uint32_t inPart)
@@ -468,16 +485,7 @@ void BaseController::OpenPartGUI(uint32_t inPart)
                   ioController.mPartGuiOpening = false;
                   const int32_t queued = std::exchange(ioController.mQueuedPart, -1);
                   if (queued > 0)
-                  {
-                      try
-                      {
-                          ioController.OpenPartGUI(static_cast<uint32_t>(queued));
-                      }
-                      catch (const std::exception& inError)
-                      {
-                          VLOG("gui", CLog::kError, "Part GUI opening failed: ", inError.what());
-                      }
-                  }
+                      OpenPartGUIOrLog(ioController, static_cast<uint32_t>(queued));
               });
 }
 

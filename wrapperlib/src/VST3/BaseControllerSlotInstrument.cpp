@@ -10,6 +10,9 @@
 #include "VST3/MessageThread.h"
 #include "VST3/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ContentLoader.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessorDescriptors.h"
+#include "VelmoraProcessor/SlotLockWord.h"
 
 #include "basictools/CLog.h"
 #include "basictools/MultiThreadLoader.h"
@@ -98,6 +101,20 @@ bool BaseController::LoadInstrumentParameterFile(int32_t inInstrumentKey)
     return inInstrumentKey > 0 && LoadInstrumentParamFile(static_cast<uint32_t>(inInstrumentKey)).first;
 }
 
+void BaseController::RunOnMessageThreadInOrder(std::function<void(BaseController&)> inCall)
+{
+    if (IsOnMessageThread())
+    {
+        inCall(*this);
+        return;
+    }
+    PostToMessageThread([alive = GetAliveToken(), this, call = std::move(inCall)]
+                        {
+                            if (alive.lock() != nullptr)
+                                call(*this);
+                        });
+}
+
 void BaseController::SwapSlotParamSets(uint32_t inSlot)
 {
     if (inSlot == 0 || inSlot >= mSlotNb)
@@ -107,58 +124,102 @@ void BaseController::SwapSlotParamSets(uint32_t inSlot)
     if (live.instrumentId.Load() != 0)
         live.mPreferences.Save();
     // The part's GUI reads the live parameters: it goes first, on the message thread.
-    if (IsOnMessageThread())
-        DestroyGUI(inSlot, false);
-    else
-        PostToMessageThread([alive = GetAliveToken(), this, inSlot]
-                            {
-                                if (alive.lock() != nullptr)
-                                    DestroyGUI(inSlot, false);
-                            });
+    RunOnMessageThreadInOrder([inSlot](BaseController& ioController) { ioController.DestroyGUI(inSlot, false); });
     live.mHostParameters.clear();
     live.mInternalParameters.clear();
     std::swap(live.mHostParameters, loading.mHostParameters);
     std::swap(live.mInternalParameters, loading.mInternalParameters);
 }
 
+void BaseController::PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId,
+                                     uint32_t inInstrumentKey)
+{
+    if (!mPlugInsManager || inSlot >= mPlugInsManager->GetSlotCount())
+        return;
+    PlugInsManager& engines = *mPlugInsManager;
+    if (inTableSet == 1)
+    {
+        // A load: the swap wait of its step 2 exchanges the next record with the current one, and
+        // its bulk update binds the new engine. The audio thread reads the next record during a
+        // transition, under the swap lock.
+        OtherThreadSlotLock swapLock(engines.GetSwapLock(inSlot));
+        engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[inSlot], inProcessorId, inInstrumentKey);
+        GetSlot(inSlot, 1).engineChangePending = true;
+        return;
+    }
+    ProcessorInstance& record = engines.GetSlots()[inSlot];
+    const OtherThreadSlotLock processLock(engines.GetProcessLock(inSlot));
+    if (engines.PutProcessorInstanceInSlot(record, inProcessorId, inInstrumentKey) && record.HasEngine() &&
+        GetSlot(inSlot, 0).instrumentId.Load() != 0)
+        engines.BindSlotParameters(record, GetSlotContext(inSlot));
+}
+
 void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey)
 {
-    // Slot 0's instrument is the plug-in's own; only the parts switch here.
-    if (inSlot != 1 && inSlot != 2)
-        return;
     const JuceVelmoraLib::PresetLoadState* state = GetPresetLoadState();
     const int32_t selector = state != nullptr ? state->mState.load(std::memory_order_acquire) : 0;
     const uint8_t tableSet = selector == 1 ? 1 : 0;
+    SlotData slotData = MakeSlotData(inSlot < mSlotNb ? inSlot : 0, tableSet);
+    ReservedParamIds* reserved = &GetReservedParamIds(tableSet);
+    const int32_t stateWord = mPlugInsManager ? mPlugInsManager->GetStateWord() : 0;
+
+    // The engine host asks for its engines again: slot 0 gets the main processor's back.
+    if (inSlot == 0 && mPlugInsManager && stateWord != 0)
+    {
+        SlotRecord& main = GetSlot(0, tableSet);
+        CreateSlotParameters(slotData, reserved, main.instrumentId.Load());
+        if (selector == 1)
+        {
+            main.mPreferences.Load();
+            ApplyPreferenceValues(0);
+        }
+        const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance().GetMainProcessor();
+        PlaceSlotEngine(0, tableSet, processor.mProcessorId, inInstrumentKey);
+        return;
+    }
+    // Slot 0's instrument is the plug-in's own; only the parts switch here.
+    if (inSlot != 1 && inSlot != 2)
+        return;
     SlotRecord& live = GetSlot(inSlot, 0);
     SlotRecord& selected = GetSlot(inSlot, tableSet);
     const uint32_t oldKey = live.instrumentId.Load();
+    const bool stateChanged = oldKey != inInstrumentKey || stateWord != 0;
     const std::string name = inInstrumentKey == 0 ? std::string() : GetInstrumentNameFromKey(inInstrumentKey, true);
-    SlotData slotData = MakeSlotData(inSlot, tableSet);
-    ReservedParamIds* reserved = &GetReservedParamIds(tableSet);
 
+    const ProcessorDescriptors& processors = ProcessorDescriptors::GetInstance();
+    const int32_t processor =
+        !name.empty() && processors.HasInstanceName(name) ? processors.FindByInstanceName(name).mProcessorId : -1;
+    bool replaceEngine = false;
+    if (mPlugInsManager && stateChanged && inSlot < mPlugInsManager->GetSlotCount())
+    {
+        const ProcessorInstance& current = mPlugInsManager->GetSlots()[inSlot];
+        replaceEngine = current.mProcessorId != processor || (processor != -1 && !current.HasEngine());
+    }
+
+    // Read before the slot is emptied: a switch to no instrument still clears the slot's mappings.
+    const uint32_t selectedKey = selected.instrumentId.Load();
+    // The message thread's parties (mappings, actions, engine states) see the steps in this order.
     if (name.empty())
     {
-        ClearActions(selected.mActions);
+        RunOnMessageThreadInOrder([inSlot, tableSet](BaseController& ioController)
+                                  { ClearActions(ioController.GetSlot(inSlot, tableSet).mActions); });
         CreateSlotParameters(slotData, reserved, 0);
     }
+    if (replaceEngine)
+        PlaceSlotEngine(inSlot, tableSet, -1, 0);
     Resources& resources = Resources::GetInstance();
     const std::string resourcesFolder = resources.GetResourcesFolder();
 
-    const uint32_t selectedKey = selected.instrumentId.Load();
     const bool reload = inInstrumentKey != selectedKey || (!name.empty() && selector == 1);
+    uint32_t newKey = inInstrumentKey;
     if (reload)
     {
-        const Performance::ScopedTimer timer(
-            "Reload params " + name, CLog::kInfo,
-            [manager = mPerformanceManager](std::string_view inName, std::string_view inUnit, float inValue)
-            {
-                if (manager)
-                    manager->RecordMeasure(inName, inUnit, inValue);
-            });
+        const Performance::ScopedTimer timer("Reload params " + name, CLog::kInfo, MeasureRecorder());
         if (selector == 0)
-            mParamMappingMgr.ClearSlot(inSlot, inInstrumentKey == 0);
+            RunOnMessageThreadInOrder([inSlot, noInstrument = inInstrumentKey == 0](BaseController& ioController)
+                                      { ioController.mParamMappingMgr.ClearSlot(inSlot, noInstrument); });
         const auto [parsed, paramFile] = LoadInstrumentParamFile(inInstrumentKey);
-        const uint32_t newKey = parsed ? inInstrumentKey : 0;
+        newKey = parsed ? inInstrumentKey : 0;
         if (selector == 0 && live.instrumentId.Load() != newKey)
             SwapSlotParamSets(inSlot);
         CreateSlotParameters(slotData, reserved, newKey);
@@ -195,17 +256,38 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
                 std::filesystem::create_directories(base / "tmp", error);
             }
         }
+        if (mPlugInsManager)
+            RunOnMessageThreadInOrder([inSlot](BaseController& ioController)
+                                      { ioController.mPlugInsManager->ClearSlotParameterStates(inSlot); });
     }
 
-    if (inInstrumentKey != oldKey)
-    {
-        const uint32_t key = selected.instrumentId.Load();
-        const uint32_t instruments[] = {key};
-        mParamMappingMgr.InitializeSlot(inSlot, key, instruments);
-    }
-    if (!name.empty() && (selector == 1 || inInstrumentKey != selectedKey) && selected.instrumentId.Load() != 0)
-        CreateAndAddAllParamActions(slotData, name);
+    const uint32_t key = selected.instrumentId.Load();
+    const bool initializeMappings = inInstrumentKey != oldKey;
+    const bool buildActions = !name.empty() && (selector == 1 || inInstrumentKey != selectedKey) && key != 0;
+    if (initializeMappings || buildActions)
+        RunOnMessageThreadInOrder(
+            [inSlot, tableSet, key, name, initializeMappings, buildActions](BaseController& ioController)
+            {
+                if (initializeMappings)
+                {
+                    const uint32_t instruments[] = {key};
+                    ioController.mParamMappingMgr.InitializeSlot(inSlot, key, instruments);
+                }
+                if (buildActions)
+                {
+                    SlotData data = ioController.MakeSlotData(inSlot, tableSet);
+                    ioController.CreateAndAddAllParamActions(data, name);
+                }
+            });
     resources.AddNewResourcesPath(resourcesFolder);
+
+    if (replaceEngine)
+    {
+        const Performance::ScopedTimer timer("Preload engine " + name, CLog::kInfo, MeasureRecorder());
+        PlaceSlotEngine(inSlot, tableSet, processor, reload ? newKey : inInstrumentKey);
+    }
+    // The selected set is the caller's own (the loading set only the loader's thread sees during a
+    // load): its preferences are applied here, before the preset's values are written over them.
     if (reload && !name.empty())
     {
         selected.mPreferences.Load();

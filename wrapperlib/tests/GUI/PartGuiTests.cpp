@@ -308,4 +308,10 @@ TEST_F(PartGui, OpeningWithoutTheBrowserControllerThrowsAfterTheFirstSignal)
     EditorSignals signals(*mController->GetViewComp());
     EXPECT_THROW(mController->OpenPartGUI(1), std::runtime_error);
     EXPECT_EQ(signals.Take(), std::vector<std::string>{"CurrentSlotEdited:1"});
+
+    // Through the preset manager's part selection, a host's caller, the error stops and is logged.
+    EXPECT_NO_THROW(mPresets->SelectCurrentSlot(1));
+    EXPECT_EQ(signals.Take(), std::vector<std::string>{"CurrentSlotEdited:1"});
+    EXPECT_TRUE(mLog.Contains("Part GUI opening failed: The preset Browser Controller hasn't been created yet"));
+    EXPECT_EQ(mPresets->GetCurrentPart(), 1);
 }

@@ -6,7 +6,9 @@
 #include "InstrumentFixture.h"
 
 #include "GUI/JucedUIBuilder.h"
+#include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentTable.h"
+#include "VST3/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "basictools/Resources.h"
@@ -20,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -30,6 +33,7 @@ namespace {
 // Keys of the product table that no other test defines.
 constexpr uint32_t kSameKey = 88;
 constexpr uint32_t kParsedKey = 89;
+constexpr uint32_t kWorkerKey = 90;
 constexpr uint32_t kMidiKey = 93;
 constexpr uint32_t kExportKey = 94;
 constexpr uint32_t kExportInstrument = 9493;
@@ -44,6 +48,18 @@ class SlotInstrument : public testing::Test
 {
 protected:
     SlotInstrument() { Resources::GetInstance().AddNewResourcesPath(mFolder.Path().string()); }
+
+    // The instrument's parameter file in the resource folders, over the processor "PartSynth"; its path.
+    std::filesystem::path WriteParamFile(uint32_t inKey)
+    {
+        ProcessorDescriptors& processors = ProcessorDescriptors::GetInstance();
+        if (!processors.HasInstanceName("PartSynth"))
+            processors.Add("/engines/libpartsynth.so", "PartSynth", true);
+        const auto path = mFolder.Path() / (GetInstrumentNameFromKey(inKey, true) + ".xml");
+        Write(path, R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
+                    R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)");
+        return path;
+    }
 
     void GiveSlot(uint32_t inSlot, uint32_t inKey)
     {
@@ -72,9 +88,11 @@ TEST_F(SlotInstrument, TheSameKeyReloadsNothingAndKeyZeroEmptiesTheSlot)
     EXPECT_EQ(slot.instrumentId.Load(), kSameKey);
     ASSERT_FALSE(slot.mHostParameters.empty());
     EXPECT_EQ(slot.mHostParameters.front().get(), before) << "the parameters stay";
-    EXPECT_FALSE(mLog.Contains("Reload params"));
+    EXPECT_FALSE(mController->GetPerformanceManager().FindMeasure("Reload params " +
+                                                                  GetInstrumentNameFromKey(kSameKey, true)));
 
     mController->SetSlotInstrument(1, 0);
+    EXPECT_TRUE(mController->GetPerformanceManager().FindMeasure("Reload params "));
     EXPECT_EQ(slot.instrumentId.Load(), 0u);
     EXPECT_TRUE(slot.mHostParameters.empty());
     EXPECT_TRUE(slot.mInternalParameters.empty());
@@ -87,13 +105,7 @@ TEST_F(SlotInstrument, TheSameKeyReloadsNothingAndKeyZeroEmptiesTheSlot)
 
 TEST_F(SlotInstrument, AParameterFileIsParsedOnceForEveryInstance)
 {
-    const std::string name = GetInstrumentNameFromKey(kParsedKey, true);
-    const auto path = mFolder.Path() / (name + ".xml");
-    ProcessorDescriptors& processors = ProcessorDescriptors::GetInstance();
-    if (!processors.HasInstanceName("PartSynth"))
-        processors.Add("/engines/libpartsynth.so", "PartSynth", true);
-    Write(path, R"(<rootnode version="1.0.0"><vst><param name="Volume" processor_instance="PartSynth" )"
-                R"(processor_paramname="Volume" defaultvalnorm="0.5"/></vst><internal/></rootnode>)");
+    const auto path = WriteParamFile(kParsedKey);
 
     const auto [parsed, found] = mController->LoadInstrumentParamFile(kParsedKey);
     ASSERT_TRUE(parsed) << found << "\n" << testing::PrintToString(mLog.Messages());
@@ -107,6 +119,33 @@ TEST_F(SlotInstrument, AParameterFileIsParsedOnceForEveryInstance)
 
     EXPECT_EQ(mController->LoadInstrumentParamFile(0), (std::pair<bool, std::string>{false, ""}));
     EXPECT_FALSE(mController->LoadInstrumentParameterFile(kMidiKey)) << "no file for that instrument";
+}
+
+TEST_F(SlotInstrument, ThreadASwitchOnTheLoadersWorkerLeavesTheMappingsToTheMessageThread)
+{
+    ASSERT_FALSE(GetInstrumentNameFromKey(kWorkerKey, true).empty());
+    WriteParamFile(kWorkerKey);
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    mController->SetPresetManager(presets.get());
+    presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
+    const MappingSet& staging =
+        mController->GetParamMappingMgr().GetMappingSet(ParamMappingMgr::kStagingOffset + 1);
+
+    // As the loader's worker does in a load's first step: the loading set is its own.
+    std::thread worker(
+        [&]
+        {
+            const JuceVelmoraLib::ScopedPresetLoaderMark mark;
+            mController->SetSlotInstrument(1, kWorkerKey);
+        });
+    worker.join();
+    EXPECT_EQ(mController->GetSlot(1, 1).instrumentId.Load(), kWorkerKey);
+    EXPECT_FALSE(mController->GetSlot(1, 1).mHostParameters.empty()) << "the loading set's parameters are made there";
+    EXPECT_EQ(staging.instrument, 0u) << "the mappings wait for the message thread";
+
+    ASSERT_TRUE(PumpMessagesUntil([&] { return staging.instrument == kWorkerKey; }));
+    presets->GetLoadState().mState = 0;
+    mController->SetPresetManager(nullptr);
 }
 
 TEST_F(SlotInstrument, TheUsersMidiConfigurationComesFirst)
