@@ -142,7 +142,7 @@ void BaseController::PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_
         // A load: the swap wait of its step 2 exchanges the next record with the current one, and
         // its bulk update binds the new engine. The audio thread reads the next record during a
         // transition, under the swap lock.
-        OtherThreadSlotLock swapLock(engines.GetSwapLock(inSlot));
+        const OtherThreadSlotLock swapLock(engines.GetSwapLock(inSlot));
         engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[inSlot], inProcessorId, inInstrumentKey);
         GetSlot(inSlot, 1).engineChangePending = true;
         return;
@@ -192,6 +192,8 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
     bool replaceEngine = false;
     if (mPlugInsManager && stateChanged && inSlot < mPlugInsManager->GetSlotCount())
     {
+        // A running swap exchanges the slot's records under this guard.
+        const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(inSlot));
         const ProcessorInstance& current = mPlugInsManager->GetSlots()[inSlot];
         replaceEngine = current.mProcessorId != processor || (processor != -1 && !current.HasEngine());
     }
