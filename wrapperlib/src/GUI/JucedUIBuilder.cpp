@@ -106,7 +106,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> JucedUIBuilder::CreateCustomWidge
     return nullptr;
 }
 
-std::string JucedUIBuilder::ParameterInfosPath()
+std::string JucedUIBuilder::DeveloperOutputFolder()
 {
     std::string folder;
     GetSystemFolder(3, folder);
@@ -115,7 +115,12 @@ std::string JucedUIBuilder::ParameterInfosPath()
         folder = GetProgramDataFolder();
     while (!folder.empty() && folder.back() == '/')
         folder.pop_back();
-    return folder + "/param.txt";
+    return folder;
+}
+
+std::string JucedUIBuilder::ParameterInfosPath()
+{
+    return DeveloperOutputFolder() + "/param.txt";
 }
 
 void JucedUIBuilder::DumpParameterInfos(bool inAll)

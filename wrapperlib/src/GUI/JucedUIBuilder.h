@@ -42,6 +42,9 @@ public:
     void DumpParameterInfos(bool inAll) override;
     // The path DumpParameterInfos writes to.
     static std::string ParameterInfosPath();
+    // Where developer outputs go: the desktop, or the per-user program-data folder without one; no
+    // trailing "/".
+    static std::string DeveloperOutputFolder();
 
     // The slot's identifier of a parameter name: index + slot x 1,000,000, the internal bit for
     // internal names (ioInternal then tells so). A name the instrument lacks throws in strict

@@ -62,6 +62,9 @@ public:
     void EmitGuiLoaded() { mGuiLoaded(); }
     void EmitKeyPressedEscape() { mKeyPressedEscape(); }
     void EmitAudioSettingsEnabled(int inOn) { mSetAudioSettingsEnabled(inOn); }
+    void EmitCurrentSlotEdited(int inPart) { mCurrentSlotEdited(inPart); }
+    void EmitSlotLoaded() { mSlotLoaded(); }
+    void EmitGuiBuildInvalid() { mCurrentGuiBuildInvalid(); }
 
 protected:
     // Whether the editor view's builder asks for a screen-fitted editor.

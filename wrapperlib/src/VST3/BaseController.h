@@ -108,6 +108,10 @@ struct SlotRecord
     bool mMappingExchangePending = false;
     // Set while the slot's editor, view or preset browser is being built.
     bool mBusy = false;
+    // Slots 1 and 2: the MIDI configuration of the slot's instrument and the file it came from.
+    std::unique_ptr<JuceVelmoraLib::MidiConfigManager> mMidiConfig;
+    std::string mMidiConfigFile;
+    bool mMidiConfigIsUsers = false;
     // Engine swaps: fade 0 idle, 1 requested, 2 fading, 3 silent; swap 0 idle, 1 requested,
     // 2 swapped, 3 finished.
     static constexpr int32_t kSwapIdle = 0;
@@ -212,6 +216,51 @@ public:
     // The message logged (and shown by the error panel) when the instrument and its resources
     // differ in version.
     static std::string VersionMismatchMessage(std::string_view inInstrument, std::string_view inResources);
+    //--- Part GUIs: the instrument of slot 1 or 2 shown inside the main GUI (message thread).
+    // Builds the part's GUI from "<instrument>_gui.xml" into "Slot <n> View", moves its toolbars and
+    // settings panel into the main GUI's places for them and colours the slot's controls. True when
+    // the view was built and every toolbar fitted (a light view of a variation instrument: true at
+    // once). Callers tear the slot down first.
+    bool BuildGUI(uint32_t inSlot, const std::string& inInstrumentName, bool inLight, bool inCheckLetterCase);
+    // Hands the moved pieces back to the part's builder, cuts the main view's connections to the
+    // part, deletes the builder and the part's view; with inNotify "GUI Visible" becomes 0 (not while
+    // terminating). Without a main view only the slot's GUI instrument name is forgotten.
+    void DestroyGUI(uint32_t inSlot, bool inNotify);
+    // Shows part 1 or 2: "CurrentSlotEdited", a rebuild of the part's GUI when its instrument changed
+    // (behind the splash, painted during a 100 ms wait that returns to the message loop), then
+    // "SlotLoaded" and the splash hidden. A call while a rebuild waits runs after it.
+    // std::runtime_error without the preset browser controller.
+    void OpenPartGUI(uint32_t inPart);
+    bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
+    // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
+    void OnCurrentSlotSelected(int32_t inSlot) override;
+    //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
+    // Gives the slot the instrument: its parameter description (parsed once per process), its
+    // parameters and actions, MIDI configuration and preferences folder. The same key reloads
+    // nothing; key 0 empties the slot. GUI work goes to the message thread.
+    void SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey) override;
+    // Parses "<name with version>.xml" from the resource folders unless any instance did: (parsed,
+    // path); (false, "") when there is no such file.
+    std::pair<bool, std::string> LoadInstrumentParamFile(uint32_t inInstrumentKey);
+    bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
+    // Saves the slot's preferences, tears its GUI down, empties the live set's parameters and
+    // exchanges them with the loading set's.
+    void SwapSlotParamSets(uint32_t inSlot);
+    // Writes the slot instrument's parameter names (host, then internal; XML-escaped) to the path,
+    // or "<name>_ParamNames.xml" on the desktop for an empty path. False for a slot above 2 or a
+    // file that cannot be written.
+    bool ExportParamNames(const std::string& inPath, uint32_t inSlot);
+    // The per-user folder of an instrument: program data + "/Velmora/" + name.
+    static std::string InstrumentUserFolder(std::string_view inName);
+    // Puts an engine of the processor (-1: none) for the key into the slot's engine record: with
+    // the loading set (inTableSet 1) into the next record, which the load's swap wait brings in;
+    // with the live set into the current record under the slot's process lock, then bound to the
+    // slot's parameters. Nothing without an engine host.
+    void PlaceSlotEngine(uint32_t inSlot, uint8_t inTableSet, int32_t inProcessorId, uint32_t inInstrumentKey);
+    // The letter-case check of image and font file names; off also forgets the names it saw.
+    static void SetCaseChecking(bool inOn);
+    // Runs the call on the message thread after the delay, only while the controller lives.
+    void CallLater(int inDelayMs, std::function<void(BaseController&)> inCall);
     void editorAttached(Steinberg::Vst::EditorView* inView) override;
     void editorRemoved(Steinberg::Vst::EditorView* inView) override;
     void editorDestroyed(Steinberg::Vst::EditorView* inView) override;
@@ -900,6 +949,9 @@ protected:
     std::unique_ptr<JucedViewComp> mViewComp;
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
+    // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
+    bool mPartGuiOpening = false;
+    int32_t mQueuedPart = -1;
     uint8_t mInitialStateResult = 1;
     std::atomic<bool> mRendering{false};
     // Set by the preset loader's thread, read by the host's calls.
@@ -1049,6 +1101,11 @@ public:
     void ReleaseMidiController();
     // Delayed calls hold a weak copy and run only while the controller lives.
     std::weak_ptr<void> GetAliveToken() const { return mAliveToken; }
+    // Runs the call now on the message thread; from another thread posts it there (in order, so
+    // ahead of a preset load's step 2), only while the controller lives. Never waits.
+    void RunOnMessageThreadInOrder(std::function<void(BaseController&)> inCall);
+    // A scoped timer's reporter into the performance manager (none without one).
+    std::function<void(std::string_view, std::string_view, float)> MeasureRecorder() const;
 
 private:
     std::shared_ptr<int> mAliveToken = std::make_shared<int>(0);

@@ -32,7 +32,9 @@ namespace {
 const std::chrono::steady_clock::time_point kLibraryLoadTime = std::chrono::steady_clock::now();
 std::atomic<bool> sFirstEditorReported{false};
 
-void SetCaseChecking(bool inOn)
+} // namespace
+
+void BaseController::SetCaseChecking(bool inOn)
 {
     for (JuceVelmoraLib::CaseChecker* checker : {static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance()),
                                  static_cast<JuceVelmoraLib::CaseChecker*>(&CSingleton<JuceVelmoraLib::AFont>::GetInstance())})
@@ -42,8 +44,6 @@ void SetCaseChecking(bool inOn)
             checker->Clear();
     }
 }
-
-} // namespace
 
 std::string BaseController::VersionMismatchMessage(std::string_view inInstrument, std::string_view inResources)
 {
@@ -69,6 +69,9 @@ bool BaseController::LoadGUIDescription(bool inValidation)
     auto* openView = dynamic_cast<JucedBaseView*>(mPlugView);
     if (openView != nullptr)
         openView->SetBuilder(nullptr);
+    // The parts' GUIs live inside the old tree: they are taken apart before it goes.
+    DestroyGUI(1, false);
+    DestroyGUI(2, false);
     mUIBuilders[0].reset();
     CreateViewComp();
     CreateUIBuilder(0, {}, mViewComp.get());
@@ -127,15 +130,18 @@ IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)
                          [this]() -> IPlugView* { return createView(); });
 }
 
+std::function<void(std::string_view, std::string_view, float)> BaseController::MeasureRecorder() const
+{
+    return [manager = mPerformanceManager](std::string_view inName, std::string_view inUnit, float inValue)
+    {
+        if (manager)
+            manager->RecordMeasure(inName, inUnit, inValue);
+    };
+}
+
 JucedBaseView* BaseController::createView()
 {
-    const Performance::ScopedTimer timer(
-        "BaseController::createView", CLog::kNotice,
-        [manager = mPerformanceManager](std::string_view inName, std::string_view inUnit, float inValue)
-        {
-            if (manager)
-                manager->RecordMeasure(inName, inUnit, inValue);
-        });
+    const Performance::ScopedTimer timer("BaseController::createView", CLog::kNotice, MeasureRecorder());
     mSlots[0].mBusy = true;
     mParamMappingMgr.SetMappingsActive(true);
     const auto endBusy = [this]

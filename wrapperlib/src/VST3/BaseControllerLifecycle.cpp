@@ -520,6 +520,9 @@ void BaseController::TerminateSteps()
 
     mParamListenerRegistry->Close();
 
+    // The parts' pieces go back into their own trees before their builders go.
+    DestroyGUI(1, false);
+    DestroyGUI(2, false);
     mUIBuilders[1].reset();
     mUIBuilders[2].reset();
     mUIBuilders[0].reset();

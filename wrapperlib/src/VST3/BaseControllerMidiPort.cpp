@@ -54,6 +54,11 @@ void CallLaterWhileAlive(BaseController& ioController, int inDelayMs, std::funct
 
 } // namespace
 
+void BaseController::CallLater(int inDelayMs, std::function<void(BaseController&)> inCall)
+{
+    CallLaterWhileAlive(*this, inDelayMs, std::move(inCall));
+}
+
 void BaseController::TryOpenMidiPort(const std::string& inPortName)
 {
     if (mMidiOutputManager == nullptr || mMidiOutputManager->OpenPort(inPortName))

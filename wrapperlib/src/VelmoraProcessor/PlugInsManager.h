@@ -171,6 +171,9 @@ public:
     // Message thread: the read states, exchanged with the written ones when a refresh came since.
     const std::vector<SlotParameterState>& PublishSlotParameterStates();
     const std::vector<SlotParameterState>& GetWrittenStates() const noexcept { return mWrittenStates; }
+    // Message thread: forgets the slot's engine parameter states (both sets), so that the next bulk
+    // update rebuilds them for whatever engine the slot then holds.
+    void ClearSlotParameterStates(uint32_t inSlot) noexcept;
     bool IsStateSwapPending() const noexcept { return mStateSwapPending.load(std::memory_order_acquire); }
     // 0 free, 1 held by a rebuild or a refresh, 2 by the publication.
     std::atomic<int32_t>& GetStateLock(uint32_t inSlot) noexcept { return mStateLocks[inSlot]; }
@@ -178,6 +181,10 @@ public:
     // --- state ----------------------------------------------------------------------------------
 
     size_t GetSlotCount() const noexcept { return mSlots.size(); }
+    // Not 0: the slots' engines are to be placed again by the next instrument switch (slot 0's as
+    // well). Any thread.
+    int32_t GetStateWord() const noexcept { return mStateWord.load(std::memory_order_acquire); }
+    void SetStateWord(int32_t inValue) noexcept { mStateWord.store(inValue, std::memory_order_release); }
     // The records: current engines, second engines during a transition, engines prepared ahead.
     std::vector<ProcessorInstance>& GetSlots() noexcept { return mSlots; }
     std::vector<ProcessorInstance>& GetPendingSlots() noexcept { return mPendingSlots; }
@@ -241,6 +248,7 @@ private:
     // Read by the controller's process call.
     std::atomic<int32_t> mTransitionKind{0};
     std::atomic<bool> mWaitForAsyncLoad{false};
+    std::atomic<int32_t> mStateWord{0};
     // Members below are destroyed before those above: engines first, then the shared
     // pre-processor, then the factories, the libraries last.
     std::vector<std::unique_ptr<DynamicLibrary>> mLibraries;        // by processor id

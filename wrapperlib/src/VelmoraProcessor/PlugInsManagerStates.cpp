@@ -12,6 +12,7 @@
 #include "basictools/CLog.h"
 
 #include <thread>
+#include <utility>
 
 namespace Velmora::WrapperLib
 {
@@ -327,6 +328,23 @@ bool PlugInsManager::RefreshSlotParameterStates(uint32_t inSlot) noexcept
     mStateSwapPending.store(true, std::memory_order_release);
     word.store(0, std::memory_order_release);
     return true;
+}
+
+void PlugInsManager::ClearSlotParameterStates(uint32_t inSlot) noexcept
+{
+    if (inSlot >= mWrittenStates.size() || inSlot >= mStateLocks.size())
+        return;
+    // The audio thread's refresh reads the written set under the same word.
+    std::atomic<int32_t>& word = mStateLocks[inSlot];
+    int32_t expected = 0;
+    while (!word.compare_exchange_weak(expected, 1, std::memory_order_acquire, std::memory_order_relaxed))
+    {
+        expected = 0;
+        std::this_thread::yield();
+    }
+    SlotParameterState written = std::exchange(mWrittenStates[inSlot], SlotParameterState());
+    SlotParameterState read = std::exchange(mReadStates[inSlot], SlotParameterState());
+    word.store(0, std::memory_order_release);
 }
 
 const std::vector<SlotParameterState>& PlugInsManager::PublishSlotParameterStates()

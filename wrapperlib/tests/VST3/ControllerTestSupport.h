@@ -4,6 +4,7 @@
 #include "VST3/MessageThread.h"
 
 #include "jucevelmoralib/src/Preset/PresetLoadState.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
 
 #include <base/source/fobject.h>
 #include <juce_events/juce_events.h>
@@ -77,6 +78,18 @@ inline bool WaitUntil(const std::function<bool()>& inCondition,
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return true;
+}
+
+// A preset manager of the controller's own kind that posts to the test's message thread; its marker
+// files go into the folder.
+inline std::unique_ptr<JuceVelmoraLib::PresetManager> MakeTestPresetManager(BaseController& ioController,
+                                                                         const std::string& inMarkerFolder)
+{
+    JuceVelmoraLib::PresetManager::Options options;
+    options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
+    options.mIsMessageThread = [] { return IsOnMessageThread(); };
+    options.mMarkerFolder = inMarkerFolder;
+    return std::make_unique<JuceVelmoraLib::PresetManager>(&ioController, std::move(options));
 }
 
 // A controller with its protected state reachable, and the slot refreshes it runs recorded.

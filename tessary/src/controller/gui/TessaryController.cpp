@@ -1,6 +1,11 @@
 #include "controller/gui/TessaryController.h"
 
+#include "controller/gui/TessaryUIBuilder.h"
+
 #include "basictools/CLog.h"
+
+#include <stdexcept>
+#include <string>
 
 namespace Velmora::Tessary {
 
@@ -11,10 +16,12 @@ Steinberg::FUnknown* TessaryController::CreateInstance(void* /*inContext*/)
     return CreateControllerInstance([]() -> WrapperLib::BaseController* { return new TessaryController(); });
 }
 
-void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& inName,
+void TessaryController::CreateUIBuilder(int inSlotIndex, const std::string& /*inName*/,
                                         DeclarativeUI::SmartComponent* inView)
 {
-    BaseController::CreateUIBuilder(inSlotIndex, inName, inView);
+    if (inSlotIndex < 0 || inSlotIndex >= static_cast<int>(mSlotNb))
+        throw std::out_of_range("No slot for a UI builder: " + std::to_string(inSlotIndex));
+    mUIBuilders[static_cast<size_t>(inSlotIndex)] = std::make_unique<TessaryUIBuilder>(*this, inView, inSlotIndex);
 }
 
 Steinberg::FUnknown* CreateControllerInstance(WrapperLib::BaseController* (*inMake)())

@@ -16,7 +16,8 @@ public:
     // one reference, or null (see CreateControllerInstance). The context is not used.
     static Steinberg::FUnknown* CreateInstance(void* inContext);
 
-    // The product's UI builder comes with the editor; until then the default one.
+    // The product's UI builder (TessaryUIBuilder) for the slot and over the view given, as the
+    // default does: a part's builder never replaces the main one. std::out_of_range beyond the slots.
     void CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView) override;
 };
 

@@ -1,0 +1,32 @@
+#include "controller/gui/TessaryUIBuilder.h"
+
+#include "controller/gui/modulations/MultiModulationsCache.h"
+
+namespace Velmora::Tessary {
+
+TessaryUIBuilder::TessaryUIBuilder(WrapperLib::BaseController& ioController, DeclarativeUI::SmartComponent* inView,
+                                   int32_t inSlotIndex)
+    : JucedUIBuilder(ioController, inView, inSlotIndex)
+{
+}
+
+TessaryUIBuilder::~TessaryUIBuilder()
+{
+    // Before the base parts: the cache's parameter controllers belong to the builder's generator.
+    mModulations.reset();
+}
+
+bool TessaryUIBuilder::BuildProductSharedComponent(const XmlNode& inNode)
+{
+    return BuildModulationsSharedComponent(inNode, *this, mModulations);
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> TessaryUIBuilder::CreateProductWidget(const XmlNode& inNode,
+                                                                                     const std::string& inName)
+{
+    if (auto widget = CreateCustomWidget(inNode, inName))
+        return widget;
+    return CreateModulationsWidget(inNode, *this, mModulations.get());
+}
+
+} // namespace Velmora::Tessary

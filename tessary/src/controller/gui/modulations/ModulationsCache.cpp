@@ -1,0 +1,91 @@
+#include "controller/gui/modulations/ModulationsCache.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+std::unique_ptr<ModulationsCache> ModulationsCache::Create(const rapidxml::xml_node<>& inNode,
+                                                           DeclarativeUI::SShared& ioShared)
+{
+    const auto* slots = inNode.first_attribute("nb-slots");
+    xml_tools::CheckRequiredAttribute(slots, SourceLocationWithoutExtension(__FILE__), __LINE__, "nb-slots", {});
+    const int32_t slotCount = std::atoi(std::string(xml_tools::ValueOf(*slots)).c_str());
+    int32_t perSlot = kAmount + 1;
+    if (const auto* quantize = inNode.first_attribute("quantize"))
+        if (xml_tools::AttributeValueToBool(xml_tools::ValueOf(*quantize), "Modulations", "quantize"))
+            perSlot = kQuantize + 1;
+
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, "Modulations", ioShared, "param");
+    // The hold parameter is the second one: a description without it cannot be read.
+    if (params.mParamIds.size() < 2)
+        VELMORA_THROW("Modulations need two parameters: the first of the matrix, then its hold parameter");
+    const uint32_t first = params.mParamIds[0];
+    const uint32_t hold = params.mParamIds[1];
+    const int64_t count = static_cast<int64_t>(std::max(slotCount, 0)) * perSlot;
+    // Every identifier of the matrix must name a parameter: an unknown first one (or a block that
+    // runs past the last identifier) leaves slots without a parameter to read.
+    if (first == kNoParamId || hold == kNoParamId || static_cast<int64_t>(first) > int64_t{kNoParamId} - count)
+        VELMORA_THROW("Modulations parameters not found");
+    std::vector<uint32_t> ids;
+    ids.reserve(static_cast<size_t>(count) + 1);
+    for (int64_t k = 0; k < count; ++k)
+        ids.push_back(first + static_cast<uint32_t>(k));
+    ids.push_back(hold);
+    return std::make_unique<ModulationsCache>(ioShared.GetParameterControllerGenerator(), ids, perSlot);
+}
+
+ModulationsCache::ModulationsCache(DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                   const std::vector<uint32_t>& inParamIds, int32_t inParamsPerSlot)
+    : IViewControlled(inGenerator, inParamIds, nullptr),
+      mParamsPerSlot(inParamsPerSlot),
+      mSlotCount(static_cast<int32_t>((inParamIds.size() - 1) / static_cast<size_t>(inParamsPerSlot))),
+      mHoldParamId(inParamIds.back())
+{
+    RegisterSignal<void(int)>("OneDestinationChanged", DeclarativeUI::e_void_int, &mDestinationChanged);
+    RegisterSignal<void(int)>("OneSourceChanged", DeclarativeUI::e_void_int, &mSourceChanged);
+}
+
+void ModulationsCache::OnParamChanged(uint32_t inParamId)
+{
+    if (!mEnabled)
+        return;
+    if (inParamId == mHoldParamId)
+    {
+        mHoldActive = GetParamController(mHoldParamId).GetValue() > 0.5f;
+        if (mHoldActive)
+            return;
+        if (mChangePending)
+            mSourceChanged(0);
+        mChangePending = false;
+        return;
+    }
+    if (mHoldActive)
+    {
+        mChangePending = true;
+        return;
+    }
+    const uint32_t first = GetParamIdFromIdx(0);
+    const uint32_t slot = (inParamId - first) / static_cast<uint32_t>(mParamsPerSlot);
+    // An identifier far outside the matrix still reads as an index beyond the list.
+    const auto at = [&](int32_t inParam)
+    {
+        const int64_t index = static_cast<int64_t>(slot) * mParamsPerSlot + inParam;
+        return GetParamIdFromIdx(index > INT32_MAX ? -1 : static_cast<int32_t>(index));
+    };
+    if (at(kSource) == inParamId)
+        mSourceChanged(static_cast<int>(slot));
+    else if (at(kDestination) == inParamId)
+        mDestinationChanged(static_cast<int>(slot));
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,366 @@
+#include "controller/gui/modulations/ModulationsDestPanel.h"
+
+#include "controller/gui/modulations/MultiModulationsCache.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+#include "jucevelmoralib/src/widgets/legacy/Slider.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+using Cache = ModulationsCache;
+
+int32_t ItemCount(Cache& ioCache, uint32_t inParamId)
+{
+    return ioCache.GetParamController(inParamId).GetItemCount();
+}
+
+// The item a discrete parameter's normalised value selects.
+int32_t ItemIndex(Cache& ioCache, uint32_t inParamId)
+{
+    const int32_t count = ItemCount(ioCache, inParamId);
+    if (count < 1)
+        return 0;
+    const float value = ioCache.GetParamController(inParamId).GetValue();
+    const auto index = static_cast<int64_t>(std::trunc(static_cast<double>(value) * count));
+    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(index, count - 1), 0));
+}
+
+bool IsEmptySlot(Cache& ioCache, int32_t inSlot)
+{
+    return ioCache.GetParamController(ioCache.GetSlotParamId(inSlot, Cache::kSource)).GetValue() == 0.0f &&
+           ioCache.GetParamController(ioCache.GetSlotParamId(inSlot, Cache::kDestination)).GetValue() == 0.0f;
+}
+
+int32_t DestinationIndex(Cache& ioCache, int32_t inSlot)
+{
+    return ItemIndex(ioCache, ioCache.GetSlotParamId(inSlot, Cache::kDestination));
+}
+
+// The number of destination values, read from slot 0.
+int32_t DestinationCount(Cache& ioCache)
+{
+    return ItemCount(ioCache, ioCache.GetSlotParamId(0, Cache::kDestination));
+}
+
+void Bind(DeclarativeUI::IViewControlled* ioView, uint32_t inParamId)
+{
+    if (ioView != nullptr && ioView->GetParamIdFromIdx(0) != inParamId)
+        ioView->SetParamIdAt(0, inParamId, true);
+}
+
+template <class Widget>
+Widget* FindRowChild(DeclarativeUI::SmartComponent& ioPanel, const std::string& inName, bool inRequired)
+{
+    auto* child = dynamic_cast<Widget*>(ioPanel.GetChild(inName, true));
+    if (child == nullptr && inRequired)
+        VELMORA_THROW("The widget " + ioPanel.getName().toStdString() + " should have a child called " + inName);
+    return child;
+}
+
+} // namespace
+
+ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModulationsCache* inCache,
+                                           int32_t inRowCount)
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mCache(inCache), mRowCount(inRowCount)
+{
+    if (mCache == nullptr)
+        VELMORA_THROW("Cannot use a ModulationsDestPanel widget " + inName +
+                      " without defining a modulations on sharedcomponent");
+    ModulationsCache* current = mCache->GetCurrentCache();
+    // The panel reads the slots and the destination values from the current matrix.
+    if (current == nullptr || current->GetSlotCount() < 1)
+        VELMORA_THROW("Cannot use a ModulationsDestPanel widget " + inName + " without a modulations matrix of at least one slot");
+
+    using DeclarativeUI::e_void_int;
+    const auto reloadSelected = [this](int)
+    {
+        if (mBusy)
+            return;
+        ReloadFromDestIdx(mSelectedDestination);
+        UpdateDestinationSignals();
+    };
+    RegisterSlot<void(int)>("OneDestinationChanged", e_void_int, reloadSelected);
+    RegisterSlot<void(int)>("OneSourceChanged", e_void_int, reloadSelected);
+    RegisterSlot<void(int)>("ReloadFromDestIdx", e_void_int,
+                            [this](int inDestination)
+                            {
+                                ReloadFromDestIdx(inDestination);
+                                UpdateDestinationSignals();
+                            });
+    RegisterSlot<void(int)>("MIDILearn_ModeChange", e_void_int,
+                            [this](int inOn)
+                            {
+                                if (inOn == 0)
+                                    ReloadFromDestIdx(mSelectedDestination);
+                                else
+                                    ShowEveryRow();
+                            });
+    RegisterSlot<void(int, int)>("Parameter_NotifyIdx", DeclarativeUI::e_void_int_int,
+                                 [this](int inIndex, int inActive) { SelectMatrix(inIndex, inActive); });
+
+    for (auto& entry : mCache->GetEntries())
+        for (const char* name : {"OneDestinationChanged", "OneSourceChanged"})
+            if (!DeclarativeUI::SignalConnector(*entry.mCache, *this).CheckConnection(name, name))
+                VELMORA_THROW(std::string("Cannot connect signal ") + name + " from ModulationsCache to slot " + name +
+                              " from ModulationsDestPanel");
+
+    const int32_t destinations = DestinationCount(*current);
+    for (int32_t k = 0; k < destinations; ++k)
+    {
+        auto& signal = *mDestinationSignals.emplace_back(std::make_unique<boost::signals2::signal<void(int)>>());
+        RegisterSignal<void(int)>("IsModulationOnDestination_" + std::to_string(k), e_void_int, &signal);
+    }
+}
+
+ModulationsDestPanel::~ModulationsDestPanel()
+{
+    for (const Row& row : mRows)
+        if (row.mSource != nullptr)
+            row.mSource->RemoveListener(this);
+    mCache = nullptr;
+    while (!mDestinationSignals.empty())
+        mDestinationSignals.pop_back();
+}
+
+void ModulationsDestPanel::RefreshState()
+{
+    if (mRowCount <= 0 || !mRows.empty())
+        return;
+    const std::string name = getName().toStdString();
+    for (int32_t r = 1; r <= mRowCount; ++r)
+    {
+        const std::string number = std::to_string(r);
+        Row row;
+        row.mSource = FindRowChild<Combobox>(*this, name + "_Src" + number, true);
+        row.mSource->AddListener(this);
+        row.mOwnParamId = row.mSource->GetParamIdFromIdx(0);
+        row.mAmount = FindRowChild<Slider>(*this, name + "_Amount" + number, true);
+        row.mAmountBis = FindRowChild<Slider>(*this, name + "_Amount" + number + "_Bis", false);
+        row.mQuantize = FindRowChild<ButtonControlled>(*this, name + "_Quantize" + number, false);
+        mRows.push_back(row);
+    }
+}
+
+void ModulationsDestPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioShared*/)
+{
+    ReloadFromDestIdx(1);
+    UpdateDestinationSignals();
+}
+
+void ModulationsDestPanel::SetInGesture(ModulationsCache& ioCache, uint32_t inParamId, float inValue)
+{
+    DeclarativeUI::IParameterController& main = ioCache.GetParamController();
+    main.BeginEdit();
+    ioCache.SetValueOf(inParamId, inValue, true);
+    main.EndEdit();
+}
+
+void ModulationsDestPanel::FreeRowsShowing(int32_t inSlot)
+{
+    for (Row& row : mRows)
+        if (row.mSlot == inSlot)
+            row.mSlot = -1;
+}
+
+void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
+{
+    VLOG("gui", CLog::kInfo, "ModulationsDestPanel - set destination idx = ", inDestination);
+    mSelectedDestination = inDestination;
+    // Before the rows exist there is nothing to show, and no reason to clear any modulation.
+    if (mRowCount > 0 && mRows.empty())
+        return;
+    ModulationsCache* cache = mCache->GetCurrentCache();
+    if (inDestination != -1 && cache != nullptr)
+    {
+        const int32_t perSlot = cache->GetParamsPerSlot();
+        std::vector<int32_t> collected;
+        for (int32_t i = 0; i < cache->GetSlotCount(); ++i)
+        {
+            if (IsEmptySlot(*cache, i) && i != mPendingSlot)
+                continue;
+            if (DestinationIndex(*cache, i) != inDestination)
+                continue;
+            if (collected.size() >= mRows.size())
+            {
+                VLOG("gui", CLog::kWarning,
+                     "Cannot add another modulations sources on the panel which has reach is maximum of available "
+                     "slot - delete slot on cache");
+                mBusy = true;
+                SetInGesture(*cache, cache->GetSlotParamId(i, ModulationsCache::kSource), 0.0f);
+                SetInGesture(*cache, cache->GetSlotParamId(i, ModulationsCache::kDestination), 0.0f);
+                FreeRowsShowing(i);
+                mBusy = false;
+            }
+            else
+                collected.push_back(i);
+        }
+
+        std::vector<int32_t> kept;
+        for (Row& row : mRows)
+        {
+            if (row.mSlot == -1)
+                continue;
+            if (DestinationIndex(*cache, row.mSlot) != inDestination)
+            {
+                VLOG("gui", CLog::kWarning, "Slot idx ", row.mSlot,
+                     " is no more affected to the current destination - clean it");
+                row.mSlot = -1;
+            }
+            else
+                kept.push_back(row.mSlot);
+        }
+        for (int32_t slot : collected)
+            if (std::find(kept.begin(), kept.end(), slot) == kept.end())
+                kept.push_back(slot);
+        for (size_t k = 0; k < mRows.size(); ++k)
+        {
+            Row& row = mRows[k];
+            row.mSlot = k < kept.size() ? kept[k] : -1;
+            row.mSource->Hide();
+            row.mAmount->Hide();
+            if (row.mQuantize != nullptr)
+                row.mQuantize->Hide();
+            if (row.mAmountBis != nullptr)
+                row.mAmountBis->setEnabled(false);
+        }
+
+        for (Row& row : mRows)
+        {
+            if (row.mSlot == -1)
+            {
+                Bind(row.mSource, row.mOwnParamId);
+                continue;
+            }
+            row.mSource->Show();
+            row.mAmount->Show();
+            if (row.mAmountBis != nullptr)
+                row.mAmountBis->setEnabled(true);
+            if (row.mQuantize != nullptr)
+                row.mQuantize->Show();
+            const uint32_t source = cache->GetSlotParamId(row.mSlot, ModulationsCache::kSource);
+            if (row.mSource->GetParamIdFromIdx(0) == source)
+                continue;
+            const uint32_t amount = cache->GetSlotParamId(row.mSlot, ModulationsCache::kAmount);
+            Bind(row.mSource, source);
+            Bind(row.mAmount, amount);
+            Bind(row.mAmountBis, amount);
+            // A matrix without quantize has no such parameter: the next slot's source is not it.
+            if (perSlot > ModulationsCache::kQuantize)
+                Bind(row.mQuantize, cache->GetSlotParamId(row.mSlot, ModulationsCache::kQuantize));
+        }
+    }
+
+    const auto freeRow = std::find_if(mRows.begin(), mRows.end(), [](const Row& inRow) { return inRow.mSlot == -1; });
+    if (freeRow != mRows.end())
+        freeRow->mSource->Show();
+    mPendingSlot = -1;
+}
+
+void ModulationsDestPanel::UpdateDestinationSignals()
+{
+    ModulationsCache* cache = mCache->GetCurrentCache();
+    if (cache == nullptr)
+        return;
+    const int32_t destinations = DestinationCount(*cache);
+    std::vector<int32_t> counts(mDestinationSignals.size(), 0);
+    for (int32_t i = 0; i < cache->GetSlotCount(); ++i)
+    {
+        if (ItemIndex(*cache, cache->GetSlotParamId(i, ModulationsCache::kSource)) == 0)
+            continue;
+        const int32_t destination = DestinationIndex(*cache, i);
+        // A matrix with more destination values than the panel has signals has nothing to tell them.
+        if (destination < destinations && static_cast<size_t>(destination) < counts.size())
+            ++counts[static_cast<size_t>(destination)];
+    }
+    for (size_t k = 0; k < mDestinationSignals.size(); ++k)
+        (*mDestinationSignals[k])(counts[k] > 0 ? 1 : 0);
+}
+
+void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
+                                                   const juce::MouseEvent& /*inEvent*/)
+{
+    ModulationsCache* cache = mCache->GetCurrentCache();
+    if (cache == nullptr)
+        return;
+    bool matched = false;
+    for (const Row& row : mRows)
+    {
+        if (row.mSlot != -1 && !IsEmptySlot(*cache, row.mSlot))
+            continue;
+        if (inComponent == row.mSource)
+        {
+            matched = true;
+            break;
+        }
+        VLOG("gui", CLog::kWarning,
+             "You should not be able to click on a slot which is not the first empty on modulations dest panel");
+    }
+    if (!matched)
+        return;
+
+    int32_t firstEmpty = -1;
+    for (int32_t i = 0; i < cache->GetSlotCount() && firstEmpty == -1; ++i)
+        if (IsEmptySlot(*cache, i))
+            firstEmpty = i;
+    mPendingSlot = firstEmpty;
+    if (firstEmpty == -1)
+        return;
+    const uint32_t destination = cache->GetSlotParamId(firstEmpty, ModulationsCache::kDestination);
+    const int32_t count = ItemCount(*cache, destination);
+    const float value = count <= 1 ? 0.0f
+                                   : std::clamp(static_cast<float>(mSelectedDestination) / static_cast<float>(count - 1),
+                                                0.0f, 1.0f);
+    SetInGesture(*cache, cache->GetSlotParamId(firstEmpty, ModulationsCache::kSource), 0.0f);
+    SetInGesture(*cache, destination, value);
+}
+
+void ModulationsDestPanel::ShowEveryRow()
+{
+    for (const Row& row : mRows)
+    {
+        row.mSource->Show();
+        row.mAmount->Show();
+        if (row.mQuantize != nullptr)
+            row.mQuantize->Show();
+        if (row.mAmountBis != nullptr)
+            row.mAmountBis->setEnabled(true);
+    }
+}
+
+void ModulationsDestPanel::SelectMatrix(int inIndex, int inActive)
+{
+    auto& entries = mCache->GetEntries();
+    std::vector<bool> before;
+    for (const auto& entry : entries)
+        before.push_back(entry.mActive);
+    if (inActive != 0)
+        for (size_t k = 0; k < entries.size(); ++k)
+            mCache->SetEntryActive(k, false);
+    if (inIndex >= 0 && static_cast<size_t>(inIndex) < entries.size())
+        mCache->SetEntryActive(static_cast<size_t>(inIndex), inActive > 0);
+    // The panel always needs a current matrix: deactivating the last one is refused.
+    if (mCache->GetActiveCount() == 0)
+    {
+        VLOG("gui", CLog::kWarning, "ModulationsDestPanel - the last active modulations matrix stays active (index ",
+             inIndex, ")");
+        for (size_t k = 0; k < entries.size(); ++k)
+            mCache->SetEntryActive(k, before[k]);
+        return;
+    }
+    for (const auto& link : mCache->GetLinks())
+        link->SetParamActive(inIndex, inActive > 0);
+    UpdateDestinationSignals();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,449 @@
+// The product's modulation nodes: the matrices' cache read from the description (layout, links,
+// refusals), its signals by slot with the hold parameter, and the destination panel built over it
+// (surplus slots, the add click, the current matrix, the destination markers).
+
+#include "controller/gui/modulations/ModulationNodes.h"
+#include "controller/gui/modulations/ModulationsDestPanel.h"
+#include "controller/gui/modulations/MultiModulationsCache.h"
+
+#include "jucevelmoralib/src/actions/ViewLinked.h"
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+#include "jucevelmoralib/src/widgets/legacy/Slider.h"
+#include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+
+#include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
+
+#include "basictools/testing/ThrownText.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using JuceVelmoraLib::ModulationsCache;
+using JuceVelmoraLib::ModulationsDestPanel;
+using JuceVelmoraLib::MultiModulationsCache;
+using Velmora::Testing::ThrownText;
+
+namespace {
+
+// A builder over fake parameters that knows the product's two nodes.
+class ModulationsBuilder : public Velmora::Testing::NotifyingBuilder
+{
+public:
+    using NotifyingBuilder::NotifyingBuilder;
+    std::unique_ptr<MultiModulationsCache> cache;
+
+protected:
+    bool BuildProductSharedComponent(const XmlNode& inNode) override
+    {
+        return Tessary::BuildModulationsSharedComponent(inNode, *this, cache);
+    }
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
+                                                                       const std::string& inName) override
+    {
+        return Tessary::CreateModulationsWidget(inNode, *this, cache.get());
+    }
+};
+
+// Matrix m (0 or 1) starts at 100 + 100 m, its hold parameter is 500 + m. Sources have 4 items,
+// destinations 8.
+constexpr uint32_t kFirst = 100;
+constexpr uint32_t kHold = 500;
+constexpr const char* kPlace = R"( x="0" y="0" w="20" h="20")";
+
+std::string Matrix(int inMatrix, int inSlots, const std::string& inQuantize = "")
+{
+    return "<modulations nb-slots=\"" + std::to_string(inSlots) + "\"" + inQuantize + "><multiple_params param=\"" +
+           std::to_string(kFirst + 100 * inMatrix) + "\"/><multiple_params param=\"" +
+           std::to_string(kHold + inMatrix) + "\"/></modulations>";
+}
+
+class Modulations : public testing::Test
+{
+protected:
+    Modulations()
+    {
+        builder.GetShared().SetSyntaxVersion(2);
+        builder.generator.mStoreWrites = true;
+        root.setSize(400, 300);
+        for (int matrix = 0; matrix < 2; ++matrix)
+        {
+            for (uint32_t slot = 0; slot < 8; ++slot)
+            {
+                const uint32_t first = kFirst + 100 * static_cast<uint32_t>(matrix) + slot * 3;
+                AddParam(first, 4);
+                AddParam(first + 1, 8);
+                AddParam(first + 2, 0);
+            }
+            AddParam(kHold + static_cast<uint32_t>(matrix), 2);
+        }
+        for (uint32_t own = 900; own < 910; ++own)
+            AddParam(own, 4);
+    }
+
+    void AddParam(uint32_t inId, size_t inItems, float inValue = 0.0f)
+    {
+        std::vector<std::string> items;
+        for (size_t i = 0; i < inItems; ++i)
+            items.push_back("item " + std::to_string(i));
+        Params()[inId] = Velmora::Testing::FakeParameter("p" + std::to_string(inId), items, inValue);
+    }
+    std::map<uint32_t, Velmora::Testing::FakeParameter>& Params() { return builder.generator.mParams; }
+    float& Value(uint32_t inId) { return Params()[inId].mValue; }
+
+    // Matrix 0's slot pointed at a destination item with a source item (P = 3).
+    void Aim(uint32_t inSlot, int inSource, int inDestination)
+    {
+        Value(kFirst + inSlot * 3) = (static_cast<float>(inSource) + 0.5f) / 4.0f;
+        Value(kFirst + inSlot * 3 + 1) = (static_cast<float>(inDestination) + 0.5f) / 8.0f;
+    }
+
+    MultiModulationsCache& Create(const std::string& inChildren)
+    {
+        documents.push_back(xml_tools::ParseString("<multimodulations>" + inChildren + "</multimodulations>"));
+        builder.cache = MultiModulationsCache::Create(*documents.back().GetFirstElement(), "MultiModulations", presets,
+                                                      builder.GetShared());
+        return *builder.cache;
+    }
+
+    // A description with these matrices and a panel "P" of that many rows (the children given,
+    // or a combobox and a knob per row); false with the builder's error.
+    bool Build(const std::string& inMatrices, int inRows, const std::string& inRowsXml = "",
+               const std::string& inRowText = "")
+    {
+        std::string rows = inRowsXml;
+        if (rows.empty())
+            for (int r = 1; r <= inRows; ++r)
+                rows += "<combobox title=\"P_Src" + std::to_string(r) + "\" param=\"" + std::to_string(900 + 2 * r) +
+                        "\"" + kPlace + "/><knob title=\"P_Amount" + std::to_string(r) + "\" param=\"" +
+                        std::to_string(901 + 2 * r) + "\"" + kPlace + " image-nb=\"1\"/>";
+        const auto path = folder.Path() / "gui.xml";
+        std::ofstream(path) << R"(<rootnode syntax_version="2"><sharedcomponents><multimodulations>)" << inMatrices
+                            << R"(</multimodulations></sharedcomponents><components x="0" y="0" w="400" h="300">)"
+                            << R"(<modulations-dest-panel title="P" nb-src-max=")"
+                            << (inRowText.empty() ? std::to_string(inRows) : inRowText)
+                            << R"(" x="0" y="0" w="400" h="300">)" << rows << "</modulations-dest-panel></components></rootnode>";
+        return builder.BuildUIFromXML(path.string(), nullptr);
+    }
+
+    ModulationsDestPanel& Panel() { return *dynamic_cast<ModulationsDestPanel*>(builder.GetComponent("P")); }
+
+    std::vector<int32_t> RowSlots()
+    {
+        std::vector<int32_t> slots;
+        for (const auto& row : Panel().GetRows())
+            slots.push_back(row.mSlot);
+        return slots;
+    }
+
+    WrapperLib::Testing::ScopedTestMessageThread messageThread;
+    Velmora::Testing::TempFolder folder{"modulations"};
+    Velmora::Testing::LinkPresetManager presets;
+    Velmora::Testing::FakeMidiAssignmentManager midi;
+    DeclarativeUI::SmartComponent root{"root"};
+    std::vector<xml_tools::XmlDocumentHolder> documents;
+    ModulationsBuilder builder{presets, midi, &root, 0};
+    Velmora::Testing::LogCapture log;
+};
+
+// Records the (int) signals of a registry as "name(value)".
+class IntSignalRecorder : public DeclarativeUI::Slots
+{
+public:
+    void Listen(DeclarativeUI::Signals& ioSource, const std::string& inSignal)
+    {
+        RegisterSlot<void(int)>(inSignal, DeclarativeUI::e_void_int,
+                                [this, inSignal](int inValue) { heard.push_back(inSignal + "(" + std::to_string(inValue) + ")"); });
+        ASSERT_TRUE(DeclarativeUI::SignalConnector(ioSource, *this).CheckConnection(inSignal, inSignal));
+    }
+    std::vector<std::string> Take()
+    {
+        std::vector<std::string> taken;
+        taken.swap(heard);
+        return taken;
+    }
+    std::vector<std::string> heard;
+};
+
+} // namespace
+
+TEST_F(Modulations, EightQuantizedSlotsGiveThirtyThreeParametersAndThirtyTwoLinks)
+{
+    MultiModulationsCache& multi = Create(Matrix(0, 8, R"( quantize="true")") + Matrix(1, 8, R"( quantize="1")") +
+                                          "<other/>");
+    ASSERT_EQ(multi.GetEntries().size(), 2u);
+    const ModulationsCache& first = *multi.GetEntries()[0].mCache;
+    EXPECT_EQ(first.GetParamsPerSlot(), 4);
+    EXPECT_EQ(first.GetSlotCount(), 8);
+    ASSERT_EQ(first.GetParamSlots().size(), 33u);
+    EXPECT_EQ(first.GetParamIdFromIdx(0), kFirst);
+    EXPECT_EQ(first.GetParamIdFromIdx(31), kFirst + 31);
+    EXPECT_EQ(first.GetParamIdFromIdx(32), kHold);
+    EXPECT_EQ(first.GetHoldParamId(), kHold);
+
+    ASSERT_EQ(multi.GetLinks().size(), 32u);
+    EXPECT_EQ(multi.GetLinks().front()->GetListenerName(), "MultiModulations_Slot0_Param0");
+    EXPECT_EQ(multi.GetLinks()[2]->GetListenerName(), "MultiModulations_Slot0_Param2");
+    EXPECT_EQ(multi.GetLinks().back()->GetListenerName(), "MultiModulations_Slot7_Param3");
+    // Slot 2's amount in each matrix, linked.
+    EXPECT_EQ(multi.GetLinks()[2 * 4 + 2]->GetLinkedIds(), (std::vector<uint32_t>{kFirst + 10, kFirst + 110}));
+    EXPECT_TRUE(multi.GetEntries()[1].mActive);
+    EXPECT_EQ(multi.GetCurrentCache(), &first);
+
+    // No slots: no links.
+    EXPECT_TRUE(Create(Matrix(0, 0)).GetLinks().empty());
+}
+
+TEST_F(Modulations, DescriptionsTheCacheRefuses)
+{
+    struct Case
+    {
+        std::string children;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", "One ModulationCache is mandatory"},
+        {"<other/>", "One ModulationCache is mandatory"},
+        {Matrix(0, 8) + Matrix(1, 6), "All ModulationCache should have the same size"},
+        {Matrix(0, 8) + Matrix(1, 8, R"( quantize="true")"), "All ModulationCache should have the same quantize"},
+        {R"(<modulations nb-slots="2" param="100"/>)", "Modulations need two parameters"},
+        {R"(<modulations nb-slots="2"><multiple_params param="q20"/><multiple_params param="500"/></modulations>)",
+         "Modulations parameters not found"},
+        {R"(<modulations nb-slots="2"><multiple_params param="4294967290"/><multiple_params param="500"/></modulations>)",
+         "Modulations parameters not found"},
+        {R"(<modulations><multiple_params param="100"/><multiple_params param="500"/></modulations>)",
+         "Attribute (nb-slots) required not defined"},
+        {R"(<modulations nb-slots="2" quantize="yes"><multiple_params param="100"/><multiple_params param="500"/></modulations>)",
+         "quantize"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.children);
+        EXPECT_THAT(ThrownText([&] { Create(entry.children); }), testing::HasSubstr(entry.error));
+    }
+    try
+    {
+        Create("");
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetLocation(), "tessary/src/controller/gui/modulations/MultiModulationsCache");
+    }
+}
+
+TEST_F(Modulations, SourceAndDestinationChangesAreToldBySlotAndHeldBackWhileHolding)
+{
+    MultiModulationsCache& multi = Create(Matrix(0, 4));
+    ModulationsCache& cache = *multi.GetEntries()[0].mCache;
+    IntSignalRecorder recorder;
+    recorder.Listen(cache, "OneDestinationChanged");
+    recorder.Listen(cache, "OneSourceChanged");
+
+    struct Case
+    {
+        uint32_t id;
+        std::vector<std::string> heard;
+    };
+    for (const Case& entry : {Case{kFirst + 4, {"OneDestinationChanged(1)"}}, Case{kFirst + 3, {"OneSourceChanged(1)"}},
+                              Case{kFirst + 5, {}}, Case{kFirst, {"OneSourceChanged(0)"}}})
+    {
+        SCOPED_TRACE(entry.id);
+        cache.OnParamChanged(entry.id);
+        EXPECT_EQ(recorder.Take(), entry.heard);
+    }
+
+    Value(kHold) = 1.0f;
+    cache.OnParamChanged(kHold);
+    cache.OnParamChanged(kFirst + 3);
+    cache.OnParamChanged(kFirst + 4);
+    EXPECT_TRUE(recorder.Take().empty());
+    Value(kHold) = 0.5f;
+    cache.OnParamChanged(kHold);
+    EXPECT_EQ(recorder.Take(), std::vector<std::string>{"OneSourceChanged(0)"});
+    cache.OnParamChanged(kHold);
+    EXPECT_TRUE(recorder.Take().empty()) << "a second drop without changes";
+
+    // Disabled: nothing is told, and the hold state stays.
+    multi.SetEntryActive(0, false);
+    EXPECT_FALSE(cache.IsEnabled());
+    Value(kHold) = 1.0f;
+    cache.OnParamChanged(kHold);
+    cache.OnParamChanged(kFirst + 4);
+    EXPECT_FALSE(cache.IsHoldActive());
+    EXPECT_TRUE(recorder.Take().empty());
+}
+
+TEST_F(Modulations, SurplusSlotsOfTheDestinationAreClearedAndRowsFilled)
+{
+    Aim(0, 1, 1);
+    Aim(1, 2, 1);
+    Aim(2, 3, 1);
+    Aim(3, 1, 4);
+    ASSERT_TRUE(Build(Matrix(0, 4), 2)) << builder.GetLastError();
+    EXPECT_TRUE(log.Contains("Cannot add another modulations sources on the panel which has reach is maximum of "
+                             "available slot - delete slot on cache"));
+    EXPECT_FLOAT_EQ(Value(kFirst + 6), 0.0f);
+    EXPECT_FLOAT_EQ(Value(kFirst + 7), 0.0f);
+    EXPECT_GT(Value(kFirst + 10), 0.0f) << "another destination's slot stays";
+    EXPECT_EQ(Panel().GetSelectedDestination(), 1);
+    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{0, 1}));
+    for (const auto& row : Panel().GetRows())
+    {
+        EXPECT_TRUE(row.mSource->isVisible());
+        EXPECT_TRUE(row.mAmount->isVisible());
+    }
+    EXPECT_EQ(Panel().GetRows()[1].mSource->GetParamIdFromIdx(0), kFirst + 3);
+    EXPECT_EQ(Panel().GetRows()[1].mAmount->GetParamIdFromIdx(0), kFirst + 5);
+
+    // Destination 4 frees both rows (one warning each) and shows slot 3 first, with the add row.
+    log.Clear();
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(Panel().GetSlot("ReloadFromDestIdx", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(4);
+    size_t freed = 0;
+    for (const std::string& line : log.Lines())
+        freed += line.find("is no more affected to the current destination - clean it") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(freed, 2u);
+    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{3, -1}));
+    EXPECT_TRUE(Panel().GetRows()[1].mSource->isVisible()) << "the add row";
+    EXPECT_FALSE(Panel().GetRows()[1].mAmount->isVisible());
+    EXPECT_EQ(Panel().GetRows()[1].mSource->GetParamIdFromIdx(0), 904u) << "bound back to its own parameter";
+
+    // Learn mode shows every row; leaving it restores the destination's rows.
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "MIDILearn_ModeChange", 1);
+    EXPECT_TRUE(Panel().GetRows()[1].mAmount->isVisible());
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "MIDILearn_ModeChange", 0);
+    EXPECT_FALSE(Panel().GetRows()[1].mAmount->isVisible());
+}
+
+TEST_F(Modulations, TheAddClickClaimsTheFirstEmptySlotForTheSelectedDestination)
+{
+    Aim(0, 1, 1);
+    ASSERT_TRUE(Build(Matrix(0, 4), 2)) << builder.GetLastError();
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 3);
+    ASSERT_EQ(RowSlots(), (std::vector<int32_t>{-1, -1}));
+    JuceVelmoraLib::Combobox& add = *Panel().GetRows()[0].mSource;
+    JuceVelmoraLib::Combobox& second = *Panel().GetRows()[1].mSource;
+    ASSERT_TRUE(add.isVisible());
+    builder.generator.mGestures.clear();
+
+    // The combobox reports its press to its listeners (the fake parameters take every press for
+    // MIDI learn, so the press is handed to the panel as the combobox would). A press on a row
+    // behind the first free one is warned of and handled as the add row's.
+    ASSERT_EQ(second.GetListeners().count(&Panel()), 1u);
+    ASSERT_TRUE(second.GetClickOnMouseDown());
+    Panel().onSmartComponentClicked(&second, Velmora::Testing::MakeMouseEvent(second, {2.0f, 2.0f}));
+    EXPECT_TRUE(log.Contains("You should not be able to click on a slot which is not the first empty"));
+    EXPECT_FLOAT_EQ(Value(kFirst + 4), 3.0f / 7.0f);
+    EXPECT_FLOAT_EQ(Value(kFirst + 3), 0.0f);
+    EXPECT_EQ(builder.generator.mGestures,
+              (std::vector<std::string>{"begin 100", "end 100", "begin 100", "end 100"}))
+        << "each value inside a gesture on the matrix's main parameter";
+    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{1, -1}));
+    EXPECT_EQ(add.GetParamIdFromIdx(0), kFirst + 3);
+    EXPECT_EQ(Panel().GetPendingSlot(), -1);
+
+    log.Clear();
+    Panel().onSmartComponentClicked(&second, Velmora::Testing::MakeMouseEvent(second, {2.0f, 2.0f}));
+    EXPECT_FALSE(log.Contains("You should not be able to click"));
+    EXPECT_EQ(RowSlots(), (std::vector<int32_t>{1, 2}));
+
+    // Every slot in use: the click only forgets the pending slot.
+    Aim(3, 1, 3);
+    Aim(0, 1, 5);
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 5);
+    builder.generator.mWrites.clear();
+    JuceVelmoraLib::Combobox& free = *Panel().GetRows()[1].mSource;
+    Panel().onSmartComponentClicked(&free, Velmora::Testing::MakeMouseEvent(free, {2.0f, 2.0f}));
+    EXPECT_TRUE(builder.generator.mWrites.empty());
+    EXPECT_EQ(Panel().GetPendingSlot(), -1);
+}
+
+TEST_F(Modulations, NotifyIdxSelectsTheCurrentMatrixAndTheMarkersFollowIt)
+{
+    Aim(0, 1, 1);
+    Aim(1, 0, 3); // no source: no marker
+    ASSERT_TRUE(Build(Matrix(0, 4) + Matrix(1, 4), 2)) << builder.GetLastError();
+    ASSERT_EQ(Panel().GetDestinationSignalCount(), 8u);
+    IntSignalRecorder markers;
+    for (int k = 0; k < 8; ++k)
+        markers.Listen(Panel(), "IsModulationOnDestination_" + std::to_string(k));
+    Velmora::Testing::CallSlot<void(int)>(Panel(), "ReloadFromDestIdx", 1);
+    EXPECT_EQ(markers.Take(), (std::vector<std::string>{"IsModulationOnDestination_0(0)", "IsModulationOnDestination_1(1)",
+                                                        "IsModulationOnDestination_2(0)", "IsModulationOnDestination_3(0)",
+                                                        "IsModulationOnDestination_4(0)", "IsModulationOnDestination_5(0)",
+                                                        "IsModulationOnDestination_6(0)", "IsModulationOnDestination_7(0)"}));
+
+    MultiModulationsCache& multi = *builder.cache;
+    Velmora::Testing::CallSlot<void(int, int)>(Panel(), "Parameter_NotifyIdx", 1, 1);
+    EXPECT_FALSE(multi.GetEntries()[0].mActive);
+    EXPECT_FALSE(multi.GetEntries()[0].mCache->IsEnabled());
+    EXPECT_TRUE(multi.GetEntries()[1].mActive);
+    EXPECT_EQ(multi.GetCurrentCache(), multi.GetEntries()[1].mCache.get());
+    for (const auto& link : multi.GetLinks())
+        EXPECT_TRUE(link->GetParamSlots()[1].mActive);
+    // Matrix 1 has no modulation: every marker is 0.
+    for (const std::string& heard : markers.Take())
+        EXPECT_THAT(heard, testing::EndsWith("(0)"));
+
+    // The last active matrix stays.
+    log.Clear();
+    Velmora::Testing::CallSlot<void(int, int)>(Panel(), "Parameter_NotifyIdx", 1, 0);
+    EXPECT_TRUE(multi.GetEntries()[1].mActive);
+    EXPECT_TRUE(log.Contains("the last active modulations matrix stays active"));
+    EXPECT_TRUE(markers.Take().empty());
+}
+
+TEST_F(Modulations, PanelsTheBuilderRefuses)
+{
+    struct Case
+    {
+        std::string matrices;
+        int rows;
+        std::string children;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {Matrix(0, 0), 1, "", "without a modulations matrix of at least one slot"},
+        {Matrix(0, 4), 1, R"(<knob title="P_Amount1" param="901" x="0" y="0" w="20" h="20" image-nb="1"/>)", "The widget P should have a child called P_Src1"},
+        {Matrix(0, 4), 1, R"(<combobox title="P_Src1" param="900" x="0" y="0" w="20" h="20"/>)", "The widget P should have a child called P_Amount1"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.error);
+        builder.GetShared().GetComponents().clear();
+        root.ClearChildEntries();
+        EXPECT_FALSE(Build(entry.matrices, entry.rows, entry.children));
+        EXPECT_THAT(builder.GetLastError(), testing::HasSubstr(entry.error));
+    }
+
+    // Without a cache, without "nb-src-max", an unknown tag and a node without title.
+    builder.cache.reset();
+    auto node = [&](const std::string& inXml) -> const rapidxml::xml_node<>&
+    {
+        documents.push_back(xml_tools::ParseString(inXml));
+        return *documents.back().GetFirstElement();
+    };
+    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q" nb-src-max="2"/>)"), builder, nullptr); }),
+                testing::HasSubstr("Cannot use a ModulationsDestPanel widget Q without defining a modulations on sharedcomponent"));
+    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node(R"(<modulations-dest-panel title="Q"/>)"), builder, nullptr); }),
+                testing::HasSubstr("Attribute (nb-src-max) required not defined"));
+    EXPECT_EQ(Tessary::CreateModulationsWidget(node(R"(<unknown title="Q"/>)"), builder, nullptr), nullptr);
+    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node("<unknown/>"), builder, nullptr); }),
+                testing::HasSubstr("Attribute (title) required not defined"));
+    std::unique_ptr<MultiModulationsCache> kept;
+    EXPECT_FALSE(Tessary::BuildModulationsSharedComponent(node("<MultiModulations/>"), builder, kept));
+
+    // A row count without digits builds a panel without rows.
+    builder.GetShared().GetComponents().clear();
+    root.ClearChildEntries();
+    ASSERT_TRUE(Build(Matrix(0, 4), 0, " ", "none")) << builder.GetLastError();
+    EXPECT_TRUE(Panel().GetRows().empty());
+}

@@ -1,0 +1,150 @@
+// Builds arbitrary GUI descriptions with the product's modulation nodes over fake parameters whose
+// writes reach their views, then drives what was built: every destination of the panels, learn mode,
+// the matrix selection and a click on every row. The first bytes choose the parameters' values.
+// A description may be refused; nothing may crash, hang or address what does not exist.
+
+#include "controller/gui/modulations/ModulationNodes.h"
+#include "controller/gui/modulations/ModulationsDestPanel.h"
+#include "controller/gui/modulations/MultiModulationsCache.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/widgets/combobox/Combobox.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+
+#include "basictools/CLog.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+
+std::filesystem::path gFolder;
+
+class NotifyingController : public Testing::FakeParameterController
+{
+public:
+    NotifyingController(uint32_t inId, Testing::FakeParameterGenerator& ioOwner, IViewControlled* inView)
+        : FakeParameterController(inId, ioOwner), mView(inView)
+    {
+    }
+    void SetValue(bool inNotify, float inValue) override
+    {
+        FakeParameterController::SetValue(inNotify, inValue);
+        if (mView != nullptr && inNotify)
+            mView->OnParamChanged(GetId());
+    }
+
+private:
+    IViewControlled* mView;
+};
+
+class FuzzBuilder : public Testing::WithFakeParameters<UIBuilder>
+{
+public:
+    using WithFakeParameters::WithFakeParameters;
+    std::unique_ptr<JuceVelmoraLib::MultiModulationsCache> cache;
+
+    std::unique_ptr<IParameterController> CreateController(uint32_t inId, SmartComponent*, IViewControlled* inView) override
+    {
+        return std::make_unique<NotifyingController>(inId, generator, inView);
+    }
+
+protected:
+    bool BuildProductSharedComponent(const XmlNode& inNode) override
+    {
+        return Tessary::BuildModulationsSharedComponent(inNode, *this, cache);
+    }
+    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
+    {
+        return Tessary::CreateModulationsWidget(inNode, *this, cache.get());
+    }
+};
+
+template <class Signature, class... Args>
+void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
+{
+    SignalInfo info;
+    if (ioSlots.GetSlot(inName, info))
+        boost::any_cast<std::function<Signature>>(info.value)(inArgs...);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    // The fuzzing thread becomes the message thread that components expect.
+    juce::MessageManager::getInstance();
+    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-modfuzz-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr)
+        std::abort();
+    gFolder = pattern;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    const auto path = gFolder / "gui.xml";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+    }
+    JuceVelmoraLib::IPresetManager presets;
+    Testing::FakeMidiAssignmentManager midi;
+    SmartComponent root("root");
+    root.setSize(100, 100);
+    {
+        FuzzBuilder builder(presets, midi, &root, 0);
+        builder.generator.mStoreWrites = true;
+        // Parameters 0 to 299: every third one with few items, the others with eight; values from the
+        // first bytes.
+        for (uint32_t id = 0; id < 300; ++id)
+        {
+            const size_t items = id % 3 == 2 ? 0 : (id % 7 == 0 ? 1 : 8);
+            std::vector<std::string> texts(items, "i");
+            const float value = inSize > 0 ? static_cast<float>(inData[id % inSize] % 9) / 8.0f : 0.0f;
+            builder.generator.mParams[id] = Testing::FakeParameter("p" + std::to_string(id), texts, value);
+        }
+        builder.BuildUIFromXML(path.string(), nullptr);
+        for (const auto& entry : builder.GetShared().GetComponents())
+        {
+            auto* panel = dynamic_cast<JuceVelmoraLib::ModulationsDestPanel*>(entry.second);
+            if (panel == nullptr || entry.first != panel->getName().toStdString())
+                continue;
+            for (int destination = -1; destination < 10; ++destination)
+                Call<void(int)>(*panel, "ReloadFromDestIdx", destination);
+            Call<void(int)>(*panel, "MIDILearn_ModeChange", 1);
+            Call<void(int)>(*panel, "MIDILearn_ModeChange", 0);
+            for (int index = -1; index < 3; ++index)
+                Call<void(int, int)>(*panel, "Parameter_NotifyIdx", index, 1);
+            Call<void(int, int)>(*panel, "Parameter_NotifyIdx", 0, 0);
+            const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                         juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, panel, panel,
+                                         juce::Time(), {}, juce::Time(), 1, false);
+            for (const auto& row : panel->GetRows())
+                panel->onSmartComponentClicked(row.mSource, event);
+        }
+        if (builder.cache != nullptr && !builder.cache->GetEntries().empty())
+            for (const auto& matrix : builder.cache->GetEntries())
+                for (uint32_t id = 0; id < 300; id += 13)
+                    matrix.mCache->OnParamChanged(id);
+        // The widgets go before the builder whose cache the panels point to.
+        root.ClearChildEntries();
+    }
+    return 0;
+}

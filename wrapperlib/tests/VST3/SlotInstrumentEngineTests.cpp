@@ -1,0 +1,159 @@
+// A slot's instrument switch over the engine host: a part's engine slot follows the instrument's
+// processor, the same instrument leaves the engines alone unless the engine host asks for them,
+// slot 0 gets the main processor's engine back, and a load's switch waits for the swap.
+
+#include "ControllerTestSupport.h"
+#include "EngineControllerFixture.h"
+#include "InstrumentFixture.h"
+
+#include "Params/InstrumentTable.h"
+#include "VST3/PerformanceManagerImpl.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+// The second processor's library lies in instrument 4's folder.
+constexpr uint32_t kLayerKey = 4;
+constexpr int32_t kMainProcessor = 0;
+constexpr int32_t kLayerProcessor = 1;
+
+// Three slots; the second processor carries instrument 4's name, so that a part switched to that
+// instrument plays it.
+EngineControllerOptions LayerOptions()
+{
+    EngineControllerOptions options = ThreeSlotControllerOptions();
+    options.mContents = Velmora::Testing::EditedText(ControllerContents(true), R"(instance="TestSynthLayer")",
+                                                     "instance=\"" + GetInstrumentNameFromKey(kLayerKey, true) + "\"");
+    return options;
+}
+
+class SlotInstrumentEngine : public testing::Test
+{
+protected:
+    void Start(const EngineControllerOptions& inOptions = LayerOptions())
+    {
+        mHost = std::make_unique<EngineControllerHost>(inOptions);
+    }
+    EngineController& Controller() { return mHost->Controller(); }
+    PlugInsManager& Engines() { return *Controller().GetPlugInsManager(); }
+    ProcessorInstance& Current(uint32_t inSlot) { return Engines().GetSlots()[inSlot]; }
+
+    ScopedTestMessageThread mMessageThread;
+    std::unique_ptr<EngineControllerHost> mHost;
+    Velmora::Testing::LogCapture mLog;
+};
+
+} // namespace
+
+TEST_F(SlotInstrumentEngine, APartSwitchedToAnotherInstrumentGetsItsProcessorsEngine)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    ASSERT_TRUE(Engines().PutProcessorInstanceInSlot(Current(1), kMainProcessor, EngineControllerHost::kKey));
+    const PlugInHandler* before = Current(1).mHandler.get();
+    const size_t mainEngines = Engines().CountInstances(kMainProcessor);
+
+    Controller().SetSlotInstrument(1, kLayerKey);
+    EXPECT_EQ(Current(1).mProcessorId, kLayerProcessor);
+    ASSERT_TRUE(Current(1).HasEngine());
+    EXPECT_NE(Current(1).mHandler.get(), before);
+    EXPECT_EQ(Engines().CountInstances(kMainProcessor), mainEngines - 1) << "the slot's old engine is given up";
+    EXPECT_TRUE(Controller().GetPerformanceManager().FindMeasure("Preload engine " +
+                                                                 GetInstrumentNameFromKey(kLayerKey, true)));
+    // Without a parameter file the slot keeps no instrument, yet plays the instrument's processor.
+    EXPECT_EQ(Controller().GetSlot(1).instrumentId.Load(), 0u);
+    EXPECT_EQ(Engines().GetProcessLock(1).GetValue(), SlotLockWord::kFree) << "the slot's guard is given back";
+}
+
+TEST_F(SlotInstrumentEngine, TheSameInstrumentTouchesNoEngineUnlessTheEngineHostAsks)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    DefineInstrument(kLayerKey, {TestParam::Host("Level")});
+    SlotData part = Controller().MakeSlotData(1, 0);
+    BaseController::CreateSlotParameters(part, &Controller().GetReservedParamIds(0), kLayerKey);
+    ASSERT_TRUE(Engines().PutProcessorInstanceInSlot(Current(1), kMainProcessor, EngineControllerHost::kKey));
+    const PlugInHandler* before = Current(1).mHandler.get();
+
+    Controller().SetSlotInstrument(1, kLayerKey);
+    EXPECT_EQ(Current(1).mHandler.get(), before);
+    EXPECT_EQ(Current(1).mProcessorId, kMainProcessor);
+    EXPECT_FALSE(Controller().GetPerformanceManager().FindMeasure("Preload engine " +
+                                                                  GetInstrumentNameFromKey(kLayerKey, true)));
+
+    Engines().SetStateWord(1);
+    Controller().SetSlotInstrument(1, kLayerKey);
+    EXPECT_EQ(Current(1).mProcessorId, kLayerProcessor);
+    EXPECT_TRUE(Current(1).HasEngine());
+    EXPECT_EQ(Controller().GetSlot(1).instrumentId.Load(), kLayerKey) << "the same key reloads nothing";
+    Engines().SetStateWord(0);
+}
+
+TEST_F(SlotInstrumentEngine, SlotZeroGetsTheMainProcessorsEngineWhenTheEngineHostAsks)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    ASSERT_TRUE(Engines().PutProcessorInstanceInSlot(Current(0), -1, 0));
+    ASSERT_FALSE(Current(0).HasEngine());
+
+    Controller().SetSlotInstrument(0, EngineControllerHost::kKey);
+    EXPECT_FALSE(Current(0).HasEngine()) << "the plug-in's own instrument is not switched";
+
+    Engines().SetStateWord(1);
+    Controller().SetSlotInstrument(0, EngineControllerHost::kKey);
+    EXPECT_EQ(Current(0).mProcessorId, kMainProcessor);
+    EXPECT_TRUE(Current(0).HasEngine());
+    EXPECT_FALSE(Current(0).mBindingPending) << "bound to slot 0's parameters";
+    EXPECT_EQ(Controller().GetSlot(0).instrumentId.Load(), EngineControllerHost::kKey);
+    EXPECT_FALSE(mLog.Contains("main processor not found"));
+    Engines().SetStateWord(0);
+}
+
+TEST_F(SlotInstrumentEngine, WithoutAMainProcessorSlotZeroIsLeftWithoutAnEngine)
+{
+    EngineControllerOptions options;
+    options.mContents = Velmora::Testing::EditedText(ControllerContents(), R"(is_main="1")", R"(is_main="0")");
+    Start(options);
+    ASSERT_NE(Controller().GetPlugInsManager(), nullptr);
+
+    Engines().SetStateWord(1);
+    Controller().SetSlotInstrument(0, EngineControllerHost::kKey);
+    EXPECT_TRUE(mLog.Contains("ProcessorDescriptors: main processor not found."));
+    EXPECT_FALSE(Current(0).HasEngine());
+    Engines().SetStateWord(0);
+}
+
+TEST_F(SlotInstrumentEngine, ALoadsSwitchPutsTheEngineInTheNextRecordForTheSwapWait)
+{
+    Start();
+    ASSERT_TRUE(mHost->InitResult());
+    Velmora::Testing::TempFolder folder{"slot-instrument-engine"};
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(Controller(), folder.Path().string());
+    Controller().SetPresetManager(presets.get());
+    presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
+
+    Controller().SetSlotInstrument(1, kLayerKey);
+    EXPECT_FALSE(Current(1).HasEngine()) << "the running engine stays until the swap";
+    EXPECT_EQ(Engines().GetPendingSlots()[1].mProcessorId, kLayerProcessor);
+    EXPECT_TRUE(Engines().GetPendingSlots()[1].HasEngine());
+    EXPECT_TRUE(Controller().GetSlot(1, 1).engineChangePending);
+    EXPECT_FALSE(Controller().GetSlot(1).engineChangePending);
+    EXPECT_EQ(Engines().GetSwapLock(1).GetValue(), SlotLockWord::kFree);
+
+    presets->GetLoadState().mState = 0;
+    Controller().GetSlot(1, 1).engineChangePending = false;
+    Controller().SetPresetManager(nullptr);
+}
