@@ -48,14 +48,7 @@ protected:
         mKey = ReadInstrument(mFolder, MacroInstrumentContents(2, kMappings));
         for (uint32_t slot = 0; slot < 3; ++slot)
             mController.AddInstrument(slot, mKey);
-        ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
-        const uint32_t instruments[] = {mKey};
-        for (const uint32_t slot : {1u, 2u, 0u})
-        {
-            ASSERT_TRUE(mManager.InitializeSlot(slot, mKey, instruments));
-            mManager.ActivateStagingSet(slot);
-        }
-        mManager.SetReady(true);
+        InitializeThreeSlots(mManager, &mPresetManager, mKey);
     }
 
     ParamId Id(const std::string& inName, uint32_t inSlot = 0) const { return mController.Id(inName, inSlot); }

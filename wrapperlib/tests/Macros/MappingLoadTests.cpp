@@ -41,15 +41,7 @@ protected:
         mKey = ReadInstrument(mFolder, Contents());
         for (uint32_t slot = 0; slot < 3; ++slot)
             mController.AddInstrument(slot, mKey);
-        ASSERT_TRUE(mManager.Init(&mPresetManager, mKey));
-        const uint32_t instruments[] = {mKey};
-        // Slot 0 last: it stays the current slot.
-        for (const uint32_t slot : {1u, 2u, 0u})
-        {
-            ASSERT_TRUE(mManager.InitializeSlot(slot, mKey, instruments));
-            mManager.ActivateStagingSet(slot);
-        }
-        mManager.SetReady(true);
+        InitializeThreeSlots(mManager, &mPresetManager, mKey);
     }
 
     virtual std::string Contents() const { return MacroInstrumentContents(5); }

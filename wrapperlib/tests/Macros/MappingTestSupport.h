@@ -137,6 +137,21 @@ private:
     std::array<std::map<std::string, ParamId>, 3> mNames;
 };
 
+// Starts the manager with one instrument in all three slots (slot 0 last: it stays the current slot)
+// and marks it ready.
+inline void InitializeThreeSlots(ParamMappingMgr& ioManager, JuceVelmoraLib::IPresetManager* inPresetManager,
+                                 uint32_t inKey)
+{
+    ASSERT_TRUE(ioManager.Init(inPresetManager, inKey));
+    const uint32_t instruments[] = {inKey};
+    for (const uint32_t slot : {1u, 2u, 0u})
+    {
+        ASSERT_TRUE(ioManager.InitializeSlot(slot, inKey, instruments));
+        ioManager.ActivateStagingSet(slot);
+    }
+    ioManager.SetReady(true);
+}
+
 // Reads a contents file through the real loader into a new instrument key. Processor names are
 // process-wide too: "@KEY@" in the text becomes the key.
 inline uint32_t ReadInstrument(const Velmora::Testing::TempFolder& inFolder, std::string_view inContents)

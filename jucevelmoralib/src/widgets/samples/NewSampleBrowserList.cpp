@@ -380,10 +380,7 @@ void NewSampleList::ActivateItem(NewSampleBrowserItem* inItem, bool inLoad)
 
 std::string NewSampleList::GetDeleteMessage(const std::string& inPath) const
 {
-    const std::string& type = GetSampleType();
-    return "Are you sure you want to delete " + type + " " + StemOf(inPath) +
-           "? This will affect all presets using this " + type + ".\nIf this " + type +
-           " was used in the current preset, it will be removed as well.";
+    return SampleDeleteQuestion(GetSampleType(), inPath, "");
 }
 
 void NewSampleList::onSmartComponentDoubleClicked(SmartComponent* inComponent, const juce::MouseEvent&)

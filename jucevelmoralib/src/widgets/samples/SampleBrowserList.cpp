@@ -246,10 +246,7 @@ void SampleList::SelectItem(SampleBrowserItem* inItem)
 
 std::string SampleList::GetDeleteMessage(const std::string& inPath) const
 {
-    const std::string& type = GetSampleType();
-    return "Are you sure you want to delete " + type + " " + StemOf(inPath) +
-           " ? This will affect all presets using this " + type + ".\nIf this " + type +
-           " was used in the current preset, it will be removed as well.";
+    return SampleDeleteQuestion(GetSampleType(), inPath, " ");
 }
 
 void SampleList::onSmartComponentDoubleClicked(SmartComponent* inComponent, const juce::MouseEvent&)

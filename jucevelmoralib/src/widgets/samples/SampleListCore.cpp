@@ -28,6 +28,13 @@ std::string StemOf(const std::string& inPath)
     return std::filesystem::path(inPath).stem().string();
 }
 
+std::string SampleDeleteQuestion(const std::string& inType, const std::string& inPath, const char* inBeforeMark)
+{
+    return "Are you sure you want to delete " + inType + " " + StemOf(inPath) + inBeforeMark +
+           "? This will affect all presets using this " + inType + ".\nIf this " + inType +
+           " was used in the current preset, it will be removed as well.";
+}
+
 // ---- row ----
 
 SampleItemBase::SampleItemBase(const std::string& inName, bool inFactory, const ListStyle& inStyle,

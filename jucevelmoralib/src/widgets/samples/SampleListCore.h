@@ -184,4 +184,8 @@ private:
 // The message of an entry's deletion texts: the file name without extension.
 std::string StemOf(const std::string& inPath);
 
+// The question before a sample's deletion; the generations differ only in what stands before its
+// question mark (" " or nothing).
+std::string SampleDeleteQuestion(const std::string& inType, const std::string& inPath, const char* inBeforeMark);
+
 } // namespace Velmora::JuceVelmoraLib
