@@ -157,8 +157,9 @@ void AddEightPositionPicture(EightPositionPictures& ioKey, std::string_view inFi
                              inPath,
                          kEightPositionsSource, __LINE__);
     const auto index = static_cast<size_t>(position - 1);
+    const int x = PictureNameNumber(tokens[first + 2]);
     (lower ? ioKey.mLower : ioKey.mUpper)[index] = inPath;
-    ioKey.mX[index] = PictureNameNumber(tokens[first + 2]);
+    ioKey.mX[index] = x;
 }
 
 std::map<unsigned, EightPositionPictures> ReadEightPositionPictures(const std::string& inFolder, int inMidiFirst,
