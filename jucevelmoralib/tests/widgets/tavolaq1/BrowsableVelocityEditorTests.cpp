@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
 #include "basictools/testing/ResourcesFolderScope.h"
@@ -73,21 +74,7 @@ protected:
     {
         std::ofstream(inPath) << Files::CurveText(inPoints);
     }
-    std::vector<std::string> Items(size_t inMenu) const
-    {
-        std::vector<std::string> items;
-        for (juce::PopupMenu::MenuItemIterator it(menus.at(inMenu).mMenu); it.next();)
-        {
-            const auto& item = it.getItem();
-            if (item.isSeparator)
-                items.push_back("-");
-            else if (item.isSectionHeader)
-                items.push_back("# " + item.text.toStdString());
-            else
-                items.push_back(std::to_string(item.itemID) + " " + item.text.toStdString());
-        }
-        return items;
-    }
+    std::vector<std::string> Items(size_t inMenu) const { return Testing::MenuItemTexts(menus.at(inMenu).mMenu); }
     struct CaughtMenu
     {
         juce::PopupMenu mMenu;
