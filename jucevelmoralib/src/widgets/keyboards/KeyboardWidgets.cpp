@@ -1,0 +1,16 @@
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
+
+#include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
+
+namespace Velmora::DeclarativeUI
+{
+
+std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                     const std::string& inName, SShared& ioShared)
+{
+    if (inTag == "rangeselector")
+        return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::DeclarativeUI
