@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 
+#include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
 
 namespace Velmora::DeclarativeUI
@@ -8,6 +9,8 @@ namespace Velmora::DeclarativeUI
 std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                      const std::string& inName, SShared& ioShared)
 {
+    if (inTag == "keyboard")
+        return JuceVelmoraLib::Keyboard::Create(inNode, inName, ioShared);
     if (inTag == "rangeselector")
         return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
     return nullptr;
