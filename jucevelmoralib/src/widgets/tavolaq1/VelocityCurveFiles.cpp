@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -36,7 +37,8 @@ float ParseValue(std::string_view inText)
         ++first;
     float value = 0.0f;
     const auto result = std::from_chars(first, last, value);
-    if (result.ec != std::errc())
+    // "nan" and "inf" read as numbers but place no point.
+    if (result.ec != std::errc() || !std::isfinite(value))
         throw CException("Velocity curve file - not a number: " + std::string(inText), "VelocityCurveFiles", __LINE__);
     return value;
 }

@@ -46,7 +46,8 @@ struct ReadResult
 
 // Fixed notation with six decimals ("0.250000").
 std::string FormatValue(float inValue);
-// The number the text begins with (after white space); what follows is ignored. Throws on no number.
+// The number the text begins with (after white space); what follows is ignored. Throws on no number
+// and on "nan" or "inf".
 float ParseValue(std::string_view inText);
 
 // Throws on a syntax error, a value that is not a number and a text above kMaxFileBytes.

@@ -196,7 +196,11 @@ TEST(VelocityCurveFiles, ReaderCases)
         EXPECT_EQ(read.mPoints.size(), c.mPoints) << c.mText;
     }
     EXPECT_FLOAT_EQ(Files::ReadCurveText(cases[0].mText, "t").mPoints[0].mX, 0.5f);
-    EXPECT_THROW(Files::ReadCurveText("<rootnode><velocity-curve-point x=\"a\" y=\"0\"/></rootnode>", "t"), CException);
+    for (const char* bad : {"a", "nan", "inf", ""})
+        EXPECT_THROW(Files::ReadCurveText("<rootnode><velocity-curve-point x=\"" + std::string(bad) + "\" y=\"0\"/></rootnode>",
+                                          "t"),
+                     CException)
+            << bad;
     EXPECT_THROW(Files::ReadCurveText(std::string(Files::kMaxFileBytes + 1, ' '), "t"), CException);
 }
 
