@@ -50,6 +50,9 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
     if (!text("scale-keys-pos-x").empty())
         settings.mScaleKeysPosX = static_cast<float>(std::atof(text("scale-keys-pos-x").c_str()));
     settings.mTransparency = std::atoi(text("transparency").c_str()) > 0;
+    settings.mAdjustSpacing = std::atoi(text("adjust-spacing").c_str()) > 0;
+    if (!text("minimal-spacing").empty())
+        settings.mMinimalSpacing = std::atoi(ioShared.SubstituteConstants(text("minimal-spacing")).c_str());
     if (!text("drag-margin").empty())
         settings.mDragMargin = std::atoi(ioShared.SubstituteConstants(text("drag-margin")).c_str());
     const bool only200p = text("only-200p-images") != "0" && text("only-200p-images") != "false";
@@ -138,6 +141,8 @@ void Keyboard::InitAsynchronouslyAtTheEnd()
         }
         ++index;
     }
+    if (mSplitKeys)
+        StackSplitKeys();
     LayoutChildren();
 }
 
@@ -163,6 +168,66 @@ void Keyboard::LayoutChildren()
         key.mReleased = scaled("img-off");
         SetKeyBounds(note, key.mKey->IsToggled());
     }
+    if (mSettings.mAdjustSpacing)
+        EqualiseWhiteGaps();
+}
+
+void Keyboard::EqualiseWhiteGaps()
+{
+    // Steps back to the previous white note, by note modulo 12 (0: a black key).
+    static constexpr int kStep[12] = {1, 0, 2, 0, 2, 1, 0, 2, 0, 2, 0, 2};
+    const auto previous = [&](unsigned inNote) -> KeyDesc*
+    {
+        const auto found = mKeys.find(inNote);
+        if (found == mKeys.end() || found->second.mKey == nullptr || found->second.mKey->getWidth() <= 0 ||
+            IsBlackNote(static_cast<int>(inNote)) || inNote < static_cast<unsigned>(kStep[inNote % 12]))
+            return nullptr;
+        const auto before = mKeys.find(inNote - static_cast<unsigned>(kStep[inNote % 12]));
+        return before == mKeys.end() ? nullptr : &before->second;
+    };
+    const auto gapBefore = [&](unsigned inNote, const KeyDesc& inPrevious)
+    { return mKeys.at(inNote).mPressed.getX() - inPrevious.mPressed.getRight(); };
+    int gapMin = 1000;
+    for (const auto& [note, key] : mKeys)
+        if (const KeyDesc* before = previous(note))
+            gapMin = std::min(gapMin, gapBefore(note, *before));
+    const int spacing = std::max(gapMin, mSettings.mMinimalSpacing);
+    for (auto& [note, key] : mKeys)
+        if (KeyDesc* before = previous(note))
+            if (const int delta = gapBefore(note, *before) - spacing; delta != 0)
+            {
+                before->mPressed.setWidth(before->mPressed.getWidth() + delta);
+                before->mReleased.setWidth(before->mReleased.getWidth() + delta);
+                SetKeyBounds(note - static_cast<unsigned>(kStep[note % 12]), false);
+            }
+}
+
+void Keyboard::StackSplitKeys()
+{
+    const auto n = static_cast<int>(mKeys.size());
+    const int f = mSettings.mMidiFirst;
+    const auto front = [&](int inNote, bool inBottom)
+    {
+        const auto found = mKeys.find(static_cast<unsigned>(inNote));
+        if (found == mKeys.end())
+            return;
+        if (KeyboardKey* part = inBottom ? found->second.mBottomKey : found->second.mKey)
+            part->toFront(false);
+    };
+    const auto white = [](int inNote) { return !IsBlackNote(inNote); };
+    for (int j = 0; j < n / 2; ++j)
+    {
+        front(f + j + 1, false);
+        front(f + n - 2 - j, false);
+        front(f + j, true);
+        front(f + n - 1 - j, true);
+        if (white(f + j) && white(f + j + 1))
+            front(f + j + 1, false);
+        if (white(f + n - 1 - j) && white(f + n - 2 - j))
+            front(f + n - 2 - j, false);
+    }
+    if (white(f + n / 2))
+        front(f + n / 2, true);
 }
 
 void Keyboard::SetKeyBounds(unsigned inNote, bool inPressed)

@@ -37,6 +37,8 @@ public:
         bool mTransparency = false;
         float mScaleKeysPosX = 1.0f;
         int mDragMargin = 10;
+        bool mAdjustSpacing = false;
+        int mMinimalSpacing = 0;
     };
 
     // "keyboard". Throws on missing attributes, a picture folder that is not there, malformed
@@ -69,6 +71,9 @@ private:
         juce::Rectangle<int> mReleased;
     };
     void WriteNote(unsigned inNote, float inValue);
+    // Widens or narrows each white key so that every gap between white keys is the same.
+    void EqualiseWhiteGaps();
+    void StackSplitKeys();
 
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     Settings mSettings;

@@ -49,10 +49,11 @@ protected:
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
-    std::unique_ptr<Keyboard> Make()
+    std::unique_ptr<Keyboard> Make(const std::string& inAttributes = {})
     {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            "<keyboard param=\"100\" img-path=\"" + folder.Path().string() + "\" midi-first=\"60\" nb-keys=\"3\"/>")));
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<keyboard param=\"100\" img-path=\"" + folder.Path().string() +
+                                   "\" midi-first=\"60\" nb-keys=\"3\" " + inAttributes + "/>")));
         auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
         auto* typed = dynamic_cast<Keyboard*>(widget.get());
         EXPECT_NE(typed, nullptr);
@@ -79,6 +80,14 @@ TEST_F(ImageKeyboards, KeysArePlacedFromTheirPicturesAndStackedLowestInFront)
     EXPECT_EQ(keyboard->GetKey(62)->getX(), 21);
     EXPECT_EQ(black->getName(), "K_61");
     EXPECT_EQ(keyboard->GetVelocity(0, false, 50, 100), 63u);
+}
+
+TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
+{
+    EXPECT_EQ(Make("adjust-spacing=\"1\"")->GetKey(60)->getWidth(), 20) << "one gap of 1 is already the spacing";
+    EXPECT_EQ(Make("adjust-spacing=\"1\" minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 16)
+        << "C narrowed until its gap to D is 5";
+    EXPECT_EQ(Make("minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 20) << "only with adjust-spacing";
 }
 
 TEST_F(ImageKeyboards, PressesDragsAndReleasesPlayNotes)
