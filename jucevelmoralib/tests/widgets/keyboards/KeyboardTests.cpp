@@ -90,6 +90,29 @@ TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
     EXPECT_EQ(Make("minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 20) << "only with adjust-spacing";
 }
 
+TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
+{
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(folder.Path());
+    for (const char* name : {"key_up_60_bounds_0_20_top.png", "key_down_60_bounds_0_20_top.png",
+                             "key_up_60_bounds_0_20_bottom.png", "key_down_60_bounds_0_20_bottom.png",
+                             "key_up_61_bounds_14_26_top.png", "key_down_61_bounds_14_26_top.png"})
+        Picture(name, 20, 100, juce::Colours::white);
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        "<keyboard param=\"100\" img-path=\"" + folder.Path().string() + "\" midi-first=\"60\" nb-keys=\"2\"/>")));
+    auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
+    widget->setSize(40, 100);
+    widget->InitAsynchronouslyAtTheEnd();
+    // Front to back: the bottom of 60, the top of 60, the top of 61.
+    std::vector<std::string> order;
+    for (int i = widget->getNumChildComponents(); --i >= 0;)
+        order.push_back(widget->getChildComponent(i)->getName().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"K_60_Bottom", "K_60", "K_61"}));
+    auto* bottom = dynamic_cast<KeyboardKey*>(widget->getChildComponent(widget->getNumChildComponents() - 1));
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->GetMainParamId(), 100u) << "both parts play the key's parameter";
+}
+
 TEST_F(ImageKeyboards, PressesDragsAndReleasesPlayNotes)
 {
     auto keyboard = Make();
