@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 
 #include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
 
 namespace Velmora::DeclarativeUI
@@ -13,6 +14,8 @@ std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>&
         return JuceVelmoraLib::Keyboard::Create(inNode, inName, ioShared);
     if (inTag == "rangeselector")
         return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
+    if (inTag == "keyboardselector")
+        return JuceVelmoraLib::KeyboardSelector::Create(inNode, inName, ioShared);
     return nullptr;
 }
 
