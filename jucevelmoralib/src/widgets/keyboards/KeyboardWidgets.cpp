@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 
+#include "jucevelmoralib/src/widgets/keyboards/EightPositionsKeyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
@@ -14,6 +15,8 @@ std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>&
         return JuceVelmoraLib::Keyboard::Create(inNode, inName, ioShared);
     if (inTag == "rangeselector")
         return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
+    if (inTag == "eightpositionskeyboard")
+        return JuceVelmoraLib::EightPositionsKeyboard::Create(inNode, inName, ioShared);
     if (inTag == "keyboardselector")
         return JuceVelmoraLib::KeyboardSelector::Create(inNode, inName, ioShared);
     return nullptr;
