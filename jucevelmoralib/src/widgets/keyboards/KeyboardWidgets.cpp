@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
 #include "jucevelmoralib/src/widgets/keyboards/RangeSelector.h"
+#include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
 
 namespace Velmora::DeclarativeUI
 {
@@ -17,6 +18,8 @@ std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>&
         return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
     if (inTag == "eightpositionskeyboard")
         return JuceVelmoraLib::EightPositionsKeyboard::Create(inNode, inName, ioShared);
+    if (inTag == "soft-keyboard")
+        return JuceVelmoraLib::SoftKeyboard::Create(inNode, inName, ioShared);
     if (inTag == "keyboardselector")
         return JuceVelmoraLib::KeyboardSelector::Create(inNode, inName, ioShared);
     return nullptr;
