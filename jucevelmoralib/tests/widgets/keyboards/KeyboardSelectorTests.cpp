@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -237,4 +238,23 @@ TEST_F(ZoneKeyboards, RealKeyboardHoldsOneNoteAtATime)
     EXPECT_EQ(WritesTo(21), (std::vector<float>{1.0f, 0.0f})) << "past the last key the last key plays";
     for (const auto& [id, param] : generator.mParams)
         EXPECT_TRUE(id >= 10 && id <= 21) << id;
+}
+
+TEST_F(ZoneKeyboards, PictureOfAZoneWithFadesRootAndAPressedKey)
+{
+    Note(0, 52);
+    Note(1, 67);
+    Note(2, 60);
+    generator.mParams[3].mValue = 3.0f / 127.0f;
+    generator.mParams[4].mValue = 4.0f / 127.0f;
+    auto selector = Make("nb-keys=\"25\" first-key=\"48\" fading-color=\"80FF8000\" root-active=\"FF0000FF\" "
+                         "root-inactive=\"FFFF0000\"",
+                         Roles({"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading", "NotePressed"}), 150,
+                         50);
+    for (uint32_t id : {0u, 1u, 2u, 3u, 4u})
+        selector->UpdateFromParam(id);
+    generator.mParams[5 + 62 - 48].mValue = 1.0f;
+    selector->UpdateFromParam(5 + 62 - 48);
+    EXPECT_TRUE(selector->IsPressed(62));
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*selector, "keyboard-selector-zone"));
 }
