@@ -6,7 +6,10 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,6 +31,14 @@ std::unique_ptr<SoftKeyboard> SoftKeyboard::Create(const rapidxml::xml_node<>& i
     std::vector<uint32_t> ids;
     for (int i = 0; i < handled && params.mParamId != kNoParamId; ++i)
         ids.push_back(params.mParamId + static_cast<uint32_t>(i));
+    if (inNode.first_attribute("white-pressed") != nullptr)
+    {
+        VLOG_AT("gui", CLog::kWarning,
+                "Using old XML description for <soft-keyboard/>, you might consider moving to the new description "
+                "with templates.");
+        return std::make_unique<SoftKeyboardWithImages>(inName, ioShared.GetParameterControllerGenerator(), ids,
+                                                        nbKeys);
+    }
     return std::make_unique<SoftKeyboard>(inName, ioShared.GetParameterControllerGenerator(), ids, nbKeys);
 }
 
@@ -120,6 +131,14 @@ void SoftKeyboard::LayoutChildren()
         static_cast<float>(getHeight()) / static_cast<float>(mContainer->getHeight())));
 }
 
+int SoftKeyboard::WhiteKeyCount() const
+{
+    int whites = 0;
+    for (int i = 0; i < mNbKeys; ++i)
+        whites += IsBlackNote(mFirstMidiNote + i) ? 0 : 1;
+    return whites;
+}
+
 IButton* SoftKeyboard::GetKey(int inIndex) const
 {
     return inIndex >= 0 && inIndex < static_cast<int>(mKeys.size()) ? mKeys[static_cast<size_t>(inIndex)] : nullptr;
@@ -202,6 +221,48 @@ void SoftKeyboard::SetStartNoteOffset(int inOffset)
         return;
     for (int i = 0; i < static_cast<int>(GetParamSlots().size()); ++i)
         OnParamChanged(GetParamIdFromIdx(i));
+}
+
+void SoftKeyboardWithImages::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle,
+                                                 DeclarativeUI::SShared& ioShared)
+{
+    SoftKeyboard::SetWidgetAttributes(inNode, inStyle, ioShared);
+    for (const auto& [attribute, key] : {std::pair{"white-pressed", "WhitePressed"},
+                                         std::pair{"white-released", "WhiteReleased"},
+                                         std::pair{"black-pressed", "BlackPressed"},
+                                         std::pair{"black-released", "BlackReleased"}})
+        SetImageAttribute(key, XMLUtils::GetRequiredStringAttribute(ioShared, attribute, *inNode), false);
+    mWhiteMargin = XMLUtils::GetAttribute<int32_t>("white-margin", inNode, inStyle, ioShared.GetDoubleConstants(),
+                                                   mWhiteMargin, std::numeric_limits<int>::max());
+}
+
+void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std::string_view inReleased,
+                                               std::string_view inPressed, int inWidth, int inHeight)
+{
+    auto model = std::make_unique<IButton>(getName().toStdString() + inSuffix, nullptr, std::vector<uint32_t>{});
+    model->SetImageAttribute("bg-image", GetImageAttribute(inReleased), false);
+    model->SetImageAttribute("active-bg-image", GetImageAttribute(inPressed), false);
+    SetAlphaHitTested(*model, IsAlphaHitTested(*this));
+    model->setBounds(0, 0, inWidth, inHeight);
+    model->setVisible(true);
+    addChildComponent(model.get());
+    AddSmartChild(model.release());
+}
+
+void SoftKeyboardWithImages::InitAfterBuild()
+{
+    const int whites = std::max(WhiteKeyCount(), 1);
+    const int whiteWidth = getWidth() / whites - mWhiteMargin;
+    const int height = getHeight();
+    const juce::Image white = GetImage("WhiteReleased");
+    const juce::Image black = GetImage("BlackReleased");
+    const auto ratio = [](int inNumerator, float inScale, int inDenominator)
+    { return inDenominator > 0 ? static_cast<int>(static_cast<float>(inNumerator) * inScale / static_cast<float>(inDenominator)) : 0; };
+    CreateKeyTemplate(" White Key Template", "WhiteReleased", "WhitePressed", whiteWidth, height);
+    CreateKeyTemplate(" Black Key Template", "BlackReleased", "BlackPressed",
+                      ratio(black.getWidth(), static_cast<float>(whiteWidth), white.getWidth()),
+                      ratio(black.getHeight(), static_cast<float>(height), white.getHeight()));
+    SoftKeyboard::InitAfterBuild();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -48,6 +48,9 @@ public:
     size_t GetKeyCount() const noexcept { return mKeys.size(); }
     juce::Component* GetKeysContainer() const noexcept { return mContainer.get(); }
 
+protected:
+    int WhiteKeyCount() const;
+
 private:
     int KeyIndexOf(const DeclarativeUI::SmartComponent* inKey) const;
     int TargetAt(juce::Point<int> inAt) const;
@@ -61,6 +64,20 @@ private:
     int mNbKeys;
     bool mStretch = true;
     SoftKeyGestures mGestures;
+};
+
+// The older form: four pictures instead of template children; it builds the two templates itself.
+class SoftKeyboardWithImages : public SoftKeyboard
+{
+public:
+    using SoftKeyboard::SoftKeyboard;
+    void SetWidgetAttributes(const XmlNode* inNode, const XmlNode* inStyle, DeclarativeUI::SShared& ioShared) override;
+    void InitAfterBuild() override;
+
+private:
+    void CreateKeyTemplate(const std::string& inSuffix, std::string_view inReleased, std::string_view inPressed,
+                           int inWidth, int inHeight);
+    int mWhiteMargin = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

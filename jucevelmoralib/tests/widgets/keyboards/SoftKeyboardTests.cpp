@@ -8,6 +8,8 @@
 
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
+#include "basictools/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -120,4 +122,39 @@ TEST_F(SoftKeyboards, MissingTemplatesAreRefused)
     auto widget =
         DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "soft-keyboard", "S", shared);
     EXPECT_THROW(widget->InitAfterBuild(), CException);
+}
+
+TEST_F(SoftKeyboards, TheImageFormBuildsItsTemplatesFromThePictures)
+{
+    Testing::TempFolder folder{"softkbd"};
+    const auto picture = [&](const std::string& inName, int inWidth, int inHeight)
+    {
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        image.clear(image.getBounds(), juce::Colours::white);
+        juce::File file((folder.Path() / inName).string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        return (folder.Path() / inName).string();
+    };
+    const std::string whiteUp = picture("wu.png", 20, 100);
+    const std::string whiteDown = picture("wd.png", 20, 100);
+    const std::string blackUp = picture("bu.png", 10, 60);
+    const std::string blackDown = picture("bd.png", 10, 60);
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        "<soft-keyboard param=\"10\" nb-keys=\"4\" first-midi-note=\"64\" white-margin=\"2\" white-pressed=\"" +
+        whiteDown + "\" white-released=\"" + whiteUp + "\" black-pressed=\"" + blackDown + "\" black-released=\"" +
+        blackUp + "\"/>")));
+    const auto& node = *documents.back()->GetFirstElement();
+    auto widget = DeclarativeUI::CreateKeyboardWidget(node, "soft-keyboard", "S", shared);
+    ASSERT_NE(dynamic_cast<JuceVelmoraLib::SoftKeyboardWithImages*>(widget.get()), nullptr);
+    auto* keyboard = static_cast<SoftKeyboard*>(widget.get());
+    keyboard->SetWidgetAttributes(&node, nullptr, shared);
+    keyboard->setSize(90, 50);
+    keyboard->InitAfterBuild();
+    ASSERT_EQ(keyboard->GetKeyCount(), 4u);
+    // White keys 90 / 3 - 2 = 28 wide; the black key 10 x 28 / 20 by 60 x 50 / 100.
+    EXPECT_EQ(keyboard->GetKey(0)->getWidth(), 28);
+    EXPECT_EQ(keyboard->GetKey(2)->getWidth(), 14);
+    EXPECT_EQ(keyboard->GetKey(2)->getHeight(), 30);
+    EXPECT_EQ(keyboard->GetKey(2)->GetImageAttribute("bg-image"), keyboard->GetImageAttribute("BlackReleased"));
 }
