@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
@@ -157,4 +158,42 @@ TEST_F(SoftKeyboards, TheImageFormBuildsItsTemplatesFromThePictures)
     EXPECT_EQ(keyboard->GetKey(2)->getWidth(), 14);
     EXPECT_EQ(keyboard->GetKey(2)->getHeight(), 30);
     EXPECT_EQ(keyboard->GetKey(2)->GetImageAttribute("bg-image"), keyboard->GetImageAttribute("BlackReleased"));
+}
+
+TEST_F(SoftKeyboards, PictureWithAKeyDown)
+{
+    Testing::TempFolder folder{"softkbdpicture"};
+    const auto picture = [&](const std::string& inName, int inWidth, int inHeight, juce::Colour inColour)
+    {
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        juce::Graphics graphics(image);
+        graphics.fillAll(inColour);
+        graphics.setColour(juce::Colours::grey);
+        graphics.drawRect(0, 0, inWidth, inHeight);
+        juce::File file((folder.Path() / inName).string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        return (folder.Path() / inName).string();
+    };
+    const std::string attributes = "white-released=\"" + picture("wu.png", 20, 100, juce::Colours::white) +
+                                   "\" white-pressed=\"" + picture("wd.png", 20, 100, juce::Colours::orange) +
+                                   "\" black-released=\"" + picture("bu.png", 12, 60, juce::Colours::black) +
+                                   "\" black-pressed=\"" + picture("bd.png", 12, 60, juce::Colours::darkred) + "\"";
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        "<soft-keyboard param=\"10\" nb-keys=\"12\" first-midi-note=\"60\" " + attributes + "/>")));
+    const auto& node = *documents.back()->GetFirstElement();
+    std::unique_ptr<DeclarativeUI::SmartComponent> widget =
+        DeclarativeUI::CreateKeyboardWidget(node, "soft-keyboard", "S", shared);
+    auto* keyboard = static_cast<SoftKeyboard*>(widget.get());
+    keyboard->SetWidgetAttributes(&node, nullptr, shared);
+    keyboard->setSize(140, 60);
+    keyboard->InitAfterBuild();
+    keyboard->LayoutChildren();
+    for (uint32_t id : {14u, 16u})
+    {
+        generator.mParams[id].mValue = 0.5f;
+        keyboard->OnParamChanged(id);
+    }
+    EXPECT_TRUE(keyboard->GetKey(4)->IsToggled());
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*keyboard, "soft-keyboard-keys-down"));
 }
