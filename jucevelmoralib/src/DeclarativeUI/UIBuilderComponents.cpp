@@ -19,6 +19,8 @@
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
 #include "jucevelmoralib/src/widgets/combobox/ChoiceAndTextWidgets.h"
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
@@ -256,6 +258,10 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return beside;
     if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
         return display;
+    if (auto keyboard = CreateKeyboardWidget(inNode, inTag, inName, mShared))
+        return keyboard;
+    if (auto legacy = CreateLegacyInstrumentWidget(inNode, inTag, inName, mShared, GetProductName()))
+        return legacy;
     if (auto curve = CreateCurveEditorWidget(inNode, inTag, inName, mShared, ioBuildChildren))
         return curve;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))

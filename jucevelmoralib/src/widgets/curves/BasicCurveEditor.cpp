@@ -320,13 +320,18 @@ std::unique_ptr<VelocityCurveEditor> VelocityCurveEditor::Create(const XmlNode& 
     const DeclarativeUI::SParameterAttribute params =
         DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = ParameterList(params);
-    if (ids.size() < kNotes + 1)
-        VELMORA_THROW("Velocity curve editor - Not enough parameters: " + std::to_string(ids.size()) + " for " +
-                      std::to_string(kNotes + 1) + " at least");
-    if ((ids.size() - kNotes - 1) % 2 != 0)
-        VELMORA_THROW("Velocity curve editor - Wrong number of curve parameters");
+    CheckParameterList(ids);
     return std::make_unique<VelocityCurveEditor>(inName, ReadFlags(inNode), ioShared.GetParameterControllerGenerator(),
                                                  ids);
+}
+
+void VelocityCurveEditor::CheckParameterList(const std::vector<uint32_t>& inIds)
+{
+    if (inIds.size() < kNotes + 1)
+        VELMORA_THROW("Velocity curve editor - Not enough parameters: " + std::to_string(inIds.size()) + " for " +
+                      std::to_string(kNotes + 1) + " at least");
+    if ((inIds.size() - kNotes - 1) % 2 != 0)
+        VELMORA_THROW("Velocity curve editor - Wrong number of curve parameters");
 }
 
 VelocityCurveEditor::VelocityCurveEditor(const std::string& inName, Flags inFlags,

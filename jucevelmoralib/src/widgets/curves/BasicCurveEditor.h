@@ -107,6 +107,8 @@ public:
     // Throws on a list shorter than the 128 notes and the count, and on an odd number of curve ids.
     static std::unique_ptr<VelocityCurveEditor> Create(const XmlNode& inNode, const std::string& inName,
                                                        DeclarativeUI::SShared& ioShared);
+    // Refuses a list shorter than the 128 notes and the count, and an odd number of curve ids.
+    static void CheckParameterList(const std::vector<uint32_t>& inIds);
 
     VelocityCurveEditor(const std::string& inName, Flags inFlags,
                         DeclarativeUI::IParameterControllerGenerator* inGenerator,

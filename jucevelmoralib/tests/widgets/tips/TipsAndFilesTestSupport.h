@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/Highlightable.h"
 
+#include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
@@ -85,21 +86,7 @@ protected:
     FakeParameter& Param(uint32_t inId) { return builder.generator.mParams[inId]; }
     std::vector<std::string>& Writes() { return builder.generator.mWrites; }
     // The menu's items as "id text", ticked ones with " *".
-    static std::vector<std::string> Items(const juce::PopupMenu& inMenu)
-    {
-        std::vector<std::string> items;
-        for (juce::PopupMenu::MenuItemIterator it(inMenu); it.next();)
-        {
-            const auto& item = it.getItem();
-            if (item.isSeparator)
-                items.push_back("-");
-            else if (item.isSectionHeader)
-                items.push_back("# " + item.text.toStdString());
-            else
-                items.push_back(std::to_string(item.itemID) + " " + item.text.toStdString() + (item.isTicked ? " *" : ""));
-        }
-        return items;
-    }
+    static std::vector<std::string> Items(const juce::PopupMenu& inMenu) { return MenuItemTexts(inMenu); }
     // A button of the shared popup, clicked.
     void ClickPopupButton(int inIndex)
     {

@@ -1,0 +1,321 @@
+#include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+#include "basictools/CSingleton.h"
+#include "basictools/Resources.h"
+#include "basictools/xml_tools.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace
+{
+constexpr std::string_view kKeyboardWidgetSource = "jucevelmoralib/src/widgets/Keyboard";
+
+std::string ReplaceSize(std::string inText, const std::string& inSize)
+{
+    for (size_t at = inText.find("__SIZE__"); at != std::string::npos; at = inText.find("__SIZE__", at + inSize.size()))
+        inText.replace(at, 8, inSize);
+    return inText;
+}
+} // namespace
+
+std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                           DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    for (const char* required : {"img-path", "midi-first", "nb-keys"})
+        xml_tools::CheckRequiredAttribute(inNode.first_attribute(required), kKeyboardWidgetSource, __LINE__, required,
+                                          {});
+    const auto text = [&](const char* inName) -> std::string
+    {
+        const auto* attribute = inNode.first_attribute(inName);
+        return attribute == nullptr ? std::string() : std::string(xml_tools::ValueOf(*attribute));
+    };
+    Settings settings;
+    settings.mFirstParamId =
+        params.mParamId == DeclarativeUI::IViewControlled::kNoParamId ? -1 : static_cast<int>(params.mParamId);
+    settings.mMidiFirst = std::atoi(text("midi-first").c_str());
+    const int nbKeys = std::atoi(text("nb-keys").c_str());
+    if (!text("scale-keys-pos-x").empty())
+        settings.mScaleKeysPosX = static_cast<float>(std::atof(text("scale-keys-pos-x").c_str()));
+    settings.mTransparency = std::atoi(text("transparency").c_str()) > 0;
+    settings.mAdjustSpacing = std::atoi(text("adjust-spacing").c_str()) > 0;
+    if (!text("minimal-spacing").empty())
+        settings.mMinimalSpacing = std::atoi(ioShared.SubstituteConstants(text("minimal-spacing")).c_str());
+    if (!text("drag-margin").empty())
+        settings.mDragMargin = std::atoi(ioShared.SubstituteConstants(text("drag-margin")).c_str());
+    const bool only200p = text("only-200p-images") != "0" && text("only-200p-images") != "false";
+
+    const std::string path = ioShared.SubstituteConstants(text("img-path"));
+    const std::string resolved = ReplaceSize(path, CSingleton<VelmoraImageManager>::GetInstance().GetSizeName());
+    std::string found;
+    if (!Resources::GetInstance().FindFile(resolved, found, true))
+        throw CException("Keyboard pictures not found: " + resolved, kKeyboardWidgetSource, __LINE__);
+    const size_t at = resolved.empty() ? std::string::npos : found.find(resolved);
+    const std::string root = at == std::string::npos ? std::string() : found.substr(0, at);
+    KeyPictureTable pictures =
+        ReadKeyPictures(found, only200p ? found : root + path, settings.mMidiFirst, nbKeys, settings.mScaleKeysPosX);
+    return std::make_unique<Keyboard>(inName, ioShared.GetParameterControllerGenerator(), settings,
+                                      std::move(pictures));
+}
+
+Keyboard::Keyboard(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                   const Settings& inSettings, KeyPictureTable inPictures)
+    : SmartComponent(inName),
+      ISmartComponentListener(inName + "_Listener"),
+      mGenerator(inGenerator),
+      mSettings(inSettings),
+      mSplitKeys(inPictures.mSplitKeys),
+      mInput(
+          "Keyboard", [this](unsigned inNote) { return mKeys.count(inNote) != 0; },
+          [this](unsigned inNote, float inValue) { WriteNote(inNote, inValue); })
+{
+    for (auto& [note, pictures] : inPictures.mKeys)
+        mKeys[note].mPictures = pictures;
+}
+
+Keyboard::~Keyboard()
+{
+    for (auto& [note, key] : mKeys)
+        for (KeyboardKey* part : {key.mKey, key.mBottomKey})
+            if (part != nullptr)
+                part->RemoveListener(this);
+}
+
+KeyboardKey* Keyboard::GetKey(unsigned inNote) const
+{
+    const auto found = mKeys.find(inNote);
+    return found == mKeys.end() ? nullptr : found->second.mKey;
+}
+
+void Keyboard::InitAsynchronouslyAtTheEnd()
+{
+    for (auto& [note, key] : mKeys)
+        key.mKey = key.mBottomKey = nullptr;
+    ClearChildEntries();
+    // "nb-keys" 0: no key, and no first key to take the origin from.
+    if (mKeys.empty())
+        return;
+    const auto& first = mKeys.begin()->second.mPictures;
+    const int originX = std::min(first.mDownX, first.mUpX);
+    const std::string name = getName().toStdString();
+    int index = 0;
+    const int count = static_cast<int>(mKeys.size());
+    for (auto& [note, key] : mKeys)
+    {
+        const auto paramId = static_cast<uint32_t>(mSettings.mFirstParamId + index);
+        const bool front = mSettings.mTransparency && index < count / 2;
+        for (bool bottom : {false, true})
+        {
+            if (bottom && !(mSplitKeys && !key.mPictures.mDownBottomImage.empty()))
+                continue;
+            auto* part = new KeyboardKey(name + "_" + std::to_string(note) + (bottom ? "_Bottom" : ""), note,
+                                         mGenerator, paramId);
+            const std::string& on = bottom ? key.mPictures.mDownBottomImage : key.mPictures.mDownImage;
+            const std::string& off = bottom ? key.mPictures.mUpBottomImage : key.mPictures.mUpImage;
+            for (const char* attribute : {"img-on", "img-hover-on"})
+                part->SetImageAttribute(attribute, on, false);
+            for (const char* attribute : {"img-off", "img-hover-off"})
+                part->SetImageAttribute(attribute, off, false);
+            part->AddListener(this);
+            int width = 0;
+            int height = 0;
+            part->GetImageSize("img-off", width, height);
+            const int x = (key.mPictures.mUpX >= 0 ? key.mPictures.mUpX : key.mPictures.mDownX) - originX;
+            part->setBounds(x, 0, width, height);
+            addChildComponent(part, front ? -1 : 0);
+            part->setVisible(true);
+            AddSmartChild(part);
+            (bottom ? key.mBottomKey : key.mKey) = part;
+        }
+        ++index;
+    }
+    if (mSplitKeys)
+        StackSplitKeys();
+    LayoutChildren();
+}
+
+void Keyboard::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    const auto height = static_cast<double>(getHeight());
+    for (auto& [note, key] : mKeys)
+    {
+        if (key.mKey == nullptr || key.mKey->getWidth() <= 0)
+            continue;
+        const int x = key.mKey->getX();
+        const auto scaled = [&](std::string_view inImage)
+        {
+            int width = 0;
+            int imageHeight = 0;
+            if (!key.mKey->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
+                return juce::Rectangle<int>(x, 0, 0, 0);
+            const double s = height / static_cast<double>(imageHeight);
+            return juce::Rectangle<int>(x, 0, static_cast<int>(width * s), static_cast<int>(imageHeight * s));
+        };
+        key.mPressed = scaled("img-on");
+        key.mReleased = scaled("img-off");
+        SetKeyBounds(note, key.mKey->IsToggled());
+    }
+    if (mSettings.mAdjustSpacing)
+        EqualiseWhiteGaps();
+}
+
+void Keyboard::EqualiseWhiteGaps()
+{
+    // Steps back to the previous white note, by note modulo 12 (0: a black key).
+    static constexpr int kStep[12] = {1, 0, 2, 0, 2, 1, 0, 2, 0, 2, 0, 2};
+    const auto previous = [&](unsigned inNote) -> KeyDesc*
+    {
+        const auto found = mKeys.find(inNote);
+        if (found == mKeys.end() || found->second.mKey == nullptr || found->second.mKey->getWidth() <= 0 ||
+            IsBlackNote(static_cast<int>(inNote)) || inNote < static_cast<unsigned>(kStep[inNote % 12]))
+            return nullptr;
+        const auto before = mKeys.find(inNote - static_cast<unsigned>(kStep[inNote % 12]));
+        return before == mKeys.end() ? nullptr : &before->second;
+    };
+    const auto gapBefore = [&](unsigned inNote, const KeyDesc& inPrevious)
+    { return mKeys.at(inNote).mPressed.getX() - inPrevious.mPressed.getRight(); };
+    int gapMin = 1000;
+    for (const auto& [note, key] : mKeys)
+        if (const KeyDesc* before = previous(note))
+            gapMin = std::min(gapMin, gapBefore(note, *before));
+    const int spacing = std::max(gapMin, mSettings.mMinimalSpacing);
+    for (auto& [note, key] : mKeys)
+        if (KeyDesc* before = previous(note))
+            if (const int delta = gapBefore(note, *before) - spacing; delta != 0)
+            {
+                before->mPressed.setWidth(before->mPressed.getWidth() + delta);
+                before->mReleased.setWidth(before->mReleased.getWidth() + delta);
+                SetKeyBounds(note - static_cast<unsigned>(kStep[note % 12]), false);
+            }
+}
+
+void Keyboard::StackSplitKeys()
+{
+    const auto n = static_cast<int>(mKeys.size());
+    const int f = mSettings.mMidiFirst;
+    const auto front = [&](int inNote, bool inBottom)
+    {
+        const auto found = mKeys.find(static_cast<unsigned>(inNote));
+        if (found == mKeys.end())
+            return;
+        if (KeyboardKey* part = inBottom ? found->second.mBottomKey : found->second.mKey)
+            part->toFront(false);
+    };
+    const auto white = [](int inNote) { return !IsBlackNote(inNote); };
+    for (int j = 0; j < n / 2; ++j)
+    {
+        front(f + j + 1, false);
+        front(f + n - 2 - j, false);
+        front(f + j, true);
+        front(f + n - 1 - j, true);
+        if (white(f + j) && white(f + j + 1))
+            front(f + j + 1, false);
+        if (white(f + n - 1 - j) && white(f + n - 2 - j))
+            front(f + n - 2 - j, false);
+    }
+    if (white(f + n / 2))
+        front(f + n / 2, true);
+}
+
+void Keyboard::SetKeyBounds(unsigned inNote, bool inPressed)
+{
+    const auto found = mKeys.find(inNote);
+    if (found == mKeys.end() || found->second.mKey == nullptr)
+        return;
+    const juce::Rectangle<int> bounds = inPressed ? found->second.mPressed : found->second.mReleased;
+    found->second.mKey->setBounds(bounds);
+    if (mSplitKeys && found->second.mBottomKey != nullptr)
+        found->second.mBottomKey->setBounds(bounds);
+}
+
+void Keyboard::WriteNote(unsigned inNote, float inValue)
+{
+    KeyboardKey* key = GetKey(inNote);
+    if (key == nullptr)
+        return;
+    DeclarativeUI::IParameterController& controller = key->GetParamController();
+    VLOG_AT("gui_event", CLog::kNotice, "Keyboard key clicked, param:", key->GetParamName(), " velocity:", inValue);
+    controller.BeginEdit();
+    key->SetValue(inValue, true);
+    controller.EndEdit();
+}
+
+unsigned Keyboard::GetVelocity(int inIsBlackKey, bool inPlainRatio, const int& inPosition, const int& inExtent)
+{
+    return ImageKeyboardVelocity(inIsBlackKey, inPlainRatio, inPosition, inExtent);
+}
+
+void Keyboard::onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
+{
+    auto* key = dynamic_cast<KeyboardKey*>(inSender);
+    if (key == nullptr)
+        return;
+    const unsigned note = key->GetNote();
+    const unsigned velocity = GetVelocity(IsBlackNote(static_cast<int>(note)) ? 1 : 0, false, inEvent.y, key->getHeight());
+    mInput.NoteOn(note, velocity, note, inEvent.source.getIndex());
+    if (mSplitKeys)
+        if (auto* held = mInput.Find(note, inEvent.source.getIndex()))
+        {
+            held->mX = key->getX() + inEvent.x;
+            held->mY = key->getY() + inEvent.y;
+        }
+}
+
+void Keyboard::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
+{
+    auto* key = dynamic_cast<KeyboardKey*>(inSender);
+    if (key == nullptr)
+        return;
+    mInput.NoteOff(key->GetNote(), inEvent.source.getIndex(), mSplitKeys);
+    if (mSplitKeys)
+        mInput.Forget(key->GetNote(), inEvent.source.getIndex());
+}
+
+void Keyboard::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent)
+{
+    auto* key = dynamic_cast<KeyboardKey*>(inSender);
+    if (key == nullptr)
+        return;
+    const unsigned parent = key->GetNote();
+    const int pointer = inEvent.source.getIndex();
+    const juce::Point<int> at = key->getPosition() + juce::Point<int>(inEvent.x, inEvent.y);
+    auto* target = dynamic_cast<KeyboardKey*>(getComponentAt(at));
+    KeyboardNoteInput::HeldNote* held = mInput.Find(parent, pointer);
+    if (target == nullptr || held == nullptr)
+        return;
+    const unsigned note = target->GetNote();
+    if (mSplitKeys)
+    {
+        const auto margin = static_cast<int>(std::ceil(GetScale() * static_cast<float>(mSettings.mDragMargin)));
+        if (!KeyboardNoteInput::AcceptsSplitMove(*held, note, at.x, at.y - target->getY(), margin))
+            return;
+        held->mX = at.x;
+        held->mY = at.y;
+    }
+    else if (note == held->mNote)
+        return;
+    const float ratio = target->getHeight() > 0 ? static_cast<float>(inEvent.y) / static_cast<float>(target->getHeight())
+                                                : 0.0f;
+    mInput.MoveTo(parent, pointer, note, VelocityFromRatio(ratio), mSplitKeys);
+}
+
+void Keyboard::onSmartComponentToggled(DeclarativeUI::SmartComponent* inSender)
+{
+    if (auto* key = dynamic_cast<KeyboardKey*>(inSender))
+        SetKeyBounds(key->GetNote(), key->IsToggled());
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,72 @@
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardNoteInput.h"
+
+#include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
+
+#include "basictools/CLog.h"
+
+namespace Velmora::JuceVelmoraLib
+{
+
+KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite)
+    : mWidget(std::move(inWidget)), mHasKey(std::move(inHasKey)), mWrite(std::move(inWrite))
+{
+}
+
+bool KeyboardNoteInput::NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey, int inPointer)
+{
+    if (!mHasKey(inNote))
+    {
+        VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget, MakeLogNamedValue("inKeyNum", inNote),
+                MakeLogNamedValue("inParentKey", inParentKey));
+        return false;
+    }
+    mHeld[{inParentKey, inPointer}].mNote = inNote;
+    mWrite(inNote, static_cast<float>(inVelocity) * (1.0f / 127.0f));
+    return true;
+}
+
+KeyboardNoteInput::HeldNote* KeyboardNoteInput::Find(unsigned inParentKey, int inPointer)
+{
+    const auto found = mHeld.find({inParentKey, inPointer});
+    return found == mHeld.end() ? nullptr : &found->second;
+}
+
+bool KeyboardNoteInput::NoteOff(unsigned inParentKey, int inPointer, bool inKeepRecord)
+{
+    const HeldNote* held = Find(inParentKey, inPointer);
+    if (held == nullptr || !mHasKey(held->mNote))
+    {
+        VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
+                MakeLogNamedValue("inParentKey", inParentKey));
+        return false;
+    }
+    mWrite(held->mNote, 0.0f);
+    if (!inKeepRecord)
+        Forget(inParentKey, inPointer);
+    return true;
+}
+
+void KeyboardNoteInput::MoveTo(unsigned inParentKey, int inPointer, unsigned inNote, unsigned inVelocity,
+                               bool inKeepRecord)
+{
+    if (const HeldNote* held = Find(inParentKey, inPointer))
+        VLOG_AT("gui_event", CLog::kNotice, "Drag kbd - release note ", held->mNote);
+    NoteOff(inParentKey, inPointer, inKeepRecord);
+    VLOG_AT("gui_event", CLog::kNotice, "Drag event from ", inParentKey, " to ", inNote, "(velo:", inVelocity, ")");
+    NoteOn(inNote, inVelocity, inParentKey, inPointer);
+}
+
+bool KeyboardNoteInput::AcceptsSplitMove(const HeldNote& inHeld, unsigned inTarget, int inX, int inYInTarget,
+                                         int inMargin)
+{
+    const unsigned current = inHeld.mNote;
+    if ((inTarget > current && inX > inHeld.mX + inMargin) || (inTarget < current && inX < inHeld.mX - inMargin))
+        return true;
+    const bool targetBlack = IsBlackNote(static_cast<int>(inTarget));
+    const bool currentBlack = IsBlackNote(static_cast<int>(current));
+    if (targetBlack)
+        return !currentBlack && inYInTarget < inHeld.mY - inMargin;
+    return currentBlack && inYInTarget > inHeld.mY + inMargin;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,51 @@
+#pragma once
+
+// The notes the image keyboards play from the mouse: one record per press in progress, keyed by the
+// key the press began on and the pointer, so several pointers (even on one key) end their own
+// notes. A note is played by writing its key's parameter: velocity / 127 on, 0 off.
+
+#include <functional>
+#include <map>
+#include <string>
+#include <utility>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+class KeyboardNoteInput
+{
+public:
+    struct HeldNote
+    {
+        unsigned mNote = 0;
+        int mX = -1;
+        int mY = -1;
+    };
+    using HasKey = std::function<bool(unsigned inNote)>;
+    using Write = std::function<void(unsigned inNote, float inValue)>;
+
+    // inWidget names the keyboard class in the refusal lines ("Keyboard", "EightPositionsKeyboard").
+    KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite);
+
+    // Starts note inNote for the press that began on inParentKey; false (logged) without a key.
+    bool NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey, int inPointer);
+    // Ends the note sounding for that press; the record goes unless inKeepRecord.
+    bool NoteOff(unsigned inParentKey, int inPointer, bool inKeepRecord);
+    void Forget(unsigned inParentKey, int inPointer) { mHeld.erase({inParentKey, inPointer}); }
+    HeldNote* Find(unsigned inParentKey, int inPointer);
+    // A glissando step: the sounding note ends, then inNote starts, for the same press.
+    void MoveTo(unsigned inParentKey, int inPointer, unsigned inNote, unsigned inVelocity, bool inKeepRecord);
+    size_t GetHeldCount() const noexcept { return mHeld.size(); }
+
+    // Whether a drag with split keys changes note: far enough sideways towards the new key, or up
+    // onto a black key or down onto a white one (yk: the pointer's y in the target key).
+    static bool AcceptsSplitMove(const HeldNote& inHeld, unsigned inTarget, int inX, int inYInTarget, int inMargin);
+
+private:
+    std::string mWidget;
+    HasKey mHasKey;
+    Write mWrite;
+    std::map<std::pair<unsigned, int>, HeldNote> mHeld;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,609 @@
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardSelector.h"
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/keyboards/IKeyboard.h"
+
+#include "basictools/CException.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+namespace
+{
+constexpr std::string_view kSelectorSource = "jucevelmoralib/src/widgets/KeyboardSelector";
+const std::vector<std::string> kRoleNames = {"FirstNote", "LastNote", "RootNote", "LowFading", "HighFading",
+                                             "NotePressed"};
+
+int NoteFromValue(float inValue) noexcept
+{
+    const float scaled = inValue * 128.0f;
+    return scaled >= 0.0f ? static_cast<int>(std::min(scaled, 127.0f)) : 0;
+}
+
+void Fail(const std::string& inName, std::string_view inText)
+{
+    throw CException(inName + std::string(inText), kSelectorSource, __LINE__);
+}
+} // namespace
+
+std::unique_ptr<KeyboardSelector> KeyboardSelector::Create(const rapidxml::xml_node<>& inNode,
+                                                           const std::string& inName,
+                                                           DeclarativeUI::SShared& ioShared)
+{
+    DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const auto& constants = ioShared.GetDoubleConstants();
+    KeyboardSelectorAttributes record;
+    record.mNbKeys = static_cast<int>(
+        XMLUtils::GetRequiredAttribute<uint32_t>("nb-keys", &inNode, style, constants, 128u, inName));
+    record.mFirstKey = static_cast<int>(XMLUtils::GetAttribute<uint32_t>("first-key", &inNode, style, constants, 0u, 127u));
+    record.mBlackBorder =
+        static_cast<int>(XMLUtils::GetAttribute<uint32_t>("black-h-reduc", &inNode, style, constants, 1u, 255u));
+    record.mBlackHeight = XMLUtils::GetAttribute<float>("black-height", &inNode, style, constants, 0.7f, 1.0f);
+    record.mBlackWidth = XMLUtils::GetAttribute<float>("black-width", &inNode, style, constants, 0.5f, 1.0f);
+    const auto colour = [&](std::string_view inAttribute)
+    { return AColour::GetColourAttribute(inAttribute, &inNode, style, ioShared, inName); };
+    const auto optional = [&](std::string_view inAttribute, juce::Colour inDefault)
+    { return AColour::GetOptionalColourAttribute(inAttribute, &inNode, style, ioShared).value_or(inDefault); };
+    record.mWhiteInactive = colour("white-inactive");
+    record.mWhiteActive = colour("white-active");
+    record.mBlackInactive = colour("black-inactive");
+    record.mBlackActive = colour("black-active");
+    record.mWhitePressedActive =
+        optional("white-pressed-active", record.mWhiteInactive.interpolatedWith(record.mWhiteActive, 0.7f));
+    record.mWhitePressedInactive =
+        optional("white-pressed-inactive", record.mWhiteInactive.interpolatedWith(record.mWhiteActive, 0.3f));
+    record.mBlackPressedActive =
+        optional("black-pressed-active", record.mBlackInactive.interpolatedWith(record.mBlackActive, 0.7f));
+    record.mBlackPressedInactive =
+        optional("black-pressed-inactive", record.mBlackInactive.interpolatedWith(record.mBlackActive, 0.3f));
+    record.mRootInactive = optional("root-inactive", record.mWhiteActive);
+    record.mRootActive = optional("root-active", record.mWhiteInactive);
+    record.mCBorder = optional("c-border-color", juce::Colour(0x00000000u));
+    record.mFading = optional("fading-color", juce::Colour(0x00FFFFFFu));
+    record.mFadingBar = optional("fading-bar-color", record.mFading);
+    const auto flag = [&](std::string_view inAttribute, bool inDefault)
+    { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, inDefault, constants); };
+    record.mFillBlackNotes = flag("fill-black-notes", true);
+    record.mBlackActiveContour = flag("black-active-contour", true);
+    record.mRealKeyboard = flag("is-real-kbd", false);
+    record.mHideWhenAllAvailable = flag("dontDisplayIfAllRangeAvailable", record.mRealKeyboard);
+    record.mMouseInteraction = flag("selector-mouse-interaction", true);
+    record.mConstantSpacing = flag("constant-spaced-notes", false);
+    const std::string_view keysError = CheckSelectorKeys(record.mFirstKey, record.mNbKeys);
+    if (!keysError.empty())
+        Fail(inName, keysError);
+    auto selector = std::make_unique<KeyboardSelector>(
+        inName, ioShared.GetParameterControllerGenerator(),
+        DeclarativeUI::ParamAttributesWithExpectedNames(params, kRoleNames), record);
+    selector->CheckParams(inName, params.mParamIds);
+    return selector;
+}
+
+KeyboardSelector::KeyboardSelector(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                   const DeclarativeUI::ParamAttributesWithExpectedNames& inAttributes,
+                                   const KeyboardSelectorAttributes& inRecord)
+    : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inAttributes, this),
+      KeyboardSelectorAttributes(inRecord)
+{
+    using namespace DeclarativeUI;
+    RegisterSignal<void(int, int)>("ActiveZoneDragged", e_void_int_int, &mActiveZoneDragged);
+    RegisterSignal<void(int)>("RootNoteDragged", e_void_int, &mRootNoteDragged);
+    RegisterSlot<void(int, int)>("SetActiveZone", e_void_int_int,
+                                 [this](int inFirst, int inLast) { SetActiveZone(inFirst, inLast); });
+    RegisterSlot<void(int)>("SetActiveNote", e_void_int, [this](int inNote) { SetActiveZone(inNote, inNote); });
+    RegisterSlot<void(const std::string&)>("SetBlackActiveColor", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               mBlackActive = juce::Colour(ColourFromHexText(inText));
+                                               repaint();
+                                           });
+    RegisterSlot<void(const std::string&)>("SetWhiteActiveColor", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               mWhiteActive = juce::Colour(ColourFromHexText(inText));
+                                               repaint();
+                                           });
+    RegisterSlot<void(const std::string&)>("SetAllPressedColor", e_void_string,
+                                           [this](const std::string& inText)
+                                           {
+                                               const juce::Colour pressed(ColourFromHexText(inText));
+                                               mWhitePressedActive = mWhitePressedInactive = pressed;
+                                               mBlackPressedActive = mBlackPressedInactive = pressed;
+                                               repaint();
+                                           });
+}
+
+uint32_t KeyboardSelector::RoleId(size_t inRole) const
+{
+    const auto& ids = GetParamIdList();
+    return inRole < ids.size() ? ids[inRole] : kNoParamId;
+}
+
+bool KeyboardSelector::Bound(size_t inRole) const { return RoleId(inRole) != kNoParamId; }
+
+void KeyboardSelector::CheckParams(const std::string& inName, const std::vector<uint32_t>& inGivenIds)
+{
+    if (mRealKeyboard && !Bound(kNotePressed))
+        Fail(inName, ": Can't be real kbd if no note linked");
+    if (Bound(kLowFading) != Bound(kHighFading))
+        Fail(inName, ": You need to provide both 2 fading parameters or none");
+    if (Bound(kLowFading))
+        mFadeBand = 0.2f;
+    if (Bound(kNotePressed))
+    {
+        // The keys' parameters follow it.
+        if (inGivenIds.empty() || inGivenIds.back() != RoleId(kNotePressed))
+            Fail(inName, ": NotePressed must be the last parameter.");
+        std::vector<uint32_t> notes;
+        for (int k = 1; k < mNbKeys; ++k)
+            notes.push_back(RoleId(kNotePressed) + static_cast<uint32_t>(k));
+        if (!notes.empty())
+            InitParamControllers(notes);
+    }
+    if (Bound(kFirstNote) != Bound(kLastNote))
+        Fail(inName, ": KeyboardSelector require both FirstNote and LastNote parameters, or none of them.");
+}
+
+int KeyboardSelector::NoteOf(size_t inRole)
+{
+    return NoteFromValue(GetParamController(RoleId(inRole)).GetValue());
+}
+
+bool KeyboardSelector::WriteRole(size_t inRole, float inValue, bool inNotify)
+{
+    if (!Bound(inRole))
+        return false;
+    const uint32_t id = RoleId(inRole);
+    if (GetParamController(id).GetValue() == inValue)
+        return false;
+    SetValueOf(id, inValue, inNotify);
+    return true;
+}
+
+void KeyboardSelector::SetActiveZone(int inFirst, int inLast)
+{
+    const auto [low, high] = ActiveZoneFromArguments(inFirst, inLast);
+    mZoneLow = low;
+    mZoneHigh = high;
+    for (const auto& [role, note] : {std::pair{kFirstNote, low}, std::pair{kLastNote, high}})
+        if (Bound(role))
+            SetValueOf(RoleId(role), static_cast<float>(note) / 127.0f, true);
+    repaint();
+}
+
+void KeyboardSelector::UpdateFromParam(uint32_t inParamId)
+{
+    if (inParamId == kNoParamId || inParamId == mGuard)
+        return;
+    const uint32_t previous = mGuard;
+    mGuard = inParamId;
+    struct Restore
+    {
+        uint32_t& mGuard;
+        uint32_t mValue;
+        ~Restore() { mGuard = mValue; }
+    } restore{mGuard, previous};
+    const float v = GetParamController(inParamId).GetValue();
+    const int low = Bound(kFirstNote) ? NoteOf(kFirstNote) : 0;
+    const int high = Bound(kLastNote) ? NoteOf(kLastNote) : 128;
+    const int lowFade = low + (Bound(kLowFading) ? NoteOf(kLowFading) : 0);
+    const int highFade = high - (Bound(kHighFading) ? NoteOf(kHighFading) : 0);
+    if (inParamId == RoleId(kFirstNote))
+    {
+        mZoneLow = low;
+        if (low > high)
+            SetValueOf(RoleId(kLastNote), v, true);
+        UpdateFromParam(RoleId(kLowFading));
+        UpdateFromParam(RoleId(kHighFading));
+    }
+    else if (inParamId == RoleId(kLastNote))
+    {
+        mZoneHigh = high;
+        if (low > high)
+            SetValueOf(RoleId(kFirstNote), v, true);
+        UpdateFromParam(RoleId(kHighFading));
+        UpdateFromParam(RoleId(kLowFading));
+    }
+    else if (inParamId == RoleId(kRootNote))
+    {
+        mRootNote = NoteFromValue(v);
+        ComputeRootMarker();
+        repaint();
+        return;
+    }
+    else if (inParamId == RoleId(kLowFading))
+    {
+        mLowFadeMark = lowFade;
+        if (mLowFadeMark > highFade)
+        {
+            mLowFadeMark = highFade;
+            SetValueOf(inParamId, static_cast<float>(highFade - low) / 127.0f, false);
+        }
+    }
+    else if (inParamId == RoleId(kHighFading))
+    {
+        mHighFadeMark = highFade;
+        if (mHighFadeMark < lowFade)
+        {
+            mHighFadeMark = lowFade;
+            SetValueOf(inParamId, static_cast<float>(high - lowFade) / 127.0f, false);
+        }
+    }
+    else if (Bound(kNotePressed))
+    {
+        const int note = mFirstKey + static_cast<int>(inParamId - RoleId(kNotePressed));
+        if (note >= 0 && note < 128)
+            mPressed.set(static_cast<size_t>(note), v > 0.0f);
+    }
+    repaint();
+}
+
+void KeyboardSelector::ComputeKeyGeometry()
+{
+    const float area = (1.0f - mFadeBand) * static_cast<float>(getHeight());
+    mKeys = ComputeSelectorKeys(mFirstKey, mNbKeys, static_cast<float>(getWidth()), area, !mConstantSpacing,
+                                mBlackWidth, mBlackHeight);
+}
+
+const SelectorKey* KeyboardSelector::KeyOf(int inNote) const
+{
+    const int index = inNote - mFirstKey;
+    return index >= 0 && index < static_cast<int>(mKeys.size()) ? &mKeys[static_cast<size_t>(index)] : nullptr;
+}
+
+void KeyboardSelector::ComputeRootMarker()
+{
+    mRootMarker = {};
+    const SelectorKey* root = Bound(kRootNote) ? KeyOf(mRootNote) : nullptr;
+    if (root == nullptr)
+        return;
+    const float area = (1.0f - mFadeBand) * static_cast<float>(getHeight());
+    float centre = static_cast<float>(root->mX + root->mWidth / 2);
+    const float l = 0.15f * area;
+    float top = 0.0f;
+    if (mBlackHeight <= 0.5f)
+        top = ((1.0f - mBlackHeight) * area - l) / 2.0f + mBlackHeight * area;
+    else
+    {
+        top = ((mBlackHeight + mFadeBand) * area - l) / 2.0f;
+        if (!root->mBlack)
+        {
+            const SelectorKey* below = KeyOf(mRootNote - 1);
+            const SelectorKey* above = KeyOf(mRootNote + 1);
+            const float left = below != nullptr ? static_cast<float>(below->mX + below->mWidth) : 0.0f;
+            const float right = above != nullptr ? static_cast<float>(above->mX) : static_cast<float>(getWidth());
+            centre = (left + right) / 2.0f;
+        }
+    }
+    int whites = 0;
+    for (const auto& key : mKeys)
+        whites += key.mBlack ? 0 : 1;
+    const float m = static_cast<float>(getWidth()) * 0.7f / static_cast<float>(std::max(whites, 1));
+    const int x0 = static_cast<int>(std::floor(centre - m / 2.0f));
+    const int x1 = static_cast<int>(std::ceil(centre - m / 2.0f + m));
+    const int y0 = static_cast<int>(std::floor(top));
+    const int y1 = static_cast<int>(std::ceil(top + l));
+    mRootMarker = {x0, y0, x1 - x0, y1 - y0};
+}
+
+void KeyboardSelector::LayoutChildren()
+{
+    ComputeKeyGeometry();
+    ComputeRootMarker();
+    repaint();
+}
+
+void KeyboardSelector::InitAfterAllGUILoaded(DeclarativeUI::SShared&) { mActiveZoneDragged(127, 0); }
+
+int KeyboardSelector::NoteAt(float inX) const
+{
+    const int last = mFirstKey + mNbKeys - 1;
+    int note = last < 127 ? last + 1 : 127;
+    for (const auto& key : mKeys)
+        if (static_cast<float>(key.mX + key.mWidth) >= inX)
+        {
+            note = key.mNote;
+            break;
+        }
+    if (!IsBlackNote(note) && note != last)
+        if (const SelectorKey* next = KeyOf(note + 1); next != nullptr && static_cast<float>(next->mX) < inX)
+            return note + 1;
+    return note;
+}
+
+void KeyboardSelector::PlayNoteAt(float inX)
+{
+    // Past the last key there is no note parameter: the nearest key plays instead.
+    const int n = std::clamp(NoteAt(inX), mFirstKey, mFirstKey + mNbKeys - 1);
+    if (n == mHeldNote)
+        return;
+    ReleaseHeldNote();
+    mHeldNote = n;
+    SetValueOf(RoleId(kNotePressed) + static_cast<uint32_t>(n - mFirstKey), 1.0f, true);
+}
+
+void KeyboardSelector::ReleaseHeldNote()
+{
+    if (mHeldNote != 255)
+        SetValueOf(RoleId(kNotePressed) + static_cast<uint32_t>(mHeldNote - mFirstKey), 0.0f, true);
+    mHeldNote = 255;
+}
+
+void KeyboardSelector::HandleMouse(juce::Point<float> inAt, bool inDrag)
+{
+    if (!mMouseInteraction)
+        return;
+    const int n = NoteAt(inAt.x);
+    const int previousZone = mInteraction;
+    const bool keep = inDrag && (mInteraction <= kZoneHighFade || mInteraction == kZoneWhole);
+    if (!keep)
+    {
+        const auto grown = mRootMarker.expanded(5);
+        if (Bound(kRootNote) && grown.toFloat().contains(inAt))
+            mInteraction = kZoneRoot;
+        else if (inAt.y < mFadeBand * static_cast<float>(getHeight()) && Bound(kLowFading) && Bound(kHighFading))
+        {
+            const SelectorKey* lowKey = KeyOf(mLowFadeMark);
+            const SelectorKey* highKey = KeyOf(mHighFadeMark);
+            const float lowEdge = lowKey != nullptr ? static_cast<float>(lowKey->mX) : 0.0f;
+            const float highEdge = highKey != nullptr ? static_cast<float>(highKey->mX + highKey->mWidth)
+                                                      : static_cast<float>(getWidth());
+            mInteraction = std::fabs(lowEdge - inAt.x) < std::fabs(highEdge - inAt.x) ? kZoneLowFade : kZoneHighFade;
+        }
+        else if (n < mZoneLow)
+            mInteraction = kZoneLow;
+        else if (n > mZoneHigh)
+            mInteraction = kZoneHigh;
+        else
+        {
+            const int lo = std::max(mZoneLow, mFirstKey);
+            const int hi = std::min(mZoneHigh, mFirstKey + mNbKeys);
+            const int dl = n - lo;
+            const int dh = hi - n;
+            if (dl <= 6 && dh > 6)
+                mInteraction = kZoneLow;
+            else if (dl >= 7 && dh < 7)
+                mInteraction = kZoneHigh;
+            else if (dl >= 7 && dh > 6)
+                mInteraction = kZoneWhole;
+            else
+            {
+                const int t = (mZoneHigh - mZoneLow) / 3;
+                mInteraction = n - mZoneLow <= t ? kZoneLow : (mZoneHigh - n <= t ? kZoneHigh : kZoneWhole);
+            }
+        }
+    }
+    switch (mInteraction)
+    {
+    case kZoneLow:
+    case kZoneLowFade: setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor); break;
+    case kZoneHigh:
+    case kZoneHighFade: setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor); break;
+    case kZoneRoot: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
+    case kZoneWhole: setMouseCursor(juce::MouseCursor::UpDownLeftRightResizeCursor); break;
+    default: setMouseCursor(juce::MouseCursor::NormalCursor); break;
+    }
+    if (mButtonDown)
+    {
+        if (mInteraction == kZoneWhole)
+        {
+            if (mMoving)
+            {
+                int d = n - mLastNote;
+                if (d == 0)
+                    return;
+                d = std::clamp(d, -mZoneLow, 127 - mZoneHigh);
+                const int low = mZoneLow;
+                const int high = mZoneHigh;
+                if (WriteRole(kFirstNote, static_cast<float>(low + d) / 127.0f) || !inDrag)
+                    mActiveZoneDragged(mZoneLow, mZoneHigh);
+                if (WriteRole(kLastNote, static_cast<float>(high + d) / 127.0f) || !inDrag)
+                    mActiveZoneDragged(mZoneLow, mZoneHigh);
+            }
+            mLastNote = n;
+        }
+        else if (mInteraction <= kZoneRoot)
+        {
+            const bool written = WriteRole(static_cast<size_t>(mInteraction), static_cast<float>(n) / 127.0f);
+            if (written || !inDrag)
+            {
+                if (mInteraction == kZoneRoot)
+                    mRootNoteDragged(mRootNote);
+                else
+                    mActiveZoneDragged(mZoneLow, mZoneHigh);
+            }
+        }
+        else if (mInteraction == kZoneLowFade)
+            WriteRole(kLowFading, static_cast<float>(std::max(n - mZoneLow, 0)) / 127.0f);
+        else if (mInteraction == kZoneHighFade)
+            WriteRole(kHighFading, static_cast<float>(std::max(mZoneHigh - n, 0)) / 127.0f);
+    }
+    const auto fade = [](int inZone) { return inZone == kZoneLowFade || inZone == kZoneHighFade; };
+    if (previousZone != mInteraction && (fade(previousZone) || fade(mInteraction)))
+        repaint();
+}
+
+void KeyboardSelector::mouseMove(const juce::MouseEvent& inEvent)
+{
+    if (!mRealKeyboard)
+        HandleMouse(inEvent.position, false);
+    SmartComponent::mouseMove(inEvent);
+}
+
+void KeyboardSelector::mouseExit(const juce::MouseEvent& inEvent)
+{
+    mInteraction = kZoneWhole;
+    repaint();
+    SmartComponent::mouseExit(inEvent);
+}
+
+void KeyboardSelector::mouseDown(const juce::MouseEvent& inEvent)
+{
+    mButtonDown = true;
+    if (mRealKeyboard)
+        PlayNoteAt(inEvent.position.x);
+    else
+    {
+        HandleMouse(inEvent.position, false);
+        if (mInteraction == kZoneWhole)
+            mMoving = true;
+    }
+    SmartComponent::mouseDown(inEvent);
+}
+
+void KeyboardSelector::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    mButtonDown = true;
+    if (mRealKeyboard)
+        PlayNoteAt(inEvent.position.x);
+    else
+        HandleMouse(inEvent.position, true);
+    SmartComponent::mouseDrag(inEvent);
+}
+
+void KeyboardSelector::mouseUp(const juce::MouseEvent&)
+{
+    mButtonDown = false;
+    if (mRealKeyboard)
+    {
+        ReleaseHeldNote();
+        return;
+    }
+    if (mInteraction == kZoneLow || mInteraction == kZoneHigh)
+        mActiveZoneDragged(127, 0);
+    else if (mInteraction == kZoneWhole)
+    {
+        mMoving = false;
+        mActiveZoneDragged(127, 0);
+    }
+    else if (mInteraction == kZoneRoot)
+        mRootNoteDragged(255);
+}
+
+void KeyboardSelector::PaintKeys(juce::Graphics& ioGraphics, float inAreaHeight)
+{
+    const bool empty = mZoneHigh < mZoneLow;
+    const auto active = [&](int inNote) { return !empty && Active(inNote); };
+    // Black keys first, each then excluded so the white keys stay behind them.
+    for (const auto& key : mKeys)
+    {
+        if (!key.mBlack)
+            continue;
+        const bool on = active(key.mNote);
+        const bool pressed = mPressed.test(static_cast<size_t>(key.mNote));
+        const juce::Colour fill = pressed ? (on ? mBlackPressedActive : mBlackPressedInactive)
+                                          : (on ? mBlackActive : mBlackInactive);
+        const juce::Rectangle<int> bounds(key.mX, 0, key.mWidth, key.mHeight);
+        if (mFillBlackNotes)
+            ioGraphics.setColour(fill), ioGraphics.fillRect(bounds);
+        else
+        {
+            ioGraphics.setColour(on ? mBlackActive : mBlackInactive);
+            ioGraphics.fillRect(bounds);
+            ioGraphics.setColour(pressed ? fill : (on ? mWhiteActive : mWhiteInactive));
+            ioGraphics.fillRect(key.mX + 1, mBlackBorder, key.mWidth < 3 ? 0 : key.mWidth - 2,
+                                std::max(0, key.mHeight - 2 * mBlackBorder));
+        }
+        if (mBlackActiveContour && on && (key.mNote == mZoneLow || key.mNote == mZoneHigh))
+        {
+            ioGraphics.excludeClipRegion({key.mX, -1, key.mWidth, key.mHeight + 2});
+            ioGraphics.setColour(on ? mWhiteActive : mWhiteInactive);
+            ioGraphics.fillRect(bounds.expanded(1));
+        }
+        ioGraphics.excludeClipRegion({key.mX - (mBlackActiveContour ? 1 : 0), -1,
+                                      key.mWidth + (mBlackActiveContour ? 2 : 0), key.mHeight + 2});
+    }
+    const int areaRows = static_cast<int>(inAreaHeight);
+    const SelectorKey* previous = nullptr;
+    for (const auto& key : mKeys)
+    {
+        if (key.mBlack)
+            continue;
+        const bool on = active(key.mNote);
+        const bool pressed = mPressed.test(static_cast<size_t>(key.mNote));
+        ioGraphics.setColour(pressed ? (on ? mWhitePressedActive : mWhitePressedInactive)
+                                     : (on ? mWhiteActive : mWhiteInactive));
+        ioGraphics.fillRect(key.mX + 1, 0, key.mWidth < 2 ? 0 : key.mWidth - 1, key.mHeight);
+        juce::Colour separator = on || (previous != nullptr && active(previous->mNote)) ? mBlackActive : mBlackInactive;
+        if (key.mNote % 12 == 0 && mCBorder.getARGB() != 0)
+            separator = mCBorder;
+        ioGraphics.setColour(separator);
+        ioGraphics.fillRect(key.mX, 0, 1, key.mHeight);
+        previous = &key;
+    }
+    const int last = mFirstKey + mNbKeys - 1;
+    ioGraphics.setColour(active(last) ? mBlackActive : mBlackInactive);
+    ioGraphics.fillRect(getWidth() - 1, 0, 1, areaRows);
+    ioGraphics.setColour(mBlackInactive);
+    ioGraphics.fillRect(0, 0, getWidth(), 1);
+    ioGraphics.fillRect(0, areaRows - 1, getWidth(), 1);
+}
+
+void KeyboardSelector::PaintFading(juce::Graphics& ioGraphics)
+{
+    if (!Bound(kLowFading))
+        return;
+    const auto band = static_cast<float>(static_cast<int>(mFadeBand * static_cast<float>(getHeight())));
+    const auto height = static_cast<float>(getHeight());
+    const auto leftOf = [&](int inNote)
+    {
+        const SelectorKey* key = KeyOf(std::clamp(inNote, mFirstKey, mFirstKey + mNbKeys - 1));
+        return key != nullptr ? static_cast<float>(key->mX) : 0.0f;
+    };
+    const auto rightOf = [&](int inNote)
+    {
+        const SelectorKey* key = KeyOf(std::clamp(inNote, mFirstKey, mFirstKey + mNbKeys - 1));
+        return key != nullptr ? static_cast<float>(key->mX + key->mWidth) : static_cast<float>(getWidth());
+    };
+    const float e = leftOf(mZoneLow);
+    const float h = leftOf(mLowFadeMark);
+    const float o = rightOf(mHighFadeMark);
+    const float w = rightOf(mZoneHigh) + 1.0f;
+    ioGraphics.setColour(mFading);
+    if (mLowFadeMark != mZoneLow)
+    {
+        juce::Path triangle;
+        triangle.addTriangle(e, band, h, band, e, height);
+        ioGraphics.fillPath(triangle);
+    }
+    if (mHighFadeMark != mZoneHigh)
+    {
+        juce::Path triangle;
+        triangle.addTriangle(o, band, w, band, w, height);
+        ioGraphics.fillPath(triangle);
+    }
+    const bool highlighted = mInteraction == kZoneLowFade || mInteraction == kZoneHighFade;
+    ioGraphics.setColour(highlighted ? mFadingBar.interpolatedWith(juce::Colours::white, 0.2f) : mFadingBar);
+    ioGraphics.fillRect(juce::Rectangle<float>(h, 0.0f, o - h, band - 1.0f));
+}
+
+void KeyboardSelector::PaintBackground(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintBackground(ioGraphics);
+    if (mHideWhenAllAvailable && mZoneLow <= mFirstKey && mZoneHigh >= mFirstKey + mNbKeys)
+        return;
+    const float top = mFadeBand * static_cast<float>(getHeight());
+    const float area = (1.0f - mFadeBand) * static_cast<float>(getHeight());
+    {
+        juce::Graphics::ScopedSaveState state(ioGraphics);
+        ioGraphics.setOrigin(0, static_cast<int>(top));
+        ioGraphics.excludeClipRegion({0, -2, getWidth(), 2});
+        PaintKeys(ioGraphics, area);
+    }
+    PaintFading(ioGraphics);
+    if (!mRootMarker.isEmpty())
+    {
+        ioGraphics.setColour(Active(mRootNote) ? mRootInactive : mRootActive);
+        ioGraphics.fillRect(mRootMarker);
+    }
+}
+
+} // namespace Velmora::JuceVelmoraLib

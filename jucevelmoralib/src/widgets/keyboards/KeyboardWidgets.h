@@ -1,0 +1,22 @@
+#pragma once
+
+// The widget factory's rows of the keyboard widgets.
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace Velmora::DeclarativeUI
+{
+
+class SShared;
+
+// The widget of a keyboard tag, or null for another tag.
+std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                     const std::string& inName, SShared& ioShared);
+
+} // namespace Velmora::DeclarativeUI

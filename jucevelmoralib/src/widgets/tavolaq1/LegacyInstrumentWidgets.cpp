@@ -1,0 +1,23 @@
+#include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
+
+namespace Velmora::DeclarativeUI
+{
+
+std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                             const std::string& inName, SShared& ioShared,
+                                                             std::string_view inProductName)
+{
+    if (inTag == "browsablevelocityeditor")
+        return JuceVelmoraLib::BrowsableVelocityEditor::Create(inNode, inName, ioShared);
+    if (ioShared.GetSlotIndex() == 0 || inProductName != "Tavola Q")
+        return nullptr;
+    if (inTag == "velocitycurveeditor")
+        return JuceVelmoraLib::DeprecatedVelocityCurveEditor::Create(inNode, inName, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::DeclarativeUI

@@ -1,0 +1,141 @@
+// The keyboard of key folders built from its element: pictures by neighbour state, velocities, notes.
+
+#include "jucevelmoralib/src/widgets/keyboards/EightPositionsKeyboard.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
+
+#include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+using namespace Velmora;
+using JuceVelmoraLib::EightPositionsKeyboard;
+using JuceVelmoraLib::EightPositionsKeyboardKey;
+using Testing::MakeMouseEvent;
+
+namespace
+{
+
+class EightPositionKeyboards : public Testing::CurveFixture
+{
+protected:
+    EightPositionKeyboards()
+    {
+        std::ofstream(folder.Path() / "info.txt") << "keys";
+        // Position N of every key is 20 + N pixels wide, so a key's width tells its position.
+        for (int note : {60, 61, 62})
+        {
+            const auto key = folder.Path() / ("key_" + std::to_string(note));
+            std::filesystem::create_directories(key);
+            for (int n = 1; n <= 8; ++n)
+                Picture(key / ("pos_" + std::to_string(n) + "_x_" + std::to_string((note - 60) * 20) + ".png"),
+                        20 + n, 100, note == 61 ? 60 : 100);
+        }
+    }
+    static void Picture(const std::filesystem::path& inPath, int inWidth, int inHeight, int inOpaque)
+    {
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        juce::Graphics graphics(image);
+        graphics.setColour(juce::Colours::white);
+        graphics.fillRect(0, 0, inWidth, inOpaque);
+        juce::File file(inPath.string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    std::unique_ptr<EightPositionsKeyboard> Make(int inNbKeys = 3)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            "<eightpositionskeyboard param=\"100\" img-path=\"" + folder.Path().string() +
+            "\" midi-first=\"60\" nb-keys=\"" + std::to_string(inNbKeys) + "\"/>")));
+        auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(),
+                                                          "eightpositionskeyboard", "E", shared);
+        auto* typed = dynamic_cast<EightPositionsKeyboard*>(widget.get());
+        EXPECT_NE(typed, nullptr);
+        widget.release();
+        std::unique_ptr<EightPositionsKeyboard> keyboard(typed);
+        keyboard->setSize(68, 100);
+        keyboard->setVisible(true);
+        keyboard->InitAsynchronouslyAtTheEnd();
+        return keyboard;
+    }
+    void Down(EightPositionsKeyboard& ioKeyboard, unsigned inNote, bool inDown)
+    {
+        const uint32_t id = 100 + inNote - 60;
+        generator.mParams[id].mValue = inDown ? 1.0f : 0.0f;
+        ioKeyboard.GetUpper(inNote)->OnParamChanged(id);
+    }
+
+    Testing::TempFolder folder{"eightposkbd"};
+};
+
+} // namespace
+
+TEST_F(EightPositionKeyboards, NeighboursDownChooseThePicture)
+{
+    auto keyboard = Make();
+    EightPositionsKeyboardKey* d = keyboard->GetUpper(62);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->mPosition, 0);
+    EXPECT_EQ(d->getWidth(), 21);
+    Down(*keyboard, 60, true);
+    EXPECT_TRUE(d->mLeftWhiteDown);
+    EXPECT_EQ(d->mPosition, 4);
+    Down(*keyboard, 61, true);
+    EXPECT_TRUE(d->mLeftBlackDown);
+    EXPECT_EQ(d->mPosition, 6) << "both lower neighbours down";
+    EXPECT_EQ(d->getWidth(), 27) << "its pos_7 picture";
+    Down(*keyboard, 62, true);
+    EXPECT_EQ(d->mPosition, 7);
+    EXPECT_EQ(d->getWidth(), 28);
+    Down(*keyboard, 60, false);
+    EXPECT_EQ(d->mPosition, 3);
+}
+
+TEST_F(EightPositionKeyboards, PressesPlayVelocitiesAndReleasesEndThem)
+{
+    auto keyboard = Make();
+    EightPositionsKeyboardKey* c = keyboard->GetUpper(60);
+    const juce::Point<float> quarter(5.0f, 25.0f);
+    generator.mWrites.clear();
+    c->mouseDown(MakeMouseEvent(*c, quarter, juce::ModifierKeys::leftButtonModifier, quarter));
+    ASSERT_EQ(WritesTo(100).size(), 1u);
+    EXPECT_NEAR(WritesTo(100).front() * 127.0f, 31.0f, 0.01f) << "a quarter down plays 31";
+    c->mouseUp(MakeMouseEvent(*c, quarter, {}, quarter));
+    EXPECT_EQ(WritesTo(100).back(), 0.0f);
+    // The black key's picture is opaque over its upper 60 %: 30 % down is half its zone.
+    EightPositionsKeyboardKey* black = keyboard->GetUpper(61);
+    const juce::Point<float> at(5.0f, 30.0f);
+    black->mouseDown(MakeMouseEvent(*black, at, juce::ModifierKeys::leftButtonModifier, at));
+    ASSERT_FALSE(WritesTo(101).empty());
+    EXPECT_NEAR(WritesTo(101).front() * 127.0f, 63.0f, 0.01f);
+}
+
+TEST_F(EightPositionKeyboards, KeyCountsAndParametersAreChecked)
+{
+    EXPECT_EQ(Make(2)->GetUpper(62), nullptr) << "a folder outside the range is skipped";
+    try
+    {
+        Make(4);
+        ADD_FAILURE() << "four keys asked, three folders";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetText(), "Nb keys in xml (4) is different of nb resources files (3)");
+    }
+    generator.mParams[101].mItems = {"off", "on"};
+    try
+    {
+        Make();
+        ADD_FAILURE() << "a discrete key parameter";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetText(), "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the "
+                                     "top part of the keys inactive due to a velocity < 0.5");
+    }
+}

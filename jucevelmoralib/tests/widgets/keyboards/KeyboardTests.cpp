@@ -1,0 +1,142 @@
+// The image keyboard built from a picture folder: keys, geometry, notes played by the mouse.
+
+#include "jucevelmoralib/src/widgets/keyboards/Keyboard.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
+#include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using namespace Velmora;
+using JuceVelmoraLib::Keyboard;
+using JuceVelmoraLib::KeyboardKey;
+using Testing::MakeMouseEvent;
+
+namespace
+{
+
+class ImageKeyboards : public Testing::CurveFixture
+{
+protected:
+    ImageKeyboards()
+    {
+        // White keys 20 x 100; the black key's pictures are as tall, opaque over their upper 60
+        // rows; pressed pictures darker.
+        Picture("key_up_60_bounds_0_20.png", 20, 100, juce::Colours::white);
+        Picture("key_down_60_bounds_0_20.png", 20, 100, juce::Colours::lightgrey);
+        Picture("key_up_61_bounds_14_26.png", 12, 100, juce::Colours::black, 60);
+        Picture("key_down_61_bounds_14_26.png", 12, 100, juce::Colours::darkgrey, 60);
+        Picture("key_up_62_bounds_21_41.png", 20, 100, juce::Colours::white);
+        Picture("key_down_62_bounds_21_41.png", 20, 100, juce::Colours::lightgrey);
+    }
+    void Picture(const std::string& inName, int inWidth, int inHeight, juce::Colour inColour, int inOpaque = -1)
+    {
+        const int opaque = inOpaque < 0 ? inHeight : inOpaque;
+        juce::Image image(juce::Image::ARGB, inWidth, inHeight, true);
+        juce::Graphics graphics(image);
+        graphics.setColour(inColour);
+        graphics.fillRect(0, 0, inWidth, opaque);
+        graphics.setColour(juce::Colours::grey);
+        graphics.drawRect(0, 0, inWidth, opaque);
+        juce::File file((folder.Path() / inName).string());
+        juce::FileOutputStream stream(file);
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    std::unique_ptr<Keyboard> Make(const std::string& inAttributes = {})
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+            xml_tools::ParseString("<keyboard param=\"100\" img-path=\"" + folder.Path().string() +
+                                   "\" midi-first=\"60\" nb-keys=\"3\" " + inAttributes + "/>")));
+        auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
+        auto* typed = dynamic_cast<Keyboard*>(widget.get());
+        EXPECT_NE(typed, nullptr);
+        widget.release();
+        std::unique_ptr<Keyboard> keyboard(typed);
+        keyboard->setSize(41, 100);
+        keyboard->setVisible(true);
+        keyboard->InitAsynchronouslyAtTheEnd();
+        return keyboard;
+    }
+
+    Testing::TempFolder folder{"imagekbd"};
+};
+
+} // namespace
+
+TEST_F(ImageKeyboards, KeysArePlacedFromTheirPicturesAndStackedLowestInFront)
+{
+    auto keyboard = Make();
+    ASSERT_EQ(keyboard->GetKeyCount(), 3u);
+    KeyboardKey* black = keyboard->GetKey(61);
+    ASSERT_NE(black, nullptr);
+    EXPECT_EQ(black->getBounds(), juce::Rectangle<int>(14, 0, 12, 100));
+    EXPECT_EQ(keyboard->GetKey(62)->getX(), 21);
+    EXPECT_EQ(black->getName(), "K_61");
+    EXPECT_EQ(keyboard->GetVelocity(0, false, 50, 100), 63u);
+}
+
+TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
+{
+    EXPECT_EQ(Make("adjust-spacing=\"1\"")->GetKey(60)->getWidth(), 20) << "one gap of 1 is already the spacing";
+    EXPECT_EQ(Make("adjust-spacing=\"1\" minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 16)
+        << "C narrowed until its gap to D is 5";
+    EXPECT_EQ(Make("minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 20) << "only with adjust-spacing";
+}
+
+TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
+{
+    std::filesystem::remove_all(folder.Path());
+    std::filesystem::create_directories(folder.Path());
+    for (const char* name : {"key_up_60_bounds_0_20_top.png", "key_down_60_bounds_0_20_top.png",
+                             "key_up_60_bounds_0_20_bottom.png", "key_down_60_bounds_0_20_bottom.png",
+                             "key_up_61_bounds_14_26_top.png", "key_down_61_bounds_14_26_top.png"})
+        Picture(name, 20, 100, juce::Colours::white);
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        "<keyboard param=\"100\" img-path=\"" + folder.Path().string() + "\" midi-first=\"60\" nb-keys=\"2\"/>")));
+    auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(), "keyboard", "K", shared);
+    widget->setSize(40, 100);
+    widget->InitAsynchronouslyAtTheEnd();
+    // Front to back: the bottom of 60, the top of 60, the top of 61.
+    std::vector<std::string> order;
+    for (int i = widget->getNumChildComponents(); --i >= 0;)
+        order.push_back(widget->getChildComponent(i)->getName().toStdString());
+    EXPECT_EQ(order, (std::vector<std::string>{"K_60_Bottom", "K_60", "K_61"}));
+    auto* bottom = dynamic_cast<KeyboardKey*>(widget->getChildComponent(widget->getNumChildComponents() - 1));
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_EQ(bottom->GetMainParamId(), 100u) << "both parts play the key's parameter";
+}
+
+TEST_F(ImageKeyboards, PressesDragsAndReleasesPlayNotes)
+{
+    auto keyboard = Make();
+    KeyboardKey* c = keyboard->GetKey(60);
+    generator.mWrites.clear();
+    const juce::Point<float> half(5.0f, 50.0f);
+    c->mouseDown(MakeMouseEvent(*c, half, juce::ModifierKeys::leftButtonModifier, half));
+    EXPECT_EQ(WritesTo(100), (std::vector<float>{63.0f / 127.0f}));
+    // Across the black key to D: each note ends before the next. C covers the black key up to x 20.
+    for (float x : {18.0f, 23.0f, 30.0f})
+        c->mouseDrag(MakeMouseEvent(*c, {x, 20.0f}, juce::ModifierKeys::leftButtonModifier, half));
+    EXPECT_EQ(WritesTo(100), (std::vector<float>{63.0f / 127.0f, 0.0f}));
+    ASSERT_EQ(WritesTo(101).size(), 2u);
+    EXPECT_EQ(WritesTo(101).back(), 0.0f);
+    ASSERT_EQ(WritesTo(102).size(), 1u);
+    c->mouseUp(MakeMouseEvent(*c, {30.0f, 20.0f}, juce::ModifierKeys::leftButtonModifier, half));
+    EXPECT_EQ(WritesTo(102).back(), 0.0f);
+}
+
+TEST_F(ImageKeyboards, PictureWithAKeyDown)
+{
+    auto keyboard = Make();
+    generator.mParams[101].mValue = 1.0f;
+    keyboard->GetKey(61)->OnParamChanged(101);
+    EXPECT_TRUE(keyboard->GetKey(61)->IsToggled());
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*keyboard, "image-keyboard-key-down"));
+}

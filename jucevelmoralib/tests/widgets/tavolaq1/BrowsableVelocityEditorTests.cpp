@@ -1,0 +1,171 @@
+// The curve library of the older velocity editor: its menu, loading, deleting and Save As.
+
+#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/dialogs/VelmoraDialog.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/VelocityCurveFiles.h"
+
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
+#include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
+
+#include "basictools/testing/ResourcesFolderScope.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace Velmora;
+using JuceVelmoraLib::BrowsableVelocityEditor;
+using JuceVelmoraLib::DeprecatedVelocityCurveEditor;
+using JuceVelmoraLib::VelocityCurvePopupItem;
+namespace Files = JuceVelmoraLib::VelocityCurveFiles;
+
+namespace
+{
+
+class CurveBrowsers : public Testing::CurveFixture
+{
+protected:
+    CurveBrowsers()
+    {
+        std::filesystem::create_directories(Folder() / "Factory");
+        std::filesystem::create_directories(Folder() / "User");
+        Write(Folder() / "Factory" / "Soft.vel", {{0.0f, 0.0f}, {0.5f, 0.25f}, {1.0f, 1.0f}});
+        std::ofstream(Folder() / "Factory" / "notes.txt") << "x";
+        Write(Folder() / "User" / "Mine.vel", {{0.0f, 0.0f}, {1.0f, 1.0f}});
+        mPreviousShower = DeclarativeUI::ModulationManager::SetMenuShower(
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            { menus.push_back({std::move(inMenu), std::move(inDone)}); });
+
+        std::string xml = "<velocitycurveeditor>" + ParamList(1000, 128) + ParamList(2000, 1) + ParamList(3000, 64) +
+                          "</velocitycurveeditor>";
+        generator.mParams[3002].mValue = 1.0f;
+        generator.mParams[3003].mValue = 1.0f;
+        generator.mParams[2000].mIndex = 2;
+        auto built = Testing::BuildLikeTheBuilder<DeprecatedVelocityCurveEditor>(
+            xml, 200, 100, shared, documents,
+            [this](const auto& inNode, std::string_view) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+            { return DeprecatedVelocityCurveEditor::Create(inNode, "B Editor", shared); });
+        // The browser owns its children, as the builder leaves them.
+        editor = built.release();
+        auto* button = new DeclarativeUI::SmartComponent("B List Button");
+        browser.setSize(200, 150);
+        browser.addAndMakeVisible(*editor);
+        browser.AddSmartChild(editor);
+        button->setSize(100, 20);
+        browser.addAndMakeVisible(*button);
+        browser.AddSmartChild(button);
+        browser.InitAfterBuild();
+    }
+    ~CurveBrowsers() override
+    {
+        DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPreviousShower));
+    }
+
+    std::filesystem::path Folder() const { return temp.Path() / "resources" / "vel_profiles"; }
+    static void Write(const std::filesystem::path& inPath, const std::vector<Files::CurvePoint>& inPoints)
+    {
+        std::ofstream(inPath) << Files::CurveText(inPoints);
+    }
+    std::vector<std::string> Items(size_t inMenu) const { return Testing::MenuItemTexts(menus.at(inMenu).mMenu); }
+    struct CaughtMenu
+    {
+        juce::PopupMenu mMenu;
+        std::function<void(int)> mDone;
+    };
+    Testing::TempFolder temp{"velbrowser"};
+    Testing::ResourcesFolderScope scope{temp.Path()};
+    DeprecatedVelocityCurveEditor* editor = nullptr;
+    BrowsableVelocityEditor browser{"B"};
+    std::vector<CaughtMenu> menus;
+
+private:
+    DeclarativeUI::ModulationManager::MenuShower mPreviousShower;
+};
+
+} // namespace
+
+TEST_F(CurveBrowsers, TheMenuListsFactoryThenUserCurvesThenSaveAs)
+{
+    ASSERT_EQ(browser.GetCurveEditor(), editor);
+    browser.ShowCurveMenu();
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(Items(0), (std::vector<std::string>{"# Velocity Curve Presets", "1 Soft", "2 Mine", "-", "3 Save As"}));
+}
+
+TEST_F(CurveBrowsers, ChoosingAnEntryLoadsItsCurve)
+{
+    browser.ShowCurveMenu();
+    menus[0].mDone(1);
+    EXPECT_EQ(browser.GetCurrentName(), "Soft");
+    EXPECT_EQ(browser.GetCurrentIndex(), 0);
+    ASSERT_EQ(editor->GetNumPoints(), 3u);
+    EXPECT_EQ(editor->GetCorner(1), juce::Point<int>(80, 45));
+    EXPECT_FALSE(editor->IsModified());
+
+    // A file that does not read keeps the curve and forgets the current name.
+    std::ofstream(Folder() / "Factory" / "Soft.vel") << "<rootnode><velocity-curve-point x=\"a\" y=\"0\"/></rootnode>";
+    browser.LoadProfile(0);
+    EXPECT_EQ(browser.GetCurrentName(), "");
+    EXPECT_EQ(editor->GetNumPoints(), 3u);
+}
+
+TEST_F(CurveBrowsers, ADeleteRequestRemovesOnlyTheUserFileAndReopensTheMenu)
+{
+    browser.ShowCurveMenu();
+    menus[0].mDone(0);
+    ASSERT_EQ(menus.size(), 1u) << "dismissed: nothing more";
+    browser.ShowCurveMenu();
+    // A press on the right 7 % of a user entry asks for its deletion.
+    juce::PopupMenu::MenuItemIterator it(menus[1].mMenu);
+    VelocityCurvePopupItem* mine = nullptr;
+    VelocityCurvePopupItem* soft = nullptr;
+    while (it.next())
+        if (auto* wrapper = it.getItem().customComponent.get())
+            for (auto* child : wrapper->getChildren())
+                if (auto* item = dynamic_cast<VelocityCurvePopupItem*>(child))
+                    (item->IsUser() ? mine : soft) = item;
+    ASSERT_NE(mine, nullptr);
+    ASSERT_NE(soft, nullptr);
+    const juce::Point<float> right(0.95f * static_cast<float>(mine->getWidth()), 5.0f);
+    soft->mouseDown(Testing::MakeMouseEvent(*soft, right, juce::ModifierKeys::leftButtonModifier, right));
+    mine->mouseDown(Testing::MakeMouseEvent(*mine, right, juce::ModifierKeys::leftButtonModifier, right));
+    menus[1].mDone(2);
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "User" / "Mine.vel"));
+    EXPECT_TRUE(std::filesystem::exists(Folder() / "Factory" / "Soft.vel"));
+    ASSERT_EQ(menus.size(), 3u);
+    EXPECT_EQ(Items(2), (std::vector<std::string>{"# Velocity Curve Presets", "1 Soft", "-", "2 Save As"}));
+}
+
+TEST_F(CurveBrowsers, SaveAsWritesTheCurveUnderASafeName)
+{
+    Testing::DesktopLock desktopLock;
+    browser.ShowCurveMenu();
+    menus[0].mDone(3);
+    JuceVelmoraLib::OkCancelDialog* dialog = browser.GetSaveDialog();
+    ASSERT_NE(dialog, nullptr);
+    for (const char* refused : {"", "../x", "a/b"})
+    {
+        dialog->GetTextField(0).setText(refused, false);
+        dialog->CollectValues();
+        EXPECT_FALSE(browser.SaveVelocityCurveFile(dialog)) << refused;
+    }
+    EXPECT_FALSE(std::filesystem::exists(Folder() / "x.vel"));
+    dialog->GetTextField(0).setText("Hard", false);
+    dialog->CollectValues();
+    EXPECT_TRUE(browser.SaveVelocityCurveFile(dialog));
+    const std::string text = ReadFileToString((Folder() / "User" / "Hard.vel").string());
+    EXPECT_NE(text.find("x=\"0.000000\" y=\"0.000000\""), std::string::npos) << text;
+    EXPECT_NE(text.find("x=\"1.000000\" y=\"1.000000\""), std::string::npos) << text;
+    ASSERT_NE(dialog->GetWindow(), nullptr);
+    dialog->GetWindow()->closeButtonPressed();
+    EXPECT_TRUE(Testing::PumpUntil([this] { return browser.GetSaveDialog() == nullptr; }, std::chrono::seconds(5)))
+        << "the dialog goes once its window closed";
+}
