@@ -232,20 +232,7 @@ void EightPositionsKeyboard::StackKeys()
                                                       : GetUpper(static_cast<unsigned>(inNote)))
             half->toFront(false);
     };
-    const auto white = [](int inNote) { return !IsBlackNote(inNote); };
-    for (int j = 0; j < n / 2; ++j)
-    {
-        front(f + j + 1, false);
-        front(f + n - 2 - j, false);
-        front(f + j, true);
-        front(f + n - 1 - j, true);
-        if (white(f + j) && white(f + j + 1))
-            front(f + j + 1, false);
-        if (white(f + n - 1 - j) && white(f + n - 2 - j))
-            front(f + n - 2 - j, false);
-    }
-    if (white(f + n / 2))
-        front(f + n / 2, true);
+    StackKeyParts(f, n, front);
 }
 
 void EightPositionsKeyboard::SetKeyBounds(unsigned inNote)

@@ -43,6 +43,28 @@ constexpr int NextWhiteNote(int inNote) noexcept
     return IsBlackNote(inNote + 1) ? inNote + 2 : inNote + 1;
 }
 
+// The stacking order of a picture keyboard's key parts, from the outer keys in: inFront(note, lower
+// part) brings one part to the front; a white key's upper part comes again above its white neighbour.
+template <class Front> void StackKeyParts(int inFirst, int inCount, Front&& inFront)
+{
+    const auto white = [](int inNote) { return !IsBlackNote(inNote); };
+    const int f = inFirst;
+    const int n = inCount;
+    for (int j = 0; j < n / 2; ++j)
+    {
+        inFront(f + j + 1, false);
+        inFront(f + n - 2 - j, false);
+        inFront(f + j, true);
+        inFront(f + n - 1 - j, true);
+        if (white(f + j) && white(f + j + 1))
+            inFront(f + j + 1, false);
+        if (white(f + n - 1 - j) && white(f + n - 2 - j))
+            inFront(f + n - 2 - j, false);
+    }
+    if (white(f + n / 2))
+        inFront(f + n / 2, true);
+}
+
 // Adds "__SIZE__" -> inValue unless the map has that key already.
 void AddSizeEntry(std::map<std::string, std::string>& ioMap, const std::string& inValue);
 

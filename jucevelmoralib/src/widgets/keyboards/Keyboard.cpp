@@ -214,20 +214,7 @@ void Keyboard::StackSplitKeys()
         if (KeyboardKey* part = inBottom ? found->second.mBottomKey : found->second.mKey)
             part->toFront(false);
     };
-    const auto white = [](int inNote) { return !IsBlackNote(inNote); };
-    for (int j = 0; j < n / 2; ++j)
-    {
-        front(f + j + 1, false);
-        front(f + n - 2 - j, false);
-        front(f + j, true);
-        front(f + n - 1 - j, true);
-        if (white(f + j) && white(f + j + 1))
-            front(f + j + 1, false);
-        if (white(f + n - 1 - j) && white(f + n - 2 - j))
-            front(f + n - 2 - j, false);
-    }
-    if (white(f + n / 2))
-        front(f + n / 2, true);
+    StackKeyParts(f, n, front);
 }
 
 void Keyboard::SetKeyBounds(unsigned inNote, bool inPressed)
