@@ -343,16 +343,12 @@ int NewSampleList::LayoutItems()
 
 void NewSampleList::FillItems(bool inFactory, bool inExtraEntry)
 {
-    std::error_code error;
-    const auto files = SampleFolders::ListSampleFiles(mCurrentFolder, mExtensions, error);
-    if (error)
-    {
-        VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(mCurrentFolder), ": ", error.message());
+    const auto files = ListCurrentFolder(mExtensions);
+    if (!files)
         return;
-    }
     if (inExtraEntry)
         AddItem(mExtraItemText, true, false, true, false, false, false);
-    for (const auto& file : files)
+    for (const auto& file : *files)
         AddItem(file, inFactory, false, false, false, false, true);
 }
 

@@ -214,17 +214,12 @@ int SampleList::LayoutItems()
 
 void SampleList::FillItems(bool inFactory, bool inExtraEntry)
 {
-    std::error_code error;
-    const auto files = SampleFolders::ListSampleFiles(mCurrentFolder, mExtensions, error);
-    if (error)
-    {
-        // An unreadable folder leaves the list empty: the editor keeps running.
-        VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(mCurrentFolder), ": ", error.message());
+    const auto files = ListCurrentFolder(mExtensions);
+    if (!files)
         return;
-    }
     if (inExtraEntry)
         AddItem(mAdditionalItemText, true, false, 1, false);
-    for (const auto& file : files)
+    for (const auto& file : *files)
         AddItem(file, inFactory, false, 0, true);
 }
 

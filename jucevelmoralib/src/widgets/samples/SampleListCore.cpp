@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -34,6 +35,8 @@ std::string SampleDeleteQuestion(const std::string& inType, const std::string& i
            "? This will affect all presets using this " + inType + ".\nIf this " + inType +
            " was used in the current preset, it will be removed as well.";
 }
+
+
 
 // ---- row ----
 
@@ -397,6 +400,16 @@ void SampleListCore::ReadStyle(ListStyle& ioStyle, bool inEverything)
     ioStyle.mHoverFillColour =
         hover.HasOwnColour() ? std::optional<juce::Colour>(hover.GetColour()) : std::optional<juce::Colour>();
     ioStyle.mBorderColour = GetBorderPart().GetColour();
+}
+
+std::optional<std::vector<std::string>> SampleListCore::ListCurrentFolder(const std::vector<std::string>& inExtensions) const
+{
+    std::error_code error;
+    auto files = SampleFolders::ListSampleFiles(mCurrentFolder, inExtensions, error);
+    if (!error)
+        return files;
+    VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(mCurrentFolder), ": ", error.message());
+    return std::nullopt;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -148,6 +148,9 @@ public:
     virtual void OnItemRemoving(SampleItemBase* /*inItem*/) {}
 
 protected:
+    // The current folder's sample files; a folder that cannot be listed is logged and gives nothing, so
+    // the caller adds no rows and the editor keeps running.
+    std::optional<std::vector<std::string>> ListCurrentFolder(const std::vector<std::string>& inExtensions) const;
     // The "Delete" popup with "Ok" (DeleteItem) and "Cancel"; the list itself removes nothing.
     void ConfirmRemoval(const std::string& inPath);
     // Asks the zoomable parent to bring the row into view.
