@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
+#include "jucevelmoralib/src/widgets/indicators/IndicatorWidgets.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -272,6 +273,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return samples;
     if (auto waveform = CreateWaveformWidget(inNode, inTag, inName, mShared, this))
         return waveform;
+    if (auto indicator = CreateIndicatorWidget(inNode, inTag, inName, mShared))
+        return indicator;
     if (auto icon = JuceVelmoraLib::CreatePanelPresetWidget(inNode, inTag, inName, mShared))
         return icon;
     if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,

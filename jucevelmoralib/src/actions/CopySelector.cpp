@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/actions/ActionSupport.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/indicators/IndicatorPaint.h"
 
 #include "Params/Undo/IUndoSystem.h"
 
@@ -22,26 +24,28 @@ using XmlNode = rapidxml::xml_node<>;
 
 std::unique_ptr<CopyIcon> CopyIcon::Create(const XmlNode& inNode, const std::string& inName, SShared& ioShared)
 {
-    const int64_t index = ActionSupport::PlainInteger(inNode, "index", 0);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    const auto exactlyOne = [&](std::string_view inAttribute) { return reader.Raw(inAttribute) == "1"; };
+    int64_t index = 1;
+    if (reader.Has("index"))
+        index = static_cast<int64_t>(XMLUtils::EvaluateExpression(ioShared, ioShared.SubstituteConstants(reader.Raw("index"))));
     if (index < 1)
         VELMORA_THROW("[CopyIcon] " + inName + ": index must be 1 or more.");
-    return std::make_unique<CopyIcon>(
-        inName, static_cast<uint64_t>(index),
-        XMLUtils::GetAttribute<bool>("hide-when-idle", &inNode, nullptr, false, ioShared.GetDoubleConstants()),
-        XMLUtils::GetStringAttribute(ioShared, "copy-tooltip", &inNode, nullptr, ""),
-        XMLUtils::GetStringAttribute(ioShared, "paste-tooltip", &inNode, nullptr, ""));
+    auto icon = std::make_unique<CopyIcon>(inName, static_cast<uint64_t>(index), exactlyOne("hover"), exactlyOne("show-on-copy"));
+    const auto colour = [&](std::string_view inAttribute) { return reader.Colour(inAttribute).value_or(juce::Colour()); };
+    const juce::Colour activeCircle = DarkerCircle(colour("active-circle-color"));
+    icon->SetColours({colour("default-color"), colour("selected-color"), colour("active-color"),
+                      colour("default-circle-color"), activeCircle, activeCircle});
+    icon->mPlainStyle = reader.Flag("sc-style", false);
+    icon->SetTooltips(reader.Text("tooltip-copy"), reader.Text("tooltip-paste"));
+    return icon;
 }
 
-CopyIcon::CopyIcon(const std::string& inName, uint64_t inIndex, bool inHidesItself, std::string inCopyTooltip,
-                   std::string inPasteTooltip)
-    : SmartComponent(inName),
-      mIndex(inIndex),
-      mHidesItself(inHidesItself),
-      mCopyTooltip(std::move(inCopyTooltip)),
-      mPasteTooltip(std::move(inPasteTooltip))
+CopyIcon::CopyIcon(const std::string& inName, uint64_t inIndex, bool inHover, bool inShowOnCopy)
+    : SmartComponent(inName), mIndex(inIndex), mHover(inHover), mShowOnCopy(inShowOnCopy)
 {
-    ActionSupport::RegisterGuardedSlot<void(int)>(*this, "CopyIcon", "SetState", e_void_int, [this](int inState) { SetState(inState); });
-    SetTooltipText(mCopyTooltip);
+    RegisterSlot<void(int, int)>("UpdateStatus", e_void_int_int,
+                                 std::function<void(int, int)>([this](int inItem, int inStatus) { UpdateStatus(inItem, inStatus); }));
 }
 
 CopyIcon::~CopyIcon()
@@ -49,68 +53,161 @@ CopyIcon::~CopyIcon()
     stopTimer();
 }
 
-void CopyIcon::SetState(int32_t inState)
+juce::Colour CopyIcon::DarkerCircle(juce::Colour inColour)
 {
-    mState = std::clamp(inState, 0, 3);
-    if (mState == 3)
-        setVisible(true);
-    if (mPasteMode)
-        SetTooltipText(mState == 3 ? "Cancel Copy/Paste" : mPasteTooltip);
+    return Indicators::Darker(inColour, kDarkening);
+}
+
+void CopyIcon::SetTooltips(const std::string& inCopy, const std::string& inPaste)
+{
+    if (inCopy.empty() || inPaste.empty())
+        return;
+    mCopyTooltip = inCopy;
+    mPasteTooltip = inPaste;
+    SetTooltipText(mCopyTooltip);
+}
+
+void CopyIcon::SetTooltipText(const std::string& inText)
+{
+    mTooltip = inText;
+}
+
+std::pair<juce::Colour, juce::Colour> CopyIcon::ColoursOf(int32_t inStatus) const
+{
+    switch (inStatus)
+    {
+        case 0:
+            return {mColours.mDefaultText, mColours.mDefaultCircle};
+        case 1:
+            return {mColours.mSelectedText, mColours.mSelectedCircle};
+        case 2:
+            return {mColours.mDefaultText, mHover ? GetHoverColour() : mColours.mDefaultCircle};
+        case 3:
+            return {mColours.mActiveText, mColours.mActiveCircle};
+        default:
+            return {juce::Colour(), juce::Colour()};
+    }
+}
+
+void CopyIcon::Apply(juce::Colour inText, juce::Colour inCircle)
+{
+    SetTextColour(inText);
+    if (GetBackground().GetColour() != inCircle)
+        SetBackgroundColour(inCircle);
+    mCurrentText = inText;
+    mCurrentCircle = inCircle;
     repaint();
 }
 
-void CopyIcon::HideIfIdle()
+void CopyIcon::UpdateStatus(int inItem, int inStatus)
 {
-    if (mHidesItself && mState != 3 && !mPasteMode)
-        setVisible(false);
+    if (static_cast<int64_t>(mIndex) != static_cast<int64_t>(inItem) + 1)
+        return;
+    if (mShowOnCopy)
+    {
+        if (inStatus == 3 && mStatus != 3)
+        {
+            setVisible(true);
+            mStatus = 3;
+            const auto [text, circle] = ColoursOf(3);
+            Apply(text, circle);
+            return;
+        }
+        if (mCopyMode != 1 && inStatus != 3 && mStatus == 3)
+            setVisible(false);
+    }
+    mStatus = inStatus;
+    const auto [text, circle] = ColoursOf(mStatus);
+    Apply(text, circle);
 }
 
-void CopyIcon::SetPasteMode(bool inPaste)
+void CopyIcon::mouseEnter(const juce::MouseEvent& inEvent)
 {
-    mPasteMode = inPaste;
-    if (inPaste)
+    if (mHover)
     {
-        SetTooltipText(mState == 3 ? "Cancel Copy/Paste" : mPasteTooltip);
+        const auto [text, circle] = ColoursOf(mStatus);
+        Apply(text, circle);
+        SetBackgroundColour(GetHoverColour());
+    }
+    SmartComponent::mouseEnter(inEvent);
+}
+
+void CopyIcon::mouseExit(const juce::MouseEvent& inEvent)
+{
+    if (mHover)
+    {
+        const auto [text, circle] = ColoursOf(mStatus);
+        Apply(text, circle);
+    }
+    SmartComponent::mouseExit(inEvent);
+}
+
+void CopyIcon::PaintBackground(juce::Graphics& ioGraphics)
+{
+    if (mPlainStyle)
+    {
+        SmartComponent::PaintBackground(ioGraphics);
         return;
     }
-    const bool wasCancelling = mState == 3;
-    SetTooltipText(mCopyTooltip);
-    mState = 0;
-    if (wasCancelling && mHidesItself)
-        setVisible(false);
-    repaint();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    ioGraphics.setColour(GetBackground().GetColour());
+    ioGraphics.fillEllipse(w / 8.0f, h / 8.0f, 0.75f * w, 0.75f * h);
+    PaintText(ioGraphics);
 }
 
-void CopyIcon::StartFlash()
+void CopyIcon::SetCopyMode(int32_t inMode)
 {
-    mFlashing = true;
-    mFlashPhase = 0.0f;
-    startTimer(kFlashIntervalMs);
+    if (inMode == 0 && !mCopyTooltip.empty())
+    {
+        if (mShowOnCopy && mCopyMode != 1 && mStatus == 3)
+            setVisible(false);
+        mStatus = 0;
+        const auto [text, circle] = ColoursOf(0);
+        Apply(text, circle);
+        SetTooltipText(mCopyTooltip);
+    }
+    else if (inMode == 1 && !mPasteTooltip.empty())
+        SetTooltipText(mStatus == 3 ? "Cancel Copy/Paste" : mPasteTooltip);
+    mCopyMode = inMode;
 }
 
-void CopyIcon::AdvanceFlash()
+void CopyIcon::StartPulse()
 {
-    mFlashPhase += kFlashStep;
-    if (mFlashPhase >= kFlashCycles - kFlashStep / 2)
+    mPulsing = true;
+    startTimer(kPulseIntervalMs);
+}
+
+void CopyIcon::AdvancePulse()
+{
+    if (!mPulsing)
     {
         stopTimer();
-        mFlashing = false;
-        mFlashPhase = 0.0f;
-        HideIfIdle();
+        return;
+    }
+    float progress = kPulseStep * static_cast<float>(mPulseTicks);
+    ++mPulseTicks;
+    if (progress >= 1.0f)
+    {
+        mPulseTicks = 0;
+        ++mPulseCycles;
+        progress = 1.0f;
+    }
+    const juce::Colour startText = mStatus == 3 ? mColours.mSelectedText : mCurrentText;
+    const juce::Colour startCircle = mStatus == 3 ? mColours.mSelectedCircle : mCurrentCircle;
+    SetTextColour(startText.interpolatedWith(mColours.mActiveText, progress));
+    SetBackgroundColour(startCircle.interpolatedWith(mColours.mActiveCircle, progress));
+    if (mPulseCycles >= kPulseCycles)
+    {
+        stopTimer();
+        mPulsing = false;
+        mPulseCycles = 0;
+        SetTextColour(mCurrentText);
+        SetBackgroundColour(mCurrentCircle);
+        if (mShowOnCopy && mStatus != 3 && mCopyMode != 1)
+            setVisible(false);
     }
     repaint();
-}
-
-void CopyIcon::paint(juce::Graphics& ioGraphics)
-{
-    SmartComponent::paint(ioGraphics);
-    if (!mFlashing)
-        return;
-    // A triangle wave over each cycle: brightest half-way.
-    const float within = mFlashPhase - std::floor(mFlashPhase);
-    const float level = 1.0f - std::abs(2.0f * within - 1.0f);
-    ioGraphics.setColour(juce::Colours::white.withAlpha(0.5f * level));
-    ioGraphics.fillRect(getLocalBounds());
 }
 
 // ---- Copy selector ----
@@ -210,8 +307,8 @@ void CopySelector::RefreshIconTexts()
 {
     for (auto* icon : mIcons)
     {
-        icon->SetPasteMode(mState == 1);
-        icon->SetText(mState == 1 ? (icon->mIndex == mCurrentIndex ? mCopiedText : mPasteText) : mCopyText);
+        icon->SetCopyMode(mState == 1 ? 1 : 0);
+        icon->SetText(mState == 1 ? (icon->GetIndex() == mCurrentIndex ? mCopiedText : mPasteText) : mCopyText);
         icon->repaint();
     }
 }
@@ -224,7 +321,7 @@ void CopySelector::onSmartComponentClicked(SmartComponent* inComponent, const ju
 
 void CopySelector::Click(CopyIcon& ioIcon)
 {
-    const uint64_t index = ioIcon.mIndex;
+    const uint64_t index = ioIcon.GetIndex();
     SelectIndex(index);
     if (mState == 0)
     {
@@ -233,7 +330,7 @@ void CopySelector::Click(CopyIcon& ioIcon)
         if (mShowOnCopy)
             for (auto* icon : mIcons)
                 icon->setVisible(true);
-        ioIcon.StartFlash();
+        ioIcon.StartPulse();
         RefreshIconTexts();
         return;
     }
@@ -269,8 +366,8 @@ void CopySelector::PasteDone()
         auto* icon = mIcons[k];
         const bool flashes = grouped ? StatusBit(k) : k + 1 == destination;
         if (flashes)
-            icon->StartFlash();
-        else if (mShowOnCopy && icon->mState != 3)
+            icon->StartPulse();
+        else if (mShowOnCopy && icon->GetStatus() != 3)
             icon->setVisible(false);
     }
     mState = 0;

@@ -22,46 +22,77 @@ namespace Velmora::JuceVelmoraLib {
 
 class IPresetManager;
 
-// One numbered icon of a copy selector. Its slot "SetState" (0 to 3) sets the display state;
-// state 3 keeps it shown and offers to cancel the copy.
+// One numbered icon of a copy selector: a text glyph over a filled circle coloured by the status of
+// its item (slot "UpdateStatus", fed by the partial selector's "PartialSelect_ItemStatus"; icon k
+// follows item k - 1). It may show itself only while a copy is pending, pulses when a copy starts,
+// and offers copy, paste or "Cancel Copy/Paste" as its tooltip.
 class CopyIcon : public DeclarativeUI::SmartComponent, private juce::Timer
 {
 public:
-    static constexpr int kFlashIntervalMs = 20;
-    static constexpr float kFlashStep = 0.04f;
-    static constexpr float kFlashCycles = 3.0f;
+    static constexpr int kPulseIntervalMs = 20;
+    static constexpr float kPulseStep = 0.04f;
+    static constexpr int32_t kPulseCycles = 3;
+    static constexpr float kDarkening = 1.0f / 1.3f;
+
+    struct Colours
+    {
+        juce::Colour mDefaultText;
+        juce::Colour mSelectedText;
+        juce::Colour mActiveText;
+        juce::Colour mDefaultCircle;
+        // Both from "active-circle-color", darkened.
+        juce::Colour mSelectedCircle;
+        juce::Colour mActiveCircle;
+    };
 
     static std::unique_ptr<CopyIcon> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                             DeclarativeUI::SShared& ioShared);
-    CopyIcon(const std::string& inName, uint64_t inIndex, bool inHidesItself, std::string inCopyTooltip,
-             std::string inPasteTooltip);
+    CopyIcon(const std::string& inName, uint64_t inIndex, bool inHover, bool inShowOnCopy);
     ~CopyIcon() override;
 
-    void SetPasteMode(bool inPaste);
-    void StartFlash();
-    void SetState(int32_t inState);
-    bool IsFlashing() const noexcept { return mFlashing; }
-    bool IsPasteMode() const noexcept { return mPasteMode; }
-    float GetFlashPhase() const noexcept { return mFlashPhase; }
-    // What the icon offers now: the copy or paste text, or "Cancel Copy/Paste".
+    // The copy selector's calls: 1 while a paste is pending, 0 otherwise.
+    void SetCopyMode(int32_t inMode);
+    void StartPulse();
+    void UpdateStatus(int inItem, int inStatus);
+    // Stored only when both are non-empty; the copy one becomes the tooltip.
+    void SetTooltips(const std::string& inCopy, const std::string& inPaste);
+    void SetColours(const Colours& inColours) { mColours = inColours; }
+    // "active-circle-color" darkened for the selected and active circles.
+    static juce::Colour DarkerCircle(juce::Colour inColour);
+
+    bool IsPulsing() const noexcept { return mPulsing; }
+    int32_t GetCopyMode() const noexcept { return mCopyMode; }
+    int32_t GetStatus() const noexcept { return mStatus; }
+    uint64_t GetIndex() const noexcept { return mIndex; }
     const std::string& GetTooltipText() const noexcept { return mTooltip; }
-    // One tick of the flash (the timer's callback).
-    void AdvanceFlash();
+    juce::Colour GetCircleColour() const { return GetBackground().GetColour(); }
+    juce::Colour GetGlyphColour() const { return GetTextColour(); }
+    // One tick of the pulse (the timer's callback).
+    void AdvancePulse();
 
-    void paint(juce::Graphics& ioGraphics) override;
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void PaintBackground(juce::Graphics& ioGraphics) override;
 
-    uint64_t mIndex;
-    int32_t mState = 0;
+    bool mPlainStyle = false;
 
 private:
-    void timerCallback() override { AdvanceFlash(); }
-    void HideIfIdle();
-    void SetTooltipText(const std::string& inText) { mTooltip = inText; }
+    void timerCallback() override { AdvancePulse(); }
+    std::pair<juce::Colour, juce::Colour> ColoursOf(int32_t inStatus) const;
+    void Apply(juce::Colour inText, juce::Colour inCircle);
+    void SetTooltipText(const std::string& inText);
 
-    bool mHidesItself;
-    bool mPasteMode = false;
-    bool mFlashing = false;
-    float mFlashPhase = 0.0f;
+    uint64_t mIndex;
+    bool mPulsing = false;
+    int32_t mPulseCycles = 0;
+    int32_t mPulseTicks = 0;
+    int32_t mStatus = 0;
+    int32_t mCopyMode = 0;
+    bool mHover;
+    bool mShowOnCopy;
+    Colours mColours;
+    juce::Colour mCurrentCircle{0x00000000u};
+    juce::Colour mCurrentText{0x00000000u};
     std::string mCopyTooltip;
     std::string mPasteTooltip;
     std::string mTooltip;

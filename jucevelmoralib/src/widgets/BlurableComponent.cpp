@@ -1,11 +1,19 @@
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 
+#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+
+#include <juce_opengl/juce_opengl.h>
+
 #include <algorithm>
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
 
-BlurableComponent::BlurableComponent(const std::string& inName) : SmartComponent(inName) {}
+BlurableComponent::BlurableComponent(const std::string& inName) : SmartComponent(inName)
+{
+    SetRendersOpenGL(true);
+}
 
 BlurableComponent::~BlurableComponent()
 {
@@ -14,17 +22,31 @@ BlurableComponent::~BlurableComponent()
 
 void BlurableComponent::SetMotionBlur(int32_t inDirection, float inAmount)
 {
+    // Under OpenGL the render pass blurs a snapshot; otherwise a software effect smears the paint.
+    const bool openGL = GetContext() != nullptr && GetContext()->mOpenGLContext != nullptr;
     if (mDirection == kNone)
     {
         getInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
         setInterceptsMouseClicks(false, false);
-        setComponentEffect(&mEffect);
+        if (openGL)
+        {
+            RequestSnapshot();
+            TakeRequestedSnapshot();
+        }
+        else
+            setComponentEffect(&mEffect);
     }
+    mBlurMode = inDirection;
+    mBlurSize = std::abs(inAmount);
+    mRepaintRequest = true;
     if (inDirection == mDirection && inAmount == mAmount)
         return;
     mDirection = inDirection;
     mAmount = inAmount;
-    repaint();
+    if (openGL)
+        TriggerOpenGLRepaint();
+    else
+        repaint();
 }
 
 void BlurableComponent::StopMotionBlur()
@@ -33,10 +55,118 @@ void BlurableComponent::StopMotionBlur()
     if (wasOn)
         setInterceptsMouseClicks(mSavedClicks, mSavedChildClicks);
     setComponentEffect(nullptr);
+    if (mSnapshot.isValid())
+    {
+        ShowChildren();
+        mSnapshot = juce::Image();
+        mTextureReady = false;
+    }
     if (wasOn)
         repaint();
     mDirection = kNone;
     mAmount = 0.0f;
+    mBlurMode = kNone;
+    mBlurSize = 0.0f;
+}
+
+void BlurableComponent::TakeRequestedSnapshot()
+{
+    if (!mSnapshotRequest)
+        return;
+    const float scale = static_cast<float>(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr
+                                               ? juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->scale
+                                               : 1.0);
+    mSnapshot = getWidth() > 0 && getHeight() > 0 ? createComponentSnapshot(getLocalBounds(), true, scale) : juce::Image();
+    mSnapshotRequest = false;
+    for (const auto& entry : GetChildEntries())
+        if (entry.mChild != nullptr)
+            entry.mChild->Hide();
+}
+
+void BlurableComponent::ShowChildren()
+{
+    for (const auto& entry : GetChildEntries())
+        if (entry.mChild != nullptr)
+            entry.mChild->Show();
+}
+
+namespace {
+
+void SetBlurUniforms(JuceVelmoraLib::VelmoraContext& ioContext, const std::string& inProgram, const char* inLengthName,
+                     float inLength, float inBlurSize)
+{
+    const auto& gl = GL();
+    const unsigned int program = GetShaderProgramId(ioContext, inProgram);
+    gl.Uniform1f(gl.GetUniformLocation(program, inLengthName), inLength);
+    gl.Uniform1i(gl.GetUniformLocation(program, "texture0"), 0);
+    gl.Uniform1f(gl.GetUniformLocation(program, "blurSize"), inBlurSize);
+    gl.Uniform1f(gl.GetUniformLocation(program, "bloom"), 1.0f);
+}
+
+} // namespace
+
+void BlurableComponent::RenderOpenGLWithinParentContext()
+{
+    VelmoraContext* context = GetContext();
+    if (mSnapshotRequest || context == nullptr || mBlurMode == kNone)
+        return;
+    const int w = getWidth();
+    const int h = getHeight();
+    const auto& gl = GL();
+    if (!mTextureReady)
+    {
+        if (!mSnapshot.isValid() || !mSnapshotTexture.Initialise(mSnapshot.getWidth(), mSnapshot.getHeight()))
+            return;
+        const juce::Image::BitmapData pixels(mSnapshot, juce::Image::BitmapData::readOnly);
+        gl.BindTexture(juce::gl::GL_TEXTURE_2D, mSnapshotTexture.GetTextureID());
+        gl.TexImage2D(juce::gl::GL_TEXTURE_2D, 0, juce::gl::GL_RGBA, mSnapshot.getWidth(), mSnapshot.getHeight(), 0,
+                      juce::gl::GL_BGRA_EXT, juce::gl::GL_UNSIGNED_BYTE, pixels.data);
+        gl.BindTexture(juce::gl::GL_TEXTURE_2D, 0);
+        mTextureReady = true;
+    }
+    unsigned int source = mSnapshotTexture.GetTextureID();
+    if (mBlurMode == kBoth)
+    {
+        LoadOpenGLShaderProgram(*context, "common/BlurX");
+        SetBlurUniforms(*context, "common/BlurX", "width", static_cast<float>(w), mBlurSize * 0.5f + 1.0f);
+        if (mIntermediate == nullptr)
+        {
+            mIntermediate = std::make_unique<OpenGLGraphicalUtility::FrameBuffer>();
+            if (!mIntermediate->Initialise(w, h))
+            {
+                mIntermediate.reset();
+                return;
+            }
+        }
+        OpenGLGraphicalUtility::RenderTextureIntoTexture(source, mIntermediate->GetTextureID(), mIntermediate->GetFrameBufferID(),
+                                                         w, h, false, true);
+        source = mIntermediate->GetTextureID();
+    }
+    const std::string program = mBlurMode == kHorizontal ? "common/BlurX" : "common/BlurY";
+    LoadOpenGLShaderProgram(*context, program);
+    SetBlurUniforms(*context, program, mBlurMode == kHorizontal ? "width" : "height",
+                    static_cast<float>(mBlurMode == kHorizontal ? w : h), mBlurSize + 1.0f);
+    OpenGLGraphicalUtility::DrawTexture(source, w, h, false, false);
+    LoadOpenGLShaderProgram(*context, "common/Default");
+}
+
+void BlurableComponent::OpenGLContextClosing()
+{
+    mSnapshotTexture.Release();
+    mIntermediate.reset();
+    mTextureReady = false;
+    SmartComponent::OpenGLContextClosing();
+}
+
+bool BlurableComponent::HasOpenGLContent() const
+{
+    const auto& children = GetChildEntries();
+    if (children.empty())
+        return RendersOpenGL();
+    for (const auto& entry : children)
+        if (entry.mChild != nullptr && entry.mChild->HasOpenGLContent())
+            return true;
+    return false;
 }
 
 void BlurableComponent::MotionBlur::applyEffect(juce::Image& ioImage, juce::Graphics& ioGraphics, float inScale,

@@ -14,7 +14,7 @@ namespace Velmora::JuceVelmoraLib {
 
 // The developer's colour picker: a desktop window around the toolkit's colour selector, with a list
 // of named colours of which one is being edited. Message thread only.
-class ColorSelector : public juce::DocumentWindow, public DeclarativeUI::Signals
+class ColorSelector : public juce::DocumentWindow, public DeclarativeUI::Signals, private juce::ChangeListener
 {
 public:
     static constexpr std::string_view kColorChanged = "ColorChanged";
@@ -32,7 +32,22 @@ public:
     void UpdateTitle();
     void closeButtonPressed() override { setVisible(false); }
 
+    // Delete steps to the previous entry, space to the next, cyclically; always handled.
+    bool keyStateChanged(bool inIsKeyDown) override;
+    void HandleHeldKeys(bool inDeleteDown, bool inSpaceDown);
+    // Replaces the list and selects its first entry.
+    void SetNamedColours(std::vector<std::pair<juce::Colour, std::string>> inColours);
+    // The edited entry takes the selector's colour, the file is rewritten, "ColorChanged" is sent.
+    void ColourChanged();
+    // $HOME/Desktop/color.txt.
+    static std::string ColourFilePath();
+    // One "name : aarrggbb" line per entry, lower-case hexadecimal without leading zeros.
+    static std::string ColourFileText(const std::vector<std::pair<juce::Colour, std::string>>& inColours);
+
 private:
+    void changeListenerCallback(juce::ChangeBroadcaster*) override { ColourChanged(); }
+    void SelectCurrent();
+
     juce::ColourSelector mSelector;
     boost::signals2::signal<void()> mColorChanged;
     std::vector<std::pair<juce::Colour, std::string>> mColours;

@@ -112,7 +112,8 @@ protected:
             Params().mParams[200 + k] = FakeParameter("P" + std::to_string(k));
         for (size_t i = 0; i < 4; ++i)
         {
-            icons.push_back(std::make_unique<CopyIcon>("Icon" + std::to_string(i + 1), i + 1, false, "copy", "paste"));
+            icons.push_back(std::make_unique<CopyIcon>("Icon" + std::to_string(i + 1), i + 1, false, false));
+            icons.back()->SetTooltips("copy", "paste");
             builder.GetShared().GetComponents()[icons.back()->getName().toStdString()] = icons.back().get();
         }
     }
@@ -143,10 +144,10 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
     EXPECT_EQ(Params().mWrites, (std::vector<std::string>{"value 200 0.750000", "value 201 0.000000", "value 202 0.000000",
                                                           "value 203 1.000000", "value 204 0.000000"}));
     EXPECT_EQ(signals.mSeen, std::vector<std::string>{"TrigCopy"});
-    EXPECT_TRUE(icons[2]->IsFlashing());
+    EXPECT_TRUE(icons[2]->IsPulsing());
     EXPECT_EQ(icons[2]->GetText(), "Copied");
     EXPECT_EQ(icons[0]->GetText(), "Paste");
-    EXPECT_TRUE(icons[0]->IsPasteMode());
+    EXPECT_EQ(icons[0]->GetCopyMode(), 1);
 
     selector.Click(*icons[1]);
     EXPECT_EQ(presets.mUndo.mCalls, std::vector<std::string>{"begin Paste slot 2 1"});
@@ -159,22 +160,22 @@ TEST_F(CopySelectorTest, FirstClickCopiesSecondClickOpensThePasteTransaction)
     EXPECT_EQ(presets.mUndo.mCalls.back(), "end 0");
     EXPECT_EQ(presets.mUndo.mOpen, 0);
     EXPECT_EQ(selector.GetState(), 0);
-    EXPECT_TRUE(icons[3]->IsFlashing());
+    EXPECT_TRUE(icons[3]->IsPulsing());
     EXPECT_FLOAT_EQ(Params().mParams[200].mValue, 0.0f);
     EXPECT_EQ(icons[1]->GetText(), "Copy");
-    EXPECT_FALSE(icons[1]->IsPasteMode());
+    EXPECT_EQ(icons[1]->GetCopyMode(), 0);
 }
 
 TEST_F(CopySelectorTest, FlashEndsAfterThreeCyclesAndIconsMustExist)
 {
-    icons[0]->StartFlash();
+    icons[0]->StartPulse();
     int ticks = 0;
-    while (icons[0]->IsFlashing() && ticks < 1000)
+    while (icons[0]->IsPulsing() && ticks < 1000)
     {
-        icons[0]->AdvanceFlash();
+        icons[0]->AdvancePulse();
         ++ticks;
     }
-    EXPECT_EQ(ticks, 75);
+    EXPECT_EQ(ticks, 78) << "three cycles of 26 ticks";
     EXPECT_EQ(ThrownText([&] { BuildAction<CopySelector>(R"(<copyselector title="X" nb-components="0"><multiple_params param="200"/><component name="Nope"/></copyselector>)"); }),
               "[Copy Selector] Component Nope does not exist.");
     DeclarativeUI::SmartComponent plain("Plain");
@@ -188,11 +189,11 @@ TEST_F(CopySelectorTest, FlashingIconPicture)
 {
     auto& icon = *icons[0];
     icon.setSize(12, 8);
-    icon.StartFlash();
+    icon.StartPulse();
     for (int tick = 0; tick < 12; ++tick)
-        icon.AdvanceFlash();
+        icon.AdvancePulse();
     EXPECT_TRUE(ComponentMatchesReferencePicture(icon, "copy-icon-flash"));
-    EXPECT_TRUE(icon.IsFlashing());
+    EXPECT_TRUE(icon.IsPulsing());
 }
 
 } // namespace

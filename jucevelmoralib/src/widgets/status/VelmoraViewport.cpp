@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/status/VelmoraViewport.h"
 
+#include <algorithm>
+
 namespace Velmora::JuceVelmoraLib {
 
 VelmoraViewport::VelmoraViewport(const std::string& inName) : juce::Viewport(juce::String::fromUTF8(inName.c_str())) {}
@@ -39,6 +41,60 @@ void VelmoraViewport::visibleAreaChanged(const juce::Rectangle<int>& inArea)
     for (IListener* listener : listeners)
         if (mListeners.count(listener) != 0)
             listener->VisibleAreaChanged(inArea);
+}
+
+int VelmoraViewport::ScaledWheelDelta(float inDelta, int inStep)
+{
+    if (inDelta == 0.0f)
+        return 0;
+    const float scaled = inDelta * 14.0f * static_cast<float>(inStep);
+    return static_cast<int>(inDelta > 0.0f ? std::max(scaled, 1.0f) : std::min(scaled, -1.0f));
+}
+
+void VelmoraViewport::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
+{
+    juce::MouseWheelDetails wheel = inWheel;
+    const auto passOn = [&]
+    {
+        if (wheel.deltaX != 0.0f || wheel.deltaY != 0.0f)
+            juce::Component::mouseWheelMove(inEvent, wheel);
+    };
+    if (inEvent.mods.isCtrlDown() || inEvent.mods.isAltDown() || inEvent.mods.isCommandDown())
+    {
+        passOn();
+        return;
+    }
+    const bool vertical = mScrollsVerticallyWithoutBar || getVerticalScrollBar().isVisible();
+    const bool horizontal = mScrollsHorizontallyWithoutBar || getHorizontalScrollBar().isVisible();
+    if (vertical || horizontal)
+    {
+        const int sx = ScaledWheelDelta(wheel.deltaX, static_cast<int>(getHorizontalScrollBar().getSingleStepSize()));
+        const int sy = ScaledWheelDelta(wheel.deltaY, static_cast<int>(getVerticalScrollBar().getSingleStepSize()));
+        const bool shift = inEvent.mods.isShiftDown();
+        const juce::Point<int> start = getViewPosition();
+        juce::Point<int> position = start;
+        if (sx != 0 && sy != 0 && vertical && horizontal)
+        {
+            position += {-sx, -sy};
+            wheel.deltaX = 0.0f;
+            wheel.deltaY = 0.0f;
+        }
+        else if (horizontal && (sx != 0 || shift))
+        {
+            position.x -= shift ? sy : sx;
+            wheel.deltaX = 0.0f;
+            if (shift)
+                wheel.deltaY = 0.0f;
+        }
+        else if (vertical && sy != 0)
+        {
+            position.y -= sy;
+            wheel.deltaY = 0.0f;
+        }
+        if (position != start && getViewedComponent() != nullptr)
+            setViewPosition(position);
+    }
+    passOn();
 }
 
 void VelmoraViewport::resized()

@@ -31,6 +31,8 @@ public:
     void SetScrollbarsShown(bool inVertical, bool inHorizontal, bool inAllowVerticalWithout,
                             bool inAllowHorizontalWithout)
     {
+        mScrollsVerticallyWithoutBar = inAllowVerticalWithout;
+        mScrollsHorizontallyWithoutBar = inAllowHorizontalWithout;
         setScrollBarsShown(inVertical, inHorizontal, inAllowVerticalWithout, inAllowHorizontalWithout);
     }
     void SetAutoHide(bool inVertical, bool inHorizontal);
@@ -40,6 +42,11 @@ public:
     void SetCustomHorizontalScrollbar(bool inOn, int inStartX, int inLength);
 
     void visibleAreaChanged(const juce::Rectangle<int>& inArea) override;
+    // The axis the view can scroll along takes the wheel (even at its limit); the rest reaches the
+    // parent. With Ctrl, Alt or Command the whole wheel goes to the parent.
+    void mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel) override;
+    // A wheel delta in pixels: delta x 14 x step, at least one pixel either way, 0 for none.
+    static int ScaledWheelDelta(float inDelta, int inStep);
     void resized() override;
     // The toolkit puts the scrollbars back along the whole side whenever the content moves.
     void componentMovedOrResized(juce::Component& inComponent, bool inWasMoved, bool inWasResized) override;
@@ -48,6 +55,8 @@ private:
     void PlaceCustomScrollbars();
 
     std::set<IListener*> mListeners;
+    bool mScrollsVerticallyWithoutBar = false;
+    bool mScrollsHorizontallyWithoutBar = false;
     bool mCustomVertical = false;
     int mVerticalStart = 0;
     int mVerticalLength = 0;
