@@ -153,6 +153,20 @@ TEST_F(BlinkingPartials, BlinkAlternatesThenReturnsToTheStatusLook)
     EXPECT_EQ(selector.GetBlinkCounters().size(), 2u);
 }
 
+TEST_F(BlinkingPartials, AnExclusiveFlagOfOneShowsTheOthersDisabled)
+{
+    auto& selector = Make(2, "partial-img-path=\"" + folder.string() +
+                                 R"(" partial-default-img="_d" partial-disabled-img="_x" partial-active-img="_a")");
+    Params().mParams[50].mValue = 0.5f;
+    selector.OnParamChanged(50);
+    EXPECT_EQ(Suffix(*selector.GetRows()[1]), "_d") << "0.5 disables nothing";
+    Params().mParams[50].mValue = 1.0f;
+    selector.OnParamChanged(50);
+    EXPECT_EQ(Suffix(*selector.GetRows()[0]), "_d") << "the exclusive partial stays enabled";
+    EXPECT_EQ(Suffix(*selector.GetRows()[1]), "_x");
+    EXPECT_EQ(statuses[1], 0);
+}
+
 TEST_F(Partials, BuildRefusals)
 {
     Params().mParams[10] = {"Active", {"none", "1"}, 0.0f};
