@@ -8,13 +8,13 @@
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/mapping/TablePotardMapping.h"
 #include "basictools/stlutils/BlockVector.h"
+#include "basictools/stlutils/IndexIterator.h"
 
 #include <absl/container/flat_hash_set.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -47,55 +47,7 @@ struct ApplicationSet
 class DescriptorTable
 {
 public:
-    class const_iterator
-    {
-    public:
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = ParamDescriptor;
-        using difference_type = std::ptrdiff_t;
-        using pointer = const ParamDescriptor*;
-        using reference = const ParamDescriptor&;
-
-        const_iterator() = default;
-        const_iterator(const DescriptorTable* inTable, size_t inIndex) noexcept : mTable(inTable), mIndex(inIndex) {}
-        reference operator*() const noexcept { return (*mTable)[mIndex]; }
-        pointer operator->() const noexcept { return &(*mTable)[mIndex]; }
-        reference operator[](difference_type inOffset) const noexcept { return *(*this + inOffset); }
-        const_iterator& operator++() noexcept { return ++mIndex, *this; }
-        const_iterator operator++(int) noexcept { return {mTable, mIndex++}; }
-        const_iterator& operator--() noexcept { return --mIndex, *this; }
-        const_iterator operator--(int) noexcept { return {mTable, mIndex--}; }
-        const_iterator& operator+=(difference_type inOffset) noexcept { return mIndex += inOffset, *this; }
-        const_iterator& operator-=(difference_type inOffset) noexcept { return mIndex -= inOffset, *this; }
-        friend const_iterator operator+(const_iterator inIt, difference_type inOffset) noexcept
-        {
-            return inIt += inOffset;
-        }
-        friend const_iterator operator+(difference_type inOffset, const_iterator inIt) noexcept
-        {
-            return inIt += inOffset;
-        }
-        friend const_iterator operator-(const_iterator inIt, difference_type inOffset) noexcept
-        {
-            return inIt -= inOffset;
-        }
-        friend difference_type operator-(const const_iterator& inA, const const_iterator& inB) noexcept
-        {
-            return static_cast<difference_type>(inA.mIndex) - static_cast<difference_type>(inB.mIndex);
-        }
-        friend bool operator==(const const_iterator& inA, const const_iterator& inB) noexcept
-        {
-            return inA.mIndex == inB.mIndex;
-        }
-        friend auto operator<=>(const const_iterator& inA, const const_iterator& inB) noexcept
-        {
-            return inA.mIndex <=> inB.mIndex;
-        }
-
-    private:
-        const DescriptorTable* mTable = nullptr;
-        size_t mIndex = 0;
-    };
+    using const_iterator = IndexIterator<const DescriptorTable, const ParamDescriptor>;
     using iterator = const_iterator;
     using value_type = ParamDescriptor;
     using size_type = size_t;
