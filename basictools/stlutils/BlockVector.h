@@ -1,8 +1,8 @@
 #pragma once
 
-#include <compare>
+#include "basictools/stlutils/IndexIterator.h"
+
 #include <cstddef>
-#include <iterator>
 #include <memory>
 #include <new>
 #include <type_traits>
@@ -19,51 +19,9 @@ template <class T, size_t BlockSize = 64> class BlockVector
     static_assert(BlockSize > 0);
 
 public:
-    template <bool Const> class Iterator
-    {
-    public:
-        using Owner = std::conditional_t<Const, const BlockVector, BlockVector>;
-        using iterator_category = std::random_access_iterator_tag;
-        using value_type = T;
-        using difference_type = std::ptrdiff_t;
-        using pointer = std::conditional_t<Const, const T*, T*>;
-        using reference = std::conditional_t<Const, const T&, T&>;
-
-        Iterator() = default;
-        Iterator(Owner* inOwner, size_t inIndex) noexcept : mOwner(inOwner), mIndex(inIndex) {}
-        // A mutable iterator converts to a const one.
-        template <bool OtherConst>
-            requires(Const && !OtherConst)
-        Iterator(const Iterator<OtherConst>& inOther) noexcept : mOwner(inOther.GetOwner()), mIndex(inOther.GetIndex())
-        {
-        }
-        Owner* GetOwner() const noexcept { return mOwner; }
-        size_t GetIndex() const noexcept { return mIndex; }
-
-        reference operator*() const noexcept { return (*mOwner)[mIndex]; }
-        pointer operator->() const noexcept { return &(*mOwner)[mIndex]; }
-        reference operator[](difference_type inOffset) const noexcept { return *(*this + inOffset); }
-
-        Iterator& operator++() noexcept { return ++mIndex, *this; }
-        Iterator operator++(int) noexcept { return {mOwner, mIndex++}; }
-        Iterator& operator--() noexcept { return --mIndex, *this; }
-        Iterator operator--(int) noexcept { return {mOwner, mIndex--}; }
-        Iterator& operator+=(difference_type inOffset) noexcept { return mIndex += inOffset, *this; }
-        Iterator& operator-=(difference_type inOffset) noexcept { return mIndex -= inOffset, *this; }
-        friend Iterator operator+(Iterator inIt, difference_type inOffset) noexcept { return inIt += inOffset; }
-        friend Iterator operator+(difference_type inOffset, Iterator inIt) noexcept { return inIt += inOffset; }
-        friend Iterator operator-(Iterator inIt, difference_type inOffset) noexcept { return inIt -= inOffset; }
-        friend difference_type operator-(const Iterator& inA, const Iterator& inB) noexcept
-        {
-            return static_cast<difference_type>(inA.mIndex) - static_cast<difference_type>(inB.mIndex);
-        }
-        friend bool operator==(const Iterator& inA, const Iterator& inB) noexcept { return inA.mIndex == inB.mIndex; }
-        friend auto operator<=>(const Iterator& inA, const Iterator& inB) noexcept { return inA.mIndex <=> inB.mIndex; }
-
-    private:
-        Owner* mOwner = nullptr;
-        size_t mIndex = 0;
-    };
+    template <bool Const>
+    using Iterator = IndexIterator<std::conditional_t<Const, const BlockVector, BlockVector>,
+                                   std::conditional_t<Const, const T, T>>;
     using iterator = Iterator<false>;
     using const_iterator = Iterator<true>;
     using value_type = T;

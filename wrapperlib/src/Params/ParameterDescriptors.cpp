@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 
 #include <string>
+#include <vector>
 
 namespace Velmora::WrapperLib {
 
@@ -21,7 +22,71 @@ void AddToApplicationSet(ApplicationSet& ioSet, ParamId inLocalId, const ParamDe
         ioSet.mInternalFloatParams.push_back({inLocalId, &inDescriptor});
 }
 
+// The helpers every main load has, built once for the process on first use; their storage never
+// moves, and no table writes them (DescriptorTable::Mutable copies one first).
+const std::vector<ParamDescriptor>& MidiCcHelperDescriptors()
+{
+    static const std::vector<ParamDescriptor> sHelpers = []
+    {
+        std::vector<ParamDescriptor> helpers(ParameterDescriptors::kMidiCcHelperCount);
+        size_t next = 0;
+        for (int channel = 1; channel <= kChannelCount; ++channel)
+            for (int controller = 0; controller < ParameterDescriptors::kMidiCcHelpersPerChannel; ++controller)
+            {
+                ParamDescriptor& helper = helpers[next++];
+                helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
+                helper.mDisplayName = helper.mName;
+                helper.mDefaultValue = -1.0f;
+                helper.mResetValue = -1.0f;
+                helper.mHostFlags = HostFlag::kIsMidiCcHelper;
+                helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
+                helper.mBehaviourFlags = 0;
+            }
+        return helpers;
+    }();
+    return sHelpers;
+}
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Table
+
+DescriptorTable::~DescriptorTable() = default;
+
+void DescriptorTable::AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount) noexcept
+{
+    mBorrowed = inDescriptors;
+    mBorrowedAt = mOwn.size();
+    mBorrowedCount = inCount;
+}
+
+void DescriptorTable::TrimBorrowed(size_t inCount) noexcept
+{
+    mBorrowedCount = inCount;
+}
+
+ParamDescriptor& DescriptorTable::Mutable(size_t inIndex)
+{
+    if (inIndex < mBorrowedAt)
+        return mOwn[inIndex];
+    const size_t borrowed = inIndex - mBorrowedAt;
+    if (borrowed >= mBorrowedCount)
+        return mOwn[inIndex - mBorrowedCount];
+    if (!mCopySlots)
+    {
+        mCopySlots = std::make_unique<CopySlot[]>(mBorrowedCount);
+        mCopies.store(mCopySlots.get(), std::memory_order_release);
+    }
+    if (ParamDescriptor* copy = mCopySlots[borrowed].load(std::memory_order_relaxed))
+        return *copy;
+    ParamDescriptor& copy = mCopyStorage.emplace_back(mBorrowed[borrowed]);
+    mCopySlots[borrowed].store(&copy, std::memory_order_release);
+    return copy;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Set
 
 ParameterDescriptors::ParameterDescriptors() = default;
 ParameterDescriptors::~ParameterDescriptors() = default;
@@ -89,6 +154,32 @@ void ParameterDescriptors::EnterLast(bool inInternal)
     EnterInDerivedLists(localId, descriptor);
 }
 
+void ParameterDescriptors::AddMidiCcHelpers()
+{
+    const std::vector<ParamDescriptor>& helpers = MidiCcHelperDescriptors();
+    const size_t first = mHostDescriptors.size();
+    SetFirstMidiCcHelperIndex(static_cast<uint32_t>(first));
+    // In the table before the name index reads their names. They join none of the derived lists:
+    // they are not saved, not listened to, not mapped and have no stream.
+    mHostDescriptors.AppendBorrowed(helpers.data(), helpers.size());
+    for (size_t k = 0; k < helpers.size(); ++k)
+    {
+        const auto localId = static_cast<ParamId>(first + k);
+        bool added = false;
+        mNameIndex.lazy_emplace(std::string_view(helpers[k].mName),
+                                [&](const auto& inConstruct)
+                                {
+                                    inConstruct(localId);
+                                    added = true;
+                                });
+        if (!added)
+        {
+            mHostDescriptors.TrimBorrowed(k);
+            VELMORA_THROW(helpers[k].mName + ": duplicate parameter name.");
+        }
+    }
+}
+
 void ParameterDescriptors::DropLast(bool inInternal) noexcept
 {
     (inInternal ? mInternalDescriptors : mHostDescriptors).pop_back();
@@ -137,6 +228,14 @@ void ParameterDescriptors::SetBehaviourFlags(ParamId inLocalId, uint64_t inFlags
 void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)
 {
     mNameIndex.reserve(inHostCount + inInternalCount);
+    // Most parameters are saved: the sets grow to about the tables' sizes, and growing them by
+    // doubling would copy them and touch memory that is then given up. Room never written stays
+    // untouched.
+    for (ApplicationSet* set : {&mStateSet, &mPresetSet})
+    {
+        set->mHostParams.reserve(inHostCount);
+        set->mInternalFloatParams.reserve(inInternalCount);
+    }
 }
 
 ItemList& ParameterDescriptors::NewItemList()
@@ -227,9 +326,11 @@ const ParamDescriptor* ParameterDescriptors::FindDescriptor(ParamId inLocalId) c
     return index < table.size() ? &table[index] : nullptr;
 }
 
-ParamDescriptor* ParameterDescriptors::FindMutable(ParamId inLocalId) noexcept
+ParamDescriptor* ParameterDescriptors::FindMutable(ParamId inLocalId)
 {
-    return const_cast<ParamDescriptor*>(FindDescriptor(inLocalId));
+    auto& table = IsInternal(inLocalId) ? mInternalDescriptors : mHostDescriptors;
+    const ParamId index = inLocalId & ~kInternalParamBit;
+    return index < table.size() ? &table.Mutable(index) : nullptr;
 }
 
 void ParameterDescriptors::LogOutOfRange(ParamId inLocalId) const

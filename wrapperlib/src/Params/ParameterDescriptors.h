@@ -8,9 +8,12 @@
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/mapping/TablePotardMapping.h"
 #include "basictools/stlutils/BlockVector.h"
+#include "basictools/stlutils/IndexIterator.h"
 
 #include <absl/container/flat_hash_set.h>
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -37,8 +40,76 @@ struct ApplicationSet
     std::vector<IndexedDescriptor> mHostParams;
 };
 
-// A table of descriptors, in blocks: descriptors never move as it grows.
-using DescriptorTable = BlockVector<ParamDescriptor>;
+// A table of descriptors, in blocks: descriptors never move as it grows. One run of it may be
+// borrowed from descriptors that every table shares (the MIDI CC helpers, alike in every main
+// load): the run costs the table no memory, and a descriptor of it is copied into the table the
+// first time it is written (Mutable), so that a write never reaches another table.
+class DescriptorTable
+{
+public:
+    using const_iterator = IndexIterator<const DescriptorTable, const ParamDescriptor>;
+    using iterator = const_iterator;
+    using value_type = ParamDescriptor;
+    using size_type = size_t;
+    using const_reference = const ParamDescriptor&;
+
+    DescriptorTable() = default;
+    DescriptorTable(const DescriptorTable&) = delete;
+    DescriptorTable& operator=(const DescriptorTable&) = delete;
+    ~DescriptorTable();
+
+    size_t size() const noexcept { return mOwn.size() + mBorrowedCount; }
+    bool empty() const noexcept { return size() == 0; }
+    // Lock-free: the audio thread reads descriptors through it.
+    const ParamDescriptor& operator[](size_t inIndex) const noexcept
+    {
+        if (inIndex < mBorrowedAt)
+            return mOwn[inIndex];
+        const size_t borrowed = inIndex - mBorrowedAt;
+        if (borrowed >= mBorrowedCount)
+            return mOwn[inIndex - mBorrowedCount];
+        if (const auto* copies = mCopies.load(std::memory_order_acquire))
+            if (const ParamDescriptor* copy = copies[borrowed].load(std::memory_order_acquire))
+                return *copy;
+        return mBorrowed[borrowed];
+    }
+    const ParamDescriptor& front() const noexcept { return (*this)[0]; }
+    const ParamDescriptor& back() const noexcept { return (*this)[size() - 1]; }
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, size()}; }
+
+    // Appends a descriptor of the table's own, built from the arguments.
+    template <class... Args> ParamDescriptor& emplace_back(Args&&... inArgs)
+    {
+        return mOwn.emplace_back(std::forward<Args>(inArgs)...);
+    }
+    void push_back(const ParamDescriptor& inDescriptor) { mOwn.emplace_back(inDescriptor); }
+    void push_back(ParamDescriptor&& ioDescriptor) { mOwn.emplace_back(std::move(ioDescriptor)); }
+    // Removes the last descriptor, which must be one of the table's own.
+    void pop_back() noexcept { mOwn.pop_back(); }
+    ParamDescriptor& OwnBack() noexcept { return mOwn.back(); }
+
+    // Appends inCount descriptors that stay where they are (they outlive the table). The table
+    // borrows one run at most.
+    void AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount) noexcept;
+    // Keeps only the first inCount descriptors of the borrowed run, which must end the table.
+    void TrimBorrowed(size_t inCount) noexcept;
+
+    // The descriptor to write: a borrowed one is first copied into the table. Message thread.
+    ParamDescriptor& Mutable(size_t inIndex);
+
+private:
+    using CopySlot = std::atomic<ParamDescriptor*>;
+
+    BlockVector<ParamDescriptor> mOwn;
+    const ParamDescriptor* mBorrowed = nullptr;
+    size_t mBorrowedAt = SIZE_MAX;
+    size_t mBorrowedCount = 0;
+    // The copies of written borrowed descriptors, by position in the run; made on the first write.
+    std::unique_ptr<CopySlot[]> mCopySlots;
+    std::atomic<const CopySlot*> mCopies{nullptr};
+    BlockVector<ParamDescriptor> mCopyStorage;
+};
 
 struct InstrumentVersion
 {
@@ -66,6 +137,7 @@ public:
     static constexpr int64_t kReservedHostParamsBeforeMidiHelpers = 94;
     // Helpers per MIDI channel: controllers 0-127, 128 channel pressure, 129 pitch bend.
     static constexpr int32_t kMidiCcHelpersPerChannel = 130;
+    static constexpr size_t kMidiCcHelperCount = 16 * kMidiCcHelpersPerChannel;
 
     ParameterDescriptors();
     ~ParameterDescriptors();
@@ -106,7 +178,8 @@ public:
         return descriptor;
     }
 
-    // Room for the name index; the tables themselves grow without moving their descriptors.
+    // Room for the name index and the state and preset sets; the tables themselves grow without
+    // moving their descriptors.
     void Reserve(size_t inHostCount, size_t inInternalCount);
 
     // A new, empty, automatic list owned by the set; its address never changes.
@@ -135,6 +208,13 @@ public:
     {
         return mChannelControllerBindings;
     }
+
+    // Appends the 2,080 MIDI CC helper parameters to the host table and notes the first: the helper
+    // of (channel 1-16, controller cc) is "MIDI CC helper " + cc + " [" + channel + "]", at first +
+    // (channel - 1) * 130 + cc; default and reset value -1, not automatable, not sent to the engine,
+    // not saved. They are the same in every set and shared, not stored (see DescriptorTable).
+    // A name already used throws like AddDescriptor; the helpers before it stay.
+    void AddMidiCcHelpers();
 
     // The first of the 2,080 MIDI CC helper parameters (host table); none when the instrument
     // has none (secondary loads).
@@ -196,7 +276,7 @@ private:
     void EnterLast(bool inInternal);
     void DropLast(bool inInternal) noexcept;
     void FileInApplicationSets(ParamId inLocalId, const ParamDescriptor& inDescriptor);
-    ParamDescriptor* FindMutable(ParamId inLocalId) noexcept;
+    ParamDescriptor* FindMutable(ParamId inLocalId);
     void LogOutOfRange(ParamId inLocalId) const;
 
     InstrumentVersion mVersion;

@@ -24,10 +24,6 @@ constexpr std::string_view kIndexToken = "IDX_";
 // make more (or a block repeated more often) is refused before it exhausts the host's memory.
 constexpr int64_t kMaxParamsPerTable = kParamIdsPerSlot;
 
-// The host parameters a read adds after the "vst" section: 94, and 16 channels of 130 MIDI CC
-// helpers for the controller's own instrument.
-constexpr size_t kMidiCcHelperCount = 16 * 130;
-
 using ContentXml::FindAttribute;
 using ContentXml::NameOf;
 
@@ -384,7 +380,7 @@ void ContentLoader::ReadParameterSections(rapidxml::xml_node<>& ioRoot, SPredefi
     // Both sections are counted before either is read: the count reads every included file's
     // constants, and the tables are sized once.
     const size_t reservedHostCount = static_cast<size_t>(ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers) +
-                                     (mIsMainLoad ? kMidiCcHelperCount : 0);
+                                     (mIsMainLoad ? ParameterDescriptors::kMidiCcHelperCount : 0);
     const size_t hostCount = reservedHostCount + CountParamsTags(hostSection, ioInfo);
     const size_t internalCount = static_cast<size_t>(ParameterDescriptors::kReservedInternalParamCount) +
                                  CountParamsTags(internalSection, ioInfo);

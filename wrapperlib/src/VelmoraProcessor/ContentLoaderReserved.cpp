@@ -25,7 +25,6 @@ constexpr int32_t kAnyChannel = -1;
 constexpr int32_t kChannelPressure = 128;
 constexpr int32_t kPitchBend = 129;
 constexpr int32_t kBrightness = 74;
-constexpr int32_t kMidiCcHelpersPerChannel = ParameterDescriptors::kMidiCcHelpersPerChannel;
 
 constexpr int kMappingSlotCount = 20;
 
@@ -324,32 +323,11 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
     set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
 
     // The controller's own instrument gets one helper per channel and controller number; the
-    // helper of (ch, cc) is first + (ch - 1) * 130 + cc.
+    // helper of (ch, cc) is first + (ch - 1) * 130 + cc. Not automatable, as the host sees it.
     if (ioHelper.mIsMainLoad)
     {
-        set.SetFirstMidiCcHelperIndex(static_cast<uint32_t>(set.GetHostParamCount()));
-        // Two thousand of them, each built in its place in the table from a name composed in one
-        // reused buffer.
-        std::string name;
-        for (int32_t channel = 1; channel <= kChannelCount; ++channel)
-            for (int32_t controller = 0; controller < kMidiCcHelpersPerChannel; ++controller)
-                EmplaceParam(ioHelper,
-                             [&](ParamDescriptor& ioDescriptor)
-                             {
-                                 name.assign("MIDI CC helper ");
-                                 AppendNumber(name, controller);
-                                 name.append(" [");
-                                 AppendNumber(name, channel);
-                                 name.push_back(']');
-                                 // Copies are as long as the text; an assignment would make room for more.
-                                 ioDescriptor.mName = std::string(name);
-                                 ioDescriptor.mDisplayName = std::string(name);
-                                 ioDescriptor.mDefaultValue = -1.0f;
-                                 ioDescriptor.mResetValue = -1.0f;
-                                 ioDescriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
-                                 ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
-                                 ioDescriptor.mBehaviourFlags = 0;
-                             });
+        set.AddMidiCcHelpers();
+        CheckInsertionOrder(ioHelper, set.GetHostDescriptors().back());
     }
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");

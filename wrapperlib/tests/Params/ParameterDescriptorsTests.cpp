@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Velmora::WrapperLib;
@@ -370,4 +372,108 @@ TEST(ParameterDescriptors, DescriptorsKeepTheirAddressesAsTheTablesGrow)
         set.NewItemList();
     items.mTexts.push_back("still here");
     EXPECT_EQ(items.GetCount(), 1u);
+}
+
+TEST(ParameterDescriptors, MidiCcHelpersAreSharedButWrittenOnlyInTheSetThatWritesThem)
+{
+    // Two main loads' sets: the helpers sit between descriptors of each set's own.
+    ParameterDescriptors first;
+    ParameterDescriptors second;
+    for (ParameterDescriptors* set : {&first, &second})
+    {
+        Insert(*set, Named("Cutoff"));
+        set->AddMidiCcHelpers();
+        Insert(*set, Named("After"));
+    }
+    const ParamId helper = 1 + 2 * 130 + 7;
+    for (const ParameterDescriptors* set : {&first, &second})
+    {
+        EXPECT_EQ(set->GetFirstMidiCcHelperIndex(), 1u);
+        EXPECT_EQ(set->GetHostParamCount(), 2082u);
+        EXPECT_EQ(set->FindParamIdByName("MIDI CC helper 7 [3]"), helper);
+        EXPECT_EQ(set->FindParamIdByName("MIDI CC helper 129 [16]"), 2080u);
+        EXPECT_EQ(set->FindParamIdByName("After"), 2081u);
+        EXPECT_EQ(set->GetDescriptor(2081).mName, "After");
+        EXPECT_EQ(set->GetHostDescriptors().back().mName, "After");
+        EXPECT_EQ(set->GetStateSet().mHostParams.size(), 2u) << "helpers are not saved";
+
+        const ParamDescriptor& read = set->GetDescriptor(helper);
+        EXPECT_EQ(read.mName, "MIDI CC helper 7 [3]");
+        EXPECT_EQ(read.mDisplayName, read.mName);
+        EXPECT_EQ(read.mDefaultValue.GetFloat(), -1.0f);
+        EXPECT_EQ(read.mResetValue, -1.0f);
+        EXPECT_EQ(read.mHostFlags, HostFlag::kIsMidiCcHelper);
+        EXPECT_EQ(read.mTransmissionMode.Load(), TransmissionMode::kNotTransmitted);
+        EXPECT_EQ(read.mBehaviourFlags, 0u);
+
+        // Walking the table meets the same descriptors as indexing it.
+        const auto& table = set->GetHostDescriptors();
+        EXPECT_EQ(table.end() - table.begin(), 2082);
+        EXPECT_EQ(&*(table.begin() + helper), &read);
+        size_t walked = 0;
+        for (const ParamDescriptor& descriptor : table)
+            EXPECT_EQ(&descriptor, &table[walked++]);
+    }
+    EXPECT_EQ(&first.GetDescriptor(helper), &second.GetDescriptor(helper)) << "not stored twice";
+
+    // Written in one set: that set reads its own copy from then on, the other the shared one.
+    first.GetDescriptorForVelmoraMandatoryParameter(helper).mUnit = "dB";
+    first.SetBehaviourFlags(helper, BehaviourFlag::kSavedInState);
+    const ParamDescriptor& written = first.GetDescriptor(helper);
+    EXPECT_NE(&written, &second.GetDescriptor(helper));
+    EXPECT_EQ(&written, first.FindDescriptor(helper));
+    EXPECT_EQ(&written, &first.GetHostDescriptors()[helper]);
+    EXPECT_EQ(written.mName, "MIDI CC helper 7 [3]");
+    EXPECT_EQ(written.mUnit, "dB");
+    EXPECT_EQ(written.mBehaviourFlags, BehaviourFlag::kSavedInState);
+    EXPECT_EQ(first.GetStateSet().mHostParams.back().mDescriptor, &written);
+    EXPECT_EQ(&first.GetDescriptorForVelmoraMandatoryParameter(helper), &written) << "copied once";
+    EXPECT_EQ(first.GetDescriptor(helper + 1).mUnit, "") << "its neighbours stay shared";
+
+    EXPECT_EQ(second.GetDescriptor(helper).mUnit, "");
+    EXPECT_EQ(second.GetDescriptor(helper).mBehaviourFlags, 0u);
+    EXPECT_EQ(second.GetStateSet().mHostParams.size(), 2u);
+}
+
+TEST(ParameterDescriptors, AMidiCcHelperNameInUseThrowsAndKeepsTheHelpersBeforeIt)
+{
+    ParameterDescriptors set;
+    Insert(set, Named("MIDI CC helper 5 [1]"));
+    EXPECT_EQ(ThrownText([&] { set.AddMidiCcHelpers(); }), "MIDI CC helper 5 [1]: duplicate parameter name.");
+    EXPECT_EQ(set.GetHostParamCount(), 6u);
+    EXPECT_EQ(set.FindParamIdByName("MIDI CC helper 4 [1]"), 5u);
+    EXPECT_EQ(set.FindParamIdByName("MIDI CC helper 5 [1]"), 0u);
+    EXPECT_FALSE(set.FindParamIdByName("MIDI CC helper 6 [1]").has_value());
+    EXPECT_EQ(Insert(set, Named("Next")), 6u);
+    EXPECT_EQ(set.GetDescriptor(6).mName, "Next");
+
+    // A later descriptor cannot take a helper's name either.
+    ParameterDescriptors full;
+    full.AddMidiCcHelpers();
+    EXPECT_EQ(ThrownText([&] { Insert(full, Named("MIDI CC helper 0 [2]"), true); }),
+              "MIDI CC helper 0 [2]: duplicate parameter name.");
+    EXPECT_EQ(full.GetInternalParamCount(), 0u);
+}
+
+TEST(ParameterDescriptors, ThreadReadingMidiCcHelpersWhileTheyAreCopiedForWriting)
+{
+    // The audio thread reads descriptors while the message thread writes a helper's engine binding.
+    ParameterDescriptors set;
+    set.AddMidiCcHelpers();
+    std::atomic<bool> stop{false};
+    std::atomic<size_t> misread{0};
+    std::thread reader(
+        [&]
+        {
+            while (!stop.load())
+                for (ParamId id = 0; id < 130; ++id)
+                    if (set.FindDescriptor(id)->mProcessorParamId.Load() < -1)
+                        ++misread;
+        });
+    for (ParamId id = 0; id < 130; ++id)
+        set.SetDescriptorPlugInsBinding(id, std::nullopt, static_cast<int32_t>(id));
+    stop = true;
+    reader.join();
+    EXPECT_EQ(misread.load(), 0u);
+    EXPECT_EQ(set.GetDescriptor(129).mProcessorParamId.Load(), 129);
 }
