@@ -69,6 +69,20 @@ DeclarativeUI::IParameterController* ControllerAt(DeclarativeUI::IViewControlled
     return inIndex < slots.size() ? slots[inIndex].mController.get() : nullptr;
 }
 
+void BeginEdits(DeclarativeUI::IViewControlled& ioView, const std::vector<size_t>& inPositions)
+{
+    for (size_t position : inPositions)
+        if (auto* controller = ControllerAt(ioView, position))
+            controller->BeginEdit();
+}
+
+void EndEdits(DeclarativeUI::IViewControlled& ioView, const std::vector<size_t>& inPositions)
+{
+    for (size_t position : inPositions)
+        if (auto* controller = ControllerAt(ioView, position))
+            controller->EndEdit();
+}
+
 float ValueAt(DeclarativeUI::IViewControlled& ioView, size_t inIndex)
 {
     const auto* controller = ControllerAt(ioView, inIndex);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -54,6 +55,9 @@ inline float Clamp01(float inValue)
 
 // The controller at a position of the view's list; null where the list binds nothing.
 DeclarativeUI::IParameterController* ControllerAt(DeclarativeUI::IViewControlled& ioView, size_t inIndex);
+// Opens (or closes) the edit gesture of each bound position, in order.
+void BeginEdits(DeclarativeUI::IViewControlled& ioView, const std::vector<size_t>& inPositions);
+void EndEdits(DeclarativeUI::IViewControlled& ioView, const std::vector<size_t>& inPositions);
 // Its value; 0 where the list binds nothing.
 float ValueAt(DeclarativeUI::IViewControlled& ioView, size_t inIndex);
 // The id at a position of the view's list (all ones past its end).

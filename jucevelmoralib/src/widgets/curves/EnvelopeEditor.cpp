@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
+#include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include "basictools/CSingleton.h"
 
@@ -139,13 +140,10 @@ void EnvelopeEditor::mouseDown(const juce::MouseEvent& inEvent)
     mSelectedHandle = best <= 0.01f ? nearest + 1 : -1;
     if (mSelectedHandle != -1)
     {
-        for (size_t position : PositionsOf(mSelectedHandle))
-            if (auto* controller = DirectEditing::ControllerAt(*this, position))
-                controller->BeginEdit();
+        DirectEditing::BeginEdits(*this, PositionsOf(mSelectedHandle));
         mStartTime = mSelectedHandle == 1 ? 0.0f : mLengths[static_cast<size_t>(mSelectedHandle - 2)];
         mStartLevel = mPoints[static_cast<size_t>(mSelectedHandle - 1)].y;
-        const bool fine = (inEvent.mods.getRawFlags() &
-                           (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier)) != 0;
+        const bool fine = IsPopupMenuClick(inEvent.mods);
         mCurrentPrecision = fine ? mFineTunePrecision : mMousePrecision;
         mPressPoint = e;
         repaint();
@@ -185,9 +183,7 @@ void EnvelopeEditor::mouseUp(const juce::MouseEvent& inEvent)
     mPressPoint = {};
     if (mSelectedHandle != -1)
     {
-        for (size_t position : PositionsOf(mSelectedHandle))
-            if (auto* controller = DirectEditing::ControllerAt(*this, position))
-                controller->EndEdit();
+        DirectEditing::EndEdits(*this, PositionsOf(mSelectedHandle));
         mSelectedHandle = -1;
     }
     SmartComponent::mouseUp(inEvent);

@@ -70,9 +70,7 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
         mask = CutMask(mask, columns);
     }
     const bool toParent = read.StrictFlag("mouse-to-parent", true);
-    const uint32_t id = params.mParamId != DeclarativeUI::IViewControlled::kNoParamId || params.mParamIds.empty()
-                            ? params.mParamId
-                            : params.mParamIds.front();
+    const uint32_t id = params.mParamId;
     auto line = std::make_unique<MatrixLine>(inName, ioShared.GetParameterControllerGenerator(), id, mask, columns,
                                              toParent);
     if (!onPath.empty() && !line->SetImageAttribute("img-on", onPath, true))

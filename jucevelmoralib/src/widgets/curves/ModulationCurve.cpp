@@ -125,9 +125,7 @@ void ModulationCurve::mouseDown(const juce::MouseEvent& inEvent)
     mGrabbed = best > 0.02f ? -1 : handle;
     if (mGrabbed != -1)
     {
-        for (size_t position : PositionsOf(mGrabbed))
-            if (auto* controller = DirectEditing::ControllerAt(*this, position))
-                controller->BeginEdit();
+        DirectEditing::BeginEdits(*this, PositionsOf(mGrabbed));
         mPressPosition = c;
         FollowPointer(c);
     }
@@ -150,9 +148,7 @@ void ModulationCurve::mouseUp(const juce::MouseEvent& inEvent)
     mPressPosition = {};
     if (mGrabbed != -1)
     {
-        for (size_t position : PositionsOf(mGrabbed))
-            if (auto* controller = DirectEditing::ControllerAt(*this, position))
-                controller->EndEdit();
+        DirectEditing::EndEdits(*this, PositionsOf(mGrabbed));
         mGrabbed = -1;
     }
     SmartComponent::mouseUp(inEvent);
@@ -194,9 +190,7 @@ std::unique_ptr<Ribbon> Ribbon::Create(const rapidxml::xml_node<>& inNode, const
     const auto* image = inNode.first_attribute("image");
     xml_tools::CheckRequiredAttribute(image, __FILE__, __LINE__, "image", "ribbon " + inName);
     const std::string path = ioShared.SubstituteConstants(std::string(xml_tools::ValueOf(*image)));
-    const uint32_t id = params.mParamId != DeclarativeUI::IViewControlled::kNoParamId || params.mParamIds.empty()
-                            ? params.mParamId
-                            : params.mParamIds.front();
+    const uint32_t id = params.mParamId;
     auto ribbon = std::make_unique<Ribbon>(inName, ioShared.GetParameterControllerGenerator(), id);
     if (!path.empty() && !ribbon->SetImageAttribute("image", path, true))
         VELMORA_THROW("Can't find image " + path + " for ribbon " + inName);

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
+#include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 
 #include "basictools/CException.h"
 
@@ -281,11 +282,9 @@ void EnvelopeMixer::mouseDown(const juce::MouseEvent& inEvent)
     {
         mGrabbedPoint = nearest + 1;
         const auto k = static_cast<size_t>(nearest);
-        for (size_t position : {2 * k, 2 * k + 1})
-            GetParamController(IdAt(position)).BeginEdit();
+        DirectEditing::BeginEdits(*this, {2 * k, 2 * k + 1});
         mPressValues = {mValues[2 * k], mValues[2 * k + 1]};
-        const bool fine = (inEvent.mods.getRawFlags() &
-                           (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::rightButtonModifier)) != 0;
+        const bool fine = IsPopupMenuClick(inEvent.mods);
         mCurrentPrecision = fine ? mAttributes.mFineTunePrecision : mAttributes.mMousePrecision;
         mPressPosition = v;
         repaint();
@@ -329,8 +328,7 @@ void EnvelopeMixer::mouseUp(const juce::MouseEvent& inEvent)
     if (mGrabbedPoint >= 1 && mGrabbedPoint <= 5)
     {
         const auto k = static_cast<size_t>(mGrabbedPoint - 1);
-        GetParamController(IdAt(2 * k)).EndEdit();
-        GetParamController(IdAt(2 * k + 1)).EndEdit();
+        DirectEditing::EndEdits(*this, {2 * k, 2 * k + 1});
     }
     if (mGrabbedPoint > 0)
     {
