@@ -21,22 +21,25 @@ namespace
 class StepSequencers : public Testing::DirectEditorFixture
 {
 protected:
-    static std::string Steps(int inCount)
+    // inTag: "slider" (ISlider steps) or a legacy "fader" with its style.
+    static std::string Steps(int inCount, const std::string& inTag = "slider")
     {
         std::string xml;
         for (int i = 0; i < inCount; ++i)
-            xml += "<slider title=\"s" + std::to_string(i) + "\" x=\"" + std::to_string(20 * i) +
+            xml += "<" + inTag + " title=\"s" + std::to_string(i) + "\" x=\"" + std::to_string(20 * i) +
                    "\" y=\"0\" w=\"20\" h=\"100\" param=\"" + std::to_string(10 + i) + "\"/>";
         return xml;
     }
-    static std::string Xml(int inSteps, int inChildren, const std::string& inAttributes = {})
+    static std::string Xml(int inSteps, int inChildren, const std::string& inAttributes = {},
+                           const std::string& inTag = "slider")
     {
         return "<step-sequencer max-step=\"" + std::to_string(inSteps) + "\" min-step=\"1\" link=\"0\" accent=\"0\" " +
-               inAttributes + ">" + ParamList(1, 2) + Steps(inChildren) + "</step-sequencer>";
+               inAttributes + ">" + ParamList(1, 2) + Steps(inChildren, inTag) + "</step-sequencer>";
     }
-    std::unique_ptr<StepSequencer> Sequencer(int inSteps, const std::string& inAttributes = {})
+    std::unique_ptr<StepSequencer> Sequencer(int inSteps, const std::string& inAttributes = {},
+                                             const std::string& inTag = "slider")
     {
-        return Make<StepSequencer>(Xml(inSteps, inSteps, inAttributes), 20 * inSteps, 100);
+        return Make<StepSequencer>(Xml(inSteps, inSteps, inAttributes, inTag), 20 * inSteps, 100);
     }
     DeclarativeUI::SmartComponent& Step(StepSequencer& ioSequencer, size_t inIndex)
     {
@@ -122,20 +125,26 @@ TEST_F(StepSequencers, ShiftingRotatesTheShownValuesAndEndsItsGestures)
     struct Case
     {
         std::string mSlot;
+        std::string mStep;
         std::vector<float> mExpected;
     };
-    const Case cases[] = {{"ShiftLeft", {0.2f, 0.3f, 0.1f}}, {"ShiftRight", {0.3f, 0.1f, 0.2f}}};
+    // A legacy step is read as it shows its value, like an ISlider step.
+    const std::string legacy = R"(fader style="kVerticalBar")";
+    const Case cases[] = {{"ShiftLeft", "slider", {0.2f, 0.3f, 0.1f}},
+                          {"ShiftRight", "slider", {0.3f, 0.1f, 0.2f}},
+                          {"ShiftLeft", legacy, {0.2f, 0.3f, 0.1f}},
+                          {"ShiftRight", legacy, {0.3f, 0.1f, 0.2f}}};
     for (const Case& c : cases)
     {
         SetValue(10, 0.1f);
         SetValue(11, 0.2f);
         SetValue(12, 0.3f);
         generator.mGestures.clear();
-        auto sequencer = Sequencer(3);
+        auto sequencer = Sequencer(3, "", c.mStep);
         Testing::CallSlot<void()>(*sequencer, c.mSlot);
         for (uint32_t i = 0; i < 3; ++i)
         {
-            EXPECT_NEAR(Value(10 + i), c.mExpected[i], 1e-5f) << c.mSlot << " " << i;
+            EXPECT_NEAR(Value(10 + i), c.mExpected[i], 1e-5f) << c.mSlot << " " << c.mStep << " " << i;
             EXPECT_EQ(Count("begin " + std::to_string(10 + i)), 1);
             EXPECT_EQ(Count("end " + std::to_string(10 + i)), 1) << "the slot closes what it opened";
         }
