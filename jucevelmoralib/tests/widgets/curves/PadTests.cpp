@@ -247,4 +247,11 @@ TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)
     EXPECT_FLOAT_EQ(Value(4), 1.0f) << "above the curve space is 1";
     Release(*curve, pixel(1.0f, 0.6f), {pixel(1.0f, 0.6f).x, -30.0f});
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 4", "end 4"}));
+
+    SetValue(4, 0.95f);
+    curve->UpdateFromParam(4);
+    Press(*curve, pixel(1.0f, 1.08f));
+    EXPECT_EQ(curve->GetGrabbedHandle(), 3);
+    EXPECT_FLOAT_EQ(Value(4), 1.0f) << "a press in the top margin writes 1, not 1.08";
+    Release(*curve, pixel(1.0f, 1.08f), pixel(1.0f, 1.08f));
 }
