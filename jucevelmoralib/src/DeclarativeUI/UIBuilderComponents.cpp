@@ -20,6 +20,7 @@
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
 #include "jucevelmoralib/src/widgets/indicators/IndicatorWidgets.h"
+#include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -265,6 +266,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return legacy;
     if (auto curve = CreateCurveEditorWidget(inNode, inTag, inName, mShared, ioBuildChildren))
         return curve;
+    if (auto editor = CreateDirectEditorWidget(inNode, inTag, inName, &mMidiManager, mShared))
+        return editor;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
