@@ -21,6 +21,7 @@ std::vector<TestParam> BrowsingParams()
         TestParam::Internal("Slot2_MidiChannel").Items(1).Default(0.0f),
         TestParam::Internal("Slot1_Transpose").Default(0.5f),
         TestParam::Internal("MapControllerTab").Default(0.0f),
+        TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 8)),
     };
 }
 
@@ -111,6 +112,24 @@ TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)
     }
 }
 
+TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain)
+{
+    const auto press = [&](float inValue)
+    { mController->ParamChanged(Id("MapControllerTab"), ParamValue(inValue), ChangeSource::kMidiCcAfterTakeover); };
+    press(1.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetHardwarePart() == 1; }, std::chrono::seconds(3)));
+    press(0.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    // A short press cycles on its release.
+    press(1.0f);
+    press(0.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 2);
+    // Other sources do not press the button.
+    mController->ParamChanged(Id("MapControllerTab"), ParamValue(0.0f), ChangeSource::kController);
+    EXPECT_EQ(mController->GetHardwarePart(), 2);
+}
+
 // Counts the undo notices it hears, and says when it goes.
 class CountingHardware : public OutputHWManager
 {
@@ -146,6 +165,20 @@ TEST_F(HardwareBrowsing, AReplacedHardwareManagerLeavesTheUndoListenersBeforeItG
     EXPECT_EQ(first, 1);
     mController->SetOutputHWManager(nullptr);
     EXPECT_TRUE(secondGone);
+}
+
+TEST_F(HardwareBrowsing, HardwareTextIsKeptWholeAndCutToTheDisplayParameter)
+{
+    // Without a hardware-controller manager nothing is shown.
+    mController->ShowHardwareText("Nothing");
+    EXPECT_EQ(mController->GetParamBytes(Id("Hardware Display")), std::string(8, '\0'));
+
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    mController->ShowHardwareText("Part 1 & 2 : On");
+    EXPECT_EQ(mController->GetParamBytes(Id("Hardware Display")), std::string("Part 1 &"));
+    const std::vector<uint8_t>& kept = mController->GetOutputHWManager()->GetLastDisplayText();
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "Part 1 & 2 : On");
+    EXPECT_FALSE(mController->IsEffectProduct());
 }
 
 } // namespace
