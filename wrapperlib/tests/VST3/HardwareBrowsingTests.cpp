@@ -89,7 +89,8 @@ TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
     mController->ValidatePresetFromHardware(true);
     mController->ValidatePresetFromHardware(false);
     EXPECT_EQ(mSpoken.back(), "Load Bass");
-    mController->SetValidateLongPressConsumed(true);
+    mController->ValidatePresetFromHardware(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->IsValidateLongPressConsumed(); }, std::chrono::seconds(3)));
     mLog.clear();
     mController->ValidatePresetFromHardware(false);
     EXPECT_TRUE(mLog.empty());
