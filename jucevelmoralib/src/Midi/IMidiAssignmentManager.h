@@ -161,6 +161,7 @@ public:
     void SetUserConfigsLoaded(bool inLoaded) noexcept { mUserConfigsLoaded.store(inLoaded); }
     bool AreUserConfigsLoaded() const noexcept { return mUserConfigsLoaded.load(); }
     int GetGlobalTakeoverMode() const noexcept { return mGlobalTakeoverMode.load(std::memory_order_relaxed); }
+    void SetGlobalTakeoverMode(int inMode) noexcept { mGlobalTakeoverMode.store(inMode, std::memory_order_relaxed); }
     const std::string& GetUserDefaultConfigName(int inControllerIndex) const;
     void SetUserDefaultConfigName(int inControllerIndex, std::string_view inName);
     const MidiConfigId& GetDefaultMidiConfig() const noexcept { return mDefaultMidiConfig; }

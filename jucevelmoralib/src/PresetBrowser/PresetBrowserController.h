@@ -1,11 +1,14 @@
 #pragma once
 
+#include "jucevelmoralib/src/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
+#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <exception>
@@ -349,6 +352,75 @@ public:
     // A connected hardware controller's browsing display follows the lists.
     virtual void RefreshHardwareBrowsing() {}
 
+    //--- What the edit controller's hardware browsing asks (message thread). The bodies here are
+    // the neutral answers of a browser without hardware browsing; the browsing tree and the result
+    // list give theirs.
+    // The flags the edit controller writes from the hardware's buttons.
+    struct HardwareFlags
+    {
+        bool mFilterMode = false;
+        bool mPreviousPressed = false;
+        bool mNextPressed = false;
+        bool mValidatePressed = false;
+        // Live, part 1, part 2.
+        std::array<bool, 3> mTabPressed{};
+        // What the current controller's description says it can do.
+        std::array<bool, 7> mCapabilities{};
+    };
+    HardwareFlags& GetHardwareFlags() noexcept { return mHardwareFlags; }
+    // "Browsing presets, " while presets are stepped through; what the last step announced.
+    const std::string& GetBrowseLabel() const noexcept { return mBrowseLabel; }
+    void SetBrowseLabel(std::string inLabel) { mBrowseLabel = std::move(inLabel); }
+    // The filter encoder: moves the highlighted filter entry; what the hardware shows.
+    virtual FilterInfo BrowseTurn(int32_t /*inSteps*/, bool /*inWrap*/) { return {}; }
+    // The filter button's release: enters or applies the highlighted entry.
+    virtual FilterInfo BrowseValidate(int32_t /*inIgnored*/, bool /*inApply*/) { return {}; }
+    virtual void UpdateBrowseLabel(const FilterInfo& /*inDisplay*/) {}
+    // Moves the highlighted result row by the steps; the identity of the row then highlighted.
+    virtual PresetDataId MoveSelection(int32_t /*inSteps*/) { return {}; }
+    virtual PresetDataId GetSelectedPresetId() { return {}; }
+    virtual void SelectResult(const PresetDataId& /*inId*/) {}
+    virtual void LoadSelectedResult() {}
+    // A search or filter sub-list has the selection.
+    virtual bool IsSubListActive() const { return false; }
+    // The browser's own views take the change source's moves.
+    virtual bool IgnoresSource(uint32_t /*inSource*/) const { return false; }
+    // The centred "Select Preset Timeout" encoder: steps and its raw position.
+    virtual void StepSelection(int32_t /*inSteps*/, int32_t /*inPosition*/) {}
+    // The hardware's previous and next buttons; the two values describe the step for GetStepRecord.
+    virtual std::pair<int32_t, int32_t> SelectPrevious(bool /*inWrap*/) { return {0, 0}; }
+    virtual std::pair<int32_t, int32_t> SelectNext(bool /*inWrap*/) { return {0, 0}; }
+    // An empty entry when the step shows nothing.
+    virtual FilterInfo GetStepRecord(int32_t /*inFirst*/, int32_t /*inSecond*/) { return {}; }
+    virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
+    // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
+    // hardware should show it (false when the browser showed it itself).
+    struct BrowsingStop
+    {
+        PresetDataId mSelected;
+        bool mShowOnHardware = false;
+    };
+    virtual BrowsingStop StopBrowsing(bool /*inRefreshView*/)
+    {
+        mHardwareFlags.mFilterMode = false;
+        return {};
+    }
+    // The hardware enters the filter categories.
+    virtual void StartBrowsing() {}
+    // The hardware's back button: the top of the browsing tree.
+    virtual void BrowseHome() {}
+    virtual void ClearFilters(int32_t /*inMode*/) {}
+    virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
+    virtual void SaveFromHardware(int32_t /*inMode*/) {}
+    virtual void SetStartPage(int32_t /*inPage*/) {}
+    // False: the plain browser has no multi filter.
+    virtual bool SelectMultiFilter(bool /*inPressed*/) { return false; }
+    virtual void RefreshMidiEventView() {}
+    // The sixth capability and the description's tag bit, for the tags side.
+    virtual void SetTagHardwareFlags(bool /*inCapability*/, bool /*inTagBit*/) {}
+    // A hidden browser view catches up with what the hardware did.
+    virtual void RefreshHiddenView() {}
+
     PacksController mBanksFilter;
     FilterTypesController mTypesFilter;
     FilterSubtypesController mSubtypesFilter;
@@ -517,6 +589,8 @@ private:
     IPresetBrowserView* mPresetBrowserView = nullptr;
 
 private:
+    HardwareFlags mHardwareFlags;
+    std::string mBrowseLabel;
     std::string mDatabasePath;
     IPresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;

@@ -138,15 +138,19 @@ tresult PLUGIN_API BaseController::openAboutBox(TBool /*inOnlyCheck*/)
     return kResultOk;
 }
 
+// Both come on whatever thread the host calls from: inside the host-call scope they never overlap
+// the message thread's changes of the descriptors and the MIDI configuration they read.
 tresult PLUGIN_API BaseController::onVendorSpecific(uint32 request, uint64 size, void* data)
 {
-    return mNKSHostNotifier.HandleVendorSpecific(request, size, data) ? kResultOk : kResultFalse;
+    return GuardHostCall("onVendorSpecific", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         { return HandleNKSVendorSpecific(request, size, data) ? kResultOk : kResultFalse; });
 }
 
-tresult PLUGIN_API BaseController::getMetadata(IBStream* /*stream*/)
+tresult PLUGIN_API BaseController::getMetadata(IBStream* stream)
 {
-    // Nothing can be written until the metadata writer exists.
-    return kResultFalse;
+    return GuardHostCall("getMetadata", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult { return GetNKSMetadata(stream) == 0 ? kResultOk : kResultFalse; });
 }
 
 std::string BaseController::PluginFileNameOf(std::string_view inPath)
@@ -418,32 +422,6 @@ void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*i
 void BaseController::OnPresetModifiedChanged()
 {
     // Sets the hardware controller's save indicator, which comes with the hardware manager.
-}
-
-void BaseController::ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource)
-{
-    if (inId == GetMidiAssignParamId())
-        mLearnActive = inValue.TryGetFloat().value_or(0.0f) >= 0.5f;
-    // The engine's note feedback drives the 128 keyboard-note parameters; the console reports them.
-    if (mRemoteController && inSource == ChangeSource::kEngine)
-    {
-        const std::optional<ParamId> first =
-            GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kKeyboardNote1, 0);
-        if (first && inId >= *first && inId - *first < 128)
-            mRemoteController->SetNotePlaying(inId - *first, inValue.TryGetFloat().value_or(0.0f) > 0.0f);
-    }
-}
-
-void BaseController::OnStandaloneHostEvent(int32_t inKind, const void* /*inData*/)
-{
-    // Event 2 starts the console: the new one is built before the old one goes, and its server
-    // takes the socket over once the old server has let it go. The other events belong to the
-    // editor layer.
-    if (inKind == 2)
-    {
-        std::unique_ptr<RemoteController> console = CreateRemoteController();
-        std::swap(console, mRemoteController);
-    }
 }
 
 } // namespace Velmora::WrapperLib

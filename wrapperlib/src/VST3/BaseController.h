@@ -17,6 +17,7 @@
 #include "VST3/MessageThread.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSInterfaces.h"
+#include "VST3/NKSMetadata.h"
 #include "Midi/OutputMidiManager.h"
 #include "VST3/ParamGroups.h"
 #include "VST3/SingleComponentEffect.h"
@@ -49,6 +50,10 @@
 #include <string_view>
 #include <vector>
 
+namespace juce {
+class PopupMenu;
+}
+
 namespace Velmora::DeclarativeUI {
 class SShared;
 class Signals;
@@ -62,6 +67,7 @@ struct Info_V6;
 
 namespace Velmora::JuceVelmoraLib {
 struct PresetLoadState;
+class PresetBrowserController;
 class PresetManager;
 }
 
@@ -73,6 +79,7 @@ namespace Velmora::WrapperLib {
 
 class BaseControllerHardwareHost;
 class IHardwareControllerHost;
+class ParameterDescriptors;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
@@ -634,8 +641,82 @@ public:
     void BeginPresetChangeRecord(int32_t inKind) override;
     void EndPresetChangeRecord() override;
 
-    //--- IParamListener: the controller listens to its own parameters.
+    //--- IParamListener: the controller listens to its own parameters. Its reactions to the reserved
+    // parameters of slot 0, in one dispatch (message thread); a change no reaction takes may change
+    // the NKS key colours. Rows that use the preset browser throw std::runtime_error "The preset
+    // Browser Controller hasn't been created yet" without it.
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
+
+    //--- Hardware browsing and part services (message thread). Every use of the preset browser
+    // controller throws like ParamChanged's rows; a missing preset manager, hardware-controller
+    // manager or reserved parameter makes the step do nothing.
+    void BrowseFilterFromHardware(int32_t inSteps, bool inWrap);
+    // A press starts the long-press timer; the release validates.
+    void ValidateFilterFromHardware(bool inPressed);
+    void BrowsePresetFromHardware(int32_t inSteps);
+    // The release after a consumed long press loads nothing.
+    void ValidatePresetFromHardware(bool inPressed);
+    // The two values of the browser's previous or next step.
+    void ShowBrowserStep(int32_t inFirst, int32_t inSecond);
+    void RefreshHiddenPresetBrowser();
+    // Whether the browsing buttons ignore moves of the change source: sources 0, 5 and 11 are served.
+    virtual bool IgnoresHardwareSource(uint32_t inSource) const;
+    // The first or second part (any other number means the second); semitones, or else octaves.
+    void IncrementPartTranspose(int32_t inPart, int32_t inSteps, bool inSemitones);
+    // Parts 1 and 2 only; held to the channel list.
+    void IncrementPartMidiChannel(int32_t inPart, int32_t inSteps);
+    // The range field the hardware-controller manager has selected.
+    void IncrementPartKeyRange(int32_t inSteps);
+    void CycleControlledPart();
+    // A validate button was held past the long press (its release then loads nothing).
+    bool IsValidateLongPressConsumed() const noexcept { return mValidateLongPressConsumed; }
+    void SetValidateLongPressConsumed(bool inConsumed) noexcept { mValidateLongPressConsumed = inConsumed; }
+    // The part the hardware controls (0, 1 or 2).
+    int32_t GetHardwarePart() const noexcept { return mHardwarePart; }
+    void SetHardwarePart(int32_t inPart) noexcept { mHardwarePart = inPart; }
+    // Hardware part control goes to part 1, part 2 (both may be set).
+    void SetHardwarePartRouting(bool inPart1, bool inPart2) noexcept
+    {
+        mRouteToPart1 = inPart1;
+        mRouteToPart2 = inPart2;
+    }
+    // What the hardware reactions store.
+    bool IsFilterPresetActive() const noexcept { return mFilterPresetActive; }
+    bool IsFilterCategoryActive() const noexcept { return mFilterCategoryActive; }
+    int32_t GetFrameLimit() const noexcept { return mFrameLimit; }
+
+    //--- NKS (the senders on the message thread; requests on the host's thread).
+    // The item of a normalised value among n: min(n - 1, trunc(v x n)), at least 0; 0 for no items.
+    static int32_t ItemIndex(float inValue, size_t inCount) noexcept;
+    // For UpdateNKSKeyColours: every rule's parameters, as after the editor's creation.
+    static constexpr ParamId kAllKeyColours = kNoParamId;
+    // Sends the key colours that the changed reserved parameter decides (opcode 20 per key).
+    void UpdateNKSKeyColours(ParamId inId);
+    bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
+    // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
+    // writer refuses ("[NKS] Failed to write").
+    int32_t GetNKSMetadata(Steinberg::IBStream* inStream);
+    // The controllers 74, 71, 76, 77, 93, 18, 19 and 16 of the first MIDI channel in the "PemBrin 3"
+    // configuration (else the default one), with their parameters' short or display names.
+    std::vector<NKSParamEntry> GetNKSPerformanceParameters();
+    // Writes "<instrument>_NKS2.txt" on the desktop and shows the pages as a menu.
+    void ShowNKS2Viewer();
+    // The text of the NKS2 view (what ShowNKS2Viewer writes).
+    std::string MakeNKS2Text();
+    // Shows the NKS2 view's menu (asynchronously; the choice is not used).
+    virtual void ShowNKS2Menu(juce::PopupMenu inMenu);
+
+    //--- Stand-alone application and small queries (message thread).
+    // The notifier's registration, then the ports, the pending values and the sample-rate range.
+    void SetListener(JuceVelmoraLib::IStandaloneHostReceiver* inReceiver) override;
+    // "Mono", "MonoInput" and "MonoOutput" (source 3); true when any of them exists.
+    bool SetMonoMode(bool inInputMono, bool inOutputMono);
+    // The process-wide product kind is 9.
+    bool IsEffectProduct() const;
+    // std::out_of_range for an instrument the descriptor table does not know.
+    const ParameterDescriptors& GetMainInstrumentDescriptors() const;
+    // Kept by the hardware-controller manager and written to "Hardware Display"; nothing without one.
+    void ShowHardwareText(std::string_view inText) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
     //--- IPresetManager::IListener: the save indicator of a hardware controller follows the current
@@ -702,6 +783,8 @@ public:
     bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
+    // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
+    void SendSampleRateRange();
     PlugInsManager* GetPlugInsManager() const noexcept { return mPlugInsManager.get(); }
     ProcessDataManager* GetProcessDataManager() const noexcept { return mProcessDataManager.get(); }
     PlugInsMixer* GetPlugInsMixer() const noexcept { return mPlugInsMixer.get(); }
@@ -1196,6 +1279,33 @@ private:
     std::unique_ptr<BaseControllerMessageListener> mMessageListener;
     // Released by termination and the destructor before any member it reaches goes.
     std::unique_ptr<RemoteController> mRemoteController;
+    // The reserved-parameter reactions' state.
+    bool mValidateLongPressConsumed = false;
+    bool mPartButtonLongPress = false;
+    int32_t mHardwarePart = 0;
+    bool mRouteToPart1 = false;
+    bool mRouteToPart2 = false;
+    bool mFilterPresetActive = false;
+    bool mFilterCategoryActive = false;
+    bool mLatencyFlag = false;
+    int32_t mFrameLimit = 1;
+    // The reactions' steps, one per row family of ParamChanged; true when the row applied.
+    bool ReactToInternalAndGui(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
+    void ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource);
+    // The current hardware controller's input port name to the stand-alone application (event 1),
+    // then its output port name when it differs. Needs the MIDI output manager.
+    void SendControllerPortNames();
+    bool ReactToBrowsing(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
+    bool ReactToParts(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
+    void StepPartsFromHardware(int32_t inSteps, bool inSemitones);
+    void OnPartButton(float inValue);
+    bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
+    bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
+    void OnLongPressTimer(int inTimerId);
+    // The browser after CheckInitializationDone.
+    JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
+    // True for a three-slot preset whose two parts have an instrument.
+    bool IsMultiPartPreset() const;
 };
 
 } // namespace Velmora::WrapperLib

@@ -63,6 +63,12 @@ void SendRate(JuceVelmoraLib::StandaloneHostNotifier& ioNotifier, int32_t inKind
 
 } // namespace
 
+void BaseController::SendSampleRateRange()
+{
+    SendRate(*this, kStandaloneMinRateEvent, mMinSampleRate);
+    SendRate(*this, kStandaloneMaxRateEvent, mMaxSampleRate);
+}
+
 std::unique_ptr<ProcessDataManager> BaseController::CreateProcessDataManager()
 {
     return std::make_unique<ProcessDataManager>();
@@ -143,8 +149,7 @@ bool BaseController::InitProcessing()
                 mProcessDataManager->GetFeedbackStream(0, stream).SetSampleRate(0.0f);
             mMinSampleRate = info.mMinSampleRate;
             mMaxSampleRate = info.mMaxSampleRate;
-            SendRate(*this, kStandaloneMinRateEvent, mMinSampleRate);
-            SendRate(*this, kStandaloneMaxRateEvent, mMaxSampleRate);
+            SendSampleRateRange();
             DeclareEngineBuses(info);
         }
     return result;
@@ -350,8 +355,7 @@ void BaseController::NotifySamplerateUnsupported()
             {
                 if (alive.expired() || mHostName != kStandaloneHostName || !HasGuiRoot())
                     return true;
-                SendRate(*this, kStandaloneMinRateEvent, mMinSampleRate);
-                SendRate(*this, kStandaloneMaxRateEvent, mMaxSampleRate);
+                SendSampleRateRange();
                 if (JuceVelmoraLib::StandaloneHostNotifier* view = GetGuiRootNotifier())
                     view->SendEvent(0, {});
                 return true;

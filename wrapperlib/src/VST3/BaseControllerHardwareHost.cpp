@@ -1,5 +1,6 @@
 #include "VST3/BaseControllerHardwareHost.h"
 
+#include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseController.h"
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
@@ -188,17 +189,51 @@ std::string BaseControllerHardwareHost::GetHostName() const
     return mController.GetHostApplicationName();
 }
 
-void BaseControllerHardwareHost::ShowHardwareText(const std::string& inText)
+void BaseControllerHardwareHost::BrowsePresetFromHardware(int32_t inSteps, float /*inValue*/)
 {
-    if (HasPresetManager())
-        mController.GetPresetManager()->ShowHardwareText(inText);
+    mController.BrowsePresetFromHardware(inSteps);
+}
+
+void BaseControllerHardwareHost::ValidatePresetFromHardware(bool inPressed)
+{
+    mController.ValidatePresetFromHardware(inPressed);
+}
+
+void BaseControllerHardwareHost::BrowseFilterFromHardware(int32_t inSteps, float /*inValue*/, bool inFlag)
+{
+    mController.BrowseFilterFromHardware(inSteps, inFlag);
+}
+
+void BaseControllerHardwareHost::ValidateFilterFromHardware(bool inPressed)
+{
+    mController.ValidateFilterFromHardware(inPressed);
+}
+
+void BaseControllerHardwareHost::ChangePartRange(int32_t inSteps)
+{
+    mController.IncrementPartKeyRange(inSteps);
+}
+
+void BaseControllerHardwareHost::ChangePartOctave(int32_t inPart, int32_t inSteps, bool inFlag)
+{
+    mController.IncrementPartTranspose(inPart, inSteps, inFlag);
+}
+
+void BaseControllerHardwareHost::ChangePartMidiChannel(int32_t inPart, int32_t inSteps)
+{
+    mController.IncrementPartMidiChannel(inPart, inSteps);
+}
+
+void BaseControllerHardwareHost::ShowHardwareText(const std::string& /*inText*/)
+{
+    // The manager's text is for the editor's hardware line, which this editor does not have. The
+    // preset manager's hardware texts go the other way (to the manager's display): handing this
+    // one to them would overwrite the display the manager just sent.
 }
 
 void BaseControllerHardwareHost::AnnounceForAccessibility(const std::string& inText)
 {
-    if (BaseController::IsAccessibilityEnabled())
-        juce::AccessibilityHandler::postAnnouncement(juce::String(inText),
-                                                     juce::AccessibilityHandler::AnnouncementPriority::medium);
+    PostAccessibilityAnnouncement(inText);
 }
 
 } // namespace Velmora::WrapperLib

@@ -8,9 +8,9 @@ namespace Velmora::WrapperLib {
 
 class BaseController;
 
-// The edit controller as the hardware-controller manager sees it. The hardware browsing services of
-// the controller and of the preset browser (moving selections and filters from the hardware) are
-// not there yet: those answers stay the neutral ones of the interfaces. Message thread.
+// The edit controller as the hardware-controller manager sees it. The browser answers the manager's
+// own browsing questions neutrally; the controller's hardware browsing and part services are its.
+// Message thread.
 class BaseControllerHardwareHost final : public IHardwareControllerHost
 {
 public:
@@ -48,6 +48,15 @@ public:
     bool PortCanSpeak() const override;
     void PortSendSoftDisconnect() override;
     std::string GetHostName() const override;
+
+    // The controller's hardware browsing and part services.
+    void BrowsePresetFromHardware(int32_t inSteps, float inValue) override;
+    void ValidatePresetFromHardware(bool inPressed) override;
+    void BrowseFilterFromHardware(int32_t inSteps, float inValue, bool inFlag) override;
+    void ValidateFilterFromHardware(bool inPressed) override;
+    void ChangePartRange(int32_t inSteps) override;
+    void ChangePartOctave(int32_t inPart, int32_t inSteps, bool inFlag) override;
+    void ChangePartMidiChannel(int32_t inPart, int32_t inSteps) override;
 
     void ShowHardwareText(const std::string& inText) override;
     void AnnounceForAccessibility(const std::string& inText) override;

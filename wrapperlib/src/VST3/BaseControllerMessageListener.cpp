@@ -80,6 +80,9 @@ int BaseControllerMessageListener::IntervalOf(TimerId inTimer) noexcept
         return kEditorFocusIntervalMs;
     case kHardwareStartTimer:
         return kHardwareStartIntervalMs;
+    case kValidateLongPressTimer:
+    case kPartButtonLongPressTimer:
+        return kLongPressIntervalMs;
     }
     return kHardwareSyncIntervalMs;
 }

@@ -39,11 +39,15 @@ public:
         kHardwareSyncTimer = 1,
         kEditorFocusTimer = 2,
         kHardwareStartTimer = 3,
+        // The long presses of the hardware's validate buttons and of its part button.
+        kValidateLongPressTimer = 4,
+        kPartButtonLongPressTimer = 5,
     };
     static constexpr int kEngineUnloadIntervalMs = 10;
     static constexpr int kHardwareSyncIntervalMs = 1000;
     static constexpr int kEditorFocusIntervalMs = 50;
     static constexpr int kHardwareStartIntervalMs = 1000;
+    static constexpr int kLongPressIntervalMs = 1000;
 
     struct PostMessageToMessageQueue
     {

@@ -270,6 +270,7 @@ void BaseController::OnControllerTimer(int inTimerId)
     // Timer 0 finishes the swaps a preset load stopped waiting for.
     if (inTimerId == BaseControllerMessageListener::kEngineUnloadTimer && !UnloadFinishedSwaps())
         mMessageListener->StopTimer(BaseControllerMessageListener::kEngineUnloadTimer);
+    OnLongPressTimer(inTimerId);
 }
 
 tresult PLUGIN_API BaseController::setParamNormalized(Vst::ParamID inId, Vst::ParamValue inValue)

@@ -33,4 +33,18 @@ public:
 
 DECLARE_CLASS_IID(INKSMetadataPlugin, 0x5F2E1675, 0x46C24B61, 0x87684487, 0x53E4FD07)
 
+// The host's side: the plug-in's vendor-specific messages to it. Asked of a plain VST3 host's
+// context during initialisation.
+class INKSHost : public Steinberg::FUnknown
+{
+public:
+    // The message's index, value and pointer and a float option; non-zero when the host took it.
+    virtual Steinberg::int32 PLUGIN_API vendorSpecific(Steinberg::int32 index, Steinberg::int64 value, void* ptr,
+                                                       float opt) = 0;
+
+    static const Steinberg::FUID iid;
+};
+
+DECLARE_CLASS_IID(INKSHost, 0x66CE0222, 0xEF124867, 0xA29B88E1, 0xF6565E61)
+
 } // namespace nks

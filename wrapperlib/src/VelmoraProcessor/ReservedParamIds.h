@@ -19,19 +19,55 @@ namespace Velmora::WrapperLib
 namespace ReservedInternal
 {
 inline constexpr uint32_t kKeyboardNote1 = 0;
+// Like "KeyboardNote1", the first of a run of 128 identifiers, one per MIDI note.
+inline constexpr uint32_t kNoteColor1 = 1;
 // The hardware part button of slot 0; slots 1 and 2 have the two identifiers after it.
 inline constexpr uint32_t kControllerTabSelect1 = 3;
 inline constexpr uint32_t kPresetLoading = 4;
 inline constexpr uint32_t kGuiSize = 6;
+inline constexpr uint32_t kAntiAliasing = 7;
+inline constexpr uint32_t kFrameLimiter = 8;
+inline constexpr uint32_t kMono = 9;
+inline constexpr uint32_t kMonoInput = 10;
+inline constexpr uint32_t kMonoOutput = 11;
 inline constexpr uint32_t kMapAssignModeOn = 12;
 inline constexpr uint32_t kMapControllerTab = 13;
 inline constexpr uint32_t kMacroEdited = 14;
 inline constexpr uint32_t kCurrentMapAssignTargetParamId = 15;
 inline constexpr uint32_t kMacroAssignedParamIdChanged = 16;
+inline constexpr uint32_t kFirstPlayableNote = 17;
+inline constexpr uint32_t kMultiCore = 18;
+inline constexpr uint32_t kStandaloneTempo = 19;
+inline constexpr uint32_t kStandaloneTempoExternalSync = 20;
+inline constexpr uint32_t kSplitMode = 21;
+inline constexpr uint32_t kSplitPoint = 22;
+inline constexpr uint32_t kBassOnOff = 23;
+inline constexpr uint32_t kGreyKeys = 24;
+inline constexpr uint32_t kLowerSplit = 25;
+inline constexpr uint32_t kUpperSplit = 26;
+inline constexpr uint32_t kMidiMode = 27;
+inline constexpr uint32_t kSlot1LowNote = 29;
+inline constexpr uint32_t kSlot1HighNote = 30;
+inline constexpr uint32_t kSlot1MidiChannel = 31;
+inline constexpr uint32_t kSlot1Transpose = 32;
+inline constexpr uint32_t kSlot1TransposeOctave = 33;
+inline constexpr uint32_t kSlot2LowNote = 34;
+inline constexpr uint32_t kSlot2HighNote = 35;
+inline constexpr uint32_t kSlot2MidiChannel = 36;
+inline constexpr uint32_t kSlot2Transpose = 37;
+inline constexpr uint32_t kSlot2TransposeOctave = 38;
+inline constexpr uint32_t kStartPage = 39;
 inline constexpr uint32_t kSplitPointMode = 40;
 inline constexpr uint32_t kParamTransferAssignModeOn = 43;
+inline constexpr uint32_t kMpeEnabled = 44;
+inline constexpr uint32_t kMpeGlobalChannel = 45;
 inline constexpr uint32_t kMpeNoteChannelsNb = 46;
 inline constexpr uint32_t kMpeSlideCC = 47;
+inline constexpr uint32_t kMpeSlideMode = 48;
+inline constexpr uint32_t kLatencyUpdated = 49;
+inline constexpr uint32_t kUrlAudioStreamerPlay = 56;
+inline constexpr uint32_t kTransposeMinus = 65;
+inline constexpr uint32_t kTransposePlus = 66;
 inline constexpr uint32_t kMidiControllerLock = 67;
 inline constexpr uint32_t kMidiEvent = 68;
 inline constexpr uint32_t kCount = 69;
@@ -42,6 +78,29 @@ namespace ReservedHost
 inline constexpr uint32_t kMpePitchBend0 = 0;
 // The first of sixteen program-change parameters, one per MIDI channel.
 inline constexpr uint32_t kVstProgramChange0 = 3;
+inline constexpr uint32_t kSelectPresetTimeout = 4;
+inline constexpr uint32_t kBrowsePreset = 5;
+inline constexpr uint32_t kValidatePreset = 6;
+inline constexpr uint32_t kBrowseFilter = 7;
+inline constexpr uint32_t kValidateFilter = 8;
+inline constexpr uint32_t kSelectMultiFilter = 9;
+inline constexpr uint32_t kClearFilters = 10;
+inline constexpr uint32_t kActiveFilterPreset = 11;
+inline constexpr uint32_t kActiveFilterCategory = 12;
+inline constexpr uint32_t kBrowseBack = 13;
+inline constexpr uint32_t kSendValuesToMidiController = 14;
+inline constexpr uint32_t kPreviousPreset = 15;
+inline constexpr uint32_t kNextPreset = 16;
+inline constexpr uint32_t kHwControllerShift = 17;
+inline constexpr uint32_t kOctMinus = 18;
+inline constexpr uint32_t kOctPlus = 19;
+inline constexpr uint32_t kSelectSorvikMk2Filter = 20;
+inline constexpr uint32_t kHardwareSaveControl = 22;
+inline constexpr uint32_t kHardwareUndoControl = 23;
+inline constexpr uint32_t kHardwareRedoControl = 24;
+// The first of eight display buttons.
+inline constexpr uint32_t kHardwareDisplayControl1 = 25;
+inline constexpr uint32_t kHardwareBackControl = 33;
 inline constexpr uint32_t kCount = 34;
 } // namespace ReservedHost
 
@@ -54,10 +113,16 @@ inline constexpr uint32_t kMidiChannel = 5;
 inline constexpr uint32_t kCpu = 6;
 inline constexpr uint32_t kMidiController = 7;
 inline constexpr uint32_t kMidiControllerName = 8;
+inline constexpr uint32_t kHardwareDisplay = 9;
+inline constexpr uint32_t kHardwareFilterMode = 11;
+inline constexpr uint32_t kHardwareFilterDisplay = 12;
+inline constexpr uint32_t kMidiTakeOverMode = 13;
 inline constexpr uint32_t kHardwareMappingChanged = 19;
 inline constexpr uint32_t kGuiVisible = 14;
 inline constexpr uint32_t kPluginHostType = 15;
 inline constexpr uint32_t kEnableAccessibility = 20;
+inline constexpr uint32_t kHardwareReceiveSoftConnect = 21;
+inline constexpr uint32_t kGlobalInputMidiChannel = 24;
 inline constexpr uint32_t kCount = 25;
 } // namespace MandatoryInternal
 

@@ -1,0 +1,238 @@
+// Browsing the preset database and adjusting the two parts of a multi-part preset from a hardware
+// controller's encoders and buttons, with spoken feedback.
+
+#include "VST3/BaseController.h"
+
+#include "Midi/OutputHWManager.h"
+#include "Params/ParamDescriptor.h"
+#include "VST3/AccessibilityAnnouncement.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmora::WrapperLib {
+
+namespace {
+
+constexpr std::string_view kBrowsingPresets = "Browsing presets, ";
+// Sources 1-4 and 6-10 are ignored by the browsing buttons; 0, 5 and 11 are served.
+constexpr uint32_t kIgnoredSources = 2014;
+constexpr uint32_t kHighestKnownSource = 11;
+constexpr float kPartStep = 0.33333334f;
+
+void RecordHardwareEvent(JuceVelmoraLib::IPresetManager& ioManager, std::string_view inEvent)
+{
+    ioManager.RecordUsageEvent("HW", inEvent, 0);
+}
+
+// The item the value selects in a list of n and the value of item i: i / (n - 1), 0 for one item.
+float ItemValue(int32_t inItem, size_t inCount)
+{
+    return inCount > 1 ? static_cast<float>(inItem) / static_cast<float>(inCount - 1) : 0.0f;
+}
+
+} // namespace
+
+void BaseController::BrowseFilterFromHardware(int32_t inSteps, bool inWrap)
+{
+    if (mPresetManager == nullptr || inSteps == 0)
+        return;
+    JuceVelmoraLib::PresetBrowserController& browser = ReadyBrowser();
+    RecordHardwareEvent(*mPresetManager, "Browse Filter");
+    const JuceVelmoraLib::FilterInfo display = browser.BrowseTurn(inSteps, UsesStoreBrowser() || inWrap);
+    RefreshHiddenPresetBrowser();
+    if (mOutputHWManager)
+        mOutputHWManager->ShowFilterInfo(display);
+}
+
+void BaseController::ValidateFilterFromHardware(bool inPressed)
+{
+    if (mPresetManager == nullptr)
+        return;
+    JuceVelmoraLib::PresetBrowserController& browser = ReadyBrowser();
+    if (inPressed)
+    {
+        mMessageListener->StartTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+        return;
+    }
+    mMessageListener->StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+    RecordHardwareEvent(*mPresetManager, "Validate Filter");
+    const JuceVelmoraLib::FilterInfo display = browser.BrowseValidate(0, true);
+    browser.UpdateBrowseLabel(display);
+    if (mOutputHWManager)
+        mOutputHWManager->ShowFilterInfo(display);
+}
+
+void BaseController::BrowsePresetFromHardware(int32_t inSteps)
+{
+    if (mPresetManager == nullptr)
+        return;
+    JuceVelmoraLib::PresetBrowserController& browser = ReadyBrowser();
+    if (inSteps != 0)
+    {
+        RecordHardwareEvent(*mPresetManager, "Browse Preset");
+        const JuceVelmoraLib::PresetDataId selected = browser.MoveSelection(inSteps);
+        if (!browser.IsSubListActive() && !selected.mName.empty())
+        {
+            // The prefix once for a run of steps, then the names alone.
+            if (browser.GetBrowseLabel() != kBrowsingPresets)
+            {
+                browser.SetBrowseLabel(std::string(kBrowsingPresets));
+                PostAccessibilityAnnouncement(std::string(kBrowsingPresets) + selected.mName);
+            }
+            else
+                PostAccessibilityAnnouncement(selected.mName);
+        }
+    }
+    RefreshHiddenPresetBrowser();
+}
+
+void BaseController::ValidatePresetFromHardware(bool inPressed)
+{
+    if (mPresetManager == nullptr)
+        return;
+    JuceVelmoraLib::PresetBrowserController& browser = ReadyBrowser();
+    browser.GetHardwareFlags().mValidatePressed = inPressed;
+    if (inPressed)
+    {
+        mMessageListener->StartTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+        return;
+    }
+    mMessageListener->StopTimer(BaseControllerMessageListener::kValidateLongPressTimer);
+    if (mValidateLongPressConsumed)
+        mValidateLongPressConsumed = false;
+    else
+    {
+        RecordHardwareEvent(*mPresetManager, "Validate Preset");
+        const JuceVelmoraLib::PresetDataId selected = browser.GetSelectedPresetId();
+        browser.LoadSelectedResult();
+        PostAccessibilityAnnouncement("Load " + selected.mName);
+    }
+    if (browser.IsSubListActive())
+        browser.SelectResult(browser.GetSelectedPresetId());
+}
+
+void BaseController::ShowBrowserStep(int32_t inFirst, int32_t inSecond)
+{
+    JuceVelmoraLib::PresetBrowserController& browser = *mPresetManager->GetPresetBrowserController();
+    const JuceVelmoraLib::FilterInfo display = browser.GetStepRecord(inFirst, inSecond);
+    if (display.mEntry.empty())
+        return;
+    browser.UpdateBrowseLabel(display);
+    if (mOutputHWManager)
+        mOutputHWManager->ShowFilterInfo(display);
+}
+
+void BaseController::RefreshHiddenPresetBrowser()
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->GetPresetBrowserController()->RefreshHiddenView();
+}
+
+bool BaseController::IgnoresHardwareSource(uint32_t inSource) const
+{
+    if (mPresetManager != nullptr && mPresetManager->GetPresetBrowserController()->IgnoresSource(inSource))
+        return true;
+    if (inSource > kHighestKnownSource)
+        return true;
+    return ((kIgnoredSources >> inSource) & 1u) != 0;
+}
+
+void BaseController::IncrementPartTranspose(int32_t inPart, int32_t inSteps, bool inSemitones)
+{
+    using namespace ReservedInternal;
+    const uint32_t number = inPart == 1 ? (inSemitones ? kSlot1Transpose : kSlot1TransposeOctave)
+                                        : (inSemitones ? kSlot2Transpose : kSlot2TransposeOctave);
+    const std::optional<ParamId> id = GetReservedInstrumentParamId(number, 0);
+    if (!id)
+        return;
+    IncrementParamFromEncoder(*id, inSteps, 0.0f);
+    // GetParamDescriptor logs an identifier beyond the slots and answers the empty descriptor.
+    const ParamDescriptor& descriptor = GetParamDescriptor(*id);
+    const size_t items = descriptor.GetItemCount();
+    // A list without items has no text to show.
+    if (items == 0)
+        return;
+    const int32_t item = std::clamp(static_cast<int32_t>(std::floor(GetParamValue(*id) * static_cast<float>(items))),
+                                    0, static_cast<int32_t>(items) - 1);
+    const std::string& text = descriptor.mItemList->mTexts[static_cast<size_t>(item)];
+    if (mOutputHWManager)
+        mOutputHWManager->ShowPartTranspose(inPart, text, inSemitones, inSteps);
+    PostAccessibilityAnnouncement(std::string(inSemitones ? "Transpose" : "Octave") + " Part " +
+                                  std::to_string(inPart) + " " + text);
+}
+
+// The item i + steps of the parameter's list, held to the list; the parameter set with source 2.
+static void StepItem(BaseController& ioController, ParamId inId, int32_t inSteps)
+{
+    const size_t items = ioController.GetParamDescriptor(inId).GetItemCount();
+    const int32_t current = BaseController::ItemIndex(ioController.GetParamValue(inId), items);
+    const int32_t next = items == 0 ? 0 : std::clamp(current + inSteps, 0, static_cast<int32_t>(items) - 1);
+    ParamValue value(ItemValue(next, items));
+    ioController.SetParamValue(ChangeSource::kController, inId, value);
+}
+
+void BaseController::IncrementPartMidiChannel(int32_t inPart, int32_t inSteps)
+{
+    if (inPart != 1 && inPart != 2)
+        return;
+    const std::optional<ParamId> id = GetReservedInstrumentParamId(
+        inPart == 1 ? ReservedInternal::kSlot1MidiChannel : ReservedInternal::kSlot2MidiChannel, 0);
+    if (!id)
+        return;
+    StepItem(*this, *id, inSteps);
+    if (mOutputHWManager)
+        mOutputHWManager->ShowPartMidiChannel(inPart);
+}
+
+void BaseController::IncrementPartKeyRange(int32_t inSteps)
+{
+    if (!mOutputHWManager)
+        return;
+    static constexpr std::array<uint32_t, 4> kRangeFields = {ReservedInternal::kSlot1LowNote,
+                                                             ReservedInternal::kSlot1HighNote,
+                                                             ReservedInternal::kSlot2LowNote,
+                                                             ReservedInternal::kSlot2HighNote};
+    const int field = mOutputHWManager->mPartRangeCursor;
+    if (field < 0 || field >= static_cast<int>(kRangeFields.size()))
+        return;
+    const std::optional<ParamId> id = GetReservedInstrumentParamId(kRangeFields[static_cast<size_t>(field)], 0);
+    if (!id)
+        return;
+    StepItem(*this, *id, inSteps);
+    mOutputHWManager->RefreshControllerDisplay(false);
+}
+
+void BaseController::CycleControlledPart()
+{
+    const std::optional<ParamId> tab = GetReservedInstrumentParamId(ReservedInternal::kMapControllerTab, 0);
+    if (!tab || mPresetManager == nullptr)
+        return;
+    const int32_t current = mHardwarePart;
+    const JuceVelmoraLib::PresetData preset = mPresetManager->GetCurrentPresetData();
+    int32_t next = 1;
+    if (preset.mChildren.empty() || preset.mChildren.front().mInstrumentKey != 0)
+    {
+        next = (current + 1) % 3;
+        if (mOutputHWManager && mOutputHWManager->IsSorVikNanoMk3())
+            mOutputHWManager->GetSVN3Browser().GoTo(next != 0 ? SVN3Browser::kControllingPart
+                                                              : SVN3Browser::kBrowsingPresets);
+    }
+    mHardwarePart = next;
+    if (IsMultiPartPreset())
+    {
+        mPresetManager->GetPresetBrowserController()->SetControlledPart(next);
+        ParamValue value(static_cast<float>(next) * kPartStep);
+        SetParamValue(ChangeSource::kController, *tab, value);
+    }
+    else
+        mParamMappingMgr.SelectSlotFromHardware(static_cast<uint32_t>(current), static_cast<uint32_t>(next));
+}
+
+} // namespace Velmora::WrapperLib

@@ -1,0 +1,185 @@
+// Browsing and part services for a hardware controller: steps, clamps, served sources, spoken
+// feedback and the hardware-controller manager's factory.
+
+#include "HardwareReactionsFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+constexpr uint32_t kInstrument = 9385;
+
+std::vector<TestParam> BrowsingParams()
+{
+    return {
+        TestParam::Internal("Slot1_MidiChannel").Items(17).Default(0.0f),
+        // A single channel: every step lands on it.
+        TestParam::Internal("Slot2_MidiChannel").Items(1).Default(0.0f),
+        TestParam::Internal("Slot1_Transpose").Default(0.5f),
+        TestParam::Internal("MapControllerTab").Default(0.0f),
+        TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 8)),
+    };
+}
+
+class HardwareBrowsing : public HardwareReactionsFixture
+{
+protected:
+    HardwareBrowsing() : HardwareReactionsFixture(kInstrument, BrowsingParams()) {}
+};
+
+TEST_F(HardwareBrowsing, AStepOfZeroRecordsNothingAndChangesNothing)
+{
+    mController->BrowseFilterFromHardware(0, true);
+    mController->BrowsePresetFromHardware(0);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_TRUE(mSpoken.empty());
+
+    mController->BrowseFilterFromHardware(-2, false);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"HW/Browse Filter", "BrowseTurn -2"}));
+}
+
+TEST_F(HardwareBrowsing, ChannelStepsAreHeldToTheChannelList)
+{
+    struct Case
+    {
+        int32_t mPart;
+        int32_t mSteps;
+        float mExpected;
+    };
+    const std::vector<Case> cases = {
+        {1, 3, 3.0f / 16.0f}, {1, 20, 1.0f}, {1, -1, 15.0f / 16.0f}, {1, -40, 0.0f}, {2, 5, 0.0f}, {2, -5, 0.0f},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(std::to_string(entry.mPart) + " " + std::to_string(entry.mSteps));
+        mController->IncrementPartMidiChannel(entry.mPart, entry.mSteps);
+        EXPECT_FLOAT_EQ(Value(entry.mPart == 1 ? "Slot1_MidiChannel" : "Slot2_MidiChannel"), entry.mExpected);
+    }
+    // Other parts have no channel.
+    EXPECT_NO_THROW(mController->IncrementPartMidiChannel(0, 1));
+    EXPECT_NO_THROW(mController->IncrementPartMidiChannel(3, 1));
+}
+
+TEST_F(HardwareBrowsing, BrowsingButtonsServeSourcesZeroFiveAndEleven)
+{
+    for (uint32_t source = 0; source <= 13; ++source)
+    {
+        SCOPED_TRACE(source);
+        const bool served = source == 0 || source == 5 || source == 11;
+        EXPECT_EQ(mController->IgnoresHardwareSource(source), !served);
+    }
+    // The browser's own views take over a source while they show.
+    mBrowser->mIgnoredSource = 5;
+    EXPECT_TRUE(mController->IgnoresHardwareSource(5));
+}
+
+TEST_F(HardwareBrowsing, ThePrefixIsSpokenOnceForARunOfPresetSteps)
+{
+    mBrowser->mNames = {"Warm Pad", "Glass Keys", "", "Bass"};
+    for (int32_t steps : {1, 1, 1, -1})
+        mController->BrowsePresetFromHardware(steps);
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Browsing presets, Warm Pad", "Glass Keys", "Bass"}));
+    EXPECT_EQ(Events(), std::vector<std::string>(4, "HW/Browse Preset"));
+
+    // Loading says so; a release after a consumed long press loads nothing and clears the flag.
+    mController->ValidatePresetFromHardware(true);
+    mController->ValidatePresetFromHardware(false);
+    EXPECT_EQ(mSpoken.back(), "Load Bass");
+    mController->ValidatePresetFromHardware(true);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->IsValidateLongPressConsumed(); }, std::chrono::seconds(3)));
+    mLog.clear();
+    mController->ValidatePresetFromHardware(false);
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_FALSE(mController->IsValidateLongPressConsumed());
+}
+
+TEST_F(HardwareBrowsing, TransposeWithoutItemsShowsNothing)
+{
+    mController->IncrementPartTranspose(1, 1, true);
+    EXPECT_TRUE(mSpoken.empty());
+    EXPECT_GT(Value("Slot1_Transpose"), 0.5f);
+}
+
+TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)
+{
+    for (int32_t expected : {1, 2, 0, 1})
+    {
+        mController->CycleControlledPart();
+        EXPECT_EQ(mController->GetHardwarePart(), expected);
+    }
+}
+
+TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain)
+{
+    const auto press = [&](float inValue)
+    { mController->ParamChanged(Id("MapControllerTab"), ParamValue(inValue), ChangeSource::kMidiCcAfterTakeover); };
+    press(1.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 0);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetHardwarePart() == 1; }, std::chrono::seconds(3)));
+    press(0.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    // A short press cycles on its release.
+    press(1.0f);
+    press(0.0f);
+    EXPECT_EQ(mController->GetHardwarePart(), 2);
+    // Other sources do not press the button.
+    mController->ParamChanged(Id("MapControllerTab"), ParamValue(0.0f), ChangeSource::kController);
+    EXPECT_EQ(mController->GetHardwarePart(), 2);
+}
+
+// Counts the undo notices it hears, and says when it goes.
+class CountingHardware : public OutputHWManager
+{
+public:
+    CountingHardware(IHardwareControllerHost* inHost, int& ioNotices, bool& outDestroyed)
+        : OutputHWManager(inHost), mNotices(ioNotices), mDestroyed(outDestroyed)
+    {
+    }
+    ~CountingHardware() override { mDestroyed = true; }
+    void UpdateUndoRedoLEDs() override { ++mNotices; }
+
+private:
+    int& mNotices;
+    bool& mDestroyed;
+};
+
+TEST_F(HardwareBrowsing, AReplacedHardwareManagerLeavesTheUndoListenersBeforeItGoes)
+{
+    int first = 0;
+    int second = 0;
+    bool firstGone = false;
+    bool secondGone = false;
+    mController->SetOutputHWManager(std::make_unique<CountingHardware>(mController->GetHardwareHost(), first, firstGone));
+    EXPECT_EQ(first, 1);
+    mController->SetOutputHWManager(
+        std::make_unique<CountingHardware>(mController->GetHardwareHost(), second, secondGone));
+    EXPECT_TRUE(firstGone);
+    EXPECT_EQ(second, 1);
+    // Only the current manager hears the history; the destroyed one is not called (the sanitizer
+    // would catch it).
+    mController->GetUndoSystem().AddChange([] { return true; }, [] { return true; }, "step");
+    EXPECT_EQ(second, 2);
+    EXPECT_EQ(first, 1);
+    mController->SetOutputHWManager(nullptr);
+    EXPECT_TRUE(secondGone);
+}
+
+TEST_F(HardwareBrowsing, HardwareTextIsKeptWholeAndCutToTheDisplayParameter)
+{
+    // Without a hardware-controller manager nothing is shown.
+    mController->ShowHardwareText("Nothing");
+    EXPECT_EQ(mController->GetParamBytes(Id("Hardware Display")), std::string(8, '\0'));
+
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    mController->ShowHardwareText("Part 1 & 2 : On");
+    EXPECT_EQ(mController->GetParamBytes(Id("Hardware Display")), std::string("Part 1 &"));
+    const std::vector<uint8_t>& kept = mController->GetOutputHWManager()->GetLastDisplayText();
+    EXPECT_EQ(std::string(kept.begin(), kept.end()), "Part 1 & 2 : On");
+    EXPECT_FALSE(mController->IsEffectProduct());
+}
+
+} // namespace

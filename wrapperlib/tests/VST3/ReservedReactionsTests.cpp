@@ -1,0 +1,180 @@
+// The controller's reactions to changes of its reserved parameters.
+
+#include "HardwareReactionsFixture.h"
+
+#include "Remote/RemoteController.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+constexpr uint32_t kInstrument = 9381;
+constexpr float kCentre = 64.0f / 127.0f;
+
+std::vector<TestParam> ReactionParams()
+{
+    std::vector<TestParam> params = {
+        TestParam::Host("Select Preset Timeout").Default(kCentre),
+        TestParam::Host("Browse Preset").Default(kCentre),
+        TestParam::Host("Oct Plus").Default(0.0f),
+        TestParam::Host("Select SorvikMk2 Filter").Default(0.0f),
+        TestParam::Internal("MIDI Assign").Default(0.0f),
+        TestParam::Internal("MIDI Controller").ItemTexts({"None", "Keys A", "Keys B"}).Default(0.0f),
+        TestParam::Internal("MidiControllerName").Default(ParamValue(nullptr, 16)),
+        TestParam::Internal("MIDITakeOverMode").Items(4).Default(0.0f),
+        TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
+        TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
+        TestParam::Internal("LatencyUpdated").Default(0.0f),
+        TestParam::Internal("Slot1_TransposeOctave").Items(9).Default(0.5f),
+        TestParam::Internal("Slot2_TransposeOctave").Items(9).Default(0.5f),
+    };
+    for (TestParam& note : ParamRun("KeyboardNote1", "KeyboardNote", 128))
+        params.push_back(std::move(note));
+    return params;
+}
+
+class ReservedReactions : public HardwareReactionsFixture
+{
+protected:
+    ReservedReactions() : HardwareReactionsFixture(kInstrument, ReactionParams()) {}
+};
+
+TEST_F(ReservedReactions, SourceSixIsIgnoredAndLearnLetsOnlyTheControllerChoiceThrough)
+{
+    Change("MIDI Assign", 1.0f, ChangeSource::kMidiCcRaw);
+    EXPECT_FALSE(mController->IsMidiAssignModeOn());
+    Change("Browse Preset", 1.0f, ChangeSource::kMidiCcRaw);
+    EXPECT_TRUE(mLog.empty());
+
+    Change("MIDI Assign", 1.0f, ChangeSource::kController);
+    ASSERT_TRUE(mController->IsMidiAssignModeOn());
+    Change("Browse Preset", 0.6f, ChangeSource::kMidiCcAfterTakeover);
+    Change("KeyboardNote1", 1.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_TRUE(mLog.empty());
+    EXPECT_TRUE(mHost.mMessages.empty());
+
+    // The controller's choice still goes through: its name lands in "MidiControllerName".
+    Change("MIDI Controller", 0.5f, ChangeSource::kController);
+    const std::optional<std::string> name = mController->GetParamBytes(Id("MidiControllerName"));
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(name->size(), 16u);
+    EXPECT_EQ(name->substr(0, name->find('\0')), "Keys A");
+}
+
+TEST_F(ReservedReactions, KeyboardNotesReachTheNKSHostAndTheConsoleFollowsTheEngineSource)
+{
+    mController->OnStandaloneHostEvent(2, nullptr);
+    ASSERT_NE(mController->GetRemoteController(), nullptr);
+    struct Case
+    {
+        ParamChangeSource mSource;
+        std::string mHeld;
+    };
+    for (const Case& entry : {Case{ChangeSource::kMidiCcAfterTakeover, "[]"}, Case{ChangeSource::kEngine, "[60]"}})
+    {
+        SCOPED_TRACE(entry.mSource);
+        mHost.mMessages.clear();
+        mController->ParamChanged(Id("KeyboardNote1") + 60, ParamValue(0.8f), entry.mSource);
+        EXPECT_EQ(mHost.mMessages, (std::vector<FakeNKSHost::Message>{{0x4B490013u, {60, 1}}}));
+        EXPECT_EQ(mController->GetRemoteController()->RunCommand("noteplayed"), entry.mHeld);
+    }
+    mController->ParamChanged(Id("KeyboardNote1") + 60, ParamValue(0.0f), ChangeSource::kEngine);
+    EXPECT_EQ(mHost.mMessages.back(), (FakeNKSHost::Message{0x4B490013u, {60, 0}}));
+    EXPECT_EQ(mController->GetRemoteController()->RunCommand("noteplayed"), "[]");
+}
+
+TEST_F(ReservedReactions, SelectPresetTimeoutStepsOnceAndReturnsToTheCentre)
+{
+    struct Case
+    {
+        float mValue;
+        std::vector<std::string> mCalls;
+    };
+    const std::vector<Case> cases = {
+        {kCentre, {}},
+        {0.0f, {}},
+        {1.0f, {"StepSelection 1 65"}},
+        {0.4f, {"StepSelection -1 51"}},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mValue);
+        mLog.clear();
+        Change("Select Preset Timeout", entry.mValue, ChangeSource::kMidiCcAfterTakeover);
+        EXPECT_EQ(mLog, entry.mCalls);
+        if (!entry.mCalls.empty())
+        {
+            EXPECT_FLOAT_EQ(Value("Select Preset Timeout"), kCentre);
+        }
+    }
+    // A source the browsing buttons ignore does nothing.
+    Change("Select Preset Timeout", 1.0f, ChangeSource::kEngine);
+    EXPECT_EQ(mLog.size(), 1u);
+}
+
+TEST_F(ReservedReactions, OctaveButtonsStepEveryRoutedPartOnlyFromTheHardware)
+{
+    mController->SetHardwarePartRouting(true, true);
+    Change("Oct Plus", 1.0f, ChangeSource::kController);
+    EXPECT_FLOAT_EQ(Value("Slot1_TransposeOctave"), 0.5f);
+    EXPECT_TRUE(Events().empty());
+
+    Change("Oct Plus", 1.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_GT(Value("Slot1_TransposeOctave"), 0.5f);
+    EXPECT_GT(Value("Slot2_TransposeOctave"), 0.5f);
+    EXPECT_EQ(Events(), std::vector<std::string>{"HW/Oct Plus"});
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Octave Part 1 5", "Octave Part 2 5"}));
+
+    // Only part 2 routed: part 1 stays.
+    mController->SetHardwarePartRouting(false, true);
+    const float part1 = Value("Slot1_TransposeOctave");
+    Change("Oct Plus", 1.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_EQ(Value("Slot1_TransposeOctave"), part1);
+    EXPECT_GT(Value("Slot2_TransposeOctave"), part1);
+}
+
+TEST_F(ReservedReactions, OnlyOddSnapshotCodesShowASnapshot)
+{
+    Change("Select SorvikMk2 Filter", 0.5f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_TRUE(mLog.empty());
+    Set("Hardware SorvikMk2 Filter Display", 0.6f);
+    Change("Select SorvikMk2 Filter", 3.0f / 128.0f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_EQ(mLog, (std::vector<std::string>{"StopBrowsing refresh", "HW/Snapshot/2", "ShowSnapshotFilter 2 2"}));
+}
+
+TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)
+{
+    Change("MIDITakeOverMode", 0.6f, ChangeSource::kController);
+    EXPECT_EQ(mController->GetGlobalTakeoverMode(), 2);
+    // Index 3 of four items is no mode: the mode stays.
+    Change("MIDITakeOverMode", 0.9f, ChangeSource::kController);
+    EXPECT_EQ(mController->GetGlobalTakeoverMode(), 2);
+
+    // Only the controller's own changes set the frame limit; index 0 counts as 1.
+    Change("FrameLimiter", 0.8f, ChangeSource::kMidiCcAfterTakeover);
+    EXPECT_EQ(mController->GetFrameLimit(), 1);
+    Change("FrameLimiter", 0.8f, ChangeSource::kController);
+    EXPECT_EQ(mController->GetFrameLimit(), 3);
+    Change("FrameLimiter", 0.0f, ChangeSource::kController);
+    EXPECT_EQ(mController->GetFrameLimit(), 1);
+
+    // A rise restarts the component once; the next rise needs a fall first.
+    Change("LatencyUpdated", 1.0f, ChangeSource::kController);
+    Change("LatencyUpdated", 1.0f, ChangeSource::kController);
+    EXPECT_EQ(mHandler->CountOf("restart 8"), 1u);
+    Change("LatencyUpdated", 0.0f, ChangeSource::kController);
+    Change("LatencyUpdated", 1.0f, ChangeSource::kController);
+    EXPECT_EQ(mHandler->CountOf("restart 8"), 2u);
+}
+
+TEST_F(ReservedReactions, BrowsingWithoutABrowserControllerFailsClearly)
+{
+    mPresets->SetPresetBrowserController(nullptr);
+    EXPECT_THROW(Change("Select Preset Timeout", 1.0f, ChangeSource::kMidiCcAfterTakeover), std::runtime_error);
+}
+
+} // namespace
