@@ -19,6 +19,7 @@
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
+#include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -264,6 +265,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return legacy;
     if (auto curve = CreateCurveEditorWidget(inNode, inTag, inName, mShared, ioBuildChildren))
         return curve;
+    if (auto envelope = CreateEnvelopeEditorWidget(inNode, inTag, inName, mShared))
+        return envelope;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
