@@ -21,6 +21,7 @@
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
 #include "jucevelmoralib/src/widgets/indicators/IndicatorWidgets.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
+#include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/buttons/Buttons.h"
@@ -268,6 +269,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return curve;
     if (auto editor = CreateDirectEditorWidget(inNode, inTag, inName, &mMidiManager, mShared))
         return editor;
+    if (auto envelope = CreateEnvelopeEditorWidget(inNode, inTag, inName, mShared))
+        return envelope;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))

@@ -40,6 +40,7 @@ struct FakeParameter
     MappingTools::PotardMappingVariant mMapping;
     std::string mUnit;
     bool mBusy = false;
+    bool mPresetManagerBusy = false;
     uint64_t mBehaviourFlags = 0x3;
     bool mSamplePath = false;
     // The block of a data parameter, kept by writes when the generator stores them.
@@ -94,6 +95,7 @@ public:
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override { return false; }
     bool IsControllerBusy() const override { return Param().mBusy; }
+    bool IsPresetManagerBusy() const override { return Param().mPresetManagerBusy; }
     uint64_t GetBehaviourFlags() const override { return Param().mBehaviourFlags; }
 
 private:

@@ -1,0 +1,192 @@
+// The basic envelope editor over parameters: its parameter layout, roles, encodings, undo
+// transactions, grid snapping, status and configuration errors.
+
+#include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <numeric>
+#include <vector>
+
+using namespace Velmora;
+using JuceVelmoraLib::BasicMultiPointEnvelopEditor;
+using Testing::CallSlot;
+using Testing::MakeMouseEvent;
+using ::testing::HasSubstr;
+
+namespace
+{
+
+using BasicEnvelopeEditor = Testing::EnvelopeFixture;
+
+std::vector<int> Range(int inFrom, int inCount)
+{
+    std::vector<int> values(static_cast<size_t>(inCount));
+    std::iota(values.begin(), values.end(), inFrom);
+    return values;
+}
+
+} // namespace
+
+TEST_F(BasicEnvelopeEditor, PointsAndCurvesTakeTheirPositions)
+{
+    SpreadPoints(8, 8);
+    auto editor = Make<BasicMultiPointEnvelopEditor>(
+        EnvelopeXml("multisegment", 8, "", {"EnvelopLastActivePointIndex", "Env 1 Edited X Value"}));
+    EXPECT_EQ(editor->GetPointParamPositions(), Range(0, 16));
+    EXPECT_EQ(editor->GetSegmentParamPositions(), Range(16, 7));
+    EXPECT_EQ(editor->GetEditedXParamPos(), 24);
+}
+
+TEST_F(BasicEnvelopeEditor, WithoutLevelTheCurvesStillStartAtTwiceN)
+{
+    auto editor = Make<BasicMultiPointEnvelopEditor>(
+        EnvelopeXml("multisegment", 5, "without-level=\"true\"", {}, false));
+    EXPECT_EQ(editor->GetPointParamPositions(), Range(0, 5));
+    EXPECT_EQ(editor->GetSegmentParamPositions(), Range(10, 4));
+    EXPECT_EQ(editor->ReadPointLevel(3), 0.5f);
+}
+
+TEST_F(BasicEnvelopeEditor, RandomnessNamesFillTheirEntries)
+{
+    SpreadPoints(8, 8);
+    auto editor = Make<BasicMultiPointEnvelopEditor>(
+        EnvelopeXml("multisegment", 8, "", {"RandX3", "RandY3", "RandX9"}));
+    const std::vector<int>& random = editor->GetRandomParamPositions();
+    ASSERT_EQ(random.size(), 16u);
+    for (size_t i = 0; i < random.size(); ++i)
+        EXPECT_EQ(random[i], i == 4 ? 23 : i == 5 ? 24 : -1) << i;
+    SetValue("RandY3", 0.4f);
+    EXPECT_FLOAT_EQ(editor->ReadPointLevelRandomness(2), 0.4f);
+}
+
+TEST_F(BasicEnvelopeEditor, PointCountIsTheDiscreteIndexPlusOne)
+{
+    SpreadPoints(6, 16);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 6, 16, "", {"Added Point"});
+    EXPECT_EQ(editor->GetNumPoints(), 6);
+    editor->WriteNumPoints();
+    EXPECT_NEAR(WritesTo("EnvelopLastActivePointIndex").back(), 5.0f / 15.0f, 1e-5f);
+    // Adding one point writes 7 points and the added index.
+    ASSERT_EQ(editor->InsertPoint(30, 80, 0.5f, 0.5f, true), 1);
+    EXPECT_NEAR(WritesTo("EnvelopLastActivePointIndex").back(), 6.0f / 15.0f, 1e-5f);
+    EXPECT_NEAR(WritesTo("Added Point").back(), 2.0f / 15.0f, 1e-5f);
+}
+
+TEST_F(BasicEnvelopeEditor, GridSizeSlotPicksTheColumns)
+{
+    auto editor = Make<BasicMultiPointEnvelopEditor>(EnvelopeXml("multisegment", 4, "", {}));
+    for (const auto& [amount, columns] : std::vector<std::pair<double, int>>{{0.2, 128}, {0.5, 64}, {0.9, 32}})
+    {
+        CallSlot<void(double, double)>(*editor, "SetGridSize", amount, 0.0);
+        EXPECT_EQ(editor->GetGridSizeX(), columns) << amount;
+    }
+}
+
+TEST_F(BasicEnvelopeEditor, AddingAPointIsOneTransactionAndJoinsAnOpenOne)
+{
+    SpreadPoints(2, 8);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 2, 8);
+    const juce::Point<float> at(100.0f, 80.0f);
+    editor->mouseDown(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
+    editor->mouseUp(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
+    ASSERT_EQ(editor->GetNumPoints(), 3);
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Adding Point 1", "end 0"}));
+    undo.mCalls.clear();
+    undo.mOpen = 1;
+    editor->InsertPoint(200, 80, 0.5f, 0.5f, true);
+    EXPECT_TRUE(undo.mCalls.empty());
+    EXPECT_EQ(undo.mOpen, 1);
+    undo.mOpen = 0;
+    editor->RemovePoint(1, true);
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Removing Point 1", "end 0"}));
+}
+
+TEST_F(BasicEnvelopeEditor, MagnetismSnapsOnlyNearAGridLine)
+{
+    SpreadPoints(3, 4);
+    Declare("Env Snap To Grid");
+    SetValue("Env Snap To Grid", 1.0f);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 3, 4, "grid-size=\"16\"", {"Env Snap To Grid"});
+    editor->UpdateFromParam(Id("Env Snap To Grid"));
+    for (const auto& [x, expected] : std::vector<std::pair<int, int>>{{103, 100}, {108, 108}, {97, 100}})
+        EXPECT_EQ(editor->ClampPointX(1, x, false), expected) << x;
+    EXPECT_FLOAT_EQ(editor->PixelToTime(103, 0), 5.0f / 16.0f);
+}
+
+TEST_F(BasicEnvelopeEditor, StatusDecidesLookAndEditing)
+{
+    auto editor = Make<BasicMultiPointEnvelopEditor>(
+        EnvelopeXml("multisegment", 4, "hl-color=\"FF00FF00\" display-color=\"FF0000FF\"", {}));
+    struct Case
+    {
+        int mStatus;
+        uint32_t mColour;
+        float mFillAlpha;
+        bool mEditable;
+    };
+    for (const Case& c : {Case{1, 0xFF0000FFu, 0.2f, false}, Case{2, 0xFF00FF00u, 0.2f, false},
+                          Case{0, 0x3300FF00u, 0.2f, false}, Case{3, 0xFF40C0F0u, 0.1f, true}})
+    {
+        CallSlot<void(int, int)>(*editor, "Status", 0, c.mStatus);
+        EXPECT_EQ(editor->GetStatus(), c.mStatus);
+        EXPECT_EQ(editor->mSegmentColour.getARGB(), c.mColour) << c.mStatus;
+        EXPECT_FLOAT_EQ(editor->GetFillAlpha(), c.mFillAlpha) << c.mStatus;
+        EXPECT_EQ(editor->IsEditable(), c.mEditable) << c.mStatus;
+    }
+    // Another editor's index leaves this one alone.
+    CallSlot<void(int, int)>(*editor, "Status", 1, 1);
+    EXPECT_EQ(editor->GetStatus(), 3);
+}
+
+TEST_F(BasicEnvelopeEditor, BusyControllerSkipsTheEditedPoint)
+{
+    SpreadPoints(4, 4);
+    Declare("Env Edited Point", 4);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 4, 4, "", {"Env Edited Point"});
+    SetIndex("Env Edited Point", 2);
+    // The first bound parameter answers the busy queries.
+    Param("T0").mBusy = true;
+    editor->UpdateFromParam(Id("Env Edited Point"));
+    EXPECT_EQ(editor->GetSelectedPointIndex(), 0);
+    Param("T0").mBusy = false;
+    editor->UpdateFromParam(Id("Env Edited Point"));
+    EXPECT_EQ(editor->GetSelectedPointIndex(), 2);
+}
+
+TEST_F(BasicEnvelopeEditor, ConfigurationErrors)
+{
+    struct Case
+    {
+        std::string mXml;
+        std::string mText;
+    };
+    Declare("Snap To Grid");
+    Declare("RandX");
+    const std::vector<Case> cases = {
+        {R"(<multisegment max-points="4"/>)", "Attribute (segment-color) required not defined"},
+        {R"(<multisegment segment-color="FFFFFFFF"/>)", "Attribute (max-points) required not defined"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="1"/>)", "max-points must be at least 2"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="3" min-points="4"/>)",
+         "min-points must lie between 1 and max-points"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="Snap To Grid"/></multisegment>)",
+         "Attribute (grid-size) required not defined"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2"><multiple_params param="RandX"/></multisegment>)",
+         "stoi"},
+        {R"(<multisegment segment-color="FFFFFFFF" max-points="2" link-first-last="yes"/>)", "yes"},
+    };
+    for (const Case& c : cases)
+        EXPECT_THAT(BuildError(c.mXml), HasSubstr(c.mText)) << c.mXml;
+}
+
+TEST_F(BasicEnvelopeEditor, LinkedEndsShareTheirLevel)
+{
+    SpreadPoints(3, 3);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 3, 3, "link-first-last=\"true\"");
+    editor->MovePoint(0, 32, 0, true, false);
+    EXPECT_FLOAT_EQ(editor->GetLevels()[0], 1.0f);
+    EXPECT_FLOAT_EQ(editor->GetLevels()[2], 1.0f);
+    EXPECT_NEAR(WritesTo("L2").back(), 1.0f, 1e-5f);
+    EXPECT_FALSE(editor->CanRemoveLastPoint());
+}
