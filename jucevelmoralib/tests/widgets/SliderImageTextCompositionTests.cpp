@@ -4,6 +4,7 @@
 // anchors over them, rebinding through the slots, and one picture of each view.
 
 #include "jucevelmoralib/tests/widgets/SliderInterplaySupport.h"
+#include "jucevelmoralib/tests/widgets/SliderOracle.h"
 
 #include "jucevelmoralib/src/widgets/sliders/SliderCompositions.h"
 #include "jucevelmoralib/src/widgets/sliders/views/ImageSlider.h"
@@ -119,29 +120,15 @@ TEST_F(ImageTextCompositions, TypesSelectExactlyAndFailuresLeaveNothingBehind)
 
 TEST_F(ImageTextCompositions, MapsHoldTheViewTheTypeAndEachFeaturesOwnBlock)
 {
-    // Feature attributes per type, counted by hand from the features' blocks (fader 28, feedback 12,
-    // modulation 24 with the feedback's, switch 6, secondary 3, ...).
-    const std::pair<const char*, size_t> counts[] = {
-        {"fader", 28}, {"double", 3}, {"modulation", 24}, {"feedback", 12}, {"faderfeedback", 40}, {"ghost", 1},
-        {"ghostfader", 31}, {"magnetic", 0}, {"doublemagnetic", 3}, {"magneticfader", 28},
-        {"magneticmodulation", 24}, {"magneticmodfader", 52}, {"hiddenandvarying", 7},
-        {"magnetichiddenandvarying", 7}, {"mapped_sensitivity", 1}, {"doubleandmod", 27}, {"modfader", 52},
-        {"doublemodfader", 55}, {"constrained", 2}, {"customreset", 1}, {"customresetfader", 29}, {"switch", 6},
-        {"discretized", 2}, {"discretizedmappedsensitivity", 3}, {"modulationdiscretized", 26}, {"highlight", 3},
-        {"modulationhighlight", 27}, {"modulationhighlightdiscretized", 29},
-        {"magneticmodulationhighlightdiscretized", 29}, {"magneticmodulationhighlight", 27},
-        {"mouseupnotifier", 0}, {"magneticswitch", 6}, {"magneticfaderswitch", 34}, {"mousedownparam", 0},
-        {"randomfader", 0}, {"magneticrandomfader", 0}, {"parametersum", 0}, {"magneticdiscretized", 2},
-        {"magneticfeedback", 12}, {"radomfaderandtooltip", 0}, {"magnetichiddenandvaryingfeedback", 19},
-        {"magneticconstrainedfader", 30}, {"constrainedfader", 30}, {"autofade", 4}, {"autofold", 31}};
-    ASSERT_EQ(std::size(counts), 45u);
+    const auto& counts = Testing::SliderOracle::FeatureAttributeCounts();
+    ASSERT_EQ(counts.size(), 45u);
     for (const char* view : kViews)
     {
         // The plain slider's map is the view's and "type".
         const size_t viewSize = MapSize(*Matrix(view, "")) - 1;
         for (const auto& [type, count] : counts)
         {
-            auto slider = Matrix(view, type);
+            auto slider = Matrix(view, std::string(type));
             EXPECT_EQ(MapSize(*slider), viewSize + 1 + count) << view << " / " << type;
             EXPECT_EQ(slider->GetAttributesMap().GetName(), view) << type;
         }
@@ -452,28 +439,10 @@ TEST_F(ImageTextCompositions, APressOnTheValueTextKeepsTheFeaturesOutUntilAPress
     EXPECT_FLOAT_EQ(Value(1), 0.5f);
 }
 
-// Records the release order of a composition's parts.
-std::vector<std::string>& ReleaseLog()
-{
-    static std::vector<std::string> log;
-    return log;
-}
-
-template <class Feature> class Released : public Feature
-{
-protected:
-    ~Released() { ReleaseLog().emplace_back(kSliderFeatureName<Feature>); }
-};
-
-class ReleasedTextSlider : public TextSlider
-{
-public:
-    using TextSlider::TextSlider;
-    ~ReleasedTextSlider() override { ReleaseLog().emplace_back("TextSlider"); }
-};
-
-using ReleasedMagneticFaderSwitch = SliderComposer<ReleasedTextSlider, MagneticFaderSwitch, Released<WithMagnetism>,
-                                                   Released<WithFader>, Released<WithSwitch>>;
+using Testing::Released;
+using Testing::ReleaseLog;
+using ReleasedMagneticFaderSwitch = SliderComposer<Testing::ReleasedView<TextSlider>, MagneticFaderSwitch,
+                                                   Released<WithMagnetism>, Released<WithFader>, Released<WithSwitch>>;
 
 TEST_F(ImageTextCompositions, DeletingThroughTheEditorListenerReleasesEveryPartOnce)
 {
@@ -486,7 +455,7 @@ TEST_F(ImageTextCompositions, DeletingThroughTheEditorListenerReleasesEveryPartO
     juce::TextEditor::Listener* listener = dynamic_cast<juce::TextEditor::Listener*>(built.release());
     ASSERT_NE(listener, nullptr);
     delete listener;
-    EXPECT_EQ(ReleaseLog(), (std::vector<std::string>{"WithSwitch", "WithFader", "WithMagnetism", "TextSlider"}));
+    EXPECT_EQ(ReleaseLog(), (std::vector<std::string>{"WithSwitch", "WithFader", "WithMagnetism", "textslider"}));
 }
 
 // Pictures: a text ghost fader with its ghost, and a switched-on image magnetic fader switch.

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "jucevelmoralib/src/widgets/ModulationManagerDest.h"
+#include "jucevelmoralib/src/widgets/sliders/SliderTables.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftKnob.h"
 
 #include "basictools/Resources.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace Velmora::Testing {
 
@@ -27,10 +29,18 @@ protected:
                                                    const std::string& inAttributes = {},
                                                    const std::string& inChildren = {})
     {
-        std::string element = mElements.Element(inView, inType);
-        element.insert(element.find(' '), " " + inAttributes + " ");
+        std::string element = MatrixElement(inView, inType, inAttributes);
         element.insert(element.rfind("</slider>"), inChildren);
         return Build(element);
+    }
+
+    // The matrix element's text with extra attributes.
+    std::string MatrixElement(const std::string& inView, const std::string& inType,
+                              const std::string& inAttributes = {}) const
+    {
+        std::string element = mElements.Element(inView, inType);
+        element.insert(element.find(' '), " " + inAttributes + " ");
+        return element;
     }
 
     // A small element of one view: "<view param="1" type=... attributes>children</view>", with a
@@ -80,6 +90,27 @@ private:
 
     TempFolder mTemp;
     SliderMatrixElements mElements;
+};
+
+// The release order of a composition's parts, as test builds of its features and its view write it
+// when they go.
+inline std::vector<std::string>& ReleaseLog()
+{
+    static std::vector<std::string> log;
+    return log;
+}
+
+template <class Feature> class Released : public Feature
+{
+protected:
+    ~Released() { ReleaseLog().emplace_back(DeclarativeUI::kSliderFeatureName<Feature>); }
+};
+
+template <class View> class ReleasedView : public View
+{
+public:
+    using View::View;
+    ~ReleasedView() override { ReleaseLog().emplace_back(View::kViewName); }
 };
 
 } // namespace Velmora::Testing

@@ -243,8 +243,8 @@ TEST_F(SliderMatrix, CompositionsAreTheNamedClasses)
     check("imagetextslider", "autofold", typeid(SliderComposer<ImageTextSlider, AutoFold, WithAutoFoldFader>));
 }
 
-// Participants written out for the tags whose features meet in one chain, over the bar and the
-// knob, independently of the feature rows above: who is asked, in which order.
+// Participants written out for the tags whose features meet in one chain, over the bar, the knobs
+// and the digit read-out, independently of the feature rows above: who is asked, in which order.
 TEST_F(SliderMatrix, InterplayTagsAskTheirFeaturesInOrder)
 {
     using Names = std::vector<std::string_view>;
@@ -291,8 +291,14 @@ TEST_F(SliderMatrix, InterplayTagsAskTheirFeaturesInOrder)
         {"magnetichiddenandvaryingfeedback", SliderOp::kPaint, {kHide, kFeedback}},
         {"magnetichiddenandvaryingfeedback", SliderOp::kUpdateFromParam, {kHide, kVary, kFeedback}},
         {"magnetichiddenandvaryingfeedback", SliderOp::kMouse, {kMagnet}},
+        {"magneticmodulation", SliderOp::kParameterInfos, {kMagnet, kMod}},
+        {"customresetfader", SliderOp::kAdjustDrag, {kFader}},
+        {"radomfaderandtooltip", SliderOp::kMouse, {"WithFaderRandomAndTooltip"}},
+        {"randomfader", SliderOp::kUpdateFromParam, {"WithFaderRandom"}},
+        {"autofold", SliderOp::kHitTest, {"WithAutoFoldFader"}},
+        {"autofold", SliderOp::kUpdateFromParam, {}},
     };
-    for (const char* view : {"softbar", "softknob"})
+    for (const char* view : {"softbar", "softknob", "softimageknob", "slidingknob", "imagetextslider"})
         for (const auto& row : rows)
         {
             auto slider = Build(Element(view, row.mType), 60, 60);

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::Testing::SliderOracle {
@@ -172,6 +173,26 @@ inline const FeatureRow* FindFeature(std::string_view inName)
         if (row.mFeature == inName)
             return &row;
     return nullptr;
+}
+
+// Feature attributes per type, counted by hand from the features' blocks (fader 28, feedback 12,
+// modulation 24 with the feedback's, switch 6, secondary 3, ...): the same for every view.
+inline const std::vector<std::pair<std::string_view, size_t>>& FeatureAttributeCounts()
+{
+    static const std::vector<std::pair<std::string_view, size_t>> kCounts = {
+        {"fader", 28}, {"double", 3}, {"modulation", 24}, {"feedback", 12}, {"faderfeedback", 40}, {"ghost", 1},
+        {"ghostfader", 31}, {"magnetic", 0}, {"doublemagnetic", 3}, {"magneticfader", 28},
+        {"magneticmodulation", 24}, {"magneticmodfader", 52}, {"hiddenandvarying", 7},
+        {"magnetichiddenandvarying", 7}, {"mapped_sensitivity", 1}, {"doubleandmod", 27}, {"modfader", 52},
+        {"doublemodfader", 55}, {"constrained", 2}, {"customreset", 1}, {"customresetfader", 29}, {"switch", 6},
+        {"discretized", 2}, {"discretizedmappedsensitivity", 3}, {"modulationdiscretized", 26}, {"highlight", 3},
+        {"modulationhighlight", 27}, {"modulationhighlightdiscretized", 29},
+        {"magneticmodulationhighlightdiscretized", 29}, {"magneticmodulationhighlight", 27},
+        {"mouseupnotifier", 0}, {"magneticswitch", 6}, {"magneticfaderswitch", 34}, {"mousedownparam", 0},
+        {"randomfader", 0}, {"magneticrandomfader", 0}, {"parametersum", 0}, {"magneticdiscretized", 2},
+        {"magneticfeedback", 12}, {"radomfaderandtooltip", 0}, {"magnetichiddenandvaryingfeedback", 19},
+        {"magneticconstrainedfader", 30}, {"constrainedfader", 30}, {"autofade", 4}, {"autofold", 31}};
+    return kCounts;
 }
 
 // The view names, each the name of its attribute map.

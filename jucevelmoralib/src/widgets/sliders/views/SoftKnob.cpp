@@ -300,18 +300,9 @@ bool SoftKnob::hitTest(int inX, int inY)
     bool allowSelf = true;
     bool allowChildren = true;
     getInterceptsMouseClicks(allowSelf, allowChildren);
-    if (!allowSelf)
-    {
-        if (!allowChildren)
-            return false;
-        for (auto* child : getChildren())
-        {
-            const auto local = child->getLocalPoint(this, juce::Point<int>(inX, inY));
-            if (child->isVisible() && child->contains(local))
-                return true;
-        }
+    // A child that takes the click still has to lie on the knob's disc.
+    if (!allowSelf && !JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY))
         return false;
-    }
     if (mHitTestRadius <= 0.0f)
         return true;
     const float w = static_cast<float>(getWidth());
