@@ -173,9 +173,10 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         const std::string prefix = name + "_" + std::to_string(note) + "_";
         // Each half goes to the container as soon as it exists, so that a refused parameter later
         // on leaks nothing.
+        const auto keyNote = note; // a structured binding is not captured by every compiler
         const auto adopt = [&](const std::string& inName)
         {
-            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, note, mGenerator, id);
+            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mGenerator, id);
             mContainer.addChildComponent(half.get());
             mContainer.AddSmartChild(half.get());
             return half.release();
