@@ -80,10 +80,7 @@ public:
     bool mOlderInstrument = false;
 
 protected:
-    std::string GetProductName() const override
-    {
-        return mOlderInstrument ? "Tavola Q" : UIBuilder::GetProductName();
-    }
+    std::string GetProductName() const override { return mOlderInstrument ? "Tavola Q" : UIBuilder::GetProductName(); }
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
     // Off the desktop: no window per input, and no display needed.

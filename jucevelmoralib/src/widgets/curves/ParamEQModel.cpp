@@ -80,7 +80,8 @@ void ReadParamEQAttributes(const DeclarativeUI::FeatureReader& inRead, std::stri
 
 std::vector<uint32_t> ParamEQModel::ReadParamIds(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                  DeclarativeUI::SShared& ioShared, int inBands,
-                                                 std::string_view inWidget, DeclarativeUI::SParameterAttribute& outParams)
+                                                 std::string_view inWidget,
+                                                 DeclarativeUI::SParameterAttribute& outParams)
 {
     outParams = DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
     std::vector<uint32_t> ids = ParameterList(outParams);
@@ -355,8 +356,9 @@ double ParamEQModel::GridFrequency(int inLine, int inLines) const
 int ParamEQModel::GridX(int inLine, int inLines) const
 {
     const double ratio = static_cast<double>(Ratio());
-    return static_cast<int>(std::floor(
-        mMarginLeft + PlotWidth() * std::log(std::pow(ratio, static_cast<double>(inLine) / inLines)) / std::log(ratio)));
+    return static_cast<int>(
+        std::floor(mMarginLeft +
+                   PlotWidth() * std::log(std::pow(ratio, static_cast<double>(inLine) / inLines)) / std::log(ratio)));
 }
 
 float ParamEQModel::StrokeScale() const

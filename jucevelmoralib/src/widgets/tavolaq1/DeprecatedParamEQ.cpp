@@ -183,8 +183,8 @@ void DeprecatedParamEQ::mouseDown(const juce::MouseEvent& inEvent)
             hit = best <= static_cast<float>(3 * mSettings.mPointSize);
         else
         {
-            const float scale = mBuiltHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mBuiltHeight)
-                                                 : 1.0f;
+            const float scale =
+                mBuiltHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mBuiltHeight) : 1.0f;
             const float g = scale * 0.5f * static_cast<float>(mPinImageHeight);
             hit = best <= static_cast<float>(static_cast<int>(g * g));
         }
@@ -284,8 +284,8 @@ std::vector<DeprecatedParamEQ::Label> DeprecatedParamEQ::DbLabels() const
     std::vector<Label> labels;
     const int m = mSettings.mNumDbLines;
     for (int j = -m; j <= m && m > 0; ++j)
-        labels.push_back({FormatGridValue(static_cast<double>(mDbRange) * j / m) + " db",
-                          {0, DbLineY(j) - 4, mMarginLeft - 4, 8}});
+        labels.push_back(
+            {FormatGridValue(static_cast<double>(mDbRange) * j / m) + " db", {0, DbLineY(j) - 4, mMarginLeft - 4, 8}});
     return labels;
 }
 
@@ -298,7 +298,8 @@ void DeprecatedParamEQ::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.setFont(juce::Font(8.0f));
         ioGraphics.setColour(mGridColour);
         for (int x : GridLineXs())
-            ioGraphics.drawVerticalLine(x, static_cast<float>(mMarginTop), static_cast<float>(getHeight() - mMarginBottom));
+            ioGraphics.drawVerticalLine(x, static_cast<float>(mMarginTop),
+                                        static_cast<float>(getHeight() - mMarginBottom));
         ioGraphics.setColour(colour);
         for (const Label& label : FrequencyLabels())
             ioGraphics.drawText(label.mText, label.mBox, juce::Justification::centred, false);

@@ -45,7 +45,8 @@ protected:
 
     // A widget made by its own creator, placed as the builder places it.
     template <class Widget>
-    std::unique_ptr<Widget> MakeWith(const std::string& inXml, int inWidth, int inHeight, const std::string& inName = "E")
+    std::unique_ptr<Widget> MakeWith(const std::string& inXml, int inWidth, int inHeight,
+                                     const std::string& inName = "E")
     {
         return BuildLikeTheBuilder<Widget>(
             inXml, inWidth, inHeight, shared, documents,

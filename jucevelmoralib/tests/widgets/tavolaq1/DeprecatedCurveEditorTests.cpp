@@ -66,8 +66,10 @@ TEST_F(LegacyVelocityCurves, AFreshEditorHasTwoCornerPointsAndTheLineThroughThei
 
 TEST_F(LegacyVelocityCurves, ParameterListsAreCheckedAtCreation)
 {
-    EXPECT_EQ(CreateError<DeprecatedVelocityCurveEditor>(Xml(63)), "Velocity curve editor - Wrong number of curve parameters");
-    EXPECT_NE(CreateError<DeprecatedVelocityCurveEditor>("<velocitycurveeditor>" + ParamList(1000, 128) + "</velocitycurveeditor>")
+    EXPECT_EQ(CreateError<DeprecatedVelocityCurveEditor>(Xml(63)),
+              "Velocity curve editor - Wrong number of curve parameters");
+    EXPECT_NE(CreateError<DeprecatedVelocityCurveEditor>("<velocitycurveeditor>" + ParamList(1000, 128) +
+                                                         "</velocitycurveeditor>")
                   .find("Not enough parameters"),
               std::string::npos)
         << "a list without the count is refused, not read past its end";

@@ -92,8 +92,8 @@ TEST_F(LegacyParamEQs, TheGridSetsTheMarginsLabelsAndLines)
 
     // Three lines a side: 13 dB steps, labels at 40 j / 3 cut toward minus infinity.
     auto three = Eq(R"(dB-lines="3")");
-    EXPECT_EQ(Texts(three->DbLabels()), (std::vector<std::string>{"-40 db", "-26.7 db", "-13.4 db", "0 db", "13.3 db",
-                                                                  "26.6 db", "40 db"}));
+    EXPECT_EQ(Texts(three->DbLabels()),
+              (std::vector<std::string>{"-40 db", "-26.7 db", "-13.4 db", "0 db", "13.3 db", "26.6 db", "40 db"}));
     ASSERT_EQ(three->DbLineYs().size(), 5u);
     EXPECT_EQ(three->DbLineYs()[3], static_cast<int>(std::floor(186.0 - 53.0 * 181.0 / 80.0))) << "+13 dB";
 
@@ -168,8 +168,8 @@ TEST_F(LegacyParamEQs, ADragIsOneGestureThatWritesFrequencyThenGain)
     EXPECT_EQ(WritesTo(kFirst + 3).back(), 1.0f) << "past the right edge: 20000 Hz";
     EXPECT_EQ(WritesTo(kFirst + 4).back(), 1.0f) << "past the top: +20 dB";
     Release(*eq, {1000, -1000});
-    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 103", "begin 104", "begin 105", "end 103",
-                                                             "end 104", "end 105"}));
+    EXPECT_EQ(generator.mGestures,
+              (std::vector<std::string>{"begin 103", "begin 104", "begin 105", "end 103", "end 104", "end 105"}));
     EXPECT_EQ(eq->GetSelectedPin(), -1);
 
     // A shelf has no Q in its gesture.
@@ -204,7 +204,7 @@ TEST_F(LegacyParamEQs, APopupDragMovesOnlyTheQOfAPeak)
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 100", "begin 101", "end 100", "end 101"}));
 }
 
-TEST_F(LegacyParamEQs, ADisabledEditorIgnoresTheMouseButClosesAnOpenGesture)
+TEST_F(LegacyParamEQs, ADisabledEditorIgnoresTheMouseAndOpenGesturesAlwaysEnd)
 {
     SpreadBands();
     DeclarativeUI::SmartComponent parent("P");
@@ -227,6 +227,13 @@ TEST_F(LegacyParamEQs, ADisabledEditorIgnoresTheMouseButClosesAnOpenGesture)
     Release(*eq, pin);
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 100", "begin 101", "end 100", "end 101"}));
     parent.removeChildComponent(eq.get());
+
+    // An editor deleted in the middle of a drag ends its gesture too.
+    parent.setEnabled(true);
+    Press(*eq, pin);
+    generator.mGestures.clear();
+    eq.reset();
+    EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"end 100", "end 101"}));
 }
 
 TEST_F(LegacyParamEQs, RangesComeFromTheElement)
@@ -279,13 +286,12 @@ TEST_F(LegacyParamEQs, SecondarySlotsOfTheOlderInstrumentBuildTheFourBandEditor)
         std::string mProduct;
         bool mLegacy;
     };
-    for (const Case& c : {Case{1, "Tavola Q", true}, Case{3, "Tavola Q", true}, Case{0, "Tavola Q", false},
-                          Case{1, "Tavola", false}})
+    for (const Case& c :
+         {Case{1, "Tavola Q", true}, Case{3, "Tavola Q", true}, Case{0, "Tavola Q", false}, Case{1, "Tavola", false}})
     {
         DeclarativeUI::SShared slot(nullptr, c.mSlot, &generator);
         const auto widget = DeclarativeUI::CreateLegacyInstrumentWidget(node, "param-eq", "E", slot, c.mProduct);
-        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy)
-            << c.mSlot << " " << c.mProduct;
+        EXPECT_EQ(dynamic_cast<DeprecatedParamEQ*>(widget.get()) != nullptr, c.mLegacy) << c.mSlot << " " << c.mProduct;
     }
 }
 
@@ -299,7 +305,8 @@ TEST_F(LegacyParamEQs, Picture)
     generator.mParams[kFirst + 6].mValue = 0.0f;
     auto eq = Eq(R"(color="FFF0C040" freq-lines="4")", 240, 120);
     eq->GetNormalDrawable().GetForeground().SetColour(juce::Colour(0xFF40A0F0u));
-    Testing::PaintedComponent panel(240, 120, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF181818u)); });
+    Testing::PaintedComponent panel(240, 120,
+                                    [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF181818u)); });
     panel.addAndMakeVisible(*eq);
     EXPECT_TRUE(Testing::MatchesReferencePicture(Testing::RenderComponent(panel), "legacy-param-eq"));
     panel.removeChildComponent(eq.get());
