@@ -172,10 +172,11 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         const uint32_t id = paramId++;
         const std::string prefix = name + "_" + std::to_string(note) + "_";
         // Each half goes to the container as soon as it exists, so that a refused parameter later
-        // on leaks nothing.
+        // on leaks nothing. (A lambda may not name a structured binding for every compiler.)
+        const auto keyNote = note;
         const auto adopt = [&](const std::string& inName)
         {
-            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, note, mGenerator, id);
+            auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mGenerator, id);
             mContainer.addChildComponent(half.get());
             mContainer.AddSmartChild(half.get());
             return half.release();
