@@ -3,8 +3,8 @@
 // that adds a plain and a parameter-bound widget (through its parameter attributes and view) to the
 // widget factory, an action with signals and slots to the actions, stand-ins for the shared
 // components' tooltip objects, message manager and sample memories, and records every action. The
-// bytes are also read as picture and strip headers. The first byte picks the slot, the hosted flag
-// and strict parameter names.
+// bytes are also read as picture and strip headers. The first byte picks the slot, the hosted flag,
+// strict parameter names and the older instrument's product name.
 // A build must end with no current file and no template left and with a registered message manager
 // that is alive, never crash or hang; what was built is painted.
 
@@ -76,8 +76,11 @@ public:
     using WithFakeParameters::WithFakeParameters;
 
     ParamTooltipManager mTooltips;
+    // The older instrument's name: its secondary slots build their older widgets.
+    bool mOlderInstrument = false;
 
 protected:
+    std::string GetProductName() const override { return mOlderInstrument ? "Tavola Q" : UIBuilder::GetProductName(); }
     void DiscoverSkins() override { GetShared().mSkins = {{"Dark", {}, {}}, {"Light", {}, {}}}; }
 
     // Off the desktop: no window per input, and no display needed.
@@ -198,6 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     builder.GetShared().mResourcesFolder = gFolder.string();
     builder.GetShared().mHosted = (choice & 2) != 0;
     builder.GetShared().mStrictParamNames = (choice & 4) != 0;
+    builder.mOlderInstrument = (choice & 8) != 0;
     builder.generator.mParams[1] = {"Mode", {"a", "b", "c"}, 0.5f, 0.0f, 0, 1, "b"};
     builder.generator.mParams[2] = {"Size", {"90%", "100%"}, 1.0f, 1.0f, 0, 1, "100%"};
     builder.generator.mParams[3] = {"Text", {}, 0.0f, 0.0f, 8};

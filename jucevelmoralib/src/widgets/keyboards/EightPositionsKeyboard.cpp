@@ -172,8 +172,8 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
         const uint32_t id = paramId++;
         const std::string prefix = name + "_" + std::to_string(note) + "_";
         // Each half goes to the container as soon as it exists, so that a refused parameter later
-        // on leaks nothing.
-        const auto keyNote = note; // a structured binding is not captured by every compiler
+        // on leaks nothing. (A lambda may not name a structured binding for every compiler.)
+        const auto keyNote = note;
         const auto adopt = [&](const std::string& inName)
         {
             auto half = std::make_unique<EightPositionsKeyboardKey>(inName, keyNote, mGenerator, id);

@@ -155,13 +155,13 @@ void Keyboard::LayoutChildren()
         if (key.mKey == nullptr || key.mKey->getWidth() <= 0)
             continue;
         const int x = key.mKey->getX();
-        // A structured binding is captured through a named copy: not every compiler captures one.
-        auto* const image = key.mKey;
+        // A lambda may not name a structured binding for every compiler.
+        auto* const button = key.mKey;
         const auto scaled = [&](std::string_view inImage)
         {
             int width = 0;
             int imageHeight = 0;
-            if (!image->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
+            if (!button->GetImageSize(inImage, width, imageHeight) || imageHeight <= 0)
                 return juce::Rectangle<int>(x, 0, 0, 0);
             const double s = height / static_cast<double>(imageHeight);
             return juce::Rectangle<int>(x, 0, static_cast<int>(width * s), static_cast<int>(imageHeight * s));

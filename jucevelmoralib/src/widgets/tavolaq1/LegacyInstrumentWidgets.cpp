@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/BrowsableVelocityEditor.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedCurveEditors.h"
+#include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"
 
 namespace Velmora::DeclarativeUI
 {
@@ -17,6 +18,8 @@ std::unique_ptr<SmartComponent> CreateLegacyInstrumentWidget(const rapidxml::xml
         return nullptr;
     if (inTag == "velocitycurveeditor")
         return JuceVelmoraLib::DeprecatedVelocityCurveEditor::Create(inNode, inName, ioShared);
+    if (inTag == "param-eq")
+        return JuceVelmoraLib::DeprecatedParamEQ::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

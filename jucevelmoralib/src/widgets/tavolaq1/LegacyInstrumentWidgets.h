@@ -1,7 +1,7 @@
 #pragma once
 
 // The widget factory's rows for one instrument's older widgets: its secondary slots keep the
-// velocity-curve editor they were designed with.
+// velocity-curve editor and the four-band equaliser they were designed with.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 

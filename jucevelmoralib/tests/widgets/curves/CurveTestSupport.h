@@ -43,15 +43,41 @@ protected:
                                            });
     }
 
+    // A widget made by its own creator, placed as the builder places it.
+    template <class Widget>
+    std::unique_ptr<Widget> MakeWith(const std::string& inXml, int inWidth, int inHeight,
+                                     const std::string& inName = "E")
+    {
+        return BuildLikeTheBuilder<Widget>(
+            inXml, inWidth, inHeight, shared, documents,
+            [this, &inName](const auto& inNode, std::string_view) -> std::unique_ptr<DeclarativeUI::SmartComponent>
+            { return Widget::Create(inNode, inName, shared); });
+    }
+
+    // The error text the widget's creator fails with; empty when it succeeds.
+    template <class Widget> std::string CreateError(const std::string& inXml)
+    {
+        return ErrorOf([&](const auto& inNode) { Widget::Create(inNode, "E", shared); }, inXml);
+    }
+
     // The error text a build fails with; empty when it succeeds.
     std::string BuildError(const std::string& inXml)
     {
+        return ErrorOf(
+            [this](const auto& inNode)
+            {
+                bool children = true;
+                DeclarativeUI::CreateCurveEditorWidget(inNode, xml_tools::NameOf(inNode), "E", shared, children);
+            },
+            inXml);
+    }
+
+    template <class Make> std::string ErrorOf(Make&& inMake, const std::string& inXml)
+    {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
-        const auto& node = *documents.back()->GetFirstElement();
         try
         {
-            bool children = true;
-            DeclarativeUI::CreateCurveEditorWidget(node, xml_tools::NameOf(node), "E", shared, children);
+            inMake(*documents.back()->GetFirstElement());
         }
         catch (const CException& inError)
         {

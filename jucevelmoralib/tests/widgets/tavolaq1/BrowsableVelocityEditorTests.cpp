@@ -49,10 +49,7 @@ protected:
         generator.mParams[3002].mValue = 1.0f;
         generator.mParams[3003].mValue = 1.0f;
         generator.mParams[2000].mIndex = 2;
-        auto built = Testing::BuildLikeTheBuilder<DeprecatedVelocityCurveEditor>(
-            xml, 200, 100, shared, documents,
-            [this](const auto& inNode, std::string_view) -> std::unique_ptr<DeclarativeUI::SmartComponent>
-            { return DeprecatedVelocityCurveEditor::Create(inNode, "B Editor", shared); });
+        auto built = MakeWith<DeprecatedVelocityCurveEditor>(xml, 200, 100, "B Editor");
         // The browser owns its children, as the builder leaves them.
         editor = built.release();
         auto* button = new DeclarativeUI::SmartComponent("B List Button");

@@ -39,23 +39,7 @@ protected:
         // The curve parameters hold the default line: bottom left to top right.
         generator.mParams[kFirstPair + 2].mValue = 1.0f;
         generator.mParams[kFirstPair + 3].mValue = 1.0f;
-        return Testing::BuildLikeTheBuilder<DeprecatedVelocityCurveEditor>(
-            Xml(inPairIds), 200, 100, shared, documents,
-            [this](const auto& inNode, std::string_view) -> std::unique_ptr<DeclarativeUI::SmartComponent>
-            { return DeprecatedVelocityCurveEditor::Create(inNode, "E", shared); });
-    }
-    std::string CreateError(const std::string& inXml)
-    {
-        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
-        try
-        {
-            DeprecatedVelocityCurveEditor::Create(*documents.back()->GetFirstElement(), "E", shared);
-        }
-        catch (const CException& inError)
-        {
-            return inError.GetText();
-        }
-        return {};
+        return MakeWith<DeprecatedVelocityCurveEditor>(Xml(inPairIds), 200, 100);
     }
     static std::vector<Files::CurvePoint> Ramp(size_t inCount)
     {
@@ -82,12 +66,14 @@ TEST_F(LegacyVelocityCurves, AFreshEditorHasTwoCornerPointsAndTheLineThroughThei
 
 TEST_F(LegacyVelocityCurves, ParameterListsAreCheckedAtCreation)
 {
-    EXPECT_EQ(CreateError(Xml(63)), "Velocity curve editor - Wrong number of curve parameters");
-    EXPECT_NE(CreateError("<velocitycurveeditor>" + ParamList(1000, 128) + "</velocitycurveeditor>")
+    EXPECT_EQ(CreateError<DeprecatedVelocityCurveEditor>(Xml(63)),
+              "Velocity curve editor - Wrong number of curve parameters");
+    EXPECT_NE(CreateError<DeprecatedVelocityCurveEditor>("<velocitycurveeditor>" + ParamList(1000, 128) +
+                                                         "</velocitycurveeditor>")
                   .find("Not enough parameters"),
               std::string::npos)
         << "a list without the count is refused, not read past its end";
-    EXPECT_EQ(CreateError(Xml(4)), "");
+    EXPECT_EQ(CreateError<DeprecatedVelocityCurveEditor>(Xml(4)), "");
 }
 
 TEST_F(LegacyVelocityCurves, SetPointsRefusesTooManyOrTooFewAndKeepsTheCurve)
