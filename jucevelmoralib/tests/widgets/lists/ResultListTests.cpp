@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/widgets/ResultList.h"
 #include "jucevelmoralib/src/widgets/UndoSystemDisplay.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <limits>
 #include <numeric>
 
 using namespace Velmora;
@@ -250,6 +253,40 @@ TEST_F(ResultLists, AMarqueeRestsTravelsRestsAndStartsAgain)
     EXPECT_EQ(timeline[73], (std::pair<int, int>{2190, -60}));
     EXPECT_EQ(timeline[74], (std::pair<int, int>{0, 0}));
     EXPECT_EQ(list.GetMarqueeOffsets().at(1), 0) << "a text that fits does not move";
+}
+
+// Records the scroll requests a list makes of its container.
+class RecordingScroller : public ZoomableComponent
+{
+public:
+    RecordingScroller() : ZoomableComponent("scroller", "list", false, false, false, false) {}
+    void AutoScrollAt(int inX, int inY, int inBorder, int inSpeed) override
+    {
+        mRequests.push_back({inX, inY, inBorder, inSpeed});
+    }
+    std::vector<std::array<int, 4>> mRequests;
+};
+
+TEST_F(ResultLists, SelectionsAndArrowsScrollTheContainer)
+{
+    RecordingScroller scroller;
+    list.SetScrollContainer(&scroller);
+    constexpr int kNoLimit = std::numeric_limits<int>::max();
+    list.SetSelectedRows({}, true);
+    list.SetSelectedRows({4}, true);
+    list.SetSelectedRows({4}, true);
+    list.SetSelectedRows({2, 3}, true);
+    EXPECT_EQ(scroller.mRequests, (std::vector<std::array<int, 4>>{{0, 0, 60, kNoLimit}, {0, 80, 60, kNoLimit}}))
+        << "to the top, to row 4, then nothing for the same row or several rows";
+    EXPECT_EQ(recorder.mSelections.size(), 4u) << "every call tells the listeners";
+
+    scroller.mRequests.clear();
+    list.SetSelectedRows({9}, false);
+    Key(juce::KeyPress::downKey);
+    Key(juce::KeyPress::downKey);
+    // A wrap moves by the whole list (10 rows of 20 pixels); a step by one and a half rows.
+    EXPECT_EQ(scroller.mRequests, (std::vector<std::array<int, 4>>{{0, 0, 60, 200}, {0, 20, 60, 30}}));
+    list.SetScrollContainer(nullptr);
 }
 
 class DragHost : public DeclarativeUI::SmartComponent, public juce::DragAndDropContainer
