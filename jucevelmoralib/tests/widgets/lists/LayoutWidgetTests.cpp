@@ -203,6 +203,22 @@ TEST_F(Slots, ADraggedSlotTakesThePlaceOfTheSlotItEnters)
     EXPECT_TRUE(Slot(1).isInterestedInDragSource(juce::DragAndDropTarget::SourceDetails(juce::var(""), &Slot(0), {})));
 }
 
+TEST_F(Slots, ASlotNoByteNamesStaysAtTheEnd)
+{
+    std::string slots;
+    for (int index : {0, 1, 2, 5})
+        slots += "<draggable_slot title=\"s" + std::to_string(index) + "\" x=\"0\" y=\"0\" w=\"50\" h=\"20\" slot-index=\"" +
+                 std::to_string(index) + "\"/>";
+    Build(R"(<draggable_slot_container title="chain" x="0" y="0" w="200" h="20" nb-slots="4">
+            <multiple_params param="10"/>)" + slots + "</draggable_slot_container>");
+    FinishBuild();
+    auto& container = Get<DraggableSlotContainer>("chain");
+    // Byte 3 names no slot; slot 5 is named by no byte and must not vanish.
+    builder.generator.mParams[10].mData = {3, 2, 1, 0};
+    container.OnParamChanged(10);
+    EXPECT_EQ(Shown(container), (std::vector<int>{2, 1, 0, 5}));
+}
+
 TEST_F(Slots, AnOrderParameterAloneWritesNoPositions)
 {
     auto& container = Container(R"(<multiple_params param="10"/>)");
