@@ -159,6 +159,10 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, size_t
     : Flex(inName), IViewControlled(inGenerator, inParamIds, this), mNbSlots(inNbSlots)
 {
     const std::string slots = std::to_string(mNbSlots);
+    // One byte names a slot: more positions could never all be named.
+    if (mNbSlots > 256)
+        throw CException("DraggableSlotContainer: nb-slots " + slots + " is more than a byte can name (256).",
+                         kContainerSource, 16);
     if (inParamIds.empty() || GetParamSlots().empty())
         throw CException("DraggableSlotContainer: missing mandatory parameter (processing order).", kContainerSource, 16);
     mOrderParamId = inParamIds.front();
@@ -277,18 +281,20 @@ void DraggableSlotContainer::ApplyOrder()
     DeclarativeUI::IParameterController& order = GetParamControllerAt(0);
     const auto data = order.GetDataValue();
     const auto* bytes = static_cast<const uint8_t*>(data.mData);
-    mOrder.assign(bytes, bytes + (bytes != nullptr ? data.mSize : 0));
-    const size_t n = mOrder.size();
+    const size_t n = mNbSlots;
+    // A block of another size than the declared one is no order of these positions.
+    bool valid = bytes != nullptr && data.mSize == n;
+    mOrder.assign(n, 0);
+    if (valid)
+        mOrder.assign(bytes, bytes + n);
     std::vector<bool> seen(n, false);
-    bool valid = true;
     for (const uint8_t byte : mOrder)
     {
-        if (byte >= n || seen[byte])
-        {
-            valid = false;
+        if (!valid)
             break;
-        }
-        seen[byte] = true;
+        valid = byte < n && !seen[byte];
+        if (valid)
+            seen[byte] = true;
     }
     if (!valid)
     {

@@ -173,7 +173,9 @@ TEST_F(Slots, OrderBytesPlaceTheSlotsAndWriteTheirPositions)
 TEST_F(Slots, AnInvalidOrderIsRepairedAndWrittenBack)
 {
     auto& container = Container();
-    for (const std::vector<char>& bytes : {std::vector<char>{0, 0, 1, 2}, std::vector<char>{0, 1, 2, 4}})
+    // A repeat, a byte not below the size, and a block of another size.
+    for (const std::vector<char>& bytes :
+         {std::vector<char>{0, 0, 1, 2}, std::vector<char>{0, 1, 2, 4}, std::vector<char>{1, 0}})
     {
         builder.generator.mWrites.clear();
         builder.generator.mParams[10].mData = bytes;
@@ -240,6 +242,7 @@ TEST_F(Slots, ConstructionChecksTheParameters)
         {R"(nb-slots="4"><multiple_params param="10"/><multiple_params param="11"/><multiple_params param="12"/>)",
          "the number of slot defined in the xml attribute (4) is different than the number of parameters( 3)."},
         {R"(nb-slots="4">)", "missing mandatory parameter (processing order)."},
+        {R"(nb-slots="300"><multiple_params param="10"/>)", "nb-slots 300 is more than a byte can name (256)."},
     };
     int index = 0;
     for (const auto& c : cases)
