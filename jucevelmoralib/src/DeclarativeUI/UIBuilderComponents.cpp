@@ -15,6 +15,7 @@
 #include "jucevelmoralib/src/Skin/Wrappers.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
+#include "jucevelmoralib/src/widgets/GeneralWidgets.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
@@ -290,6 +291,9 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return userPresets;
     if (auto modulation = CreateModulationWidget(inNode, inTag, inName, mShared))
         return modulation;
+    if (auto general = JuceVelmoraLib::CreateGeneralWidget(inNode, inTag, inName, mPresetManager, &mMidiManager, *this,
+                                                           mShared))
+        return general;
     if (auto roll = CreatePianoRollWidget(inNode, inTag, inName, mShared))
         return roll;
     std::unique_ptr<SmartComponent> widget;

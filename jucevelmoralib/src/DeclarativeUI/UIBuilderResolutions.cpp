@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/widgets/WindowResizerButton.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -144,6 +145,8 @@ void UIBuilder::SetResolution(const std::string& inName)
     UpdateRootCompSize();
     for (ResolutionListener* listener : mResolutionListeners)
         listener->OnResolutionChanged();
+    // The new resolution restored the root view's base size.
+    JuceVelmoraLib::ApplyWindowResizers(*this);
 }
 
 void UIBuilder::UpdateRootCompSize()

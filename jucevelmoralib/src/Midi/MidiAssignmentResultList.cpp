@@ -35,18 +35,18 @@ constexpr ColumnLayout kColumns[] = {
     {"Max", 0.2f, juce::Justification::centred, juce::Justification::centredLeft},
 };
 
-std::vector<ResultListColumn> MakeColumns(bool inHeader)
+std::vector<SResultListColumn> MakeColumns(bool inHeader)
 {
-    std::vector<ResultListColumn> columns;
+    std::vector<SResultListColumn> columns;
     for (const ColumnLayout& layout : kColumns)
     {
-        ResultListColumn column;
-        column.mWidthFraction = layout.mFraction;
+        SResultListColumn column;
+        column.mRelativeWidth = layout.mFraction;
         column.mJustification = inHeader ? layout.mHeaderJustification : layout.mListJustification;
         if (inHeader)
         {
-            column.mTitle = layout.mTitle;
-            column.mTitles = {layout.mTitle};
+            column.mLabel = layout.mTitle;
+            column.mOptions = {layout.mTitle};
         }
         columns.push_back(std::move(column));
     }
@@ -79,11 +79,11 @@ MidiAssignmentListLook MidiAssignmentListLook::FromXml(const rapidxml::xml_node<
     return look;
 }
 
-MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, SResultListInfos inInfos,
+MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, const SResultListInfos& inInfos,
                                                    IPresetManager* inPresetManager, IMidiAssignmentManager* inManager,
                                                    DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                                    MidiAssignmentListLook inLook)
-    : ResultList(inName, std::move(inInfos), *this, ""),
+    : ResultList(inName, inInfos, *this, ""),
       IViewControlled(inGenerator, {}, this),
       ISmartComponentListener(inName + "_Listener"),
       mPresetManager(inPresetManager),
@@ -100,9 +100,9 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, SR
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
     GetColumns() = MakeColumns(false);
-    SetDeleteKeyAllowed(!mLook.controllerEditMode);
-    SetExtraRows(0);
-    SetScrollingHoveredText(true);
+    mDeleteEnabled = !mLook.controllerEditMode;
+    mExtraRows = 0;
+    mMarqueeEnabled = true;
     startTimer(kDeferredUpdateTimer, 50);
 }
 
@@ -123,7 +123,7 @@ std::string MidiAssignmentResultList::GetCellText(int32_t inRow, int32_t inColum
     if (inColumn > 4)
         throw CException("Out of bound column index in MidiAssignmentResultList",
                          "jucevelmoralib/src/Midi/MidiAssignmentResultList", 88);
-    if (inRow < 0 || inRow >= SRows::GetNbRows())
+    if (inRow < 0 || inRow >= SRows::GetNumRows())
         return {};
     const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
     switch (inColumn)
@@ -218,7 +218,7 @@ MidiAssignmentRow MidiAssignmentResultList::BuildRow(std::unique_ptr<Declarative
 
 void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size_t inColumn, int32_t inY)
 {
-    const ResultListColumn& column = GetColumns()[inColumn];
+    const SResultListColumn& column = GetColumns()[inColumn];
     ioSlider.GetNormalDrawable().SetStateValue(0);
     ioSlider.setMouseCursor(juce::MouseCursor::UpDownResizeCursor);
     ioSlider.SetColour(juce::Colour(0x00FFFFFFu));
@@ -233,7 +233,7 @@ void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size
 void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChannel, MidiAssignementCC& ioCC,
                                                   int32_t inY)
 {
-    const std::vector<ResultListColumn>& columns = GetColumns();
+    const std::vector<SResultListColumn>& columns = GetColumns();
     for (DeclarativeUI::SmartComponent* cell :
          {static_cast<DeclarativeUI::SmartComponent*>(&ioChannel), static_cast<DeclarativeUI::SmartComponent*>(&ioCC)})
         cell->GetAttributesMap()
@@ -242,8 +242,8 @@ void MidiAssignmentResultList::PlaceSelectorCells(MidiAssignementChannel& ioChan
     ioChannel.setBounds(columns[0].mX, inY, columns[0].mWidth, GetRowHeight() - 1);
     ioChannel.setEnabled(!mLook.controllerEditMode);
     ioCC.setBounds(columns[1].mX, inY, columns[1].mWidth, GetRowHeight());
-    ioCC.SetFont(ResultListFont(GetInfos(), getWidth()));
-    ioCC.SetTextColour(GetInfos().mTextColour);
+    ioCC.SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioCC.SetTextColour(GetTextColour());
     ioCC.GetNormalDrawable().SetStateValue(0);
     ioCC.SetInputRestrictions(3, "0123456789");
     ioCC.GetEditor().setColour(juce::TextEditor::backgroundColourId, juce::Colour(kCellHoverColour));
@@ -288,7 +288,7 @@ void MidiAssignmentResultList::ScrollToRow(int32_t inRow)
 {
     if (auto* zoomable = findParentComponentOfClass<ZoomableComponent>())
     {
-        const int32_t top = inRow < SRows::GetNbRows() ? inRow * GetRowHeight() : 0;
+        const int32_t top = inRow < SRows::GetNumRows() ? inRow * GetRowHeight() : 0;
         zoomable->AutoScrollAt(0, top, 3 * GetRowHeight(), std::numeric_limits<int>::max());
     }
 }
@@ -302,9 +302,8 @@ void MidiAssignmentResultList::DropUnassignedRows(bool inAlsoKept)
 
 void MidiAssignmentResultList::ClearSelectionAndNotify()
 {
-    ClearSelection();
-    SetAnchor(-1);
-    NotifySelectionChanged();
+    mSelection.clear();
+    NotifySelectionChanged(mSelection);
     repaint();
 }
 
@@ -332,7 +331,7 @@ void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(uint32_t inPar
     {
         if (before.size() >= 2)
             for (const int32_t index : before)
-                if (index < SRows::GetNbRows() && mRows[static_cast<size_t>(index)].paramId != inParamId)
+                if (index < SRows::GetNumRows() && mRows[static_cast<size_t>(index)].paramId != inParamId)
                     AddToSelection(index);
         const auto found = std::find_if(mRows.begin(), mRows.end(),
                                         [&](const MidiAssignmentRow& inRow) { return inRow.paramId == inParamId; });
@@ -351,7 +350,7 @@ void MidiAssignmentResultList::OnParamSelectedForMidiCCAssignment(uint32_t inPar
             row.min = -1.0f;
             row.max = -1.0f;
             mRows.push_back(std::move(row));
-            AddToSelection(SRows::GetNbRows() - 1);
+            AddToSelection(SRows::GetNumRows() - 1);
         }
     }
     LayoutChildren();
@@ -395,10 +394,10 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(uint32_t inParamId, int i
     auto controller = MakeController(inParamId);
     if (found == mRows.end())
     {
-        const int32_t y = SRows::GetNbRows() * GetRowHeight();
+        const int32_t y = SRows::GetNumRows() * GetRowHeight();
         mRows.push_back(BuildRow(std::move(controller), ListConfig(), inChannel, inCC, y));
-        AddToSelection(SRows::GetNbRows() - 1);
-        ScrollToRow(SRows::GetNbRows() - 1);
+        AddToSelection(SRows::GetNumRows() - 1);
+        ScrollToRow(SRows::GetNumRows() - 1);
     }
     else
     {
@@ -454,8 +453,8 @@ void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int inCC, int inChan
 
 void MidiAssignmentResultList::OnCurrentPresetChanged()
 {
-    SetHoveredRow(-1);
-    LayoutWithoutScroll();
+    mHoveredRow = -1;
+    LayoutKeepingScroll();
     repaint();
     EmitListChanged();
 }
@@ -466,8 +465,8 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioS
 {
     mAssignFromListButton = &DeclarativeUI::GetRequiredComponentAs<Button>(ioShared, "Midi Assign From List");
     mAssignFromListButton->AddListener(this);
-    SetHoveredRow(-1);
-    LayoutWithoutScroll();
+    mHoveredRow = -1;
+    LayoutKeepingScroll();
     repaint();
     EmitListChanged();
     mPending.reset();
@@ -533,11 +532,11 @@ void MidiAssignmentResultList::NotifyVisibilityChanged(bool inShowing)
     LayoutChildren();
 }
 
-void MidiAssignmentResultList::HandleRowCommand(int32_t inCommand, int32_t inRow, const juce::ModifierKeys& inModifiers)
+void MidiAssignmentResultList::HandleRowCommand(int inCommand, int inRow, int inX, const juce::ModifierKeys& inModifiers)
 {
     mCommandFromClick = true;
-    ResultList::HandleRowCommand(inCommand, inRow, inModifiers);
-    if (inRow < 0 || inRow >= SRows::GetNbRows() || mMidiAssignmentManager == nullptr)
+    ResultList::HandleRowCommand(inCommand, inRow, inX, inModifiers);
+    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
     {
         mCommandFromClick = false;
         return;
@@ -545,7 +544,7 @@ void MidiAssignmentResultList::HandleRowCommand(int32_t inCommand, int32_t inRow
     // A single click makes the row's parameter the learn target, or lets it go when it already is.
     // The mouse handling sets the keep-selection switch for popup clicks only, so no click of its
     // own reaches this.
-    if (inCommand == kSingleClick && IsKeepSelection())
+    if (inCommand == kSingleClick && IsKeepSelectionOnClick())
     {
         const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
         if (mMidiAssignmentManager->GetParamIdSelectedForMidiCCAssignment() == row.paramId && row.cc != -1 &&
@@ -558,7 +557,7 @@ void MidiAssignmentResultList::HandleRowCommand(int32_t inCommand, int32_t inRow
             mMidiAssignmentManager->SetParamIdSelectedForMidiCCAssignment(row.paramId, mLook.controllerEditMode);
     }
     mCommandFromClick = false;
-    if (inCommand != kPopupClick || inRow >= SRows::GetNbRows())
+    if (inCommand != kPopupClick || inRow >= SRows::GetNumRows())
         return;
     const MidiAssignmentRow& row = mRows[static_cast<size_t>(inRow)];
     const CCAssignment* entry = row.cc != -1 ? ListConfig().FindCC(row.cc, row.channel) : nullptr;
@@ -583,13 +582,13 @@ void MidiAssignmentResultList::HandleRowCommand(int32_t inCommand, int32_t inRow
 
 void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
 {
-    if (inRow < 0 || inRow >= SRows::GetNbRows() || mMidiAssignmentManager == nullptr)
+    if (inRow < 0 || inRow >= SRows::GetNumRows() || mMidiAssignmentManager == nullptr)
         return;
     if (inItem == 1 || inItem == 2)
     {
         VLOG("gui", CLog::kInfo, "Right-Click - Set Absolute/Relative");
         for (const int32_t index : std::vector<int32_t>(GetSelection()))
-            if (index >= 0 && index < SRows::GetNbRows())
+            if (index >= 0 && index < SRows::GetNumRows())
             {
                 const MidiAssignmentRow& row = mRows[static_cast<size_t>(index)];
                 mMidiAssignmentManager->SetCCRelative(inItem == 2, row.cc, row.channel, mLook.controllerEditMode);
@@ -613,7 +612,7 @@ void MidiAssignmentResultList::ApplyRowMenuItem(int inItem, int32_t inRow)
 
 void MidiAssignmentResultList::ChangeParameter(int32_t inRow, uint32_t inNewParam)
 {
-    if (inRow < 0 || inRow >= SRows::GetNbRows())
+    if (inRow < 0 || inRow >= SRows::GetNumRows())
         return;
     const int32_t cc = mRows[static_cast<size_t>(inRow)].cc;
     const int32_t channel = mRows[static_cast<size_t>(inRow)].channel;
@@ -639,13 +638,13 @@ void MidiAssignmentResultList::DeleteSelectedAssignments()
     indices.erase(std::unique(indices.begin(), indices.end()), indices.end());
     for (const int32_t index : indices)
     {
-        if (index < 0 || index >= SRows::GetNbRows())
+        if (index < 0 || index >= SRows::GetNumRows())
             continue;
         const MidiAssignmentRow& row = mRows[static_cast<size_t>(index)];
         mMidiAssignmentManager->SetMIDICCAssigned(row.paramId, -1, row.channel, false, true);
         mRows.erase(mRows.begin() + index);
     }
-    ClearSelection();
+    mSelection.clear();
     LayoutChildren();
 }
 
@@ -654,13 +653,13 @@ void MidiAssignmentResultList::mouseUp(const juce::MouseEvent& inEvent)
     if (inEvent.mods.isPopupMenu())
     {
         int32_t row = inEvent.y / GetRowHeight();
-        if (row < 0 || row >= SRows::GetNbRows())
+        if (row < 0 || row >= SRows::GetNumRows())
             row = 0;
-        if (SRows::GetNbRows() > 0 && !GetCellText(row, 0).empty())
-            SetKeepSelection(IsSelected(row));
+        if (SRows::GetNumRows() > 0 && !GetCellText(row, 0).empty())
+            SetKeepSelectionOnClick(IsSelected(row));
     }
     ResultList::mouseUp(inEvent);
-    SetKeepSelection(false);
+    SetKeepSelectionOnClick(false);
 }
 
 bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
@@ -668,7 +667,7 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
     const int code = inKey.getKeyCode();
     if (code == juce::KeyPress::escapeKey)
     {
-        ClearSelection();
+        mSelection.clear();
         repaint();
         return ResultList::keyPressed(inKey);
     }
@@ -676,14 +675,14 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
     {
         if (!inKey.getModifiers().isCommandDown())
             return ResultList::keyPressed(inKey);
-        if (static_cast<int32_t>(GetSelection().size()) == SRows::GetNbRows())
-            ClearSelection();
+        if (static_cast<int32_t>(GetSelection().size()) == SRows::GetNumRows())
+            mSelection.clear();
         else
         {
             std::vector<int32_t> all;
-            for (int32_t i = 0; i < SRows::GetNbRows(); ++i)
+            for (int32_t i = 0; i < SRows::GetNumRows(); ++i)
                 all.push_back(i);
-            SetSelection(std::move(all));
+            mSelection = std::move(all);
         }
         return true;
     }
@@ -691,7 +690,7 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
     {
         if (mLook.controllerEditMode)
             return true;
-        if (SRows::GetNbRows() == 0)
+        if (SRows::GetNumRows() == 0)
             return false;
         DeleteSelectedAssignments();
         return true;
@@ -701,8 +700,8 @@ bool MidiAssignmentResultList::keyPressed(const juce::KeyPress& inKey)
 
 //--- Header and factory ----------------------------------------------------------------------------------------
 
-MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string& inName, SResultListInfos inInfos)
-    : ResultListHeader(inName, std::move(inInfos))
+MidiAssignmentResultListHeader::MidiAssignmentResultListHeader(const std::string& inName, const SResultListInfos& inInfos)
+    : ResultListHeader(inName, inInfos)
 {
     GetColumns() = MakeColumns(true);
 }
@@ -713,10 +712,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMidiAssignmentWidget(
     DeclarativeUI::IParameterControllerGenerator* inGenerator, DeclarativeUI::SShared& ioShared)
 {
     if (inTag == "midiassignmentresultlistheader")
-        return std::make_unique<MidiAssignmentResultListHeader>(inName, SResultListInfos::FromXml(inNode, ioShared));
+        return std::make_unique<MidiAssignmentResultListHeader>(inName, SResultListInfos::FromXml(inNode, inName, ioShared));
     if (inTag == "midiassignmentresultlist")
     {
-        SResultListInfos infos = SResultListInfos::FromXml(inNode, ioShared);
+        SResultListInfos infos = SResultListInfos::FromXml(inNode, inName, ioShared);
         MidiAssignmentListLook look = MidiAssignmentListLook::FromXml(inNode, ioShared);
         return std::make_unique<MidiAssignmentResultList>(inName, std::move(infos), inPresetManager, inManager,
                                                           inGenerator, look);

@@ -63,14 +63,14 @@ class MidiAssignmentResultList : public ResultList,
 public:
     static constexpr int kDeferredUpdateTimer = 2;
 
-    MidiAssignmentResultList(const std::string& inName, SResultListInfos inInfos, IPresetManager* inPresetManager,
+    MidiAssignmentResultList(const std::string& inName, const SResultListInfos& inInfos, IPresetManager* inPresetManager,
                              IMidiAssignmentManager* inManager, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                              MidiAssignmentListLook inLook);
     ~MidiAssignmentResultList() override;
 
     //--- ISRows.
-    int32_t GetNbRows() const override { return SRows::GetNbRows(); }
-    std::string GetCellText(int32_t inRow, int32_t inColumn) const override;
+    int GetNumRows() const override { return SRows::GetNumRows(); }
+    std::string GetCellText(int inRow, int inColumn) const override;
     void OnRowsChanged() override { repaint(); }
 
     //--- SmartComponent and ResultList.
@@ -79,7 +79,7 @@ public:
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void LayoutChildren() override;
     void NotifyVisibilityChanged(bool inShowing) override;
-    void HandleRowCommand(int32_t inCommand, int32_t inRow, const juce::ModifierKeys& inModifiers) override;
+    void HandleRowCommand(int inCommand, int inRow, int inX, const juce::ModifierKeys& inModifiers) override;
     void timerCallback(int inTimerId) override;
     void OnParamChanged(uint32_t /*inParamId*/) override {}
 
@@ -141,7 +141,7 @@ private:
 class MidiAssignmentResultListHeader : public ResultListHeader
 {
 public:
-    MidiAssignmentResultListHeader(const std::string& inName, SResultListInfos inInfos);
+    MidiAssignmentResultListHeader(const std::string& inName, const SResultListInfos& inInfos);
 };
 
 // The builder's factory rows for "midiassignmentresultlist", "midiassignmentresultlistheader" and

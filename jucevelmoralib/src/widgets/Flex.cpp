@@ -77,7 +77,8 @@ void SetAndRecordLength(SmartComponent& ioChild, int inLength, bool inHeight)
         ioChild.SetWidth(inLength);
 }
 
-Flex::Flex(const std::string& inName) : SmartComponent(inName), ISmartComponentListener(inName + "_Listener")
+Flex::Flex(const std::string& inName)
+    : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mClock(NowMs)
 {
     mFlexBox.flexDirection = juce::FlexBox::Direction::row;
     mFlexBox.flexWrap = juce::FlexBox::Wrap::noWrap;
@@ -137,6 +138,9 @@ void Flex::InitFromXML(const XmlNode& inNode, SShared& ioShared, const XmlNode* 
     mEasing = Easing::GetEasingTypeFromString(text("easing-type", "OutCubic"));
     mFramesPerSecond = XMLUtils::GetIntAttribute("animation-frames-per-second", &inNode, inStyle, mFramesPerSecond,
                                                  constants, XMLUtils::kNoIntMaximum);
+    // Without frames an animation would never reach its end and would keep the layout blocked.
+    if (mFramesPerSecond <= 0)
+        VELMORA_THROW("animation-frames-per-second: '" + std::to_string(mFramesPerSecond) + "' must be above 0.");
 }
 
 void Flex::UpdateDerivedFlags()
@@ -372,7 +376,7 @@ void Flex::PerformLayout()
                 mTargetLength = length;
                 mLengthDifference = length - mStartLength;
                 mGrowing = length > mStartLength;
-                mLastStepMs = NowMs();
+                mLastStepMs = mClock();
                 mProgressPerMs = 1.0 / mAnimationDuration;
                 startTimerHz(mFramesPerSecond);
             }
@@ -399,7 +403,7 @@ void Flex::ApplyLength(int inLength)
 
 void Flex::AnimationStep()
 {
-    const double now = NowMs();
+    const double now = mClock();
     mProgress = std::min(1.0, mProgress + (now - mLastStepMs) * mProgressPerMs);
     mLastStepMs = now;
     const int length =

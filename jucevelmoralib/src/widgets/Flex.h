@@ -11,6 +11,7 @@
 #include <juce_events/juce_events.h>
 #include <rapidxml/rapidxml.hpp>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -57,6 +58,9 @@ public:
 
     void PerformLayout();
     void AnimationStep();
+    // The steady clock in milliseconds that paces the animated resize; replaceable for tests.
+    using Clock = std::function<double()>;
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
     void StopAnimation();
     bool IsAnimating() const noexcept { return mAnimating; }
     bool IsInitialised() const noexcept { return mInitialised; }
@@ -106,6 +110,7 @@ private:
     int mLengthDifference = 0;
     bool mGrowing = false;
     double mLastStepMs = 0.0;
+    Clock mClock;
 };
 
 } // namespace Velmora::DeclarativeUI

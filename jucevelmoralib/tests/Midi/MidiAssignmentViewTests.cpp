@@ -240,7 +240,6 @@ protected:
     {
         JuceVelmoraLib::SResultListInfos infos;
         infos.mRowHeight = 20.0f;
-        infos.mReferenceWidth = 400.0f;
         JuceVelmoraLib::MidiAssignmentListLook look;
         look.controllerEditMode = inControllerEditMode;
         auto list = std::make_unique<MidiAssignmentResultList>("list", infos, nullptr, &mManager, &mParams, look);
@@ -279,7 +278,7 @@ TEST_F(MidiAssignmentLists, DeletingRowsOneAndThreeOfFiveSendsTwoUnassignments)
     auto list = MakeList();
     mManager.NotifyConfigChanged();
     mManager.mCalls.clear();
-    list->SetSelection({1, 3});
+    list->SetSelectedRows({1, 3}, false);
     EXPECT_TRUE(list->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
     EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"assign 103 -1 0 host", "assign 101 -1 0 host"}));
     EXPECT_EQ(Column(*list, 2), (std::vector<std::string>{"P100", "P102", "P104"}));
@@ -354,7 +353,7 @@ TEST_F(MidiAssignmentLists, ThePopupMenuSetsEverySelectedRowRelative)
     mManager.NotifyConfigChanged();
     ScriptedMenus menus;
     menus.mAnswer = 2;
-    list->SetSelection({0, 2});
+    list->SetSelectedRows({0, 2}, false);
     list->mouseUp(Testing::MakeMouseEvent(*list, {100.0f, 45.0f}, juce::ModifierKeys::rightButtonModifier));
     ASSERT_EQ(menus.mShown.size(), 1u);
     EXPECT_EQ(menus.LastItems(), (std::vector<std::string>{"*Absolute", "Relative", "Delete"}))
@@ -415,10 +414,11 @@ TEST_F(MidiAssignmentLists, ListPicture)
 {
     JuceVelmoraLib::SResultListInfos infos;
     infos.mRowHeight = 20.0f;
-    infos.mReferenceWidth = 300.0f;
-    infos.mTitleFontSizeRatio = 0.04f;
-    infos.mTextColour = juce::Colour(0xFFE0E0E0u);
-    infos.mSelectedRowColour = juce::Colour(0xFF3A5070u);
+    infos.mFontSize = 12.0f;
+    infos.mHeaderColor = juce::Colour(0xFFE0E0E0u);
+    infos.mTextColorGrey = juce::Colour(0xFFE0E0E0u);
+    infos.mTextActiveColor = juce::Colour(0xFFE0E0E0u);
+    infos.mBgActiveColor = juce::Colour(0xFF3A5070u);
     JuceVelmoraLib::MidiAssignmentListLook look;
     look.sliderTextColour = juce::Colour(0xFFFFD080u);
     mManager.UseAssignments({{7, 1, 1001}, {74, 0, 100}});
@@ -439,9 +439,13 @@ TEST_F(MidiAssignmentLists, ListPicture)
     frame.addAndMakeVisible(header);
     frame.addAndMakeVisible(list);
     frame.addAndMakeVisible(widget);
+    header.SetTextColour(juce::Colour(0xFFE0E0E0u));
+    list.SetTextColour(juce::Colour(0xFFE0E0E0u));
+    header.InitAfterBuild();
+    list.InitAfterBuild();
     header.LayoutChildren();
     mManager.NotifyConfigChanged();
-    list.SetSelection({1});
+    list.SetSelectedRows({1}, false);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(frame, "midiassignment_list"));
 }
 
@@ -458,17 +462,18 @@ TEST_F(MidiAssignmentLists, ASingleClickWithTheSelectionKeptTogglesTheLearnTarge
     mManager.UseAssignments({{74, 0, 100}, {7, 0, 101}});
     auto list = MakeList();
     mManager.NotifyConfigChanged();
-    list->SetKeepSelection(true);
-    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, {});
+    list->SetKeepSelectionOnClick(true);
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, 0, {});
     EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), 100u) << "row 1: CC 74 after CC 7";
     EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{1}));
-    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, {});
+    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 1, 0, {});
     EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
     EXPECT_TRUE(list->GetSelection().empty());
 
     // Without the switch a click only selects.
-    list->SetKeepSelection(false);
-    list->HandleRowCommand(JuceVelmoraLib::ResultList::kSingleClick, 0, {});
+    list->SetKeepSelectionOnClick(false);
+    list->mouseUp(Testing::MakeMouseEvent(*list, {100.0f, 5.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 5.0f},
+                                          5000));
     EXPECT_EQ(mManager.GetParamIdSelectedForMidiCCAssignment(), JuceVelmoraLib::kNoMidiParamId);
     EXPECT_EQ(list->GetSelection(), (std::vector<int32_t>{0}));
 }

@@ -8,7 +8,7 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -26,37 +26,7 @@ using Testing::ThrownText;
 
 namespace {
 
-class Containers : public ::testing::Test
-{
-protected:
-    Containers() { root.setSize(400, 300); }
-
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(xml_tools::ParseString("<components>" + inXml + "</components>"));
-        builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
-    }
-    // The end of a whole build, which a components-only build leaves out.
-    void FinishBuild()
-    {
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
-    template <class T>
-    T& Get(std::string_view inName)
-    {
-        auto* typed = dynamic_cast<T*>(builder.GetComponent(inName));
-        EXPECT_NE(typed, nullptr) << inName;
-        return *typed;
-    }
-
-    Testing::RecordingPreferences presets;
-    Testing::FakeMidiAssignmentManager midi;
-    SmartComponent root{"root"};
-    Testing::DeskBuilder builder{presets, midi, &root, 0};
-    std::vector<xml_tools::XmlDocumentHolder> documents;
-};
+using Containers = Testing::BuiltGui<>;
 
 // ---- flex box ----
 

@@ -1,6 +1,10 @@
 #pragma once
 
-// The face of the window-resizer buttons: the width a button adds to the window while it is on.
+// The face of the window-resizer buttons: the enlargement (GUI units, before scaling) a button adds
+// to the root view while it is on, re-applied by the UI builder after every change of resolution.
+// An enlargement asked for before the root view exists waits and is retried every 50 ms.
+
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 
@@ -8,15 +12,25 @@ namespace Velmora::JuceVelmoraLib {
 
 struct ResizerAttributes
 {
-    int32_t mExtraWidth = 0;
+    int32_t mWidthResize = 0;
+    int32_t mHeightResize = 0;
 };
 
-class IWindowResizer
+class IWindowResizer : public ResizerAttributes, public juce::Timer
 {
 public:
-    virtual ~IWindowResizer() = default;
-    int32_t GetExtraWidth() const noexcept { return mResizerAttributes.mExtraWidth; }
-    ResizerAttributes mResizerAttributes;
+    static constexpr int kRetryMs = 50;
+
+    ~IWindowResizer() override = default;
+    void timerCallback() override {}
+    // Enlarges the view when the button is on; nothing when it is off.
+    virtual void ApplyIfToggled() {}
+
+    int32_t GetExtraWidth() const noexcept { return mWidthResize; }
+    bool IsPending() const noexcept { return mPending; }
+
+protected:
+    bool mPending = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

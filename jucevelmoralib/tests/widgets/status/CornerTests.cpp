@@ -19,7 +19,7 @@ namespace {
 class FakeResizer : public ButtonBase, public IWindowResizer
 {
 public:
-    FakeResizer(int inExtra, bool inOn) : ButtonBase("resizer"), mOn(inOn) { mResizerAttributes.mExtraWidth = inExtra; }
+    FakeResizer(int inExtra, bool inOn) : ButtonBase("resizer"), mOn(inOn) { mWidthResize = inExtra; }
     bool IsToggled() const override { return mOn; }
     void SetToggled(bool inOn) override { mOn = inOn; }
     bool mOn;

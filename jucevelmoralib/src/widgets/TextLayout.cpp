@@ -1,0 +1,221 @@
+#include "jucevelmoralib/src/widgets/TextLayout.h"
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/AFont.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
+
+#include "basictools/CException.h"
+#include "basictools/CSingleton.h"
+#include "basictools/xml_tools.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr std::string_view kSource = "jucevelmoralib/src/widgets/TextLayout";
+
+juce::String FromUtf8(const std::string& inText)
+{
+    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
+}
+
+bool IsWhite(char inCharacter)
+{
+    return inCharacter == ' ' || inCharacter == '\t' || inCharacter == '\n' || inCharacter == '\v' ||
+           inCharacter == '\f' || inCharacter == '\r';
+}
+
+} // namespace
+
+TextLayout::TextLayout(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                       const std::vector<uint32_t>& inParamIds, std::vector<AttributedString> inRuns)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mAttributedStrings(std::move(inRuns))
+{
+}
+
+std::string TextLayout::ProcessCharacterData(const std::string& inText)
+{
+    if (inText.find('\n') == std::string::npos)
+        return inText;
+    const size_t spaces = inText.find_first_not_of(' ');
+    std::string result = inText.substr(0, spaces == std::string::npos ? inText.size() : spaces);
+    std::string rest = spaces == std::string::npos ? std::string() : inText.substr(spaces);
+    if (!rest.empty() && rest.front() == '\n')
+        rest.erase(0, 1);
+    size_t begin = 0;
+    while (begin <= rest.size())
+    {
+        const size_t end = std::min(rest.find('\n', begin), rest.size());
+        size_t first = begin;
+        while (first < end && IsWhite(rest[first]))
+            ++first;
+        result.append(rest, first, end - first);
+        begin = end + 1;
+    }
+    return result;
+}
+
+void TextLayout::RecursiveParseXML(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                                   const AttributedString& inInherited, std::vector<AttributedString>& ioRuns,
+                                   std::vector<uint32_t>& ioParamIds)
+{
+    const auto element = [&](const rapidxml::xml_node<>& inChild)
+    {
+        const std::string name(xml_tools::NameOf(inChild));
+        if (name == "br" || name == "param")
+        {
+            if (const auto* inner = inChild.first_node())
+            {
+                const std::string found = inner->type() == rapidxml::node_element
+                                              ? std::string(xml_tools::NameOf(*inner))
+                                              : std::string(inner->value(), inner->value_size());
+                throw CException("[TextLayout] node <" + name + "> can't have child nodes ! (Found " + found + ")",
+                                 std::string(kSource), 137);
+            }
+            AttributedString run = inInherited;
+            if (name == "br")
+                run.mContent = std::string("\n");
+            else
+            {
+                const auto& attribute = XMLUtils::RequireAttribute("param", &inChild, nullptr);
+                bool internal = false;
+                const uint32_t id = ioShared.ResolveParamId("TextLayout", xml_tools::ValueOf(attribute), internal);
+                run.mContent = static_cast<uint32_t>(ioParamIds.size());
+                ioParamIds.push_back(id);
+            }
+            ioRuns.push_back(std::move(run));
+            return;
+        }
+        if (name == "font")
+        {
+            const auto* styleAttribute = inChild.first_attribute("style");
+            const auto* style = UIBuilderUtils::GetStyleNode(
+                ioShared, styleAttribute != nullptr ? styleAttribute : inChild.first_attribute("predefined-style"));
+            AttributedString changed = inInherited;
+            if (const auto* colour = XMLUtils::GetAttribute("text-color", &inChild, style))
+                changed.mColour = AColour::GetColourFromAttribute(colour, ioShared);
+            if (XMLUtils::GetAttribute("font", &inChild, style) != nullptr)
+                changed.mFont = CSingleton<AFont>::GetInstance().GetFont(
+                    XMLUtils::GetStringAttribute(ioShared, "font", &inChild, style, ""));
+            if (XMLUtils::GetAttribute("fontsize", &inChild, style) != nullptr)
+                changed.mFontHeight = XMLUtils::GetFloatAttribute("fontsize", &inChild, style, 0.0f,
+                                                                  ioShared.GetDoubleConstants(),
+                                                                  XMLUtils::kNoFloatMaximum);
+            RecursiveParseXML(inChild, ioShared, changed, ioRuns, ioParamIds);
+            return;
+        }
+        throw CException("[TextLayout] found unknown node <" + name + "> !", std::string(kSource), 180);
+    };
+    bool hasData = false;
+    for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+        hasData = hasData || child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata;
+    if (!hasData)
+    {
+        // Without text between them the elements go through the description's loops and conditions.
+        UIBuilderUtils::ForEachNode(inNode, ioShared, {}, element);
+        return;
+    }
+    for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
+    {
+        if (child->type() == rapidxml::node_element)
+            element(*child);
+        else if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
+        {
+            AttributedString run = inInherited;
+            run.mContent = ioShared.SubstituteConstants(
+                ProcessCharacterData(std::string(child->value(), child->value_size())));
+            ioRuns.push_back(std::move(run));
+        }
+    }
+}
+
+void TextLayout::GetAttributedStringFromXML(const rapidxml::xml_node<>& inContent, DeclarativeUI::SShared& ioShared,
+                                            std::vector<AttributedString>& ioRuns, std::vector<uint32_t>& ioParamIds)
+{
+    RecursiveParseXML(inContent, ioShared, AttributedString{std::string(), {}, {}, {}}, ioRuns, ioParamIds);
+}
+
+std::unique_ptr<TextLayout> TextLayout::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                               DeclarativeUI::SShared& ioShared)
+{
+    std::vector<AttributedString> runs;
+    std::vector<uint32_t> params;
+    UIBuilderUtils::ForEachNode(inNode, ioShared, "content", [&](const rapidxml::xml_node<>& inContent)
+                                { GetAttributedStringFromXML(inContent, ioShared, runs, params); });
+    return std::make_unique<TextLayout>(inName, ioShared.GetParameterControllerGenerator(), params, std::move(runs));
+}
+
+void TextLayout::UpdateAfterChildrenLoading()
+{
+    // The drawable's own text never shows under the rich text.
+    SetTextDisplayed(false);
+    UpdateTextLayout();
+}
+
+void TextLayout::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    UpdateTextLayout();
+}
+
+void TextLayout::OnParamChanged(uint32_t /*inParamId*/)
+{
+    UpdateTextLayout();
+    RepaintPaintArea();
+}
+
+juce::Rectangle<float> TextLayout::TextArea() const
+{
+    const juce::Rectangle<float> text = GetTextPart().GetPixelBounds();
+    return text.isEmpty() ? getLocalBounds().toFloat() : text;
+}
+
+void TextLayout::UpdateTextLayout()
+{
+    const TextDrawable& part = GetTextPart();
+    const juce::Colour defaultColour = part.GetColour();
+    const juce::Font defaultFont = part.GetScaledFont();
+    const float defaultPoints = defaultFont.getHeightInPoints();
+    const float scale = GetScale();
+    mString = juce::AttributedString();
+    mString.setLineSpacing(0.0f);
+    mString.setWordWrap(juce::AttributedString::byWord);
+    mString.setReadingDirection(juce::AttributedString::natural);
+    for (const AttributedString& run : mAttributedStrings)
+    {
+        juce::Font font = run.mFont.value_or(defaultFont);
+        font = font.withPointHeight(run.mFontHeight ? *run.mFontHeight * scale : defaultPoints);
+        std::string text;
+        if (const auto* literal = std::get_if<std::string>(&run.mContent))
+            text = *literal;
+        else
+        {
+            const auto index = static_cast<size_t>(std::get<uint32_t>(run.mContent));
+            if (index < GetParamSlots().size())
+            {
+                DeclarativeUI::IParameterController& controller = GetParamControllerAt(index);
+                if (controller.IsDataParam())
+                {
+                    const auto data = controller.GetDataValue();
+                    text.assign(static_cast<const char*>(data.mData), data.mSize);
+                }
+                else
+                    text = controller.GetValueText();
+            }
+        }
+        mString.append(FromUtf8(text), font, run.mColour.value_or(defaultColour));
+    }
+    mString.setJustification(juce::Justification(part.GetJustification()));
+    const juce::Rectangle<float> area = TextArea();
+    mLayout.createLayout(mString, area.getWidth(), area.getHeight());
+}
+
+void TextLayout::PaintBackground(juce::Graphics& ioGraphics)
+{
+    SmartComponent::PaintBackground(ioGraphics);
+    mLayout.draw(ioGraphics, TextArea());
+}
+
+} // namespace Velmora::JuceVelmoraLib
