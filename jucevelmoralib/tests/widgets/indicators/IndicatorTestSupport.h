@@ -7,7 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 
-#include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -21,7 +21,7 @@
 
 namespace Velmora::Testing {
 
-class IndicatorFixture : public ::testing::Test
+class IndicatorFixture : public BuiltGui<>
 {
 protected:
     IndicatorFixture()
@@ -46,27 +46,9 @@ protected:
 
     FakeParameterGenerator& Params() { return builder.generator; }
 
-    void Build(const std::string& inXml)
-    {
-        documents.push_back(xml_tools::ParseString("<components>" + inXml + "</components>"));
-        builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
-    }
-    // The end of a whole build, which a components-only build leaves out.
-    void FinishBuild()
-    {
-        for (const auto& entry : builder.GetShared().GetComponents())
-            if (entry.second != nullptr)
-                entry.second->InitAfterAllGUILoaded(builder.GetShared());
-    }
     std::string BuildError(const std::string& inXml)
     {
         return ThrownText([&] { Build(inXml); });
-    }
-    template <class T> T& Get(std::string_view inName)
-    {
-        auto* typed = dynamic_cast<T*>(builder.GetComponent(inName));
-        EXPECT_NE(typed, nullptr) << inName;
-        return *typed;
     }
     // A mouse event on a component at a local point, with modifiers.
     static juce::MouseEvent EventAt(juce::Component& inComponent, juce::Point<float> inPosition,
@@ -78,11 +60,6 @@ protected:
                                 0.0f, 0.0f, &inComponent, &inComponent, now, inPosition, now, inClicks, false);
     }
 
-    RecordingPreferences presets;
-    FakeMidiAssignmentManager midi;
-    DeclarativeUI::SmartComponent root{"root"};
-    DeskBuilder builder{presets, midi, &root, 0};
-    std::vector<xml_tools::XmlDocumentHolder> documents;
     std::vector<juce::Point<int>> warps;
     DeclarativeUI::SmartComponent::MouseWarp mPreviousWarp;
 };
