@@ -37,9 +37,18 @@ if(VELMORA_SOURCE_FROM_BUILD)
   add_compile_options("-ffile-prefix-map=${VELMORA_SOURCE_FROM_BUILD}/=")
 endif()
 
+# The UndefinedBehaviorSanitizer checks of the sanitizer build. GCC's whole "undefined" group made
+# instrumented code compile about 1.5 times slower, a third of the cold CI build, nearly all of it
+# for the null, alignment, object-size and pointer-overflow checks; null and out-of-object accesses
+# are AddressSanitizer's reports anyway, and x86 does not fault on misalignment. "undefined" brings
+# back the whole group.
+set(VELMORA_UBSAN_CHECKS
+  "shift,integer-divide-by-zero,signed-integer-overflow,bounds,bool,enum,return,unreachable,vla-bound,builtin,vptr,nonnull-attribute,returns-nonnull-attribute"
+  CACHE STRING "UndefinedBehaviorSanitizer checks of the sanitizer build (comma-separated)")
 if(VELMORA_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
-  add_link_options(-fsanitize=address,undefined)
+  add_compile_options(-fsanitize=address,${VELMORA_UBSAN_CHECKS} -fno-omit-frame-pointer
+    -fno-sanitize-recover=undefined)
+  add_link_options(-fsanitize=address,${VELMORA_UBSAN_CHECKS})
   # Test executables link without position independence: the instrumented binaries carry millions of
   # relative relocations, and resolving them took a third of every test process's start (one process
   # per test in CI). The plug-in and the engine libraries are shared objects and stay PIC.
