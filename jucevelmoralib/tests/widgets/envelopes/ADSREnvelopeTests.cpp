@@ -5,11 +5,17 @@
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "basictools/Resources.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <map>
 #include <set>
 
@@ -451,4 +457,76 @@ TEST_F(ADSR, PictureInSoftware)
                           "fg-color=\"FF40C0F0\" draw-glow=\"0\" line-thickness=\"2\" feedback-point-size=\"8\"",
                           160, 80);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*envelope, "adsr-envelope"));
+}
+
+TEST_F(ADSR, RenderReadsOnlyTheHandedOverSnapshotWhileTheMessageSideChangesThread)
+{
+    Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
+    auto envelope = Build(kRequired, "feedback-type=\"smooth-scanner\" fake-decay-release-curve=\"3\"", 400, 100);
+    JuceVelmoraLib::VelmoraContext context;
+    envelope->SetContext(&context);
+    Testing::GLRecorder recorder;
+    std::atomic<bool> stop{false};
+    std::thread render(
+        [&]
+        {
+            while (!stop.load())
+                envelope->RenderOpenGLWithinParentContext();
+        });
+    // Curved stages change their vertex count with every new length.
+    for (int i = 0; i < 200; ++i)
+        Change(*envelope, "decay", static_cast<float>(i % 10) / 10.0f);
+    stop = true;
+    render.join();
+    envelope->SetContext(nullptr);
+    for (const std::string& call : recorder.CallsStartingWith("Uniform1f(feedback_width"))
+        EXPECT_EQ(call, "Uniform1f(feedback_width,100)");
+}
+
+TEST_F(ADSR, RealContextDrawsTheCurveWithItsShader)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    const char* data = std::getenv("VELMORA_TEST_DATA");
+    const std::filesystem::path resources =
+        std::filesystem::path(data != nullptr ? data : "jucevelmoralib/tests/data") / ".." / ".." / "resources";
+    ASSERT_TRUE(std::filesystem::exists(resources / "shaders" / "common" / "FunctionTracer" / "fragment.glsl"));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::weakly_canonical(resources).string());
+
+    Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
+    Testing::OnScreenView screen(200, 100);
+    DeclarativeUI::ViewComp& view = screen.view;
+    ADSREnvelope* envelope = Build(kRequired,
+                                   "feedback-type=\"hard-scanner\" bg-color=\"FF000000\" fg-color=\"FF40C0F0\" "
+                                   "draw-glow=\"0\" grid-color=\"00FFFFFF\"",
+                                   200, 100)
+                                 .release();
+    view.addAndMakeVisible(envelope);
+    view.AddSmartChild(envelope);
+    envelope->LayoutChildren();
+    juce::OpenGLContext* context = screen.Open({envelope});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+
+    // Points at (0, 100), (33, 10), (66, 55), (99, 100) on screen, drawn half a line width to the
+    // right; y counts upwards here. The middle of the decay line, under it, above it, and beyond
+    // the curve's end.
+    const std::vector<Testing::Pixel> pixels =
+        Testing::RenderAndReadPixels(view, *context, {{51, 67}, {51, 20}, {51, 95}, {190, 50}});
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+    const Testing::Pixel line = pixels[0];
+    const Testing::Pixel under = pixels[1];
+    const Testing::Pixel above = pixels[2];
+    const Testing::Pixel beyond = pixels[3];
+    EXPECT_GT(line[1], 0x90) << "the curve in the foreground colour";
+    EXPECT_GT(line[2], 0xB0);
+    EXPECT_GT(under[1], 0) << "the area under the curve is filled";
+    EXPECT_LT(under[1], line[1] / 2);
+    EXPECT_EQ(above, (Testing::Pixel{0, 0, 0, 0xFF})) << "the background only";
+    EXPECT_EQ(beyond, (Testing::Pixel{0, 0, 0, 0xFF}));
 }

@@ -3,9 +3,6 @@
 // feedback_x0..feedback_x1 (0 a soft band, 1 a hard band, 2 a vertical bar).
 uniform float segments[128];
 uniform int nb_segments;
-uniform float width;
-uniform float total_width;
-uniform float offset_x;
 uniform float height;
 uniform float time;
 uniform int looped;
@@ -24,7 +21,7 @@ uniform vec4 feedback_color;
 uniform int feedback_type;
 uniform int stereo;
 uniform float margin_bottom;
-varying vec2 texCoord;
+varying vec2 point;
 
 float distanceToSegment(vec2 p, vec2 a, vec2 b)
 {
@@ -49,7 +46,7 @@ float scanner(float x)
 
 void main()
 {
-    vec2 p = vec2(offset_x + texCoord.x * width, texCoord.y * height);
+    vec2 p = point;
     float nearest = 1e9;
     float curveY = -1.0;
     for (int i = 0; i < 63; ++i)
@@ -62,9 +59,9 @@ void main()
         if (p.x >= a.x && p.x <= b.x && b.x > a.x)
             curveY = mix(a.y, b.y, (p.x - a.x) / (b.x - a.x));
     }
-    float half = thickness * 0.5;
-    float line = 1.0 - smoothstep(half, half + 1.0, nearest);
-    float glow = glow_size > 0.0 ? (1.0 - smoothstep(0.0, glow_size, nearest - half)) * 0.35 : 0.0;
+    float halfWidth = thickness * 0.5;
+    float line = 1.0 - smoothstep(halfWidth, halfWidth + 1.0, nearest);
+    float glow = glow_size > 0.0 ? (1.0 - smoothstep(0.0, glow_size, nearest - halfWidth)) * 0.35 : 0.0;
     float alpha = max(line, glow);
     float s = scanner(p.x);
     vec3 rgb = color.rgb;
