@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "basictools/Resources.h"
@@ -529,4 +530,79 @@ TEST_F(ADSR, RealContextDrawsTheCurveWithItsShader)
     EXPECT_LT(under[1], line[1] / 2);
     EXPECT_EQ(above, (Testing::Pixel{0, 0, 0, 0xFF})) << "the background only";
     EXPECT_EQ(beyond, (Testing::Pixel{0, 0, 0, 0xFF}));
+}
+
+TEST_F(ADSR, LastPointPositionIsAskedAndSentInFrontOnly)
+{
+    Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
+    auto envelope = Build(kRequired);
+    juce::Component parent;
+    parent.setSize(400, 100);
+    parent.addAndMakeVisible(*envelope);
+    std::vector<double> sent;
+    Testing::SignalOf<void(double)>(*envelope, "SendLastPtPosition")->connect([&](double inValue) { sent.push_back(inValue); });
+    // Point 4 is centred at 150, 20 wide: its right edge over the parent's width.
+    Testing::CallSlot<void()>(*envelope, "LastPtPositionAsked");
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_DOUBLE_EQ(sent[0], 160.0 / 400.0);
+    EXPECT_FLOAT_EQ(envelope->GetLastPointPosition(), 0.4f);
+    envelope->SetStatus(0);
+    Testing::CallSlot<void()>(*envelope, "LastPtPositionAsked");
+    EXPECT_EQ(sent.size(), 1u) << "a widget behind the others answers nothing";
+    EXPECT_EQ(envelope->GetLastPointPosition(), 0.0f);
+    envelope->SetStatus(3);
+    EXPECT_EQ(sent.size(), 2u) << "coming to the front sends it";
+    parent.removeChildComponent(envelope.get());
+}
+
+TEST_F(ADSR, CreationAttributes)
+{
+    auto envelope = Build(kRequired, "feedback-type=\"vertical-bar\" horizontal-grid=\"0\" vertical-grid=\"3\" "
+                                     "sustain-style=\"line\"");
+    EXPECT_EQ(envelope->GetFeedbackType(), 2);
+    EXPECT_EQ(envelope->GetHorizontalGrid(), 1u) << "0 keeps 1";
+    EXPECT_EQ(envelope->GetVerticalGrid(), 3u);
+    // The line style's plateau defaults to one stage: 300 x 1 / 3.
+    EXPECT_FLOAT_EQ(envelope->GetSustainWidth(), 100.0f);
+    EXPECT_FLOAT_EQ(envelope->GetFeedbackWidthPixels(2.0f), 75.0f) << "a quarter of the width when negative";
+}
+
+TEST_F(ADSR, FakeCurvesAndThePlateauShapeThePlayback)
+{
+    struct Case
+    {
+        std::string attributes;
+        int index; // 2 decay, 4 release
+        float position;
+        float bend; // the bend the stage is drawn with
+    };
+    const std::vector<Case> cases{
+        {"fake-decay-release-curve=\"5\"", 2, 0.5f, 5.0f},
+        {"fake-decay-release-curve=\"5\"", 4, 0.5f, 5.0f},
+        {"fake-decay-release-curve=\"5\" fake-release-curve=\"-3\"", 4, 0.5f, -3.0f},
+        {"fake-decay-release-curve=\"5\" fake-release-curve=\"-3\"", 2, 0.5f, 5.0f},
+        {"sustain-style=\"line\" sustain-size=\"0.3\"", 4, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Values({{"attack", 0.3f}, {"decay", 0.3f}, {"sustain", 0.5f}, {"release", 0.3f}, {"feedback_phase_position", c.position}});
+        if (!mDeclared.count("feedback_current_phase"))
+            Declare("feedback_current_phase", 6);
+        mDeclared.insert("feedback_current_phase");
+        SetIndex("feedback_current_phase", c.index);
+        auto envelope = Build({"attack", "decay", "sustain", "release", "feedback_current_phase", "feedback_phase_position"},
+                              c.attributes);
+        std::optional<juce::Point<float>> marker;
+        envelope->BuildCurvePath(marker);
+        ASSERT_TRUE(marker.has_value()) << c.attributes;
+        const size_t end = c.index == 2 ? 3 : 4;
+        const juce::Point<float> a = Centre(*envelope, end - 1).toFloat();
+        const juce::Point<float> b = Centre(*envelope, end).toFloat();
+        const float off = c.attributes.find("line") != std::string::npos && end == 4 ? envelope->GetSustainWidth() : 0.0f;
+        const float k = c.bend;
+        const float t = c.position;
+        const float y = k == 0.0f ? a.y + t * (b.y - a.y) : a.y + (b.y - a.y) * std::expm1(t * k) / std::expm1(k);
+        EXPECT_NEAR(marker->x, a.x + off + (b.x - a.x - off) * t, 1e-3f) << c.attributes << " " << c.index;
+        EXPECT_NEAR(marker->y, y, 1e-3f) << c.attributes << " " << c.index;
+    }
 }
