@@ -1074,6 +1074,22 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
             second = FromReal(kSecond[i], ToReal(kSecond[i], 1.0f) * second);
     }
 
+    // A linked drag writes the following stage quietly and places the dragged point itself; a plain
+    // one lets the change come back.
+    const auto writeStage = [&](size_t inMain, size_t inSecond)
+    {
+        if (linked)
+        {
+            SetParamValue(inSecond, false, second);
+            UpdateCachedValue(inSecond);
+        }
+        SetParamValue(inMain, !linked, main);
+        if (linked)
+        {
+            UpdateCachedValue(inMain);
+            ApplyCachedValue(inMain, true);
+        }
+    };
     switch (i)
     {
     case 0:
@@ -1111,17 +1127,7 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         }
         break;
     case 2:
-        if (linked)
-        {
-            SetParamValue(kDecay, false, second);
-            UpdateCachedValue(kDecay);
-        }
-        SetParamValue(kAttack, !linked, main);
-        if (linked)
-        {
-            UpdateCachedValue(kAttack);
-            ApplyCachedValue(kAttack, true);
-        }
+        writeStage(kAttack, kDecay);
         Tell(kAttack);
         if (linked)
             Tell(kDecay);
@@ -1132,17 +1138,7 @@ void ADSREnvelope::PointDragged(DraggablePoint& /*ioPoint*/, int inIndex, juce::
         }
         break;
     case 3:
-        if (linked)
-        {
-            SetParamValue(kRelease, false, second);
-            UpdateCachedValue(kRelease);
-        }
-        SetParamValue(kDecay, !linked, main);
-        if (linked)
-        {
-            UpdateCachedValue(kDecay);
-            ApplyCachedValue(kDecay, true);
-        }
+        writeStage(kDecay, kRelease);
         SetParamValue(kSustain, true, level);
         Tell(kDecay);
         if (linked)

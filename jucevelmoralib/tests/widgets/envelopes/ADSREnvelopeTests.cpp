@@ -606,3 +606,19 @@ TEST_F(ADSR, FakeCurvesAndThePlateauShapeThePlayback)
         EXPECT_NEAR(marker->y, y, 1e-3f) << c.attributes << " " << c.index;
     }
 }
+
+TEST_F(ADSR, AttributeMapReadsAndSetsByName)
+{
+    using JuceVelmoraLib::AttributeCast;
+    using JuceVelmoraLib::AttributeValue;
+    auto envelope = Build(kRequired, "index=\"2\" using-rates=\"1\"");
+    const auto& map = envelope->GetAttributesMap();
+    EXPECT_EQ(AttributeCast<int32_t>(map.GetAttribute("index").mGetter(*envelope)), 2);
+    EXPECT_TRUE(AttributeCast<bool>(map.GetAttribute("using-rates").mGetter(*envelope)));
+    map.GetAttribute("index").mSetter(*envelope, AttributeValue(int32_t{5}));
+    EXPECT_EQ(envelope->GetIndex(), 5);
+    map.GetAttribute("hl-color").mSetter(*envelope, AttributeValue(juce::Colour(0xFF00FF00u)));
+    EXPECT_EQ(AttributeCast<juce::Colour>(map.GetAttribute("hl-color").mGetter(*envelope)), juce::Colour(0xFF00FF00u));
+    // The parent map is that of every component.
+    EXPECT_NO_THROW(map.GetAttribute("bg-image"));
+}
