@@ -8,6 +8,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <algorithm>
+#include <type_traits>
 #include <cmath>
 
 namespace Velmora::JuceVelmoraLib::OpenGLGraphicalUtility {
@@ -406,6 +407,17 @@ int DrawSegmentsWithShader(const Point* inPoints, size_t inCount, float inMargin
         s = std::max(next, s + 1);
     }
     return strips;
+}
+
+int FillPath(const std::vector<float>& inVertices, int inCount, int inExtraWidth, juce::Rectangle<float> inBounds,
+             const std::function<void(unsigned int)>& inUniforms, unsigned int inProgram)
+{
+    static_assert(sizeof(Point) == 2 * sizeof(float) && std::is_standard_layout_v<Point>);
+    if (inCount <= 0 || inVertices.size() < 2 * static_cast<size_t>(inCount) + 128)
+        return 0;
+    return DrawSegmentsWithShader(reinterpret_cast<const Point*>(inVertices.data()), static_cast<size_t>(inCount),
+                                  static_cast<float>(inExtraWidth), {inBounds.getWidth(), inBounds.getHeight()},
+                                  inProgram, inUniforms);
 }
 
 void CheckGLError(const char* inFile, int inLine)

@@ -56,6 +56,10 @@ void FillPath(const std::vector<float>& inVertices, juce::Rectangle<float> inAre
 int DrawSegmentsWithShader(const juce::Point<float>* inPoints, size_t inCount, float inMargin,
                            juce::Point<float> inAreaSize, unsigned int inProgram,
                            const std::function<void(unsigned int)>& inPerStrip);
+// The same curve from x, y pairs: the vector holds the count's pairs and 128 more floats, which every
+// chunk may read past its start. Draws nothing when they are missing; answers the strips drawn.
+int FillPath(const std::vector<float>& inVertices, int inCount, int inExtraWidth, juce::Rectangle<float> inBounds,
+             const std::function<void(unsigned int)>& inUniforms, unsigned int inProgram);
 
 // Logs and drains every pending OpenGL error ("gui", warning).
 void CheckGLError(const char* inFile, int inLine);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/EnvelopeEditors.h"
 
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
+#include "jucevelmoralib/src/widgets/envelopes/ADSREnvelope.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
 
 namespace Velmora::DeclarativeUI
@@ -13,6 +14,8 @@ std::unique_ptr<SmartComponent> CreateEnvelopeEditorWidget(const rapidxml::xml_n
         return JuceVelmoraLib::BasicMultiPointEnvelopEditor::Create(inNode, inName, ioShared);
     if (inTag == "loopablemultisegment")
         return JuceVelmoraLib::LoopableMultipointEnvelopEditor::Create(inNode, inName, ioShared);
+    if (inTag == "adsrenvelope")
+        return JuceVelmoraLib::ADSREnvelope::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

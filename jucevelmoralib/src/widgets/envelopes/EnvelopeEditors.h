@@ -1,6 +1,6 @@
 #pragma once
 
-// The widget factory's rows of the multi-segment envelope editors.
+// The widget factory's rows of the envelope editors.
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
@@ -15,7 +15,7 @@ namespace Velmora::DeclarativeUI
 
 class SShared;
 
-// The editor of an envelope tag ("multisegment", "loopablemultisegment"), or null for another tag.
+// The editor of an envelope tag ("multisegment", "loopablemultisegment", "adsrenvelope"), or null for another tag.
 std::unique_ptr<SmartComponent> CreateEnvelopeEditorWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                            const std::string& inName, SShared& ioShared);
 
