@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/src/widgets/envelopes/LoopableMultipointEnvelopEditor.h"
+#include "jucevelmoralib/src/widgets/envelopes/MsegPresetBrowser.h"
 #include "jucevelmoralib/src/widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "jucevelmoralib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelmoralib/src/widgets/envelopes/RhythmicPatternEditor.h"
@@ -20,6 +21,8 @@ std::unique_ptr<SmartComponent> CreateEnvelopeEditorWidget(const rapidxml::xml_n
         return JuceVelmoraLib::RegenDrawingMultiSegment::Create(inNode, inName, ioShared);
     if (inTag == "regen-drawing_loopablemultisegment")
         return JuceVelmoraLib::RegenDrawingLoopableMultiSegment::Create(inNode, inName, ioShared);
+    if (inTag == "msegpresetbrowser")
+        return JuceVelmoraLib::MsegPresetBrowser::Create(inNode, inName, ioShared);
     if (inTag == "notecurveeditor")
         return JuceVelmoraLib::NoteCurveEditor::Create(inNode, inName, ioShared);
     if (inTag == "rhythmic-pattern-editor")
