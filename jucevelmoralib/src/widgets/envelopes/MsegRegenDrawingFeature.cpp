@@ -25,12 +25,7 @@ std::unique_ptr<MsegRegenDrawingFeature<T>> MsegRegenDrawingFeature<T>::Create(c
                                                                                const std::string& inName,
                                                                                DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto editor = std::make_unique<MsegRegenDrawingFeature>(inName, ioShared.GetParameterControllerGenerator(),
-                                                            params.mParamIds);
-    editor->InitFromXML(params, inNode, ioShared);
-    return editor;
+    return CreateEditorOverParamList<MsegRegenDrawingFeature>(inNode, inName, ioShared);
 }
 
 template <class T>

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -18,40 +19,6 @@ namespace
 {
 constexpr const char* kNoteCurveSource = "jucevelmoralib/src/widgets/NoteCurveEditor";
 
-float Finite01(float inValue)
-{
-    return std::isnan(inValue) ? 0.0f : std::clamp(inValue, 0.0f, 1.0f);
-}
-
-void PutWord(uint8_t* outBytes, uint32_t inWord)
-{
-    for (int b = 0; b < 4; ++b)
-        outBytes[b] = static_cast<uint8_t>(inWord >> (8 * b));
-}
-
-uint32_t GetWord(const uint8_t* inBytes)
-{
-    uint32_t word = 0;
-    for (int b = 0; b < 4; ++b)
-        word |= static_cast<uint32_t>(inBytes[b]) << (8 * b);
-    return word;
-}
-
-void PutFloat(uint8_t* outBytes, float inValue)
-{
-    uint32_t word = 0;
-    std::memcpy(&word, &inValue, sizeof(word));
-    PutWord(outBytes, word);
-}
-
-float GetFloat(const uint8_t* inBytes)
-{
-    const uint32_t word = GetWord(inBytes);
-    float value = 0.0f;
-    std::memcpy(&value, &word, sizeof(value));
-    return value;
-}
-
 constexpr size_t kTimesOffset = 4;
 constexpr size_t kLevelsOffset = kTimesOffset + 4 * NoteCurveGuiData::kMaxPoints;
 constexpr size_t kTensionsOffset = kLevelsOffset + 4 * NoteCurveGuiData::kMaxPoints;
@@ -63,13 +30,13 @@ static_assert(kTensionsOffset + 4 * (NoteCurveGuiData::kMaxPoints - 1) == NoteCu
 std::array<uint8_t, NoteCurveGuiData::kSize> NoteCurveGuiData::Encode() const
 {
     std::array<uint8_t, kSize> bytes{};
-    PutWord(bytes.data(), mCount);
+    WriteLittleEndianWord(bytes.data(), mCount);
     for (size_t i = 0; i < kMaxPoints; ++i)
     {
-        PutFloat(bytes.data() + kTimesOffset + 4 * i, mTimes[i]);
-        PutFloat(bytes.data() + kLevelsOffset + 4 * i, mLevels[i]);
+        WriteLittleEndianFloat(bytes.data() + kTimesOffset + 4 * i, mTimes[i]);
+        WriteLittleEndianFloat(bytes.data() + kLevelsOffset + 4 * i, mLevels[i]);
         if (i + 1 < kMaxPoints)
-            PutFloat(bytes.data() + kTensionsOffset + 4 * i, mTensions[i]);
+            WriteLittleEndianFloat(bytes.data() + kTensionsOffset + 4 * i, mTensions[i]);
     }
     return bytes;
 }
@@ -82,18 +49,18 @@ std::optional<NoteCurveGuiData> NoteCurveGuiData::Decode(const void* inData, siz
         return std::nullopt;
     const auto* bytes = static_cast<const uint8_t*>(inData);
     NoteCurveGuiData data;
-    const uint32_t count = GetWord(bytes);
+    const uint32_t count = ReadLittleEndianWord(bytes);
     outCountRepaired = count < 2;
     const auto most = static_cast<uint32_t>(std::clamp(inMaxPoints, 2, static_cast<int>(kMaxPoints)));
     data.mCount = std::clamp(count, 2u, most);
     const float tensionLimit = std::isnan(inMaxTension) ? 0.0f : std::abs(inMaxTension);
     for (size_t i = 0; i < kMaxPoints; ++i)
     {
-        data.mTimes[i] = Finite01(GetFloat(bytes + kTimesOffset + 4 * i));
-        data.mLevels[i] = Finite01(GetFloat(bytes + kLevelsOffset + 4 * i));
+        data.mTimes[i] = UnitValueOrZero(ReadLittleEndianFloat(bytes + kTimesOffset + 4 * i));
+        data.mLevels[i] = UnitValueOrZero(ReadLittleEndianFloat(bytes + kLevelsOffset + 4 * i));
         if (i + 1 < kMaxPoints)
         {
-            const float tension = GetFloat(bytes + kTensionsOffset + 4 * i);
+            const float tension = ReadLittleEndianFloat(bytes + kTensionsOffset + 4 * i);
             data.mTensions[i] = std::isnan(tension) ? 0.0f : std::clamp(tension, -tensionLimit, tensionLimit);
         }
     }
@@ -105,12 +72,7 @@ std::optional<NoteCurveGuiData> NoteCurveGuiData::Decode(const void* inData, siz
 std::unique_ptr<NoteCurveEditor> NoteCurveEditor::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                          DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto editor = std::make_unique<NoteCurveEditor>(inName, ioShared.GetParameterControllerGenerator(),
-                                                    params.mParamIds);
-    editor->InitFromXML(params, inNode, ioShared);
-    return editor;
+    return CreateEditorOverParamList<NoteCurveEditor>(inNode, inName, ioShared);
 }
 
 NoteCurveEditor::NoteCurveEditor(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
@@ -298,7 +260,7 @@ void NoteCurveEditor::WritePointsFrom(int /*inIndex*/)
         const std::array<float, kNotes> values = SampleTable();
         std::array<uint8_t, kTableSize> bytes{};
         for (size_t n = 0; n < kNotes; ++n)
-            PutFloat(bytes.data() + 4 * n, values[n]);
+            WriteLittleEndianFloat(bytes.data() + 4 * n, values[n]);
         table->SetDataValue(bytes.data(), bytes.size(), false);
     }
 }
@@ -378,14 +340,7 @@ void NoteCurveEditor::UpdateFromParam(uint32_t inParamId)
 
 void NoteCurveEditor::timerCallback()
 {
-    bool any = false;
-    for (int& counter : mFlashCounters)
-    {
-        if (counter > 0)
-            --counter;
-        any = any || counter > 0;
-    }
-    if (!any)
+    if (!TickDown(mFlashCounters))
         stopTimer();
     repaint();
 }
