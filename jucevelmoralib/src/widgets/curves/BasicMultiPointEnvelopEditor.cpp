@@ -50,12 +50,7 @@ std::unique_ptr<BasicMultiPointEnvelopEditor> BasicMultiPointEnvelopEditor::Crea
                                                                                    const std::string& inName,
                                                                                    DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto editor = std::make_unique<BasicMultiPointEnvelopEditor>(inName, ioShared.GetParameterControllerGenerator(),
-                                                                 params.mParamIds);
-    editor->InitFromXML(params, inNode, ioShared);
-    return editor;
+    return CreateEditorOverParamList<BasicMultiPointEnvelopEditor>(inNode, inName, ioShared);
 }
 
 BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor(const std::string& inName,

@@ -50,6 +50,7 @@ public:
     float GetBend() const noexcept { return mBend; }
     void SetBend(float inBend);
     int GetIndex() const noexcept { return mIndex; }
+    void SetIndex(int inIndex) noexcept { mIndex = inIndex; }
     // One drag step: the vertical offset since the press, fine with the popup-menu modifier.
     void DragBend(bool inFine, float inOffset);
     // The owners set it at the press, as the handle does.

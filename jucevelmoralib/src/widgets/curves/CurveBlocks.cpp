@@ -19,6 +19,47 @@ float UnitValueOrZero(float inValue) noexcept
     return std::isnan(inValue) ? 0.0f : std::clamp(inValue, 0.0f, 1.0f);
 }
 
+uint32_t ReadLittleEndianWord(const uint8_t* inBytes) noexcept
+{
+    uint32_t word = 0;
+    for (int b = 0; b < 4; ++b)
+        word |= static_cast<uint32_t>(inBytes[b]) << (8 * b);
+    return word;
+}
+
+void WriteLittleEndianWord(uint8_t* outBytes, uint32_t inWord) noexcept
+{
+    for (int b = 0; b < 4; ++b)
+        outBytes[b] = static_cast<uint8_t>(inWord >> (8 * b));
+}
+
+float ReadLittleEndianFloat(const uint8_t* inBytes) noexcept
+{
+    const uint32_t word = ReadLittleEndianWord(inBytes);
+    float value = 0.0f;
+    std::memcpy(&value, &word, sizeof(value));
+    return value;
+}
+
+void WriteLittleEndianFloat(uint8_t* outBytes, float inValue) noexcept
+{
+    uint32_t word = 0;
+    std::memcpy(&word, &inValue, sizeof(word));
+    WriteLittleEndianWord(outBytes, word);
+}
+
+bool TickDown(std::span<int> ioCounters) noexcept
+{
+    bool any = false;
+    for (int& counter : ioCounters)
+    {
+        if (counter > 0)
+            --counter;
+        any = any || counter > 0;
+    }
+    return any;
+}
+
 std::optional<std::vector<float>> DecodeCurveBlock(const void* inData, size_t inSize, size_t inPointCount)
 {
     if (inData == nullptr || inSize < sizeof(float))

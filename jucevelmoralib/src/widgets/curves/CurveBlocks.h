@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib
@@ -30,6 +31,15 @@ std::optional<std::vector<float>> DecodeCurveBlock(const void* inData, size_t in
 inline constexpr size_t kRemanenceVoices = 32;
 std::optional<std::vector<int>> DecodeRemanenceBlock(const void* inData, size_t inSize, size_t inDepth,
                                                      size_t inPointCount);
+
+// Little-endian words and single-precision floats of the byte records.
+uint32_t ReadLittleEndianWord(const uint8_t* inBytes) noexcept;
+void WriteLittleEndianWord(uint8_t* outBytes, uint32_t inWord) noexcept;
+float ReadLittleEndianFloat(const uint8_t* inBytes) noexcept;
+void WriteLittleEndianFloat(uint8_t* outBytes, float inValue) noexcept;
+
+// One tick of fading markers: every running counter down by one; false once none runs.
+bool TickDown(std::span<int> ioCounters) noexcept;
 
 // The playback position and direction a tracking value encodes; NaN reads 0.
 struct TrackingPosition

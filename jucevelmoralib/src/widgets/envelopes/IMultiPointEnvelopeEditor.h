@@ -5,6 +5,8 @@
 // randomness markers as children. Where the values live is the concrete editor's business: it
 // implements the read and write operations. Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/actions/EnvelopeHelpers.h"
 #include "jucevelmoralib/src/widgets/curves/BendableSegment.h"
@@ -219,5 +221,18 @@ protected:
     bool mInitialised = false;
     boost::signals2::signal<void(int)> mPointMovedSignal;
 };
+
+// The creator of an editor over its node's parameter list: made with the list, then set up from the
+// node by its InitFromXML.
+template <class Editor>
+std::unique_ptr<Editor> CreateEditorOverParamList(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                  DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    auto editor = std::make_unique<Editor>(inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
+    editor->InitFromXML(params, inNode, ioShared);
+    return editor;
+}
 
 } // namespace Velmora::JuceVelmoraLib

@@ -56,12 +56,7 @@ void LooperPinAttributes::PaintLoop(const juce::Component& inStart, const juce::
 std::unique_ptr<LoopableMultipointEnvelopEditor> LoopableMultipointEnvelopEditor::Create(
     const rapidxml::xml_node<>& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
 {
-    const DeclarativeUI::SParameterAttribute params =
-        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
-    auto editor = std::make_unique<LoopableMultipointEnvelopEditor>(
-        inName, ioShared.GetParameterControllerGenerator(), params.mParamIds);
-    editor->InitFromXML(params, inNode, ioShared);
-    return editor;
+    return CreateEditorOverParamList<LoopableMultipointEnvelopEditor>(inNode, inName, ioShared);
 }
 
 LoopableMultipointEnvelopEditor::LoopableMultipointEnvelopEditor(

@@ -433,14 +433,7 @@ void DeprecatedVelocityCurveEditor::mouseDown(const juce::MouseEvent& inEvent)
 
 void DeprecatedVelocityCurveEditor::timerCallback()
 {
-    bool any = false;
-    for (int& counter : mHitCounters)
-    {
-        if (counter > 0)
-            --counter;
-        any = any || counter > 0;
-    }
-    if (!any)
+    if (!TickDown(mHitCounters))
         stopTimer();
     repaint();
 }
