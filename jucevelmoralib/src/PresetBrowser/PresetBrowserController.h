@@ -723,6 +723,8 @@ private:
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
     // Moves the played playlist's current entry to the next preset entry that way; false at the end.
     bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
+    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
+    int32_t StepPlaylistPastSkipped(int32_t inDirection);
     // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
     void ReleaseBrowsePositionInside(const BrowseNode& inNode);
     void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);

@@ -141,26 +141,27 @@ bool PresetBrowserController::ToggleCurrentPresetLiked()
     return liked;
 }
 
+int32_t PresetBrowserController::StepPlaylistPastSkipped(int32_t inDirection)
+{
+    PlaylistController& playlist = *mPlaylistController;
+    const int count = playlist.GetEntryCount();
+    for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
+    {
+        if (!playlist.IsSkipped(index))
+        {
+            playlist.SelectEntryAt(index, false);
+            return -1;
+        }
+        // A skipped entry passed over still becomes the current one.
+        playlist.SetCurrentEntryIndex(index);
+    }
+    return -1;
+}
+
 int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
 {
     if (IsPlaylistActive())
-    {
-        PlaylistController& playlist = *mPlaylistController;
-        const int count = playlist.GetEntryCount();
-        int index = playlist.GetCurrentEntryIndex();
-        if (index >= count - 1)
-            return -1;
-        for (++index; index < count; ++index)
-        {
-            if (!playlist.IsSkipped(index))
-            {
-                playlist.SelectEntryAt(index, false);
-                return -1;
-            }
-            playlist.SetCurrentEntryIndex(index);
-        }
-        return -1;
-    }
+        return StepPlaylistPastSkipped(1);
     if (!mModel)
         return -1;
     PresetBrowserModel& model = *mModel;
@@ -198,22 +199,7 @@ int32_t PresetBrowserController::SelectNextPreset(bool inWrap)
 int32_t PresetBrowserController::SelectPreviousPreset(bool inWrap)
 {
     if (IsPlaylistActive())
-    {
-        PlaylistController& playlist = *mPlaylistController;
-        int index = playlist.GetCurrentEntryIndex();
-        if (index < 1)
-            return -1;
-        for (--index; index >= 0; --index)
-        {
-            if (!playlist.IsSkipped(index))
-            {
-                playlist.SelectEntryAt(index, false);
-                return -1;
-            }
-            playlist.SetCurrentEntryIndex(index);
-        }
-        return -1;
-    }
+        return StepPlaylistPastSkipped(-1);
     if (!mModel)
         return -1;
     PresetBrowserModel& model = *mModel;

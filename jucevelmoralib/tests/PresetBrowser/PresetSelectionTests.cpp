@@ -17,6 +17,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
+#include <thread>
 
 namespace Velmora::JuceVelmoraLib::Testing {
 namespace {
@@ -69,6 +71,19 @@ public:
     std::vector<bool> mSkipped;
     int mCurrent = -1;
     std::vector<int> mLoaded;
+};
+
+// A preset manager whose file writes can be made to throw.
+class SelectionManager : public IPresetManager
+{
+public:
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        if (mThrowOnWrite)
+            throw std::runtime_error("disk gone");
+        return IPresetManager::WritePresetFile(inPath, inPreset);
+    }
+    bool mThrowOnWrite = false;
 };
 
 class PresetSelectionTest : public DatabaseFixture
@@ -183,7 +198,7 @@ protected:
         return {display.mCategory, display.mEntry};
     }
 
-    IPresetManager mManager;
+    SelectionManager mManager;
     SelectionLoader* mLoader = nullptr;
     SelectionController mController{DatabasePath(), &mManager, {"Tessary V2"}};
     std::vector<std::string> mSpoken;
@@ -413,10 +428,28 @@ TEST_F(PresetSelectionTest, LikingWritesFileRowsAndViewsAndTheDatabaseOnlyWhenAs
     EXPECT_TRUE(std::filesystem::exists(record)) << record;
     EXPECT_EQ(FavoriteColumn(factoryKey), "1");
 
+    mManager.mThrowOnWrite = true;
+    EXPECT_FALSE(mController.SetFavorite(userKey, false, false, 0, true));
+    EXPECT_TRUE(mLog.Contains("disk gone")) << "an error stops at the operation";
+    EXPECT_TRUE(LikedInFile(user));
+    mManager.mThrowOnWrite = false;
+
     std::filesystem::remove(user);
     EXPECT_FALSE(mController.SetFavorite(userKey, false, false, 0, true));
     EXPECT_TRUE(mLog.Contains("[PresetBrowserController::SetFavorite] Cannot read preset " + user));
     EXPECT_TRUE(Model().mResultRows[0].mId.mLiked) << "a failure changes no row";
+}
+
+TEST_F(PresetSelectionTest, TheLoaderThreadStampsTheLastOpeningOnItsOwnConnection)
+{
+    const auto [path, key] = StorePreset("Opened", false);
+    PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    std::thread loader([&] { mController.UpdateTimeLastOpen(request); });
+    loader.join();
+    const std::string stamp =
+        Column(Model().GetDatabase(), "SELECT time_last_open FROM Preset_Id WHERE key_id = " + key).at(0);
+    EXPECT_GT(std::stoll(stamp), 0) << stamp;
 }
 
 TEST_F(PresetSelectionTest, TheLoadedSinglePresetOfThePlayerLikesItsFirstPart)
