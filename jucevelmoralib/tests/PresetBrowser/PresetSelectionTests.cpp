@@ -497,6 +497,37 @@ TEST_F(PresetSelectionTest, APlaylistWhoseNextEntriesAreAllSkippedStaysOnTheLast
     EXPECT_TRUE(playlist.mLoaded.empty());
     EXPECT_EQ(mController.SelectPreviousPreset(true), -1);
     EXPECT_EQ(playlist.mLoaded, std::vector<int>{1});
+
+    playlist.mLoaded.clear();
+    EXPECT_FALSE(mController.HandlePlaylistKey('a'));
+    EXPECT_TRUE(mController.HandlePlaylistKey(0xF701));
+    EXPECT_EQ(playlist.mLoaded, std::vector<int>{2}) << "the arrows pass over nothing but song headers";
+}
+
+TEST_F(PresetSelectionTest, InstrumentCategoriesSelectOneTypeOrTheMultiVariation)
+{
+    const struct
+    {
+        uint32_t mPrevious;
+        uint32_t mCategory;
+        std::set<std::string> mTypes;
+        std::set<std::string> mVariations;
+        const char* mSpoken;
+    } cases[] = {
+        {0, 4, {"Pad"}, {}, "Select Pad"},
+        {4, 9, {}, {"Multi"}, "Select Multi"},
+        {9, 9, {}, {}, nullptr}, // the same button again: nothing
+        {0, 8, {"Keys"}, {}, "Select Keys"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCategory);
+        mSpoken.clear();
+        EXPECT_TRUE(mController.SelectInstrumentCategory(c.mPrevious, c.mCategory));
+        EXPECT_EQ(mController.mTypesFilter.GetSelection(), c.mTypes);
+        EXPECT_EQ(mController.mVariationsFilter.GetSelection(), c.mVariations);
+        EXPECT_EQ(mSpoken, c.mSpoken != nullptr ? std::vector<std::string>{c.mSpoken} : std::vector<std::string>());
+    }
 }
 
 TEST_F(PresetSelectionTest, AnnouncementsSpeakACategoryPrefixOnce)
