@@ -228,6 +228,11 @@ bool IPresetManager::WritePresetFile(const std::string& inPath, const PresetData
     return JuceVelmoraLib::WritePresetFile(inPath, inPreset);
 }
 
+bool IPresetManager::WritePresetId(const std::string& inPath, const PresetDataId& inId)
+{
+    return inId.mFactory && WriteFactoryEditRecord(inPath, inId);
+}
+
 bool IPresetManager::ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions)
 {
     return JuceVelmoraLib::ReadPresetFile(inPath, outPreset, inOptions);

@@ -221,6 +221,9 @@ public:
     virtual bool SavePreset(const PresetData& /*inPreset*/, int /*inFirst*/, int /*inSecond*/) { return false; }
     // Writes the preset to the path as a preset file and checks it by reading it back.
     virtual bool WritePresetFile(const std::string& inPath, const PresetData& inPreset);
+    // A factory preset's editable record (its liked flag) under "FactoryEdit"; the factory file stays as
+    // shipped. False for a preset that is not a factory one.
+    virtual bool WritePresetId(const std::string& inPath, const PresetDataId& inId);
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <vector>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -209,6 +210,52 @@ bool WritePresetFile(const std::string& inPath, const PresetData& inPreset)
     catch (...)
     {
         VLOG(kCategory, CLog::kError, "error while writing preset ", inPath);
+    }
+    return false;
+}
+
+std::string GetFactoryEditPath(const std::string& inPresetPath)
+{
+    const fs::path normal = fs::path(inPresetPath).lexically_normal();
+    const std::vector<fs::path> parts(normal.begin(), normal.end());
+    // <instrument>/"Factory"/<bank>/<name> at the end, with a presets folder before them.
+    if (parts.size() < 5 || parts[parts.size() - 3] != "Factory")
+        return {};
+    fs::path edit;
+    for (size_t i = 0; i + 4 < parts.size(); ++i)
+        edit /= parts[i];
+    edit /= "FactoryEdit";
+    for (size_t i = parts.size() - 4; i < parts.size(); ++i)
+    {
+        if (parts[i] == ".." || parts[i] == "." || parts[i].empty())
+            return {};
+        edit /= parts[i];
+    }
+    return edit.string();
+}
+
+bool WriteFactoryEditRecord(const std::string& inPresetPath, const PresetDataId& inId)
+{
+    const std::string path = GetFactoryEditPath(inPresetPath);
+    if (path.empty())
+    {
+        VLOG(kCategory, CLog::kError, "Couldn't write the editable record of a preset outside a factory bank: ",
+             inPresetPath);
+        return false;
+    }
+    try
+    {
+        std::error_code error;
+        fs::create_directories(fs::path(path).parent_path(), error);
+        const std::string text = WriteFactoryModifiedArchive(PresetDataFactoryModified::From(inId));
+        int writeError = 0;
+        if (WriteFileThroughTemporary(path, text, {}, &writeError))
+            return true;
+        VLOG(kCategory, CLog::kError, "error while writing preset ", path, ": ", std::strerror(writeError));
+    }
+    catch (const std::exception& error)
+    {
+        VLOG(kCategory, CLog::kError, "error while writing preset ", path, ": ", error.what());
     }
     return false;
 }

@@ -45,6 +45,14 @@ bool ReadPresetId(const std::string& inPath, PresetDataId& outId, int inOptions)
 // whole. False, and a logged reason, on any failure.
 bool WritePresetFile(const std::string& inPath, const PresetData& inPreset);
 
+// Where a factory preset's editable record lives, derived from the preset's path
+// <presets folder>/<instrument>/"Factory"/<bank>/<name>: <presets folder>/"FactoryEdit"/<instrument>/
+// "Factory"/<bank>/<name>. Empty for a path of another shape.
+std::string GetFactoryEditPath(const std::string& inPresetPath);
+// Writes the identity's editable record (its liked flag) there, through a temporary; the factory file is
+// never touched. False, and a logged reason, on any failure.
+bool WriteFactoryEditRecord(const std::string& inPresetPath, const PresetDataId& inId);
+
 // Receives the findings of the file checks (the sound-designer result container implements it).
 class IPresetFileFindings
 {

@@ -280,18 +280,6 @@ std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const
     return mModel ? mModel->mInstrumentKeys : std::vector<std::string>();
 }
 
-bool PresetBrowserController::LoadResult(int32_t inRow)
-{
-    if (!mModel || inRow < 0 || inRow >= GetResultCount())
-        return false;
-    const ResultRow row = mModel->mResultRows[static_cast<size_t>(inRow)];
-    if (row.mFilePath.empty())
-        return false;
-    mModel->SetCurrentPreset(row.mId, row.mFilePath, inRow);
-    OnPresetLoadRequested(row.mFilePath);
-    return LoadPresetFromPath(true, 0, row.mFilePath, 3, 0);
-}
-
 bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::string& inPath)
 {
     try

@@ -20,6 +20,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -65,6 +66,24 @@ public:
         // Brings the playlists' preset rows into the database once their copies are filed.
         virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
         virtual void RemovePlaylistsWithoutFile() {}
+        //--- Play mode, as the browser steps through the entries (message thread). This form plays
+        // nothing; an entry is a song header or a preset.
+        virtual bool IsPlaying() const { return false; }
+        virtual int GetEntryCount() const { return 0; }
+        virtual bool IsSongHeader(int /*inIndex*/) const { return false; }
+        // Entries passed over when stepping.
+        virtual bool IsSkipped(int /*inIndex*/) const { return false; }
+        // The highlighted entry; -1 for none.
+        virtual int GetCurrentEntryIndex() const { return -1; }
+        virtual void SetCurrentEntryIndex(int /*inIndex*/) {}
+        // Makes the entry current, and loads it unless inSelectOnly; -1 leaves no entry current.
+        virtual void SelectEntryAt(int /*inIndex*/, bool /*inSelectOnly*/) {}
+        virtual void EnsureCurrentEntry() {}
+        // The entry's numbered display text; empty for a song header.
+        virtual std::string GetEntryText(int /*inIndex*/) const { return {}; }
+        // The identity built from the entry.
+        virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
+        virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
     };
 
     // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
@@ -73,6 +92,8 @@ public:
     public:
         virtual ~TagsSide() = default;
         virtual const std::string& GetCurrentTag() const noexcept = 0;
+        // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
+        virtual void SetCurrentTag(const std::string& /*inName*/) {}
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -118,8 +139,9 @@ public:
     TagsSide* GetTagsSide() const { return mTagsSide.get(); }
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
-    // A preset was loaded into the slot.
-    virtual void NotifyPresetLoaded(int32_t /*inSlot*/) {}
+    // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
+    // manager's when it is among the results.
+    virtual void NotifyPresetLoaded(int32_t inSlot);
 
     // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
     // program change a preset of the current list. The playlists' subsystem gives the real ones.
@@ -147,7 +169,8 @@ public:
     virtual void OnResultSelectionMoved() {}
     virtual void OnPresetDataLoaded(const PresetData& /*inPreset*/) {}
     // The database records when the request's file was last opened; nothing without a database.
-    virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& /*inInfo*/) {}
+    // Any thread: off the constructing thread it works on a connection of its own.
+    virtual void UpdateTimeLastOpen(const PresetLoader::PresetToLoadInfo& inInfo);
     // The outcome of a load request for the toolbar: 0 loaded, 1 no file, 2 unreadable or refused.
     // Message thread.
     virtual void OnPresetLoadStatus(int32_t /*inStatus*/) {}
@@ -192,8 +215,8 @@ public:
     void PurgeUnusedEntries(bool inUseTransaction);
     // Removes the key's rows, then the file; false (logged) when either fails. Any thread.
     virtual bool DeletePreset(const std::string& inKey, const std::string& inPath);
-    // Rebuilds the hardware-browsing list of favourites; nothing without a browsing tree.
-    virtual void RebuildFavoritesBrowsing() {}
+    // Rebuilds the hardware-browsing list of favourites.
+    virtual void RebuildFavoritesBrowsing() { BuildFavoritesBranch(); }
     // Hands a load of the file into the slot to the preset manager and answers at once: false for
     // slot 0 without a path, without a preset manager, or while the information panel changes the
     // current preset's information. A path that names nothing is taken below the presets folder. The
@@ -342,8 +365,9 @@ public:
     // Recomputes which names of each category still lead to presets under the other categories.
     virtual void UpdateSmartFilledMatchingNames();
     virtual void RefreshFilterViews();
-    // The browse tree and the active-filter strip come with their own subsystems.
-    virtual void BuildBrowseTree() {}
+    // The hardware's menu tree of the filter categories; the current position is kept only when its
+    // node survives.
+    virtual void BuildBrowseTree();
     virtual void RefreshActiveFilters() { mActiveFilters.RefreshActiveFilters(); }
     ActiveFilterList& GetActiveFilters() noexcept { return mActiveFilters; }
     // The last chip went: a hardware browsing position on a filter level moves to its parent level.
@@ -372,15 +396,15 @@ public:
     const std::string& GetBrowseLabel() const noexcept { return mBrowseLabel; }
     void SetBrowseLabel(std::string inLabel) { mBrowseLabel = std::move(inLabel); }
     // The filter encoder: moves the highlighted filter entry; what the hardware shows.
-    virtual FilterInfo BrowseTurn(int32_t /*inSteps*/, bool /*inWrap*/) { return {}; }
+    virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
     // The filter button's release: enters or applies the highlighted entry.
-    virtual FilterInfo BrowseValidate(int32_t /*inIgnored*/, bool /*inApply*/) { return {}; }
+    virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
     virtual void UpdateBrowseLabel(const FilterInfo& /*inDisplay*/) {}
     // Moves the highlighted result row by the steps; the identity of the row then highlighted.
-    virtual PresetDataId MoveSelection(int32_t /*inSteps*/) { return {}; }
-    virtual PresetDataId GetSelectedPresetId() { return {}; }
+    virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
+    virtual PresetDataId GetSelectedPresetId();
     virtual void SelectResult(const PresetDataId& /*inId*/) {}
-    virtual void LoadSelectedResult() {}
+    virtual void LoadSelectedResult();
     // A search or filter sub-list has the selection.
     virtual bool IsSubListActive() const { return false; }
     // The browser's own views take the change source's moves.
@@ -400,15 +424,11 @@ public:
         PresetDataId mSelected;
         bool mShowOnHardware = false;
     };
-    virtual BrowsingStop StopBrowsing(bool /*inRefreshView*/)
-    {
-        mHardwareFlags.mFilterMode = false;
-        return {};
-    }
+    virtual BrowsingStop StopBrowsing(bool inRefreshView);
     // The hardware enters the filter categories.
-    virtual void StartBrowsing() {}
+    virtual void StartBrowsing();
     // The hardware's back button: the top of the browsing tree.
-    virtual void BrowseHome() {}
+    virtual void BrowseHome();
     virtual void ClearFilters(int32_t /*inMode*/) {}
     virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
     virtual void SaveFromHardware(int32_t /*inMode*/) {}
@@ -420,6 +440,163 @@ public:
     virtual void SetTagHardwareFlags(bool /*inCapability*/, bool /*inTagBit*/) {}
     // A hidden browser view catches up with what the hardware did.
     virtual void RefreshHiddenView() {}
+
+    //--- Current preset, selection and stepping (message thread).
+    // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
+    struct BrowseStep
+    {
+        int32_t mSteps = 0;
+        float mFraction = 0.0f;
+        // Low 32 bits the signed steps, high 32 bits the fraction's float bits.
+        static BrowseStep FromPacked(int64_t inPacked);
+        int64_t Pack() const;
+    };
+    // Adds the fraction to the accumulator; a sum of 0.55 or more on either side is one more whole
+    // step, taken out of it. The whole steps of the move.
+    static int32_t AccumulateStep(const BrowseStep& inStep, float& ioAccumulator);
+    // A position moved by the steps inside [0, count), wrapping at both ends; 0 for a count of 0.
+    static int32_t WrapIndex(int64_t inPosition, int32_t inCount);
+
+    // The scope the query shows (BrowseScope); the same scope again does nothing.
+    void SetBrowsingMode(int32_t inScope, bool inClearFiltersOnAll);
+    int32_t GetBrowsingMode() const;
+    PresetDataId MoveSelection(const BrowseStep& inStep);
+    void MoveSelectionAndLoad(const BrowseStep& inStep);
+    void SelectFirstResultIfNoneCurrent();
+    void LoadFirstResult();
+    void ClearAllFilters(bool inRequery);
+    void SelectVariation(const std::string& inName);
+    virtual bool CanOverwriteCurrentPreset() const;
+    PresetDataId GetCurrentPresetId() const;
+    PresetDataId GetLoadedPresetId() const { return GetCurrentPresetId(); }
+    float GetBrowseAccumulator() const noexcept { return mBrowseAccumulator; }
+    int32_t GetPendingRow() const;
+    // While set, loading the selection does not ask the view for the instrument page.
+    bool mKeepEditorPage = false;
+    // Set by a product without an instrument page of its own.
+    bool mIsEffectProduct = false;
+
+    //--- The hardware's menu tree (message thread).
+    enum BrowseNodeKind : int32_t
+    {
+        kNodeInstruments = 0,
+        kNodeTypes = 1,
+        kNodeTypeItems = 2,
+        kNodeSoundBanks = 3,
+        kNodeCharacteristics = 4,
+        kNodeItem = 5,
+        kNodeMyFavorites = 6,
+        kNodeLikedSounds = 7,
+        kNodeTag = 8,
+        kNodeMyPlaylists = 9,
+        kNodePlaylist = 10,
+        kNodeArtists = 11,
+    };
+    struct BrowseNode
+    {
+        std::string mName;
+        SmartFilledController* mFilter = nullptr;
+        BrowseNode* mParent = nullptr;
+        std::vector<std::unique_ptr<BrowseNode>> mChildren;
+        int32_t mKind = kNodeItem;
+        // The on-screen button standing for the node; empty for none.
+        std::string mView;
+        // The highlighted item or child; -1 for none.
+        int32_t mPosition = 0;
+        // The items are the filter's; the one child is the template entered for any of them.
+        bool mItemsFromFilter = false;
+        bool mStartAtFirst = true;
+        // The position is on the "Back" pseudo-item above the first item.
+        bool mBackArmed = false;
+        // 1: one item is entered at once, applied; 2: one item or none is entered at once, not applied.
+        int32_t mAutoEnter = 0;
+    };
+    // The three texts and the flag the hardware's screen shows: mEntry the highlighted item, mCategory
+    // the node's (or song's) name, mMarker the liked marker, mIsLoaded the highlighted preset is current.
+    using BrowseDisplay = FilterInfo;
+    // Set from the connected controller's description.
+    struct BrowseOptions
+    {
+        bool mPresetListAtLeaf = false;
+        bool mApplyItemOnEnter = false;
+        bool mBackItem = false;
+        bool mLoadFirstOnValidate = false;
+        bool mStayAtTopOfTypeItems = false;
+        bool mShowControllerName = false;
+    };
+    BrowseOptions mBrowseOptions;
+    void BuildFavoritesBranch();
+    void BuildPlaylistsBranch();
+    BrowseDisplay BrowseTurn(const BrowseStep& inStep, bool inWrap);
+    void BrowseBack(bool inResetScope);
+    void BrowsePrevious(bool inStepPresets) { BrowseAdjacent(-1, inStepPresets); }
+    void BrowseNext(bool inStepPresets) { BrowseAdjacent(1, inStepPresets); }
+    void SetCurrentFilterCategory(int32_t inKind, bool inResetScope);
+    void BrowseSoundBanks() { SetCurrentFilterCategory(kNodeSoundBanks, false); }
+    // Categories 1 to 8 select a type, 9 the "Multi" variation, 0 (or the previous one again) none.
+    bool SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory);
+    BrowseDisplay GetBrowseDisplay();
+    // The up and down arrows step the played playlist; false for any other key or outside play mode.
+    bool HandlePlaylistKey(int inKey);
+    bool IsBrowsingActive() const noexcept { return mBrowsingActive; }
+    void SetBrowsingActive(bool inActive) noexcept { mBrowsingActive = inActive; }
+    const BrowseNode& GetBrowseRoot() const noexcept { return mBrowseRoot; }
+    const BrowseNode* GetCurrentBrowseNode() const noexcept { return mCurrentBrowseNode; }
+    // The connected controller changed: the position is forgotten.
+    void ForgetBrowsePosition();
+    //--- What the hardware-controller manager gives (neutral without one).
+    virtual void SendBrowseDisplayToHardware(const BrowseDisplay& /*inDisplay*/) {}
+    virtual bool BrowsesFromCategoryList() const { return false; }
+    virtual std::string GetHardwareFavoriteMarker() const { return {}; }
+    virtual void OnFilterBrowsingEnded() {}
+    virtual void RefreshBrowsingState() {}
+    virtual void OnBrowseLevelEntered(int32_t /*inMode*/) {}
+    virtual void OnBrowseLevelMoved() {}
+
+    //--- Favourites (message thread).
+    // Likes or unlikes the preset of that key in its file (a factory preset in its editable record),
+    // its row when asked, the result rows and the views. False when the key is empty or the file
+    // cannot be read or written; nothing else changes then.
+    virtual bool SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
+                             bool inWriteDatabase);
+    void SetCurrentPresetLiked(bool inLiked);
+    // The new liked state; false without a current preset.
+    bool ToggleCurrentPresetLiked();
+
+    //--- Previous, next and keyboard actions (message thread).
+    // Make a row current and select it in the view, loading nothing. The current row afterwards; -1
+    // when nothing changed or a playlist entry was stepped.
+    virtual int32_t SelectNextPreset(bool inWrap);
+    virtual int32_t SelectPreviousPreset(bool inWrap);
+    // Opens the browser on the liked presets; nothing in an effect product.
+    void ShowLikedPresets();
+    void SaveFromKeyboard(bool inSaveAs);
+    // Speaks the category's prefix only when it changed since the last announcement.
+    void AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName);
+    bool IsPlaylistActive() const;
+
+    // Screen-reader announcements go through this; nothing is spoken without one.
+    using Announcer = std::function<void(const std::string&)>;
+    void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer = std::move(inAnnouncer); }
+    void Announce(const std::string& inText) const;
+
+    //--- What the views give (neutral without them).
+    // The results list's rows showing this preset follow its liked state.
+    virtual void MarkResultRowsLiked(const PresetDataId& /*inId*/, bool /*inLiked*/) {}
+    virtual void SetToolbarLiked(bool /*inLiked*/) {}
+    // Clicks the named toggle button of the toolbar or browser view when it is off; false when there
+    // is no such button.
+    virtual bool PressButtonIfOff(const std::string& /*inButton*/) { return false; }
+    virtual bool HasTagsList() const { return false; }
+    virtual void ClearTagsSelection() {}
+    virtual void ScrollResultsToTop() {}
+    virtual void ClearSearchAndActiveFilters() {}
+    virtual void OpenLibraryPage() {}
+    virtual void OpenInstrumentPage() {}
+    // The toolbar's save action; nothing without a toolbar.
+    virtual void RequestSave(bool /*inSaveAs*/, int32_t /*inPart*/) {}
+    virtual void RefreshToolbar() {}
+    virtual void RefreshPresetOnHardware(bool /*inFlag*/) {}
 
     PacksController mBanksFilter;
     FilterTypesController mTypesFilter;
@@ -537,6 +714,19 @@ protected:
     std::atomic<bool> mRefreshPending{false};
 
 private:
+    void MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap);
+    void EnterBrowseItem(int32_t inMode, bool inApply);
+    void ApplyBrowseSelection();
+    void UpdateBrowseHover();
+    void PressBrowseNodeView(const BrowseNode& inNode);
+    void RevalidateBrowsePosition();
+    void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
+    // Moves the played playlist's current entry to the next preset entry that way; false at the end.
+    bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
+    // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
+    int32_t StepPlaylistPastSkipped(int32_t inDirection);
+    // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
+    void ReleaseBrowsePositionInside(const BrowseNode& inNode);
     void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
     // The population's steps between the stop check and the status rows; errors escape to the caller.
     void RunPopulationSteps();
@@ -599,6 +789,17 @@ private:
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
     ActiveFilterList mActiveFilters;
+    float mBrowseAccumulator = 0.0f;
+    BrowseNode mBrowseRoot = [] {
+        BrowseNode root;
+        root.mName = "Root";
+        return root;
+    }();
+    BrowseNode* mCurrentBrowseNode = nullptr;
+    bool mBrowsingActive = false;
+    std::string mAnnouncementPrefix;
+    Announcer mAnnouncer;
+    std::thread::id mMessageThread = std::this_thread::get_id();
     std::unique_ptr<PlaylistController> mPlaylistController;
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;

@@ -3,6 +3,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "VST3/AccessibilityAnnouncement.h"
+
 #include "GUI/JucedViewComp.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
@@ -129,6 +131,7 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
         inStore ? std::make_unique<LumaketController>(inDatabasePath, mPresetManager, inInstrumentNames)
                 : std::make_unique<PresetBrowserController>(inDatabasePath, mPresetManager, inInstrumentNames);
     PresetBrowserController& created = *browser;
+    created.SetAnnouncer([](const std::string& inText) { PostAccessibilityAnnouncement(inText); });
     mPresetManager->SetPresetBrowserController(std::move(browser));
     // Test programs populate in place; a plug-in does it on a task of its own.
     const bool inBackground = !Resources::IsWrapperLibTestBinary() && !Resources::IsJuceVelmoraLibTestBinary();

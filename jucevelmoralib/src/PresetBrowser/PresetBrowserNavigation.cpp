@@ -1,0 +1,614 @@
+// The hardware's menu tree of the filter categories: building it, walking it one level at a time,
+// applying the chosen items as filter selections and stepping the presets at its leaves, or the played
+// playlist instead. Every step gives the display the hardware shows. Message thread.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include <algorithm>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+using BrowseNode = PresetBrowserController::BrowseNode;
+
+BrowseNode& AddBrowseNode(BrowseNode& ioParent, std::string inName, int32_t inKind, SmartFilledController* inFilter,
+                          std::string inView)
+{
+    auto node = std::make_unique<BrowseNode>();
+    node->mName = std::move(inName);
+    node->mKind = inKind;
+    node->mFilter = inFilter;
+    node->mView = std::move(inView);
+    node->mParent = &ioParent;
+    ioParent.mChildren.push_back(std::move(node));
+    return *ioParent.mChildren.back();
+}
+
+void AddItemLeaf(BrowseNode& ioNode, int32_t inAutoEnter)
+{
+    ioNode.mItemsFromFilter = true;
+    ioNode.mAutoEnter = inAutoEnter;
+    AddBrowseNode(ioNode, std::string(), PresetBrowserController::kNodeItem, ioNode.mFilter, std::string());
+}
+
+BrowseNode& FindOrAddBrowseNode(BrowseNode& ioRoot, const std::string& inName, int32_t inKind)
+{
+    for (auto& child : ioRoot.mChildren)
+        if (child->mName == inName && child->mKind == inKind)
+            return *child;
+    return AddBrowseNode(ioRoot, inName, inKind, nullptr, std::string());
+}
+
+int32_t CountBrowseItems(BrowseNode& inNode)
+{
+    // The items the filter lists now: a subtypes filter lists the chosen type's only.
+    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
+        return static_cast<int32_t>(inNode.mFilter->GetActiveIndices().size());
+    return static_cast<int32_t>(inNode.mChildren.size());
+}
+
+std::string BrowseItemName(BrowseNode& inNode, int32_t inPosition)
+{
+    if (inNode.mItemsFromFilter && inNode.mFilter != nullptr)
+        return inNode.mFilter->GetItemName(inPosition);
+    if (inPosition < 0 || inPosition >= static_cast<int32_t>(inNode.mChildren.size()))
+        return {};
+    return inNode.mChildren[static_cast<size_t>(inPosition)]->mName;
+}
+
+int32_t FirstFilterItem(SmartFilledController& ioFilter)
+{
+    const std::vector<int> active = ioFilter.GetActiveIndices();
+    return active.empty() ? 0 : active.front();
+}
+
+bool IsInside(const BrowseNode* inNode, const BrowseNode& inSubtree)
+{
+    for (const BrowseNode* node = inNode; node != nullptr; node = node->mParent)
+        if (node == &inSubtree)
+            return true;
+    return false;
+}
+
+// The category buttons' instrument types, 1 to 8.
+constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ", "Pad", "Bass", "Lead", "Sequence", "Keys"};
+constexpr uint32_t kMultiCategory = 9;
+constexpr int kUpArrowKey = 0xF700;
+constexpr int kDownArrowKey = 0xF701;
+
+} // namespace
+
+void PresetBrowserController::ReleaseBrowsePositionInside(const BrowseNode& inNode)
+{
+    // A rebuild deletes the subtree's nodes: a position inside it goes back to the root.
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &inNode && IsInside(mCurrentBrowseNode, inNode))
+    {
+        mCurrentBrowseNode = &mBrowseRoot;
+        mBrowseRoot.mPosition = 0;
+    }
+}
+
+void PresetBrowserController::BuildBrowseTree()
+{
+    ReleaseBrowsePositionInside(mBrowseRoot);
+    mBrowseRoot.mChildren.clear();
+    mBrowseRoot.mItemsFromFilter = false;
+    if (mVariationsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Instruments", kNodeInstruments, &mVariationsFilter,
+                                  "Variations Filter Button"),
+                    0);
+    if (mTypesFilter.mEnabled)
+    {
+        BrowseNode& types = AddBrowseNode(mBrowseRoot, "Types", kNodeTypes, &mTypesFilter, "Types Filter Button");
+        types.mItemsFromFilter = true;
+        BrowseNode& subtypes =
+            AddBrowseNode(types, std::string(), kNodeTypeItems, &mSubtypesFilter, "Types Filter Button");
+        AddItemLeaf(subtypes, 2);
+    }
+    BuildFavoritesBranch();
+    BuildPlaylistsBranch();
+    if (mCharacteristicsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Characteristics", kNodeCharacteristics, &mCharacteristicsFilter,
+                                  "Characteristics Filter Button"),
+                    2);
+    if (mBanksFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Sound Banks", kNodeSoundBanks, &mBanksFilter, "Packs Filter Button"),
+                    0);
+    if (mArtistsFilter.mEnabled)
+        AddItemLeaf(AddBrowseNode(mBrowseRoot, "Artists", kNodeArtists, &mArtistsFilter, "Artists Filter Button"), 2);
+}
+
+void PresetBrowserController::BuildFavoritesBranch()
+{
+    BrowseNode& favorites = FindOrAddBrowseNode(mBrowseRoot, "My Favorites", kNodeMyFavorites);
+    ReleaseBrowsePositionInside(favorites);
+    favorites.mChildren.clear();
+    favorites.mItemsFromFilter = false;
+    AddBrowseNode(favorites, "Liked Sounds", kNodeLikedSounds, nullptr, "Liked Sounds Button");
+    if (mModel)
+        for (const PresetBrowserModel::TagInfo& tag : mModel->GetTagInfos(true))
+            AddBrowseNode(favorites, tag.mDisplayName, kNodeTag, nullptr, std::string());
+    if (mCurrentBrowseNode == &favorites)
+        favorites.mPosition = std::clamp(favorites.mPosition, 0, CountBrowseItems(favorites) - 1);
+}
+
+void PresetBrowserController::BuildPlaylistsBranch()
+{
+    const std::vector<std::string> names =
+        mPlaylistController ? mPlaylistController->GetPlaylistNames() : std::vector<std::string>();
+    if (names.empty())
+        return;
+    BrowseNode& playlists = FindOrAddBrowseNode(mBrowseRoot, "My Playlists", kNodeMyPlaylists);
+    ReleaseBrowsePositionInside(playlists);
+    playlists.mChildren.clear();
+    playlists.mItemsFromFilter = false;
+    for (const std::string& name : names)
+        AddBrowseNode(playlists, name, kNodePlaylist, nullptr, std::string());
+    if (mCurrentBrowseNode == &playlists)
+        playlists.mPosition = std::clamp(playlists.mPosition, 0, CountBrowseItems(playlists) - 1);
+}
+
+void PresetBrowserController::ForgetBrowsePosition()
+{
+    if (mCurrentBrowseNode != nullptr)
+    {
+        mCurrentBrowseNode->mPosition = -1;
+        UpdateBrowseHover();
+    }
+    mCurrentBrowseNode = nullptr;
+}
+
+void PresetBrowserController::UpdateBrowseHover()
+{
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mFilter != nullptr)
+        mCurrentBrowseNode->mFilter->SetHighlightedIndex(mCurrentBrowseNode->mPosition);
+}
+
+void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
+{
+    if (!inNode.mView.empty())
+        PressButtonIfOff(inNode.mView);
+}
+
+void PresetBrowserController::MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap)
+{
+    if (mCurrentBrowseNode == nullptr)
+    {
+        mCurrentBrowseNode = &mBrowseRoot;
+        const auto& children = mBrowseRoot.mChildren;
+        const auto types = std::find_if(children.begin(), children.end(),
+                                        [](const auto& inChild) { return inChild->mKind == kNodeTypes; });
+        if (types == children.end())
+        {
+            BrowseBack(true);
+            return;
+        }
+        mBrowseRoot.mPosition = static_cast<int32_t>(types - children.begin());
+        EnterBrowseItem(inMode, true);
+        return;
+    }
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mChildren.empty())
+    {
+        if (mBrowseOptions.mPresetListAtLeaf)
+            MoveSelection(BrowseStep{inDelta, 0.0f});
+        else
+        {
+            BrowseBack(true);
+            if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodeTypeItems)
+                BrowseBack(true);
+        }
+        return;
+    }
+    const int32_t count = CountBrowseItems(node);
+    int32_t position = node.mPosition;
+    if (node.mItemsFromFilter && node.mFilter != nullptr)
+    {
+        const bool wraps = node.mFilter->mWrapNavigation;
+        node.mFilter->mWrapNavigation = inWrap;
+        position = node.mFilter->GetNextActiveIndex(node.mPosition, inDelta, false);
+        node.mFilter->mWrapNavigation = wraps;
+    }
+    else if (node.mFilter != nullptr && node.mFilter->mWrapNavigation)
+        position = WrapIndex(static_cast<int64_t>(node.mPosition) + inDelta, count);
+    else
+        position = count == 0 ? 0 : std::clamp(node.mPosition + inDelta, 0, count - 1);
+
+    if (inDelta < 0 && (node.mPosition == -1 || position == node.mPosition))
+    {
+        if (mBrowseOptions.mBackItem && node.mKind == kNodeTypeItems)
+        {
+            node.mBackArmed = true;
+            node.mPosition = -1;
+            return;
+        }
+        if (mBrowseOptions.mStayAtTopOfTypeItems && node.mKind == kNodeTypeItems)
+            return;
+        if (!mBrowseOptions.mPresetListAtLeaf)
+        {
+            if (node.mKind == kNodeTypes)
+                mCurrentBrowseNode = nullptr;
+            else
+                BrowseBack(true);
+            return;
+        }
+    }
+    node.mBackArmed = false;
+    node.mPosition = position;
+    PressBrowseNodeView(node);
+    UpdateBrowseHover();
+}
+
+void PresetBrowserController::ApplyBrowseSelection()
+{
+    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mFilter == nullptr)
+        return;
+    SmartFilledController& filter = *mCurrentBrowseNode->mFilter;
+    const std::string name = BrowseItemName(*mCurrentBrowseNode, mCurrentBrowseNode->mPosition);
+    if (!(filter.OffersAll() && name == "All"))
+    {
+        ClearAllFilters(false);
+        filter.SetSelectedItems({name}, true);
+    }
+    RefreshActiveFilters();
+}
+
+void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
+{
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mBackArmed)
+    {
+        node.mBackArmed = false;
+        BrowseBack(true);
+        return;
+    }
+    mBrowseAccumulator = 0.0f;
+    const std::string name = BrowseItemName(node, node.mPosition);
+    const int32_t childCount = static_cast<int32_t>(node.mChildren.size());
+    BrowseNode* chosen = nullptr;
+    if (childCount > 0)
+    {
+        if (&node == &mBrowseRoot)
+            OpenLibraryPage();
+        chosen = node.mItemsFromFilter ? node.mChildren.front().get()
+                                       : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
+        if (inApply)
+            ApplyBrowseSelection();
+        if (!chosen->mView.empty())
+            PressBrowseNodeView(*chosen);
+        else if (chosen->mKind == kNodeTag)
+        {
+            if (mTagsSide && mModel)
+                mTagsSide->SetCurrentTag(mModel->GetTagNameFromDisplayName(chosen->mName));
+            SetBrowsingMode(kBrowseTag, true);
+        }
+        else if (chosen->mKind == kNodeLikedSounds)
+            SetBrowsingMode(kBrowseLiked, true);
+    }
+    else if (mBrowseOptions.mPresetListAtLeaf)
+        LoadSelectedResult();
+
+    if (mBrowseOptions.mApplyItemOnEnter && chosen != nullptr && chosen->mKind == kNodeItem)
+    {
+        if (node.mKind == kNodeTypeItems)
+        {
+            mTypesFilter.SetSelectedItems({node.mName}, false);
+            if (!mBrowseOptions.mPresetListAtLeaf)
+            {
+                mBrowsingActive = false;
+                RefreshBrowsingState();
+            }
+        }
+        return;
+    }
+    if (chosen != nullptr)
+    {
+        BrowseNode& child = node.mItemsFromFilter
+                                ? *node.mChildren.front()
+                                : *node.mChildren[static_cast<size_t>(
+                                      node.mPosition < 0 || node.mPosition >= childCount ? 0 : node.mPosition)];
+        if (node.mItemsFromFilter)
+            child.mName = name;
+        mCurrentBrowseNode = &child;
+        if (child.mChildren.empty())
+        {
+            MoveSelection(BrowseStep{});
+            RefreshBrowsingState();
+            OnFilterBrowsingEnded();
+        }
+        else
+        {
+            if (child.mStartAtFirst)
+                child.mPosition = child.mItemsFromFilter && child.mFilter != nullptr ? FirstFilterItem(*child.mFilter) : 0;
+            UpdateBrowseHover();
+            if (inMode != 3 && child.mItemsFromFilter && child.mAutoEnter != 0)
+            {
+                const int32_t items = CountBrowseItems(child);
+                if (items == 1)
+                    EnterBrowseItem(inMode, child.mAutoEnter == 1);
+                else if (items == 0 && child.mAutoEnter == 2)
+                    EnterBrowseItem(inMode, false);
+            }
+        }
+    }
+    if (inMode != 0)
+        OnBrowseLevelEntered(inMode);
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mKind == kNodePlaylist && mPlaylistController)
+        mPlaylistController->SelectPlaylist(mCurrentBrowseNode->mName);
+}
+
+void PresetBrowserController::BrowseBack(bool inResetScope)
+{
+    if (inResetScope && mModel)
+    {
+        mModel->mBrowsing.mBrowseMode = kBrowseAll;
+        SelectResultByPath(mModel->mCurrentPresetPath);
+        ClearAllFilters(true);
+    }
+    mBrowseAccumulator = 0.0f;
+    if (mCurrentBrowseNode != nullptr)
+    {
+        mCurrentBrowseNode = mCurrentBrowseNode->mParent;
+        if (mCurrentBrowseNode != nullptr)
+            PressBrowseNodeView(*mCurrentBrowseNode);
+    }
+    UpdateBrowseHover();
+    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode != &mBrowseRoot)
+    {
+        BrowseNode* parent = mCurrentBrowseNode->mParent;
+        if (parent != nullptr && parent->mFilter != nullptr)
+        {
+            mCurrentBrowseNode = parent;
+            EnterBrowseItem(3, true);
+        }
+        else
+            OnBrowseLevelEntered(3);
+        if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mAutoEnter != 0 &&
+            CountBrowseItems(*mCurrentBrowseNode) <= 1)
+            BrowseBack(true);
+        return;
+    }
+    mCurrentBrowseNode = &mBrowseRoot;
+    mBrowseRoot.mPosition = -1;
+    UpdateBrowseHover();
+    mBrowseRoot.mPosition = 0;
+    const bool enterFirst = mPresetManager == nullptr ||
+                            (mPresetManager->GetHardwareManager() != nullptr && !BrowsesFromCategoryList());
+    if (enterFirst && !mBrowseRoot.mChildren.empty())
+        EnterBrowseItem(3, true);
+}
+
+void PresetBrowserController::RevalidateBrowsePosition()
+{
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mItemsFromFilter && node.mFilter != nullptr)
+    {
+        const std::string name = BrowseItemName(node, node.mPosition);
+        if (name.empty() || node.mFilter->IndexOfItem(name) < 0)
+            MoveInBrowseLevel(-1, 2, true);
+        else
+            UpdateBrowseHover();
+    }
+    else if (!node.mChildren.empty())
+    {
+        if (node.mPosition < 0 || node.mPosition >= static_cast<int32_t>(node.mChildren.size()))
+            MoveInBrowseLevel(-1, 2, true);
+        else
+            UpdateBrowseHover();
+    }
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay()
+{
+    BrowseDisplay display;
+    if (IsPlaylistActive())
+    {
+        PlaylistController& playlist = *mPlaylistController;
+        if (playlist.GetCurrentEntryIndex() < 0)
+            for (int index = 0; index < playlist.GetEntryCount(); ++index)
+                if (!playlist.IsSongHeader(index))
+                {
+                    playlist.SelectEntryAt(index, true);
+                    break;
+                }
+        display.mEntry = playlist.GetEntryText(playlist.GetCurrentEntryIndex());
+        return display;
+    }
+    if (mCurrentBrowseNode == nullptr)
+        return display;
+    BrowseNode& node = *mCurrentBrowseNode;
+    display.mCategory = node.mName;
+    if (node.mBackArmed)
+        display.mEntry = "Back";
+    else if (node.mChildren.empty() && mBrowseOptions.mPresetListAtLeaf)
+    {
+        if (mModel)
+        {
+            const int32_t row = mModel->mPendingRow >= 0 ? mModel->mPendingRow : mModel->mCurrentRow;
+            if (row >= 0 && row < GetResultCount())
+            {
+                const PresetDataId& id = mModel->mResultRows[static_cast<size_t>(row)].mId;
+                display.mEntry = id.mName;
+                if (id.mLiked && mPresetManager != nullptr && mPresetManager->GetHardwareManager() != nullptr)
+                    display.mMarker = GetHardwareFavoriteMarker();
+                display.mIsLoaded = row == mModel->mCurrentRow;
+            }
+        }
+    }
+    else
+        display.mEntry = BrowseItemName(node, node.mPosition);
+    return display;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const BrowseStep& inStep, bool inWrap)
+{
+    const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
+    if (IsPlaylistActive())
+    {
+        if (steps != 0)
+            StepPlaylistEntry(steps > 0 ? 1 : -1, false);
+        BrowseDisplay display = GetBrowseDisplay();
+        Announce(display.mEntry);
+        return display;
+    }
+    MoveInBrowseLevel(steps, 1, inWrap);
+    if (steps != 0)
+        OnBrowseLevelMoved();
+    BrowseDisplay display = GetBrowseDisplay();
+    Announce(display.mEntry);
+    return display;
+}
+
+FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool inApply)
+{
+    if (IsPlaylistActive())
+    {
+        LoadSelectedResult();
+        return GetBrowseDisplay();
+    }
+    EnterBrowseItem(1, inApply);
+    BrowseDisplay display = GetBrowseDisplay();
+    if (mBrowseOptions.mLoadFirstOnValidate && mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mParent != nullptr &&
+        mCurrentBrowseNode->mParent != &mBrowseRoot)
+        LoadFirstResult();
+    return display;
+}
+
+void PresetBrowserController::StartBrowsing()
+{
+    mBrowseAccumulator = 0.0f;
+    mBrowsingActive = true;
+    BrowseBack(true);
+    const BrowseDisplay display = GetBrowseDisplay();
+    Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+    SendBrowseDisplayToHardware(display);
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingSwitch(0.0f);
+}
+
+PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool inRefreshView)
+{
+    mHardwareFlags.mFilterMode = false;
+    mBrowsingActive = false;
+    mBrowseAccumulator = 0.0f;
+    ForgetBrowsePosition();
+    BrowsingStop stop;
+    stop.mSelected = MoveSelection(BrowseStep{});
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingSwitch(1.0f);
+    stop.mShowOnHardware = !IsPlaylistActive();
+    if (inRefreshView)
+        RefreshBrowsingState();
+    return stop;
+}
+
+void PresetBrowserController::SetCurrentFilterCategory(int32_t inKind, bool inResetScope)
+{
+    mBrowsingActive = false;
+    BrowseBack(inResetScope);
+    for (auto& child : mBrowseRoot.mChildren)
+    {
+        if (child->mKind != inKind)
+            continue;
+        mCurrentBrowseNode = child.get();
+        child->mPosition = 0;
+        UpdateBrowseHover();
+        PressBrowseNodeView(*child);
+        const BrowseDisplay display = GetBrowseDisplay();
+        Announce("Browsing " + display.mCategory + ", " + display.mEntry);
+        SendBrowseDisplayToHardware(display);
+        return;
+    }
+    VLOG("controllers", CLog::kError, "PresetBrowserController:", __LINE__, " [", "SetCurrentFilterCategory", "] ",
+         ": Subvisitable not found - ", inKind);
+}
+
+void PresetBrowserController::BrowseHome()
+{
+    BrowseBack(true);
+    SendBrowseDisplayToHardware(GetBrowseDisplay());
+}
+
+bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad)
+{
+    PlaylistController& playlist = *mPlaylistController;
+    const int count = playlist.GetEntryCount();
+    for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
+        if (!playlist.IsSongHeader(index))
+        {
+            playlist.SelectEntryAt(index, !inLoad);
+            return true;
+        }
+    return false;
+}
+
+void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPresets)
+{
+    if (IsPlaylistActive())
+    {
+        StepPlaylistEntry(inDirection, true);
+        return;
+    }
+    if (!mBrowsingActive || inStepPresets)
+    {
+        mBrowseAccumulator = 0.0f;
+        MoveSelection(BrowseStep{inDirection, 0.0f});
+        LoadSelectedResult();
+        return;
+    }
+    if (mCurrentBrowseNode == nullptr || mCurrentBrowseNode->mParent == nullptr)
+        return;
+    mCurrentBrowseNode->mPosition = -1;
+    UpdateBrowseHover();
+    BrowseNode* parent = mCurrentBrowseNode->mParent;
+    if (parent->mParent != nullptr && parent->mParent->mFilter != nullptr)
+    {
+        mCurrentBrowseNode = parent->mParent;
+        ApplyBrowseSelection();
+    }
+    mCurrentBrowseNode = parent;
+    MoveInBrowseLevel(inDirection, 0, true);
+    EnterBrowseItem(2, true);
+}
+
+bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint32_t inCategory)
+{
+    const uint32_t category = inCategory == inPrevious ? 0 : inCategory;
+    ClearSearchAndActiveFilters();
+    ClearAllFilters(false);
+    if (category >= 1 && category <= std::size(kCategoryTypes))
+        mTypesFilter.SetSelectedItems({kCategoryTypes[category - 1]}, false);
+    else if (category == kMultiCategory)
+        mVariationsFilter.SetSelectedItems({"Multi"}, false);
+    if (mTypesFilter.GetSelection().size() == 1)
+        Announce("Select " + *mTypesFilter.GetSelection().begin());
+    else if (mVariationsFilter.GetSelection().size() == 1)
+        Announce("Select " + *mVariationsFilter.GetSelection().begin());
+    RefreshResults();
+    RefreshActiveFilters();
+    if (mPresetManager != nullptr)
+        mPresetManager->SetBrowsingCategory(static_cast<int>(category));
+    mBrowseAccumulator = 0.0f;
+    MoveSelection(BrowseStep{});
+    LoadSelectedResult();
+    return true;
+}
+
+bool PresetBrowserController::HandlePlaylistKey(int inKey)
+{
+    if (!IsPlaylistActive() || (inKey != kUpArrowKey && inKey != kDownArrowKey))
+        return false;
+    StepPlaylistEntry(inKey == kUpArrowKey ? -1 : 1, true);
+    return true;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,559 @@
+// The browser controller's current preset, selection step, load requests, hardware menu walks,
+// favourites and previous/next stepping.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace Velmora::JuceVelmoraLib::Testing {
+namespace {
+
+class SelectionLoader : public PresetLoader
+{
+public:
+    using PresetLoader::PresetLoader;
+    void RequestLoad(const PresetToLoadInfo& inInfo) override { mRequests.push_back(inInfo); }
+    std::vector<PresetToLoadInfo> mRequests;
+};
+
+// Records what the controller asks of its views; the types filter's choice sets the subtypes listed.
+class SelectionController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void SelectResultRow(int32_t inRow) override { mSelectedRows.push_back(inRow); }
+    void ReloadResultView(bool, bool) override { ++mReloads; }
+    bool PressButtonIfOff(const std::string& inButton) override
+    {
+        mPressed.push_back(inButton);
+        return true;
+    }
+    void MarkResultRowsLiked(const PresetDataId& inId, bool inLiked) override
+    {
+        mMarked.push_back(inId.mName + (inLiked ? " liked" : " unliked"));
+    }
+    std::vector<int32_t> mSelectedRows;
+    std::vector<std::string> mPressed;
+    std::vector<std::string> mMarked;
+    int mReloads = 0;
+};
+
+// A played playlist of entries; a skip flag per entry.
+class FakePlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    bool IsPlaying() const override { return true; }
+    int GetEntryCount() const override { return static_cast<int>(mSkipped.size()); }
+    bool IsSkipped(int inIndex) const override { return mSkipped[static_cast<size_t>(inIndex)]; }
+    int GetCurrentEntryIndex() const override { return mCurrent; }
+    void SetCurrentEntryIndex(int inIndex) override { mCurrent = inIndex; }
+    void SelectEntryAt(int inIndex, bool inSelectOnly) override
+    {
+        mCurrent = inIndex;
+        if (!inSelectOnly)
+            mLoaded.push_back(inIndex);
+    }
+    std::vector<bool> mSkipped;
+    int mCurrent = -1;
+    std::vector<int> mLoaded;
+};
+
+// A preset manager whose file writes can be made to throw.
+class SelectionManager : public IPresetManager
+{
+public:
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        if (mThrowOnWrite)
+            throw std::runtime_error("disk gone");
+        return IPresetManager::WritePresetFile(inPath, inPreset);
+    }
+    bool mThrowOnWrite = false;
+};
+
+class PresetSelectionTest : public DatabaseFixture
+{
+protected:
+    PresetSelectionTest()
+    {
+        auto loader = std::make_unique<SelectionLoader>(mManager);
+        mLoader = loader.get();
+        mManager.SetPresetLoader(std::move(loader));
+        mController.Initialize(false, false, false);
+        mController.SetAnnouncer([this](const std::string& inText) { mSpoken.push_back(inText); });
+    }
+
+    PresetBrowserModel& Model() { return *mController.GetModel(); }
+    std::string Library() { return Model().mPresetsFolder; }
+
+    // Result rows named "P0".."Pn"; instrument key 0 marks a row to be skipped, an empty path a row
+    // without a file.
+    void SetRows(const std::vector<int32_t>& inKeys, const std::set<size_t>& inWithoutFile = {})
+    {
+        Model().mResultRows.clear();
+        for (size_t i = 0; i < inKeys.size(); ++i)
+        {
+            ResultRow row;
+            row.mId = PresetDataId("P" + std::to_string(i), "Bank", 0);
+            row.mId.mInstrumentKey = inKeys[i];
+            row.mPresetKey = static_cast<int32_t>(i + 1);
+            if (!inWithoutFile.contains(i))
+            {
+                row.mFilePath = Library() + "/P" + std::to_string(i);
+                std::filesystem::create_directories(Library());
+                std::ofstream(row.mFilePath) << "x";
+            }
+            Model().mResultRows.push_back(row);
+        }
+    }
+    void MakeCurrent(int32_t inRow)
+    {
+        const ResultRow& row = Model().mResultRows[static_cast<size_t>(inRow)];
+        Model().SetCurrentPreset(row.mId, row.mFilePath, inRow);
+    }
+
+    // A preset written to its file and stored in the database; its path and key.
+    std::pair<std::string, std::string> StorePreset(const std::string& inName, bool inFactory,
+                                                    const std::string& inType = "Pad",
+                                                    const std::string& inSubtype = "Warm")
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, "Mine", 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mFactory = inFactory;
+        preset.mId.mType = inType;
+        preset.mId.mSubtype = inSubtype;
+        preset.mId.mSoundDesigner = "Jo";
+        const std::string path = mController.GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(WritePresetFile(path, preset)) << path;
+        Model().UpsertInstrument(13);
+        const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
+        EXPECT_GT(key, 0);
+        return {Model().FindPresetFilePath(preset.mId, true), std::to_string(key)};
+    }
+    std::string FavoriteColumn(const std::string& inKey)
+    {
+        return Column(Model().GetDatabase(), "SELECT favorite FROM Preset_Id WHERE key_id = " + inKey).at(0);
+    }
+    static bool LikedInFile(const std::string& inPath)
+    {
+        PresetDataId id;
+        EXPECT_TRUE(ReadPresetId(inPath, id, 0)) << inPath;
+        return id.mLiked;
+    }
+    static std::string FileText(const std::string& inPath)
+    {
+        std::ifstream file(inPath, std::ios::binary);
+        std::stringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+
+    // A tree of "Types" (Bass: two subtypes; Keys: one) and "My Favorites", over presets in the database.
+    void BuildTypesTree()
+    {
+        StorePreset("Deep", false, "Bass", "Sub");
+        StorePreset("Wide", false, "Bass", "Synth");
+        StorePreset("Hall", false, "Keys", "Grand");
+        EXPECT_EQ(Model().GetDatabase().execute(
+                      "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+                      "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); "
+                      "UPDATE Preset_Id SET instrument_variation_key_id = 101"),
+                  0);
+        mController.mVariationsFilter.mEnabled = false;
+        mController.mCharacteristicsFilter.mEnabled = false;
+        mController.mBanksFilter.mEnabled = false;
+        mController.mArtistsFilter.mEnabled = false;
+        for (SmartFilledController* filter :
+             {static_cast<SmartFilledController*>(&mController.mTypesFilter),
+              static_cast<SmartFilledController*>(&mController.mSubtypesFilter)})
+        {
+            filter->SetAllOption(false, false);
+            filter->SetExpanded(true);
+            filter->mAllActive = true;
+        }
+        mController.CheckInitializationDone();
+        mController.UpdateSmartFilledControllers(true);
+        EXPECT_EQ(mController.mTypesFilter.GetItems(), (std::vector<std::string>{"Bass", "Keys"}));
+        mController.BuildBrowseTree();
+    }
+    std::pair<std::string, std::string> Shown()
+    {
+        const auto display = mController.GetBrowseDisplay();
+        return {display.mCategory, display.mEntry};
+    }
+
+    SelectionManager mManager;
+    SelectionLoader* mLoader = nullptr;
+    SelectionController mController{DatabasePath(), &mManager, {"Tessary V2"}};
+    std::vector<std::string> mSpoken;
+};
+
+TEST(BrowseStepTest, PacksStepsInTheLowHalfAndTheFractionInTheHighHalf)
+{
+    for (const auto& step : {PresetBrowserController::BrowseStep{-3, 0.25f}, PresetBrowserController::BrowseStep{7, -0.5f},
+                             PresetBrowserController::BrowseStep{0, 0.0f}})
+    {
+        const auto packed = step.Pack();
+        EXPECT_EQ(static_cast<int32_t>(static_cast<uint32_t>(packed & 0xFFFFFFFF)), step.mSteps);
+        const auto back = PresetBrowserController::BrowseStep::FromPacked(packed);
+        EXPECT_EQ(back.mSteps, step.mSteps);
+        EXPECT_EQ(back.mFraction, step.mFraction);
+    }
+    EXPECT_EQ(PresetBrowserController::WrapIndex(-1000, 3), 2);
+    EXPECT_EQ(PresetBrowserController::WrapIndex(5, 0), 0) << "no rows divide nothing";
+}
+
+TEST_F(PresetSelectionTest, StepTableWrapsSkipsKeyZeroAndCarriesFractions)
+{
+    const struct
+    {
+        const char* mName;
+        std::vector<int32_t> mKeys;
+        int32_t mCurrent; // -1: none
+        std::vector<std::pair<int32_t, float>> mSteps;
+        int32_t mPending;
+        float mAccumulator;
+    } cases[] = {
+        {"+1 from the last row", {13, 13, 13}, 2, {{1, 0.0f}}, 0, 0.0f},
+        {"-1 from row 0", {13, 13, 13}, 0, {{-1, 0.0f}}, 2, 0.0f},
+        {"+1 with nothing current", {13, 13, 13}, -1, {{1, 0.0f}}, 1, 0.0f},
+        {"key 0 skipped", {13, 0, 13}, 0, {{1, 0.0f}}, 2, 0.0f},
+        {"-1000 on three rows", {13, 13, 13}, 0, {{-1000, 0.0f}}, 2, 0.0f},
+        {"0.3 and 0.3 move once", {13, 13, 13}, 0, {{0, 0.3f}, {0, 0.3f}}, 1, -0.4f},
+        {"0.5 moves nothing", {13, 13, 13}, 0, {{0, 0.5f}}, 0, 0.5f},
+        {"-0.55 moves back one", {13, 13, 13}, 1, {{0, -0.55f}}, 0, 0.45f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        SetRows({});
+        mController.ResetCurrentPreset();
+        mController.MoveSelectionAndLoad({0, 0.0f}); // zeroes the accumulator, moves and loads nothing
+        SetRows(c.mKeys);
+        if (c.mCurrent >= 0)
+            MakeCurrent(c.mCurrent);
+        Model().mPendingRow = -1;
+        PresetDataId selected;
+        std::vector<int32_t> pendings;
+        for (const auto& [steps, fraction] : c.mSteps)
+        {
+            selected = mController.MoveSelection(PresetBrowserController::BrowseStep{steps, fraction});
+            pendings.push_back(mController.GetPendingRow());
+        }
+        EXPECT_EQ(mController.GetPendingRow(), c.mPending);
+        EXPECT_EQ(selected.mName, "P" + std::to_string(c.mPending));
+        EXPECT_NEAR(mController.GetBrowseAccumulator(), c.mAccumulator, 1e-5f);
+        if (c.mSteps.size() == 2)
+            EXPECT_EQ(pendings.front(), c.mCurrent) << "the first 0.3 moves nothing";
+    }
+
+    SetRows({});
+    Model().mPendingRow = -1;
+    const PresetDataId blank = mController.MoveSelection(PresetBrowserController::BrowseStep{1, 0.0f});
+    EXPECT_EQ(blank, PresetDataId());
+    EXPECT_EQ(blank.mLegacyType, "Unknown");
+    EXPECT_EQ(blank.mInstrumentKey, 0);
+    mLoader->mRequests.clear();
+    mController.LoadSelectedResult();
+    EXPECT_TRUE(mLoader->mRequests.empty());
+}
+
+TEST_F(PresetSelectionTest, LoadResultAsksForTheWholePresetAndRefusesBadRows)
+{
+    SetRows({13, 13, 13}, {2});
+    for (const int32_t row : {-1, 2, 3})
+        EXPECT_FALSE(mController.LoadResult(row)) << row;
+    EXPECT_TRUE(mLoader->mRequests.empty());
+
+    ASSERT_TRUE(mController.LoadResult(1));
+    ASSERT_EQ(mLoader->mRequests.size(), 1u);
+    const auto& request = mLoader->mRequests[0];
+    EXPECT_EQ(request.mPresetPath, Model().mResultRows[1].mFilePath);
+    EXPECT_EQ(request.mSlot, 0u);
+    EXPECT_EQ(request.mInstrumentKey, 13u);
+    EXPECT_EQ(request.mReadOptions, 1);
+    EXPECT_TRUE(request.mAsync);
+    EXPECT_EQ(mController.GetCurrentResultRow(), 1);
+}
+
+TEST_F(PresetSelectionTest, ALoadedPresetAmongTheResultsBecomesCurrentByItsCanonicalPath)
+{
+    SetRows({13, 13, 13});
+    const auto& rows = Model().mResultRows;
+    const struct
+    {
+        const char* mName;
+        std::string mLoadedPath;
+        int32_t mPlaylistPreset;
+        int32_t mCurrentRow;
+    } cases[] = {
+        {"through a dot element", Library() + "/./P2", 0, 2},
+        {"not among the results", Library() + "/Elsewhere", 0, -1},
+        {"a playlist's copy", rows[1].mFilePath, 4, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        MakeCurrent(0);
+        mManager.mCurrentPresetFilePath = c.mLoadedPath;
+        mManager.mCurrentPresetId = rows[1].mId;
+        mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistPreset);
+        mController.NotifyPresetLoaded(0);
+        EXPECT_EQ(mController.GetCurrentResultRow(), c.mCurrentRow);
+    }
+    MakeCurrent(0);
+    mController.NotifyPresetLoaded(1);
+    EXPECT_EQ(mController.GetCurrentResultRow(), 0) << "a part load leaves the current preset";
+}
+
+TEST_F(PresetSelectionTest, SwitchingToTheScopeInForceDoesNothing)
+{
+    const int reloads = mController.mReloads;
+    mController.SetBrowsingMode(PresetBrowserController::kBrowseAll, true);
+    EXPECT_EQ(mController.mReloads, reloads);
+
+    Model().mSearchText = "warm";
+    mController.mTypesFilter.SetSelectedItems({"Pad"}, false);
+    mController.SetBrowsingMode(PresetBrowserController::kBrowseLiked, true);
+    EXPECT_EQ(mController.GetBrowsingMode(), PresetBrowserController::kBrowseLiked);
+    EXPECT_GT(mController.mReloads, reloads);
+    Model().mSearchText = "warm";
+    mController.mTypesFilter.SetSelectedItems({"Pad"}, false);
+    mController.SetBrowsingMode(PresetBrowserController::kBrowseAll, true);
+    EXPECT_EQ(Model().mSearchText, "");
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+}
+
+TEST_F(PresetSelectionTest, HardwareWalksShowBackAndPassOneSubtypeTypesStraightToThePresets)
+{
+    BuildTypesTree();
+    mController.mBrowseOptions.mBackItem = true;
+    mController.mBrowseOptions.mPresetListAtLeaf = true;
+
+    mController.StartBrowsing();
+    EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"Root", "Types"}));
+    EXPECT_EQ(mSpoken.back(), "Browsing Root, Types");
+    const std::vector<std::pair<std::string, std::pair<std::string, std::string>>> walk = {
+        {"validate", {"Types", "Bass"}},
+        {"validate", {"Bass", "Sub"}},
+        {"turn -1", {"Bass", "Back"}},
+        {"validate", {"Types", "Bass"}},
+        {"turn +1", {"Types", "Keys"}},
+        {"validate", {"Grand", "Hall"}}, // one subtype: straight to the preset list
+    };
+    for (const auto& [action, shown] : walk)
+    {
+        SCOPED_TRACE(action);
+        const auto display = action == "validate" ? mController.BrowseValidate(0, true)
+                                                  : mController.BrowseTurn(action == "turn -1" ? -1 : 1, false);
+        EXPECT_EQ(std::make_pair(display.mCategory, display.mEntry), shown);
+    }
+    ASSERT_NE(mController.GetCurrentBrowseNode(), nullptr);
+    EXPECT_TRUE(mController.GetCurrentBrowseNode()->mChildren.empty());
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Keys"}));
+
+    mController.BrowseBack(true);
+    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, PresetBrowserController::kNodeTypes)
+        << "the level entered on its own is left on its own";
+    EXPECT_EQ(mController.mPressed.front(), "Types Filter Button");
+}
+
+TEST_F(PresetSelectionTest, NextAtTheLastResultWrapsAndLoadsTheFirst)
+{
+    SetRows({13, 13, 13});
+    MakeCurrent(2);
+    mController.BrowseNext(true);
+    EXPECT_EQ(mController.GetCurrentResultRow(), 0);
+    ASSERT_EQ(mLoader->mRequests.size(), 1u);
+    EXPECT_EQ(mLoader->mRequests[0].mPresetPath, Model().mResultRows[0].mFilePath);
+    mController.BrowsePrevious(true);
+    EXPECT_EQ(mController.GetCurrentResultRow(), 2);
+}
+
+TEST_F(PresetSelectionTest, AMissingCategoryIsLoggedAndAFavouritesRebuildKeepsAValidNode)
+{
+    BuildTypesTree();
+    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeSoundBanks, false);
+    EXPECT_TRUE(mLog.Contains("[SetCurrentFilterCategory] : Subvisitable not found - 3"));
+
+    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, false);
+    EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"My Favorites", "Liked Sounds"}));
+    mController.BrowseValidate(0, true);
+    ASSERT_NE(mController.GetCurrentBrowseNode(), nullptr);
+    EXPECT_EQ(mController.GetCurrentBrowseNode()->mKind, PresetBrowserController::kNodeLikedSounds);
+    EXPECT_EQ(mController.mPressed.back(), "Liked Sounds Button");
+
+    mController.RebuildFavoritesBrowsing(); // deletes the node being browsed
+    EXPECT_EQ(mController.GetCurrentBrowseNode(), &mController.GetBrowseRoot());
+    EXPECT_EQ(Shown(), (std::pair<std::string, std::string>{"Root", "Types"}));
+    mController.BuildBrowseTree();
+    EXPECT_EQ(mController.GetCurrentBrowseNode(), &mController.GetBrowseRoot());
+}
+
+TEST_F(PresetSelectionTest, LikingWritesFileRowsAndViewsAndTheDatabaseOnlyWhenAsked)
+{
+    EXPECT_FALSE(mController.SetFavorite("", true, false, -1, true));
+
+    const auto [user, userKey] = StorePreset("Mine", false);
+    SetRows({13});
+    Model().mResultRows[0].mPresetKey = std::stoi(userKey);
+    ASSERT_TRUE(mController.SetFavorite(userKey, true, false, -1, false));
+    EXPECT_TRUE(LikedInFile(user));
+    EXPECT_TRUE(Model().mResultRows[0].mId.mLiked);
+    EXPECT_EQ(mController.mMarked, std::vector<std::string>{"Mine liked"});
+    EXPECT_EQ(FavoriteColumn(userKey), "0") << "writeDatabase false";
+
+    const auto [factory, factoryKey] = StorePreset("Shipped", true);
+    const std::string shipped = FileText(factory);
+    ASSERT_TRUE(mController.SetFavorite(factoryKey, true, false, -1, true));
+    EXPECT_EQ(FileText(factory), shipped) << "the factory file stays as shipped";
+    const std::string record = GetFactoryEditPath(factory);
+    ASSERT_FALSE(record.empty());
+    EXPECT_TRUE(std::filesystem::exists(record)) << record;
+    EXPECT_EQ(FavoriteColumn(factoryKey), "1");
+
+    mManager.mThrowOnWrite = true;
+    EXPECT_FALSE(mController.SetFavorite(userKey, false, false, 0, true));
+    EXPECT_TRUE(mLog.Contains("disk gone")) << "an error stops at the operation";
+    EXPECT_TRUE(LikedInFile(user));
+    mManager.mThrowOnWrite = false;
+
+    std::filesystem::remove(user);
+    EXPECT_FALSE(mController.SetFavorite(userKey, false, false, 0, true));
+    EXPECT_TRUE(mLog.Contains("[PresetBrowserController::SetFavorite] Cannot read preset " + user));
+    EXPECT_TRUE(Model().mResultRows[0].mId.mLiked) << "a failure changes no row";
+}
+
+TEST_F(PresetSelectionTest, TheLoaderThreadStampsTheLastOpeningOnItsOwnConnection)
+{
+    const auto [path, key] = StorePreset("Opened", false);
+    PresetLoader::PresetToLoadInfo request;
+    request.mPresetPath = path;
+    std::thread loader([&] { mController.UpdateTimeLastOpen(request); });
+    loader.join();
+    const std::string stamp =
+        Column(Model().GetDatabase(), "SELECT time_last_open FROM Preset_Id WHERE key_id = " + key).at(0);
+    EXPECT_GT(std::stoll(stamp), 0) << stamp;
+}
+
+TEST_F(PresetSelectionTest, TheLoadedSinglePresetOfThePlayerLikesItsFirstPart)
+{
+    const auto [part, partKey] = StorePreset("Layer", false);
+    PresetDataId partId;
+    ASSERT_TRUE(ReadPresetId(part, partId, 1));
+    mManager.mCurrentPresetId = PresetDataId("Stage", "Player", 0);
+    mManager.mCurrentPresetId.mInstrumentKey = 60;
+    mManager.mCurrentParts = {partId};
+    mController.SetCurrentPresetLiked(true);
+    EXPECT_TRUE(LikedInFile(part));
+    EXPECT_EQ(FavoriteColumn(partKey), "1");
+    EXPECT_TRUE(mManager.mCurrentPresetId.mLiked);
+}
+
+TEST_F(PresetSelectionTest, NextAndPreviousStepTheRowsWithAndWithoutWrap)
+{
+    SetRows({13, 13, 13}, {0});
+    MakeCurrent(2);
+    EXPECT_EQ(mController.SelectNextPreset(false), -1);
+    EXPECT_EQ(mController.GetCurrentResultRow(), 2);
+    EXPECT_EQ(mController.SelectNextPreset(true), 1) << "the first row with a file";
+
+    MakeCurrent(1);
+    mController.mSelectedRows.clear();
+    EXPECT_EQ(mController.SelectPreviousPreset(false), 1) << "row 0 has no file";
+    Model().mResultRows[0].mFilePath = Library() + "/P1";
+    MakeCurrent(0);
+    EXPECT_EQ(mController.SelectPreviousPreset(false), 0);
+    EXPECT_EQ(mController.mSelectedRows.back(), -1) << "the view's selection is cleared";
+    EXPECT_EQ(mController.SelectPreviousPreset(true), 2);
+    EXPECT_TRUE(mLoader->mRequests.empty()) << "stepping loads nothing";
+}
+
+TEST_F(PresetSelectionTest, APlaylistWhoseNextEntriesAreAllSkippedStaysOnTheLast)
+{
+    auto owned = std::make_unique<FakePlaylist>();
+    FakePlaylist& playlist = *owned;
+    mController.SetPlaylistController(std::move(owned));
+    playlist.mSkipped = {false, false, true, true};
+    playlist.mCurrent = 1;
+    EXPECT_EQ(mController.SelectNextPreset(true), -1);
+    EXPECT_EQ(playlist.mCurrent, 3);
+    EXPECT_TRUE(playlist.mLoaded.empty());
+    EXPECT_EQ(mController.SelectPreviousPreset(true), -1);
+    EXPECT_EQ(playlist.mLoaded, std::vector<int>{1});
+
+    playlist.mLoaded.clear();
+    EXPECT_FALSE(mController.HandlePlaylistKey('a'));
+    EXPECT_TRUE(mController.HandlePlaylistKey(0xF701));
+    EXPECT_EQ(playlist.mLoaded, std::vector<int>{2}) << "the arrows pass over nothing but song headers";
+}
+
+TEST_F(PresetSelectionTest, InstrumentCategoriesSelectOneTypeOrTheMultiVariation)
+{
+    const struct
+    {
+        uint32_t mPrevious;
+        uint32_t mCategory;
+        std::set<std::string> mTypes;
+        std::set<std::string> mVariations;
+        const char* mSpoken;
+    } cases[] = {
+        {0, 4, {"Pad"}, {}, "Select Pad"},
+        {4, 9, {}, {"Multi"}, "Select Multi"},
+        {9, 9, {}, {}, nullptr}, // the same button again: nothing
+        {0, 8, {"Keys"}, {}, "Select Keys"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCategory);
+        mSpoken.clear();
+        EXPECT_TRUE(mController.SelectInstrumentCategory(c.mPrevious, c.mCategory));
+        EXPECT_EQ(mController.mTypesFilter.GetSelection(), c.mTypes);
+        EXPECT_EQ(mController.mVariationsFilter.GetSelection(), c.mVariations);
+        EXPECT_EQ(mSpoken, c.mSpoken != nullptr ? std::vector<std::string>{c.mSpoken} : std::vector<std::string>());
+    }
+}
+
+TEST_F(PresetSelectionTest, AnnouncementsSpeakACategoryPrefixOnce)
+{
+    mController.AnnounceBrowsing("Bass", "Types");
+    mController.AnnounceBrowsing("Keys", "Types");
+    mController.AnnounceBrowsing("Warm", "Characteristics");
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Browsing Types, Bass", "Keys", "Browsing Characteristics, Warm"}));
+}
+
+TEST_F(PresetSelectionTest, LikedPresetsAreShownOnlyInAnInstrument)
+{
+    FakeBrowserView view;
+    view.Add("Grid Packs Filter");
+    view.Add("List Types Filter");
+    mController.setBrowserComponent(&view);
+    mController.mIsEffectProduct = true;
+    mController.ShowLikedPresets();
+    EXPECT_TRUE(mController.mPressed.empty());
+    EXPECT_EQ(mController.GetBrowsingMode(), PresetBrowserController::kBrowseAll);
+
+    mController.mIsEffectProduct = false;
+    mController.ShowLikedPresets();
+    EXPECT_EQ(mController.mPressed, std::vector<std::string>{"Toolbar_Preset_Lib"});
+    EXPECT_EQ(mController.GetBrowsingMode(), PresetBrowserController::kBrowseLiked);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib::Testing
