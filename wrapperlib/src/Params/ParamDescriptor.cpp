@@ -1,6 +1,47 @@
 #include "Params/ParamDescriptor.h"
 
+#include <mutex>
+#include <set>
+
 namespace Velmora::WrapperLib {
+
+namespace {
+
+struct GroupNamesLess
+{
+    using is_transparent = void;
+    using Key = std::pair<std::string_view, std::string_view>;
+    static Key KeyOf(const ParamGroupNames& inNames) noexcept
+    {
+        return {inNames.mParentGroupName, inNames.mGroupName};
+    }
+    static Key KeyOf(const Key& inKey) noexcept { return inKey; }
+    bool operator()(const auto& inLeft, const auto& inRight) const noexcept
+    {
+        return KeyOf(inLeft) < KeyOf(inRight);
+    }
+};
+
+// The pairs of the process, at fixed addresses: contents files are read on loader threads.
+const ParamGroupNames& SharedGroupNames(std::string_view inParentGroupName, std::string_view inGroupName)
+{
+    static std::mutex sMutex;
+    static std::set<ParamGroupNames, GroupNamesLess> sNames;
+    const std::scoped_lock lock(sMutex);
+    const GroupNamesLess::Key key{inParentGroupName, inGroupName};
+    auto found = sNames.find(key);
+    if (found == sNames.end())
+        found = sNames.insert(ParamGroupNames{std::string(inParentGroupName), std::string(inGroupName)}).first;
+    return *found;
+}
+
+const std::string& NoText() noexcept
+{
+    static const std::string sNone;
+    return sNone;
+}
+
+} // namespace
 
 std::optional<int32_t> ParamDescriptor::GetPreProcessorParamId() const noexcept
 {
@@ -17,9 +58,8 @@ void ParamDescriptor::SetPreProcessorParamId(std::optional<int32_t> inId) noexce
 
 const std::string& ParamDescriptor::RareText(std::string ParamRareTexts::*inText) const noexcept
 {
-    static const std::string sNone;
     const ParamRareTexts* texts = mRareTexts.Get();
-    return texts != nullptr ? texts->*inText : sNone;
+    return texts != nullptr ? texts->*inText : NoText();
 }
 
 void ParamDescriptor::SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue)
@@ -27,6 +67,23 @@ void ParamDescriptor::SetRareText(std::string ParamRareTexts::*inText, std::stri
     if (inValue.empty() && mRareTexts.Get() == nullptr)
         return;
     mRareTexts.GetOrCreate().*inText = std::move(inValue);
+}
+
+const std::string& ParamDescriptor::GetParentGroupName() const noexcept
+{
+    return mGroupNames != nullptr ? mGroupNames->mParentGroupName : NoText();
+}
+
+const std::string& ParamDescriptor::GetGroupName() const noexcept
+{
+    return mGroupNames != nullptr ? mGroupNames->mGroupName : NoText();
+}
+
+void ParamDescriptor::SetGroupNames(std::string_view inParentGroupName, std::string_view inGroupName)
+{
+    mGroupNames = inParentGroupName.empty() && inGroupName.empty()
+                      ? nullptr
+                      : &SharedGroupNames(inParentGroupName, inGroupName);
 }
 
 const ParamDescriptor& ParamDescriptor::GetDefault() noexcept

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::WrapperLib {
@@ -90,8 +91,66 @@ struct VersionedEntry
     MappingTools::PotardMappingVariant mMapping;
 };
 
-// The texts few parameters have, out of the descriptor so that it stays small: a large instrument
-// has thousands of descriptors, and their pages are most of what a contents file's load touches.
+// A value few descriptors have, kept out of the descriptor so that it stays small: a large
+// instrument has thousands of descriptors, and their pages are most of what a contents file's load
+// touches. None until first written; a copy copies the value.
+template <class T> class OutOfLine
+{
+public:
+    OutOfLine() = default;
+    OutOfLine(const OutOfLine& inOther) : mValue(Copy(inOther)) {}
+    OutOfLine(OutOfLine&&) noexcept = default;
+    OutOfLine& operator=(const OutOfLine& inOther)
+    {
+        if (this != &inOther)
+            mValue = Copy(inOther);
+        return *this;
+    }
+    OutOfLine& operator=(OutOfLine&&) noexcept = default;
+
+    const T* Get() const noexcept { return mValue.get(); }
+    T& GetOrCreate()
+    {
+        if (!mValue)
+            mValue = std::make_unique<T>();
+        return *mValue;
+    }
+    void Reset() noexcept { mValue.reset(); }
+
+private:
+    static std::unique_ptr<T> Copy(const OutOfLine& inOther)
+    {
+        return inOther.mValue ? std::make_unique<T>(*inOther.mValue) : nullptr;
+    }
+
+    std::unique_ptr<T> mValue;
+};
+
+// A parameter's versioned item lists or mappings, read like a vector; few parameters have any.
+class VersionedEntries
+{
+public:
+    bool empty() const noexcept { return size() == 0; }
+    size_t size() const noexcept { return mEntries.Get() != nullptr ? mEntries.Get()->size() : 0; }
+    const VersionedEntry& operator[](size_t inIndex) const noexcept { return (*mEntries.Get())[inIndex]; }
+    const VersionedEntry& back() const noexcept { return mEntries.Get()->back(); }
+    const VersionedEntry* begin() const noexcept { return mEntries.Get() != nullptr ? mEntries.Get()->data() : nullptr; }
+    const VersionedEntry* end() const noexcept { return begin() + size(); }
+    void clear() noexcept { mEntries.Reset(); }
+    void push_back(VersionedEntry inEntry)
+    {
+        std::vector<VersionedEntry>& entries = mEntries.GetOrCreate();
+        // A versioned parameter has a few entries: one allocation for them.
+        if (entries.empty())
+            entries.reserve(3);
+        entries.push_back(std::move(inEntry));
+    }
+
+private:
+    OutOfLine<std::vector<VersionedEntry>> mEntries;
+};
+
+// The texts few parameters have (OutOfLine).
 struct ParamRareTexts
 {
     std::string mShortDisplayName;
@@ -99,6 +158,14 @@ struct ParamRareTexts
     std::string mMidiPrefixName;
     std::string mMappingParamName;
     std::string mMappableParamName;
+};
+
+// A parent group and group name pair. Thousands of parameters carry the same few pairs: each pair is
+// kept once per process and descriptors point to it.
+struct ParamGroupNames
+{
+    std::string mParentGroupName;
+    std::string mGroupName;
 };
 
 // One parameter's description, as the contents file declares it. A copy copies every field
@@ -114,8 +181,6 @@ struct ParamDescriptor
     std::string mName;
     std::string mDisplayName;
     std::string mUnit;
-    std::string mParentGroupName;
-    std::string mGroupName;
 
     // Macro mapping.
     uint64_t mMacroMappingFlags = 0;
@@ -125,7 +190,7 @@ struct ParamDescriptor
 
     // Items.
     const ItemList* mItemList = nullptr; // not owned: the descriptor set owns its lists
-    std::vector<VersionedEntry> mVersionedEntries;
+    VersionedEntries mVersionedEntries;
 
     // Values.
     ParamValue mDefaultValue{0.5f};
@@ -177,6 +242,11 @@ struct ParamDescriptor
         SetRareText(&ParamRareTexts::mMappableParamName, std::move(inText));
     }
 
+    // The group names, "" when not set.
+    const std::string& GetParentGroupName() const noexcept;
+    const std::string& GetGroupName() const noexcept;
+    void SetGroupNames(std::string_view inParentGroupName, std::string_view inGroupName);
+
     // The pre-processor's parameter id, when the parameter is bound to one.
     std::optional<int32_t> GetPreProcessorParamId() const noexcept;
     void SetPreProcessorParamId(std::optional<int32_t> inId) noexcept;
@@ -201,40 +271,11 @@ struct ParamDescriptor
     static const ParamDescriptor& GetDefault() noexcept;
 
 private:
-    // Owns the rare texts and copies them with the descriptor; none until one is set.
-    class RareTextsHolder
-    {
-    public:
-        RareTextsHolder() = default;
-        RareTextsHolder(const RareTextsHolder& inOther)
-            : mTexts(inOther.mTexts ? std::make_unique<ParamRareTexts>(*inOther.mTexts) : nullptr)
-        {
-        }
-        RareTextsHolder(RareTextsHolder&&) noexcept = default;
-        RareTextsHolder& operator=(const RareTextsHolder& inOther)
-        {
-            if (this != &inOther)
-                mTexts = inOther.mTexts ? std::make_unique<ParamRareTexts>(*inOther.mTexts) : nullptr;
-            return *this;
-        }
-        RareTextsHolder& operator=(RareTextsHolder&&) noexcept = default;
-
-        const ParamRareTexts* Get() const noexcept { return mTexts.get(); }
-        ParamRareTexts& GetOrCreate()
-        {
-            if (!mTexts)
-                mTexts = std::make_unique<ParamRareTexts>();
-            return *mTexts;
-        }
-
-    private:
-        std::unique_ptr<ParamRareTexts> mTexts;
-    };
-
     const std::string& RareText(std::string ParamRareTexts::*inText) const noexcept;
     void SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue);
 
-    RareTextsHolder mRareTexts;
+    OutOfLine<ParamRareTexts> mRareTexts;
+    const ParamGroupNames* mGroupNames = nullptr; // shared, never freed; none when both are ""
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
     RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};
 };

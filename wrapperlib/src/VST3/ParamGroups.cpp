@@ -63,9 +63,9 @@ std::vector<ParamGroup> GroupParameters(int32_t inCount,
         if (descriptor.mHostFlags == HostFlag::kIsMidiCcHelper || !saved)
             continue;
 
-        const std::string group = descriptor.mParentGroupName.empty() ? std::string(kMasterGroup)
-                                                                      : descriptor.mParentGroupName;
-        std::string section = descriptor.mGroupName.empty() ? std::string(kMainSection) : descriptor.mGroupName;
+        const std::string group = descriptor.GetParentGroupName().empty() ? std::string(kMasterGroup)
+                                                                          : descriptor.GetParentGroupName();
+        std::string section = descriptor.GetGroupName().empty() ? std::string(kMainSection) : descriptor.GetGroupName();
         // "Osc 12" gives "Osc ": a numbered group's words without its number.
         std::string_view base = group;
         while (!base.empty() && IsDigit(base.back()))

@@ -44,11 +44,9 @@ Version ReadChildVersion(const rapidxml::xml_node<>& inChild, std::string_view i
 
 void AddVersionedEntry(ParamDescriptor& ioDescriptor, VersionedEntry inEntry, const char* inOrderMessage)
 {
-    std::vector<VersionedEntry>& entries = ioDescriptor.mVersionedEntries;
+    VersionedEntries& entries = ioDescriptor.mVersionedEntries;
     if (!entries.empty() && inEntry.mVersion < entries.back().mVersion)
         VELMORA_THROW(inOrderMessage);
-    if (entries.empty())
-        entries.reserve(3);
     entries.push_back(std::move(inEntry));
 }
 

@@ -63,12 +63,13 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
     if (const auto shortName = attributes.Value(Attr::ShortDisplayName))
         ioDescriptor.SetShortDisplayName(ExpandBlockIndices(*shortName, fullName, 0));
 
-    ioDescriptor.mParentGroupName = attributes.Value(Attr::ParentGroupName).value_or("");
-    if (ioDescriptor.mParentGroupName.empty() && !naming.inParentGroupName.empty())
-        ioDescriptor.mParentGroupName = naming.inParentGroupName;
-    ioDescriptor.mGroupName = attributes.Value(Attr::GroupName).value_or("");
-    if (ioDescriptor.mGroupName.empty() && !naming.inGroupName.empty())
-        ioDescriptor.mGroupName = naming.inGroupName;
+    std::string_view parentGroupName = attributes.Value(Attr::ParentGroupName).value_or("");
+    if (parentGroupName.empty())
+        parentGroupName = naming.inParentGroupName;
+    std::string_view groupName = attributes.Value(Attr::GroupName).value_or("");
+    if (groupName.empty())
+        groupName = naming.inGroupName;
+    ioDescriptor.SetGroupNames(parentGroupName, groupName);
 
     if (const auto description = attributes.Value(Attr::TextDesc))
         ioDescriptor.SetTextDescription(std::string(*description));

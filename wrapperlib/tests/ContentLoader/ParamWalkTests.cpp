@@ -62,8 +62,8 @@ protected:
             EXPECT_EQ(host[i].mName, expected.mName);
             EXPECT_EQ(host[i].mDisplayName, expected.mDisplayName);
             EXPECT_EQ(host[i].GetShortDisplayName(), expected.mShortName);
-            EXPECT_EQ(host[i].mParentGroupName, expected.mParentGroup);
-            EXPECT_EQ(host[i].mGroupName, expected.mGroup);
+            EXPECT_EQ(host[i].GetParentGroupName(), expected.mParentGroup);
+            EXPECT_EQ(host[i].GetGroupName(), expected.mGroup);
             EXPECT_EQ(host[i].mEngineParamName, expected.mEngineName);
             EXPECT_EQ(inDescriptors.FindParamIdByName(expected.mName), std::optional<ParamId>(ParamId(i)));
         }

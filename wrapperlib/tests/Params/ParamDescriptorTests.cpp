@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 using namespace Velmora::WrapperLib;
 using Velmora::MappingTools::PotardMappingVariant;
 
@@ -35,6 +39,7 @@ TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
     EXPECT_EQ(d.mDataSize, 0u);
     EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
     EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.mEngineParamName.empty());
+    EXPECT_TRUE(d.GetParentGroupName().empty() && d.GetGroupName().empty());
     EXPECT_TRUE(d.GetShortDisplayName().empty() && d.GetTextDescription().empty() && d.GetMidiPrefixName().empty() &&
                 d.GetMappingParamName().empty() && d.GetMappableParamName().empty());
 
@@ -73,14 +78,20 @@ TEST(ParamDescriptor, CopyOwnsItsBytesAndSharesTheItemList)
     source.SetPreProcessorParamId(std::nullopt);
     source.SetTextDescription("Changed");
     source.SetMappableParamName({});
+    source.mVersionedEntries.clear();
+    source.mVersionedEntries.push_back({Velmora::Version(2, 0, 0), nullptr, PotardMappingVariant()});
 
     EXPECT_EQ(copy.mName, "Gate");
     EXPECT_EQ(copy.mItemList, &items);
     EXPECT_EQ(copy.mDefaultValue, ParamValue(std::vector<std::byte>(40).data(), 40));
     EXPECT_EQ(copy.mMapping.Kind(), PotardMappingVariant::kExponential);
     EXPECT_EQ(copy.mMapping.GetMax(), 20000.0f);
-    ASSERT_EQ(copy.mVersionedEntries.size(), 1u);
-    EXPECT_EQ(copy.mVersionedEntries[0].mVersion, Velmora::Version(1, 2, 0));
+    for (const ParamDescriptor* d : {&copy, &assigned})
+    {
+        ASSERT_EQ(d->mVersionedEntries.size(), 1u);
+        EXPECT_EQ(d->mVersionedEntries[0].mVersion, Velmora::Version(1, 2, 0));
+        EXPECT_EQ(d->mVersionedEntries[0].mItemList, &items);
+    }
     EXPECT_EQ(copy.mProcessorParamId, 12);
     EXPECT_EQ(copy.GetPreProcessorParamId(), -7);
     // The rare texts live apart from the descriptor: each copy has its own.
@@ -155,4 +166,46 @@ TEST(ParamValueText, ItemsMappedValuesAndUnits)
     Velmora::Testing::LogCapture capture;
     EXPECT_EQ(FormatParamValueText(discrete, ParamValue::FromText("x"), false), "Saw");
     EXPECT_TRUE(capture.Contains("GetFloat called on a ParamValue containing data."));
+}
+
+TEST(ParamDescriptor, GroupNamesAreSharedByEqualPairsAndKeptByCopies)
+{
+    struct Case
+    {
+        std::string_view mParent;
+        std::string_view mGroup;
+    };
+    const Case cases[] = {{"Osc 1", "Pitch"}, {"Osc 1", ""}, {"", "Pitch"}, {"Osc 1P", "itch"}, {"", ""}};
+    std::vector<ParamDescriptor> first(std::size(cases));
+    std::vector<ParamDescriptor> second(std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        first[i].SetGroupNames(cases[i].mParent, cases[i].mGroup);
+        // From texts of their own: equal pairs are found by their texts, not by their addresses.
+        second[i].SetGroupNames(std::string(cases[i].mParent), std::string(cases[i].mGroup));
+    }
+    for (size_t i = 0; i < std::size(cases); ++i)
+    {
+        SCOPED_TRACE(i);
+        const ParamDescriptor copy = first[i];
+        const ParamDescriptor* const all[] = {&first[i], &second[i], &copy};
+        for (const ParamDescriptor* d : all)
+        {
+            EXPECT_EQ(d->GetParentGroupName(), cases[i].mParent);
+            EXPECT_EQ(d->GetGroupName(), cases[i].mGroup);
+        }
+        EXPECT_EQ(&second[i].GetGroupName(), &first[i].GetGroupName());
+        for (size_t j = 0; j + 1 < std::size(cases); ++j)
+            if (j != i)
+                EXPECT_NE(&first[j].GetGroupName(), &first[i].GetGroupName()) << j;
+    }
+
+    // Setting another pair, or none, replaces the pair.
+    ParamDescriptor d = first[0];
+    d.SetGroupNames("Filter", "Env");
+    EXPECT_EQ(d.GetParentGroupName(), "Filter");
+    EXPECT_EQ(first[0].GetParentGroupName(), "Osc 1");
+    d.SetGroupNames("", "");
+    EXPECT_EQ(d.GetParentGroupName(), "");
+    EXPECT_EQ(d.GetGroupName(), "");
 }

@@ -73,8 +73,7 @@ inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::v
         // A data parameter holds at most its default's size, as a contents file's datasize says.
         descriptor.mDataSize = param.mDefault.IsData() ? param.mDefault.GetSize() : 0;
         descriptor.mUnit = param.mUnit;
-        descriptor.mParentGroupName = param.mParentGroup;
-        descriptor.mGroupName = param.mGroup;
+        descriptor.SetGroupNames(param.mParentGroup, param.mGroup);
         descriptor.mBehaviourFlags = param.mBehaviour;
         descriptor.mHostFlags = param.mHostFlags;
         if (param.mItems > 0)

@@ -24,8 +24,7 @@ ParamDescriptor Descriptor(std::string inDisplayName, std::string inParentGroup 
 {
     ParamDescriptor descriptor;
     descriptor.mDisplayName = std::move(inDisplayName);
-    descriptor.mParentGroupName = std::move(inParentGroup);
-    descriptor.mGroupName = std::move(inGroup);
+    descriptor.SetGroupNames(inParentGroup, inGroup);
     return descriptor;
 }
 

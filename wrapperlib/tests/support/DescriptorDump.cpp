@@ -61,7 +61,7 @@ void Dump(std::ostringstream& ioOut, ParamId inId, const ParamDescriptor& inDesc
     const ParamDescriptor& d = inDescriptor;
     ioOut << Hex(inId) << " " << d.mName << "\n"
           << "  display '" << d.mDisplayName << "' short '" << d.GetShortDisplayName() << "' unit '" << d.mUnit
-          << "' text '" << d.GetTextDescription() << "' groups '" << d.mParentGroupName << "'/'" << d.mGroupName
+          << "' text '" << d.GetTextDescription() << "' groups '" << d.GetParentGroupName() << "'/'" << d.GetGroupName()
           << "' midi prefix '" << d.GetMidiPrefixName() << "'\n"
           << "  macro " << Hex(d.mMacroMappingFlags) << " mapping param '" << d.GetMappingParamName() << "' nb "
           << d.mNbMappings << " slot " << d.mMappedSlot << " index " << d.mMappingIndex << " mappable '"
