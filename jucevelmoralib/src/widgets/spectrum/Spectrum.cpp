@@ -42,18 +42,6 @@ void SetGLColour(juce::Colour inColour)
     GL().Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inColour.getFloatAlpha());
 }
 
-void DrawTriangleStrip(const std::vector<float>& inVertices)
-{
-    if (inVertices.size() < 4)
-        return;
-    using namespace juce::gl;
-    const auto& gl = GL();
-    gl.EnableClientState(GL_VERTEX_ARRAY);
-    gl.VertexPointer(2, GL_FLOAT, 0, inVertices.data());
-    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(inVertices.size() / 2));
-    gl.DisableClientState(GL_VERTEX_ARRAY);
-}
-
 } // namespace
 
 Spectrum::Spectrum(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
@@ -482,7 +470,7 @@ void Spectrum::DrawStream(size_t inStream)
     {
     case kCurve:
         SetGLColour(colour);
-        DrawTriangleStrip(mCurveStrips[inStream]);
+        GLU::DrawTriangleStrip(mCurveStrips[inStream]);
         break;
     case kGradient:
         DrawBars(inStream, h);
@@ -497,7 +485,7 @@ void Spectrum::DrawStream(size_t inStream)
     case kPlainCurveOutlined:
         fill();
         SetGLColour(mOutlineColours[inStream]);
-        DrawTriangleStrip(mCurveStrips[inStream]);
+        GLU::DrawTriangleStrip(mCurveStrips[inStream]);
         break;
     default:
         break;
