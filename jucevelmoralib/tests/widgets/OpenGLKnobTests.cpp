@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/widgets/legacy/OpenGLSlider.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -84,4 +86,47 @@ TEST_F(OpenGLKnob, AttributesAndTheShownValue)
     generator.mParams[2].mValue = 0.65f;
     auto stepped = Make<OpenGLSlider>(R"(<opengl_knob param="2"/>)");
     EXPECT_FLOAT_EQ(stepped->GetShownValue(), 0.75f);
+}
+
+TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    constexpr int kSize = 64;
+    Testing::OnScreenView screen(kSize, kSize);
+    DeclarativeUI::ViewComp& view = screen.view;
+    generator.mParams[1].mValue = 0.6f;
+    auto made = Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF30C0F0"/>)", kSize, kSize);
+    ASSERT_NE(made, nullptr);
+    OpenGLSlider* knob = made.release();
+    knob->setBounds(0, 0, kSize, kSize);
+    view.addAndMakeVisible(knob);
+    view.AddSmartChild(knob);
+    juce::OpenGLContext* context = screen.Open({knob});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    std::vector<juce::uint8> frame(static_cast<size_t>(kSize * kSize * 4));
+    Testing::RenderAndReadPixels(view, *context, {}, [&] {
+        juce::gl::glReadPixels(0, 0, kSize, kSize, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
+    });
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+
+    juce::Image picture(juce::Image::ARGB, kSize, kSize, true);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x)
+        {
+            const juce::uint8* p = &frame[static_cast<size_t>(((kSize - 1 - y) * kSize + x) * 4)];
+            picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
+        }
+    // The ring below the centre, at its mid radius, is the ring's own grey.
+    const juce::Colour ring = picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
+    EXPECT_NEAR(ring.getRed(), 0x25, 2);
+    EXPECT_NEAR(ring.getGreen(), 0x25, 2);
+    EXPECT_NEAR(ring.getBlue(), 0x25, 2);
+    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "opengl-knob"));
 }
