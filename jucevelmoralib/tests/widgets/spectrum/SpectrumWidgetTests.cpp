@@ -3,6 +3,8 @@
 
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 
@@ -193,6 +195,51 @@ TEST_F(SpectrumWidget, CurveGeometryMapsTheRangeOntoTheHeightAndAutoScales)
     EXPECT_FLOAT_EQ(scaled->GetMinDb(), std::max(*std::min_element(levels.begin(), levels.end()), -280.0f));
     scaled->ResetAutoScale();
     EXPECT_EQ(scaled->GetGridRange(), (std::pair<float, float>{-180.0f, -220.0f}));
+}
+
+TEST_F(SpectrumWidget, LabelsAndTheOpenGLGridAndCurveMatchTheirPictures)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 96;
+    auto made = Make<Spectrum>(R"(<spectrum param="10" min-frequency="20" max-frequency="20000" min-db="-96" )"
+                               R"(max-db="0" db-lines-interval="24" spectrum-color="FF40C0FF" grid-color="FF505050"/>)",
+                               kWidth, kHeight);
+    ASSERT_NE(made, nullptr);
+    made->SetShowingOverride(true);
+    made->LayoutChildren();
+    Play(first, *made, Testing::Sine(1000.0 * 48000.0 / 16384.0, 48000.0, 16384 * 3));
+    ASSERT_TRUE(made->GetAnalysis().IsCurveActive(0));
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*made, "spectrum-labels"));
+
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    Testing::OnScreenView screen(kWidth, kHeight);
+    DeclarativeUI::ViewComp& view = screen.view;
+    Spectrum* spectrum = made.release();
+    spectrum->setBounds(0, 0, kWidth, kHeight);
+    view.addAndMakeVisible(spectrum);
+    view.AddSmartChild(spectrum);
+    juce::OpenGLContext* context = screen.Open({spectrum});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    std::vector<juce::uint8> frame(static_cast<size_t>(kWidth * kHeight * 4));
+    Testing::RenderAndReadPixels(view, *context, {}, [&] {
+        juce::gl::glReadPixels(0, 0, kWidth, kHeight, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
+    });
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+    juce::Image picture(juce::Image::ARGB, kWidth, kHeight, true);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+        {
+            const juce::uint8* p = &frame[static_cast<size_t>(((kHeight - 1 - y) * kWidth + x) * 4)];
+            picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
+        }
+    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "spectrum"));
 }
 
 } // namespace
