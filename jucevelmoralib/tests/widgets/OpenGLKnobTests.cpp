@@ -109,20 +109,10 @@ TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)
     DeclarativeUI::SignalInfo slot;
     ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
     boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    std::vector<juce::uint8> frame(static_cast<size_t>(kSize * kSize * 4));
-    Testing::RenderAndReadPixels(view, *context, {}, [&] {
-        juce::gl::glReadPixels(0, 0, kSize, kSize, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
-    });
+    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kSize, kSize);
     view.ReleaseOpenGLContext();
     screen.base.removeFromDesktop();
 
-    juce::Image picture(juce::Image::ARGB, kSize, kSize, true);
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            const juce::uint8* p = &frame[static_cast<size_t>(((kSize - 1 - y) * kSize + x) * 4)];
-            picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
-        }
     // The ring below the centre, at its mid radius, is the ring's own grey.
     const juce::Colour ring = picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
     EXPECT_NEAR(ring.getRed(), 0x25, 2);

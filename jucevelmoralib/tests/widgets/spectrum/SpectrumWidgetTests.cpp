@@ -226,19 +226,9 @@ TEST_F(SpectrumWidget, LabelsAndTheOpenGLGridAndCurveMatchTheirPictures)
     DeclarativeUI::SignalInfo slot;
     ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
     boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    std::vector<juce::uint8> frame(static_cast<size_t>(kWidth * kHeight * 4));
-    Testing::RenderAndReadPixels(view, *context, {}, [&] {
-        juce::gl::glReadPixels(0, 0, kWidth, kHeight, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
-    });
+    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kWidth, kHeight);
     view.ReleaseOpenGLContext();
     screen.base.removeFromDesktop();
-    juce::Image picture(juce::Image::ARGB, kWidth, kHeight, true);
-    for (int y = 0; y < kHeight; ++y)
-        for (int x = 0; x < kWidth; ++x)
-        {
-            const juce::uint8* p = &frame[static_cast<size_t>(((kHeight - 1 - y) * kWidth + x) * 4)];
-            picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
-        }
     EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "spectrum"));
 }
 
