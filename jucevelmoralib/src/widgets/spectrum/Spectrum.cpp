@@ -519,16 +519,11 @@ void Spectrum::PaintBackground(juce::Graphics& ioGraphics)
     if (!(top > bottom))
         return;
     ioGraphics.setColour(mAmplitudeLabelsColour);
-    const int yTop = static_cast<int>(top);
-    for (int db = yTop - (yTop % mDbLinesInterval); db > static_cast<int>(bottom); db -= mDbLinesInterval)
+    for (const SpectrumDbLabel& label : ComputeSpectrumDbLabels(top, bottom, mDbLinesInterval, h, fh))
     {
-        if (db == yTop)
-            continue;
-        const float y = (top - static_cast<float>(db)) * h / (top - bottom);
-        if (!(y > 1.1f * fh))
-            continue;
-        const int labelY = mFlipCurve ? static_cast<int>(h - (y - 0.5f * fh + fh)) : static_cast<int>(y - 0.5f * fh);
-        ioGraphics.drawText(std::to_string(db) + "dB", 0, labelY, static_cast<int>(3.0f * fh), static_cast<int>(fh),
+        const int labelY = mFlipCurve ? static_cast<int>(h - (label.y - 0.5f * fh + fh))
+                                      : static_cast<int>(label.y - 0.5f * fh);
+        ioGraphics.drawText(label.text, 0, labelY, static_cast<int>(3.0f * fh), static_cast<int>(fh),
                             juce::Justification(34), false);
     }
 }

@@ -420,4 +420,23 @@ std::vector<SpectrumDbLine> ComputeSpectrumDbLines(float inTopDb, float inBottom
     return lines;
 }
 
+std::vector<SpectrumDbLabel> ComputeSpectrumDbLabels(float inTopDb, float inBottomDb, int inInterval, float inHeight,
+                                                     float inFontHeight)
+{
+    std::vector<SpectrumDbLabel> labels;
+    if (inInterval < 1 || !(inTopDb > inBottomDb))
+        return labels;
+    const int top = static_cast<int>(inTopDb);
+    const int bottom = static_cast<int>(inBottomDb);
+    for (int db = top - (top % inInterval); db > bottom; db -= inInterval)
+    {
+        if (db == top)
+            continue;
+        const float y = (inTopDb - static_cast<float>(db)) * inHeight / (inTopDb - inBottomDb);
+        if (y > 1.1f * inFontHeight)
+            labels.push_back({db, y, std::to_string(db) + "dB"});
+    }
+    return labels;
+}
+
 } // namespace Velmora::JuceVelmoraLib

@@ -135,4 +135,16 @@ struct SpectrumDbLine
 std::vector<SpectrumDbLine> ComputeSpectrumDbLines(float inTopDb, float inBottomDb, int inInterval, float inHeight,
                                                    float inFontHeight);
 
+// The dB labels of a range, from the top edge down: every multiple of the interval strictly between
+// the ends, leaving out the top value and any label within 1.1 font heights of the top edge. y is
+// the label's centre measured from the top edge; text is the level followed by "dB".
+struct SpectrumDbLabel
+{
+    int db;
+    float y;
+    std::string text;
+};
+std::vector<SpectrumDbLabel> ComputeSpectrumDbLabels(float inTopDb, float inBottomDb, int inInterval, float inHeight,
+                                                     float inFontHeight);
+
 } // namespace Velmora::JuceVelmoraLib

@@ -10,6 +10,7 @@
 #include <vector>
 
 using Velmora::JuceVelmoraLib::CheckSpectrumSettings;
+using Velmora::JuceVelmoraLib::ComputeSpectrumDbLabels;
 using Velmora::JuceVelmoraLib::ComputeSpectrumDbLines;
 using Velmora::JuceVelmoraLib::SpectrumAnalysis;
 using Velmora::JuceVelmoraLib::SpectrumSettings;
@@ -328,4 +329,24 @@ TEST(SpectrumDbGrid, LinesStepDownFromTheTopOutsideTheLabelZone)
     EXPECT_EQ(lines.back().db, -156);
     EXPECT_TRUE(ComputeSpectrumDbLines(-20.0f, -20.0f, 12, 320.0f, 14.0f).empty());
     EXPECT_TRUE(ComputeSpectrumDbLines(0.0f, -160.0f, 0, 320.0f, 14.0f).empty());
+}
+
+TEST(SpectrumDbGrid, LabelsSkipTheTopValueAndTheTopZone)
+{
+    auto texts = [](float inTop, float inBottom, int inInterval, float inHeight) {
+        std::vector<std::string> out;
+        for (const auto& label : ComputeSpectrumDbLabels(inTop, inBottom, inInterval, inHeight, 14.0f))
+            out.push_back(label.text);
+        return out;
+    };
+    EXPECT_EQ(texts(20.0f, -30.0f, 6, 500.0f),
+              (std::vector<std::string>{"18dB", "12dB", "6dB", "0dB", "-6dB", "-12dB", "-18dB", "-24dB"}));
+    // 18 dB sits 4 px below the top of a 100 px legend: inside the top zone.
+    EXPECT_EQ(texts(20.0f, -30.0f, 6, 100.0f).front(), "12dB");
+    // The spectrum's own range: 0 dB is the top itself and is left out.
+    const auto labels = ComputeSpectrumDbLabels(0.0f, -160.0f, 12, 320.0f, 14.0f);
+    ASSERT_FALSE(labels.empty());
+    EXPECT_EQ(labels.front().text, "-12dB");
+    EXPECT_FLOAT_EQ(labels.front().y, 24.0f);
+    EXPECT_TRUE(ComputeSpectrumDbLabels(-6.0f, -6.0f, 6, 100.0f, 14.0f).empty());
 }
