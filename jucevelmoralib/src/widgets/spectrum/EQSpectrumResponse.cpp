@@ -100,4 +100,36 @@ void FilterCurve(const FilterPair& inFilters, std::span<const float> inFrequenci
         outDb[j] = static_cast<float>(FilterDb(inFilters, inFrequencies[j]));
 }
 
+std::vector<juce::Point<float>> BandPassOutline(juce::Point<float> inHighPass, juce::Point<float> inLowPass,
+                                                float inHighPassFrequency, float inLowPassFrequency, float inU)
+{
+    const juce::Point<float> start(inHighPass.x - inU, 0.0f);
+    const juce::Point<float> end(inLowPass.x + inU, 0.0f);
+    std::vector<juce::Point<float>> points{start};
+    if (inHighPassFrequency < inLowPassFrequency)
+    {
+        points.push_back(inHighPass);
+        points.push_back(inLowPass);
+    }
+    else if (inHighPassFrequency == inLowPassFrequency)
+        points.push_back(inHighPass);
+    else
+    {
+        // The general crossing of two lines, each through two points.
+        const juce::Point<float> a = inHighPass - start;
+        const juce::Point<float> b = end - inLowPass;
+        const float denominator = a.x * b.y - a.y * b.x;
+        if (denominator == 0.0f)
+            points.push_back({(inHighPass.x + inLowPass.x) / 2.0f, std::min(inHighPass.y, inLowPass.y)});
+        else
+        {
+            const juce::Point<float> d = inLowPass - start;
+            const float t = (d.x * b.y - d.y * b.x) / denominator;
+            points.push_back(start + a * t);
+        }
+    }
+    points.push_back(end);
+    return points;
+}
+
 } // namespace Velmora::JuceVelmoraLib::EQSpectrumResponse

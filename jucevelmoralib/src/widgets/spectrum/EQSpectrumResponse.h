@@ -4,6 +4,8 @@
 // shelf with its corner dip, bell, high shelf with its dip) and a low-pass and high-pass pair.
 // Analogue magnitude-squared responses at s = jw; no sample-rate warping.
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <span>
 #include <vector>
 
@@ -44,5 +46,11 @@ double FilterDb(const FilterPair& inFilters, double inFrequency) noexcept;
 // One value per frequency; an empty frequency list gives an empty curve.
 void EqCurve(const EqBands& inBands, std::span<const float> inFrequencies, std::vector<float>& outDb);
 void FilterCurve(const FilterPair& inFilters, std::span<const float> inFrequencies, std::vector<float>& outDb);
+
+// The band-pass outline of a high-pass point p0 and a low-pass point p1, skirts reaching the bottom
+// u further out: through both points, or, when the filters cross, through the crossing of the two
+// skirts (the lower of the points' midpoint when the skirts are parallel, as with u = 0).
+std::vector<juce::Point<float>> BandPassOutline(juce::Point<float> inHighPass, juce::Point<float> inLowPass,
+                                                float inHighPassFrequency, float inLowPassFrequency, float inU);
 
 } // namespace Velmora::JuceVelmoraLib::EQSpectrumResponse

@@ -66,3 +66,31 @@ TEST(EQSpectrumResponse, FilterPair)
     ASSERT_EQ(curve.size(), 2u);
     EXPECT_FLOAT_EQ(curve[1], static_cast<float>(Response::FilterDb(pair, 1000.0)));
 }
+
+TEST(EQSpectrumResponse, BandPassOutlineStopsTheHighPassAtTheLowPass)
+{
+    using Point = juce::Point<float>;
+    const Point hp(120.0f, 60.0f);
+    const Point lp(80.0f, 40.0f);
+    // Apart: up to the high-pass point, across to the low-pass one, down the far skirt.
+    EXPECT_EQ(Response::BandPassOutline(lp, hp, 100.0f, 5000.0f, 10.0f),
+              (std::vector<Point>{{70.0f, 0.0f}, lp, hp, {130.0f, 0.0f}}));
+    EXPECT_EQ(Response::BandPassOutline(hp, hp, 800.0f, 800.0f, 10.0f).size(), 3u);
+
+    // Crossed: the apex is where the two skirts meet, as the closed form gives it for u > 0.
+    const float u = 10.0f;
+    const auto crossed = Response::BandPassOutline(hp, lp, 5000.0f, 100.0f, u);
+    ASSERT_EQ(crossed.size(), 3u);
+    const float x = (lp.y * (lp.x + u) + hp.y * (hp.x - u)) / (hp.y + lp.y);
+    const float y = hp.y * lp.y * (lp.x + 2.0f * u - hp.x) / (u * (hp.y + lp.y));
+    EXPECT_NEAR(crossed[1].x, x, 1e-3f);
+    EXPECT_NEAR(crossed[1].y, y, 1e-3f);
+    EXPECT_EQ(crossed.front(), Point(hp.x - u, 0.0f));
+    EXPECT_EQ(crossed.back(), Point(lp.x + u, 0.0f));
+
+    // No padding: the skirts are parallel and the closed form divides by zero; the outline stays finite.
+    const auto vertical = Response::BandPassOutline(hp, lp, 5000.0f, 100.0f, 0.0f);
+    ASSERT_EQ(vertical.size(), 3u);
+    EXPECT_TRUE(std::isfinite(vertical[1].x) && std::isfinite(vertical[1].y));
+    EXPECT_EQ(vertical[1], Point(100.0f, 40.0f));
+}
