@@ -66,6 +66,8 @@ velmora_juce_library(velmora_juce
   # The editor's root view draws through an OpenGL context.
   PRIVATE_MODULES
     juce::juce_opengl
+    # The spectrum displays' real FFT.
+    juce::juce_dsp
   DEFINITIONS
     JUCE_STANDALONE_APPLICATION=0
     # A nested message loop inside a host call re-enters the host: menus and dialogs are asynchronous.

@@ -325,6 +325,12 @@ void AddVertex(std::vector<float>& ioVertices, Point inPoint)
     ioVertices.push_back(inPoint.y);
 }
 
+void DrawTriangleStrip(const std::vector<float>& inVertices)
+{
+    if (inVertices.size() >= 4)
+        DrawVertexArray(inVertices, GL_TRIANGLE_STRIP);
+}
+
 void StencilFillPolygon(const float* inVertices, int inCount, int inFirst, int inStride,
                         const std::function<void()>& inCover, unsigned int inMode)
 {

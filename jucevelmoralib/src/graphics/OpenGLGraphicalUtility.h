@@ -44,6 +44,8 @@ void PolylineToBandVertices(const std::vector<juce::Point<float>>& inPoints, std
                             float inWidth);
 void PathToPolylines(const juce::Path& inPath, std::vector<std::vector<juce::Point<float>>>& outPolylines);
 void AddVertex(std::vector<float>& ioVertices, juce::Point<float> inPoint);
+// x, y pairs as one GL_TRIANGLE_STRIP vertex array in the current colour; nothing below two points.
+void DrawTriangleStrip(const std::vector<float>& inVertices);
 
 // The even-odd fill of any polygon through the stencil buffer; the cover draws where it is set.
 void StencilFillPolygon(const float* inVertices, int inCount, int inFirst, int inStride,

@@ -95,4 +95,22 @@ inline std::vector<Pixel> RenderAndReadPixels(DeclarativeUI::ViewComp& ioView, j
     return pixels;
 }
 
+// The whole frame of a view's tree as a picture (top row first), rendered as RenderAndReadPixels does.
+inline juce::Image RenderAndReadFrame(DeclarativeUI::ViewComp& ioView, juce::OpenGLContext& ioContext, int inWidth,
+                                      int inHeight)
+{
+    std::vector<juce::uint8> frame(static_cast<size_t>(inWidth * inHeight * 4));
+    RenderAndReadPixels(ioView, ioContext, {}, [&] {
+        juce::gl::glReadPixels(0, 0, inWidth, inHeight, juce::gl::GL_RGBA, juce::gl::GL_UNSIGNED_BYTE, frame.data());
+    });
+    juce::Image picture(juce::Image::ARGB, inWidth, inHeight, true);
+    for (int y = 0; y < inHeight; ++y)
+        for (int x = 0; x < inWidth; ++x)
+        {
+            const juce::uint8* p = &frame[static_cast<size_t>(((inHeight - 1 - y) * inWidth + x) * 4)];
+            picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
+        }
+    return picture;
+}
+
 } // namespace Velmora::Testing

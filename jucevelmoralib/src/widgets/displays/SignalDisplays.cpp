@@ -6,6 +6,8 @@
 #include "jucevelmoralib/src/widgets/displays/Oscilloscope.h"
 #include "jucevelmoralib/src/widgets/displays/StreamTracers.h"
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
+#include "jucevelmoralib/src/widgets/organ/VisoldeWaveDrawer.h"
+#include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
 namespace Velmora::DeclarativeUI {
 
@@ -45,6 +47,10 @@ std::unique_ptr<SmartComponent> CreateSignalDisplayWidget(const rapidxml::xml_no
         return EnvFollowerVisualizer::Create(inNode, inName, ioShared);
     if (inTag == "circular-bands-view")
         return CircularBandsViewer::Create(inNode, inName, ioShared);
+    if (inTag == "spectrum")
+        return Spectrum::Create(inNode, inName, ioShared);
+    if (inTag == "visolde-wavedrawer")
+        return VisoldeWaveDrawer::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -77,18 +77,6 @@ void SetColour(juce::Colour inColour, float inAlphaFactor = 1.0f)
                  std::min(1.0f, inColour.getFloatAlpha() * inAlphaFactor));
 }
 
-void DrawStrip(const std::vector<float>& inVertices)
-{
-    if (inVertices.size() < 4)
-        return;
-    using namespace juce::gl;
-    const auto& gl = GL();
-    gl.EnableClientState(GL_VERTEX_ARRAY);
-    gl.VertexPointer(2, GL_FLOAT, 0, inVertices.data());
-    gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(inVertices.size() / 2));
-    gl.DisableClientState(GL_VERTEX_ARRAY);
-}
-
 // A quad strip over the component whose vertices carry the colour at the given alpha factors.
 void CoverQuadStrip(juce::Colour inColour, const std::vector<std::pair<juce::Point<float>, float>>& inVertices)
 {
@@ -625,7 +613,7 @@ void StreamFeedbackTracer::DrawStreams()
             if (!mOutlineVertices[inStream].empty())
             {
                 SetColour(mLineColours[inStream]);
-                DrawStrip(mOutlineVertices[inStream]);
+                GLU::DrawTriangleStrip(mOutlineVertices[inStream]);
             }
             return;
         }
@@ -646,7 +634,7 @@ void StreamFeedbackTracer::DrawStreams()
         if (!trace.empty())
         {
             SetColour(mColours[inStream]);
-            DrawStrip(trace);
+            GLU::DrawTriangleStrip(trace);
         }
     };
     for (size_t k = 0; k < mHistories.size(); ++k)
@@ -896,7 +884,7 @@ void CircularBandsViewer::RenderOpenGLWithinParentContext()
                                 GL_TRIANGLE_FAN);
     }
     SetColour(mCurveColour.withAlpha(std::clamp(mEnergy, 0.0f, 1.0f)), 1.0f);
-    DrawStrip(mOutlineVertices);
+    GLU::DrawTriangleStrip(mOutlineVertices);
 }
 
 } // namespace Velmora::JuceVelmoraLib

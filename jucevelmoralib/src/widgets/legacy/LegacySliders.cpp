@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/legacy/LegacySliders.h"
 
 #include "jucevelmoralib/src/widgets/legacy/Joystick.h"
+#include "jucevelmoralib/src/widgets/legacy/OpenGLSlider.h"
 #include "jucevelmoralib/src/widgets/legacy/SliderVariants.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -17,6 +18,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateLegacySliderWidget(const ra
         return DoubleSlider::Create(inNode, inName, inMidiManager, ioShared);
     if (inTag == "hoverable_knob")
         return HoverableSlider::Create(inNode, inName, inMidiManager, ioShared);
+    if (inTag == "opengl_knob")
+        return OpenGLSlider::Create(inNode, inName, inMidiManager, ioShared);
     if (inTag == "joystick")
         return Joystick::Create(inNode, inName, inMidiManager, ioShared);
     return nullptr;

@@ -83,7 +83,8 @@ SliderStyle Slider::StyleFromText(std::string_view inText)
     return SliderStyle::kRotaryKnob;
 }
 
-Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
+                                                      bool inImageRequired)
 {
     const WidgetAttributeReader reader(inNode, ioShared);
     SSliderAttribute record;
@@ -91,7 +92,8 @@ Slider::SSliderAttribute Slider::ReadSliderAttributes(const XmlNode& inNode, Dec
     if (reader.Has("style"))
         record.style = StyleFromText(reader.Raw("style"));
     record.imageNb = SliderCreation::ImageCount(reader, "image-nb", record.image,
-                                                record.style == SliderStyle::kRotaryKnob, __FILE__, __LINE__);
+                                                inImageRequired && record.style == SliderStyle::kRotaryKnob, __FILE__,
+                                                __LINE__);
     if (auto mapping = SliderCreation::ReadMapping(reader, __FILE__, __LINE__))
     {
         record.mapping = std::move(*mapping);

@@ -94,7 +94,9 @@ public:
     // The widget factory's entry for "knob" and "fader".
     static std::unique_ptr<Slider> Create(const XmlNode& inNode, const std::string& inName,
                                           IMidiAssignmentManager* inMidiManager, DeclarativeUI::SShared& ioShared);
-    static SSliderAttribute ReadSliderAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
+    // A knob that draws itself needs no image strip (inImageRequired false).
+    static SSliderAttribute ReadSliderAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared,
+                                                 bool inImageRequired = true);
     // The style of a "style" text; an unknown one logs a warning and gives the rotary knob.
     static SliderStyle StyleFromText(std::string_view inText);
 

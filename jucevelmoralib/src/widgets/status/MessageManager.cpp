@@ -84,6 +84,11 @@ void MessageManager::ReadAttributes(const rapidxml::xml_node<>& inNode, Declarat
     mTooltipRoot = reader.Text("tooltip-root");
 }
 
+juce::Colour MessageManager::GetPopupTextColour() const
+{
+    return mPopupTextColour.value_or(GetTextColour());
+}
+
 void MessageManager::RefreshState()
 {
     mParentComponent = GetSmartParent();
@@ -92,7 +97,7 @@ void MessageManager::RefreshState()
                          "jucevelmoralib/src/widgets/MessageManager", 66);
     mPopup.setInterceptsMouseClicks(false, true);
     mPopup.GetBackground().SetColour(mPopupBgColour);
-    const juce::Colour text = mPopupTextColour.value_or(GetTextColour());
+    const juce::Colour text = GetPopupTextColour();
     mPopup.SetTextColour(text);
     mPopup.GetTextPart().SetJustification(GetTextPart().GetJustification());
     mPopup.GetTextPart().SetFont(GetTextPart().GetScaledFont());

@@ -75,6 +75,8 @@ public:
     int GetDescriptionMode() const noexcept { return mDescriptionMode; }
     void SetDescriptionMode(int inMode) noexcept { mDescriptionMode = inMode; }
     juce::Colour GetPopupBgColour() const noexcept { return mPopupBgColour; }
+    // "popup-text-color", else the panel's own text colour.
+    juce::Colour GetPopupTextColour() const;
 
     boost::signals2::signal<void(int)> mIsShowingTooltip;
 

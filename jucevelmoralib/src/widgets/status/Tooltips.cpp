@@ -26,7 +26,7 @@ std::string JoinLines(const std::vector<ParameterInfo>& inRecords, bool inNamesO
     {
         if (!text.empty())
             text += ", ";
-        text += inNamesOnly || record.mText.empty() ? record.mTitle : record.mTitle + ": " + record.mText;
+        text += TooltipEntryLabel(record, true, 1, inNamesOnly);
     }
     return text;
 }
@@ -230,6 +230,13 @@ template class TooltipManager<IViewControlled>;
 
 // ---- TextTooltipManager ----
 
+std::string TooltipEntryLabel(const ParameterInfo& inEntry, bool inShowValue, int inMode, bool inNameOnly)
+{
+    if (inEntry.mText.empty() || (inShowValue && (inMode == 0 || inNameOnly)))
+        return inEntry.mTitle;
+    return inEntry.mTitle + ": " + inEntry.mText;
+}
+
 namespace {
 // The manager whose popup switches count: the main GUI's when this one delegates.
 MessageManager* SwitchOwner(MessageManager* inManager)
@@ -265,7 +272,7 @@ void TextTooltipManager::ShowTooltip(SmartComponent* inSource)
         if (manager->IsTextPopupActive())
         {
             const ParameterInfo record{IViewControlled::kNoParamId, {}, inSource->GetTooltip(),
-                                       manager->GetPopupBgColour().getARGB(), false, {}, {}};
+                                       manager->GetPopupTextColour().getARGB(), false, {}, {}};
             manager->ShowParameterInfos({record}, inSource->GetTooltipContainer());
         }
         return;

@@ -117,6 +117,10 @@ private:
     juce::Component* mDisplay = nullptr;
 };
 
+// One tooltip row as text: the name alone when there is no value text, or when values are shown
+// and the mode is 0 or only names are wanted; else "name: value".
+std::string TooltipEntryLabel(const ParameterInfo& inEntry, bool inShowValue, int inMode, bool inNameOnly);
+
 class TextTooltipManager : public TooltipManager<SmartComponent>
 {
 public:

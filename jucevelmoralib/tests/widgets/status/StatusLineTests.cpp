@@ -318,7 +318,7 @@ TEST_F(StatusLine, ParameterTooltipTextModes)
 TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
 {
     auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
-    const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-bg-color="FF102030"/>)");
+    const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-bg-color="FF102030" popup-text-color="FFE0D0C0"/>)");
     manager.ReadAttributes(*doc.GetFirstElement(), shared);
     TextTooltipManager tooltips(&manager);
     auto* button = new SmartComponent("button");
@@ -332,7 +332,8 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_TRUE(manager.IsPopupEnabled());
     ASSERT_EQ(manager.GetPopup().GetRecords().size(), 1u);
     EXPECT_EQ(manager.GetPopup().GetRecords()[0].mText, "Opens the browser");
-    EXPECT_EQ(manager.GetPopup().GetRecords()[0].mColour, 0xFF102030u);
+    // The entry is text: it takes the text colour, never the background's.
+    EXPECT_EQ(manager.GetPopup().GetRecords()[0].mColour, 0xFFE0D0C0u);
     EXPECT_EQ(manager.GetPopup().getParentComponent(), &root);
     // It appears once the component's delay has passed.
     EXPECT_FALSE(manager.GetPopup().isVisible());

@@ -1,0 +1,228 @@
+#include "jucevelmoralib/src/widgets/organ/VisoldeWaveDrawer.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+constexpr const char* kSource = "jucevelmoralib/src/widgets/VisoldeWaveDrawer";
+} // namespace
+
+std::unique_ptr<VisoldeWaveDrawer> VisoldeWaveDrawer::Create(const XmlNode& inNode, const std::string& inName,
+                                                             DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    const auto* image = inNode.first_attribute("image");
+    xml_tools::CheckRequiredAttribute(image, kSource, 206, "image", {});
+    const auto* count = inNode.first_attribute("nb-sliders");
+    xml_tools::CheckRequiredAttribute(count, kSource, 210, "nb-sliders", {});
+    const long sliders = std::strtol(std::string(count->value(), count->value_size()).c_str(), nullptr, 10);
+    // A count below 0 cannot cut the parameter list to it.
+    if (sliders < 0 || sliders > 4096)
+        throw CException(inName + ": nb-sliders must be between 0 and 4096, not " + std::to_string(sliders), kSource,
+                         __LINE__);
+    std::vector<uint32_t> ids = params.mParamIds;
+    if (ids.empty())
+        ids.push_back(params.mParamId);
+    return std::make_unique<VisoldeWaveDrawer>(inName, ioShared.GetParameterControllerGenerator(), ids,
+                                               static_cast<int32_t>(sliders),
+                                               std::string(image->value(), image->value_size()));
+}
+
+VisoldeWaveDrawer::VisoldeWaveDrawer(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
+                                     const std::vector<uint32_t>& inParamIds, int32_t inSliderCount, std::string inImage)
+    : SmartComponent(inName),
+      IViewControlled(inGenerator, inParamIds, this),
+      mParamIds(inParamIds),
+      mSliderCount(inSliderCount),
+      mPreviewMode(static_cast<size_t>(inSliderCount) != inParamIds.size()),
+      mImage(std::move(inImage))
+{
+    if (mPreviewMode)
+    {
+        mParamIds.resize(static_cast<size_t>(inSliderCount));
+        for (size_t i = 0; i < mParamIds.size(); ++i)
+            mParamIds[i] = static_cast<uint32_t>(i);
+    }
+}
+
+void VisoldeWaveDrawer::InitAfterBuild()
+{
+    if (!mChildrenLoaded)
+        CreateSliders();
+}
+
+void VisoldeWaveDrawer::CreateSliders()
+{
+    mReferenceWidth = getWidth();
+    const std::string name = getName().toStdString();
+    for (int32_t i = 0; i < mSliderCount; ++i)
+    {
+        const std::string number = std::to_string(i + 1);
+        auto* slider = new DeclarativeUI::SmartComponent(name + "Slider" + number);
+        // The drawer's child list owns it from here, also when a later frame is missing.
+        slider->setInterceptsMouseClicks(false, false);
+        AddSmartChild(slider);
+        addAndMakeVisible(slider);
+        const std::string frame = mImage + "[" + number + "]";
+        if (!slider->SetImageAttribute("bg-image", frame, true) || !slider->GetImage("bg-image").isValid())
+            throw CException("Can't find image " + frame + " for visolde-wavedrawer " + name, "UpdateAfterChildrenLoading",
+                             48);
+        slider->SetSizeFromImage("bg-image");
+        const uint32_t id = mParamIds[static_cast<size_t>(i)];
+        mSliders[id] = slider;
+        mSliderBaseX[id] = static_cast<int>(std::round(static_cast<float>(i) * 0.98f * static_cast<float>(mReferenceWidth) /
+                                                       static_cast<float>(mSliderCount)));
+    }
+    mChildrenLoaded = true;
+}
+
+void VisoldeWaveDrawer::LayoutChildren()
+{
+    if (!mChildrenLoaded || mSliderCount == 0)
+        return;
+    // A drawer built at zero width keeps its sliders unscaled.
+    const float scale = mReferenceWidth > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mReferenceWidth) : 1.0f;
+    for (const uint32_t id : mParamIds)
+    {
+        mSliders[id]->setTransform(juce::AffineTransform::scale(scale));
+        UpdateSliderPosition(id);
+    }
+}
+
+void VisoldeWaveDrawer::UpdateSliderPosition(uint32_t inId)
+{
+    const auto slider = mSliders.find(inId);
+    if (slider == mSliders.end())
+        return;
+    const float value = mPreviewMode ? 0.5f : GetParamController(inId).GetValue();
+    const float c = 1.0f - value;
+    const int x = static_cast<int>((0.015f * c + 1.0f) * static_cast<float>(mSliderBaseX[inId]));
+    const float range = getWidth() > 0 ? static_cast<float>(getHeight()) * static_cast<float>(mReferenceWidth) /
+                                             static_cast<float>(getWidth())
+                                       : static_cast<float>(getHeight());
+    DeclarativeUI::SmartComponent& child = *slider->second;
+    const int y = static_cast<int>((range - static_cast<float>(child.getHeight())) * c);
+    child.setBounds(x, y, child.getWidth(), child.getHeight());
+}
+
+void VisoldeWaveDrawer::OnParamChanged(uint32_t inParamId)
+{
+    if (!Ready() || std::find(mParamIds.begin(), mParamIds.end(), inParamId) == mParamIds.end())
+        return;
+    UpdateSliderPosition(inParamId);
+}
+
+size_t VisoldeWaveDrawer::FindNearestSlider(float inX, float inY) const
+{
+    if (mSliderCount <= 0 || !mChildrenLoaded || getWidth() <= 0 || getHeight() <= 0)
+        return 0;
+    const float lean = 0.015f * inY / static_cast<float>(getHeight()) + 1.0f;
+    const float m = static_cast<float>(mReferenceWidth) * inX / static_cast<float>(getWidth());
+    size_t best = 0;
+    float bestDistance = 0.0f;
+    for (size_t i = 0; i < mParamIds.size(); ++i)
+    {
+        const auto base = mSliderBaseX.find(mParamIds[i]);
+        const float p = std::trunc(static_cast<float>(base == mSliderBaseX.end() ? 0 : base->second) * lean);
+        const float distance = std::abs(m - p);
+        if (i == 0 || distance < bestDistance)
+        {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return std::min(best, static_cast<size_t>(mSliderCount - 1));
+}
+
+float VisoldeWaveDrawer::ValueAt(float inY) const
+{
+    const float r = getHeight() > 0 ? std::min(inY / static_cast<float>(getHeight()), 1.0f) : 1.0f;
+    return r < 0.0f ? 1.0f : 1.0f - r;
+}
+
+size_t VisoldeWaveDrawer::ChooseSlider(const juce::MouseEvent& inEvent)
+{
+    const bool locked = inEvent.mods.isCtrlDown();
+    if (mDraggedSlider >= 0 && mDraggedSlider < mSliderCount)
+    {
+        if (locked)
+            return static_cast<size_t>(mDraggedSlider);
+        mDraggedSlider = -1;
+    }
+    const size_t nearest = FindNearestSlider(inEvent.position.x, inEvent.position.y);
+    if (locked)
+        mDraggedSlider = static_cast<int32_t>(nearest);
+    return nearest;
+}
+
+void VisoldeWaveDrawer::SetFromPointer(size_t inIndex, float inY)
+{
+    SetValueOf(mParamIds[inIndex], ValueAt(inY), true);
+}
+
+void VisoldeWaveDrawer::mouseDown(const juce::MouseEvent& inEvent)
+{
+    if (!Ready())
+        return;
+    const size_t index = ChooseSlider(inEvent);
+    for (const uint32_t id : mParamIds)
+        GetParamController(id).BeginEdit();
+    SetFromPointer(index, inEvent.position.y);
+}
+
+void VisoldeWaveDrawer::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    if (!Ready())
+        return;
+    SetFromPointer(ChooseSlider(inEvent), inEvent.position.y);
+}
+
+void VisoldeWaveDrawer::mouseUp(const juce::MouseEvent& /*inEvent*/)
+{
+    if (!Ready())
+        return;
+    for (const uint32_t id : mParamIds)
+        GetParamController(id).EndEdit();
+}
+
+void VisoldeWaveDrawer::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    if (!Ready())
+        return;
+    if (inEvent.mods.isShiftDown())
+    {
+        for (const uint32_t id : mParamIds)
+            SetValueOf(id, GetParamController(id).GetDefaultValue(), true);
+        return;
+    }
+    const uint32_t id = mParamIds[FindNearestSlider(inEvent.position.x, inEvent.position.y)];
+    SetValueOf(id, GetParamController(id).GetDefaultValue(), true);
+}
+
+DeclarativeUI::SmartComponent* VisoldeWaveDrawer::GetSlider(size_t inIndex) const
+{
+    if (inIndex >= mParamIds.size())
+        return nullptr;
+    const auto found = mSliders.find(mParamIds[inIndex]);
+    return found == mSliders.end() ? nullptr : found->second;
+}
+
+int VisoldeWaveDrawer::GetSliderBaseX(size_t inIndex) const
+{
+    if (inIndex >= mParamIds.size())
+        return 0;
+    const auto found = mSliderBaseX.find(mParamIds[inIndex]);
+    return found == mSliderBaseX.end() ? 0 : found->second;
+}
+
+} // namespace Velmora::JuceVelmoraLib

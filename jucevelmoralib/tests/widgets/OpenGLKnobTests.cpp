@@ -1,0 +1,122 @@
+// The OpenGL knob: its angles for a value, its two attributes and the value it shows.
+
+#include "jucevelmoralib/src/widgets/legacy/OpenGLSlider.h"
+
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+float Degrees(float inRadians)
+{
+    return inRadians * 180.0f / 3.14159265358979f;
+}
+
+class OpenGLKnob : public Testing::LegacySliderFixture
+{
+protected:
+    OpenGLKnob()
+    {
+        generator.mParams[1] = {"Cutoff", {}, 0.3f, 0.5f};
+        generator.mParams[2] = {"Shape", {"a", "b", "c", "d", "e"}, 0.0f, 0.0f};
+    }
+};
+
+} // namespace
+
+TEST(OpenGLKnobAngles, TheRangeSpansThreeHundredDegreesAndThePointerStaysInside)
+{
+    struct Case
+    {
+        float value;
+        bool bipolar;
+        float theta, pointerStart, pointerEnd;
+        bool arc;
+        float arcStart, arcEnd;
+    };
+    const Case cases[] = {
+        {0.0f, false, 120.0f, 120.0f, 127.2f, false, 0.0f, 0.0f},
+        {1.0f, false, 420.0f, 412.8f, 420.0f, true, 120.0f, 420.0f},
+        {0.5f, false, 270.0f, 266.4f, 273.6f, true, 120.0f, 270.0f},
+        {0.5f, true, 270.0f, 266.4f, 273.6f, false, 0.0f, 0.0f},
+        {0.2f, true, 180.0f, 178.56f, 185.76f, true, 180.0f, 270.0f},
+        {0.8f, true, 360.0f, 354.24f, 361.44f, true, 270.0f, 360.0f},
+    };
+    for (const Case& c : cases)
+    {
+        const auto angles = OpenGLSlider::ComputeAngles(c.value, c.bipolar);
+        EXPECT_NEAR(Degrees(angles.theta), c.theta, 1e-3f) << c.value << c.bipolar;
+        EXPECT_NEAR(Degrees(angles.pointerStart), c.pointerStart, 1e-3f) << c.value << c.bipolar;
+        EXPECT_NEAR(Degrees(angles.pointerEnd), c.pointerEnd, 1e-3f) << c.value << c.bipolar;
+        ASSERT_EQ(angles.hasArc, c.arc) << c.value << c.bipolar;
+        if (c.arc)
+        {
+            EXPECT_NEAR(Degrees(angles.arcStart), c.arcStart, 1e-3f) << c.value << c.bipolar;
+            EXPECT_NEAR(Degrees(angles.arcEnd), c.arcEnd, 1e-3f) << c.value << c.bipolar;
+        }
+    }
+}
+
+TEST_F(OpenGLKnob, AttributesAndTheShownValue)
+{
+    auto plain = Make<OpenGLSlider>(R"(<opengl_knob param="1"/>)");
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetDiscColour(), juce::Colour(0x00000000u));
+    EXPECT_FALSE(plain->IsBipolar());
+    EXPECT_FLOAT_EQ(plain->GetShownValue(), 0.3f);
+
+    auto coloured = Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF20A0F0" bipolar="1" style-reverse="true"/>)");
+    ASSERT_NE(coloured, nullptr);
+    EXPECT_EQ(coloured->GetDiscColour(), juce::Colour(0xFF20A0F0u));
+    EXPECT_TRUE(coloured->IsBipolar());
+    EXPECT_FLOAT_EQ(coloured->GetShownValue(), 0.7f);
+
+    auto zero = Make<OpenGLSlider>(R"(<opengl_knob param="1" bipolar="0"/>)");
+    EXPECT_FALSE(zero->IsBipolar());
+
+    // A parameter of five items shows the index of its value over the steps.
+    generator.mParams[2].mValue = 0.65f;
+    auto stepped = Make<OpenGLSlider>(R"(<opengl_knob param="2"/>)");
+    EXPECT_FLOAT_EQ(stepped->GetShownValue(), 0.75f);
+}
+
+TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    constexpr int kSize = 64;
+    Testing::OnScreenView screen(kSize, kSize);
+    DeclarativeUI::ViewComp& view = screen.view;
+    generator.mParams[1].mValue = 0.6f;
+    auto made = Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF30C0F0"/>)", kSize, kSize);
+    ASSERT_NE(made, nullptr);
+    OpenGLSlider* knob = made.release();
+    knob->setBounds(0, 0, kSize, kSize);
+    view.addAndMakeVisible(knob);
+    view.AddSmartChild(knob);
+    juce::OpenGLContext* context = screen.Open({knob});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kSize, kSize);
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+
+    // The ring below the centre, at its mid radius, is the ring's own grey.
+    const juce::Colour ring = picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
+    EXPECT_NEAR(ring.getRed(), 0x25, 2);
+    EXPECT_NEAR(ring.getGreen(), 0x25, 2);
+    EXPECT_NEAR(ring.getBlue(), 0x25, 2);
+    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "opengl-knob"));
+}
