@@ -16,6 +16,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
+#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
@@ -259,6 +260,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return widget;
     if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
         return beside;
+    if (auto effect = CreateEffectScreenWidget(inNode, inTag, inName, mShared))
+        return effect;
     if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
         return display;
     if (auto keyboard = CreateKeyboardWidget(inNode, inTag, inName, mShared))

@@ -1,0 +1,38 @@
+#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
+#include "jucevelmoralib/src/widgets/effects/Stomps.h"
+
+namespace Velmora::DeclarativeUI {
+
+std::vector<uint32_t> DeclaredParamIds(const SParameterAttribute& inParams)
+{
+    std::vector<uint32_t> ids = inParams.mParamIds;
+    if (inParams.mParamId != IViewControlled::kNoParamId && (ids.empty() || ids.front() != inParams.mParamId))
+        ids.insert(ids.begin(), inParams.mParamId);
+    return ids;
+}
+
+std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)
+{
+    std::vector<SmartComponent*> children;
+    for (int i = 0; i < inParent.getNumChildComponents(); ++i)
+        if (auto* child = dynamic_cast<SmartComponent*>(inParent.getChildComponent(i)))
+            children.push_back(child);
+    return children;
+}
+
+std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
+                                                         const std::string& inName, SShared& ioShared)
+{
+    if (inTag == "modulemanager")
+        return ModuleManager::Create(inNode, inName, ioShared);
+    if (inTag == "stomps")
+        return Stomps::Create(inNode, inName, ioShared);
+    if (inTag == "stomp-cable")
+        return StompCable::Create(inNode, inName);
+    return nullptr;
+}
+
+} // namespace Velmora::DeclarativeUI
