@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
@@ -26,6 +27,8 @@ std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)
 std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName, SShared& ioShared)
 {
+    if (inTag == "effect-pedals")
+        return EffectPedals::Create(inNode, inName, ioShared);
     if (inTag == "modulemanager")
         return ModuleManager::Create(inNode, inName, ioShared);
     if (inTag == "stomps")
