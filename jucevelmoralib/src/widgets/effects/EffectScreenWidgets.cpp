@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
 #include "jucevelmoralib/src/widgets/effects/EnvelopeShapeScreens.h"
+#include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
 
@@ -28,6 +29,8 @@ std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)
 std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName, SShared& ioShared)
 {
+    if (inTag == "lfoscreen")
+        return JuceVelmoraLib::LfoShapeScreen::Create(inNode, inName, ioShared);
     if (inTag == "grainshapescreen")
         return JuceVelmoraLib::GrainShapeScreen::Create(inNode, inName, ioShared);
     if (inTag == "trancegateshapescreen")
