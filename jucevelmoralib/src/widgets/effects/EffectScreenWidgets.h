@@ -14,7 +14,7 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 
-// The builder's creators for the effect screens and selectors: "lfoscreen", "grainshapescreen",
+// The builder's creators for the effect screens, the cable jacks and the selectors: "lfoscreen", "grainshapescreen",
 // "trancegateshapescreen", "effect-pedals", "modulemanager", "stomps", "stomp-cable"; null for any other tag.
 std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName, SShared& ioShared);
