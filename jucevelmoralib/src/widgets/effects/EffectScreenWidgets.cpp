@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
+#include "jucevelmoralib/src/widgets/cables/CableManager.h"
 #include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
 #include "jucevelmoralib/src/widgets/effects/EnvelopeShapeScreens.h"
 #include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
@@ -30,6 +31,8 @@ std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)
 std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_node<>& inNode, std::string_view inTag,
                                                          const std::string& inName, SShared& ioShared)
 {
+    if (inTag == "cablemanager")
+        return CableManager::Create(inNode, inName, ioShared);
     if (auto jack = CreateCableJack(inNode, inTag, inName, ioShared))
         return jack;
     if (inTag == "lfoscreen")
