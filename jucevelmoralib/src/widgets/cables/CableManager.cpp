@@ -1,11 +1,14 @@
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
 #include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
+#include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
@@ -78,6 +81,7 @@ CableManager::CableManager(const std::string& inName, IParameterControllerGenera
       mNbOutputs(std::max(inNbOutputs, 0)),
       mNoneIndex(inNoneIndex),
       mPhysics(inPhysics),
+      mGenerator(inGenerator),
       mCurrentCable("Current Cable", &mPhysics, 0.0, 0.0, 0.0, 0.0)
 {
     for (size_t i = 0; i < GetParamSlots().size(); ++i)
@@ -121,6 +125,8 @@ CableManager::CableManager(const std::string& inName, IParameterControllerGenera
 
 CableManager::~CableManager()
 {
+    // A drag cut off by the editor closing still ends its undo step.
+    CloseUndoTransaction();
     stopTimer();
     for (auto* jack : mInputs)
         if (jack != nullptr)
@@ -369,6 +375,259 @@ void CableManager::timerCallback()
             cable->Step(now);
             RefreshIfMoved(*cable);
         }
+}
+
+} // namespace Velmora::DeclarativeUI
+
+namespace Velmora::DeclarativeUI {
+
+int CableManager::InputPositionOf(const juce::Component* inComponent) const
+{
+    for (size_t p = 0; p < mInputs.size(); ++p)
+        if (mInputs[p] != nullptr && mInputs[p] == inComponent)
+            return static_cast<int>(p);
+    return -1;
+}
+
+int CableManager::OutputIndexOf(const juce::Component* inComponent) const
+{
+    for (size_t k = 0; k < mOutputs.size(); ++k)
+        if (mOutputs[k] != nullptr && mOutputs[k] == inComponent)
+            return static_cast<int>(k);
+    return -1;
+}
+
+SmartComponent* CableManager::JackAt(juce::Point<int> inPoint) const
+{
+    const auto contains = [&](SmartComponent* inJack)
+    {
+        return inJack != nullptr && inJack->isVisible() &&
+               getLocalArea(inJack->getParentComponent(), inJack->getBounds()).contains(inPoint);
+    };
+    for (auto* jack : mInputs)
+        if (contains(jack))
+            return jack;
+    for (auto* jack : mOutputs)
+        if (contains(jack))
+            return jack;
+    return nullptr;
+}
+
+void CableManager::Highlight(bool inInputs, bool inOutputs)
+{
+    for (auto* jack : mInputs)
+        if (jack != nullptr)
+            jack->SetHighlighted(inInputs);
+    for (auto* jack : mOutputs)
+        if (jack != nullptr)
+            jack->SetHighlighted(inOutputs);
+}
+
+void CableManager::StartCurrentCable(juce::Point<int> inFrom, juce::Point<int> inTo, juce::Colour inColour)
+{
+    mCurrentCable.GetStyle().SetColour(inColour);
+    mCurrentCable.Reset(inFrom.x, inFrom.y, inTo.x, inTo.y);
+    RefreshIfMoved(mCurrentCable);
+}
+
+void CableManager::CloseUndoTransaction()
+{
+    if (mUndoTransactionOpen && mUndo != nullptr)
+        mUndo->EndTransaction(false);
+    mUndoTransactionOpen = false;
+    mUndo = nullptr;
+}
+
+void CableManager::onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (!inEvent.mods.isRightButtonDown() && !inEvent.mods.isCtrlDown())
+        return;
+    if (const int p = InputPositionOf(inComponent); p >= 0)
+        ShowInputMenu(*mInputs[static_cast<size_t>(p)], p);
+    else if (const int k = OutputIndexOf(inComponent); k >= 0)
+        ShowOutputMenu(*mOutputs[static_cast<size_t>(k)], k);
+}
+
+void CableManager::ShowInputMenu(CableInput& ioJack, int inPosition)
+{
+    const uint32_t id = mParamIds[static_cast<size_t>(inPosition)];
+    const int current = ItemIndexOf(id);
+    const auto items = GetParamItems(id);
+    juce::PopupMenu menu;
+    menu.addSectionHeader(GetParamName(id));
+    for (const auto& sub : mOutputSubMenus)
+    {
+        juce::PopupMenu entries;
+        bool ticked = false;
+        for (const auto& entry : sub.mEntries)
+        {
+            const bool on = entry.mIndex == current;
+            ticked = ticked || on;
+            const std::string text =
+                entry.mIndex >= 0 && static_cast<size_t>(entry.mIndex) < items.size() ? items[static_cast<size_t>(entry.mIndex)] : "";
+            entries.addItem(entry.mIndex + 10, text, entry.mEnabled, on);
+        }
+        menu.addSubMenu(sub.mTitle, entries, sub.mEnabled, nullptr, ticked);
+    }
+    menu.addSeparator();
+    if (current != ioJack.mNoneIndex)
+        menu.addItem(2, "Remove Connection");
+    if (ioJack.mBypassIndex != -1 && current == mNoneIndex)
+        menu.addItem(1, "Bypass Default Connection");
+    juce::Component::SafePointer<CableManager> self(this);
+    juce::Component::SafePointer<CableInput> jack(&ioJack);
+    ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
+                                [self, jack, id](int inResult)
+                                {
+                                    if (self == nullptr || jack == nullptr || inResult == 0)
+                                        return;
+                                    const int items = self->GetParamNbValues(id);
+                                    int item = inResult - 10;
+                                    if (inResult == 1)
+                                        item = jack->mBypassIndex;
+                                    else if (inResult == 2)
+                                        // A jack without a none index of its own falls back to the bay's.
+                                        item = jack->mNoneIndex >= 0 ? jack->mNoneIndex : self->mNoneIndex;
+                                    if (item < 0 || (items > 0 && item >= items))
+                                        return;
+                                    self->WriteItem(id, item);
+                                });
+}
+
+void CableManager::ShowOutputMenu(CableOutput& ioJack, int inItem)
+{
+    const auto items = OutputItems();
+    juce::PopupMenu menu;
+    menu.addSectionHeader(static_cast<size_t>(inItem) < items.size() ? items[static_cast<size_t>(inItem)] : "");
+    for (const auto& sub : mInputSubMenus)
+    {
+        juce::PopupMenu entries;
+        for (const auto& entry : sub.mEntries)
+            entries.addItem(entry.mIndex + 10,
+                            static_cast<size_t>(entry.mIndex) < mParamIds.size()
+                                ? GetParamName(mParamIds[static_cast<size_t>(entry.mIndex)])
+                                : std::string(),
+                            entry.mEnabled, false);
+        menu.addSubMenu(sub.mTitle, entries, sub.mEnabled);
+    }
+    if (std::any_of(mParamIds.begin(), mParamIds.end(), [&](uint32_t inId) { return ItemIndexOf(inId) == inItem; }))
+    {
+        menu.addSeparator();
+        menu.addItem(2, "Remove Connections");
+    }
+    juce::Component::SafePointer<CableManager> self(this);
+    ModulationManager::ShowMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(&ioJack),
+                                [self, inItem](int inResult)
+                                {
+                                    if (self == nullptr || inResult == 0)
+                                        return;
+                                    if (inResult == 2)
+                                    {
+                                        for (const uint32_t id : self->mParamIds)
+                                            if (self->ItemIndexOf(id) == inItem)
+                                                self->WriteItem(id, self->mNoneIndex);
+                                        return;
+                                    }
+                                    const int position = inResult - 10;
+                                    if (position >= 0 && static_cast<size_t>(position) < self->mParamIds.size())
+                                        self->WriteItem(self->mParamIds[static_cast<size_t>(position)], inItem);
+                                });
+}
+
+void CableManager::onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    if (inEvent.mods.isRightButtonDown() || inEvent.mods.isCtrlDown())
+        return;
+    const juce::Point<int> at = inEvent.getEventRelativeTo(this).getPosition();
+    Emit(StandardSignal::ComponentDraggedY, at.y);
+    if (mDragMode != 0)
+    {
+        auto& points = mCurrentCable.GetPoints();
+        const size_t n = points.size();
+        if (n >= 2)
+        {
+            const double dx = at.x - points.back().mX;
+            const double dy = at.y - points.back().mY;
+            for (size_t i = 1; i + 1 < n; ++i)
+            {
+                points[i].mX += dx * static_cast<double>(i) / static_cast<double>(n - 1);
+                points[i].mY += dy * static_cast<double>(i) / static_cast<double>(n - 1);
+            }
+            points.back().mX = at.x;
+            points.back().mY = at.y;
+        }
+        RefreshIfMoved(mCurrentCable);
+        return;
+    }
+    if (const int k = OutputIndexOf(inComponent); k >= 0)
+    {
+        mDragMode = 3;
+        Highlight(true, false);
+        StartCurrentCable(CentreOf(*mOutputs[static_cast<size_t>(k)]), at, mOutputs[static_cast<size_t>(k)]->mCableColour);
+    }
+    else if (const int p = InputPositionOf(inComponent); p >= 0)
+    {
+        const uint32_t id = mParamIds[static_cast<size_t>(p)];
+        mDragOutputIndex = ItemIndexOf(id);
+        CableOutput* output = mDragOutputIndex >= 0 && static_cast<size_t>(mDragOutputIndex) < mOutputs.size()
+                                  ? mOutputs[static_cast<size_t>(mDragOutputIndex)]
+                                  : nullptr;
+        const juce::Colour colour = output != nullptr ? output->mCableColour : juce::Colour();
+        if (mNoneIndex < mDragOutputIndex && output != nullptr)
+        {
+            mDragMode = 2;
+            StartCurrentCable(CentreOf(*output), at, colour);
+            Highlight(true, false);
+        }
+        else
+        {
+            mDragMode = 1;
+            StartCurrentCable(CentreOf(*mInputs[static_cast<size_t>(p)]), at, colour);
+            Highlight(false, true);
+        }
+        if (!mUndoTransactionOpen)
+        {
+            auto* undo = UndoSystemOf(mGenerator);
+            if (undo != nullptr && !undo->IsInTransaction())
+            {
+                undo->BeginTransaction("", 1);
+                mUndo = undo;
+                mUndoTransactionOpen = true;
+            }
+        }
+        WriteItem(id, mNoneIndex);
+    }
+    else
+        return;
+    mCurrentCable.GetStyle().setVisible(true);
+}
+
+void CableManager::onSmartComponentMouseUp(SmartComponent* inComponent, const juce::MouseEvent& inEvent)
+{
+    startTimer(25);
+    if (mDragMode != 0)
+    {
+        const juce::Point<int> at = inEvent.getEventRelativeTo(this).getPosition();
+        SmartComponent* target = JackAt(at);
+        const int q = InputPositionOf(target);
+        const int k = OutputIndexOf(target);
+        if (mDragMode == 2 && q >= 0)
+            WriteItem(mParamIds[static_cast<size_t>(q)], mDragOutputIndex);
+        else if (mDragMode == 1 && k >= 0)
+        {
+            if (const int p = InputPositionOf(inComponent); p >= 0)
+                WriteItem(mParamIds[static_cast<size_t>(p)], k);
+        }
+        else if (mDragMode == 3 && q >= 0)
+        {
+            if (const int pressed = OutputIndexOf(inComponent); pressed >= 0)
+                WriteItem(mParamIds[static_cast<size_t>(q)], pressed);
+        }
+    }
+    CloseUndoTransaction();
+    Highlight(false, false);
+    mCurrentCable.GetStyle().setVisible(false);
+    mDragMode = 0;
 }
 
 } // namespace Velmora::DeclarativeUI

@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace Velmora::JuceVelmoraLib {
+class IUndoSystem;
+}
+
 namespace Velmora::DeclarativeUI {
 
 class CableInput;
@@ -58,6 +62,10 @@ public:
     void LayoutChildren() override;
     void OnParamChanged(uint32_t inParamId) override;
     void onSmartComponentVisibilityChanged(SmartComponent* inComponent, bool inShowing) override;
+    // Right button or control: the jack's context menu.
+    void onSmartComponentClicked(SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseDrag(SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentMouseUp(SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void timerCallback() override;
 
     // Shows, places and colours the cable of one input position.
@@ -72,6 +80,7 @@ public:
     int mNoneIndex = 0;
     int mDragOutputIndex = 0;
     Physics mPhysics;
+    IParameterControllerGenerator* mGenerator;
     std::vector<std::unique_ptr<JuceVelmoraLib::Cable>> mCables;
     JuceVelmoraLib::Cable mCurrentCable;
     bool mMouseButtonDown = true;
@@ -83,6 +92,16 @@ public:
     std::vector<CableSubMenu> mOutputSubMenus;
 
 private:
+    int InputPositionOf(const juce::Component* inComponent) const;
+    int OutputIndexOf(const juce::Component* inComponent) const;
+    // The jack under a point of the manager, or null.
+    SmartComponent* JackAt(juce::Point<int> inPoint) const;
+    void Highlight(bool inInputs, bool inOutputs);
+    void StartCurrentCable(juce::Point<int> inFrom, juce::Point<int> inTo, juce::Colour inColour);
+    void ShowInputMenu(CableInput& ioJack, int inPosition);
+    void ShowOutputMenu(CableOutput& ioJack, int inItem);
+    void CloseUndoTransaction();
+    JuceVelmoraLib::IUndoSystem* mUndo = nullptr;
     // The item names of the first parameter.
     std::vector<std::string> OutputItems();
     juce::Point<int> CentreOf(juce::Component& inJack) const;

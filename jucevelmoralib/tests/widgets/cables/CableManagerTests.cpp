@@ -3,10 +3,12 @@
 
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
@@ -25,6 +27,13 @@ protected:
     CableManagerTest()
     {
         generator.mStoreWrites = true;
+        generator.mUndo = &undo;
+        mPreviousShower = ModulationManager::SetMenuShower(
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
+                menus.push_back(std::move(inMenu));
+                pick = std::move(inDone);
+            });
         for (uint32_t id : {90u, 91u})
             generator.mParams[id] = {"Dest " + std::to_string(id), {"none", "LFO", "Env"}};
     }
@@ -65,9 +74,34 @@ protected:
         ioBay.OnParamChanged(inId);
     }
 
-    Testing::FakeParameterGenerator generator;
+    ~CableManagerTest() override { ModulationManager::SetMenuShower(std::move(mPreviousShower)); }
+
+    // The ids and texts of a menu's items, submenus flattened, headers and separators left out.
+    static std::vector<std::pair<int, std::string>> Items(const juce::PopupMenu& inMenu)
+    {
+        std::vector<std::pair<int, std::string>> items;
+        for (juce::PopupMenu::MenuItemIterator it(inMenu, true); it.next();)
+        {
+            const auto& item = it.getItem();
+            if (item.itemID != 0)
+                items.emplace_back(item.itemID, item.text.toStdString());
+        }
+        return items;
+    }
+
+    static juce::MouseEvent At(SmartComponent& ioJack, juce::Point<float> inBayPoint, juce::ModifierKeys inMods)
+    {
+        const auto local = ioJack.getLocalPoint(ioJack.getParentComponent(), inBayPoint);
+        return Testing::MakeMouseEvent(ioJack, local, inMods);
+    }
+
+    Testing::UndoingParameterGenerator generator;
+    Testing::FakeUndoRecorder undo;
     SShared shared{nullptr, 0, &generator};
     std::unique_ptr<xml_tools::XmlDocumentHolder> document;
+    ModulationManager::MenuShower mPreviousShower;
+    std::vector<juce::PopupMenu> menus;
+    std::function<void(int)> pick;
 };
 
 TEST_F(CableManagerTest, CablesFollowTheParameters)
@@ -145,6 +179,101 @@ TEST_F(CableManagerTest, MenuEntrySlotsCountAcrossSubmenus)
     EXPECT_FALSE(bay->mOutputSubMenus[0].mEnabled);
     Testing::CallSlot<void(int, int)>(*bay, "SetOutputMenuItemEnabled", 1, 0);
     EXPECT_FALSE(bay->mOutputSubMenus[0].mEntries[1].mEnabled);
+}
+
+TEST_F(CableManagerTest, DraggingAConnectedInputMovesItInOneUndoStep)
+{
+    auto bay = Bay();
+    Connect(*bay, 90, 1);
+    generator.mWrites.clear();
+    auto& from = *bay->mInputs[0];
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    bay->onSmartComponentMouseDrag(&from, At(from, {40, 40}, left));
+    EXPECT_EQ(bay->mDragMode, 2) << "the cable hangs from its output";
+    EXPECT_TRUE(bay->mCurrentCable.GetStyle().isVisible());
+    bay->onSmartComponentMouseDrag(&from, At(from, {20, 120}, left));
+    EXPECT_EQ(bay->mCurrentCable.GetPoints().back().mY, 120.0);
+    bay->onSmartComponentMouseUp(&from, At(from, {15, 125}, left));
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(0.0f),
+                                                           "value 91 " + std::to_string(0.5f)}));
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin  1", "end 0"}));
+    EXPECT_EQ(bay->mDragMode, 0);
+    EXPECT_FALSE(bay->mCurrentCable.GetStyle().isVisible());
+
+    // From an unconnected input onto an output; dropped nowhere, nothing connects.
+    generator.mWrites.clear();
+    auto& second = *bay->mInputs[1];
+    bay->onSmartComponentMouseDrag(&second, At(second, {60, 120}, left));
+    EXPECT_EQ(bay->mDragMode, 2);
+    bay->onSmartComponentMouseUp(&second, At(second, {150, 100}, left));
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 91 " + std::to_string(0.0f)}));
+    generator.mParams[91].mValue = 0.0f;
+    bay->onSmartComponentMouseDrag(&second, At(second, {60, 120}, left));
+    EXPECT_EQ(bay->mDragMode, 1);
+    bay->onSmartComponentMouseUp(&second, At(second, {255, 65}, left));
+    EXPECT_EQ(generator.mWrites.back(), "value 91 " + std::to_string(0.5f));
+}
+
+TEST_F(CableManagerTest, AnOpenTransactionIsKeptAndACutOffDragClosesItsOwn)
+{
+    {
+        auto bay = Bay();
+        undo.BeginTransaction("outer", 1);
+        auto& jack = *bay->mInputs[0];
+        bay->onSmartComponentMouseDrag(&jack, At(jack, {40, 40}, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_FALSE(bay->mUndoTransactionOpen);
+        undo.EndTransaction(false);
+    }
+    undo.mCalls.clear();
+    {
+        auto bay = Bay();
+        auto& jack = *bay->mInputs[0];
+        bay->onSmartComponentMouseDrag(&jack, At(jack, {40, 40}, juce::ModifierKeys::leftButtonModifier));
+        EXPECT_TRUE(bay->mUndoTransactionOpen);
+    }
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin  1", "end 0"}));
+    EXPECT_FALSE(undo.IsInTransaction());
+}
+
+TEST_F(CableManagerTest, JackMenus)
+{
+    auto bay = Bay(R"(<input-submenu title="Dest" display-order="1_0"/><output-submenu title="Mod" display-order="1_2"/>)");
+    auto& input = *bay->mInputs[0];
+    // A left click opens nothing; the right button or control does.
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(menus.empty());
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::rightButtonModifier));
+    ASSERT_EQ(menus.size(), 1u);
+    EXPECT_EQ(Items(menus.back()), (std::vector<std::pair<int, std::string>>{{11, "LFO"}, {12, "Env"}}))
+        << "at the none index there is nothing to remove";
+    generator.mWrites.clear();
+    pick(0);
+    EXPECT_TRUE(generator.mWrites.empty()) << "a dismissed menu writes nothing";
+    pick(12);
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(1.0f)}));
+
+    Connect(*bay, 90, 2);
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ(Items(menus.back()).back(), (std::pair<int, std::string>{2, "Remove Connection"}));
+    generator.mWrites.clear();
+    pick(2);
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(0.0f)}));
+
+    // On an output: one entry per input position, and the removal of every connection to it.
+    auto& output = *bay->mOutputs[2];
+    Connect(*bay, 91, 2);
+    bay->onSmartComponentClicked(&output, At(output, {255, 145}, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_EQ(Items(menus.back()), (std::vector<std::pair<int, std::string>>{
+                                       {11, "Dest 91"}, {10, "Dest 90"}, {2, "Remove Connections"}}));
+    generator.mWrites.clear();
+    pick(10);
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(1.0f)}));
+    // The callback outlives a closed editor without touching it.
+    auto late = pick;
+    bay.reset();
+    generator.mWrites.clear();
+    late(2);
+    EXPECT_TRUE(generator.mWrites.empty());
 }
 
 } // namespace
