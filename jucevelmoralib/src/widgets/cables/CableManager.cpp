@@ -4,7 +4,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
@@ -19,13 +18,6 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
-
-int RequiredInt(const rapidxml::xml_node<>& inNode, const char* inName)
-{
-    const auto* attribute = inNode.first_attribute(inName);
-    xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, inName, {});
-    return std::atoi(attribute->value());
-}
 
 // A strict decimal integer: a text that does not begin with a number fails.
 int StrictInt(const std::string& inText)
@@ -42,9 +34,9 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
                                                    SShared& ioShared)
 {
     const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
-    const int inputs = RequiredInt(inNode, "nb-inputs");
-    const int outputs = RequiredInt(inNode, "nb-outputs");
-    const int none = RequiredInt(inNode, "none-index");
+    const int inputs = RequiredIntAttribute(inNode, "nb-inputs");
+    const int outputs = RequiredIntAttribute(inNode, "nb-outputs");
+    const int none = RequiredIntAttribute(inNode, "none-index");
     Physics physics;
     const auto number = [&](const char* inAttribute, double& ioField)
     {
@@ -251,11 +243,7 @@ void CableManager::LayoutChildren()
 
 int CableManager::ItemIndexOf(uint32_t inParamId)
 {
-    const int32_t slot = GetParamIdxFromId(inParamId);
-    if (slot < 0)
-        return 0;
-    const auto& controller = GetParamControllerAt(static_cast<size_t>(slot));
-    return JuceVelmoraLib::DiscreteIndexOf(controller.GetValue(), controller.GetItemCount());
+    return DeclarativeUI::ItemIndexOf(*this, inParamId);
 }
 
 void CableManager::WriteItem(uint32_t inParamId, int inItem)

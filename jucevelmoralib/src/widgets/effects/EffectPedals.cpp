@@ -2,7 +2,6 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
-#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "basictools/CException.h"
@@ -79,11 +78,7 @@ EffectPedals::EffectPedals(const std::string& inName, IParameterControllerGenera
 
 int EffectPedals::IndexOf(uint32_t inParamId)
 {
-    const int32_t slot = GetParamIdxFromId(inParamId);
-    if (slot < 0)
-        return 0;
-    const auto& controller = GetParamControllerAt(static_cast<size_t>(slot));
-    return JuceVelmoraLib::DiscreteIndexOf(controller.GetValue(), controller.GetItemCount());
+    return ItemIndexOf(*this, inParamId);
 }
 
 SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::string& inPicture, const char* inWhat,

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/cables/CableManager.h"
 #include "jucevelmoralib/src/widgets/effects/EffectPedals.h"
@@ -8,6 +9,10 @@
 #include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
+
+#include "basictools/xml_tools.h"
+
+#include <cstdlib>
 
 namespace Velmora::DeclarativeUI {
 
@@ -17,6 +22,25 @@ std::vector<uint32_t> DeclaredParamIds(const SParameterAttribute& inParams)
     if (inParams.mParamId != IViewControlled::kNoParamId && (ids.empty() || ids.front() != inParams.mParamId))
         ids.insert(ids.begin(), inParams.mParamId);
     return ids;
+}
+
+IParameterController* ControllerOf(IViewControlled& ioView, uint32_t inParamId)
+{
+    const int32_t slot = ioView.GetParamIdxFromId(inParamId);
+    return slot < 0 ? nullptr : &ioView.GetParamControllerAt(static_cast<size_t>(slot));
+}
+
+int ItemIndexOf(IViewControlled& ioView, uint32_t inParamId)
+{
+    const auto* controller = ControllerOf(ioView, inParamId);
+    return controller == nullptr ? 0 : JuceVelmoraLib::DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
+}
+
+int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
+{
+    const auto* attribute = inNode.first_attribute(inName);
+    xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, inName, {});
+    return std::atoi(attribute->value());
 }
 
 std::vector<SmartComponent*> SmartChildrenOf(juce::Component& inParent)

@@ -40,8 +40,8 @@ ModuleManager::ModuleManager(const std::string& inName, IParameterControllerGene
 
 int ModuleManager::IndexAt(size_t inPosition)
 {
-    const int32_t slot = GetParamIdxFromId(mPositionParamIds[inPosition]);
-    return slot < 0 ? -1 : GetParamControllerAt(static_cast<size_t>(slot)).GetIndex();
+    const auto* controller = ControllerOf(*this, mPositionParamIds[inPosition]);
+    return controller == nullptr ? -1 : controller->GetIndex();
 }
 
 bool ModuleManager::IsSelected(int inModule)

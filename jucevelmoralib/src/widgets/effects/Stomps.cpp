@@ -15,14 +15,6 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
-// A lenient decimal integer of a required attribute.
-int RequiredInt(const rapidxml::xml_node<>& inNode, const char* inName)
-{
-    const auto* attribute = inNode.first_attribute(inName);
-    xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, inName, {});
-    return std::atoi(attribute->value());
-}
-
 // Walks every parameter-bound component of a subtree.
 void ForEachControlled(juce::Component& ioComponent, const std::function<void(IViewControlled&)>& inDo)
 {
@@ -39,7 +31,7 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
-    const int nbEffects = RequiredInt(inNode, "nb-effects");
+    const int nbEffects = RequiredIntAttribute(inNode, "nb-effects");
     const auto* empty = inNode.first_attribute("empty-index");
     const int emptyIndex = empty != nullptr ? std::atoi(empty->value()) : -1;
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
@@ -70,8 +62,7 @@ Stomps::Stomps(const std::string& inName, IParameterControllerGenerator* inGener
 
 IParameterController* Stomps::ControllerOf(uint32_t inParamId)
 {
-    const int32_t slot = GetParamIdxFromId(inParamId);
-    return slot < 0 ? nullptr : &GetParamControllerAt(static_cast<size_t>(slot));
+    return DeclarativeUI::ControllerOf(*this, inParamId);
 }
 
 int Stomps::IndexOf(uint32_t inParamId)
@@ -232,8 +223,8 @@ StompCable::StompCable(const std::string& inName, int inFromSlot, int inToSlot)
 
 std::unique_ptr<StompCable> StompCable::Create(const rapidxml::xml_node<>& inNode, const std::string& inName)
 {
-    const int from = RequiredInt(inNode, "from-slot");
-    const int to = RequiredInt(inNode, "to-slot");
+    const int from = RequiredIntAttribute(inNode, "from-slot");
+    const int to = RequiredIntAttribute(inNode, "to-slot");
     return std::make_unique<StompCable>(inName, from, to);
 }
 

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -127,6 +128,14 @@ TEST_F(CableManagerTest, CablesFollowTheParameters)
     cable.GetStyle().getInterceptsMouseClicks(self, children);
     EXPECT_FALSE(self || children) << "the pointer reaches the jacks below";
     bay->timerCallback();
+}
+
+TEST_F(CableManagerTest, PatchBayPicture)
+{
+    auto bay = Bay();
+    Connect(*bay, 90, 1);
+    Connect(*bay, 91, 2);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*bay, "patch-bay-two-cables"));
 }
 
 TEST_F(CableManagerTest, WiringFailures)
