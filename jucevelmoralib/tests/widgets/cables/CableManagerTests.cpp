@@ -268,6 +268,13 @@ TEST_F(CableManagerTest, JackMenus)
     pick(2);
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(0.0f)}));
 
+    // A jack without a none index of its own removes through the bay's.
+    bay->mInputs[0]->mNoneIndex = -1;
+    bay->onSmartComponentClicked(&input, At(input, {15, 25}, juce::ModifierKeys::rightButtonModifier));
+    generator.mWrites.clear();
+    pick(2);
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 90 " + std::to_string(0.0f)}));
+
     // On an output: one entry per input position, and the removal of every connection to it.
     auto& output = *bay->mOutputs[2];
     Connect(*bay, 91, 2);
