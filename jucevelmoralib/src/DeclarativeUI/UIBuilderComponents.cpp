@@ -17,6 +17,7 @@
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/GeneralWidgets.h"
 #include "jucevelmoralib/src/widgets/SliderSideWidgets.h"
+#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 #include "jucevelmoralib/src/widgets/TipsAndFilesWidgets.h"
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 #include "jucevelmoralib/src/widgets/curves/CurveEditors.h"
@@ -260,6 +261,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return widget;
     if (auto beside = CreateSliderSideWidget(inNode, inTag, inName, mShared))
         return beside;
+    if (auto effect = CreateEffectScreenWidget(inNode, inTag, inName, mShared))
+        return effect;
     if (auto display = CreateSignalDisplayWidget(inNode, inTag, inName, mShared))
         return display;
     if (auto keyboard = CreateKeyboardWidget(inNode, inTag, inName, mShared))

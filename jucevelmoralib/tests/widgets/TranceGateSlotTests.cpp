@@ -73,12 +73,12 @@ TEST_F(TranceGateSlots, DuplicateSequenceDoublesThePattern)
     EXPECT_EQ(editor->mStepCount, 16);
     EXPECT_EQ(OnSteps(editor->mStepFlags), (std::vector<int>{0, 7, 8, 15}));
     EXPECT_EQ(OnSteps(editor->mLinkFlags), (std::vector<int>{15}));
-    // The count's index 14 first, then the pattern: steps, links, the count as 4 bytes.
+    // The count's index 14 first, then the pattern: steps, links, the count as the value of 16 steps.
     ASSERT_EQ(generator.mWrites.size(), 4u);
     EXPECT_EQ(generator.mWrites[0], "value 12 " + std::to_string(14.0f / 30.0f));
     EXPECT_EQ(generator.mWrites[1].rfind("data 10 01000000000000010100000000000001", 0), 0u) << generator.mWrites[1];
     EXPECT_EQ(generator.mWrites[2].rfind("data 11 ", 0), 0u);
-    EXPECT_EQ(generator.mWrites[3], "data 12 10000000");
+    EXPECT_EQ(generator.mWrites[3], "value 12 " + std::to_string(14.5f / 31.0f));
 
     // 17 steps and more do not fit doubled.
     auto long17 = Editor(17, steps);

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CLog.h"
 
@@ -28,6 +29,13 @@ std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(con
         params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
     auto editor = std::make_unique<TranceGateSequencerEditor>(inName, ioShared.GetParameterControllerGenerator(),
                                                               params.mParamIds);
+    const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
+    editor->mStepOffColour = read.Colour("step-off-color").value_or(editor->mStepOffColour);
+    editor->mStepOnColour = read.Colour("step-on-color").value_or(editor->mStepOnColour);
+    editor->mStepHoverColour = read.Colour("step-hover-color").value_or(editor->mStepHoverColour);
+    editor->mStepHoverOnColour = read.Colour("step-hover-on-color").value_or(editor->mStepHoverColour);
+    editor->mCurrentStepOnColour = read.Colour("step-current-color-on").value_or(editor->mCurrentStepOnColour);
+    editor->mCurrentStepOffColour = read.Colour("step-current-color-off").value_or(editor->mCurrentStepOffColour);
     for (const uint32_t id : editor->mParamIds)
         if (id != kNoParamId)
             editor->OnParamChanged(id);
@@ -53,23 +61,350 @@ IParameterController* TranceGateSequencerEditor::ControllerOf(ParamRole inRole)
 
 void TranceGateSequencerEditor::OnParamChanged(uint32_t inParamId)
 {
+    if (inParamId == kNoParamId)
+        return;
     const auto copyFlags = [&](ParamRole inRole, std::array<uint8_t, kMaxSteps>& outFlags)
     {
         if (auto* controller = ControllerOf(inRole))
         {
             const auto data = controller->GetDataValue();
             const size_t size = std::min(data.mSize, outFlags.size());
-            std::copy_n(static_cast<const uint8_t*>(data.mData), size, outFlags.begin());
+            if (size > 0)
+                std::copy_n(static_cast<const uint8_t*>(data.mData), size, outFlags.begin());
         }
+        RebuildGeometry(false);
     };
     if (inParamId == mParamIds[kStepFlagsParam])
         copyFlags(kStepFlagsParam, mStepFlags);
     else if (inParamId == mParamIds[kLinkFlagsParam])
         copyFlags(kLinkFlagsParam, mLinkFlags);
     else if (inParamId == mParamIds[kStepCountParam])
+    {
         if (auto* controller = ControllerOf(kStepCountParam))
-            mStepCount = mParamStepCount = StepCountFromValue(controller->GetValue());
+        {
+            const int32_t count = StepCountFromValue(controller->GetValue());
+            if (count != mParamStepCount)
+            {
+                mStepCount = mParamStepCount = count;
+                RebuildGeometry(true);
+            }
+        }
+    }
+    else if (inParamId == mParamIds[kCurrentStepParam])
+    {
+        if (auto* controller = ControllerOf(kCurrentStepParam))
+        {
+            const int32_t index = controller->GetIndex();
+            if (index < 0 || index >= kMaxSteps)
+            {
+                VLOG_AT("gui", CLog::kError, "[TranceGateSequencerEditor] current step out of range: ", index);
+                return;
+            }
+            if (index != mCurrentStep)
+            {
+                mCurrentStep = index;
+                repaint();
+            }
+        }
+    }
+    else if (inParamId == mParamIds[kRotateLeftParam] || inParamId == mParamIds[kRotateRightParam])
+    {
+        const bool left = inParamId == mParamIds[kRotateLeftParam];
+        if (auto* controller = ControllerOf(left ? kRotateLeftParam : kRotateRightParam);
+            controller != nullptr && controller->GetIndex() >= 1)
+            left ? RotateLeft() : RotateRight();
+    }
+}
+
+int32_t TranceGateSequencerEditor::DrawnSteps() const noexcept
+{
+    return std::clamp(mParamStepCount, 0, kMaxSteps);
+}
+
+void TranceGateSequencerEditor::RebuildGeometry(bool inFull)
+{
+    constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+    constexpr float kGap = 0.018849557f;
+    const int32_t n = DrawnSteps();
+    const float scale = GetScale();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const float diameter = std::max(std::min(w, h) - 4.0f * scale, 0.0f);
+    const juce::Rectangle<float> square((w - diameter) / 2.0f, (h - diameter) / 2.0f, diameter, diameter);
+    const float stepAngle = n > 0 ? kTwoPi / static_cast<float>(n) : 0.0f;
+    if (inFull)
+    {
+        float angle = 0.0f;
+        for (int32_t i = 0; i < kMaxSteps; ++i)
+        {
+            auto& arc = mArcs[static_cast<size_t>(i)];
+            arc.mStepPath.clear();
+            if (i >= n)
+                continue;
+            arc.mStepPath.addPieSegment(square, angle + kGap, angle + stepAngle - kGap, 0.8f);
+            arc.mEndAngle = angle + stepAngle;
+            angle += stepAngle;
+        }
+    }
+    for (auto& arc : mArcs)
+        arc.mTiePath.clear();
+    float angle = 0.0f;
+    for (int32_t pos = 0; pos < n;)
+    {
+        int32_t last = pos;
+        if (mStepFlags[static_cast<size_t>(pos)] != 0 && pos < mStepCount - 1 && mLinkFlags[static_cast<size_t>(pos)] != 0)
+        {
+            // The run never wraps past the last step.
+            last = pos + 1;
+            while (last < n && last < mStepCount && mStepFlags[static_cast<size_t>(last)] != 0 &&
+                   mLinkFlags[static_cast<size_t>(last - 1)] != 0)
+                ++last;
+            --last;
+            last = std::max(last, pos);
+        }
+        const float span = static_cast<float>(last - pos + 1) * stepAngle;
+        mArcs[static_cast<size_t>(pos)].mTiePath.addPieSegment(square, angle + kGap, angle + span - kGap, 0.8f);
+        angle += span;
+        pos = last + 1;
+    }
     repaint();
+}
+
+void TranceGateSequencerEditor::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    RebuildGeometry(true);
+}
+
+void TranceGateSequencerEditor::PaintBackground(juce::Graphics& ioGraphics)
+{
+    const int32_t n = DrawnSteps();
+    const juce::Graphics::ScopedSaveState saved(ioGraphics);
+    const auto exclude = [&](const juce::Path& inPath)
+    {
+        juce::Path clip;
+        clip.addRectangle(getLocalBounds().toFloat());
+        clip.addPath(inPath);
+        clip.setUsingNonZeroWinding(false);
+        ioGraphics.reduceClipRegion(clip);
+    };
+    if (mCurrentStep >= 0 && mCurrentStep < n)
+    {
+        const auto& path = mArcs[static_cast<size_t>(mCurrentStep)].mStepPath;
+        ioGraphics.setColour(mStepFlags[static_cast<size_t>(mCurrentStep)] != 0 ? mCurrentStepOnColour
+                                                                                 : mCurrentStepOffColour);
+        ioGraphics.fillPath(path);
+        exclude(path);
+    }
+    if (mHovering && mHoveredStep != mCurrentStep && mHoveredStep >= 0 && mHoveredStep < n)
+    {
+        const auto& path = mArcs[static_cast<size_t>(mHoveredStep)].mStepPath;
+        ioGraphics.setColour(mStepFlags[static_cast<size_t>(mHoveredStep)] != 0 ? mStepHoverOnColour
+                                                                                 : mStepHoverColour);
+        ioGraphics.fillPath(path);
+        exclude(path);
+    }
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const auto& arc = mArcs[static_cast<size_t>(i)];
+        if (arc.mTiePath.isEmpty())
+            continue;
+        ioGraphics.setColour(mStepFlags[static_cast<size_t>(i)] != 0 ? mStepOnColour : mStepOffColour);
+        ioGraphics.fillPath(arc.mTiePath);
+    }
+}
+
+int32_t TranceGateSequencerEditor::StepAt(juce::Point<float> inPoint) const
+{
+    const int32_t n = DrawnSteps();
+    for (int32_t i = 0; i < n; ++i)
+        if (mArcs[static_cast<size_t>(i)].mStepPath.contains(inPoint, 1.0f))
+            return i;
+    return -1;
+}
+
+int32_t TranceGateSequencerEditor::StepAtAngle(float inAngle) const noexcept
+{
+    const int32_t n = DrawnSteps();
+    for (int32_t i = 0; i < n; ++i)
+        if (mArcs[static_cast<size_t>(i)].mEndAngle >= inAngle)
+            return i;
+    // Rounding at the end of the turn: the last step.
+    return std::max(n - 1, 0);
+}
+
+bool TranceGateSequencerEditor::hitTest(int inX, int inY)
+{
+    return StepAt({static_cast<float>(inX), static_cast<float>(inY)}) >= 0;
+}
+
+void TranceGateSequencerEditor::mouseMove(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseMove(inEvent);
+    if (mDragMode != kNoDrag)
+        return;
+    const int32_t step = StepAt(inEvent.position);
+    if (step >= 0 && (!mHovering || step != mHoveredStep))
+    {
+        mHoveredStep = step;
+        mHovering = true;
+        repaint();
+    }
+    else if (step < 0 && mHovering)
+    {
+        mHovering = false;
+        mHoveredStep = 0;
+        repaint();
+    }
+}
+
+void TranceGateSequencerEditor::mouseExit(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseExit(inEvent);
+    if (mHovering)
+    {
+        mHovering = false;
+        repaint();
+    }
+}
+
+void TranceGateSequencerEditor::TurnOff(int32_t inStep) noexcept
+{
+    const auto i = static_cast<size_t>(inStep);
+    mStepFlags[i] = 0;
+    if (i > 0)
+        mLinkFlags[i - 1] = 0;
+    mLinkFlags[i] = 0;
+}
+
+void TranceGateSequencerEditor::mouseDown(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDown(inEvent);
+    const int32_t step = StepAt(inEvent.position);
+    mPressedValid = step >= 0;
+    mPressedStep = std::max(step, 0);
+    mPressedWasOn = mPressedValid && mStepFlags[static_cast<size_t>(mPressedStep)] != 0;
+    if (!mPressedValid)
+        return;
+    if (!mHovering)
+    {
+        // The reference of the first crossing, when no move came before the press.
+        mHoveredStep = mPressedStep;
+        mHovering = true;
+    }
+    const bool right = inEvent.mods.isRightButtonDown();
+    if (mPressedWasOn && right)
+    {
+        TurnOff(mPressedStep);
+        WritePattern();
+    }
+    else if (!mPressedWasOn && !right)
+    {
+        mStepFlags[static_cast<size_t>(mPressedStep)] = 1;
+        WritePattern();
+    }
+}
+
+void TranceGateSequencerEditor::ApplyDrag(int32_t inStep) noexcept
+{
+    const auto k = static_cast<size_t>(inStep);
+    if (mDragMode != kEraseDrag)
+        mStepFlags[k] = 1;
+    if (mDragMode == kEraseDrag)
+        TurnOff(inStep);
+    else if (mDragMode == kTieDrag)
+    {
+        if (mDragBackwards)
+            mLinkFlags[k] = inStep < mStepCount - 1 ? 1 : 0;
+        else if (k > 0)
+            mLinkFlags[k - 1] = 1;
+    }
+}
+
+void TranceGateSequencerEditor::RestoreFromSnapshot(int32_t inStep) noexcept
+{
+    const auto pos = static_cast<size_t>(inStep);
+    mStepFlags[pos] = mSnapshot.mSteps[pos];
+    if (mSnapshot.mSteps[pos] == 0)
+        TurnOff(inStep);
+    if (mDragBackwards)
+    {
+        if (pos > 0)
+            mLinkFlags[pos - 1] = mSnapshot.mTies[pos - 1];
+    }
+    else
+        mLinkFlags[pos] =
+            mSnapshot.mTies[pos] != 0 && inStep < mSnapshot.mStepCount - 1 && inStep < mStepCount - 1 ? 1 : 0;
+}
+
+void TranceGateSequencerEditor::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDrag(inEvent);
+    const int32_t n = DrawnSteps();
+    if (n <= 0 || mStepCount <= 0 || mStepCount > kMaxSteps)
+        return;
+    constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
+    const float x = inEvent.position.x - static_cast<float>(getWidth()) / 2.0f;
+    const float y = static_cast<float>(getHeight()) / 2.0f - inEvent.position.y;
+    const float theta = std::fmod(std::atan2(x, y) + kTwoPi, kTwoPi);
+    const int32_t k = StepAtAngle(theta);
+    const int32_t pos = std::clamp(mHoveredStep, 0, n - 1);
+    mHoveredStep = k;
+    mHovering = true;
+    const int32_t prev = (pos - 1 + n) % n;
+    const int32_t next = (pos + 1) % n;
+    if (k != prev && k != next)
+        return;
+    // Steps past the edited count are drawn but not edited.
+    if (k >= mStepCount || pos >= mStepCount)
+        return;
+    if (mDragMode == kNoDrag)
+    {
+        mDragMode = inEvent.mods.isRightButtonDown() ? kEraseDrag : (mPressedWasOn ? kTieDrag : kFillDrag);
+        mRewinding = false;
+        mBackAtPress = false;
+        mDragBackwards = k == prev;
+        mSnapshot = {mStepCount, mStepFlags, mLinkFlags};
+        ApplyDrag(k);
+        WritePattern();
+        return;
+    }
+    if (mBackAtPress)
+    {
+        // Rewound to the pressed step: the drag starts over from it, in whichever direction.
+        mBackAtPress = false;
+        mDragBackwards = k == prev;
+    }
+    else if ((k == prev) != mDragBackwards)
+    {
+        mDragBackwards = k == prev;
+        mRewinding = !mRewinding;
+    }
+    if (!mRewinding)
+        ApplyDrag(k);
+    else
+    {
+        RestoreFromSnapshot(pos);
+        if (mPressedValid && mPressedStep == k)
+        {
+            mRewinding = false;
+            mBackAtPress = true;
+        }
+    }
+    WritePattern();
+}
+
+void TranceGateSequencerEditor::mouseUp(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseUp(inEvent);
+    if (mDragMode == kNoDrag && mPressedWasOn && mPressedValid && inEvent.mods.isLeftButtonDown() &&
+        DrawnSteps() > 0 && StepAt(inEvent.position) == mPressedStep)
+    {
+        TurnOff(mPressedStep);
+        WritePattern();
+    }
+    mDragMode = kNoDrag;
+    mPressedValid = false;
 }
 
 bool TranceGateSequencerEditor::StepCountFits(bool inDoubling) const noexcept
@@ -86,9 +421,17 @@ void TranceGateSequencerEditor::WritePattern()
         links->SetDataValue(mLinkFlags.data(), mLinkFlags.size(), true);
     if (auto* count = ControllerOf(kStepCountParam))
     {
-        const int32_t steps = mStepCount;
-        count->SetDataValue(&steps, sizeof(steps), true);
+        // A continuous count reads 4 raw bytes back as a wrong value: write it as the value that
+        // reads back as this count, unless the parameter holds data.
+        if (count->IsDataParam())
+        {
+            const uint32_t steps = static_cast<uint32_t>(mStepCount);
+            count->SetDataValue(&steps, sizeof(steps), true);
+        }
+        else
+            count->SetValue(true, (static_cast<float>(mStepCount) - 2.0f + 0.5f) / 31.0f);
     }
+    RebuildGeometry(false);
 }
 
 void TranceGateSequencerEditor::DuplicateSequence()

@@ -15,10 +15,11 @@ namespace Velmora::DeclarativeUI {
 
 class SShared;
 
-// The trance gate's step editor: the fields its named slots work on (steps, links, step count,
-// colours) and the slots themselves, registered when a connection asks for them. Its drawing and
-// editing by the mouse belong to the effect screens. Parameters, in order: the step flags (data),
-// the link flags (data), the step count (discrete, 2 to 32 steps). Message thread only.
+// The trance gate's step editor: a ring of arcs clockwise from twelve o'clock, one per step, on or
+// off, an on-step tied to the next drawing as one arc. Clicks toggle steps, drags around the ring
+// fill, tie or (right button) erase runs and rewind when they turn back; every edit is written
+// back to the parameters. Parameters, in order: the step flags (data), the link flags (data), the
+// step count (2 to 32 steps), the current step, rotate left, rotate right. Message thread only.
 class TranceGateSequencerEditor : public SmartComponent, public IViewControlled
 {
 public:
@@ -28,6 +29,16 @@ public:
         kStepFlagsParam = 0,
         kLinkFlagsParam = 1,
         kStepCountParam = 2,
+        kCurrentStepParam = 3,
+        kRotateLeftParam = 4,
+        kRotateRightParam = 5,
+    };
+    enum DragMode : int32_t
+    {
+        kNoDrag = 0,
+        kFillDrag = 1,
+        kTieDrag = 2,
+        kEraseDrag = 3,
     };
 
     TranceGateSequencerEditor(const std::string& inName, IParameterControllerGenerator* inGenerator,
@@ -39,6 +50,22 @@ public:
 
     bool RegisterSlotImpl(const std::string& inName) override;
     void OnParamChanged(uint32_t inParamId) override;
+
+    void PaintBackground(juce::Graphics& ioGraphics) override;
+    void LayoutChildren() override;
+    bool hitTest(int inX, int inY) override;
+    void mouseMove(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void mouseDown(const juce::MouseEvent& inEvent) override;
+    void mouseDrag(const juce::MouseEvent& inEvent) override;
+    void mouseUp(const juce::MouseEvent& inEvent) override;
+
+    // The step whose arc holds the point, or -1 (gaps, the ring's inside and outside).
+    int32_t StepAt(juce::Point<float> inPoint) const;
+    // The step an angle (radians clockwise from twelve o'clock) falls in; the last one past the end.
+    int32_t StepAtAngle(float inAngle) const noexcept;
+    // Rebuilds the arcs (all of them, or the runs only) and repaints.
+    void RebuildGeometry(bool inFull);
 
     // The slot bodies.
     void DuplicateSequence();
@@ -53,14 +80,49 @@ public:
     std::array<uint8_t, kMaxSteps> mLinkFlags{};
     int32_t mStepCount = 16;
     int32_t mParamStepCount = 16;
-    std::array<uint32_t, 3> mParamIds{kNoParamId, kNoParamId, kNoParamId};
-    juce::Colour mStepOnColour{0xFFFFFFFFu};
-    juce::Colour mCurrentStepOnColour{0xFFFFFFFFu};
+    std::array<uint32_t, 6> mParamIds{kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId};
+    int32_t mCurrentStep = 0;
+
+    struct StepArc
+    {
+        float mEndAngle = 0.0f;
+        juce::Path mStepPath;
+        // The arc of the run starting here; empty inside a run.
+        juce::Path mTiePath;
+    };
+    std::array<StepArc, kMaxSteps> mArcs;
+
+    int32_t mDragMode = kNoDrag;
+    bool mDragBackwards = false;
+    bool mRewinding = false;
+    bool mBackAtPress = false;
+    int32_t mHoveredStep = 0;
+    bool mHovering = false;
+    int32_t mPressedStep = 0;
+    bool mPressedValid = false;
+    bool mPressedWasOn = false;
+    struct Snapshot
+    {
+        int32_t mStepCount = kMaxSteps;
+        std::array<uint8_t, kMaxSteps> mSteps{};
+        std::array<uint8_t, kMaxSteps> mTies{};
+    } mSnapshot;
+
+    juce::Colour mStepOffColour{0xFF000000u};
+    juce::Colour mStepOnColour{0xFF0000FFu};
+    juce::Colour mStepHoverColour{0xFF00FFFFu};
+    juce::Colour mStepHoverOnColour{0xFF00FFFFu};
+    juce::Colour mCurrentStepOnColour{0xFFFFC0CBu};
+    juce::Colour mCurrentStepOffColour{0xFFFFC0CBu};
 
 private:
     // The count the pattern slots work on, when it fits (1 to 32, 2n within 32 when doubling).
     bool StepCountFits(bool inDoubling) const noexcept;
     IParameterController* ControllerOf(ParamRole inRole);
+    int32_t DrawnSteps() const noexcept;
+    void TurnOff(int32_t inStep) noexcept;
+    void ApplyDrag(int32_t inStep) noexcept;
+    void RestoreFromSnapshot(int32_t inStep) noexcept;
 };
 
 } // namespace Velmora::DeclarativeUI

@@ -1,0 +1,88 @@
+// Feeds arbitrary XML to the creators of the effect screens, patch-bay jacks and managers and the
+// effect selectors: the first byte picks the tag the element is built as, over a small table of
+// fake parameters. A refusal must be an exception of the standard family; a widget that is
+// accepted is built, laid out, notified of every parameter and painted, which must neither crash
+// nor hang.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+
+#include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+using namespace Velmora;
+using namespace Velmora::DeclarativeUI;
+
+constexpr std::array<const char*, 12> kTags{
+    "lfoscreen",   "grainshapescreen", "trancegateshapescreen", "effect-pedals",        "stomps",
+    "stomp-cable", "modulemanager",    "cablemanager",          "cableinput",           "cableoutput",
+    "stackable_cableinput", "stackable_cableoutput"};
+
+Testing::FakeParameterGenerator& Generator()
+{
+    static Testing::FakeParameterGenerator generator = []
+    {
+        Testing::FakeParameterGenerator fakes;
+        fakes.mStoreWrites = true;
+        for (uint32_t id = 0; id < 8; ++id)
+            fakes.mParams[id] = {"p" + std::to_string(id), {"none", "a", "b", "c"}, 0.25f * static_cast<float>(id % 4),
+                                 0.0f, id == 7 ? 32u : 0u, static_cast<int32_t>(id % 4)};
+        return fakes;
+    }();
+    return generator;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    // The fuzzing thread becomes the message thread that components expect.
+    juce::MessageManager::getInstance();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    if (inSize < 1)
+        return 0;
+    const char* tag = kTags[inData[0] % kTags.size()];
+    const std::string_view text(reinterpret_cast<const char*>(inData + 1), inSize - 1);
+    try
+    {
+        const auto document = xml_tools::ParseString(text);
+        const auto* node = document.GetFirstElement();
+        if (node == nullptr)
+            return 0;
+        SShared shared(nullptr, 0, &Generator());
+        auto widget = CreateEffectScreenWidget(*node, tag, "fuzzed", shared);
+        if (widget == nullptr)
+            return 0;
+        widget->setSize(120, 80);
+        widget->InitAfterBuild();
+        widget->LayoutChildren();
+        if (auto* view = dynamic_cast<IViewControlled*>(widget.get()))
+            for (uint32_t id = 0; id < 8; ++id)
+                view->OnParamChanged(id);
+        juce::Image picture(juce::Image::ARGB, 120, 80, true, juce::SoftwareImageType());
+        juce::Graphics graphics(picture);
+        widget->paintEntireComponent(graphics, false);
+    }
+    catch (const std::exception&)
+    {
+        // Refused input: the expected outcome for most of it.
+    }
+    return 0;
+}
