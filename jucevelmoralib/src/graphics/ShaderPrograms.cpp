@@ -64,18 +64,28 @@ void LoadOpenGLShaderProgram(VelmoraContext& ioContext, const std::string& inNam
         if (current == nullptr)
             return; // nothing can be built outside a render pass
         auto program = std::make_unique<juce::OpenGLShaderProgram>(*current);
-        program->addShader(juce::OpenGLHelpers::translateVertexShaderToV3(
-                               ReadSource(GetShaderFilePath(inName, "vertex.glsl"))),
-                           juce::gl::GL_VERTEX_SHADER);
-        program->addShader(juce::OpenGLHelpers::translateFragmentShaderToV3(
-                               ReadSource(GetShaderFilePath(inName, "fragment.glsl"))),
-                           juce::gl::GL_FRAGMENT_SHADER);
-        program->link();
-        if (program->getLastError().isNotEmpty())
+        bool built = program->addShader(juce::OpenGLHelpers::translateVertexShaderToV3(
+                                            ReadSource(GetShaderFilePath(inName, "vertex.glsl"))),
+                                        juce::gl::GL_VERTEX_SHADER) &&
+                     program->addShader(juce::OpenGLHelpers::translateFragmentShaderToV3(
+                                            ReadSource(GetShaderFilePath(inName, "fragment.glsl"))),
+                                        juce::gl::GL_FRAGMENT_SHADER);
+        if (built)
+        {
+            // The drawing code's glVertex calls feed attribute 0: core-dialect shaders, which have no
+            // gl_Vertex, read the corners through "position" there.
+            juce::gl::glBindAttribLocation(program->getProgramID(), 0, "position");
+            built = program->link();
+        }
+        if (!built)
+        {
+            // Kept as missing, so that it is neither rebuilt every frame nor reported as built.
             VLOG("gui", CLog::kError, "Shader program ", inName, ": ", program->getLastError().toStdString());
+            program.reset();
+        }
         found = programs.emplace(inName, std::move(program)).first;
     }
-    GL().UseProgram(found->second->getProgramID());
+    GL().UseProgram(found->second != nullptr ? found->second->getProgramID() : 0);
     ioContext.mCurrentShaderProgram = inName;
 }
 
@@ -86,7 +96,7 @@ unsigned int GetShaderProgramId(const VelmoraContext& inContext, const std::stri
     if (cache == Caches().end())
         return 0;
     const auto program = cache->second.find(inName);
-    return program == cache->second.end() ? 0 : program->second->getProgramID();
+    return program == cache->second.end() || program->second == nullptr ? 0 : program->second->getProgramID();
 }
 
 void ReleaseShaderPrograms(VelmoraContext& ioContext)

@@ -9,10 +9,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-// Selects the program ("common/Default" is the fixed pipeline), building it on first use. Compile
-// and link errors are logged ("gui", error); the program is selected all the same.
+// Selects the program ("common/Default" is the fixed pipeline), building it on first use. A program
+// that does not compile or link is logged once ("gui", error) and leaves the fixed pipeline on.
 void LoadOpenGLShaderProgram(VelmoraContext& ioContext, const std::string& inName);
-// The OpenGL id of a cached program; 0 when there is none.
+// The OpenGL id of a built program; 0 when there is none or it did not compile or link.
 unsigned int GetShaderProgramId(const VelmoraContext& inContext, const std::string& inName);
 // Deletes every cached program of the context (the current name stays).
 void ReleaseShaderPrograms(VelmoraContext& ioContext);

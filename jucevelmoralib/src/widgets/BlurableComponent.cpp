@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -93,10 +95,11 @@ void BlurableComponent::ShowChildren()
 namespace {
 
 void SetBlurUniforms(JuceVelmoraLib::VelmoraContext& ioContext, const std::string& inProgram, const char* inLengthName,
-                     float inLength, float inBlurSize)
+                     float inLength, float inBlurSize, int inWidth, int inHeight)
 {
     const auto& gl = GL();
     const unsigned int program = GetShaderProgramId(ioContext, inProgram);
+    gl.Uniform2f(gl.GetUniformLocation(program, "areaSize"), static_cast<float>(inWidth), static_cast<float>(inHeight));
     gl.Uniform1f(gl.GetUniformLocation(program, inLengthName), inLength);
     gl.Uniform1i(gl.GetUniformLocation(program, "texture0"), 0);
     gl.Uniform1f(gl.GetUniformLocation(program, "blurSize"), inBlurSize);
@@ -117,10 +120,18 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
     {
         if (!mSnapshot.isValid() || !mSnapshotTexture.Initialise(mSnapshot.getWidth(), mSnapshot.getHeight()))
             return;
-        const juce::Image::BitmapData pixels(mSnapshot, juce::Image::BitmapData::readOnly);
+        // Texture rows go bottom up and the image's top down: uploaded as they are, the snapshot
+        // would be drawn upside down.
+        const juce::Image argb = mSnapshot.convertedToFormat(juce::Image::ARGB);
+        const juce::Image::BitmapData pixels(argb, juce::Image::BitmapData::readOnly);
+        const int rowBytes = argb.getWidth() * 4;
+        std::vector<juce::uint8> rows(static_cast<size_t>(rowBytes) * static_cast<size_t>(argb.getHeight()));
+        for (int y = 0; y < argb.getHeight(); ++y)
+            std::memcpy(rows.data() + static_cast<size_t>(argb.getHeight() - 1 - y) * static_cast<size_t>(rowBytes),
+                        pixels.getLinePointer(y), static_cast<size_t>(rowBytes));
         gl.BindTexture(juce::gl::GL_TEXTURE_2D, mSnapshotTexture.GetTextureID());
-        gl.TexImage2D(juce::gl::GL_TEXTURE_2D, 0, juce::gl::GL_RGBA, mSnapshot.getWidth(), mSnapshot.getHeight(), 0,
-                      juce::gl::GL_BGRA_EXT, juce::gl::GL_UNSIGNED_BYTE, pixels.data);
+        gl.TexImage2D(juce::gl::GL_TEXTURE_2D, 0, juce::gl::GL_RGBA, argb.getWidth(), argb.getHeight(), 0,
+                      juce::gl::GL_BGRA_EXT, juce::gl::GL_UNSIGNED_BYTE, rows.data());
         gl.BindTexture(juce::gl::GL_TEXTURE_2D, 0);
         mTextureReady = true;
     }
@@ -128,7 +139,7 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
     if (mBlurMode == kBoth)
     {
         LoadOpenGLShaderProgram(*context, "common/BlurX");
-        SetBlurUniforms(*context, "common/BlurX", "width", static_cast<float>(w), mBlurSize * 0.5f + 1.0f);
+        SetBlurUniforms(*context, "common/BlurX", "width", static_cast<float>(w), mBlurSize * 0.5f + 1.0f, w, h);
         if (mIntermediate == nullptr)
         {
             mIntermediate = std::make_unique<OpenGLGraphicalUtility::FrameBuffer>();
@@ -145,7 +156,7 @@ void BlurableComponent::RenderOpenGLWithinParentContext()
     const std::string program = mBlurMode == kHorizontal ? "common/BlurX" : "common/BlurY";
     LoadOpenGLShaderProgram(*context, program);
     SetBlurUniforms(*context, program, mBlurMode == kHorizontal ? "width" : "height",
-                    static_cast<float>(mBlurMode == kHorizontal ? w : h), mBlurSize + 1.0f);
+                    static_cast<float>(mBlurMode == kHorizontal ? w : h), mBlurSize + 1.0f, w, h);
     OpenGLGraphicalUtility::DrawTexture(source, w, h, false, false);
     LoadOpenGLShaderProgram(*context, "common/Default");
 }

@@ -236,7 +236,11 @@ void OpenGLRenderedSmartComponent::RenderOpenGLWithinParentContext()
             LoadOpenGLShaderProgram(*context, "common/Texture");
             const unsigned int program = GetShaderProgramId(*context, "common/Texture");
             if (program != 0)
+            {
                 gl.Uniform1i(gl.GetUniformLocation(program, "texture0"), 0);
+                gl.Uniform2f(gl.GetUniformLocation(program, "areaSize"), static_cast<float>(getWidth()),
+                             static_cast<float>(getHeight()));
+            }
             gl.Color4f(1.0f, 1.0f, 1.0f, 0.0f);
         }
         else

@@ -3,6 +3,8 @@
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
+#include "basictools/Resources.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -12,6 +14,8 @@
 #include <initializer_list>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <functional>
 #include <vector>
 
@@ -65,6 +69,25 @@ struct OnScreenView
         return base.GetOpenGLVersion().empty() ? nullptr : view.GetOpenGLContext();
     }
 };
+
+// Puts the library's own resource folder (with its shaders) on the search path; false when it is
+// not beside the test data.
+inline bool UseTheLibraryShaders()
+{
+    const char* data = std::getenv("VELMORA_TEST_DATA");
+    const std::filesystem::path resources =
+        std::filesystem::path(data != nullptr ? data : "jucevelmoralib/tests/data") / ".." / ".." / "resources";
+    if (!std::filesystem::exists(resources / "shaders"))
+        return false;
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::weakly_canonical(resources).string());
+    return true;
+}
+
+// Whether the view's context holds the program compiled and linked (a failed one answers 0).
+inline bool ProgramBuilt(DeclarativeUI::ViewComp& inView, const std::string& inProgram)
+{
+    return inView.GetContext() != nullptr && JuceVelmoraLib::GetShaderProgramId(*inView.GetContext(), inProgram) != 0;
+}
 
 using Pixel = std::array<juce::uint8, 4>;
 

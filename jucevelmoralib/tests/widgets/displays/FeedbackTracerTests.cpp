@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/displays/FeedbackTracer.h"
 
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
 
@@ -93,6 +94,39 @@ TEST_F(Feedback, OrdinatesBytesAndErrors)
     EXPECT_TRUE(bytes->GetHistory().empty());
     Testing::CallSlot<void(int)>(*bytes, "SetBipolar", 1);
     EXPECT_TRUE(bytes->IsBipolar());
+}
+
+// Under the virtual display (Mesa): the curve comes only from its program; without it nothing is drawn.
+TEST_F(Feedback, RealContextDrawsTheCurveWithItsShader)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(Testing::UseTheLibraryShaders());
+    Testing::OnScreenView screen(200, 100);
+    FeedbackTracer* tracer = Tracer("feedback-color=\"FF40C0F0\"").release();
+    screen.view.addAndMakeVisible(tracer);
+    screen.view.AddSmartChild(tracer);
+    // 0.75 for 60 samples, then 0.25: one line at mid height from x = 0 to x = 120.
+    std::vector<float> samples(60, 0.75f);
+    samples.resize(100, 0.25f);
+    tracer->AddSamples(samples);
+    juce::OpenGLContext* context = screen.Open({tracer});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    bool built = false;
+    const std::vector<Testing::Pixel> pixels =
+        Testing::RenderAndReadPixels(screen.view, *context, {{60, 50}, {60, 95}, {190, 95}},
+                                     [&] { built = Testing::ProgramBuilt(screen.view, "common/FeedbackTracer"); });
+    screen.view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+    EXPECT_TRUE(built) << "the curve's program compiles and links";
+    const Testing::Pixel line = pixels[0];
+    EXPECT_GT(line[1], 0x80) << "the curve in the feedback colour";
+    EXPECT_GT(line[2], 0x90);
+    EXPECT_LT(line[0], line[1]);
+    EXPECT_EQ(pixels[1][1], 0) << "nothing above the curve";
+    EXPECT_EQ(pixels[2][1], 0);
 }
 
 } // namespace

@@ -128,6 +128,7 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
+    ASSERT_TRUE(Testing::UseTheLibraryShaders());
     Testing::OnScreenView screen(64, 32);
     DeclarativeUI::ViewComp& view = screen.view;
     auto* red = new OpenGLRenderedSmartComponent("red");
@@ -144,13 +145,18 @@ TEST(OpenGLRenderedOnScreen, RealContextComposesTheCachedTexture)
     Testing::PumpUntil([&] { return red->GetCachedTexture() != nullptr; }, std::chrono::seconds(5));
     ASSERT_NE(red->GetCachedTexture(), nullptr);
     red->GetCachedTexture()->invalidateAll();
-    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(view, *context, {{32, 16}, {4, 4}});
+    bool built = false;
+    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(
+        view, *context, {{32, 16}, {4, 4}, {17, 9}, {46, 22}}, [&] { built = Testing::ProgramBuilt(view, "common/Texture"); });
     view.ReleaseOpenGLContext();
     Testing::PumpUntil([&] { return red->getCachedComponentImage() == nullptr; }, std::chrono::seconds(5));
     const bool remains = red->GetCachedTexture() != nullptr || red->getCachedComponentImage() != nullptr;
     screen.base.removeFromDesktop();
     EXPECT_EQ(pixels[0], (std::array<juce::uint8, 4>{0xFF, 0, 0, 0xFF}));
     EXPECT_EQ(pixels[1], (std::array<juce::uint8, 4>{0, 0, 0, 0}));
+    EXPECT_TRUE(built) << "the texture's program compiles and links";
+    EXPECT_EQ(pixels[2], (std::array<juce::uint8, 4>{0xFF, 0, 0, 0xFF})) << "the texture reaches the corners";
+    EXPECT_EQ(pixels[3], (std::array<juce::uint8, 4>{0xFF, 0, 0, 0xFF}));
     EXPECT_FALSE(remains) << "closing the context frees the frame buffer and the cached image";
 }
 

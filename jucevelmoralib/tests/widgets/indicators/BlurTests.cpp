@@ -73,38 +73,71 @@ TEST(BlurableOpenGL, AdapterTellsItsTreeOnce)
     EXPECT_EQ(child->created, 1);
 }
 
-// Under the virtual display (Mesa): a blurred uniform colour stays that colour inside.
+// Under the virtual display (Mesa): a blurred block keeps its colour inside and spreads only along
+// the blur's directions, which only its programs do (without them the snapshot is drawn as it is).
 TEST(BlurableOpenGL, RealContextDrawsTheBlurredSnapshot)
 {
     Testing::DesktopLock desktopLock;
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    Testing::OnScreenView screen(64, 32);
-    auto* blur = new BlurableComponent("blur");
-    blur->setBounds(0, 0, 64, 32);
-    screen.view.addAndMakeVisible(blur);
-    screen.view.AddSmartChild(blur);
-    auto* child = new DeclarativeUI::SmartComponent("child");
-    child->setBounds(0, 0, 64, 32);
-    child->SetBackgroundColour(juce::Colour(0xFF2040C0u));
-    blur->addAndMakeVisible(child);
-    blur->AddSmartChild(child);
-    juce::OpenGLContext* context = screen.Open({blur, child});
-    if (context == nullptr)
-        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
-    blur->SetMotionBlur(BlurableComponent::kHorizontal, 6.0f);
-    EXPECT_FALSE(child->isVisible());
-    const std::vector<Testing::Pixel> pixels = Testing::RenderAndReadPixels(screen.view, *context, {{32, 16}}, [&]
+    ASSERT_TRUE(Testing::UseTheLibraryShaders());
+    struct Case
     {
-        blur->OpenGLContextClosing();
-    });
-    blur->StopMotionBlur();
-    EXPECT_TRUE(child->isVisible());
-    screen.view.ReleaseOpenGLContext();
-    screen.base.removeFromDesktop();
-    EXPECT_NEAR(pixels[0][0], 0x20, 3);
-    EXPECT_NEAR(pixels[0][1], 0x40, 3);
-    EXPECT_NEAR(pixels[0][2], 0xC0, 3);
+        int32_t direction;
+        std::vector<std::string> programs;
+        bool spreadsSideways;
+        bool spreadsDownwards;
+    };
+    const Case cases[] = {
+        {BlurableComponent::kHorizontal, {"common/BlurX"}, true, false},
+        {BlurableComponent::kVertical, {"common/BlurY"}, false, true},
+        // Both: the horizontal half-size pass's faint edge does not survive the intermediate
+        // texture's blending, so only the vertical spread is checked.
+        {BlurableComponent::kBoth, {"common/BlurX", "common/BlurY"}, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.direction);
+        Testing::OnScreenView screen(64, 32);
+        auto* blur = new BlurableComponent("blur");
+        blur->setBounds(0, 0, 64, 32);
+        screen.view.addAndMakeVisible(blur);
+        screen.view.AddSmartChild(blur);
+        // The top left quarter; y counts upwards in the read-back.
+        auto* child = new DeclarativeUI::SmartComponent("child");
+        child->setBounds(0, 0, 32, 16);
+        child->SetBackgroundColour(juce::Colour(0xFF2040C0u));
+        blur->addAndMakeVisible(child);
+        blur->AddSmartChild(child);
+        juce::OpenGLContext* context = screen.Open({blur, child});
+        if (context == nullptr)
+            GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+        blur->SetMotionBlur(c.direction, 6.0f);
+        EXPECT_FALSE(child->isVisible());
+        std::vector<bool> built;
+        const std::vector<Testing::Pixel> pixels =
+            Testing::RenderAndReadPixels(screen.view, *context, {{12, 24}, {34, 24}, {12, 14}}, [&]
+            {
+                for (const std::string& program : c.programs)
+                    built.push_back(Testing::ProgramBuilt(screen.view, program));
+                blur->OpenGLContextClosing();
+            });
+        blur->StopMotionBlur();
+        EXPECT_TRUE(child->isVisible());
+        screen.view.ReleaseOpenGLContext();
+        screen.base.removeFromDesktop();
+        EXPECT_EQ(built, std::vector<bool>(c.programs.size(), true)) << "every pass compiles and links";
+        const Testing::Pixel inside = pixels[0], sideways = pixels[1], downwards = pixels[2];
+        EXPECT_NEAR(inside[0], 0x20, 3);
+        EXPECT_NEAR(inside[1], 0x40, 3);
+        EXPECT_NEAR(inside[2], 0xC0, 3);
+        if (c.direction != BlurableComponent::kBoth)
+            EXPECT_EQ(sideways[2] > 8 && sideways[2] < 0xB0, c.spreadsSideways) << int(sideways[2]);
+        EXPECT_EQ(downwards[2] > 8 && downwards[2] < 0xB0, c.spreadsDownwards) << int(downwards[2]);
+        if (c.direction != BlurableComponent::kBoth)
+            EXPECT_EQ(c.spreadsSideways ? 0 : sideways[2], 0);
+        EXPECT_EQ(c.spreadsDownwards ? 0 : downwards[2], 0);
+    }
 }
 
 } // namespace

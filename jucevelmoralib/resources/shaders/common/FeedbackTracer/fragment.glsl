@@ -2,9 +2,7 @@
 // the given thickness with an optional glow, an optional fill under it and a slow pulse.
 uniform float segments[128];
 uniform int nb_segments;
-uniform float width;
 uniform float total_width;
-uniform float offset_x;
 uniform float height;
 uniform float time;
 uniform float thickness;
@@ -16,7 +14,7 @@ uniform int fill_gradient_opacity;
 uniform int pulse;
 uniform int bipolar;
 uniform vec4 color;
-varying vec2 texCoord;
+varying vec2 point;
 
 float distanceToSegment(vec2 p, vec2 a, vec2 b)
 {
@@ -27,7 +25,7 @@ float distanceToSegment(vec2 p, vec2 a, vec2 b)
 
 void main()
 {
-    vec2 p = vec2(offset_x + texCoord.x * width, texCoord.y * height);
+    vec2 p = point;
     float nearest = 1e9;
     float curveY = -1.0;
     for (int i = 0; i < 63; ++i)
@@ -40,9 +38,9 @@ void main()
         if (p.x >= a.x && p.x <= b.x && b.x > a.x)
             curveY = mix(a.y, b.y, (p.x - a.x) / (b.x - a.x));
     }
-    float half = thickness * 0.5;
-    float line = 1.0 - smoothstep(half, half + 1.0, nearest);
-    float glow = glow_size > 0.0 ? (1.0 - smoothstep(0.0, glow_size, nearest - half)) * 0.35 : 0.0;
+    float halfWidth = thickness * 0.5;
+    float line = 1.0 - smoothstep(halfWidth, halfWidth + 1.0, nearest);
+    float glow = glow_size > 0.0 ? (1.0 - smoothstep(0.0, glow_size, nearest - halfWidth)) * 0.35 : 0.0;
     float along = total_width > 0.0 ? p.x / total_width : 1.0;
     float fade = curve_gradient_opacity != 0 ? along : 1.0;
     vec3 rgb = white_right != 0 ? mix(color.rgb, vec3(1.0), line * along * 0.35) : color.rgb;
