@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -14,6 +15,19 @@
 #include <X11/Xlib.h>
 
 namespace {
+
+// A plug-in's JUCE installs no X error handler (the host owns it), so Xlib's default one would end the
+// whole test program on any error of a request, as a rare BadAtom on the bare virtual display once
+// did in the middle of a suite. Errors are printed instead; the tests' own checks then decide.
+int PrintXError(::Display* inDisplay, XErrorEvent* inError)
+{
+    char text[256] = {};
+    XGetErrorText(inDisplay, inError->error_code, text, sizeof(text));
+    std::fprintf(stderr, "X error on the virtual display: %s (request %d.%d, resource 0x%lx)\n", text,
+                 static_cast<int>(inError->request_code), static_cast<int>(inError->minor_code),
+                 static_cast<unsigned long>(inError->resourceid));
+    return 0;
+}
 
 // The virtual display runs no window manager, so the window-manager atoms that JUCE only looks up
 // (never makes) do not exist, and the first property read of a window on the desktop ends the
@@ -26,6 +40,7 @@ public:
     {
         if (std::getenv("DISPLAY") == nullptr || (mDisplay = XOpenDisplay(nullptr)) == nullptr)
             return;
+        XSetErrorHandler(&PrintXError);
         for (const char* name : {"WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING",
                                  "WM_CHANGE_STATE", "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE",
                                  "_NET_WM_STATE_HIDDEN", "_NET_FRAME_EXTENTS", "_NET_WORKAREA",
