@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,38 +16,13 @@ namespace PianoRollDataDetail {
 constexpr std::array<int, PianoRollScales::kCount> kMasks = {4095, 2741, 1453, 2477, 2733, 2773, 1717, 1709, 1451,
                                                             1387, 661,  1193, 1257, 129,  397,  2509, 2483, 1459};
 
-void PutU32(uint8_t* outBytes, uint32_t inValue) noexcept
-{
-    for (int i = 0; i < 4; ++i)
-        outBytes[i] = static_cast<uint8_t>(inValue >> (8 * i));
-}
-
-uint32_t GetU32(const uint8_t* inBytes) noexcept
-{
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(inBytes[i]) << (8 * i);
-    return value;
-}
-
-void PutFloat(uint8_t* outBytes, float inValue) noexcept
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &inValue, 4);
-    PutU32(outBytes, bits);
-}
-
-float GetFloat(const uint8_t* inBytes) noexcept
-{
-    const uint32_t bits = GetU32(inBytes);
-    float value = 0.0f;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 } // namespace PianoRollDataDetail
 
 using namespace PianoRollDataDetail;
+using JuceVelmoraLib::ReadLittleEndianFloat;
+using JuceVelmoraLib::ReadLittleEndianWord;
+using JuceVelmoraLib::WriteLittleEndianFloat;
+using JuceVelmoraLib::WriteLittleEndianWord;
 
 bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
 {
@@ -56,13 +32,13 @@ bool PianoRollNotes::SameBytes(const PianoRollNotes& inOther) const noexcept
 void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 {
     const uint32_t count = std::min<uint32_t>(inNotes.mCount, kFreePianoRollNotes);
-    PutU32(mBytes.data(), count);
+    WriteLittleEndianWord(mBytes.data(), count);
     for (uint32_t i = 0; i < count; ++i)
     {
         const PianoRollNote& note = inNotes.mNotes[i];
         uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        PutFloat(at, note.mStart);
-        PutFloat(at + 4, note.mLength);
+        WriteLittleEndianFloat(at, note.mStart);
+        WriteLittleEndianFloat(at + 4, note.mLength);
         at[8] = note.mPitch;
         at[9] = note.mVelocity;
         at[10] = note.mChannel;
@@ -72,7 +48,7 @@ void PianoRollData::Pack(const PianoRollNotes& inNotes) noexcept
 
 uint32_t PianoRollData::Count() const noexcept
 {
-    return std::min<uint32_t>(GetU32(mBytes.data()), kFreePianoRollNotes);
+    return std::min<uint32_t>(ReadLittleEndianWord(mBytes.data()), kFreePianoRollNotes);
 }
 
 void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
@@ -85,11 +61,11 @@ void PianoRollData::Unpack(PianoRollNotes& outNotes) const noexcept
     for (uint32_t i = 0; i < count; ++i)
     {
         const uint8_t* at = mBytes.data() + 4 + kNoteBytes * i;
-        if (!usable(GetFloat(at)) || !usable(GetFloat(at + 4)))
+        if (!usable(ReadLittleEndianFloat(at)) || !usable(ReadLittleEndianFloat(at + 4)))
             continue;
         PianoRollNote& note = outNotes.mNotes[outNotes.mCount++];
-        note.mStart = GetFloat(at);
-        note.mLength = GetFloat(at + 4);
+        note.mStart = ReadLittleEndianFloat(at);
+        note.mLength = ReadLittleEndianFloat(at + 4);
         note.mPitch = std::min<uint8_t>(at[8], 127);
         note.mVelocity = at[9];
         note.mChannel = at[10];
