@@ -3,7 +3,10 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 
+#include <absl/hash/hash.h>
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::WrapperLib {
@@ -240,7 +243,35 @@ void ParameterDescriptors::Reserve(size_t inHostCount, size_t inInternalCount)
 
 ItemList& ParameterDescriptors::NewItemList()
 {
+    if (ItemList* spare = std::exchange(mSpareItemList, nullptr))
+        return *spare;
     return mItemLists.emplace_back();
+}
+
+size_t ParameterDescriptors::ItemListHash::operator()(const ItemList* inList) const noexcept
+{
+    return absl::HashOf(inList->mTexts, inList->mProcessorValues, inList->mAutomatic);
+}
+
+bool ParameterDescriptors::ItemListEqual::operator()(const ItemList* inA, const ItemList* inB) const noexcept
+{
+    return inA->mAutomatic == inB->mAutomatic && inA->mProcessorValues == inB->mProcessorValues &&
+           inA->mTexts == inB->mTexts;
+}
+
+ItemList& ParameterDescriptors::ShareItemList(ItemList& ioList)
+{
+    const auto [entry, added] = mSharedItemLists.insert(&ioList);
+    ItemList& shared = **entry;
+    if (!added && &shared != &ioList)
+    {
+        // Emptied, not freed: the next list is read into its storage.
+        ioList.mTexts.clear();
+        ioList.mProcessorValues.clear();
+        ioList.mAutomatic = true;
+        mSpareItemList = &ioList;
+    }
+    return shared;
 }
 
 const MappingTools::TablePotardMapping& ParameterDescriptors::AddMappingTable(std::string_view inName,

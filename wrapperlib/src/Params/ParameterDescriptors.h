@@ -184,6 +184,12 @@ public:
 
     // A new, empty, automatic list owned by the set; its address never changes.
     ItemList& NewItemList();
+    // The set's list with the items of ioList, which must be the last list NewItemList gave and one
+    // nothing points to yet: an earlier list with the same texts, values and automatic flag entered
+    // here, else ioList itself. Instruments repeat a few lists (off and on, each oscillator's
+    // waveforms) hundreds of times; a repeat is emptied and given out again by the next NewItemList,
+    // so that it costs neither memory nor allocations.
+    ItemList& ShareItemList(ItemList& ioList);
 
     // Throws CException "Custom mapping '" + name + "' already defined" for a name already used.
     const MappingTools::TablePotardMapping& AddMappingTable(std::string_view inName,
@@ -322,6 +328,16 @@ private:
     absl::flat_hash_set<ParamId, EntryHash, EntryEqual> mNameIndex{0, EntryHash{{this}}, EntryEqual{{this}}};
 
     BlockVector<ItemList> mItemLists; // lists never move: descriptors point to them
+    struct ItemListHash
+    {
+        size_t operator()(const ItemList* inList) const noexcept;
+    };
+    struct ItemListEqual
+    {
+        bool operator()(const ItemList* inA, const ItemList* inB) const noexcept;
+    };
+    absl::flat_hash_set<ItemList*, ItemListHash, ItemListEqual> mSharedItemLists;
+    ItemList* mSpareItemList = nullptr; // an emptied repeat, given out by the next NewItemList
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;
 
     std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;

@@ -230,11 +230,12 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& in
         }
     }
 
-    ItemList& list = DescriptorsOf(ioInfo).NewItemList();
+    ParameterDescriptors& descriptors = DescriptorsOf(ioInfo);
+    ItemList& list = descriptors.NewItemList();
     list.mTexts.reserve(childCount);
     list.mProcessorValues.reserve(childCount);
     ItemReader(list, inName, ioInfo, inProcessorValueRequired).ReadChildren(inNode);
-    return list;
+    return descriptors.ShareItemList(list);
 }
 
 void ContentLoader::ReadMappingTables(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo)

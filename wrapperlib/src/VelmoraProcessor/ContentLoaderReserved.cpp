@@ -202,28 +202,37 @@ std::vector<std::string> LeadAndNumbers(std::string_view inLead, std::string_vie
     return texts;
 }
 
-// A new list of the set with the texts (and, when given, one processor value per text).
-void SetItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, std::vector<std::string> inTexts,
-              std::vector<int32_t> inProcessorValues = {})
+// The set's list of the texts, which send no processor values of their own.
+void SetItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, std::vector<std::string> inTexts)
 {
     ItemList& list = ioSet.NewItemList();
     list.mTexts = std::move(inTexts);
-    if (!inProcessorValues.empty())
-    {
-        list.mProcessorValues = std::move(inProcessorValues);
-        list.mAutomatic = false;
-    }
     ioDescriptor.mHasItems = true;
-    ioDescriptor.mItemList = &list;
+    ioDescriptor.mItemList = &ioSet.ShareItemList(list);
 }
 
-// "None", then "1" to inCount, which send 0, then 1 to inCount.
-void SetLimitItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, int inCount)
+// "None", then "1" to Count, which send 0, then 1 to Count. Long and alike in every load: built once
+// for the process and never written, the descriptors of every set point to it (as to the MIDI CC
+// helpers).
+template <int Count> const ItemList& SharedLimitItems()
 {
-    std::vector<int32_t> values(static_cast<size_t>(inCount) + 1);
-    for (size_t i = 0; i < values.size(); ++i)
-        values[i] = static_cast<int32_t>(i);
-    SetItems(ioDescriptor, ioSet, LeadAndNumbers("None", "", inCount), std::move(values));
+    static const ItemList sItems = []
+    {
+        ItemList items;
+        items.mTexts = LeadAndNumbers("None", "", Count);
+        items.mProcessorValues.resize(items.mTexts.size());
+        for (size_t i = 0; i < items.mProcessorValues.size(); ++i)
+            items.mProcessorValues[i] = static_cast<int32_t>(i);
+        items.mAutomatic = false;
+        return items;
+    }();
+    return sItems;
+}
+
+void SetLimitItems(ParamDescriptor& ioDescriptor, const ItemList& inItems)
+{
+    ioDescriptor.mHasItems = true;
+    ioDescriptor.mItemList = &inItems;
 }
 
 // An internal parameter the plug-in relies on: not sent to the engine, never MIDI-assignable.
@@ -421,13 +430,13 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     }
     {
         ParamDescriptor voices = MandatoryParam("PolyLimiter", 0.0f, kNotSetModified);
-        SetLimitItems(voices, set, 512);
+        SetLimitItems(voices, SharedLimitItems<512>());
         SendToEngine(voices, processorId);
         InsertParam(ioHelper, voices);
     }
     {
         ParamDescriptor budget = MandatoryParam("PolyBudget", 0.0f, kNotSetModified);
-        SetLimitItems(budget, set, 1000);
+        SetLimitItems(budget, SharedLimitItems<1000>());
         SendToEngine(budget, processorId);
         InsertParam(ioHelper, budget);
     }

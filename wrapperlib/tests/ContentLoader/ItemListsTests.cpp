@@ -2,6 +2,8 @@
 
 #include "ContentLoader/ContentLoaderTestSupport.h"
 
+#include <set>
+
 using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 using ::testing::ElementsAre;
@@ -87,6 +89,59 @@ TEST_F(ItemLists, AliasesAndNestedListsShareOrAppendTheirItems)
     EXPECT_THAT(waves.mProcessorValues, ElementsAre(0, 1, 2, 3));
     EXPECT_THAT(loader.List("Twice").mProcessorValues, ElementsAre(0, 1, 2, 3));
     EXPECT_THAT(loader.List("A").mTexts, ElementsAre("Saw", "Square")) << "appending leaves the source alone";
+}
+
+TEST_F(ItemLists, ListsWithTheSameItemsAreOneListOfTheSet)
+{
+    // Each list is read right after the one before it: a repeat's emptied storage takes the next one.
+    TestLoader loader(NewInstrumentKey());
+    ASSERT_EQ(Load(R"(
+        <item_list name="OffOn"><item text="Off"/><item text="On"/></item_list>
+        <item_list name="Again"><item text="Off"/><item text="On"/></item_list>
+        <item_list name="Longer"><item text="Off"/><item text="On"/><item text="Auto"/></item_list>
+        <item_list name="Again2"><item text="Off"/><item text="On"/></item_list>
+        <item_list name="Shorter"><item text="Off"/></item_list>
+        <item_list name="Reversed"><item text="On"/><item text="Off"/></item_list>
+        <item_list name="Given"><item text="Off" processorvalue="0"/><item text="On" processorvalue="1"/></item_list>
+        <item_list name="Shifted"><item text="Off" processorvalue="1"/><item text="On" processorvalue="2"/></item_list>
+        <item_list name="GivenAgain"><item text="Off" processorvalue="0"/><item text="On" processorvalue="1"/></item_list>
+        <item_list name="Built"><item text="Off"/><item_list name="Shorter"/><item text="On"/></item_list>)",
+                   loader),
+              MultiThreadLoader::kSucceeded);
+
+    struct Case
+    {
+        const char* mName;
+        const char* mSameAs; // null: a list of its own
+        std::vector<std::string> mTexts;
+        std::vector<int32_t> mValues;
+        bool mAutomatic;
+    };
+    const Case cases[] = {
+        {"OffOn", nullptr, {"Off", "On"}, {0, 1}, true},
+        {"Again", "OffOn", {"Off", "On"}, {0, 1}, true},
+        {"Longer", nullptr, {"Off", "On", "Auto"}, {0, 1, 2}, true},
+        {"Again2", "OffOn", {"Off", "On"}, {0, 1}, true},
+        {"Shorter", nullptr, {"Off"}, {0}, true},
+        {"Reversed", nullptr, {"On", "Off"}, {0, 1}, true},
+        {"Given", nullptr, {"Off", "On"}, {0, 1}, false}, // same values, but given
+        {"Shifted", nullptr, {"Off", "On"}, {1, 2}, false},
+        {"GivenAgain", "Given", {"Off", "On"}, {0, 1}, false},
+        {"Built", nullptr, {"Off", "Off", "On"}, {0, 1, 2}, true},
+    };
+    std::set<const ItemList*> own;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        const ItemList& list = loader.List(c.mName);
+        EXPECT_EQ(list.mTexts, c.mTexts);
+        EXPECT_EQ(list.mProcessorValues, c.mValues);
+        EXPECT_EQ(list.mAutomatic, c.mAutomatic);
+        if (c.mSameAs != nullptr)
+            EXPECT_EQ(&list, &loader.List(c.mSameAs));
+        else
+            EXPECT_TRUE(own.insert(&list).second) << "shared with a list of other items";
+    }
 }
 
 TEST_F(ItemLists, ItemTextsUpTo256Characters)

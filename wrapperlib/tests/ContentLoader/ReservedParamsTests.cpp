@@ -593,6 +593,22 @@ TEST_F(ReservedParams, TheMidiControllerParameterOfALoaderWithoutControllersHasO
     EXPECT_THAT(Descriptor(loader.GetDescriptors(), "MIDI Controller").mItemList->mTexts, ElementsAre("None"));
 }
 
+TEST_F(ReservedParams, LoadsShareTheLongListsAndASetItsRepeatedOnes)
+{
+    AddMainEngine();
+    ContentLoader first(NewInstrumentKey(), false, {});
+    ContentLoader second(NewInstrumentKey(), false, {});
+    ASSERT_EQ(Load(first, "first.xml", Sections({})), MultiThreadLoader::kSucceeded);
+    ASSERT_EQ(Load(second, "second.xml", Sections({})), MultiThreadLoader::kSucceeded);
+    const ParameterDescriptors& set = first.GetDescriptors();
+    for (const char* name : {"PolyLimiter", "PolyBudget"})
+        EXPECT_EQ(Descriptor(set, name).mItemList, Descriptor(second.GetDescriptors(), name).mItemList) << name;
+    EXPECT_NE(Descriptor(set, "PolyLimiter").mItemList, Descriptor(set, "PolyBudget").mItemList);
+    EXPECT_EQ(Descriptor(set, "MIDI Assign").mItemList, Descriptor(set, "HardwareMappingChanged").mItemList);
+    EXPECT_NE(Descriptor(set, "MIDI Assign").mItemList, Descriptor(second.GetDescriptors(), "MIDI Assign").mItemList)
+        << "a set's own lists are its own";
+}
+
 TEST_F(ReservedParams, TheFirstFiveMayBeDeclaredTheOthersMayNot)
 {
     const std::string warning =

@@ -374,6 +374,35 @@ TEST(ParameterDescriptors, DescriptorsKeepTheirAddressesAsTheTablesGrow)
     EXPECT_EQ(items.GetCount(), 1u);
 }
 
+TEST(ParameterDescriptors, ARepeatedItemListIsTheEarlierOneAndItsStorageTakesTheNextList)
+{
+    ParameterDescriptors set;
+    const auto fill = [&set](std::vector<std::string> inTexts) -> ItemList&
+    {
+        ItemList& list = set.NewItemList();
+        for (size_t i = 0; i < inTexts.size(); ++i)
+            list.mProcessorValues.push_back(static_cast<int32_t>(i));
+        list.mTexts = std::move(inTexts);
+        return list;
+    };
+    ItemList& first = set.ShareItemList(fill({"Off", "On"}));
+    ItemList& repeat = fill({"Off", "On"});
+    EXPECT_EQ(&set.ShareItemList(repeat), &first);
+
+    // The next list is read where the repeat was, from empty; lists made without sharing take it too.
+    ItemList& next = set.NewItemList();
+    EXPECT_EQ(&next, &repeat);
+    EXPECT_EQ(next.GetCount(), 0u);
+    EXPECT_TRUE(next.mProcessorValues.empty());
+    EXPECT_TRUE(next.mAutomatic);
+    next.mTexts = {"Low", "High"};
+    next.mProcessorValues = {0, 1};
+    EXPECT_EQ(&set.ShareItemList(next), &next) << "other texts: a list of its own";
+    EXPECT_NE(&set.NewItemList(), &next);
+    EXPECT_EQ(first.mTexts, (std::vector<std::string>{"Off", "On"}));
+    EXPECT_EQ(next.mTexts, (std::vector<std::string>{"Low", "High"}));
+}
+
 TEST(ParameterDescriptors, MidiCcHelpersAreSharedButWrittenOnlyInTheSetThatWritesThem)
 {
     // Two main loads' sets: the helpers sit between descriptors of each set's own.
