@@ -1,6 +1,8 @@
 // One 25 ms step of a patch bay with 32 hanging cables: every cable's physics and the test whether it
-// moved enough to be drawn again. The bay is on the desktop (a display is needed), as only showing
-// cables are stepped; the 25 ms between steps are real and left out of the timing.
+// moved enough to be drawn again. The bay is on the desktop, as only showing cables are stepped: it
+// needs a display whose window-manager atoms exist (a bare virtual display has none until a client
+// makes them; the GUI test program does so for itself). The 25 ms between steps are real and left
+// out of the timing.
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
