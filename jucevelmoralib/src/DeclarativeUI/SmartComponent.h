@@ -355,6 +355,7 @@ public:
     void AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable);
     void SetSelected(bool inOn);
     void SetHighlighted(bool inOn);
+    bool IsHighlighted() const noexcept { return mHighlighted; }
     void SetDisableColour(juce::Colour inColour) noexcept { mDisableColour = inColour; }
     juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
     // The hover look's own background ("hover-color"); transparent white when it sets none.

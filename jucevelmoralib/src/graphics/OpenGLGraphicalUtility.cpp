@@ -370,6 +370,8 @@ int DrawSegmentsWithShader(const Point* inPoints, size_t inCount, float inMargin
     const auto uniform = [&](const char* inName) { return gl.GetUniformLocation(inProgram, inName); };
     size_t s = 0;
     int strips = 0;
+    // Where the previous strip stopped: a shader that blends can leave the overlap to it.
+    float startX = inPoints != nullptr && inCount > 0 ? inPoints[0].x : 0.0f;
     while (inPoints != nullptr && s < inCount)
     {
         const size_t remaining = inCount - s;
@@ -399,10 +401,12 @@ int DrawSegmentsWithShader(const Point* inPoints, size_t inCount, float inMargin
         gl.Uniform1fv(uniform("total_width"), 1, &inAreaSize.x);
         gl.Uniform1fv(uniform("offset_x"), 1, &offsetX);
         gl.Uniform1fv(uniform("height"), 1, &inAreaSize.y);
+        gl.Uniform1fv(uniform("start_x"), 1, &startX);
         gl.Uniform1i(uniform("iter"), strips);
         if (inPerStrip)
             inPerStrip(inProgram);
         TexturedQuad(offsetX, 0.0f, right, inAreaSize.y);
+        startX = right;
         ++strips;
         if (n >= remaining)
             break;

@@ -54,7 +54,8 @@ void FillPath(const std::vector<float>& inVertices, juce::Rectangle<float> inAre
               unsigned int inMode);
 
 // A long curve drawn by a fragment shader that sees up to 64 points at a time, in vertical strips
-// overlapping by the margin. Answers the number of strips drawn.
+// overlapping by the margin; "start_x" tells each strip where the one before it stopped (the first
+// point's x for the first). Answers the number of strips drawn.
 int DrawSegmentsWithShader(const juce::Point<float>* inPoints, size_t inCount, float inMargin,
                            juce::Point<float> inAreaSize, unsigned int inProgram,
                            const std::function<void(unsigned int)>& inPerStrip);

@@ -95,7 +95,14 @@ const JuceVelmoraLib::GLFunctions kRecorder{
         errors.erase(errors.begin());
         return error;
     },
-    [](int l, int count, const float*) { Record("Uniform1fv", UniformName(l), count); },
+    // A single value is shown after the count.
+    [](int l, int count, const float* v)
+    {
+        if (count == 1 && v != nullptr)
+            Record("Uniform1fv", UniformName(l), count, v[0]);
+        else
+            Record("Uniform1fv", UniformName(l), count);
+    },
     [](int l, int v) { Record("Uniform1i", UniformName(l), v); },
     [](int v) { Record("ClearStencil", v); },
     [](unsigned int target, unsigned int texture) { Record("BindTexture", target, texture); },

@@ -150,6 +150,12 @@ TEST(OpenGLGraphicalUtility, CurveStripsOverlapAndAlwaysMoveOn)
         const auto points = Curve(100);
         EXPECT_GE(GLU::DrawSegmentsWithShader(points.data(), points.size(), 5.0f, {400, 100}, 7, nullptr), 2);
         EXPECT_EQ(gl.CallsStartingWith("Uniform1i(iter,1)").size(), 1u);
+        // The first strip stops 5 before its last point (63); the second starts 5 before that and
+        // is told where the first stopped.
+        EXPECT_EQ(gl.CallsStartingWith("Uniform1fv(offset_x"),
+                  (std::vector<std::string>{"Uniform1fv(offset_x,1,0)", "Uniform1fv(offset_x,1,53)"}));
+        EXPECT_EQ(gl.CallsStartingWith("Uniform1fv(start_x"),
+                  (std::vector<std::string>{"Uniform1fv(start_x,1,0)", "Uniform1fv(start_x,1,58)"}));
     }
     // A margin wider than a chunk: every strip still moves on by at least one point.
     const struct

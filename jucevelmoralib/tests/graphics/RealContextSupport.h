@@ -9,6 +9,8 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include <boost/any.hpp>
+
 #include <array>
 #include <chrono>
 #include <initializer_list>
@@ -69,6 +71,16 @@ struct OnScreenView
         return base.GetOpenGLVersion().empty() ? nullptr : view.GetOpenGLContext();
     }
 };
+
+// Switches the view's OpenGL rendering on through its "SetOpenGLRendering" slot; false without it.
+inline bool SwitchOpenGLRenderingOn(DeclarativeUI::ViewComp& ioView)
+{
+    DeclarativeUI::SignalInfo slot;
+    if (!ioView.GetSlot("SetOpenGLRendering", slot))
+        return false;
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    return true;
+}
 
 // Puts the library's own resource folder (with its shaders) on the search path; false when it is
 // not beside the test data.

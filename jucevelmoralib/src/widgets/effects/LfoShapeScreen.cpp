@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/graphics/FunctionTrace.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -328,7 +329,10 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    const juce::Colour colour = GetNormalDrawable().GetForeground().GetColour();
+    // isEnabled also answers for the ancestors.
+    const juce::Colour colour = !isEnabled() && GetDisableColour().getAlpha() != 0
+                                    ? GetDisableColour()
+                                    : GetNormalDrawable().GetForeground().GetColour();
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.Ortho(0.0, w, 0.0, h, -10.0, 10.0);
@@ -345,27 +349,32 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         if (feedback < 0.0f)
             feedback += 1.0f;
     }
-    const auto now = std::chrono::steady_clock::now();
-    mRunningTime +=
-        static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRender).count()) * 1e-6f;
-    mLastRender = now;
     const bool drawCurve = !(mSampleAndHoldBlend == 1.0f && !mDrawSampleAndHold);
-    if (drawCurve && mVertexCount > 1)
+    VelmoraContext* context = GetContext();
+    if (drawCurve && context != nullptr)
     {
-        std::vector<juce::Point<float>> points;
-        points.reserve(static_cast<size_t>(mVertexCount));
-        for (int j = 0; j < mVertexCount; ++j)
-            points.emplace_back(mVertices[2 * static_cast<size_t>(j)], mVertices[2 * static_cast<size_t>(j) + 1]);
-        std::vector<float> band;
-        OpenGLGraphicalUtility::PolylineToBandVertices(points, band, 3.0f * s);
-        gl.Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
-        gl.EnableClientState(GL_VERTEX_ARRAY);
-        gl.VertexPointer(2, GL_FLOAT, 0, band.data());
-        gl.DrawArrays(GL_TRIANGLE_STRIP, 0, static_cast<int>(band.size() / 2));
-        gl.DisableClientState(GL_VERTEX_ARRAY);
+        const auto now = std::chrono::steady_clock::now();
+        mRunningTime +=
+            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRender).count()) * 1e-6f;
+        mLastRender = now;
+        FunctionTraceLook look;
+        look.mTime = mRunningTime;
+        look.mLooped = true;
+        look.mThickness = 3.0f * s;
+        look.mGlowSize = mDrawGlow ? 6.0f * s : 0.0f;
+        look.mBipolar = !mUnipolar;
+        look.mColour = colour;
+        look.mCurveFeedback = look.mFillFeedback = mFeedbackType != kPointFeedback;
+        look.mFeedbackWidth = mFeedbackWidth >= 0.0f ? mFeedbackWidth * s : w / 4.0f;
+        look.mFeedbackX0 = look.mFeedbackX1 = feedback * w;
+        look.mFeedbackColour = mFeedbackColour;
+        look.mFeedbackType = mFeedbackType == kPointFeedback ? 0 : mFeedbackType;
+        look.mMarginBottom = (h - mCurveScale) / 2.0f;
+        const auto margin = static_cast<int>(std::ceil(std::max(3.0f * s, look.mGlowSize)));
+        DrawFunctionTrace(*context, mVertices, mVertexCount, margin, getLocalBounds().toFloat(), look);
     }
     const auto length = static_cast<int>(mCurve.size());
-    if (mPhaseFeedback != 0.0f && mFeedbackType == 3 && length > 0 && h > 0.0f)
+    if (mPhaseFeedback != 0.0f && mFeedbackType == kPointFeedback && length > 0 && h > 0.0f)
     {
         const float x = feedback * w;
         float y = 0.0f;

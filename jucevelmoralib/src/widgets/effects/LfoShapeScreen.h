@@ -48,6 +48,8 @@ public:
         kRamp,
         kShapeCount
     };
+    // The last of the feedback types "smooth-scanner", "hard-scanner", "vertical-bar", "point".
+    static constexpr int32_t kPointFeedback = 3;
     static constexpr std::array<const char*, kRoleCount> kRoleNames{
         "Shape", "Symmetry", "ShapeEdit", "SymmetryEdit", "Unipolar", "Phase", "Setting",
         "Smooth", "KeyTrack", "Fade", "PhaseFeedback", "ValueFeedback"};
@@ -104,7 +106,7 @@ public:
     juce::Colour mFeedbackColour;
     int32_t mVertexCount = 0;
     float mFeedbackPointRatio = 0.05f;
-    int32_t mFeedbackType = 3;
+    int32_t mFeedbackType = kPointFeedback;
     bool mRecompute = false;
     juce::Point<int> mLastMouse;
     bool mHorizontalDrag = false;

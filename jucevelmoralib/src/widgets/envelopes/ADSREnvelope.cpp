@@ -3,9 +3,8 @@
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/graphics/FunctionTrace.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
-#include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
-#include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -934,44 +933,24 @@ void ADSREnvelope::RenderOpenGLWithinParentContext()
             gl.Rectf(0.0f, y, w, y + 2.0f);
         }
     }
-    LoadOpenGLShaderProgram(*context, "common/FunctionTracer");
     const auto now = std::chrono::steady_clock::now();
     mShaderTime += static_cast<float>(
                        std::chrono::duration_cast<std::chrono::microseconds>(now - mLastRenderTime).count()) *
                    0.000001f;
     mLastRenderTime = now;
-    const float glow = s.mDrawGlow ? 6.0f * s.mScale : 0.0f;
-    const unsigned int program = GetShaderProgramId(*context, "common/FunctionTracer");
-    OpenGLGraphicalUtility::FillPath(
-        s.mVertices, s.mVertexCount, static_cast<int>(std::ceil(std::max(t, glow))), s.mBoundsInParent,
-        [&](unsigned int inProgram)
-        {
-            const auto uniform = [&](const char* inName) { return gl.GetUniformLocation(inProgram, inName); };
-            const auto colour4 = [&](const char* inName, juce::Colour inColour)
-            {
-                gl.Uniform4f(uniform(inName), inColour.getFloatRed(), inColour.getFloatGreen(),
-                             inColour.getFloatBlue(), inColour.getFloatAlpha());
-            };
-            gl.Uniform1f(uniform("time"), mShaderTime);
-            gl.Uniform1i(uniform("looped"), 0);
-            gl.Uniform1f(uniform("thickness"), t);
-            gl.Uniform1f(uniform("glow_size"), glow);
-            gl.Uniform1i(uniform("fill_under_curve"), 1);
-            gl.Uniform1i(uniform("alpha_fill"), 1);
-            gl.Uniform1i(uniform("bipolar"), 0);
-            colour4("color", s.mCurve);
-            gl.Uniform1i(uniform("curve_feedback"), 1);
-            gl.Uniform1i(uniform("fill_feedback"), 1);
-            gl.Uniform1f(uniform("feedback_width"), s.mFeedbackWidth);
-            gl.Uniform1f(uniform("feedback_x0"), s.mMarker.x);
-            gl.Uniform1f(uniform("feedback_x1"), s.mMarker.x);
-            colour4("feedback_color", s.mFeedback);
-            gl.Uniform1i(uniform("feedback_type"), s.mFeedbackType == 3 ? 0 : s.mFeedbackType);
-            gl.Uniform1i(uniform("stereo"), 0);
-            gl.Uniform1f(uniform("margin_bottom"), 1.0f);
-        },
-        program);
-    LoadOpenGLShaderProgram(*context, "common/Default");
+    FunctionTraceLook look;
+    look.mTime = mShaderTime;
+    look.mThickness = t;
+    look.mGlowSize = s.mDrawGlow ? 6.0f * s.mScale : 0.0f;
+    look.mColour = s.mCurve;
+    look.mCurveFeedback = look.mFillFeedback = true;
+    look.mFeedbackWidth = s.mFeedbackWidth;
+    look.mFeedbackX0 = look.mFeedbackX1 = s.mMarker.x;
+    look.mFeedbackColour = s.mFeedback;
+    look.mFeedbackType = s.mFeedbackType == 3 ? 0 : s.mFeedbackType;
+    look.mMarginBottom = 1.0f;
+    DrawFunctionTrace(*context, s.mVertices, s.mVertexCount, static_cast<int>(std::ceil(std::max(t, look.mGlowSize))),
+                      s.mBoundsInParent, look);
 }
 
 // ---- Editing ----

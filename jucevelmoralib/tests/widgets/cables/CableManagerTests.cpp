@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
@@ -123,6 +125,14 @@ TEST_F(CableManagerTest, CablesFollowTheParameters)
     EXPECT_EQ(bay->mCables[1]->GetPoints().back().mY, 150.0);
     Connect(*bay, 90, 0);
     EXPECT_FALSE(cable.GetStyle().isVisible());
+    // Items at or below the none index stand for no connection.
+    bay->mNoneIndex = 1;
+    for (const auto& [item, shown] : {std::pair{2, true}, std::pair{1, false}, std::pair{0, false}})
+    {
+        Connect(*bay, 90, item);
+        EXPECT_EQ(cable.GetStyle().isVisible(), shown) << item;
+    }
+    bay->mNoneIndex = 0;
     bool self = true;
     bool children = true;
     cable.GetStyle().getInterceptsMouseClicks(self, children);
@@ -221,6 +231,45 @@ TEST_F(CableManagerTest, DraggingAConnectedInputMovesItInOneUndoStep)
     EXPECT_EQ(bay->mDragMode, 1);
     bay->onSmartComponentMouseUp(&second, At(second, {255, 65}, left));
     EXPECT_EQ(generator.mWrites.back(), "value 91 " + std::to_string(0.5f));
+}
+
+TEST_F(CableManagerTest, DragsHighlightThePossibleTargetsUntilRelease)
+{
+    struct Case
+    {
+        bool mFromOutput;
+        int mConnectedItem; // of the first input
+        int mMode;
+        bool mInputsLit;
+        bool mOutputsLit;
+    };
+    const Case cases[] = {
+        {false, 1, 2, true, false}, // a connected input: the cable hangs from its output
+        {false, 0, 1, false, true}, // a free input looks for an output
+        {true, 0, 3, true, false},  // an output looks for an input
+    };
+    const auto lit = [](const auto& inJacks)
+    {
+        return std::all_of(inJacks.begin(), inJacks.end(), [](const SmartComponent* inJack) { return inJack->IsHighlighted(); });
+    };
+    const auto dark = [](const auto& inJacks)
+    {
+        return std::none_of(inJacks.begin(), inJacks.end(), [](const SmartComponent* inJack) { return inJack->IsHighlighted(); });
+    };
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    for (const Case& c : cases)
+    {
+        auto bay = Bay();
+        Connect(*bay, 90, c.mConnectedItem);
+        ASSERT_TRUE(dark(bay->mInputs) && dark(bay->mOutputs));
+        SmartComponent& from = c.mFromOutput ? static_cast<SmartComponent&>(*bay->mOutputs[1]) : *bay->mInputs[0];
+        bay->onSmartComponentMouseDrag(&from, At(from, {150, 100}, left));
+        EXPECT_EQ(bay->mDragMode, c.mMode);
+        EXPECT_TRUE(c.mInputsLit ? lit(bay->mInputs) : dark(bay->mInputs)) << c.mMode;
+        EXPECT_TRUE(c.mOutputsLit ? lit(bay->mOutputs) : dark(bay->mOutputs)) << c.mMode;
+        bay->onSmartComponentMouseUp(&from, At(from, {150, 100}, left));
+        EXPECT_TRUE(dark(bay->mInputs) && dark(bay->mOutputs)) << c.mMode;
+    }
 }
 
 TEST_F(CableManagerTest, AnOpenTransactionIsKeptAndACutOffDragClosesItsOwn)

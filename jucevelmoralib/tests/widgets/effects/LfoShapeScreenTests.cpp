@@ -5,7 +5,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -193,21 +196,163 @@ TEST_F(LfoShapeScreenTest, Declarations)
 TEST_F(LfoShapeScreenTest, DrawsBaselineCurveAndFade)
 {
     auto screen = Make();
+    JuceVelmoraLib::VelmoraContext context;
+    screen->SetContext(&context);
     Testing::CallSlot<void()>(*screen, "DisplayFadeCurve");
     EXPECT_TRUE(screen->mFadeShown);
     Testing::GLRecorder recorder;
     screen->RenderOpenGLWithinParentContext();
     EXPECT_EQ(recorder.CallsStartingWith("Ortho").front(), "Ortho(0,100,0,50,-10,10)");
     EXPECT_EQ(recorder.CallsStartingWith("Rectf").front(), "Rectf(0,25.5,100,24.5)");
-    EXPECT_EQ(recorder.CallsStartingWith("DrawArrays").size(), 1u);
-    EXPECT_EQ(recorder.CallsStartingWith("Begin").size(), 1u) << "the fade quad";
+    // 100 points in chunks of 64: two strips through the shader, each one quad, then the fade quad.
+    EXPECT_EQ(recorder.CallsStartingWith("Uniform1i(nb_segments").size(), 2u);
+    EXPECT_EQ(recorder.CallsStartingWith("Begin").size(), 3u);
+    EXPECT_EQ(recorder.CallsStartingWith("UseProgram").back(), "UseProgram(0)") << "the default program again";
     // A zero width draws no curve, still the baseline.
     screen->setSize(0, 50);
     screen->LayoutChildren();
     recorder.Clear();
     screen->RenderOpenGLWithinParentContext();
-    EXPECT_TRUE(recorder.CallsStartingWith("DrawArrays").empty());
+    EXPECT_TRUE(recorder.CallsStartingWith("Uniform1i(nb_segments").empty());
     EXPECT_EQ(recorder.CallsStartingWith("Rectf").size(), 1u);
+    // Without a context nothing can load the program: the rest is still drawn.
+    screen->setSize(100, 50);
+    screen->LayoutChildren();
+    screen->SetContext(nullptr);
+    recorder.Clear();
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_TRUE(recorder.CallsStartingWith("Uniform").empty());
+    EXPECT_EQ(recorder.CallsStartingWith("Begin").size(), 1u);
+}
+
+TEST_F(LfoShapeScreenTest, TheShaderIsToldTheLook)
+{
+    struct Case
+    {
+        const char* mXml;
+        float mScale;
+        std::function<void(LfoShapeScreen&)> mSetUp;
+        std::vector<std::string> mUniforms; // the last value set of each
+    };
+    const Case cases[] = {
+        {R"(<lfoscreen x="0" y="0"/>)", 1.0f, {},
+         {"Uniform1i(looped,1)", "Uniform1f(thickness,3)", "Uniform1f(glow_size,6)", "Uniform1i(fill_under_curve,1)",
+          "Uniform1i(alpha_fill,1)", "Uniform1i(bipolar,1)", "Uniform1i(curve_feedback,0)",
+          "Uniform1i(fill_feedback,0)", "Uniform1i(feedback_type,0)", "Uniform1f(feedback_width,50)",
+          "Uniform1f(feedback_x0,0)", "Uniform1i(stereo,0)", "Uniform1f(margin_bottom,5)"}},
+        // The scanner sits at the engine's phase counted from the drawn phase.
+        {R"(<lfoscreen x="0" y="0" feedback-type="smooth-scanner" feedback-width="30" fg-color="FF0000FF"/>)", 1.0f,
+         [this](LfoShapeScreen& ioScreen)
+         {
+             Set(ioScreen, LfoShapeScreen::kPhase, 0.25f);
+             Set(ioScreen, LfoShapeScreen::kPhaseFeedback, 0.75f);
+         },
+         {"Uniform1i(curve_feedback,1)", "Uniform1i(fill_feedback,1)", "Uniform1i(feedback_type,0)",
+          "Uniform1f(feedback_width,30)", "Uniform1f(feedback_x0,50)", "Uniform1f(feedback_x1,50)",
+          "Uniform4f(color,0,0,1,1)", "Uniform4f(feedback_color,0,0,1,1)"}},
+        {R"(<lfoscreen x="0" y="0" feedback-type="hard-scanner" feedback-color="FFFF0000" draw-glow="0"/>)", 2.0f,
+         [this](LfoShapeScreen& ioScreen)
+         {
+             Set(ioScreen, LfoShapeScreen::kUnipolar, 1.0f);
+             Set(ioScreen, LfoShapeScreen::kPhase, 0.5f);
+             Set(ioScreen, LfoShapeScreen::kPhaseFeedback, 0.25f);
+         },
+         {"Uniform1f(thickness,6)", "Uniform1f(glow_size,0)", "Uniform1i(bipolar,0)", "Uniform1i(feedback_type,1)",
+          "Uniform1f(feedback_width,100)", "Uniform1f(feedback_x0,75)", "Uniform4f(feedback_color,1,0,0,1)"}},
+        {R"(<lfoscreen x="0" y="0" feedback-type="vertical-bar" fg-color="FF00FF00"/>)", 1.0f,
+         [](LfoShapeScreen& ioScreen)
+         {
+             ioScreen.SetDisableColour(juce::Colour(0xFF0000FFu));
+             ioScreen.setEnabled(false);
+         },
+         {"Uniform1i(feedback_type,2)", "Uniform4f(color,0,0,1,1)"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto screen = Make();
+        JuceVelmoraLib::VelmoraContext context;
+        context.mUIScale = c.mScale;
+        screen->SetContext(&context);
+        const auto document = xml_tools::ParseString(c.mXml);
+        SmartComponent::SetAttributes(document.GetFirstElement(), *screen, shared);
+        if (c.mSetUp)
+            c.mSetUp(*screen);
+        Testing::GLRecorder recorder;
+        screen->RenderOpenGLWithinParentContext();
+        for (const std::string& expected : c.mUniforms)
+        {
+            const std::string name = expected.substr(0, expected.find(',') + 1);
+            const auto calls = recorder.CallsStartingWith(name);
+            ASSERT_FALSE(calls.empty()) << c.mXml << " " << name;
+            EXPECT_EQ(calls.back(), expected) << c.mXml;
+        }
+        screen->SetContext(nullptr);
+    }
+}
+
+TEST_F(LfoShapeScreenTest, AnUndrawnSampleAndHoldKeepsBaselineMarkerAndFade)
+{
+    auto screen = Make();
+    const auto document = xml_tools::ParseString(R"(<lfoscreen draw-snh="0"/>)");
+    screen->SetWidgetAttributes(document.GetFirstElement(), nullptr, shared);
+    JuceVelmoraLib::VelmoraContext context;
+    screen->SetContext(&context);
+    Set(*screen, LfoShapeScreen::kShape, 1.0f);
+    Set(*screen, LfoShapeScreen::kPhaseFeedback, 0.5f);
+    Testing::CallSlot<void()>(*screen, "DisplayFadeCurve");
+    Testing::GLRecorder recorder;
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_TRUE(recorder.CallsStartingWith("Uniform").empty()) << "no curve";
+    EXPECT_EQ(recorder.CallsStartingWith("Rectf").size(), 1u) << "the baseline";
+    EXPECT_FALSE(recorder.CallsStartingWith("DrawArrays").empty()) << "the point marker";
+    EXPECT_FALSE(recorder.CallsStartingWith("Begin(7)").empty()) << "the fade quad";
+    screen->SetContext(nullptr);
+}
+
+TEST_F(LfoShapeScreenTest, RealContextPicture)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(Testing::UseTheLibraryShaders());
+    constexpr int kWidth = 160;
+    constexpr int kHeight = 80;
+    Testing::OnScreenView screen(kWidth, kHeight);
+    DeclarativeUI::ViewComp& view = screen.view;
+    auto made = Make();
+    const auto document = xml_tools::ParseString(
+        R"(<lfoscreen x="0" y="0" fg-color="FF40C0F0" border-color="FFA0A0A0" feedback-type="smooth-scanner" )"
+        R"(feedback-color="FFF0A040" feedback-width="40" fade-color="30FFFFFF"/>)");
+    SmartComponent::SetAttributes(document.GetFirstElement(), *made, shared);
+    made->setBounds(0, 0, kWidth, kHeight);
+    made->LayoutChildren();
+    // Halfway from the sine to the triangle, a little asymmetric, the engine two thirds through.
+    Set(*made, LfoShapeScreen::kShape, 1.0f / 6.0f);
+    Set(*made, LfoShapeScreen::kSymmetry, 0.4f);
+    Set(*made, LfoShapeScreen::kPhaseFeedback, 2.0f / 3.0f);
+    Set(*made, LfoShapeScreen::kSetting, 1.0f, 2);
+    Set(*made, LfoShapeScreen::kFade, 0.25f);
+    Testing::CallSlot<void()>(*made, "DisplayFadeCurve");
+    LfoShapeScreen* lfo = made.release();
+    view.addAndMakeVisible(lfo);
+    view.AddSmartChild(lfo);
+    juce::OpenGLContext* context = screen.Open({lfo});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    ASSERT_TRUE(Testing::SwitchOpenGLRenderingOn(view));
+    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kWidth, kHeight);
+    const bool built = Testing::ProgramBuilt(view, "common/FunctionTracer");
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+    EXPECT_TRUE(built) << "the curve's program compiles and links";
+    // At symmetry 0.4 the rising half takes the first half of the width: the curve falls through the
+    // middle there.
+    EXPECT_GT(picture.getPixelAt(kWidth / 2, kHeight / 2).getGreen(), 0x80);
+    // Under the first crest, the first two strips overlap from x = 51 to 57 (a margin of 6): the fill
+    // there is blended once, as on either side.
+    for (const int x : {48, 54, 60})
+        EXPECT_EQ(picture.getPixelAt(x, 34), picture.getPixelAt(40, 34)) << x;
+    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "lfo-screen"));
 }
 
 } // namespace

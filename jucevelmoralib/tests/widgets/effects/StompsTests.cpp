@@ -151,6 +151,12 @@ TEST_F(StompsTest, EndOfLoadFillsEmptySlotsAndResetsUnusedTypes)
             << type;
     }
     EXPECT_TRUE(stomps->mSlotPanels[1][3]->isVisible());
+    // Once loaded, a resize neither runs the end of the load again nor writes anything.
+    generator.mWrites.clear();
+    stomps->setSize(stomps->getWidth() + 50, stomps->getHeight());
+    stomps->LayoutChildren();
+    EXPECT_TRUE(generator.mWrites.empty());
+    EXPECT_EQ(TypeOf(31), 3);
 }
 
 TEST_F(StompsTest, ResizesWriteNoParameter)

@@ -1,6 +1,7 @@
 // A function curve through up to 64 points (x, y pairs in component units, y upwards): a line of the
 // given thickness with an optional glow, the area under it, and the playback scanner around
-// feedback_x0..feedback_x1 (0 a soft band, 1 a hard band, 2 a vertical bar).
+// feedback_x0..feedback_x1 (0 a soft band, 1 a hard band, 2 a vertical bar). Strips overlap by the
+// margin; each paints from start_x on.
 uniform float segments[128];
 uniform int nb_segments;
 uniform float height;
@@ -21,6 +22,7 @@ uniform vec4 feedback_color;
 uniform int feedback_type;
 uniform int stereo;
 uniform float margin_bottom;
+uniform float start_x;
 varying vec2 point;
 
 float distanceToSegment(vec2 p, vec2 a, vec2 b)
@@ -47,6 +49,9 @@ float scanner(float x)
 void main()
 {
     vec2 p = point;
+    // The previous strip painted up to here: blending it twice would darken the overlap.
+    if (p.x < start_x)
+        discard;
     float nearest = 1e9;
     float curveY = -1.0;
     for (int i = 0; i < 63; ++i)
