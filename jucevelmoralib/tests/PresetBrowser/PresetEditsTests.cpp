@@ -330,6 +330,23 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     EXPECT_EQ(mTags->mMoves, (std::vector<std::string>{"Warm: " + renamed + " -> " + canonical}));
 }
 
+TEST_F(PresetEditsTest, APlaylistPresetChangesItsBankWhereItIs)
+{
+    const Stored song = Store("Song", "Mine");
+    PresetData preset;
+    ASSERT_TRUE(ReadPresetFile(song.mPath, preset, 0));
+    preset.mId.SetPlaylistPreset(1);
+    ASSERT_TRUE(WritePresetFile(song.mPath, preset));
+
+    PresetInfoRecord edit = Selection({song.mKey});
+    edit.mPackName = "Other";
+    ASSERT_TRUE(mController->ApplyPresetInfo(edit, song.mKey, true));
+    EXPECT_EQ(ReadId(song.mPath).mBank, "Other");
+    EXPECT_FALSE(fs::exists(UserFolder("Other")));
+    EXPECT_EQ(Cell("SELECT hide_in_browser FROM Preset_Id WHERE key_id = " + song.mKey), "1");
+    EXPECT_TRUE(mTags->mMoves.empty());
+}
+
 TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
 {
     Store("A", "Mine");
@@ -384,6 +401,20 @@ TEST_F(PresetEditsTest, SaveIdentityAndImportPattern)
     mController->GetSaveIdentity(request);
     EXPECT_FALSE(request.mNeedsSaveAs);
     EXPECT_FALSE(mController->SaveCurrentPresetAs(PresetDataId("", "Mine", 0), 0));
+
+    // The multi-part player saves a single preset as its first part.
+    mManager.mCurrentPresetId = PresetDataId("Set", "Mine", 0);
+    mManager.mCurrentPresetId.mInstrumentKey = 60;
+    mManager.mCurrentParts = {PresetDataId("Part One", "Mine", 0), PresetDataId("Part Two", "Mine", 0)};
+    request = {};
+    request.mPart = 2;
+    EXPECT_EQ(mController->GetSaveIdentity(request).mName, "Part One");
+    EXPECT_EQ(request.mPart, 1);
+    mManager.mCurrentPresetId.mMode = 1;
+    request = {};
+    request.mPart = 2;
+    EXPECT_EQ(mController->GetSaveIdentity(request).mName, "Part Two");
+    EXPECT_EQ(mManager.mEvents.back(), "Preset Save As Part");
 
     const struct
     {
