@@ -12,11 +12,13 @@
 #include <filesystem>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kProductKey = 13;
 constexpr int kMaxBankNameLength = 256;
@@ -93,11 +95,9 @@ void OpenNewBankInput(PresetBrowserController& ioController, const std::vector<s
                       MessagePopup* inMessagePopup, TextInputPopup& ioTextInputPopup)
 {
     PresetBrowserController* controller = &ioController;
-    ioTextInputPopup.Setup(
-        [controller, inPaths, inMessagePopup](const std::string& inName) {
-            return OnNewBankName(*controller, inPaths, inMessagePopup, inName);
-        },
-        "New bank", "New bank", kNewBankIcon, kMaxBankNameLength);
+    ioTextInputPopup.Setup([controller, inPaths, inMessagePopup](const std::string& inName)
+                           { return OnNewBankName(*controller, inPaths, inMessagePopup, inName); },
+                           "New bank", "New bank", kNewBankIcon, kMaxBankNameLength);
     ioTextInputPopup.Show();
 }
 
@@ -116,10 +116,12 @@ juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std
         menu.addItem(std::move(item));
     }
     juce::PopupMenu::Item newBank("+ New Bank");
-    newBank.setAction([controller, inPaths, inMessagePopup, inTextInputPopup] {
-        if (inTextInputPopup != nullptr)
-            OpenNewBankInput(*controller, inPaths, inMessagePopup, *inTextInputPopup);
-    });
+    newBank.setAction(
+        [controller, inPaths, inMessagePopup, inTextInputPopup]
+        {
+            if (inTextInputPopup != nullptr)
+                OpenNewBankInput(*controller, inPaths, inMessagePopup, *inTextInputPopup);
+        });
     menu.addItem(std::move(newBank));
     return menu;
 }

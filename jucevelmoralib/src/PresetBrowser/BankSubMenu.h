@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 class MessagePopup;
 class PresetBrowserController;

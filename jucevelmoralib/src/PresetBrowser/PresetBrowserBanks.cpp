@@ -14,11 +14,13 @@
 
 #include <algorithm>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr uint32_t kProductKey = 13;
 constexpr uint32_t kPlayerKey = 60;
@@ -139,9 +141,8 @@ bool PresetBrowserController::DeleteBank(const std::string& inName)
         return false;
     PresetBrowserModel& model = *mModel;
     const fs::path root = model.mPresetsFolder;
-    const auto logFailure = [&](const char* inWhat) {
-        VLOG("preset", CLog::kError, "Failed to delete pack:`", inName, "` with error:`", inWhat, "`");
-    };
+    const auto logFailure = [&](const char* inWhat)
+    { VLOG("preset", CLog::kError, "Failed to delete pack:`", inName, "` with error:`", inWhat, "`"); };
     std::vector<std::string> instrumentFolders;
     try
     {

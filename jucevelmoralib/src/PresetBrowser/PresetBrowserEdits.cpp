@@ -18,11 +18,13 @@
 #include <charconv>
 #include <stdexcept>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 constexpr const char* kMultipleSelection = "Multiple Selection";
 constexpr const char* kExistingPreset = "You are trying to update to an existing preset.\nOperation not permitted.";
@@ -68,10 +70,10 @@ bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEd
     PresetBrowserController* browser = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
                                            ? mPresetManager->GetPresetBrowserController()
                                            : nullptr;
-    const auto existsInDatabase = [&](const PresetDataId& inId) {
-        return browser != nullptr && browser->PresetExists(inId, true);
-    };
-    const auto fileExists = [&](const PresetDataId& inId) {
+    const auto existsInDatabase = [&](const PresetDataId& inId)
+    { return browser != nullptr && browser->PresetExists(inId, true); };
+    const auto fileExists = [&](const PresetDataId& inId)
+    {
         const std::string path = GetPresetFilePath(inId);
         return !path.empty() && Exists(path);
     };
@@ -98,8 +100,8 @@ bool PresetBrowserController::CheckPresetInfoChange(const PresetInfoRecord& inEd
 
     PresetDataId candidate(inEdit.mName, inEdit.mPackName, 0);
     int32_t instrument = 0;
-    std::from_chars(inSelection.mInstrumentKey.data(), inSelection.mInstrumentKey.data() + inSelection.mInstrumentKey.size(),
-                    instrument);
+    std::from_chars(inSelection.mInstrumentKey.data(),
+                    inSelection.mInstrumentKey.data() + inSelection.mInstrumentKey.size(), instrument);
     candidate.mInstrumentKey = instrument;
     candidate.mFactory = designer;
     const PresetDataId current = mPresetManager != nullptr ? mPresetManager->mCurrentPresetId : PresetDataId();
@@ -164,18 +166,20 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         const PresetInfoRecord row(key, model);
         fs::path path = GetCanonicalPath(row.mFilePath, true);
         if (row.mFilePath.empty() || !fs::exists(path))
-            throw fs::filesystem_error("No preset file", path, std::make_error_code(std::errc::no_such_file_or_directory));
+            throw fs::filesystem_error("No preset file", path,
+                                       std::make_error_code(std::errc::no_such_file_or_directory));
         const bool multiple = IsMultipleSelection();
 
-        const std::string designerKey =
-            std::to_string(model.GetOrAddSoundDesigner(!inEdit.mSoundDesigner.empty() ? inEdit.mSoundDesigner : row.mSoundDesigner));
+        const std::string designerKey = std::to_string(
+            model.GetOrAddSoundDesigner(!inEdit.mSoundDesigner.empty() ? inEdit.mSoundDesigner : row.mSoundDesigner));
 
         CharacteristicLists characteristics;
         model.GetDatabase().execute(
             "SELECT DISTINCT c.name, ct.name FROM Characteristics c INNER JOIN Characteristics_Types ct ON ct.key_id = "
             "c.type_key INNER JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id INNER JOIN Preset_Id "
             "pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON i.key_id = pi.instrument_key  WHERE "
-            "pc.preset_key = " + std::to_string(key),
+            "pc.preset_key = " +
+                std::to_string(key),
             CollectCharacteristicsByType, &characteristics);
 
         PresetData preset;
@@ -299,7 +303,8 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         // The save time above is now as well, which is what an unreadable file time falls back to.
         const int64_t fileTime = FileTimeOrNow(target.string());
         const auto variationKey = [&](int32_t inIndex, int32_t inInstrument) {
-            return inInstrument > 0 ? model.GetOrUpdateVariation(inIndex, static_cast<uint32_t>(inInstrument), false) : 0;
+            return inInstrument > 0 ? model.GetOrUpdateVariation(inIndex, static_cast<uint32_t>(inInstrument), false)
+                                    : 0;
         };
         PresetRowUpdate update;
         update.mSaveTime = std::to_string(fileTime);

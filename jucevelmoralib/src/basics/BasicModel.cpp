@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 //--- BasicParametersDescriptors
 

@@ -21,8 +21,10 @@
 #include <filesystem>
 #include <fstream>
 
-namespace Velmora::JuceVelmoraLib {
-namespace {
+namespace Velmora::JuceVelmoraLib
+{
+namespace
+{
 
 namespace fs = std::filesystem;
 using DeclarativeUI::SmartComponent;
@@ -53,6 +55,7 @@ protected:
         Build(Velmora::Testing::MessagePopupXml() +
               "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
               "<label title=\"TextInputPopup Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
+              "<label title=\"TextInputPopup Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
               "<label title=\"TextInputPopup Message\" x=\"0\" y=\"8\" w=\"50\" h=\"8\"/>"
               "<textbox title=\"TextInputPopup Text Entry\" x=\"0\" y=\"18\" w=\"50\" h=\"8\" editable=\"1\"/>"
               "<ibutton title=\"TextInputPopup Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
@@ -98,6 +101,8 @@ TEST_F(BankSubMenu, RefusedNamesShowWhyAndKeepTheInputOpen)
     Trigger(Menu(), "+ New Bank");
     ASSERT_TRUE(mInput->isVisible());
     EXPECT_EQ(Text(mInput->mTitle), "New bank");
+    ASSERT_NE(mInput->mTitleIcon, nullptr);
+    EXPECT_EQ(Text(mInput->mTitleIcon), "\xEE\xA8\x92");
     EXPECT_EQ(mInput->mTextBox->GetText(), "New bank");
 
     // Return passes the text as typed; Ok trims it, so blanks arrive as an empty name. The box filters
@@ -149,8 +154,9 @@ TEST_F(BankSubMenu, ANewBankGetsItsFolderItsRowAndTheCopies)
     // The bank is listed now; its entry copies into it (nothing twice).
     EXPECT_EQ(ItemTexts(Menu()), (std::vector<std::string>{"Mine", "+ New Bank"}));
     Trigger(Menu(), "Mine");
-    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Pad'"),
-              std::vector<std::string>{"2"});
+    EXPECT_EQ(
+        JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE name = 'Pad'"),
+        std::vector<std::string>{"2"});
 }
 
 TEST_F(BankSubMenu, AFileInTheWayIsShownNotThrown)

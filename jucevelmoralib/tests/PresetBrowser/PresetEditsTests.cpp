@@ -18,8 +18,10 @@
 #include <fstream>
 #include <sstream>
 
-namespace Velmora::JuceVelmoraLib::Testing {
-namespace {
+namespace Velmora::JuceVelmoraLib::Testing
+{
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -188,7 +190,8 @@ TEST_F(PresetEditsTest, TheCheckRefusesWhatMayNotBeApplied)
         edit.mName = test.mName;
         edit.mPackName = test.mBank;
         std::string error;
-        EXPECT_EQ(mController->CheckPresetInfoChange(edit, before, error), test.mAllowed) << test.mName << "/" << test.mBank;
+        EXPECT_EQ(mController->CheckPresetInfoChange(edit, before, error), test.mAllowed)
+            << test.mName << "/" << test.mBank;
         EXPECT_EQ(error, test.mError) << test.mName << "/" << test.mBank;
     }
 
@@ -324,7 +327,8 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     EXPECT_EQ(id.mComment, "moved");
     const std::string canonical = GetCanonicalPath(target.string(), true);
     EXPECT_EQ(Query(Model().GetDatabase(), "SELECT pi.name, pi.file_path, p.name, pi.comment FROM Preset_Id pi INNER "
-                                           "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " + pad.mKey),
+                                           "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
+                                               pad.mKey),
               (Rows{{"Pad2", canonical, "Other", "moved"}}));
     const std::string renamed = (fs::path(pad.mPath).parent_path() / "Pad2").string();
     EXPECT_EQ(mTags->mMoves, (std::vector<std::string>{"Warm: " + renamed + " -> " + canonical}));
@@ -353,10 +357,11 @@ TEST_F(PresetEditsTest, DeletingTheLastRowSelectsTheOneBefore)
     Store("B", "Mine");
     Store("C", "Mine");
     // The result list shows presets of a variation of the browser's instrument.
-    ASSERT_EQ(Model().GetDatabase().execute(
-                  "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
-                  "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
-              0);
+    ASSERT_EQ(
+        Model().GetDatabase().execute(
+            "INSERT OR IGNORE INTO Variations (key_id, name, display_name, variation_idx, instrument_id) "
+            "VALUES (101, 'Tessary V2', 'Tessary', 0, 13); UPDATE Preset_Id SET instrument_variation_key_id = 101"),
+        0);
     Model().mInstrumentKeys = {"13"};
     mController->mHasVariationKey = false;
     mController->filterPresetList(true, false);
@@ -449,7 +454,8 @@ TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)
     ASSERT_TRUE(fs::exists(moved));
     EXPECT_EQ(ReadId(moved.string()).mBank, "Jo's 2");
     EXPECT_EQ(Cell("SELECT file_path FROM Preset_Id WHERE key_id = " + a.mKey), GetCanonicalPath(moved.string(), true));
-    EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name || ':' || factory FROM Packs WHERE name LIKE 'Jo%' ORDER BY factory"),
+    EXPECT_EQ(Column(Model().GetDatabase(),
+                     "SELECT name || ':' || factory FROM Packs WHERE name LIKE 'Jo%' ORDER BY factory"),
               (std::vector<std::string>{"Jo's 2:0", "Jo's:1"}));
 
     EXPECT_TRUE(mController->DeleteBank("Jo's 2"));

@@ -13,7 +13,8 @@
 #include <string>
 #include <vector>
 
-namespace Velmora::JuceVelmoraLib {
+namespace Velmora::JuceVelmoraLib
+{
 
 // Nothing in the system adds entries; the tests do, and take them out again.
 class BasicParametersDescriptorsTestAccess
@@ -34,7 +35,8 @@ using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 using Access = BasicParametersDescriptorsTestAccess;
 
-namespace {
+namespace
+{
 
 class TextView : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled
 {
