@@ -214,7 +214,9 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         const bool renamed = !multiple && !inEdit.mName.empty() && inEdit.mName != row.mName;
         const fs::path renamedPath = renamed ? path.parent_path() / inEdit.mName : path;
         const std::string newName = renamed ? inEdit.mName : id.mName;
-        const bool bankChanged = !inEdit.mPackName.empty() && inEdit.mPackName != id.mBank;
+        // The panel's placeholder for banks that differ names no bank: each preset keeps its own.
+        const std::string bank = multiple && inEdit.mPackName == kMultipleSelection ? std::string() : inEdit.mPackName;
+        const bool bankChanged = !bank.empty() && bank != id.mBank;
         const bool moved = bankChanged && !playlistPreset;
         fs::path target;
         fs::path targetFolder;
@@ -222,7 +224,7 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         {
             targetFolder = fs::path(model.mPresetsFolder) /
                            GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(id.mInstrumentKey, 0)), true) /
-                           (id.mFactory ? "Factory" : "User") / inEdit.mPackName;
+                           (id.mFactory ? "Factory" : "User") / bank;
             target = targetFolder / newName;
         }
         else
@@ -274,7 +276,7 @@ bool PresetBrowserController::ApplyPresetInfo(const PresetInfoRecord& inEdit, co
         if (commentApplied)
             id.mComment = inEdit.mComment;
         if (bankChanged)
-            id.mBank = inEdit.mPackName;
+            id.mBank = bank;
         if (moved)
         {
             std::error_code error;

@@ -290,12 +290,16 @@ TEST_F(PresetEditsTest, CommentsOfASingleAndOfAMultipleSelection)
     EXPECT_EQ(ReadId(b.mPath).mComment, "kept");
     EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + a.mKey), "kept");
 
-    // A typed name is not given to every preset of a multiple selection.
+    // A typed name is not given to every preset of a multiple selection, and the placeholder of
+    // differing banks moves nothing.
     edit.mName = "Same";
+    edit.mPackName = "Multiple Selection";
     for (const std::string& key : {a.mKey, b.mKey})
         EXPECT_TRUE(mController->ApplyPresetInfo(edit, key, true));
     EXPECT_TRUE(fs::exists(a.mPath));
     EXPECT_TRUE(fs::exists(b.mPath));
+    EXPECT_EQ(ReadId(a.mPath).mBank, "Mine");
+    EXPECT_FALSE(fs::exists(UserFolder("Multiple Selection")));
 
     mController->mSelected = {0};
     edit = Selection({a.mKey});
