@@ -320,6 +320,7 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
     edit.mPackName = "Other";
     edit.mName = "Pad2";
     edit.mComment = "moved";
+    Model().SetCurrentPreset(pad.mId, pad.mPath, 0);
     ASSERT_TRUE(mController->ApplyPresetInfo(edit, pad.mKey, true));
 
     const fs::path target = UserFolder("Other") / "Pad2";
@@ -334,6 +335,9 @@ TEST_F(PresetEditsTest, AMoveRewritesTheFileTheRowAndTheTagFiles)
                                            "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
                                                pad.mKey),
               (Rows{{"Pad2", canonical, "Other", "moved"}}));
+    // The browser's current preset follows its file.
+    EXPECT_EQ(GetCanonicalPath(Model().mCurrentPresetPath, true), canonical);
+    EXPECT_EQ(Model().mCurrentPreset.mName, "Pad2");
     const std::string renamed = (fs::path(pad.mPath).parent_path() / "Pad2").string();
     EXPECT_EQ(mTags->mMoves, (std::vector<std::string>{"Warm: " + renamed + " -> " + canonical}));
 }
