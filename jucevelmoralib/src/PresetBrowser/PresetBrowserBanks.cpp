@@ -118,8 +118,8 @@ bool PresetBrowserController::RenameBank(const std::string& inOldName, const std
             }
         }
         // Only the user bank: a factory bank may carry the same name.
-        model.GetDatabase().execute("UPDATE Packs SET name='" + EscapeSqlString(inNewName) + "' WHERE name='" +
-                                    EscapeSqlString(inOldName) + "' AND factory = 0");
+        model.GetDatabase().execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
+                                    {SqlValue(inNewName), SqlValue(inOldName)});
         const fs::path productFolder = root / InstrumentFolder(kProductKey) / "User" / inOldName;
         if (!root.empty() && fs::exists(productFolder))
             RemoveFileLogged(productFolder);
@@ -178,8 +178,8 @@ bool PresetBrowserController::DeleteBank(const std::string& inName)
                 RemoveFileLogged(root / folder / "Factory" / inName);
                 RemoveFileLogged(root / folder / "User" / inName);
             }
-        model.GetDatabase().execute("DELETE FROM Packs WHERE name = '" + EscapeSqlString(inName) +
-                                    "' AND key_id NOT IN (SELECT pack FROM Preset_Id)");
+        model.GetDatabase().execute("DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)",
+                                    {SqlValue(inName)});
     }
     catch (const std::exception& error)
     {
