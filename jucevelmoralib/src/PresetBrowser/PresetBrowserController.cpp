@@ -284,18 +284,18 @@ bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::
 {
     try
     {
+        // The population holds its own transaction while it runs.
         if (mModel != nullptr && !inKey.empty())
-            mModel->RemovePresetFromDatabase(inKey, true);
+            mModel->RemovePresetFromDatabase(inKey, !mIsUpdatingDatabase.load());
         std::error_code error;
         std::filesystem::remove(inPath, error);
-        if (!error)
-            return true;
-        VLOG("preset", CLog::kError, "[PresetBrowserController::DeletePreset] Could not delete ", inPath, ": ",
-             error.message());
+        if (error)
+            throw std::filesystem::filesystem_error("remove", inPath, error);
+        return true;
     }
     catch (const std::exception& inError)
     {
-        VLOG("preset", CLog::kError, "[PresetBrowserController::DeletePreset] ", inPath, ": ", inError.what());
+        VLOG("preset", CLog::kError, "Failed to remove preset ", inKey, " with error : ", inError.what());
     }
     return false;
 }

@@ -31,6 +31,7 @@ namespace Velmora::JuceVelmoraLib {
 class BrowserToolbarPreset;
 class IPresetManager;
 class PresetBrowserModel;
+struct PresetInfoRecord;
 struct PresetData;
 struct PresetDataId;
 struct NameTables;
@@ -94,6 +95,11 @@ public:
         virtual const std::string& GetCurrentTag() const noexcept = 0;
         // Hardware browsing makes a tag current; the tags' subsystem tells its listeners.
         virtual void SetCurrentTag(const std::string& /*inName*/) {}
+        // A moved preset keeps its place in the tag's file.
+        virtual void MovePresetInTag(const std::string& /*inOldPath*/, const std::string& /*inNewPath*/,
+                                     const std::string& /*inTag*/)
+        {
+        }
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -233,9 +239,44 @@ public:
     virtual bool LoadResult(int32_t inRow);
     // The instrument keys the browser shows, as decimal texts, in its order.
     std::vector<std::string> GetInstrumentKeys() const;
-    // Deletes a user bank with its presets; the bank editing of the browser gives it. Here it is
-    // refused (false), as is "Factory" always.
-    virtual bool DeleteBank(const std::string& /*inName*/) { return false; }
+    //--- Edits of stored presets and banks (message thread).
+    // The toolbar's save request: set when the preset cannot be saved in place; the part (0 whole).
+    struct SaveRequest
+    {
+        bool mNeedsSaveAs = false;
+        int32_t mPart = 0;
+    };
+    // Applies the information panel's edit to the preset of that key: its file first (renamed, moved
+    // to the edit's bank, rewritten through a temporary), then its row and tag files. False, logged,
+    // for a key that is not a number, a name that is not one path component, an unreadable file, a
+    // target that is another preset's file, or any error on the way.
+    virtual bool ApplyPresetInfo(const PresetInfoRecord& inEdit, const std::string& inKey,
+                                 bool inRefreshCharacteristics);
+    // False with the message to show when the edit of the selection may not be applied.
+    bool CheckPresetInfoChange(const PresetInfoRecord& inEdit, const PresetInfoRecord& inSelection,
+                               std::string& outError);
+    // Two or more rows selected in an attached browser's result list.
+    bool IsMultipleSelection() const;
+    void DeleteSelectedPresets();
+    PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
+    virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
+    // "*.a;*.b" from the two import extensions; either may be empty.
+    void UpdateImportFilePattern();
+    std::string mImportExtension1;
+    std::string mImportExtension2;
+    std::string mImportFilePattern;
+    // Renames a user bank: its folders, image and rows, and the bank inside each moved file. False
+    // for "Factory", the player's factory bank, a name that is not one path component, an unknown
+    // old or a taken new name.
+    bool RenameBank(const std::string& inOldName, const std::string& inNewName);
+    // Deletes the product's presets of the bank and what this system made for it (its folders, its
+    // ".json", its image, its row once unused); presets of other instruments stay. False only for
+    // "Factory", a name that is not one path component or not a bank.
+    virtual bool DeleteBank(const std::string& inName);
+    // The image of a bank: the shared folder's pack images + "/<name>.png".
+    static std::string GetBankImagePath(const std::string& inName);
+    // The image cache forgets what it holds below the path; the GUI side gives it.
+    virtual void ForgetCachedImages(const std::string& /*inPath*/) {}
     // The hardware controller goes back from the playlists to browsing the presets.
     virtual void ReturnHardwareToBrowsing() {}
     // The playlists' filter list follows a change of the playlists.
@@ -675,6 +716,10 @@ public:
     // Copies each file into the bank (user when it is an existing user bank), skipping presets already
     // there; each file is written beside its target and renamed over it.
     void CopyPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths);
+    void AddPresetsToBank(const std::string& inBankName, const std::vector<std::string>& inPaths)
+    {
+        CopyPresetsToBank(inBankName, inPaths);
+    }
     // presets folder / instrument / "Factory" or "User" / bank / name; empty for a name that is not one
     // path component.
     std::string GetPresetFilePath(const PresetDataId& inId) const;
@@ -804,6 +849,10 @@ private:
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
 };
+
+// Removes a file or an empty folder; a path that is not there is no error, and a failure is only
+// logged.
+void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;
 
 // The text lower-cased (ASCII letters) inside "%...%", to be bound to a LIKE.
 SqlValue MakeLikePattern(const std::string& inText);

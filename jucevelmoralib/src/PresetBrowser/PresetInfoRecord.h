@@ -58,12 +58,18 @@ struct PresetInfoRecord
     std::string mFilePath;
     bool mFactory = false;
     bool mHidden = false;
+    // The panel's edit: the artist is to be removed; the instrument variation's key.
+    bool mRemoveArtist = false;
+    std::string mVariationKey;
     uint64_t mDifferingFields = 0;
     std::string mExtraText;
 
 private:
     std::string& FieldText(int32_t inField);
 };
+
+// The information panel's record as the browser controller's edits take it.
+using PresetSelectionInfo = PresetInfoRecord;
 
 // The information panel's selection: the record of the selected presets and the writes of edited
 // characteristics.

@@ -222,7 +222,9 @@ bool PresetLoader::ApplyPresetToLoad(const PresetToLoadInfo& inInfo, const Prese
         mPresetManager.SetPresetModified(true);
         mPresetManager.NotifyPresetModifiedChanged();
     }
-    mPresetManager.GetPresetBrowserController()->OnPresetLoaded(inInfo.mSlot != 0);
+    // A manager without a browser (the stand-alone one) has nobody to tell.
+    if (mPresetManager.HasPresetBrowserController())
+        mPresetManager.GetPresetBrowserController()->OnPresetLoaded(inInfo.mSlot != 0);
     return loaded;
 }
 

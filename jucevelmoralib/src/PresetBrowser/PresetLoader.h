@@ -77,8 +77,8 @@ public:
     // but kReady lowers the loading flag.
     int InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& ioPreset, bool inNotifyLoadStart);
     // The hand-over: IPresetManager::Load's result, or false when the data has no name or bank (or a
-    // whole load has no path). A synchronous request then finishes the load (modified mark, the
-    // browser's hook, which needs a browser controller: std::runtime_error without one).
+    // whole load has no path). A synchronous request then finishes the load (modified mark, and the
+    // browser's hook when the manager has a browser controller).
     bool ApplyPresetToLoad(const PresetToLoadInfo& inInfo, const PresetData& inPreset);
 
     // Writes a prepared preset into the parameters through the wrapper, timed in the "timing"

@@ -59,6 +59,10 @@ public:
     void RemovePresetsFromTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
     // A tagged preset got a new file path; a path the tag lists already is not listed twice.
     void RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag);
+    void MovePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag) override
+    {
+        RenamePresetInTag(inOldPath, inNewPath, inTag);
+    }
 
     // A 100 x 100 icon: a disc, or a ring 10 pixels wide inset by 10. Throws for a malformed colour.
     static juce::Image CreateTagIcon(const std::string& inColour, bool inFilled);

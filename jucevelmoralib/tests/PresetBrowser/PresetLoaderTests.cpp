@@ -278,9 +278,12 @@ TEST_F(PresetLoaderTest, HandOverRules)
     EXPECT_EQ(mManager.mCalls, (std::vector<std::string>{"load Pad slot 2", "loaded part"}));
     mManager.RemoveListener(&listener);
 
-    // No browser controller after a synchronous load.
+    // No browser controller after a synchronous load: the load still succeeds, nothing is thrown.
     mManager.SetPresetBrowserController(nullptr);
-    EXPECT_THROW(mLoader.ApplyPresetToLoad(Request("/s.preset"), named), std::runtime_error);
+    mManager.mLoadAnswer = true;
+    bool loaded = false;
+    EXPECT_NO_THROW(loaded = mLoader.ApplyPresetToLoad(Request("/s.preset"), named));
+    EXPECT_TRUE(loaded);
 }
 
 TEST_F(PresetLoaderTest, APartWithoutAFileIsRemovedFromTheCurrentPreset)

@@ -1,0 +1,34 @@
+#pragma once
+
+// The "Copy To Bank" sub-menu of the result list: one entry per user bank and "+ New Bank", which
+// asks for a name and makes the bank. Every entry copies the selected preset files into its bank.
+// Message thread only.
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib
+{
+
+class MessagePopup;
+class PresetBrowserController;
+class TextInputPopup;
+
+// The user banks in the database's row order, then "+ New Bank". Neither popup is owned; either may
+// be null (the new-bank entry then does nothing).
+juce::PopupMenu GetBanksSubMenu(PresetBrowserController& ioController, const std::vector<std::string>& inPaths,
+                                MessagePopup* inMessagePopup, TextInputPopup* inTextInputPopup);
+
+// The new-bank entry: the name popup is set up with the callback below and opened.
+void OpenNewBankInput(PresetBrowserController& ioController, const std::vector<std::string>& inPaths,
+                      MessagePopup* inMessagePopup, TextInputPopup& ioTextInputPopup);
+
+// The name typed for a new bank. A refused name, or a bank folder that cannot be made, shows "Cannot
+// create bank" with the reason and answers false (the name popup stays open); otherwise the bank's
+// folder and user row are made when missing, the presets are copied in, and the answer is true.
+bool OnNewBankName(PresetBrowserController& ioController, const std::vector<std::string>& inPaths,
+                   MessagePopup* inMessagePopup, const std::string& inName);
+
+} // namespace Velmora::JuceVelmoraLib
