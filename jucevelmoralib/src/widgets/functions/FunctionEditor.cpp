@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/functions/FunctionEditor.h"
 
 #include "jucevelmoralib/src/ALookAndFeel.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/CopyBlockComponent.h"
 #include "jucevelmoralib/src/widgets/MiniFileBrowser.h"
@@ -52,19 +53,8 @@ FunctionEditor::MenuShower FunctionEditor::SetMenuShower(MenuShower inShower)
 
 const std::vector<std::string>& FunctionEditor::RoleNames()
 {
-    static const std::vector<std::string> sNames{"horizontal-grid",
-                                                 "vertical-grid",
-                                                 "snap-to-grid",
-                                                 "sustain-point",
-                                                 "loopstart-point",
-                                                 "tension-mode",
-                                                 "feedback-phase",
-                                                 "feedback-next-segment-index",
-                                                 "feedback-phase-additional",
-                                                 "feedback-next-segment-index-additional",
-                                                 "bipolar",
-                                                 "draw-mode",
-                                                 "current-preset-path"};
+    static const std::vector<std::string> sNames(DeclarativeUI::Vocabulary::kFunctionEditorParams.begin(),
+                                                 DeclarativeUI::Vocabulary::kFunctionEditorParams.end());
     return sNames;
 }
 
@@ -578,7 +568,7 @@ void FunctionEditor::RebuildDrawCursor()
     mDrawCursor = juce::MouseCursor(mDrawCursorImage, 0, 29);
 }
 
-void FunctionEditor::InitAfterBuild()
+float FunctionEditor::ApplyGeometry()
 {
     const float s = GetScale();
     const float m = 0.5f * static_cast<float>(mPointSize) * s;
@@ -586,6 +576,12 @@ void FunctionEditor::InitAfterBuild()
     const auto h = static_cast<float>(getHeight());
     SetGeometry(w, h, m);
     mPoints.SetGeometry(w, h, m);
+    return s;
+}
+
+void FunctionEditor::InitAfterBuild()
+{
+    ApplyGeometry();
     RebuildDrawCursor();
     const int side = PinSide();
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
@@ -607,12 +603,9 @@ void FunctionEditor::InitAfterBuild()
 
 void FunctionEditor::LayoutChildren()
 {
-    const float s = GetScale();
-    const float m = 0.5f * static_cast<float>(mPointSize) * s;
+    const float s = ApplyGeometry();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    SetGeometry(w, h, m);
-    mPoints.SetGeometry(w, h, m);
     const float pointSize = static_cast<float>(mPointSize) * s;
     mPoints.mSnapDistance = {(w - pointSize) / 64.0f, (h - pointSize) / 24.0f};
     mPoints.mScale = s;

@@ -301,6 +301,8 @@ protected:
 
 private:
     static MenuShower& CurrentMenuShower();
+    // The editor's and the model's geometry from the size and the display scale; the scale.
+    float ApplyGeometry();
     void ApplyGridParam(size_t inRole);
     void LoadChoices(size_t inRole, std::vector<uint8_t>& ioChoices);
     void WritePointIndex(size_t inRole, int32_t inIndex);

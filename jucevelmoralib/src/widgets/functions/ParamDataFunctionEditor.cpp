@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
+
 #include "basictools/CException.h"
 
 #include <algorithm>
@@ -18,7 +20,8 @@ std::unique_ptr<ParamDataFunctionEditor> ParamDataFunctionEditor::Create(const r
 
 ParamDataFunctionEditor::ParamDataFunctionEditor(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                  DeclarativeUI::SShared& ioShared)
-    : FunctionEditor(inNode, inName, ioShared, {"function-data"})
+    : FunctionEditor(inNode, inName, ioShared,
+                     {std::string(DeclarativeUI::Vocabulary::kParamDataFunctionEditorParams[0])})
 {
     // The record holds 72 points, and its size is the stored format: anything else would be cut
     // short or run past it.

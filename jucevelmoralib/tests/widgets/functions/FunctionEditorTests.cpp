@@ -662,6 +662,17 @@ TEST_F(FunctionEditorTest, CurveVerticesAndFeedback)
     EXPECT_EQ(*editor->FeedbackMarker(false), juce::Point<float>(245.0f, 70.0f));
     Change(*editor, "feedback-next-segment-index", 3.0f / 7.0f, 3);
     EXPECT_FALSE(editor->FeedbackMarker(false).has_value());
+
+    // The dot type still tells the shader that feedback is on, as a smooth scanner.
+    auto dot = Editor("feedback-type=\"point\" feedback-point-size=\"20\"",
+                      {{"feedback-phase", 0}, {"feedback-next-segment-index", 8}});
+    Receive(*dot, FunctionBytes(2, {{0.0f, 0.0f}, {0.5f, 1.0f}}));
+    Change(*dot, "feedback-next-segment-index", 1.0f / 7.0f, 1);
+    const FunctionEditor::GLSnapshot snapshot = dot->BuildSnapshot();
+    EXPECT_TRUE(snapshot.mFeedbackOn);
+    EXPECT_EQ(snapshot.mFeedbackType, 0);
+    EXPECT_FLOAT_EQ(snapshot.mPointRadius, 10.0f);
+    EXPECT_EQ(snapshot.mCurve, juce::Colour(0xFFFF0000u));
 }
 
 TEST_F(FunctionEditorTest, PictureInLoopableMode)
