@@ -583,6 +583,8 @@ void FunctionEditor::InitAfterBuild()
 {
     ApplyGeometry();
     RebuildDrawCursor();
+    // The curve is drawn only by the OpenGL walk.
+    SetRendersOpenGL(true);
     const int side = PinSide();
     for (LooperPin* pin : {mStartPin.get(), mEndPin.get()})
     {

@@ -2,9 +2,11 @@
 // both directions, the edits behind the slots, menus and keys, column drawing, sustain and loop
 // points with their pins, the preset path slot, the curve's vertices and feedback, and its look.
 
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/MenuTestSupport.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
@@ -13,7 +15,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 
 using namespace Velmora;
 using JuceVelmoraLib::DraggablePoint;
@@ -673,6 +677,59 @@ TEST_F(FunctionEditorTest, CurveVerticesAndFeedback)
     EXPECT_EQ(snapshot.mFeedbackType, 0);
     EXPECT_FLOAT_EQ(snapshot.mPointRadius, 10.0f);
     EXPECT_EQ(snapshot.mCurve, juce::Colour(0xFFFF0000u));
+}
+
+TEST_F(FunctionEditorTest, OpenGLRenderDrawsThePublishedCurveAndTheRubberBand)
+{
+    auto editor = Editor({}, {{"feedback-phase", 0}, {"feedback-next-segment-index", 8}});
+    EXPECT_TRUE(editor->RendersOpenGL());
+    Receive(*editor, FunctionBytes(2, {{0.0f, 0.0f}, {0.5f, 1.0f}}));
+    Param("feedback-phase").mValue = 0.5f;
+    Change(*editor, "feedback-next-segment-index", 1.0f / 7.0f, 1);
+    // An Alt drag draws the rubber band.
+    editor->mouseDrag(At(*editor, 150.0f, 70.0f, juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier |
+                                                                    juce::ModifierKeys::altModifier),
+                         {50.0f, 30.0f}));
+    EXPECT_EQ(editor->GetSelectionRect(), juce::Rectangle<int>(50, 30, 100, 40));
+    EXPECT_EQ(editor->GetSelectedPoints().size(), 0u);
+
+    JuceVelmoraLib::VelmoraContext context;
+    editor->SetContext(&context);
+    Testing::GLRecorder recorder;
+    editor->RenderOpenGLWithinParentContext();
+    const auto has = [&](const std::string& inCall)
+    { return std::find(recorder.Calls().begin(), recorder.Calls().end(), inCall) != recorder.Calls().end(); };
+    EXPECT_TRUE(has("Ortho(0,340,0,140,-340,340)"));
+    EXPECT_TRUE(has("Uniform1i(looped,1)"));
+    EXPECT_TRUE(has("Uniform1i(curve_feedback,1)"));
+    EXPECT_TRUE(has("Uniform1f(feedback_width,34)"));
+    EXPECT_TRUE(has("Uniform1f(feedback_x0,95)"));
+    EXPECT_TRUE(has("Uniform1i(feedback_type,0)"));
+    EXPECT_TRUE(has("Rectf(50,110,150,70)")) << "the band in GL coordinates, y up";
+    editor->mouseUp(At(*editor, 150.0f, 70.0f));
+    recorder.Clear();
+    editor->RenderOpenGLWithinParentContext();
+    EXPECT_TRUE(recorder.CallsStartingWith("Rectf").empty());
+    editor->SetContext(nullptr);
+}
+
+TEST_F(FunctionEditorTest, ConcurrentRenderReadsOnlyTheHandedOverSnapshot)
+{
+    auto editor = Editor();
+    Receive(*editor, FunctionBytes(3, Spread(3)));
+    std::atomic<bool> stop{false};
+    // Without a context the render only takes the snapshot handed over; edits rebuild every point meanwhile.
+    std::thread render([&]
+                       {
+                           while (!stop.load())
+                               editor->RenderOpenGLWithinParentContext();
+                       });
+    for (uint32_t i = 0; i < 200; ++i)
+        Receive(*editor, FunctionBytes(1 + i % 8, Spread(1 + i % 8)));
+    stop = true;
+    render.join();
+    EXPECT_EQ(editor->GetPoints().size(), 1u + 199u % 8u);
+    EXPECT_EQ(editor->BuildSnapshot().mVertices.mCount, editor->BuildVertices().mCount);
 }
 
 TEST_F(FunctionEditorTest, PictureInLoopableMode)
