@@ -487,6 +487,15 @@ TEST_F(FunctionEditorTest, DrawingColumnsPutsStepsBetweenTheOldLevels)
     for (size_t i = 1; i < points.size(); ++i)
         EXPECT_LE(points[i - 1].mX, points[i].mX);
 
+    // A fast stroke stops at the column that would pass the points limit.
+    auto limited = Editor("points-limit=\"8\"", {{"draw-mode", 4}});
+    Change(*limited, "draw-mode", 1.0f / 3.0f, 1);
+    Receive(*limited, FunctionBytes(1, {{0.5f, 0.2f}}));
+    limited->mouseDown(At(*limited, 60.0f, 45.0f));
+    limited->mouseDrag(At(*limited, 300.0f, 95.0f, juce::ModifierKeys::leftButtonModifier, {60.0f, 45.0f}));
+    EXPECT_LE(limited->GetPoints().size(), 8u);
+    EXPECT_LE(Stored().mCount, 8u);
+
     // Mode 2 draws ramps rising from 0.
     auto ramps = Editor({}, {{"draw-mode", 4}});
     Change(*ramps, "draw-mode", 2.0f / 3.0f, 2);
