@@ -381,6 +381,40 @@ TEST_F(FunctionEditorTest, DeleteAndBackspaceRemoveTheSelectedPoints)
     }
 }
 
+TEST_F(FunctionEditorTest, RubberBandAndSelectedSegmentsMoveTogether)
+{
+    auto editor = Editor();
+    Receive(*editor, FunctionBytes(4, Spread(4)));
+    // Points at x 20, 95, 170, 245: an Alt drag over the middle two selects them.
+    const juce::ModifierKeys alt(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier);
+    editor->mouseDrag(At(*editor, 200.0f, 130.0f, alt, {60.0f, 10.0f}));
+    ASSERT_EQ(editor->GetSelectedPoints().size(), 2u);
+    EXPECT_EQ(editor->GetSelectedPoints()[0], editor->GetPoints()[1].mPoint.get());
+    EXPECT_TRUE(editor->GetPoints()[1].mPoint->GetStyle().mCircled);
+    EXPECT_FALSE(editor->GetPoints()[0].mPoint->GetStyle().mCircled);
+    editor->mouseUp(At(*editor, 200.0f, 130.0f));
+    EXPECT_TRUE(editor->GetSelectionRect().isEmpty());
+
+    // Two segments picked with Alt bend together.
+    editor->ClearSelection();
+    auto& first = *editor->GetPoints()[0].mSegment;
+    auto& second = *editor->GetPoints()[2].mSegment;
+    editor->OnSegmentPressed(first, 0, {}, At(*editor, 0, 0, alt));
+    editor->OnSegmentPressed(second, 2, {}, At(*editor, 0, 0, alt));
+    ASSERT_EQ(editor->GetSelectedSegments().size(), 2u);
+    editor->OnSegmentDragged(first, 0, {}, At(*editor, 0.0f, -10.0f, juce::ModifierKeys::leftButtonModifier, {0.0f, 0.0f}));
+    EXPECT_NE(first.GetBend(), 0.0f);
+    EXPECT_FLOAT_EQ(second.GetBend(), first.GetBend()) << "both rise the same way";
+    EXPECT_NE(Stored().mPoints[0].mTension, 0.5f);
+    EXPECT_NE(Stored().mPoints[2].mTension, 0.5f);
+
+    // With edge continuity, deleting the only point left rebuilds the default function.
+    Receive(*editor, FunctionBytes(1, {{0.2f, 0.9f}}));
+    editor->RemovePoint(0);
+    EXPECT_EQ(PointsOf(*editor), (std::vector<std::pair<float, float>>{{0.5f, 0.0f}}));
+    EXPECT_EQ(Stored().mCount, 1u);
+}
+
 TEST_F(FunctionEditorTest, TwoMirrorsOfEitherKindRestoreTheFunction)
 {
     auto editor = Editor();
