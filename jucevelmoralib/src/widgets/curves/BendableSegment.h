@@ -42,6 +42,7 @@ public:
         mColour = inColour;
         repaint();
     }
+    juce::Colour GetColour() const noexcept { return mColour; }
     void SetDisplayOnHover(bool inOn)
     {
         mDisplayOnHover = inOn;

@@ -1,7 +1,10 @@
 #include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 
+#include "basictools/CException.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 namespace Velmora::JuceVelmoraLib
@@ -115,6 +118,33 @@ int TrackingPosition::IndexOn(float inHalfSpan, int inPointCount) const noexcept
     if (!(index >= 0.0f))
         return 0;
     return index >= static_cast<float>(inPointCount - 1) ? inPointCount - 1 : static_cast<int>(index);
+}
+
+juce::Colour HexColour(const std::string& inText)
+{
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
+    if (inText.empty() || end == inText.c_str() || *end != 0)
+        return juce::Colour(0x00FFFFFFu);
+    return juce::Colour(static_cast<uint32_t>(value));
+}
+
+void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner,
+                     std::vector<uint8_t>& ioChoices)
+{
+    // Without item texts the built-in choices stay: a count is never read from an empty list.
+    if (inTexts.empty())
+        return;
+    std::vector<uint8_t> choices;
+    for (const std::string& text : inTexts)
+    {
+        const int count = std::stoi(text);
+        // A byte of 0 would divide the grid by zero, and 255 or more would wrap.
+        if (count < 1 || count > 254)
+            VELMORA_THROW("[" + std::string(inOwner) + "] Grid choice " + text + " must lie between 1 and 254");
+        choices.push_back(static_cast<uint8_t>(count));
+    }
+    ioChoices = std::move(choices);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -6,10 +6,14 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 
+#include <juce_graphics/juce_graphics.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib
@@ -37,6 +41,16 @@ uint32_t ReadLittleEndianWord(const uint8_t* inBytes) noexcept;
 void WriteLittleEndianWord(uint8_t* outBytes, uint32_t inWord) noexcept;
 float ReadLittleEndianFloat(const uint8_t* inBytes) noexcept;
 void WriteLittleEndianFloat(uint8_t* outBytes, float inValue) noexcept;
+
+// An ARGB colour written in hexadecimal (low 32 bits, "0x" allowed); anything else is the "no
+// colour" white 0x00FFFFFF.
+juce::Colour HexColour(const std::string& inText);
+
+// Grid counts from a parameter's item texts (the leading decimal number of each): empty texts keep
+// ioChoices. Counts outside 1..254 throw "[inOwner] Grid choice <text> must lie between 1 and 254";
+// a text without a number throws the conversion's invalid_argument.
+void ReadGridChoices(const std::vector<std::string>& inTexts, std::string_view inOwner,
+                     std::vector<uint8_t>& ioChoices);
 
 // One tick of fading markers: every running counter down by one; false once none runs.
 bool TickDown(std::span<int> ioCounters) noexcept;

@@ -120,6 +120,8 @@ public:
     }
     bool IsPointSelected() const noexcept { return mPointSelected; }
     void SetCentrePosition(juce::Point<int> inCentre);
+    // Where a drag handed over from another point starts.
+    void RememberDragOrigin() noexcept { mDragOrigin = GetCentre(); }
     // left + width / 2, top + width / 2.
     juce::Point<int> GetCentre() const noexcept { return {getX() + getWidth() / 2, getY() + getWidth() / 2}; }
     int GetIndex() const noexcept { return mIndex; }

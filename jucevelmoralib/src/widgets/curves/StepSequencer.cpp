@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
@@ -184,19 +185,7 @@ void StepSequencer::LoadGridChoices(size_t inRoleIndex, std::vector<uint8_t>& io
     auto* controller = DirectEditing::ControllerAt(*this, inRoleIndex);
     if (controller == nullptr)
         return;
-    const std::vector<std::string> texts = controller->GetItems();
-    // Without value texts the built-in choices stay: a count is never read from an empty list.
-    if (texts.empty())
-        return;
-    std::vector<uint8_t> choices;
-    for (const std::string& text : texts)
-    {
-        const int count = std::stoi(text);
-        if (count < 1 || count > 254)
-            VELMORA_THROW("[StepSequencer] Grid choice " + text + " must lie between 1 and 254");
-        choices.push_back(static_cast<uint8_t>(count));
-    }
-    ioList = std::move(choices);
+    ReadGridChoices(controller->GetItems(), "StepSequencer", ioList);
 }
 
 SmartComponent* StepSequencer::StepChild(size_t inIndex) const

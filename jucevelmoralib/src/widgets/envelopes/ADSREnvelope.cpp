@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/graphics/FunctionTrace.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/widgets/curves/CurveBlocks.h"
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
@@ -30,16 +31,6 @@ namespace
 constexpr float kUncomputed = FLT_MAX;
 // The render's chunks read 128 floats from each chunk start.
 constexpr size_t kVertexPadding = 128;
-
-// An ARGB colour written in hexadecimal; anything else is the "no colour" white.
-juce::Colour HexColour(const std::string& inText)
-{
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
-    if (inText.empty() || end == inText.c_str() || *end != 0)
-        return juce::Colour(0x00FFFFFFu);
-    return juce::Colour(static_cast<uint32_t>(value));
-}
 
 // The segments' start and end points of each playback phase (1 delay .. 5 release).
 constexpr std::array<std::array<size_t, 2>, 6> kPhaseEnds{{{0, 0}, {0, 1}, {1, 2}, {2, 3}, {3, 3}, {3, 4}}};

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/envelopes/MsegRegenDrawingFeature.h"
 #include "jucevelmoralib/src/widgets/envelopes/NoteCurveEditor.h"
 #include "jucevelmoralib/src/widgets/envelopes/RhythmicPatternEditor.h"
+#include "jucevelmoralib/src/widgets/functions/ParamDataFunctionEditor.h"
 
 namespace Velmora::DeclarativeUI
 {
@@ -30,6 +31,8 @@ std::unique_ptr<SmartComponent> CreateEnvelopeEditorWidget(const rapidxml::xml_n
         return JuceVelmoraLib::NoteCurveEditor::Create(inNode, inName, ioShared);
     if (inTag == "rhythmic-pattern-editor")
         return JuceVelmoraLib::RhythmicPatternEditor::Create(inNode, inName, ioShared);
+    if (inTag == "paramdata-functioneditor")
+        return JuceVelmoraLib::ParamDataFunctionEditor::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -187,6 +187,12 @@ float FunctionPoints::SnapCoordinate(float inValue, float inSize, uint32_t inDiv
     return std::abs(snapped - inValue) <= inDistance ? snapped : inValue;
 }
 
+juce::Point<float> FunctionPoints::Snapped(float inScreenX, float inScreenY) const
+{
+    return {SnapCoordinate(inScreenX, width - 2.0f * margin, mGridColumns, mSnapDistance.x),
+            SnapCoordinate(inScreenY, height - 2.0f * margin, mGridRows, mSnapDistance.y)};
+}
+
 void FunctionPoints::MovePoint(size_t inIndex, int inScreenX, int inScreenY, bool inNoSnap)
 {
     const size_t n = mPoints.size();
@@ -194,12 +200,11 @@ void FunctionPoints::MovePoint(size_t inIndex, int inScreenX, int inScreenY, boo
         return;
     auto sx = static_cast<float>(inScreenX);
     auto sy = static_cast<float>(inScreenY);
-    const float drawableWidth = width - 2.0f * margin;
-    const float drawableHeight = height - 2.0f * margin;
     if (mSnapActive && !inNoSnap)
     {
-        sx = SnapCoordinate(sx, drawableWidth, mGridColumns, mSnapDistance.x);
-        sy = SnapCoordinate(sy, drawableHeight, mGridRows, mSnapDistance.y);
+        const juce::Point<float> snapped = Snapped(sx, sy);
+        sx = snapped.x;
+        sy = snapped.y;
     }
     float low = margin;
     float high = width - margin;
@@ -224,6 +229,31 @@ void FunctionPoints::MovePoint(size_t inIndex, int inScreenX, int inScreenY, boo
     CentreHandle(point);
     PlaceSegmentHandle(inIndex > 0 ? inIndex - 1 : n - 1);
     PlaceSegmentHandle(inIndex);
+}
+
+void FunctionPoints::ErasePoint(size_t inIndex)
+{
+    if (inIndex >= mPoints.size())
+        return;
+    mPoints.erase(mPoints.begin() + static_cast<std::ptrdiff_t>(inIndex));
+    const size_t n = mPoints.size();
+    if (n == 0)
+        return;
+    Relink();
+    Reindex(inIndex);
+    PlaceSegmentHandle((inIndex + n - 1) % n);
+    PlaceSegmentHandle(inIndex % n);
+    ApplyEdgeVisibility();
+}
+
+void FunctionPoints::Reposition(size_t inIndex)
+{
+    if (inIndex >= mPoints.size())
+        return;
+    FunctionPoint& point = mPoints[inIndex];
+    point.mScreenX = ScreenXOf(point.mX);
+    point.mScreenY = ScreenYOf(point.mY);
+    CentreHandle(point);
 }
 
 void FunctionPoints::MirrorHorizontal()

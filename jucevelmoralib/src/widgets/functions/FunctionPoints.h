@@ -66,9 +66,17 @@ public:
     size_t InsertPoint(DraggablePoint::Owner* inPointOwner, BendableSegment::Owner* inSegmentOwner, bool inBeforeEqual,
                        float inX, float inY, float inTension);
     void MovePoint(size_t inIndex, int inScreenX, int inScreenY, bool inNoSnap);
+    // A screen position snapped to the grid as a move would snap it.
+    juce::Point<float> Snapped(float inScreenX, float inScreenY) const;
     void MirrorHorizontal();
     void ApplyEdgeVisibility();
     void Clear() { mPoints.clear(); }
+    // Erases point k with its handles; links, indices, the neighbouring handles and the edge rule follow.
+    void ErasePoint(size_t inIndex);
+    // The screen position recomputed from x and y, the handle re-centred.
+    void Reposition(size_t inIndex);
+    void Relink();
+    void Reindex(size_t inFrom);
 
     size_t size() const noexcept { return mPoints.size(); }
     bool empty() const noexcept { return mPoints.empty(); }
@@ -95,9 +103,7 @@ public:
     size_t mLastInserted = 0;
 
 private:
-    void Relink();
     void CentreHandle(FunctionPoint& ioPoint);
-    void Reindex(size_t inFrom);
     float SnapCoordinate(float inValue, float inSize, uint32_t inDivisions, float inDistance) const;
 
     std::vector<FunctionPoint> mPoints;
