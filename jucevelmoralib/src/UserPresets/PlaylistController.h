@@ -140,6 +140,13 @@ public:
     void SelectPlaylist(const std::string& inName) override { SetPlaylist(inName); }
     bool SelectEntry(const std::string& inUuid) override { return SelectPresetByUuid(inUuid); }
     void SelectFirstEntry() override { SelectPresetInSong(0, 0, true); }
+    //--- The hardware browsing's view: the playlists in menu order and the menu's highlight.
+    std::vector<std::string> GetPlaylistNames() const override;
+    void HighlightMenuRow(int inRow) override
+    {
+        if (mPlaylistsMenu != nullptr)
+            mPlaylistsMenu->SetHighlightedIndex(inRow);
+    }
 
     // An empty name and idx -1 (logged) outside the list.
     PlaylistInfo GetPlaylist(int inIndex) const;
