@@ -598,7 +598,7 @@ public:
     virtual void SelectHardwareMappingSlot();
     // The controller shows a preset of that identity alone.
     virtual void ShowPresetOnHardware(const PresetDataId& inId);
-    //--- The browser view's side of hardware browsing (neutral without a view).
+    // The browser view refreshes its browsing state; the two level hooks do nothing here.
     virtual void RefreshBrowsingState() {}
     virtual void OnBrowseLevelEntered(int32_t /*inMode*/) {}
     virtual void OnBrowseLevelMoved() {}
@@ -780,7 +780,8 @@ private:
     void PressBrowseNodeView(const BrowseNode& inNode);
     void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
-    // Moves the played playlist's current entry to the next preset entry that way; false at the end.
+    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
+    // current one; false at the end.
     bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
     // The playlist's display: the current song's name over the current entry's text.
     BrowseDisplay GetPlaylistDisplay();

@@ -97,6 +97,19 @@ int SongHeaderEntry(const PlaylistController& inPlaylist, int inSong)
     return -1;
 }
 
+// Without a current entry the first preset entry becomes current, loading nothing.
+void HighlightFirstPresetEntryIfNone(PlaylistController& ioPlaylist)
+{
+    if (ioPlaylist.GetCurrentEntryIndex() >= 0)
+        return;
+    for (int index = 0; index < ioPlaylist.GetEntryCount(); ++index)
+        if (!ioPlaylist.IsSongHeader(index))
+        {
+            ioPlaylist.SelectEntryAt(index, true);
+            return;
+        }
+}
+
 int CountSongs(const PlaylistController& inPlaylist)
 {
     int songs = 0;
@@ -465,14 +478,7 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
     BrowseDisplay display;
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
-        if (playlist.GetCurrentEntryIndex() < 0)
-            for (int index = 0; index < playlist.GetEntryCount(); ++index)
-                if (!playlist.IsSongHeader(index))
-                {
-                    playlist.SelectEntryAt(index, true);
-                    break;
-                }
+        HighlightFirstPresetEntryIfNone(*mPlaylistController);
         return GetPlaylistDisplay();
     }
     if (mCurrentBrowseNode == nullptr)
@@ -554,14 +560,7 @@ void PresetBrowserController::StartBrowsing()
         else
         {
             mBrowsingActive = true;
-            PlaylistController& playlist = *mPlaylistController;
-            if (playlist.GetCurrentEntryIndex() < 0)
-                for (int index = 0; index < playlist.GetEntryCount(); ++index)
-                    if (!playlist.IsSongHeader(index))
-                    {
-                        playlist.SelectEntryAt(index, true);
-                        break;
-                    }
+            HighlightFirstPresetEntryIfNone(*mPlaylistController);
         }
     }
     else if (mPlaylistController)
