@@ -1,13 +1,18 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
+
 #include <cstdint>
 #include <string>
 
 namespace Velmora::JuceVelmoraLib
 {
 
-// What the playlists ask of the connected hardware controller. Each answer is "no" until a
-// manager that knows the device says otherwise. Message thread.
+struct PresetData;
+
+// What the playlists and the preset browser ask of the connected hardware controller. Each answer is
+// "no" (and each forward does nothing) until a manager that knows the device says otherwise. Message
+// thread.
 class IOutputHWManager
 {
 public:
@@ -27,6 +32,23 @@ public:
     // How the current-preset marker is drawn: not at all, or in front of the number.
     virtual bool IsModelWithoutMarker() const { return false; }
     virtual bool IsModelWithLeadingMarker() const { return false; }
+
+    //--- What the preset browser forwards to the connected controller.
+    // A preset holding only an identity.
+    virtual void ShowPreset(const PresetData& /*inPreset*/) {}
+    // Sends the preset manager's current preset again.
+    virtual void ResendCurrentPreset(bool /*inFlag*/) {}
+    virtual void WriteBrowseDisplay(const FilterInfo& /*inDisplay*/) {}
+    // The browser reached the preset list of its menu tree.
+    virtual void OnFilterBrowsingEnded() {}
+    // The marker shown in front of a liked preset.
+    virtual std::string GetFavoriteMarker() const { return {}; }
+    virtual void SetPart(int32_t /*inPart*/) {}
+    virtual void SelectMappingSlot() {}
+    // Selects a first result when none is current and enters the manager's preset browsing.
+    virtual void StartPresetBrowsing() {}
+    // Whether the connected model browses from the category list rather than entering the first category.
+    virtual bool BrowsesFromCategoryList() const { return false; }
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -29,6 +29,7 @@
 namespace Velmora::JuceVelmoraLib {
 
 class BrowserToolbarPreset;
+class IOutputHWManager;
 class IPresetManager;
 class PresetBrowserModel;
 struct PresetInfoRecord;
@@ -85,6 +86,25 @@ public:
         // The identity built from the entry.
         virtual PresetDataId GetEntryId(int /*inIndex*/) const { return {}; }
         virtual std::vector<std::string> GetPlaylistNames() const { return {}; }
+        // The entry loaded last; -1 for none.
+        virtual int GetLoadedEntryIndex() const { return GetCurrentEntryIndex(); }
+        // The playlist's views hear that the current entry changed.
+        virtual void NotifyCurrentEntryChanged() {}
+        //--- Songs: each song header entry starts one, in order.
+        // -1 for none.
+        virtual int GetCurrentSongIndex() const { return -1; }
+        virtual void SetCurrentSongIndex(int /*inIndex*/) {}
+        virtual std::string GetCurrentSongName() const { return {}; }
+        // The cursor goes to the next or previous song, on its header or its first preset.
+        virtual void SelectNextSong(bool /*inToFirstPreset*/) {}
+        virtual void SelectPreviousSong(bool /*inToFirstPreset*/) {}
+        // Loads the first preset of the next or previous song that has presets.
+        virtual void StepSong(bool /*inForward*/) {}
+        // Play mode ends: the playing flag goes and the playlists menu is refreshed later on the
+        // message thread.
+        virtual void StopPlaying() {}
+        // The playlists menu's highlighted row; -1 for none.
+        virtual void HighlightMenuRow(int /*inRow*/) {}
     };
 
     // The tags side of the browser: the tag list's model, which the tags' own subsystem gives.
@@ -100,6 +120,8 @@ public:
                                      const std::string& /*inTag*/)
         {
         }
+        // The tag of that name is highlighted in the tags menu; "" highlights none.
+        virtual void HighlightTag(const std::string& /*inName*/) {}
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -130,9 +152,15 @@ public:
     virtual bool IsStageViewShown() const { return false; }
     virtual void SetStageViewShown(bool /*inShown*/) {}
 
-    // The connected MIDI controller's name.
-    void SetMidiControllerName(std::string inName) { mMidiControllerName = std::move(inName); }
+    // The connected MIDI controller's name; the browser view's label shows it when the controller's
+    // description asks for it.
+    void SetMidiControllerName(std::string inName);
     const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    // Makes the view's indicator of that number visible.
+    void SetHardwareIndicator(int32_t inIndicator);
+    int32_t GetHardwareIndicator() const noexcept { return mHardwareIndicator; }
+    // MIDI activity of the controller's range: the view's MIDI light flashes.
+    void FlashMidiLed(int32_t inValue);
 
     // None until a playlist side is given.
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
@@ -150,10 +178,17 @@ public:
     virtual void NotifyPresetLoaded(int32_t inSlot);
 
     // MIDI selections by index: bank select MSB a playlist, LSB a song of the current playlist,
-    // program change a preset of the current list. The playlists' subsystem gives the real ones.
-    virtual void SelectPlaylistAt(int32_t /*inIndex*/) {}
-    virtual void SelectSongAt(int32_t /*inIndex*/) {}
-    virtual void SelectPresetAt(int32_t /*inIndex*/) {}
+    // program change a preset of the current song.
+    virtual void SelectPlaylistAt(int32_t inIndex) { OpenPlaylistAt(inIndex); }
+    virtual void SelectSongAt(int32_t inIndex) { SetCurrentPlaylistSong(inIndex); }
+    virtual void SelectPresetAt(int32_t inIndex) { SelectPresetOfCurrentSong(inIndex); }
+    // Loads the preset n places after the current song's header, counting preset entries only (no
+    // current song counts as the first); false for a negative n or past the entries.
+    bool SelectPresetOfCurrentSong(int32_t inIndex);
+    // Opens the playlist of that position with no song current; false outside the playlists.
+    bool OpenPlaylistAt(int32_t inIndex);
+    // False outside the songs.
+    bool SetCurrentPlaylistSong(int32_t inIndex);
 
     //--- Hooks and their defaults.
     virtual void OnHardwarePartMode(int32_t /*inMode*/) {}
@@ -208,6 +243,12 @@ public:
 
     // Re-runs the result query.
     virtual void RefreshResults() { filterPresetList(true, true); }
+    // The same, for holders that must not reach an override.
+    void RefreshResultsNow() { filterPresetList(true, true); }
+    // Whether anything narrows the results beyond one type: a second type, any other category's
+    // selection or a search text. The other asks the same leaving the types out.
+    bool HasFilterBeyondSingleType() const;
+    bool HasFilterBesidesType() const;
     virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
     {
         return std::make_unique<PlaylistController>();
@@ -585,11 +626,20 @@ public:
     const BrowseNode* GetCurrentBrowseNode() const noexcept { return mCurrentBrowseNode; }
     // The connected controller changed: the position is forgotten.
     void ForgetBrowsePosition();
-    //--- What the hardware-controller manager gives (neutral without one).
-    virtual void SendBrowseDisplayToHardware(const BrowseDisplay& /*inDisplay*/) {}
-    virtual bool BrowsesFromCategoryList() const { return false; }
-    virtual std::string GetHardwareFavoriteMarker() const { return {}; }
-    virtual void OnFilterBrowsingEnded() {}
+    //--- Forwards to the preset manager's hardware-controller manager (nothing without one).
+    virtual void SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay);
+    virtual bool BrowsesFromCategoryList() const;
+    virtual std::string GetHardwareFavoriteMarker() const;
+    virtual void OnFilterBrowsingEnded();
+    // The manager re-sends the current preset.
+    virtual void RefreshPresetOnHardware(bool inFlag);
+    // The manager starts preset browsing on the controller.
+    virtual void StartHardwarePresetBrowsing();
+    virtual void SetHardwarePart(int32_t inPart);
+    virtual void SelectHardwareMappingSlot();
+    // The controller shows a preset of that identity alone.
+    virtual void ShowPresetOnHardware(const PresetDataId& inId);
+    // The browser view refreshes its browsing state; the two level hooks do nothing here.
     virtual void RefreshBrowsingState() {}
     virtual void OnBrowseLevelEntered(int32_t /*inMode*/) {}
     virtual void OnBrowseLevelMoved() {}
@@ -637,7 +687,16 @@ public:
     // The toolbar's save action; nothing without a toolbar.
     virtual void RequestSave(bool /*inSaveAs*/, int32_t /*inPart*/) {}
     virtual void RefreshToolbar() {}
-    virtual void RefreshPresetOnHardware(bool /*inFlag*/) {}
+    // The view's button gets a mouse enter (true) or exit, its highlighted flag, and a repaint.
+    virtual void HoverBrowseView(const std::string& /*inButton*/, bool /*inHovered*/) {}
+    // Whether the view's button is on screen and switched on.
+    virtual bool IsViewButtonShownAndOn(const std::string& /*inButton*/) const { return false; }
+    // The library page's panels follow what is shown.
+    virtual void RefreshVisibilityFlag() {}
+    // The controller-name label, its text and whether it shows.
+    virtual void ShowControllerNameLabel(const std::string& /*inName*/, bool /*inVisible*/) {}
+    virtual void ShowHardwareIndicatorView(int32_t /*inIndicator*/) {}
+    virtual void EmitFlashMidiLed(int32_t /*inValue*/) {}
 
     PacksController mBanksFilter;
     FilterTypesController mTypesFilter;
@@ -766,8 +825,19 @@ private:
     void PressBrowseNodeView(const BrowseNode& inNode);
     void RevalidateBrowsePosition();
     void BrowseAdjacent(int32_t inDirection, bool inStepPresets);
-    // Moves the played playlist's current entry to the next preset entry that way; false at the end.
+    // Moves to the next preset entry that way, from the loaded entry when loading it, else from the
+    // current one; false at the end.
     bool StepPlaylistEntry(int32_t inDirection, bool inLoad);
+    // The playlist's display: the current song's name over the current entry's text.
+    BrowseDisplay GetPlaylistDisplay();
+    // The playing flag goes, with the playlists menu's highlight.
+    void LeavePlayMode();
+    IOutputHWManager* GetHardwareManager() const;
+    template <class Call> void ForwardToHardware(Call&& inCall) const
+    {
+        if (IOutputHWManager* hardware = GetHardwareManager())
+            inCall(*hardware);
+    }
     // Loads the next entry that way that is not skipped, the skipped ones passed becoming current; -1.
     int32_t StepPlaylistPastSkipped(int32_t inDirection);
     // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
@@ -831,6 +901,7 @@ private:
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
     std::string mMidiControllerName;
+    int32_t mHardwareIndicator = 0;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
     ActiveFilterList mActiveFilters;

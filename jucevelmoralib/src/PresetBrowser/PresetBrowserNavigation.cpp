@@ -5,7 +5,9 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
 #include <algorithm>
@@ -80,6 +82,41 @@ constexpr const char* kCategoryTypes[] = {"Piano", "Electric Piano", "Organ", "P
 constexpr uint32_t kMultiCategory = 9;
 constexpr int kUpArrowKey = 0xF700;
 constexpr int kDownArrowKey = 0xF701;
+
+using PlaylistController = PresetBrowserController::PlaylistController;
+
+// Each song header starts a song; the entry index of the song's header, -1 past the songs.
+int SongHeaderEntry(const PlaylistController& inPlaylist, int inSong)
+{
+    if (inSong < 0)
+        return -1;
+    int seen = -1;
+    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
+        if (inPlaylist.IsSongHeader(index) && ++seen == inSong)
+            return index;
+    return -1;
+}
+
+// Without a current entry the first preset entry becomes current, loading nothing.
+void HighlightFirstPresetEntryIfNone(PlaylistController& ioPlaylist)
+{
+    if (ioPlaylist.GetCurrentEntryIndex() >= 0)
+        return;
+    for (int index = 0; index < ioPlaylist.GetEntryCount(); ++index)
+        if (!ioPlaylist.IsSongHeader(index))
+        {
+            ioPlaylist.SelectEntryAt(index, true);
+            return;
+        }
+}
+
+int CountSongs(const PlaylistController& inPlaylist)
+{
+    int songs = 0;
+    for (int index = 0; index < inPlaylist.GetEntryCount(); ++index)
+        songs += inPlaylist.IsSongHeader(index) ? 1 : 0;
+    return songs;
+}
 
 } // namespace
 
@@ -165,8 +202,34 @@ void PresetBrowserController::ForgetBrowsePosition()
 
 void PresetBrowserController::UpdateBrowseHover()
 {
-    if (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mFilter != nullptr)
-        mCurrentBrowseNode->mFilter->SetHighlightedIndex(mCurrentBrowseNode->mPosition);
+    if (mCurrentBrowseNode == nullptr)
+        return;
+    if (mTagsSide)
+        mTagsSide->HighlightTag(std::string());
+    if (mPlaylistController)
+        mPlaylistController->HighlightMenuRow(-1);
+    const BrowseNode& node = *mCurrentBrowseNode;
+    if (node.mFilter != nullptr)
+        node.mFilter->SetHighlightedIndex(node.mPosition);
+    if (node.mItemsFromFilter)
+    {
+        // The template child stands for every item: its button shows the first one hovered.
+        if (!node.mChildren.empty() && !node.mChildren.front()->mView.empty())
+            HoverBrowseView(node.mChildren.front()->mView, node.mPosition == 0);
+        return;
+    }
+    for (size_t index = 0; index < node.mChildren.size(); ++index)
+    {
+        const BrowseNode& child = *node.mChildren[index];
+        const bool atPosition = static_cast<int32_t>(index) == node.mPosition;
+        if (!child.mView.empty())
+            HoverBrowseView(child.mView, atPosition);
+        if (atPosition && child.mKind == kNodeTag && mTagsSide && mModel)
+            mTagsSide->HighlightTag(mModel->GetTagNameFromDisplayName(child.mName));
+    }
+    if (node.mKind == kNodeMyPlaylists && mPlaylistController &&
+        node.mPosition < static_cast<int32_t>(mPlaylistController->GetPlaylistNames().size()) && node.mPosition >= -1)
+        mPlaylistController->HighlightMenuRow(node.mPosition);
 }
 
 void PresetBrowserController::PressBrowseNodeView(const BrowseNode& inNode)
@@ -275,8 +338,11 @@ void PresetBrowserController::EnterBrowseItem(int32_t inMode, bool inApply)
     BrowseNode* chosen = nullptr;
     if (childCount > 0)
     {
-        if (&node == &mBrowseRoot)
+        if (&node == &mBrowseRoot && mPresetBrowserView != nullptr && !IsViewButtonShownAndOn("All Sounds Button"))
+        {
             OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
         chosen = node.mItemsFromFilter ? node.mChildren.front().get()
                                        : node.mChildren[static_cast<size_t>(std::clamp(node.mPosition, 0, childCount - 1))].get();
         if (inApply)
@@ -412,16 +478,8 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::GetBrowseDisplay
     BrowseDisplay display;
     if (IsPlaylistActive())
     {
-        PlaylistController& playlist = *mPlaylistController;
-        if (playlist.GetCurrentEntryIndex() < 0)
-            for (int index = 0; index < playlist.GetEntryCount(); ++index)
-                if (!playlist.IsSongHeader(index))
-                {
-                    playlist.SelectEntryAt(index, true);
-                    break;
-                }
-        display.mEntry = playlist.GetEntryText(playlist.GetCurrentEntryIndex());
-        return display;
+        HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        return GetPlaylistDisplay();
     }
     if (mCurrentBrowseNode == nullptr)
         return display;
@@ -454,10 +512,18 @@ PresetBrowserController::BrowseDisplay PresetBrowserController::BrowseTurn(const
     const int32_t steps = AccumulateStep(inStep, mBrowseAccumulator);
     if (IsPlaylistActive())
     {
-        if (steps != 0)
+        PlaylistController& playlist = *mPlaylistController;
+        // One song, or the preset list of the menu tree: the encoder steps entries, else songs.
+        const bool stepsEntries =
+            CountSongs(playlist) == 1 || (mCurrentBrowseNode != nullptr && mCurrentBrowseNode->mChildren.empty());
+        if (steps != 0 && stepsEntries)
             StepPlaylistEntry(steps > 0 ? 1 : -1, false);
-        BrowseDisplay display = GetBrowseDisplay();
-        Announce(display.mEntry);
+        else if (steps > 0)
+            playlist.SelectNextSong(false);
+        else if (steps < 0)
+            playlist.SelectPreviousSong(false);
+        BrowseDisplay display = GetPlaylistDisplay();
+        Announce(display.mCategory);
         return display;
     }
     MoveInBrowseLevel(steps, 1, inWrap);
@@ -473,7 +539,7 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
     if (IsPlaylistActive())
     {
         LoadSelectedResult();
-        return GetBrowseDisplay();
+        return GetPlaylistDisplay();
     }
     EnterBrowseItem(1, inApply);
     BrowseDisplay display = GetBrowseDisplay();
@@ -486,6 +552,19 @@ FilterInfo PresetBrowserController::BrowseValidate(int32_t /*inIgnored*/, bool i
 void PresetBrowserController::StartBrowsing()
 {
     mBrowseAccumulator = 0.0f;
+    if (IsPlaylistActive())
+    {
+        // Pressed again while browsing the playlist: back to the menu tree.
+        if (mBrowsingActive)
+            LeavePlayMode();
+        else
+        {
+            mBrowsingActive = true;
+            HighlightFirstPresetEntryIfNone(*mPlaylistController);
+        }
+    }
+    else if (mPlaylistController)
+        mPlaylistController->HighlightMenuRow(-1);
     mBrowsingActive = true;
     BrowseBack(true);
     const BrowseDisplay display = GetBrowseDisplay();
@@ -506,8 +585,12 @@ PresetBrowserController::BrowsingStop PresetBrowserController::StopBrowsing(bool
     if (mPresetManager != nullptr)
         mPresetManager->SetBrowsingSwitch(1.0f);
     stop.mShowOnHardware = !IsPlaylistActive();
-    if (inRefreshView)
+    if (inRefreshView && mPresetBrowserView != nullptr)
+    {
         RefreshBrowsingState();
+        if (!IsViewButtonShownAndOn("Browser Sound Banks Button") && !IsViewButtonShownAndOn("Liked Sounds Button"))
+            RefreshVisibilityFlag();
+    }
     return stop;
 }
 
@@ -542,7 +625,9 @@ bool PresetBrowserController::StepPlaylistEntry(int32_t inDirection, bool inLoad
 {
     PlaylistController& playlist = *mPlaylistController;
     const int count = playlist.GetEntryCount();
-    for (int index = playlist.GetCurrentEntryIndex() + inDirection; index >= 0 && index < count; index += inDirection)
+    // Loading steps from the loaded entry, highlighting from the highlighted one.
+    const int start = inLoad ? playlist.GetLoadedEntryIndex() : playlist.GetCurrentEntryIndex();
+    for (int index = start + inDirection; index >= 0 && index < count; index += inDirection)
         if (!playlist.IsSongHeader(index))
         {
             playlist.SelectEntryAt(index, !inLoad);
@@ -555,7 +640,13 @@ void PresetBrowserController::BrowseAdjacent(int32_t inDirection, bool inStepPre
 {
     if (IsPlaylistActive())
     {
-        StepPlaylistEntry(inDirection, true);
+        PlaylistController& playlist = *mPlaylistController;
+        if (!mBrowsingActive || inStepPresets || CountSongs(playlist) < 2)
+            StepPlaylistEntry(inDirection, true);
+        else
+            playlist.StepSong(inDirection > 0);
+        playlist.SetCurrentEntryIndex(playlist.GetLoadedEntryIndex());
+        playlist.NotifyCurrentEntryChanged();
         return;
     }
     if (!mBrowsingActive || inStepPresets)
@@ -584,6 +675,15 @@ bool PresetBrowserController::SelectInstrumentCategory(uint32_t inPrevious, uint
 {
     const uint32_t category = inCategory == inPrevious ? 0 : inCategory;
     ClearSearchAndActiveFilters();
+    if (IsPlaylistActive())
+    {
+        LeavePlayMode();
+        if (mPresetBrowserView != nullptr)
+        {
+            OpenLibraryPage();
+            RefreshVisibilityFlag();
+        }
+    }
     ClearAllFilters(false);
     if (category >= 1 && category <= std::size(kCategoryTypes))
         mTypesFilter.SetSelectedItems({kCategoryTypes[category - 1]}, false);
@@ -609,6 +709,161 @@ bool PresetBrowserController::HandlePlaylistKey(int inKey)
         return false;
     StepPlaylistEntry(inKey == kUpArrowKey ? -1 : 1, true);
     return true;
+}
+
+PresetBrowserController::BrowseDisplay PresetBrowserController::GetPlaylistDisplay()
+{
+    const PlaylistController& playlist = *mPlaylistController;
+    BrowseDisplay display;
+    display.mCategory = playlist.GetCurrentSongName();
+    const int current = playlist.GetCurrentEntryIndex();
+    if (current >= 0 && current < playlist.GetEntryCount() && !playlist.IsSongHeader(current))
+        display.mEntry = playlist.GetEntryText(current);
+    return display;
+}
+
+void PresetBrowserController::LeavePlayMode()
+{
+    mPlaylistController->HighlightMenuRow(-1);
+    mPlaylistController->StopPlaying();
+}
+
+bool PresetBrowserController::SelectPresetOfCurrentSong(int32_t inIndex)
+{
+    if (inIndex < 0 || !mPlaylistController || mPlaylistController->GetEntryCount() == 0)
+        return false;
+    PlaylistController& playlist = *mPlaylistController;
+    if (playlist.GetCurrentSongIndex() == -1)
+        playlist.SetCurrentSongIndex(0);
+    const int header = SongHeaderEntry(playlist, playlist.GetCurrentSongIndex());
+    if (header < 0)
+        return false;
+    int remaining = inIndex;
+    for (int index = header + 1; index < playlist.GetEntryCount(); ++index)
+        if (!playlist.IsSongHeader(index) && remaining-- == 0)
+        {
+            playlist.SelectEntryAt(index, false);
+            return true;
+        }
+    return false;
+}
+
+bool PresetBrowserController::OpenPlaylistAt(int32_t inIndex)
+{
+    if (!mPlaylistController)
+        return false;
+    const std::vector<std::string> names = mPlaylistController->GetPlaylistNames();
+    if (inIndex < 0 || inIndex >= static_cast<int32_t>(names.size()))
+        return false;
+    mPlaylistController->SelectPlaylist(names[static_cast<size_t>(inIndex)]);
+    mPlaylistController->SetCurrentSongIndex(-1);
+    return true;
+}
+
+bool PresetBrowserController::SetCurrentPlaylistSong(int32_t inIndex)
+{
+    if (!mPlaylistController || inIndex < 0 || inIndex >= CountSongs(*mPlaylistController))
+        return false;
+    mPlaylistController->SetCurrentSongIndex(inIndex);
+    return true;
+}
+
+bool PresetBrowserController::HasFilterBesidesType() const
+{
+    for (const SmartFilledController* filter :
+         {static_cast<const SmartFilledController*>(&mSubtypesFilter),
+          static_cast<const SmartFilledController*>(&mBanksFilter),
+          static_cast<const SmartFilledController*>(&mCharacteristicsFilter),
+          static_cast<const SmartFilledController*>(&mVariationsFilter), &mArtistsFilter,
+          static_cast<const SmartFilledController*>(&mDesignersFilter)})
+        if (!filter->GetSelection().empty())
+            return true;
+    return mModel && !mModel->mSearchText.empty();
+}
+
+bool PresetBrowserController::HasFilterBeyondSingleType() const
+{
+    return mTypesFilter.GetSelection().size() >= 2 || HasFilterBesidesType();
+}
+
+//--- The hardware-controller manager and the view's hardware labels.
+
+IOutputHWManager* PresetBrowserController::GetHardwareManager() const
+{
+    return mPresetManager != nullptr ? mPresetManager->GetHardwareManager() : nullptr;
+}
+
+void PresetBrowserController::SendBrowseDisplayToHardware(const BrowseDisplay& inDisplay)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.WriteBrowseDisplay(inDisplay); });
+}
+
+bool PresetBrowserController::BrowsesFromCategoryList() const
+{
+    const IOutputHWManager* hardware = GetHardwareManager();
+    return hardware != nullptr && hardware->BrowsesFromCategoryList();
+}
+
+std::string PresetBrowserController::GetHardwareFavoriteMarker() const
+{
+    const IOutputHWManager* hardware = GetHardwareManager();
+    return hardware != nullptr ? hardware->GetFavoriteMarker() : std::string();
+}
+
+void PresetBrowserController::OnFilterBrowsingEnded()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.OnFilterBrowsingEnded(); });
+}
+
+void PresetBrowserController::RefreshPresetOnHardware(bool inFlag)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.ResendCurrentPreset(inFlag); });
+}
+
+void PresetBrowserController::StartHardwarePresetBrowsing()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.StartPresetBrowsing(); });
+}
+
+void PresetBrowserController::SetHardwarePart(int32_t inPart)
+{
+    ForwardToHardware([&](IOutputHWManager& ioHardware) { ioHardware.SetPart(inPart); });
+}
+
+void PresetBrowserController::SelectHardwareMappingSlot()
+{
+    ForwardToHardware([](IOutputHWManager& ioHardware) { ioHardware.SelectMappingSlot(); });
+}
+
+void PresetBrowserController::ShowPresetOnHardware(const PresetDataId& inId)
+{
+    ForwardToHardware(
+        [&](IOutputHWManager& ioHardware)
+        {
+            PresetData shown;
+            shown.mId = inId;
+            ioHardware.ShowPreset(shown);
+        });
+}
+
+void PresetBrowserController::SetMidiControllerName(std::string inName)
+{
+    mMidiControllerName = std::move(inName);
+    if (mPresetBrowserView != nullptr)
+        ShowControllerNameLabel(mMidiControllerName, mBrowseOptions.mShowControllerName);
+}
+
+void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)
+{
+    mHardwareIndicator = inIndicator;
+    if (mPresetBrowserView != nullptr)
+        ShowHardwareIndicatorView(inIndicator);
+}
+
+void PresetBrowserController::FlashMidiLed(int32_t inValue)
+{
+    if (mPresetBrowserView != nullptr)
+        EmitFlashMidiLed(inValue);
 }
 
 } // namespace Velmora::JuceVelmoraLib

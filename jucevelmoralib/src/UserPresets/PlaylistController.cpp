@@ -336,6 +336,15 @@ PlaylistInfo IPlaylistController::GetPlaylist(int inIndex) const
     return {};
 }
 
+std::vector<std::string> IPlaylistController::GetPlaylistNames() const
+{
+    std::vector<std::string> names;
+    names.reserve(mPlaylists.size());
+    for (const PlaylistInfo& playlist : mPlaylists)
+        names.push_back(playlist.name);
+    return names;
+}
+
 bool IPlaylistController::PlaylistExists(const std::string& inName) const
 {
     return mModel != nullptr && !mModel->GetPlaylistKey(inName, mInstrumentKeyText).empty();

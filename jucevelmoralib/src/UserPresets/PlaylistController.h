@@ -140,6 +140,13 @@ public:
     void SelectPlaylist(const std::string& inName) override { SetPlaylist(inName); }
     bool SelectEntry(const std::string& inUuid) override { return SelectPresetByUuid(inUuid); }
     void SelectFirstEntry() override { SelectPresetInSong(0, 0, true); }
+    //--- The hardware browsing's view: the playlists in menu order and the menu's highlight.
+    std::vector<std::string> GetPlaylistNames() const override;
+    void HighlightMenuRow(int inRow) override
+    {
+        if (mPlaylistsMenu != nullptr)
+            mPlaylistsMenu->SetHighlightedIndex(inRow);
+    }
 
     // An empty name and idx -1 (logged) outside the list.
     PlaylistInfo GetPlaylist(int inIndex) const;
@@ -162,13 +169,13 @@ public:
     bool SelectPresetByUuid(const std::string& inUuid);
     bool SelectPresetInSong(int inSongIdx, int inPresetIdx, bool inSelectOnly);
     void SelectFirstRowIfNoCurrentPreset();
-    void SelectNextSong(bool inToFirstPreset);
-    void SelectPreviousSong(bool inToFirstPreset);
+    void SelectNextSong(bool inToFirstPreset) override;
+    void SelectPreviousSong(bool inToFirstPreset) override;
     // Loads the first preset of the next or previous song that has presets, wrapping around.
-    void StepSong(bool inForward);
+    void StepSong(bool inForward) override;
     std::string GetPresetDisplayText(const PlaylistPresetEntry& inEntry, bool inWithNumber) const;
     std::string GetSelectedPresetDisplayText(bool inWithNumber) const;
-    std::string GetCurrentSongName() const;
+    std::string GetCurrentSongName() const override;
     std::pair<std::string, std::string> GetCurrentSongAndPresetNames() const;
 
     // The cursor passing over song rows without loading anything (the views' up and down keys).

@@ -51,7 +51,7 @@ public:
     void SetCurrentTag(const std::string& inTag, bool inGrabFocus);
     // The view registers itself (null when it goes).
     void SetView(IView* inView);
-    void HighlightTag(const std::string& inName);
+    void HighlightTag(const std::string& inName) override;
     std::string GetCurrentTagDisplayName() const;
 
     // Full preset paths; the tag by its name. The tag file is changed, its rows rebuilt and then saved.

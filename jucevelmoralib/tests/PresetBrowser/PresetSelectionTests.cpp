@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -47,10 +49,139 @@ public:
     {
         mMarked.push_back(inId.mName + (inLiked ? " liked" : " unliked"));
     }
+    void HoverBrowseView(const std::string& inButton, bool inHovered) override
+    {
+        mHovers.push_back(inButton + (inHovered ? " in" : " out"));
+    }
+    void ShowControllerNameLabel(const std::string& inName, bool inVisible) override
+    {
+        mLabels.push_back("name " + inName + (inVisible ? " shown" : " hidden"));
+    }
+    void ShowHardwareIndicatorView(int32_t inIndicator) override
+    {
+        mLabels.push_back("indicator " + std::to_string(inIndicator));
+    }
+    void EmitFlashMidiLed(int32_t inValue) override { mLabels.push_back("flash " + std::to_string(inValue)); }
     std::vector<int32_t> mSelectedRows;
     std::vector<std::string> mPressed;
     std::vector<std::string> mMarked;
+    std::vector<std::string> mHovers;
+    std::vector<std::string> mLabels;
     int mReloads = 0;
+};
+
+// Entries named "#Song" are song headers, the others presets; what the browser asks is recorded.
+class SongPlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    explicit SongPlaylist(std::vector<std::string> inEntries) : mEntries(std::move(inEntries)) {}
+    bool IsPlaying() const override { return mPlaying; }
+    int GetEntryCount() const override { return static_cast<int>(mEntries.size()); }
+    bool IsSongHeader(int inIndex) const override { return mEntries[static_cast<size_t>(inIndex)].starts_with('#'); }
+    int GetCurrentEntryIndex() const override { return mCurrent; }
+    void SetCurrentEntryIndex(int inIndex) override { mCurrent = inIndex; }
+    int GetLoadedEntryIndex() const override { return mLoadedEntry; }
+    void SelectEntryAt(int inIndex, bool inSelectOnly) override
+    {
+        mCurrent = inIndex;
+        if (!inSelectOnly)
+        {
+            mLoadedEntry = inIndex;
+            mLoads.push_back(mEntries[static_cast<size_t>(inIndex)]);
+        }
+    }
+    std::string GetEntryText(int inIndex) const override { return mEntries[static_cast<size_t>(inIndex)]; }
+    void NotifyCurrentEntryChanged() override { ++mNotified; }
+    int GetCurrentSongIndex() const override { return mSong; }
+    void SetCurrentSongIndex(int inIndex) override { mSong = inIndex; }
+    std::string GetCurrentSongName() const override
+    {
+        const int header = HeaderAtOrBefore(mCurrent);
+        return header < 0 ? std::string() : mEntries[static_cast<size_t>(header)].substr(1);
+    }
+    void SelectNextSong(bool) override
+    {
+        for (int index = mCurrent + 1; index < GetEntryCount(); ++index)
+            if (IsSongHeader(index))
+            {
+                mCurrent = index;
+                return;
+            }
+    }
+    void SelectPreviousSong(bool) override
+    {
+        const int header = HeaderAtOrBefore(HeaderAtOrBefore(mCurrent) - 1);
+        if (header >= 0)
+            mCurrent = header;
+    }
+    void StepSong(bool inForward) override
+    {
+        mCalls.push_back(inForward ? "StepSong next" : "StepSong previous");
+        const int step = inForward ? 1 : -1;
+        for (int index = HeaderAtOrBefore(mLoadedEntry) + step; index >= 0 && index < GetEntryCount(); index += step)
+            if (IsSongHeader(index) && index + 1 < GetEntryCount() && !IsSongHeader(index + 1))
+            {
+                SelectEntryAt(index + 1, false);
+                return;
+            }
+    }
+    void StopPlaying() override
+    {
+        mPlaying = false;
+        mCalls.push_back("StopPlaying");
+    }
+    void HighlightMenuRow(int inRow) override { mMenuRows.push_back(inRow); }
+    std::vector<std::string> GetPlaylistNames() const override { return mNames; }
+    void SelectPlaylist(const std::string& inName) override { mOpened = inName; }
+
+    int HeaderAtOrBefore(int inIndex) const
+    {
+        for (int index = std::min(inIndex, GetEntryCount() - 1); index >= 0; --index)
+            if (IsSongHeader(index))
+                return index;
+        return -1;
+    }
+
+    std::vector<std::string> mEntries;
+    bool mPlaying = true;
+    int mCurrent = -1;
+    int mLoadedEntry = -1;
+    int mSong = -1;
+    int mNotified = 0;
+    std::vector<std::string> mLoads;
+    std::vector<std::string> mCalls;
+    std::vector<int> mMenuRows;
+    std::vector<std::string> mNames;
+    std::string mOpened;
+};
+
+// The hardware-controller manager as the browser reaches it.
+class FakeHardware : public IOutputHWManager
+{
+public:
+    void ShowPreset(const PresetData& inPreset) override { mCalls.push_back("show " + inPreset.mId.mName); }
+    void ResendCurrentPreset(bool inFlag) override { mCalls.push_back(std::string("resend ") + (inFlag ? "1" : "0")); }
+    void WriteBrowseDisplay(const FilterInfo& inDisplay) override { mDisplays.push_back(inDisplay); }
+    void OnFilterBrowsingEnded() override { mCalls.push_back("filter browsing ended"); }
+    std::string GetFavoriteMarker() const override { return "F "; }
+    void SetPart(int32_t inPart) override { mCalls.push_back("part " + std::to_string(inPart)); }
+    void SelectMappingSlot() override { mCalls.push_back("mapping slot"); }
+    void StartPresetBrowsing() override { mCalls.push_back("preset browsing"); }
+    bool BrowsesFromCategoryList() const override { return mFromCategoryList; }
+    bool mFromCategoryList = false;
+    std::vector<std::string> mCalls;
+    std::vector<FilterInfo> mDisplays;
+};
+
+// The tags side: what hardware browsing highlights.
+class FakeTags : public PresetBrowserController::TagsSide
+{
+public:
+    const std::string& GetCurrentTag() const noexcept override { return mCurrent; }
+    void SetCurrentTag(const std::string& inName) override { mCurrent = inName; }
+    void HighlightTag(const std::string& inName) override { mHighlighted.push_back(inName); }
+    std::string mCurrent;
+    std::vector<std::string> mHighlighted;
 };
 
 // A played playlist of entries; a skip flag per entry.
@@ -83,7 +214,9 @@ public:
             throw std::runtime_error("disk gone");
         return IPresetManager::WritePresetFile(inPath, inPreset);
     }
+    IOutputHWManager* GetHardwareManager() const override { return mHardware; }
     bool mThrowOnWrite = false;
+    IOutputHWManager* mHardware = nullptr;
 };
 
 class PresetSelectionTest : public DatabaseFixture
@@ -198,6 +331,16 @@ protected:
         return {display.mCategory, display.mEntry};
     }
 
+    // Gives the controller a played playlist of songs; the fixture keeps it.
+    SongPlaylist& PlaySongs(std::vector<std::string> inEntries)
+    {
+        auto owned = std::make_unique<SongPlaylist>(std::move(inEntries));
+        SongPlaylist& playlist = *owned;
+        mController.SetPlaylistController(std::move(owned));
+        return playlist;
+    }
+
+    FakeHardware mHardware;
     SelectionManager mManager;
     SelectionLoader* mLoader = nullptr;
     SelectionController mController{DatabasePath(), &mManager, {"Tessary V2"}};
@@ -553,6 +696,271 @@ TEST_F(PresetSelectionTest, LikedPresetsAreShownOnlyInAnInstrument)
     mController.ShowLikedPresets();
     EXPECT_EQ(mController.mPressed, std::vector<std::string>{"Toolbar_Preset_Lib"});
     EXPECT_EQ(mController.GetBrowsingMode(), PresetBrowserController::kBrowseLiked);
+}
+
+// Three songs: headers at entries 0, 3 and 5.
+const std::vector<std::string> kSongs = {"#Intro", "1 Piano", "2 Pad", "#Verse", "3 Bass", "#Outro", "4 Lead"};
+
+TEST_F(PresetSelectionTest, TheEncoderStepsSongsOfAPlaylistOfSeveralAndEntriesOfOneSong)
+{
+    SongPlaylist& songs = PlaySongs(kSongs);
+    const std::vector<std::pair<int32_t, std::pair<std::string, std::string>>> walk = {
+        {1, {"Intro", ""}}, {1, {"Verse", ""}}, {1, {"Outro", ""}}, {1, {"Outro", ""}}, {-1, {"Verse", ""}}};
+    for (const auto& [steps, shown] : walk)
+    {
+        const auto display = mController.BrowseTurn(steps, false);
+        EXPECT_EQ(std::make_pair(display.mCategory, display.mEntry), shown) << steps;
+    }
+    EXPECT_EQ(mSpoken, (std::vector<std::string>{"Intro", "Verse", "Outro", "Outro", "Verse"}))
+        << "the song's name is spoken";
+    EXPECT_TRUE(songs.mLoads.empty()) << "turning loads nothing";
+
+    SongPlaylist& one = PlaySongs({"#Only", "1 A", "2 B", "3 C"});
+    one.mCurrent = 1;
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "1 A");
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "2 B")
+        << "the second +0.3 moves one entry on";
+    EXPECT_EQ(mController.BrowseTurn(PresetBrowserController::BrowseStep{0, 0.3f}, false).mEntry, "2 B");
+    EXPECT_EQ(mController.GetBrowseDisplay().mCategory, "Only");
+    EXPECT_EQ(mController.BrowseValidate(0, true).mEntry, "2 B");
+    EXPECT_EQ(one.mLoads, std::vector<std::string>{"2 B"}) << "validate loads the highlighted entry";
+}
+
+TEST_F(PresetSelectionTest, PreviousAndNextLoadFromTheLoadedEntryOrStepWholeSongsWhileBrowsing)
+{
+    SongPlaylist& songs = PlaySongs(kSongs);
+    songs.mLoadedEntry = 1;
+    songs.mCurrent = 6; // the cursor elsewhere
+    for (int i = 0; i < 4; ++i)
+        mController.BrowseNext(false);
+    EXPECT_EQ(songs.mLoads, (std::vector<std::string>{"2 Pad", "3 Bass", "4 Lead"}))
+        << "from the loaded entry, not the cursor; song headers passed over, nothing after the last";
+    EXPECT_EQ(songs.mNotified, 4);
+    EXPECT_TRUE(mController.HandlePlaylistKey(0xF700));
+    EXPECT_EQ(songs.mLoads.back(), "3 Bass");
+
+    mController.SetBrowsingActive(true);
+    mController.BrowsePrevious(false);
+    EXPECT_EQ(songs.mCalls, std::vector<std::string>{"StepSong previous"});
+    EXPECT_EQ(songs.mLoads.back(), "1 Piano");
+    EXPECT_EQ(songs.mCurrent, 1);
+    mController.BrowseNext(true);
+    EXPECT_EQ(songs.mLoads.back(), "2 Pad") << "stepping presets while browsing goes entry by entry";
+
+    SongPlaylist& one = PlaySongs({"#Only", "1 A", "2 B"});
+    one.mLoadedEntry = 1;
+    mController.BrowseNext(false);
+    EXPECT_TRUE(one.mCalls.empty()) << "one song: entries even while browsing";
+    EXPECT_EQ(one.mLoads, std::vector<std::string>{"2 B"});
+}
+
+TEST_F(PresetSelectionTest, BrowsingAgainOrAnInstrumentCategoryLeavesPlayMode)
+{
+    SongPlaylist& songs = PlaySongs(kSongs);
+    mController.StartBrowsing();
+    EXPECT_TRUE(mController.IsBrowsingActive());
+    EXPECT_EQ(songs.mCurrent, 1) << "the first preset entry becomes current";
+    EXPECT_TRUE(songs.mCalls.empty());
+    EXPECT_TRUE(mController.IsPlaylistActive());
+
+    mController.StartBrowsing();
+    EXPECT_EQ(songs.mCalls, std::vector<std::string>{"StopPlaying"});
+    EXPECT_FALSE(mController.IsPlaylistActive());
+    EXPECT_TRUE(songs.mLoads.empty());
+
+    songs.mPlaying = true;
+    songs.mCalls.clear();
+    mController.SelectInstrumentCategory(0, 4);
+    EXPECT_EQ(songs.mCalls, std::vector<std::string>{"StopPlaying"});
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Pad"}));
+}
+
+TEST_F(PresetSelectionTest, MidiSelectsAPresetOfTheCurrentSongAPlaylistOrASong)
+{
+    EXPECT_FALSE(mController.SelectPresetOfCurrentSong(0)) << "a playlist side without entries";
+    EXPECT_FALSE(mController.OpenPlaylistAt(0));
+    EXPECT_FALSE(mController.SetCurrentPlaylistSong(0));
+
+    SongPlaylist& songs = PlaySongs(kSongs);
+    const struct
+    {
+        int mSong;
+        int32_t mIndex;
+        const char* mLoaded; // nullptr: refused
+        int mSongAfter;
+    } cases[] = {
+        {-1, 0, "1 Piano", 0}, // no current song counts as the first
+        {1, 0, "3 Bass", 1},
+        {0, 2, "3 Bass", 0}, // presets only are counted, on into the next song
+        {1, 1, "4 Lead", 1},
+        {1, 2, nullptr, 1},  // past the entries
+        {0, -1, nullptr, 0},
+        {3, 0, nullptr, 3}, // no such song
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.mSong) + " " + std::to_string(c.mIndex));
+        songs.mSong = c.mSong;
+        songs.mLoads.clear();
+        EXPECT_EQ(mController.SelectPresetOfCurrentSong(c.mIndex), c.mLoaded != nullptr);
+        EXPECT_EQ(songs.mLoads, c.mLoaded != nullptr ? std::vector<std::string>{c.mLoaded} : std::vector<std::string>());
+        EXPECT_EQ(songs.mSong, c.mSongAfter);
+    }
+
+    songs.mNames = {"Gig", "Rehearsal"};
+    songs.mSong = 2;
+    for (const int32_t outside : {-1, 2})
+        EXPECT_FALSE(mController.OpenPlaylistAt(outside)) << outside;
+    EXPECT_EQ(songs.mSong, 2);
+    EXPECT_TRUE(mController.OpenPlaylistAt(1));
+    EXPECT_EQ(songs.mOpened, "Rehearsal");
+    EXPECT_EQ(songs.mSong, -1) << "no song current in the opened playlist";
+    for (const int32_t outside : {-1, 3})
+        EXPECT_FALSE(mController.SetCurrentPlaylistSong(outside)) << outside;
+    EXPECT_TRUE(mController.SetCurrentPlaylistSong(2));
+    EXPECT_EQ(songs.mSong, 2);
+
+    // The MIDI reactions' entry points.
+    mController.SelectPlaylistAt(0);
+    EXPECT_EQ(songs.mOpened, "Gig");
+    mController.SelectSongAt(1);
+    songs.mLoads.clear();
+    mController.SelectPresetAt(1);
+    EXPECT_EQ(songs.mLoads, std::vector<std::string>{"4 Lead"});
+}
+
+TEST_F(PresetSelectionTest, TheHighlightedNodeHoversItsButtonAndItsTagOrPlaylist)
+{
+    auto ownedTags = std::make_unique<FakeTags>();
+    FakeTags& tags = *ownedTags;
+    mController.SetTagsSide(std::move(ownedTags));
+    SongPlaylist& playlists = PlaySongs({});
+    playlists.mPlaying = false;
+    playlists.mNames = {"Gig", "Rehearsal"};
+    ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Tags_V2 (name, display_name, idx, show_in_menu, color) "
+                                            "VALUES ('dark', 'Dark Side', -100, 1, 'ff000000')"),
+              0);
+    BuildTypesTree();
+
+    const struct
+    {
+        int32_t mKind;
+        const char* mSecondItem;
+        const char* mButton; // hovered on the first item only
+    } levels[] = {
+        {PresetBrowserController::kNodeMyFavorites, "Dark Side", "Liked Sounds Button"},
+        {PresetBrowserController::kNodeTypes, "Keys", "Types Filter Button"}, // one button for every item
+    };
+    for (const auto& level : levels)
+    {
+        SCOPED_TRACE(level.mButton);
+        mController.SetCurrentFilterCategory(level.mKind, false);
+        mController.mHovers.clear();
+        tags.mHighlighted.clear();
+        EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, level.mSecondItem);
+        EXPECT_EQ(mController.mHovers, std::vector<std::string>{std::string(level.mButton) + " out"});
+        mController.mHovers.clear();
+        mController.BrowseTurn(-1, false);
+        EXPECT_EQ(mController.mHovers, std::vector<std::string>{std::string(level.mButton) + " in"});
+        if (level.mKind == PresetBrowserController::kNodeMyFavorites)
+            EXPECT_EQ(tags.mHighlighted, (std::vector<std::string>{"", "dark", ""})) << "the tag by its name";
+    }
+
+    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
+    playlists.mMenuRows.clear();
+    EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, "Rehearsal");
+    EXPECT_EQ(playlists.mMenuRows, (std::vector<int>{-1, 1}));
+    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyFavorites, false);
+    mController.mHovers.clear();
+    mController.ForgetBrowsePosition();
+    EXPECT_EQ(mController.mHovers, std::vector<std::string>{"Liked Sounds Button out"});
+}
+
+TEST_F(PresetSelectionTest, FilterQueriesTellASingleTypeFromOtherFilters)
+{
+    using Set = std::function<void(PresetBrowserController&)>;
+    const struct
+    {
+        const char* mName;
+        Set mSet;
+        bool mBeyondSingleType;
+        bool mBesidesType;
+    } cases[] = {
+        {"nothing", [](PresetBrowserController&) {}, false, false},
+        {"one type", [](PresetBrowserController& c) { c.mTypesFilter.SetSelectedItems({"Pad"}, false); }, false, false},
+        {"two types", [](PresetBrowserController& c) { c.mTypesFilter.SetSelectedItems({"Pad", "Bass"}, false); }, true,
+         false},
+        {"a subtype", [](PresetBrowserController& c) { c.mSubtypesFilter.SetSelectedItems({"Warm"}, false); }, true,
+         true},
+        {"a designer", [](PresetBrowserController& c) { c.mDesignersFilter.SetSelectedItems({"Jo"}, false); }, true,
+         true},
+        {"a bank", [](PresetBrowserController& c) { c.mBanksFilter.SetSelectedItems({"Mine"}, false); }, true, true},
+        {"a search text", [](PresetBrowserController& c) { c.GetModel()->mSearchText = "warm"; }, true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mController.ClearAllFilters(false);
+        c.mSet(mController);
+        EXPECT_EQ(mController.HasFilterBeyondSingleType(), c.mBeyondSingleType);
+        EXPECT_EQ(mController.HasFilterBesidesType(), c.mBesidesType);
+    }
+}
+
+TEST_F(PresetSelectionTest, TheHardwareManagerGetsTheDisplaysMarkerAndForwards)
+{
+    BuildTypesTree();
+    mController.ShowPresetOnHardware(PresetDataId("Lost", "Bank", 0)); // no manager: nothing
+    mManager.mHardware = &mHardware;
+    mController.mBrowseOptions.mPresetListAtLeaf = true;
+
+    mHardware.mFromCategoryList = true;
+    mController.StartBrowsing();
+    ASSERT_FALSE(mHardware.mDisplays.empty());
+    EXPECT_EQ(mHardware.mDisplays.back().mCategory, "Root") << "this model chooses from the category list";
+    mHardware.mFromCategoryList = false;
+    mController.StartBrowsing();
+    EXPECT_EQ(mHardware.mDisplays.back(), (FilterInfo{"Bass", "Types", "", false})) << "the first category entered";
+
+    mController.BrowseValidate(0, true);
+    const auto leaf = mController.BrowseValidate(0, true);
+    EXPECT_EQ(leaf.mEntry, "Deep");
+    EXPECT_EQ(mHardware.mCalls, std::vector<std::string>{"filter browsing ended"});
+    ASSERT_EQ(mController.GetResultCount(), 1);
+    EXPECT_EQ(leaf.mMarker, "");
+    Model().mResultRows[0].mId.mLiked = true;
+    EXPECT_EQ(mController.GetBrowseDisplay().mMarker, "F ") << "the manager's marker for a liked preset";
+
+    mHardware.mCalls.clear();
+    mController.RefreshPresetOnHardware(true);
+    mController.StartHardwarePresetBrowsing();
+    mController.SetHardwarePart(2);
+    mController.SelectHardwareMappingSlot();
+    mController.ShowPresetOnHardware(PresetDataId("Shown", "Bank", 0));
+    EXPECT_EQ(mHardware.mCalls,
+              (std::vector<std::string>{"resend 1", "preset browsing", "part 2", "mapping slot", "show Shown"}));
+}
+
+TEST_F(PresetSelectionTest, TheViewShowsTheControllerNameOnlyWhenAskedAndTheMidiLight)
+{
+    mController.SetMidiControllerName("Pad X");
+    mController.SetHardwareIndicator(3);
+    mController.FlashMidiLed(1);
+    EXPECT_TRUE(mController.mLabels.empty()) << "without a view only the members change";
+    EXPECT_EQ(mController.GetMidiControllerName(), "Pad X");
+    EXPECT_EQ(mController.GetHardwareIndicator(), 3);
+
+    FakeBrowserView view;
+    view.Add("Grid Packs Filter");
+    view.Add("List Types Filter");
+    mController.setBrowserComponent(&view);
+    mController.SetMidiControllerName("Pad Y");
+    mController.mBrowseOptions.mShowControllerName = true;
+    mController.SetMidiControllerName("Pad Z");
+    mController.SetHardwareIndicator(2);
+    mController.FlashMidiLed(1);
+    EXPECT_EQ(mController.mLabels,
+              (std::vector<std::string>{"name Pad Y hidden", "name Pad Z shown", "indicator 2", "flash 1"}));
 }
 
 } // namespace

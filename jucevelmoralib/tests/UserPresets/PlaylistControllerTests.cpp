@@ -307,6 +307,25 @@ TEST_F(PlaylistControllerTest, TheCurrentPlaylistIsReadIntoRowsAndTheMenuToldLat
     EXPECT_TRUE(menu.mCalls.empty());
 }
 
+TEST_F(PlaylistControllerTest, HardwareBrowsingListsThePlaylistsAndHighlightsTheMenuRow)
+{
+    RecordingMenu menu;
+    mPlaylists->SetPlaylistsMenu(&menu);
+    ASSERT_TRUE(Create("Gig"));
+    ASSERT_TRUE(Create("Set"));
+    mController.SetPlaylistController(std::move(mPlaylists));
+    mController.BuildPlaylistsBranch();
+    RunPostedMessages();
+    menu.mCalls.clear();
+
+    mController.SetCurrentFilterCategory(PresetBrowserController::kNodeMyPlaylists, false);
+    EXPECT_EQ(mController.GetBrowseDisplay().mEntry, "Gig");
+    EXPECT_EQ(mController.BrowseTurn(1, false).mEntry, "Set");
+    EXPECT_EQ(menu.mCalls.back(), "highlight 1");
+    mController.ForgetBrowsePosition();
+    EXPECT_EQ(menu.mCalls.back(), "highlight -1") << "the highlight goes back to the current playlist";
+}
+
 TEST_F(PlaylistControllerTest, PastingChecksTargetAndPositionBeforeCopying)
 {
     ASSERT_TRUE(Create("Source", {mBass}));
