@@ -1,0 +1,58 @@
+#pragma once
+
+// The strip of active filters: one chip per active filter, each with its delete button; a click on
+// a chip removes its filter. It is the view the browser controller's active-filter list fills.
+// Message thread only.
+
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class ActiveFilterList;
+
+class ActiveFiltersComponent : public SimpleFilledComponent, public ISmartFilledView
+{
+public:
+    // The creator of "activefilterscomponent".
+    static std::unique_ptr<ActiveFiltersComponent> Create(const XmlNode& inNode, const std::string& inName,
+                                                          DeclarativeUI::SShared& ioShared);
+
+    ActiveFiltersComponent(const std::string& inName, const SFilledComponentData& inData);
+
+    void SetActiveFilters(ActiveFilterList* inList) noexcept { mActiveFilters = inList; }
+    ActiveFilterList* GetActiveFilters() const noexcept { return mActiveFilters; }
+
+    // Every chip stands for an active filter.
+    bool IsNameSelected(const std::string& /*inName*/) const override { return true; }
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent) override;
+    void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override;
+    void DecorateItem(EditableButton& ioItem, const std::string& inName, bool inSelected, bool inKnown) override;
+    void Relayout() override;
+
+    // The view the active-filter list fills.
+    void SetItems(const std::vector<std::string>& inNames, bool inFirst, bool inSecond) override;
+    void UpdateTile(int inIndex) override;
+    void HighlightTile(int /*inIndex*/) override {}
+    void ScrollToTile(int /*inIndex*/) override {}
+    std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
+    void SetExpanded(bool /*inExpanded*/) override {}
+    void SetVisible(bool inVisible) override { setVisible(inVisible); }
+    bool AcceptsLayoutUpdates() const override { return true; }
+    void SetOnlyActiveTiles(bool inOnlyActive) override { SetShowOnlySelected(inOnlyActive); }
+    int GetTileCount() const override { return static_cast<int>(GetItemCount()); }
+    void ResizeToPreferredSize() override { Relayout(); }
+    void SetController(SmartFilledController* /*inController*/) override {}
+    std::string GetComponentName() const override { return getName().toStdString(); }
+    void RemoveFromParent() override;
+
+private:
+    ActiveFilterList* mActiveFilters = nullptr;
+};
+
+} // namespace Velmora::JuceVelmoraLib

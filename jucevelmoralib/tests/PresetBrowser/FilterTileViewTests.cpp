@@ -1,0 +1,520 @@
+// The editable chip and the filter tile built from GUI elements: label shortening, in-place
+// editing, child placement, the tile's attribute record, its grid, flow and paged layouts, its
+// item images and its selection rules.
+
+#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "basictools/Resources.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+using Velmora::Testing::CallSlot;
+using Velmora::Testing::MakeMouseEvent;
+
+namespace {
+
+class FilterViewFixture : public Testing::ButtonFixture
+{
+protected:
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
+    {
+        return CreatePresetBrowserWidget(inNode, xml_tools::NameOf(inNode), "Types Filter", shared);
+    }
+
+    std::unique_ptr<EditableButton> Chip(const std::string& inAttributes = "", int inWidth = 200, int inHeight = 40)
+    {
+        return Make<EditableButton>("<editablebutton " + inAttributes + "/>", inWidth, inHeight);
+    }
+    std::unique_ptr<SimpleFilledComponent> Tile(const std::string& inAttributes, int inWidth = 100)
+    {
+        auto tile = Make<SimpleFilledComponent>("<simplefilledcomponent " + inAttributes + "/>", inWidth, 20);
+        tile->InitAfterAllGUILoaded(shared);
+        return tile;
+    }
+    SimpleFilledComponent::SFilledComponentData Read(const std::string& inXml)
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
+        return SimpleFilledComponent::ReadFilledComponentData(*documents.back()->GetFirstElement(), shared);
+    }
+    static void Click(DeclarativeUI::SmartComponent& ioComponent)
+    {
+        const juce::Point<float> middle(5.0f, 5.0f);
+        ioComponent.SimulateHover(true);
+        ioComponent.mouseDown(MakeMouseEvent(ioComponent, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        ioComponent.mouseUp(MakeMouseEvent(ioComponent, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        ioComponent.SimulateHover(false);
+    }
+    static std::vector<std::string> Names(int inCount)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < inCount; ++i)
+            names.push_back("N" + std::to_string(i));
+        return names;
+    }
+    template <class Signature, class Function>
+    static void Listen(DeclarativeUI::SmartComponent& ioComponent, const std::string& inName, Function&& inFunction)
+    {
+        DeclarativeUI::SignalInfo info;
+        ASSERT_TRUE(ioComponent.GetSignal(inName, info)) << inName;
+        boost::any_cast<boost::signals2::signal<Signature>*>(info.value)->connect(std::forward<Function>(inFunction));
+    }
+};
+
+bool IsValidUtf8(const std::string& inText)
+{
+    return juce::CharPointer_UTF8::isValidString(inText.c_str(), static_cast<int>(inText.size()));
+}
+
+} // namespace
+
+// ---- Editable button ----
+
+TEST_F(FilterViewFixture, LongLabelsAreShortenedToHeadDotsAndTailWhileTheWholeTextStaysReadable)
+{
+    const std::string twoByte = "\xC3\x84"; // one character, two bytes
+    std::string evenTwoByte;
+    for (int i = 0; i < 8; ++i)
+        evenTwoByte += twoByte;
+    const struct
+    {
+        int mLimit;
+        std::string mText;
+        std::string mShown;
+    } cases[] = {
+        {12, "ABCDEFGHIJKLMNOP", "ABCDEFGH...MNOP"},
+        {12, "ABCDEFGHIJKL", "ABCDEFGHIJKL"},
+        {4, "ABCDEFGHIJKLMNOP", "...MNOP"},
+        {3, "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        {0, "ABCDEFGHIJKLMNOP", "ABCDEFGHIJKLMNOP"},
+        // The head would end inside a character: it ends before it.
+        {12, "a" + evenTwoByte, "a" + twoByte + twoByte + twoByte + "..." + twoByte + twoByte},
+        // The tail would start inside a character: it starts after it.
+        {12, evenTwoByte + "a", twoByte + twoByte + twoByte + twoByte + "..." + twoByte + "a"},
+    };
+    for (const auto& test : cases)
+    {
+        auto chip = Chip();
+        chip->SetMaxDisplayChars(test.mLimit);
+        chip->SetText(test.mText);
+        EXPECT_EQ(chip->GetDisplayedText(), test.mShown) << test.mLimit << " " << test.mText;
+        EXPECT_TRUE(IsValidUtf8(chip->GetDisplayedText())) << test.mText;
+        EXPECT_EQ(chip->GetText(), test.mText) << "callers compare by the whole text";
+    }
+}
+
+TEST_F(FilterViewFixture, EditingCommitsOnReturnAndEscapeKeepsTheLabelAndSwitchesOff)
+{
+    auto plain = Chip();
+    Click(*plain);
+    EXPECT_EQ(plain->GetEditorBox(), nullptr) << "a button that is not editable opens no editor";
+    EXPECT_TRUE(plain->IsToggled());
+
+    auto chip = Chip("editable=\"1\" text=\"Bass\"");
+    chip->SetToggleAfterCommit(true);
+    Click(*chip);
+    TextBox* box = chip->GetEditorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(chip->IsEditingText());
+    EXPECT_FALSE(chip->IsTextDisplayed()) << "the editor covers the label";
+    EXPECT_EQ(box->getName(), "Types Filter_textEditor");
+
+    box->GetEditor().setText("Lead", false);
+    chip->textEditorEscapeKeyPressed(box->GetEditor());
+    EXPECT_EQ(chip->GetText(), "Bass");
+    EXPECT_FALSE(chip->IsToggled());
+    EXPECT_FALSE(chip->IsEditingText());
+    EXPECT_TRUE(chip->IsTextDisplayed());
+
+    Click(*chip);
+    EXPECT_EQ(chip->GetEditorBox(), box) << "the editor is made once and kept";
+    box->GetEditor().setText("Lead", false);
+    chip->textEditorReturnKeyPressed(box->GetEditor());
+    EXPECT_EQ(chip->GetText(), "Lead");
+    EXPECT_TRUE(chip->IsToggled()) << "Return gives the commit's toggle state";
+    EXPECT_FALSE(chip->IsEditingText());
+
+    // The editor refuses what the chip does not allow.
+    Click(*chip);
+    box->GetEditor().setText("", false);
+    box->GetEditor().insertTextAtCaret("a/b");
+    EXPECT_EQ(box->GetEditor().getText().toStdString(), "ab");
+}
+
+TEST_F(FilterViewFixture, ChildrenArePlacedFromTheHeightAndHoverShowsTheDeleteButton)
+{
+    auto chip = Chip("", 200, 40);
+    chip->SetDeleteOnHoverOnly(true);
+    chip->SetIcon(std::make_unique<juce::Component>());
+    chip->SetDeleteButton(std::make_unique<Button>("delete", false));
+    chip->SetSecondButton(std::make_unique<juce::Component>());
+    chip->SetSideButton(std::make_unique<juce::Component>());
+    chip->ResizeChildren();
+    EXPECT_EQ(chip->GetIcon()->getBounds(), juce::Rectangle<int>(2, 5, 30, 30));
+    EXPECT_EQ(chip->GetDeleteButton()->getBounds(), juce::Rectangle<int>(200 - 41, 6, 30, 30));
+    EXPECT_EQ(chip->GetSecondButton()->getBounds(), juce::Rectangle<int>(200 - 66 - 10, 5, 30, 30));
+    EXPECT_EQ(chip->GetSideButton()->getBounds(), juce::Rectangle<int>(200 - 140, 5, 60, 30));
+    EXPECT_FLOAT_EQ(chip->GetTextX(), 35.0f) << "the label starts after the icon";
+
+    EXPECT_FALSE(chip->GetDeleteButton()->isVisible());
+    const auto event = MakeMouseEvent(*chip, {5.0f, 5.0f});
+    chip->OnGroupMouseEnter(event);
+    EXPECT_TRUE(chip->GetDeleteButton()->isVisible());
+    EXPECT_TRUE(chip->GetSecondButton()->isVisible());
+    chip->OnGroupMouseExit(event);
+    EXPECT_FALSE(chip->GetDeleteButton()->isVisible());
+    EXPECT_FALSE(chip->GetSecondButton()->isVisible());
+}
+
+// ---- Tile attributes ----
+
+TEST_F(FilterViewFixture, OnlyTheItemHeightGivesTheDefaultsAndItsAbsenceIsAnError)
+{
+    const auto data = Read(R"(<simplefilledcomponent item-h="20"/>)");
+    EXPECT_EQ(data.mItemHeight, 20);
+    EXPECT_EQ(data.mElementsByRow, 0) << "flow layout";
+    EXPECT_EQ(data.mMaxRows, 0) << "no paging";
+    EXPECT_EQ(data.mPadding, 0);
+    for (const juce::Colour colour : {data.mItemActiveColour, data.mTextColourActive, data.mItemBgColour,
+                                      data.mSeparatorColour, data.mTitleTextSelectedColour})
+        EXPECT_EQ(colour, NoButtonColour());
+    EXPECT_EQ(data.mNotMatching, SimpleFilledComponent::kObscure);
+    EXPECT_TRUE(data.mMultipleSelection);
+    EXPECT_TRUE(data.mMultipleSelectionUsingCommand);
+    EXPECT_TRUE(data.mCloseOnClick);
+    EXPECT_EQ(data.mImageType, "png");
+    EXPECT_FLOAT_EQ(data.mHighlightAlpha, 0.6f);
+    EXPECT_FLOAT_EQ(data.mTitleFontSizeRatio, 1.0f);
+    EXPECT_EQ(data.mTitleJustification, 36);
+
+    try
+    {
+        Read(R"(<simplefilledcomponent padding="4"/>)");
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_NE(inError.GetText().find("item-h"), std::string::npos) << inError.GetText();
+    }
+}
+
+TEST_F(FilterViewFixture, AttributesReadTheirOwnRules)
+{
+    const struct
+    {
+        std::string mAttributes;
+        std::function<bool(const SimpleFilledComponent::SFilledComponentData&)> mCheck;
+        const char* mWhat;
+    } cases[] = {
+        {R"(not-matching="hide")", [](const auto& d) { return d.mNotMatching == 2; }, "hide"},
+        {R"(not-matching="show")", [](const auto& d) { return d.mNotMatching == 0; }, "show"},
+        {R"(not-matching="dim")", [](const auto& d) { return d.mNotMatching == 1; }, "an unknown word keeps 1"},
+        {R"(last-element="1")", [](const auto& d) { return d.mLastElement && d.mLastElementName.empty(); },
+         "last element without a name"},
+        {R"(last-element-name="More")", [](const auto& d) { return !d.mLastElement && d.mLastElementName.empty(); },
+         "the name alone is not read"},
+        {R"(last-element="1" last-element-name="More")",
+         [](const auto& d) { return d.mLastElement && d.mLastElementName == "More"; }, "both"},
+        {R"(nb-char-before-ellipsize="x12")", [](const auto& d) { return d.mCharsBeforeEllipsize == 0; },
+         "not a number reads 0"},
+        {R"(nb-char-before-ellipsize="12")", [](const auto& d) { return d.mCharsBeforeEllipsize == 12; }, "12"},
+        {R"(separator="2-1" cross="0")", [](const auto& d) { return d.mSeparator && !d.mCross; },
+         "numbers above 0 are true"},
+        {R"(padding="2*3")", [](const auto& d) { return d.mPadding == 6; }, "integer expressions"},
+        {R"(text-color-active="FF00FF00")",
+         [](const auto& d) { return d.mTextColourActive == juce::Colour(0xFF00FF00u); }, "colours"},
+    };
+    for (const auto& test : cases)
+        EXPECT_TRUE(test.mCheck(Read("<simplefilledcomponent item-h=\"20\" " + test.mAttributes + "/>")))
+            << test.mWhat;
+
+    auto three = Tile(R"(item-h="20" title-bounds="1,2,3")");
+    EXPECT_EQ(three->GetData().mTitleBounds, "1,2,3") << "kept as text";
+    EXPECT_TRUE(three->GetTitleBounds().empty()) << "but gives no bounds";
+    auto four = Tile(R"(item-h="20" title-bounds="1,2,3,4")");
+    EXPECT_EQ(four->GetTitleBounds(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+// ---- Tile layout ----
+
+TEST_F(FilterViewFixture, GridColumnsFillTheWidthAndTheHeightFollowsTheRows)
+{
+    auto grid = Tile(R"(item-h="20" elem-by-row="3" padding="5")", 100);
+    grid->SetNames(Names(3), 0, true);
+    std::vector<int> xs;
+    for (size_t i = 0; i < 3; ++i)
+    {
+        xs.push_back(grid->GetItems()[i]->getX());
+        EXPECT_EQ(grid->GetItems()[i]->getWidth(), 30);
+    }
+    EXPECT_EQ(xs, (std::vector<int>{0, 35, 70}));
+
+    const struct
+    {
+        const char* mAttributes;
+        int mNames;
+        int mHeight;
+    } heights[] = {
+        {R"(item-h="20" elem-by-row="1" padding="4")", 2, 54},
+        {R"(item-h="20" elem-by-row="1" padding="4" bottom-padding="1")", 2, 76},
+        {R"(item-h="20" elem-by-row="1" padding="4")", 0, 1},
+    };
+    for (const auto& test : heights)
+    {
+        auto tile = Tile(test.mAttributes);
+        tile->SetNames(Names(test.mNames), 0, true);
+        EXPECT_EQ(tile->getHeight(), test.mHeight) << test.mAttributes << " " << test.mNames;
+    }
+}
+
+TEST_F(FilterViewFixture, PagesStepByOneLessThanARowAndReportTheirEnds)
+{
+    auto paged = Tile(R"(item-h="20" elem-by-row="4" max-rows="1")", 200);
+    std::vector<std::string> events;
+    Listen<void(int)>(*paged, "DisableNext", [&](int inValue) { events.push_back("next " + std::to_string(inValue)); });
+    Listen<void(int)>(*paged, "DisablePrevious",
+                      [&](int inValue) { events.push_back("previous " + std::to_string(inValue)); });
+    paged->SetNames(Names(10), 0, true);
+    const auto shown = [&]
+    {
+        std::vector<int> visible;
+        for (size_t i = 0; i < paged->GetItemCount(); ++i)
+            if (paged->GetItems()[i]->isVisible())
+                visible.push_back(static_cast<int>(i));
+        return visible;
+    };
+    EXPECT_EQ(paged->GetFirstVisibleIndex(), 0);
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+
+    events.clear();
+    for (const int expected : {3, 6, 6})
+    {
+        CallSlot<void()>(*paged, "ScrollNext");
+        EXPECT_EQ(paged->GetFirstVisibleIndex(), expected);
+    }
+    EXPECT_EQ(shown(), (std::vector<int>{6, 7, 8, 9}));
+    EXPECT_EQ(events.back(), "next 1");
+    for (const int expected : {3, 0})
+    {
+        CallSlot<void()>(*paged, "ScrollPrevious");
+        EXPECT_EQ(paged->GetFirstVisibleIndex(), expected);
+    }
+    EXPECT_EQ(events[events.size() - 2], "previous 1");
+
+    CallSlot<void(int)>(*paged, "ShowAll", 1);
+    EXPECT_EQ(shown().size(), 10u) << "every row";
+    CallSlot<void(int)>(*paged, "ShowAll", 0);
+    EXPECT_EQ(shown().size(), 4u);
+}
+
+TEST_F(FilterViewFixture, FlowRowsWrapWithoutCuttingAndEmptyNamesTakeNoSpace)
+{
+    auto flow = Tile(R"(item-h="20" padding="2")", 100);
+    flow->SetNames({"A", "", "A much longer name than the tile", "B"}, 0, true);
+    const auto& items = flow->GetItems();
+    EXPECT_FALSE(items[1]->isVisible());
+    EXPECT_EQ(items[0]->getPosition(), juce::Point<int>(0, 0));
+    EXPECT_EQ(items[2]->getX(), 0) << "a new row";
+    EXPECT_GT(items[2]->getWidth(), 100) << "not cut to the tile";
+    EXPECT_EQ(items[2]->getY(), 22);
+    EXPECT_EQ(flow->GetRowCount(), 3u);
+}
+
+TEST_F(FilterViewFixture, ItemImagesAreFoundOnceTheyAppearAndNamesMustBeOneComponent)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("filter-tile-images-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "tiles");
+    Testing::AddDiscImage(folder);
+    std::filesystem::copy_file(folder / "disc.png", folder / "tiles" / "default.png");
+    auto tile = Tile(R"(item-h="20" image-path="tiles/")");
+
+    const std::string fallback = tile->GetImagePathForName("Pad", false, true);
+    EXPECT_NE(fallback.find("default.png"), std::string::npos) << fallback;
+    EXPECT_EQ(tile->GetImagePathForName("Bass", false, false), "");
+    std::filesystem::copy_file(folder / "disc.png", folder / "tiles" / "Bass.png");
+    EXPECT_NE(tile->GetImagePathForName("Bass", false, false).find("Bass.png"), std::string::npos)
+        << "a missing image is not remembered";
+    for (const char* name : {"../disc", "a/../../disc", "..", ""})
+        EXPECT_EQ(tile->GetImagePathForName(name, false, true), "") << name;
+    std::filesystem::remove_all(folder);
+}
+
+// ---- Tile selection ----
+
+namespace {
+
+class PartlyKnownTile : public SimpleFilledComponent
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+    bool IsNameKnown(const std::string& inName) const override { return inName != "Unknown"; }
+};
+
+} // namespace
+
+TEST_F(FilterViewFixture, ObscuredNamesAreDimmedAndDisabledUnlessSelected)
+{
+    PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    tile.SetTextColour(juce::Colour(0xFFFFFFFFu));
+    tile.SetNames({"Known", "Unknown"}, 0, true);
+    const auto& items = tile.GetItems();
+    EXPECT_EQ(items[1]->ADrawable::GetTextColour().getAlpha(), 0x66);
+    EXPECT_FALSE(items[1]->isEnabled());
+    EXPECT_EQ(items[0]->ADrawable::GetTextColour().getAlpha(), 0xFF);
+    EXPECT_TRUE(items[0]->isEnabled());
+
+    tile.SetSelectedNames({"Unknown"}, false);
+    tile.RefreshItem(1);
+    EXPECT_TRUE(items[1]->isEnabled()) << "a selected name stays usable";
+}
+
+TEST_F(FilterViewFixture, ThePlaceholderIsNeverSelectedAndAddingANameKeepsNoDuplicate)
+{
+    auto tile = Tile(R"(item-h="20")", 300);
+    std::vector<std::pair<std::string, int>> changes;
+    Listen<void(const std::string&, int)>(*tile, "AddOrRemoveNames", [&](const std::string& inName, int inState)
+                                          { changes.emplace_back(inName, inState); });
+    tile->SetNames({"Warm", " + "}, 0, true);
+    EXPECT_TRUE(tile->GetItems()[1]->IsEditable()) << "the placeholder is typed into";
+    EXPECT_FALSE(tile->GetItems()[0]->IsEditable());
+    tile->SetSelectedNames({"Warm", " + "}, false);
+    EXPECT_EQ(tile->GetSelectedNames(), (std::vector<std::string>{"Warm"}));
+    tile->SelectName(1, " + ", false, true);
+    EXPECT_TRUE(changes.empty());
+
+    // The user typed "Dark" into the placeholder, then "Warm" into the next one.
+    tile->GetItems()[1]->SetText("Dark");
+    tile->AddName("Dark");
+    EXPECT_EQ(tile->GetAllNames(), (std::vector<std::string>{"Warm", "Dark", " + "}));
+    tile->GetItems()[2]->SetText("Warm");
+    tile->AddName("Warm");
+    EXPECT_EQ(tile->GetAllNames(), (std::vector<std::string>{"Warm", "Dark", " + "})) << "no duplicate";
+    EXPECT_EQ(changes, (std::vector<std::pair<std::string, int>>{{"Dark", 1}, {"Warm", 1}}));
+}
+
+TEST_F(FilterViewFixture, SlotsFillSelectAndRecolourTheItems)
+{
+    auto tile = Tile(R"(item-h="20")", 300);
+    std::vector<int> empty;
+    Listen<void(int)>(*tile, "IsEmpty", [&](int inValue) { empty.push_back(inValue); });
+    std::vector<std::string> clicked;
+    Listen<void(const std::string&)>(*tile, "ElementClickedString",
+                                     [&](const std::string& inName) { clicked.push_back(inName); });
+    CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string("Bass,Pad"));
+    EXPECT_EQ(tile->GetSelectedNames(), (std::vector<std::string>{"Bass", "Pad"})) << "every name shown is selected";
+    CallSlot<void()>(*tile, "ClearSelection");
+    EXPECT_TRUE(tile->GetSelectedNames().empty());
+    CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string(""));
+    EXPECT_EQ(empty, (std::vector<int>{0, 1}));
+
+    CallSlot<void(const std::string&)>(*tile, "FillWithNames", std::string("Bass"));
+    CallSlot<void(const std::string&)>(*tile, "SetTextColorActive", std::string("FF00FF00"));
+    EXPECT_EQ(tile->GetItems()[0]->GetTextColour(true), juce::Colour(0xFF00FF00u));
+    EXPECT_EQ(tile->GetItems()[0]->ADrawable::GetTextColour(), juce::Colour(0xFF00FF00u)) << "selected: shown now";
+    CallSlot<void(const std::string&)>(*tile, "SetTextColorActive", std::string("green"));
+    EXPECT_EQ(tile->GetItems()[0]->GetTextColour(true), NoButtonColour());
+
+    tile->SetSelectedNames({}, false);
+    Click(*tile->GetItems()[0]);
+    EXPECT_EQ(clicked, (std::vector<std::string>{"Bass"}));
+    EXPECT_EQ(tile->GetSelectedNames(), (std::vector<std::string>{"Bass"}));
+}
+
+TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
+{
+    PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    tile.SetNames({"A", "Unknown", "B", "C"}, 0, true);
+    tile.GetItems()[2]->setVisible(false);
+    tile.MoveKeyboardFocus(true);
+    EXPECT_EQ(tile.GetKeyboardIndex(), 3u) << "past the disabled and the hidden item";
+    tile.MoveKeyboardFocus(true);
+    EXPECT_EQ(tile.GetKeyboardIndex(), 3u) << "the last item stays";
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+}
+
+// ---- Search bar ----
+
+TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesOtherCharacters)
+{
+    auto bar = Make<SmartSearchBar>(R"(<smartsearchbar refresh-delay="250"/>)", 200, 24);
+    EXPECT_EQ(bar->GetRefreshDelay(), 250);
+    std::vector<std::string> events;
+    Listen<void(int)>(*bar, "IsEmpty", [&](int inValue) { events.push_back("IsEmpty " + std::to_string(inValue)); });
+    Listen<void()>(*bar, "SearchChanged", [&] { events.push_back("SearchChanged"); });
+    Listen<void(const std::string&)>(*bar, "SearchChangedString",
+                                     [&](const std::string& inText) { events.push_back("String " + inText); });
+
+    for (const char* key : {"p", "a", "d"})
+        bar->GetEditor().insertTextAtCaret(key);
+    Testing::RunPostedMessages();
+    EXPECT_EQ(events, (std::vector<std::string>{"IsEmpty 0", "IsEmpty 0", "IsEmpty 0"}));
+    EXPECT_TRUE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+    bar->timerCallback(SmartSearchBar::kRefreshTimer);
+    EXPECT_FALSE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+    EXPECT_EQ(events, (std::vector<std::string>{"IsEmpty 0", "IsEmpty 0", "IsEmpty 0", "SearchChanged", "String pad"}));
+
+    events.clear();
+    CallSlot<void()>(*bar, "ClearSearchBar");
+    Testing::RunPostedMessages();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back(), "IsEmpty 1");
+    EXPECT_TRUE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+    bar->timerCallback(SmartSearchBar::kRefreshTimer);
+    EXPECT_EQ(events.back(), "String ") << "the cleared search is published too";
+
+    bar->GetEditor().insertTextAtCaret("a/b,c" + std::string(40, 'x'));
+    const std::string kept = bar->GetShownText();
+    EXPECT_EQ(kept.size(), 32u);
+    EXPECT_EQ(kept.substr(0, 4), "abcx") << "\"/\" and \",\" are refused";
+    Testing::RunPostedMessages();
+    bar->stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
+// ---- Active-filter strip ----
+
+TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachChipADeleteCross)
+{
+    auto strip = Make<ActiveFiltersComponent>(
+        R"(<activefilterscomponent item-h="20" cross="1" last-element="1" last-element-name="Clear all"/>)", 300, 20);
+    strip->InitAfterAllGUILoaded(shared);
+    int lastClicks = 0;
+    Listen<void()>(*strip, "LastAdditionalElementClicked", [&] { ++lastClicks; });
+
+    strip->SetItems({}, false, true);
+    ASSERT_EQ(strip->GetItemCount(), 1u);
+    EXPECT_FALSE(strip->GetItems()[0]->isVisible()) << "nothing to clear";
+
+    strip->SetItems({"Bass", "Pad"}, false, true);
+    const auto& chips = strip->GetItems();
+    ASSERT_EQ(strip->GetItemCount(), 3u);
+    EXPECT_TRUE(chips[2]->isVisible());
+    EXPECT_EQ(chips[2]->GetText(), "Clear all");
+    for (size_t i = 0; i < 2; ++i)
+    {
+        EXPECT_FALSE(chips[i]->IsToggled()) << "chips are not toggles";
+        ASSERT_NE(chips[i]->GetDeleteButton(), nullptr);
+        EXPECT_EQ(chips[i]->GetDeleteButton()->getName(), chips[i]->getName() + " delete");
+    }
+    EXPECT_EQ(chips[2]->GetDeleteButton(), nullptr) << "the last element has no cross";
+    EXPECT_EQ(strip->GetSelectedNames(), (std::vector<std::string>{})) << "untoggled chips select nothing";
+    EXPECT_TRUE(strip->IsNameSelected("Bass"));
+
+    Click(*chips[2]);
+    EXPECT_EQ(lastClicks, 1);
+    EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+}
