@@ -340,7 +340,7 @@ std::set<std::string> SimpleFilledComponent::GetVisibleNames() const
     return names;
 }
 
-void SimpleFilledComponent::ApplyItemColours(EditableButton& ioItem)
+ToggleAttributes SimpleFilledComponent::ItemToggleLook() const
 {
     ToggleAttributes toggle;
     toggle.mActiveBackgroundColour = mData.mItemActiveColour;
@@ -354,6 +354,12 @@ void SimpleFilledComponent::ApplyItemColours(EditableButton& ioItem)
     toggle.mImageHoverOn = mData.mItemBgImageOnHover.empty() ? mData.mItemBgImageOn : mData.mItemBgImageOnHover;
     toggle.mImageHoverOff = mData.mItemBgImageOffHover.empty() ? mData.mItemBgImageOff : mData.mItemBgImageOffHover;
     toggle.mImageDisabled = mData.mItemBgImageDisable;
+    return toggle;
+}
+
+void SimpleFilledComponent::ApplyItemColours(EditableButton& ioItem)
+{
+    const ToggleAttributes toggle = ItemToggleLook();
     ioItem.SetTextColour(ADrawable::GetTextColour());
     ioItem.GetBackground().SetColour(mData.mItemBgColour);
     ioItem.InitAfterBuild();
@@ -580,16 +586,9 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& inHexadecimal
     mData.mTitleTextSelectedColour = colour;
     for (const auto& item : mItems)
     {
-        ToggleAttributes toggle;
-        toggle.mActiveBackgroundColour = mData.mItemActiveColour;
-        toggle.mActiveTextColour = colour;
-        toggle.mHoverTextColour = mData.mTextColourHover;
-        toggle.mActiveBorderColour = mData.mBorderColourActive;
-        toggle.mHoverBorderColour = mData.mBorderHoverColour;
-        toggle.mHoverActiveFillColour = mData.mHoverActiveColour;
         // The toggle look puts its active text on a selected item: the item keeps its name.
         const std::string text = item->GetText();
-        item->SetToggleAttributes(toggle);
+        item->SetToggleAttributes(ItemToggleLook());
         item->SetText(text);
     }
     repaint();

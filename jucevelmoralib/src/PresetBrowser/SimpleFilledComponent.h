@@ -168,6 +168,8 @@ protected:
     bool IsLastElementItem(size_t inIndex) const;
     float Gap() const;
     void EmitPagingState();
+    // The items' toggle look from the tile's colours and images.
+    ToggleAttributes ItemToggleLook() const;
 
     SFilledComponentData mData;
     std::vector<std::unique_ptr<EditableButton>> mItems;
