@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 
+#include <set>
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -10,6 +12,21 @@ namespace {
 constexpr const char* kDeleteGlyph = "\xEE\xA4\x85";
 
 } // namespace
+
+std::string DescribeActiveFilters(const ActiveFiltersComponent* inStrip)
+{
+    std::set<std::string> names;
+    if (inStrip != nullptr)
+        for (size_t i = 0; i < inStrip->GetItemCount() && i < inStrip->GetItems().size(); ++i)
+            if (const std::string& name = inStrip->GetItems()[i]->GetText(); name != inStrip->GetPlaceholderText())
+                names.insert(name);
+    if (names.empty())
+        return "Currently no active filters.";
+    std::string text = "Currently " + std::to_string(names.size()) + " Active filters : ";
+    for (const std::string& name : names)
+        text += name + ", ";
+    return text;
+}
 
 std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const XmlNode& inNode,
                                                                        const std::string& inName,

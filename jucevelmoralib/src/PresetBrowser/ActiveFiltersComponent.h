@@ -14,6 +14,11 @@
 namespace Velmora::JuceVelmoraLib {
 
 class ActiveFilterList;
+class ActiveFiltersComponent;
+
+// What screen readers hear of the active filters: "Currently N Active filters : " and each distinct
+// chip name, sorted, followed by ", "; "Currently no active filters." without a strip or a chip.
+std::string DescribeActiveFilters(const ActiveFiltersComponent* inStrip);
 
 class ActiveFiltersComponent : public SimpleFilledComponent, public ISmartFilledView
 {

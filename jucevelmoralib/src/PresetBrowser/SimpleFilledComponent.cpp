@@ -579,6 +579,20 @@ void SimpleFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponen
     EmitString("ElementClickedString", text);
 }
 
+void SimpleFilledComponent::OnItemFocusGained(DeclarativeUI::SmartComponent* inComponent)
+{
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i].get() == inComponent)
+            mKeyboardIndex = i;
+}
+
+void SimpleFilledComponent::OnItemFocusLost(DeclarativeUI::SmartComponent* inComponent)
+{
+    // Tab then leaves the tile in one step.
+    if (mArrowKeyNavigation && inComponent != nullptr)
+        inComponent->setWantsKeyboardFocus(false);
+}
+
 void SimpleFilledComponent::SetTextColourActive(const std::string& inHexadecimal)
 {
     const juce::Colour colour = DeclarativeUI::ColourFromSlotText(inHexadecimal);
@@ -873,22 +887,68 @@ void SimpleFilledComponent::MoveKeyboardFocus(bool inForward)
     }
 }
 
+void SimpleFilledComponent::FocusFirstOrLastItem(bool inFirst)
+{
+    const size_t limit = std::min(mItemCount, mItems.size());
+    for (size_t step = 0; step < limit; ++step)
+    {
+        const size_t index = inFirst ? step : limit - 1 - step;
+        EditableButton& item = *mItems[index];
+        if (!item.isVisible())
+            continue;
+        mKeyboardIndex = index;
+        item.setWantsKeyboardFocus(true);
+        if (item.isShowing())
+            item.grabKeyboardFocus();
+        return;
+    }
+}
+
 bool SimpleFilledComponent::keyPressed(const juce::KeyPress& inKey)
 {
-    if (!mArrowKeyNavigation || inKey.getModifiers().isAnyModifierKeyDown())
+    if (!mArrowKeyNavigation)
         return SmartComponent::keyPressed(inKey);
     const int code = inKey.getKeyCode();
-    if (code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey)
+    if (code == juce::KeyPress::tabKey)
     {
-        MoveKeyboardFocus(false);
+        if (hasKeyboardFocus(false))
+            return SmartComponent::keyPressed(inKey);
+        if (isShowing())
+            grabKeyboardFocus();
+        mKeyboardIndex = 0;
+        return mTabConsumed;
+    }
+    if (inKey.getModifiers().isAnyModifierKeyDown())
+        return SmartComponent::keyPressed(inKey);
+    const bool backwards = code == juce::KeyPress::upKey || code == juce::KeyPress::leftKey;
+    const bool forwards = code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey;
+    if (backwards || forwards)
+    {
+        if (hasKeyboardFocus(false))
+            FocusFirstOrLastItem(forwards);
+        else
+            MoveKeyboardFocus(forwards);
         return true;
     }
-    if (code == juce::KeyPress::downKey || code == juce::KeyPress::rightKey)
+    if (code == juce::KeyPress::homeKey || code == juce::KeyPress::endKey)
     {
-        MoveKeyboardFocus(true);
+        mKeyboardIndex = code == juce::KeyPress::homeKey || mItemCount == 0 ? 0 : mItemCount - 1;
+        if (mKeyboardIndex < mItems.size())
+        {
+            mItems[mKeyboardIndex]->setWantsKeyboardFocus(true);
+            if (mItems[mKeyboardIndex]->isShowing())
+                mItems[mKeyboardIndex]->grabKeyboardFocus();
+        }
         return true;
     }
     return SmartComponent::keyPressed(inKey);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> SimpleFilledComponent::createAccessibilityHandler()
+{
+    if (mArrowKeyNavigation)
+        return std::make_unique<SimpleFilledComponentDefaultAH>(*this);
+    return std::make_unique<SimpleFilledComponentIgnoredAH>(*this);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -110,6 +110,10 @@ public:
     virtual bool IsNameDisabled(const std::string& inName) const;
     virtual void AddName(const std::string& inName);
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent) override { OnItemFocusGained(inComponent); }
+    void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override { OnItemFocusLost(inComponent); }
+    virtual void OnItemFocusGained(DeclarativeUI::SmartComponent* inComponent);
+    virtual void OnItemFocusLost(DeclarativeUI::SmartComponent* inComponent);
     virtual void SetNames(const std::vector<std::string>& inNames, int inMode, bool inClearLog);
     virtual void SetItemCount(size_t inCount);
     virtual void RefreshItem(size_t inIndex);
@@ -137,6 +141,31 @@ public:
     void ScrollNext();
     void ShowAll(int inValue);
     void MoveKeyboardFocus(bool inForward);
+    // Keyboard focus to the first or last visible counted item.
+    void FocusFirstOrLastItem(bool inFirst);
+    void SetArrowKeyNavigation(bool inOn) noexcept { mArrowKeyNavigation = inOn; }
+    bool HasArrowKeyNavigation() const noexcept { return mArrowKeyNavigation; }
+    void SetAccessibilitySuffix(const std::string& inSuffix) { mAccessibilitySuffix = inSuffix; }
+
+    // With arrow-key navigation the tile is one button to screen readers; without, its items are
+    // reached one by one.
+    class SimpleFilledComponentDefaultAH : public SmartComponentAH
+    {
+    public:
+        explicit SimpleFilledComponentDefaultAH(SimpleFilledComponent& inTile)
+            : SmartComponentAH(inTile, juce::AccessibilityRole::button)
+        {
+        }
+    };
+    class SimpleFilledComponentIgnoredAH : public SmartComponentAH
+    {
+    public:
+        explicit SimpleFilledComponentIgnoredAH(SimpleFilledComponent& inTile)
+            : SmartComponentAH(inTile, juce::AccessibilityRole::ignored)
+        {
+        }
+    };
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
     // Build hooks and component overrides.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
@@ -194,6 +223,7 @@ protected:
     bool mShowOnlySelected = false;
     bool mArrowKeyNavigation = true;
     bool mModifierAwareClicks = true;
+    bool mTabConsumed = true;
     size_t mKeyboardIndex = 0;
     std::string mAccessibilitySuffix = ", use arrow keys to navigate through.";
     int mEditWidth = 0;

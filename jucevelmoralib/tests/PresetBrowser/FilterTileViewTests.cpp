@@ -445,6 +445,29 @@ TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
     EXPECT_EQ(tile.GetKeyboardIndex(), 3u) << "the last item stays";
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
     EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::endKey)));
+    EXPECT_EQ(tile.GetKeyboardIndex(), 3u);
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+    EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+    tile.SetKeyboardIndex(2);
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey))) << "Tab from an item pulls focus back";
+    EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+
+    EXPECT_EQ(tile.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::button);
+    tile.SetArrowKeyNavigation(false);
+    EXPECT_EQ(tile.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::ignored)
+        << "screen readers then reach the items one by one";
+    EXPECT_FALSE(tile.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+}
+
+TEST_F(FilterViewFixture, APreviewTileLeavesTheSelectionAlone)
+{
+    auto tile = Tile(R"(item-h="20" preview-panel="1")", 300);
+    tile->SetNames({"Bass", "Pad"}, 0, true);
+    Click(*tile->GetItems()[0]);
+    EXPECT_FALSE(tile->GetItems()[0]->IsToggled());
+    EXPECT_TRUE(tile->GetSelectedNames().empty());
 }
 
 // ---- Search bar ----
@@ -517,4 +540,14 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
     Click(*chips[2]);
     EXPECT_EQ(lastClicks, 1);
     EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+}
+
+TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames)
+{
+    EXPECT_EQ(DescribeActiveFilters(nullptr), "Currently no active filters.");
+    auto strip = Make<ActiveFiltersComponent>(R"(<activefilterscomponent item-h="20"/>)", 300, 20);
+    strip->SetItems({}, false, true);
+    EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently no active filters.");
+    strip->SetItems({"Pad", "Bass", "Pad", " + "}, false, true);
+    EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently 2 Active filters : Bass, Pad, ");
 }
