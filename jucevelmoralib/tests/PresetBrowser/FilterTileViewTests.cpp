@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/Resources.h"
@@ -550,4 +551,32 @@ TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently no active filters.");
     strip->SetItems({"Pad", "Bass", "Pad", " + "}, false, true);
     EXPECT_EQ(DescribeActiveFilters(strip.get()), "Currently 2 Active filters : Bass, Pad, ");
+}
+
+// ---- Pictures ----
+
+TEST_F(FilterViewFixture, GridTileOverAnActiveFilterStripPicture)
+{
+    auto strip = Make<ActiveFiltersComponent>(
+        R"(<activefilterscomponent item-h="18" padding="3" text-color="FFDDDDDD" title-text-color="FFFFFFFF"
+                                   item-bg-color="FF3A3A48" rounded-corners="15" item-rounded-corners-size="6"
+                                   cross="1" last-element="1" last-element-name="Clear"/>)",
+        240, 24);
+    auto tile = std::make_unique<PartlyKnownTile>(
+        "Grid", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="3" padding="4" item-bg-color="FF2A2A30"
+                                             item-active-color="FF4060C0" text-color-active="FFFFFFFF"
+                                             item-disable-color="60000000"/>)"));
+    tile->SetTextColour(juce::Colour(0xFFDDDDDDu));
+    tile->setBounds(0, 30, 240, 20);
+    strip->SetItems({"Bass", "Pad"}, false, true);
+    tile->SetNames({"Bass", "Unknown", "Lead", "Pad", "Keys", "Pluck"}, 0, true);
+    tile->SetSelectedNames({"Bass", "Pad"}, false);
+    for (size_t i = 0; i < tile->GetItemCount(); ++i)
+        tile->RefreshItem(i);
+    tile->GetItems()[4]->setEnabled(false);
+
+    Testing::PaintedComponent panel(240, 82, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF18181Cu)); });
+    panel.addAndMakeVisible(*strip);
+    panel.addAndMakeVisible(*tile);
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "filter-tile-grid-and-strip"));
 }
