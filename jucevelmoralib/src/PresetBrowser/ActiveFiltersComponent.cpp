@@ -36,7 +36,7 @@ std::unique_ptr<ActiveFiltersComponent> ActiveFiltersComponent::Create(const Xml
 }
 
 ActiveFiltersComponent::ActiveFiltersComponent(const std::string& inName, const SFilledComponentData& inData)
-    : SimpleFilledComponent(inName, inData)
+    : SmartFilledView(inName, inData)
 {
     mAccessibilitySuffix =
         ": Active filter, press Enter to remove it or arrow keys to navigate through other active filters.";
@@ -115,23 +115,6 @@ void ActiveFiltersComponent::Relayout()
     SimpleFilledComponent::Relayout();
     if (mData.mLastElement && mItemCount == 1 && !mItems.empty())
         mItems[0]->setVisible(false);
-}
-
-void ActiveFiltersComponent::SetItems(const std::vector<std::string>& inNames, bool /*inFirst*/, bool /*inSecond*/)
-{
-    SetNames(inNames, 0, true);
-}
-
-void ActiveFiltersComponent::UpdateTile(int inIndex)
-{
-    if (inIndex >= 0 && static_cast<size_t>(inIndex) < mItems.size())
-        RefreshItem(static_cast<size_t>(inIndex));
-}
-
-void ActiveFiltersComponent::RemoveFromParent()
-{
-    if (auto* parent = getParentComponent())
-        parent->removeChildComponent(this);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -4,8 +4,7 @@
 // a chip removes its filter. It is the view the browser controller's active-filter list fills.
 // Message thread only.
 
-#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
-#include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 
 #include <memory>
 #include <string>
@@ -20,7 +19,7 @@ class ActiveFiltersComponent;
 // chip name, sorted, followed by ", "; "Currently no active filters." without a strip or a chip.
 std::string DescribeActiveFilters(const ActiveFiltersComponent* inStrip);
 
-class ActiveFiltersComponent : public SimpleFilledComponent, public ISmartFilledView
+class ActiveFiltersComponent : public SmartFilledView
 {
 public:
     // The creator of "activefilterscomponent".
@@ -39,22 +38,6 @@ public:
     void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override;
     void DecorateItem(EditableButton& ioItem, const std::string& inName, bool inSelected, bool inKnown) override;
     void Relayout() override;
-
-    // The view the active-filter list fills.
-    void SetItems(const std::vector<std::string>& inNames, bool inFirst, bool inSecond) override;
-    void UpdateTile(int inIndex) override;
-    void HighlightTile(int /*inIndex*/) override {}
-    void ScrollToTile(int /*inIndex*/) override {}
-    std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
-    void SetExpanded(bool /*inExpanded*/) override {}
-    void SetVisible(bool inVisible) override { setVisible(inVisible); }
-    bool AcceptsLayoutUpdates() const override { return true; }
-    void SetOnlyActiveTiles(bool inOnlyActive) override { SetShowOnlySelected(inOnlyActive); }
-    int GetTileCount() const override { return static_cast<int>(GetItemCount()); }
-    void ResizeToPreferredSize() override { Relayout(); }
-    void SetController(SmartFilledController* /*inController*/) override {}
-    std::string GetComponentName() const override { return getName().toStdString(); }
-    void RemoveFromParent() override;
 
 private:
     ActiveFilterList* mActiveFilters = nullptr;

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -16,6 +17,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return EditableButton::Create(inNode, inName, ioShared);
     if (inTag == "simplefilledcomponent")
         return SimpleFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledcomponent")
+        return SmartFilledComponent::Create(inNode, inName, ioShared);
     if (inTag == "activefilterscomponent")
         return ActiveFiltersComponent::Create(inNode, inName, ioShared);
     if (inTag == "smartsearchbar")

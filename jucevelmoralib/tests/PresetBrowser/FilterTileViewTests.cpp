@@ -6,10 +6,12 @@
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/Resources.h"
@@ -26,7 +28,16 @@ using Velmora::Testing::MakeMouseEvent;
 
 namespace {
 
-class FilterViewFixture : public Testing::ButtonFixture
+void Click(DeclarativeUI::SmartComponent& ioComponent)
+{
+    const juce::Point<float> corner(5.0f, 5.0f);
+    ioComponent.SimulateHover(true);
+    ioComponent.mouseDown(MakeMouseEvent(ioComponent, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    ioComponent.mouseUp(MakeMouseEvent(ioComponent, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    ioComponent.SimulateHover(false);
+}
+
+class FilterViewFixture : public Velmora::Testing::ButtonFixture
 {
 protected:
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
@@ -48,14 +59,6 @@ protected:
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
         return SimpleFilledComponent::ReadFilledComponentData(*documents.back()->GetFirstElement(), shared);
-    }
-    static void Click(DeclarativeUI::SmartComponent& ioComponent)
-    {
-        const juce::Point<float> middle(5.0f, 5.0f);
-        ioComponent.SimulateHover(true);
-        ioComponent.mouseDown(MakeMouseEvent(ioComponent, middle, juce::ModifierKeys::leftButtonModifier, middle));
-        ioComponent.mouseUp(MakeMouseEvent(ioComponent, middle, juce::ModifierKeys::leftButtonModifier, middle));
-        ioComponent.SimulateHover(false);
     }
     static std::vector<std::string> Names(int inCount)
     {
@@ -337,7 +340,7 @@ TEST_F(FilterViewFixture, ItemImagesAreFoundOnceTheyAppearAndNamesMustBeOneCompo
     const auto folder = std::filesystem::temp_directory_path() / ("filter-tile-images-" + std::to_string(::getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder / "tiles");
-    Testing::AddDiscImage(folder);
+    Velmora::Testing::AddDiscImage(folder);
     std::filesystem::copy_file(folder / "disc.png", folder / "tiles" / "default.png");
     auto tile = Tile(R"(item-h="20" image-path="tiles/")");
 
@@ -485,7 +488,7 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
 
     for (const char* key : {"p", "a", "d"})
         bar->GetEditor().insertTextAtCaret(key);
-    Testing::RunPostedMessages();
+    Velmora::Testing::RunPostedMessages();
     EXPECT_EQ(events, (std::vector<std::string>{"IsEmpty 0", "IsEmpty 0", "IsEmpty 0"}));
     EXPECT_TRUE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
     bar->timerCallback(SmartSearchBar::kRefreshTimer);
@@ -494,7 +497,7 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
 
     events.clear();
     CallSlot<void()>(*bar, "ClearSearchBar");
-    Testing::RunPostedMessages();
+    Velmora::Testing::RunPostedMessages();
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), "IsEmpty 1");
     EXPECT_TRUE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
@@ -505,7 +508,7 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     const std::string kept = bar->GetShownText();
     EXPECT_EQ(kept.size(), 32u);
     EXPECT_EQ(kept.substr(0, 4), "abcx") << "\"/\" and \",\" are refused";
-    Testing::RunPostedMessages();
+    Velmora::Testing::RunPostedMessages();
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
@@ -575,8 +578,59 @@ TEST_F(FilterViewFixture, GridTileOverAnActiveFilterStripPicture)
         tile->RefreshItem(i);
     tile->GetItems()[4]->setEnabled(false);
 
-    Testing::PaintedComponent panel(240, 82, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF18181Cu)); });
+    Velmora::Testing::PaintedComponent panel(240, 82, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF18181Cu)); });
     panel.addAndMakeVisible(*strip);
     panel.addAndMakeVisible(*tile);
-    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "filter-tile-grid-and-strip"));
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(panel, "filter-tile-grid-and-strip"));
+}
+
+// ---- A tile bound to its filter controller ----
+
+namespace {
+
+class BrowserWithTile : public JuceVelmoraLib::Testing::FakeBrowserView
+{
+public:
+    ISmartFilledView* FindFilterView(const std::string& inName) override
+    {
+        return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
+    }
+    SmartFilledComponent* mTile = nullptr;
+};
+
+using BoundFilterTile = JuceVelmoraLib::Testing::FilterFixture;
+using Names = std::vector<std::string>;
+
+} // namespace
+
+TEST_F(BoundFilterTile, TheTileShowsItsControllersNamesAndSelectsThroughIt)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mElementsByRow = 3;
+    SmartFilledComponent tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 300, 20);
+    EXPECT_EQ(tile.GetSelectedNames(), Names{}) << "without a controller: the plain tile";
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetController(), &mController.mTypesFilter);
+    EXPECT_EQ(tile.GetAllNames(), (Names{"Bass", "Keys", "Pad"}));
+    ASSERT_EQ(tile.GetItemCount(), 3u);
+    EXPECT_EQ(tile.GetItems()[2]->GetText(), "Pad");
+
+    const int refreshes = mController.mRefreshes;
+    Click(*tile.GetItems()[0]);
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(tile.GetSelectedNames(), Names{"Bass"});
+    EXPECT_TRUE(tile.GetItems()[0]->IsToggled());
+    EXPECT_GT(mController.mRefreshes, refreshes) << "the browser filters again";
+    EXPECT_EQ(browser.mClicks.size(), 1u);
+
+    Click(*tile.GetItems()[0]);
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "a second click deselects";
+    EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
+    mController.mTypesFilter.ClearViews();
 }
