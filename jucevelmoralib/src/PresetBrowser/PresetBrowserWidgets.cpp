@@ -17,6 +17,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return EditableButton::Create(inNode, inName, ioShared);
     if (inTag == "simplefilledcomponent")
         return SimpleFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "editablesmartfilledcomponent")
+        return EditableSmartFilledComponent::Create(inNode, inName, ioShared);
     if (inTag == "smartfilledcomponent")
         return SmartFilledComponent::Create(inNode, inName, ioShared);
     if (inTag == "activefilterscomponent")

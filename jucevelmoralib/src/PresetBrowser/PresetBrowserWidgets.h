@@ -12,8 +12,8 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-// "editablebutton", "simplefilledcomponent", "smartfilledcomponent", "activefilterscomponent" and
-// "smartsearchbar"; none for any other tag.
+// "editablebutton", "simplefilledcomponent", "smartfilledcomponent", "editablesmartfilledcomponent",
+// "activefilterscomponent" and "smartsearchbar"; none for any other tag.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
                                                                          std::string_view inTag,
                                                                          const std::string& inName,

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
 namespace Velmora::JuceVelmoraLib {
 
 std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const XmlNode& inNode, const std::string& inName,
@@ -58,6 +60,58 @@ void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent
         mController->OnItemClicked(mData.mCloseOnClick);
     }
     SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
+}
+
+std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const XmlNode& inNode,
+                                                                                   const std::string& inName,
+                                                                                   DeclarativeUI::SShared& ioShared)
+{
+    const SFilledComponentData data = ReadFilledComponentData(inNode, ioShared);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    return std::make_unique<EditableSmartFilledComponent>(
+        inName, data, reader.Integer("edit-width", 100), reader.Colour("edit-text-color").value_or(juce::Colours::white));
+}
+
+EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& inName,
+                                                           const SFilledComponentData& inData, int inEditWidth,
+                                                           juce::Colour inEditTextColour)
+    : SmartFilledComponent(inName, inData), mEditTextColour(inEditTextColour)
+{
+    mEditWidth = inEditWidth;
+    // A click selects the clicked name alone, whatever the command key.
+    mModifierAwareClicks = false;
+}
+
+void EditableSmartFilledComponent::onSmartComponentToggled(DeclarativeUI::SmartComponent* inComponent)
+{
+    auto* chip = dynamic_cast<EditableButton*>(inComponent);
+    if (mRefreshing || chip == nullptr || mItemCount == 0 || mItemCount - 1 >= mItems.size() ||
+        chip != mItems[mItemCount - 1].get())
+        return;
+    if (chip->IsToggled())
+    {
+        chip->setSize(mEditWidth, chip->getHeight());
+        chip->SetTextColour(mEditTextColour);
+        Relayout();
+        return;
+    }
+    const std::string text = chip->GetText();
+    if (text == GetPlaceholderText())
+    {
+        chip->setSize(chip->getHeight(), chip->getHeight());
+    }
+    else if (!text.empty())
+    {
+        AddName(text);
+        if (mRecordChanges)
+            mChangeLog.emplace_back(text, 1);
+    }
+    else
+    {
+        chip->SetText(GetPlaceholderText());
+        chip->setSize(chip->getHeight(), chip->getHeight());
+    }
+    Relayout();
 }
 
 } // namespace Velmora::JuceVelmoraLib

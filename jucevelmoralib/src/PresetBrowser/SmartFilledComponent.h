@@ -70,4 +70,22 @@ private:
     SmartFilledController* mController = nullptr;
 };
 
+// A tile whose last item is the " + " chip: typing into it adds the typed name and selects it.
+class EditableSmartFilledComponent : public SmartFilledComponent
+{
+public:
+    // The creator of "editablesmartfilledcomponent".
+    static std::unique_ptr<EditableSmartFilledComponent> Create(const XmlNode& inNode, const std::string& inName,
+                                                                DeclarativeUI::SShared& ioShared);
+
+    EditableSmartFilledComponent(const std::string& inName, const SFilledComponentData& inData, int inEditWidth,
+                                 juce::Colour inEditTextColour);
+
+    void onSmartComponentToggled(DeclarativeUI::SmartComponent* inComponent) override;
+    int GetEditWidth() const noexcept { return mEditWidth; }
+
+private:
+    juce::Colour mEditTextColour;
+};
+
 } // namespace Velmora::JuceVelmoraLib

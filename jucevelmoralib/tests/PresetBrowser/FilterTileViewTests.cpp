@@ -512,6 +512,36 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
+TEST_F(FilterViewFixture, TypingIntoThePlusChipAddsAndSelectsTheName)
+{
+    auto tile = Make<EditableSmartFilledComponent>(
+        R"(<editablesmartfilledcomponent item-h="20" edit-width="80" edit-text-color="FFFF0000"/>)", 300, 20);
+    tile->InitAfterAllGUILoaded(shared);
+    tile->SetNames({"Warm", " + "}, 0, true);
+    EditableButton& plus = *tile->GetItems()[1];
+    const auto type = [&](const std::string& inText)
+    {
+        Click(plus);
+        ASSERT_NE(plus.GetEditorBox(), nullptr);
+        plus.GetEditorBox()->GetEditor().setText(juce::String::fromUTF8(inText.c_str()), false);
+    };
+
+    type("Dark");
+    EXPECT_EQ(plus.getWidth(), 80) << "the chip widens while typed into";
+    EXPECT_EQ(plus.ADrawable::GetTextColour(), juce::Colour(0xFFFF0000u));
+    plus.textEditorReturnKeyPressed(plus.GetEditorBox()->GetEditor());
+    EXPECT_EQ(tile->GetAllNames(), (std::vector<std::string>{"Warm", "Dark", " + "}));
+    EXPECT_EQ(tile->GetSelectedNames(), (std::vector<std::string>{"Dark"}));
+
+    EditableButton& next = *tile->GetItems()[2];
+    Click(next);
+    next.GetEditorBox()->GetEditor().setText("", false);
+    next.textEditorReturnKeyPressed(next.GetEditorBox()->GetEditor());
+    EXPECT_EQ(next.GetText(), " + ") << "an empty commit gives the placeholder back";
+    EXPECT_EQ(next.getWidth(), 2 * next.getHeight()) << "no longer the edit width: the flow's narrowest chip";
+    EXPECT_EQ(tile->GetAllNames(), (std::vector<std::string>{"Warm", "Dark", " + "}));
+}
+
 // ---- Active-filter strip ----
 
 TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachChipADeleteCross)
