@@ -65,6 +65,14 @@ std::vector<std::string> Split(const std::string& inText)
     return names;
 }
 
+// The pointer event a keyboard highlight sends an item, from the main mouse source.
+juce::MouseEvent HoverEvent(juce::Component& ioItem)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioItem, &ioItem,
+                            juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
+}
+
 bool IsOneComponent(const std::string& inName)
 {
     if (inName.empty() || inName == "." || inName == "..")
@@ -577,6 +585,39 @@ void SimpleFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponen
     SelectName(state, text, additive, true);
     EmitVoid("ElementClicked");
     EmitString("ElementClickedString", text);
+}
+
+void SimpleFilledComponent::HighlightItem(int inIndex)
+{
+    if (inIndex < 0 || static_cast<size_t>(inIndex) >= mItems.size())
+        return;
+    EditableButton& item = *mItems[static_cast<size_t>(inIndex)];
+    item.SetHighlighted(true);
+    if (item.isShowing())
+        item.repaint();
+    item.mouseEnter(HoverEvent(item));
+    if (mHighlighted && mHighlightedIndex != inIndex && mHighlightedIndex >= 0 &&
+        static_cast<size_t>(mHighlightedIndex) < mItems.size())
+    {
+        EditableButton& previous = *mItems[static_cast<size_t>(mHighlightedIndex)];
+        previous.SetHighlighted(false);
+        previous.repaint();
+        previous.mouseExit(HoverEvent(previous));
+    }
+    mHighlightedIndex = inIndex;
+    mHighlighted = true;
+}
+
+void SimpleFilledComponent::ClearHighlight()
+{
+    if (mHighlighted && mHighlightedIndex >= 0 && static_cast<size_t>(mHighlightedIndex) < mItems.size())
+    {
+        EditableButton& item = *mItems[static_cast<size_t>(mHighlightedIndex)];
+        item.SetHighlighted(false);
+        item.repaint();
+        item.mouseExit(HoverEvent(item));
+    }
+    mHighlighted = false;
 }
 
 void SimpleFilledComponent::OnItemFocusGained(DeclarativeUI::SmartComponent* inComponent)

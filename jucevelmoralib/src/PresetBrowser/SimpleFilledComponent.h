@@ -131,6 +131,11 @@ public:
     {
     }
 
+    // The keyboard highlight of list-style tiles: marked, and hovered as if the pointer were over it.
+    virtual void HighlightItem(int inIndex);
+    void ClearHighlight();
+    int GetHighlightedIndex() const noexcept { return mHighlightedIndex; }
+    bool IsHighlightActive() const noexcept { return mHighlighted; }
     void SetSelectedNames(const std::vector<std::string>& inNames, bool inNotify);
     std::set<std::string> GetVisibleNames() const;
     void ApplyItemColours(EditableButton& ioItem);
@@ -227,6 +232,8 @@ protected:
     size_t mKeyboardIndex = 0;
     std::string mAccessibilitySuffix = ", use arrow keys to navigate through.";
     int mEditWidth = 0;
+    int mHighlightedIndex = 0;
+    bool mHighlighted = false;
 
 private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;

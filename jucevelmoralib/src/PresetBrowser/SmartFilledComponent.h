@@ -28,7 +28,7 @@ public:
         if (inIndex >= 0 && static_cast<size_t>(inIndex) < mItems.size())
             RefreshItem(static_cast<size_t>(inIndex));
     }
-    void HighlightTile(int /*inIndex*/) override {}
+    void HighlightTile(int inIndex) override { HighlightItem(inIndex); }
     void ScrollToTile(int /*inIndex*/) override {}
     std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
     void SetExpanded(bool /*inExpanded*/) override {}

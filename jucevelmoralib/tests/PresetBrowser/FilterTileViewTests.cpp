@@ -465,6 +465,21 @@ TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
     EXPECT_FALSE(tile.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
 }
 
+TEST_F(FilterViewFixture, TheControllersHighlightMovesFromItemToItem)
+{
+    SmartFilledView tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    tile.SetItems({"A", "B", "C"}, false, true);
+    EXPECT_FALSE(tile.IsHighlightActive());
+    for (const int index : {1, 2, 7, -1})
+        tile.HighlightTile(index);
+    EXPECT_TRUE(tile.IsHighlightActive());
+    EXPECT_EQ(tile.GetHighlightedIndex(), 2) << "indices outside the items are ignored";
+    tile.ClearHighlight();
+    EXPECT_FALSE(tile.IsHighlightActive());
+    EXPECT_EQ(tile.GetTileCount(), 3);
+}
+
 TEST_F(FilterViewFixture, APreviewTileLeavesTheSelectionAlone)
 {
     auto tile = Tile(R"(item-h="20" preview-panel="1")", 300);
