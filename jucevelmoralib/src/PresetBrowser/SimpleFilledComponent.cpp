@@ -442,7 +442,7 @@ void SimpleFilledComponent::SetNames(const std::vector<std::string>& inNames, in
         item.SetEditable(placeholder);
         RefreshItem(i);
     }
-    Relayout();
+    LayoutChildren();
     mRecordChanges = inMode != 0;
     if (inClearLog)
         mChangeLog.clear();

@@ -182,6 +182,10 @@ public:
     // Read access for owners and tests.
     const SFilledComponentData& GetData() const noexcept { return mData; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItems() const noexcept { return mItems; }
+    const std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>>& GetSeparators() const noexcept
+    {
+        return mSeparators;
+    }
     size_t GetItemCount() const noexcept { return mItemCount; }
     int GetFirstVisibleIndex() const noexcept { return mFirstVisibleIndex; }
     size_t GetRowCount() const noexcept { return mRowCount; }

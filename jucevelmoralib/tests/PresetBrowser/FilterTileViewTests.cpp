@@ -282,6 +282,19 @@ TEST_F(FilterViewFixture, GridColumnsFillTheWidthAndTheHeightFollowsTheRows)
     }
 }
 
+TEST_F(FilterViewFixture, SeparatorsLieBetweenTheRowsOfVisibleItems)
+{
+    auto grid = Tile(R"(item-h="20" elem-by-row="2" padding="4" separator="1" separator-color="FF808080")", 100);
+    grid->SetNames(Names(4), 0, true);
+    const auto& separators = grid->GetSeparators();
+    ASSERT_EQ(separators.size(), 2u);
+    EXPECT_TRUE(separators[0]->isVisible());
+    EXPECT_EQ(separators[0]->getBounds(), juce::Rectangle<int>(0, grid->GetItems()[2]->getY() - 2, 100, 2));
+    EXPECT_FALSE(separators[1]->isVisible()) << "no row follows the last";
+    grid->SetNames(Names(2), 0, true);
+    EXPECT_FALSE(separators[0]->isVisible());
+}
+
 TEST_F(FilterViewFixture, PagesStepByOneLessThanARowAndReportTheirEnds)
 {
     auto paged = Tile(R"(item-h="20" elem-by-row="4" max-rows="1")", 200);
@@ -616,6 +629,8 @@ TEST_F(FilterViewFixture, GridTileOverAnActiveFilterStripPicture)
                                              item-disable-color="60000000"/>)"));
     tile->SetTextColour(juce::Colour(0xFFDDDDDDu));
     tile->setBounds(0, 30, 240, 20);
+    tile->SetBuilt(true);
+    strip->InitAfterAllGUILoaded(shared);
     strip->SetItems({"Bass", "Pad"}, false, true);
     tile->SetNames({"Bass", "Unknown", "Lead", "Pad", "Keys", "Pluck"}, 0, true);
     tile->SetSelectedNames({"Bass", "Pad"}, false);
