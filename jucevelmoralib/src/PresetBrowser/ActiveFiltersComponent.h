@@ -28,7 +28,7 @@ public:
 
     ActiveFiltersComponent(const std::string& inName, const SFilledComponentData& inData);
 
-    void SetActiveFilters(ActiveFilterList* inList) noexcept { mActiveFilters = inList; }
+    void SetActiveFilterList(ActiveFilterList* inList) override { mActiveFilters = inList; }
     ActiveFilterList* GetActiveFilters() const noexcept { return mActiveFilters; }
 
     // Every chip stands for an active filter.

@@ -4,6 +4,7 @@
 // row, over the tile, and the tile whose names and selection live in its controller once one is
 // bound (without one it behaves as the plain tile). Message thread only.
 
+#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
 
@@ -46,7 +47,8 @@ public:
     }
 };
 
-class SmartFilledComponent : public SmartFilledView
+// Also what the active-filter list reads of a category's row.
+class SmartFilledComponent : public SmartFilledView, public IFilterLabelSource
 {
 public:
     // The creator of "smartfilledcomponent".
@@ -65,6 +67,11 @@ public:
     bool IsNameSelected(const std::string& inName) const override;
     void SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+
+    std::vector<std::string> GetChosenLabels() const override { return GetSelectedNames(); }
+    std::vector<std::string> GetAllLabels() const override { return GetAllNames(); }
+    bool IsLabelChosen(const std::string& inLabel) const override { return IsNameSelected(inLabel); }
+    bool IsLabelDisabled(const std::string& inLabel) const override { return IsNameDisabled(inLabel); }
 
 private:
     SmartFilledController* mController = nullptr;

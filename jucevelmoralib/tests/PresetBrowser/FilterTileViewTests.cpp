@@ -653,9 +653,12 @@ class BrowserWithTile : public JuceVelmoraLib::Testing::FakeBrowserView
 public:
     ISmartFilledView* FindFilterView(const std::string& inName) override
     {
+        if (inName == "Active Filters")
+            return mStrip;
         return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
     }
     SmartFilledComponent* mTile = nullptr;
+    ActiveFiltersComponent* mStrip = nullptr;
 };
 
 using BoundFilterTile = JuceVelmoraLib::Testing::FilterFixture;
@@ -693,4 +696,38 @@ TEST_F(BoundFilterTile, TheTileShowsItsControllersNamesAndSelectsThroughIt)
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "a second click deselects";
     EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
     mController.mTypesFilter.ClearViews();
+}
+
+TEST_F(BoundFilterTile, AChipOfTheActiveFilterStripRemovesItsFilter)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    SmartFilledComponent tile("Grid Types Filter", data);
+    ActiveFiltersComponent strip("Active Filters", data);
+    for (SimpleFilledComponent* row : {static_cast<SimpleFilledComponent*>(&tile), static_cast<SimpleFilledComponent*>(&strip)})
+    {
+        row->setBounds(0, 0, 300, 20);
+        row->SetBuilt(true);
+    }
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    browser.mStrip = &strip;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(strip.GetActiveFilters(), &mController.GetActiveFilters());
+
+    mController.mTypesFilter.SelectItem("Pad", false, true, false);
+    mController.mTypesFilter.SelectItem("Bass", true, true, false);
+    mController.GetActiveFilters().RefreshActiveFilters();
+    ASSERT_EQ(strip.GetItemCount(), 2u);
+    EXPECT_EQ(strip.GetAllNames(), (Names{"Bass", "Pad"}));
+    EXPECT_EQ(DescribeActiveFilters(&strip), "Currently 2 Active filters : Bass, Pad, ");
+
+    Click(*strip.GetItems()[1]);
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Bass"})) << "Pad's filter is gone";
+    mController.GetActiveFilters().RefreshActiveFilters();
+    EXPECT_EQ(strip.GetItemCount(), 1u);
+    mController.mTypesFilter.ClearViews();
+    mController.GetActiveFilters().Connect(nullptr, nullptr, nullptr);
 }
