@@ -43,14 +43,6 @@ std::vector<int> ParseBounds(const std::string& inText)
     return values.size() == 4 ? values : std::vector<int>{};
 }
 
-std::string Join(const std::vector<std::string>& inNames)
-{
-    std::string joined;
-    for (const std::string& name : inNames)
-        joined += (joined.empty() ? "" : ",") + name;
-    return joined;
-}
-
 std::vector<std::string> Split(const std::string& inText)
 {
     std::vector<std::string> names;
@@ -284,6 +276,14 @@ void SimpleFilledComponent::EmitStringInt(const std::string& inName, const std::
         (*found->second)(inText, inValue);
 }
 
+std::string SimpleFilledComponent::JoinNames(const std::vector<std::string>& inNames)
+{
+    std::string joined;
+    for (const std::string& name : inNames)
+        joined += (joined.empty() ? "" : ",") + name;
+    return joined;
+}
+
 // ---- Build hooks ----
 
 void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -453,7 +453,7 @@ void SimpleFilledComponent::SetNames(const std::vector<std::string>& inNames, in
         std::vector<std::string> shown;
         std::set_intersection(selected.begin(), selected.end(), visible.begin(), visible.end(),
                               std::back_inserter(shown));
-        Emit(DeclarativeUI::StandardSignal::ComponentChanged, Join(shown));
+        Emit(DeclarativeUI::StandardSignal::ComponentChanged, JoinNames(shown));
     }
 }
 
@@ -522,7 +522,7 @@ void SimpleFilledComponent::SelectName(int inState, const std::string& inName, b
     }
     if (inNotify)
         EmitStringInt("AddOrRemoveNames", inName, inState);
-    EmitString("SelectedNames", Join(GetSelectedNames()));
+    EmitString("SelectedNames", JoinNames(GetSelectedNames()));
 }
 
 void SimpleFilledComponent::SelectNames(const std::vector<std::string>& inNames, bool inAdditive, bool inNotify)
@@ -539,7 +539,7 @@ void SimpleFilledComponent::SetSelectedNames(const std::vector<std::string>& inN
         item->repaint();
     }
     if (inNotify)
-        EmitString("SelectedNames", Join(GetSelectedNames()));
+        EmitString("SelectedNames", JoinNames(GetSelectedNames()));
 }
 
 void SimpleFilledComponent::ClearSelection(bool /*inRefilter*/)

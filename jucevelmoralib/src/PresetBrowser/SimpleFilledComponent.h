@@ -203,6 +203,8 @@ protected:
     void EmitInt(const std::string& inName, int inValue);
     void EmitString(const std::string& inName, const std::string& inValue);
     void EmitStringInt(const std::string& inName, const std::string& inText, int inValue);
+    // The names joined by ",", as the selection signals carry them.
+    static std::string JoinNames(const std::vector<std::string>& inNames);
     bool IsLastElementItem(size_t inIndex) const;
     float Gap() const;
     void EmitPagingState();

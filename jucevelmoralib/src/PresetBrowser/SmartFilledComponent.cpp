@@ -16,6 +16,19 @@ SmartFilledComponent::~SmartFilledComponent()
         mController->RemoveView(this);
 }
 
+void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    SmartFilledView::InitAfterAllGUILoaded(ioShared);
+    if (!mData.mDefaultSelected.empty())
+    {
+        if (mController != nullptr)
+            mController->SetSelectedItems({mData.mDefaultSelected}, true);
+        EmitString("SelectedNames", JoinNames(GetSelectedNames()));
+    }
+    LayoutChildren();
+    EmitInt("IsEmpty", mItemCount == 0 ? 1 : 0);
+}
+
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
 {
     if (mController == nullptr)

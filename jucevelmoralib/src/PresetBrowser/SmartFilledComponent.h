@@ -60,6 +60,8 @@ public:
 
     void SetController(SmartFilledController* inController) override { mController = inController; }
     SmartFilledController* GetController() const noexcept { return mController; }
+    // Applies "default-selected" through the controller, then lays the tile out.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
     std::vector<std::string> GetSelectedNames() const override;
     std::vector<std::string> GetAllNames() const override;

@@ -731,3 +731,28 @@ TEST_F(BoundFilterTile, AChipOfTheActiveFilterStripRemovesItsFilter)
     mController.mTypesFilter.ClearViews();
     mController.GetActiveFilters().Connect(nullptr, nullptr, nullptr);
 }
+
+TEST_F(BoundFilterTile, TheDefaultSelectionIsAppliedThroughTheControllerOnceTheGuiIsBuilt)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mDefaultSelected = "Keys";
+    SmartFilledComponent tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 300, 20);
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    std::vector<std::string> selected;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(tile.GetSignal("SelectedNames", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.value)
+        ->connect([&](const std::string& inNames) { selected.push_back(inNames); });
+    DeclarativeUI::SShared shared{nullptr, 0, nullptr};
+    tile.InitAfterAllGUILoaded(shared);
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(selected, Names{"Keys"});
+    EXPECT_TRUE(tile.IsBuilt());
+    mController.mTypesFilter.ClearViews();
+}
