@@ -415,7 +415,11 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
             mItems[i]->setVisible(true);
     else
         for (size_t i = inCount; i < std::min(mItems.size(), mItemCount); ++i)
+        {
             mItems[i]->setVisible(false);
+            if (i < mTitles.size() && mTitles[i] != nullptr)
+                mTitles[i]->setVisible(false);
+        }
     mItemCount = inCount;
     EmitInt("IsEmpty", mItemCount == 0 ? 1 : 0);
     const bool fits = mElementsByRow >= static_cast<int>(mItemCount);
@@ -497,6 +501,7 @@ void SimpleFilledComponent::RefreshItem(size_t inIndex)
         if (!image.empty())
             item.SetImageAttribute("bg-image", image, false);
     }
+    RefreshItemTitle(inIndex, selected, known);
     DecorateItem(item, name, selected, known);
     item.repaint();
     mRefreshing = false;
@@ -717,7 +722,12 @@ void SimpleFilledComponent::Relayout()
         mRowSizes.push_back(c);
         if (paged)
             for (size_t index = 0; index < mItemCount && index < mItems.size(); ++index)
-                mItems[index]->setVisible(index >= first && index < end);
+            {
+                const bool shown = index >= first && index < end;
+                mItems[index]->setVisible(shown);
+                if (index < mTitles.size() && mTitles[index] != nullptr)
+                    mTitles[index]->setVisible(shown);
+            }
         mRowCount = static_cast<size_t>(rows);
     }
     if (!mData.mAdaptToChildrenWidth)
@@ -809,6 +819,61 @@ void SimpleFilledComponent::LayoutItem(size_t inIndex)
         item.setBounds(item.getX() + scaled(mElementBounds[0]), item.getY() + scaled(mElementBounds[1]),
                        scaled(mElementBounds[2]), scaled(mElementBounds[3]));
     }
+    PlaceItemTitle(inIndex);
+}
+
+void SimpleFilledComponent::RefreshItemTitle(size_t inIndex, bool inSelected, bool inKnown)
+{
+    if (!mData.mDisplayTitleOutOfElement || mTitleBounds.size() != 4)
+        return;
+    if (mTitles.size() <= inIndex)
+        mTitles.resize(inIndex + 1);
+    EditableButton& item = *mItems[inIndex];
+    const std::string name = getName().toStdString() + " title " + item.GetText();
+    auto& title = mTitles[inIndex];
+    if (title == nullptr)
+    {
+        if (mData.mIsTitleButton)
+        {
+            auto button = std::make_unique<Button>(name, true);
+            button->SetToggleAttributes(ItemToggleLook());
+            title = std::move(button);
+        }
+        else
+        {
+            title = std::make_unique<DeclarativeUI::SmartComponent>(name);
+            title->setInterceptsMouseClicks(false, false);
+        }
+        juce::Font font = item.GetTextPart().GetScaledFont();
+        font.setHeight(font.getHeight() * mData.mTitleFontSizeRatio);
+        title->SetFont(font, false);
+        title->GetTextPart().SetJustification(mData.mTitleJustification);
+        addChildComponent(*title);
+    }
+    title->setName(juce::String::fromUTF8(name.c_str()));
+    if (auto* button = dynamic_cast<Button*>(title.get()))
+        button->SetToggled(inSelected);
+    title->SetText(item.GetText());
+    title->SetTextColour(inSelected ? mData.mTextColourActive : ADrawable::GetTextColour());
+    title->setEnabled(item.isEnabled());
+    title->setVisible(inKnown && item.isVisible());
+    PlaceItemTitle(inIndex);
+}
+
+void SimpleFilledComponent::PlaceItemTitle(size_t inIndex)
+{
+    if (inIndex >= mTitles.size() || mTitles[inIndex] == nullptr || mTitleBounds.size() != 4)
+        return;
+    const EditableButton& item = *mItems[inIndex];
+    DeclarativeUI::SmartComponent& title = *mTitles[inIndex];
+    const auto scaled = [this](int inValue) { return static_cast<int>(static_cast<float>(inValue) * mZoom); };
+    const int width = mData.mIsTitleButton
+                          ? static_cast<int>(std::ceil(title.GetTextPart().GetScaledFont().getStringWidthFloat(
+                                juce::String::fromUTF8(item.GetText().c_str())))) +
+                                20
+                          : scaled(mTitleBounds[2]);
+    title.setBounds(scaled(mTitleBounds[0]) + item.getX(), scaled(mTitleBounds[1]) + item.getY(), width,
+                    scaled(mTitleBounds[3]));
 }
 
 void SimpleFilledComponent::EmitPagingState()

@@ -182,6 +182,11 @@ public:
     // Read access for owners and tests.
     const SFilledComponentData& GetData() const noexcept { return mData; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItems() const noexcept { return mItems; }
+    // The title shown beside an item with display-title-out-of-element; null without one.
+    DeclarativeUI::SmartComponent* GetItemTitle(size_t inIndex) const
+    {
+        return inIndex < mTitles.size() ? mTitles[inIndex].get() : nullptr;
+    }
     const std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>>& GetSeparators() const noexcept
     {
         return mSeparators;
@@ -208,12 +213,16 @@ protected:
     bool IsLastElementItem(size_t inIndex) const;
     float Gap() const;
     void EmitPagingState();
+    void RefreshItemTitle(size_t inIndex, bool inSelected, bool inKnown);
+    void PlaceItemTitle(size_t inIndex);
     // The items' toggle look from the tile's colours and images.
     ToggleAttributes ItemToggleLook() const;
 
     SFilledComponentData mData;
     std::vector<std::unique_ptr<EditableButton>> mItems;
     std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
+    // One per item that has shown a title, named after the item's text.
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mTitles;
     int mElementsByRow;
     int mFirstVisibleIndex = -1;
     int mMaxRows;

@@ -295,6 +295,30 @@ TEST_F(FilterViewFixture, SeparatorsLieBetweenTheRowsOfVisibleItems)
     EXPECT_FALSE(separators[0]->isVisible());
 }
 
+TEST_F(FilterViewFixture, TitlesOutsideTheItemsFollowTheirItems)
+{
+    auto grid = Tile(R"(item-h="20" elem-by-row="2" padding="4" display-title-out-of-element="1"
+                        title-bounds="2,22,40,12" text-color-active="FFFFFFFF")", 100);
+    grid->SetNames({"Bass", "Pad", "Lead"}, 0, true);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const auto* title = grid->GetItemTitle(i);
+        ASSERT_NE(title, nullptr) << i;
+        const auto& item = *grid->GetItems()[i];
+        EXPECT_EQ(title->getName().toStdString(), "Types Filter title " + item.GetText());
+        EXPECT_EQ(title->GetText(), item.GetText());
+        EXPECT_EQ(title->getBounds(), juce::Rectangle<int>(item.getX() + 2, item.getY() + 22, 40, 12)) << i;
+        EXPECT_TRUE(title->isVisible());
+    }
+    grid->SetNames({"Keys"}, 0, true);
+    EXPECT_EQ(grid->GetItemTitle(0)->getName().toStdString(), "Types Filter title Keys") << "renamed with its item";
+    EXPECT_FALSE(grid->GetItemTitle(1)->isVisible()) << "a hidden item's title goes too";
+
+    auto untitled = Tile(R"(item-h="20" display-title-out-of-element="1" title-bounds="2,22,40")", 100);
+    untitled->SetNames({"Bass"}, 0, true);
+    EXPECT_EQ(untitled->GetItemTitle(0), nullptr) << "three bounds give no title";
+}
+
 TEST_F(FilterViewFixture, PagesStepByOneLessThanARowAndReportTheirEnds)
 {
     auto paged = Tile(R"(item-h="20" elem-by-row="4" max-rows="1")", 200);
