@@ -72,6 +72,13 @@ void EditableButton::SetText(std::string_view inText)
     mSettingText = false;
 }
 
+void EditableButton::SetMaxDisplayChars(int inLimit)
+{
+    const std::string whole = GetText();
+    mMaxDisplayChars = inLimit;
+    SetText(whole);
+}
+
 const std::string& EditableButton::GetText() const
 {
     if (mMaxDisplayChars > 0 && !mSettingText)

@@ -64,7 +64,8 @@ public:
     void SetEditable(bool inEditable) noexcept { mEditable = inEditable; }
     bool IsEditable() const noexcept { return mEditable; }
     void SetRespectTextDisplay(bool inOn) noexcept { mRespectTextDisplay = inOn; }
-    void SetMaxDisplayChars(int inLimit) noexcept { mMaxDisplayChars = inLimit; }
+    // Shortens (or restores) the current label at once.
+    void SetMaxDisplayChars(int inLimit);
     int GetMaxDisplayChars() const noexcept { return mMaxDisplayChars; }
     void SetInputRestrictions(int inMaxLength, const std::string& inAllowed)
     {

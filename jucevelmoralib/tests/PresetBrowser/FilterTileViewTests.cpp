@@ -116,6 +116,14 @@ TEST_F(FilterViewFixture, LongLabelsAreShortenedToHeadDotsAndTailWhileTheWholeTe
         EXPECT_TRUE(IsValidUtf8(chip->GetDisplayedText())) << test.mText;
         EXPECT_EQ(chip->GetText(), test.mText) << "callers compare by the whole text";
     }
+
+    // A label given before the limit is shortened when the limit comes, and given back without it.
+    auto labelled = Chip("text=\"ABCDEFGHIJKLMNOP\"");
+    labelled->SetMaxDisplayChars(12);
+    EXPECT_EQ(labelled->GetDisplayedText(), "ABCDEFGH...MNOP");
+    EXPECT_EQ(labelled->GetText(), "ABCDEFGHIJKLMNOP");
+    labelled->SetMaxDisplayChars(0);
+    EXPECT_EQ(labelled->GetDisplayedText(), "ABCDEFGHIJKLMNOP");
 }
 
 TEST_F(FilterViewFixture, EditingCommitsOnReturnAndEscapeKeepsTheLabelAndSwitchesOff)
