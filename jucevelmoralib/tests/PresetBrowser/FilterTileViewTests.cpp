@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
+#include "jucevelmoralib/src/PresetBrowser/SearchFilters.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
@@ -787,4 +788,52 @@ TEST_F(BoundFilterTile, TheDefaultSelectionIsAppliedThroughTheControllerOnceTheG
     EXPECT_EQ(selected, Names{"Keys"});
     EXPECT_TRUE(tile.IsBuilt());
     mController.mTypesFilter.ClearViews();
+}
+
+// ---- Search suggestions ----
+
+TEST_F(BoundFilterTile, SuggestionsListMatchingTypesSubtypesStylesAndBanksOfShownPresets)
+{
+    ASSERT_EQ(mModel->GetDatabase().execute("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Pads', 1);"
+                                            "INSERT INTO Preset_Characteristics (key_id, preset_key, characteristic_key) "
+                                            "VALUES (6, 30, 4);"),
+              0);
+    using S = SearchSuggestion;
+    const struct
+    {
+        const char* mText;
+        std::vector<SearchSuggestion> mExpected;
+    } cases[] = {
+        {"pad", {S{SearchFilters::kType, "Pad"}, S{SearchFilters::kStyle, "Pads"}}},
+        {"ROCK'N", {S{SearchFilters::kStyle, "Rock'n"}, S{SearchFilters::kBank, "Rock'n Roll"}}},
+        {"zzz", {}},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(FindSearchSuggestions(mController, test.mText), test.mExpected) << test.mText;
+
+    // "%" and "_" are LIKE's own wildcards; each category gives at most its few rows.
+    const auto all = FindSearchSuggestions(mController, "%");
+    std::map<int, int> perCategory;
+    for (const SearchSuggestion& suggestion : all)
+        ++perCategory[suggestion.mCategory];
+    EXPECT_EQ(perCategory, (std::map<int, int>{{1, 3}, {2, 2}, {3, 3}, {4, 2}}));
+    EXPECT_EQ(FindSearchSuggestions(mController, "p_d").front(), (S{SearchFilters::kType, "Pad"}));
+
+    // Hidden presets suggest nothing.
+    ASSERT_EQ(mModel->GetDatabase().execute("UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id = 30;"), 0);
+    EXPECT_TRUE(FindSearchSuggestions(mController, "pad").empty());
+}
+
+TEST_F(BoundFilterTile, ChoosingASuggestionTogglesItsFilter)
+{
+    StartUp();
+    ApplySearchSuggestion(mController, {SearchFilters::kType, "Bass"});
+    ApplySearchSuggestion(mController, {SearchFilters::kBank, "Factory"});
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Bass"}));
+    EXPECT_EQ(mController.mBanksFilter.GetSelection(), (std::set<std::string>{"Factory"}));
+    ApplySearchSuggestion(mController, {SearchFilters::kType, "Bass"});
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "an active filter is removed";
+    ApplySearchSuggestion(mController, {SearchFilters::kStoreBank, "Any"});
+    EXPECT_STREQ(SearchFilters::GetDisplayName(SearchFilters::kStorePreset), "Store (Preset)");
+    EXPECT_EQ(SearchFilters::GetSection(SearchFilters::kStorePreset), 5);
 }
