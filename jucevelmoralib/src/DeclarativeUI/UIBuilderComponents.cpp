@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Midi/MidiAssignmentResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
@@ -290,6 +291,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
                                                ioBuildChildren))
         return widget;
+    if (auto filters = JuceVelmoraLib::CreatePresetBrowserWidget(inNode, inTag, inName, mShared))
+        return filters;
     if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
         return userPresets;
     if (auto modulation = CreateModulationWidget(inNode, inTag, inName, mShared))

@@ -75,6 +75,8 @@ void ActiveFilterList::Connect(PresetBrowserController* inController, LumaketCon
     mController = inController;
     mStoreController = inStoreController;
     mView = inView;
+    if (inView != nullptr)
+        inView->SetActiveFilterList(this);
 }
 
 void ActiveFilterList::RefreshActiveFilters()

@@ -11,6 +11,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class ActiveFilterList;
 class PresetBrowserController;
 class SmartFilledController;
 
@@ -38,6 +39,8 @@ public:
     virtual void RemoveFromParent() = 0;
     // The bank rows colour their caption from their selection and colour attributes.
     virtual void RefreshCaptionColour() {}
+    // The row of active filter chips is told which list it shows, so that its chips can remove theirs.
+    virtual void SetActiveFilterList(ActiveFilterList* /*inList*/) {}
 };
 
 // What the browser view offers the filter machinery.

@@ -1,0 +1,31 @@
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
+
+#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
+                                                                         std::string_view inTag,
+                                                                         const std::string& inName,
+                                                                         DeclarativeUI::SShared& ioShared)
+{
+    if (inTag == "editablebutton")
+        return EditableButton::Create(inNode, inName, ioShared);
+    if (inTag == "simplefilledcomponent")
+        return SimpleFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "editablesmartfilledcomponent")
+        return EditableSmartFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledcomponent")
+        return SmartFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "activefilterscomponent")
+        return ActiveFiltersComponent::Create(inNode, inName, ioShared);
+    if (inTag == "smartsearchbar")
+        return SmartSearchBar::Create(inNode, inName, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,130 @@
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
+
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const XmlNode& inNode, const std::string& inName,
+                                                                   DeclarativeUI::SShared& ioShared)
+{
+    return std::make_unique<SmartFilledComponent>(inName, ReadFilledComponentData(inNode, ioShared));
+}
+
+SmartFilledComponent::~SmartFilledComponent()
+{
+    if (mController != nullptr)
+        mController->RemoveView(this);
+}
+
+void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    SmartFilledView::InitAfterAllGUILoaded(ioShared);
+    if (!mData.mDefaultSelected.empty())
+    {
+        if (mController != nullptr)
+            mController->SetSelectedItems({mData.mDefaultSelected}, true);
+        EmitString("SelectedNames", JoinNames(GetSelectedNames()));
+    }
+    LayoutChildren();
+    EmitInt("IsEmpty", mItemCount == 0 ? 1 : 0);
+}
+
+std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
+{
+    if (mController == nullptr)
+        return SimpleFilledComponent::GetSelectedNames();
+    const auto& selection = mController->GetSelection();
+    return {selection.begin(), selection.end()};
+}
+
+std::vector<std::string> SmartFilledComponent::GetAllNames() const
+{
+    return mController != nullptr ? mController->GetItems() : SimpleFilledComponent::GetAllNames();
+}
+
+bool SmartFilledComponent::IsNameKnown(const std::string& inName) const
+{
+    return mController == nullptr || mController->GetMatchingNames().count(inName) != 0;
+}
+
+bool SmartFilledComponent::IsNameSelected(const std::string& inName) const
+{
+    return mController != nullptr ? mController->GetSelection().count(inName) != 0
+                                  : SimpleFilledComponent::IsNameSelected(inName);
+}
+
+void SmartFilledComponent::SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify)
+{
+    if (inName.empty() || inName == GetPlaceholderText())
+        return;
+    if (mController != nullptr)
+        mController->SelectItem(inName, inAdditive, true, true);
+    SimpleFilledComponent::SelectName(inState, inName, false, inNotify);
+}
+
+void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
+                                                   const juce::MouseEvent& inEvent)
+{
+    if (mController != nullptr)
+    {
+        // A preview tile shows the item; it neither selects nor reports a click.
+        if (mData.mPreviewPanel)
+            return;
+        mController->OnItemClicked(mData.mCloseOnClick);
+    }
+    SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
+}
+
+std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const XmlNode& inNode,
+                                                                                   const std::string& inName,
+                                                                                   DeclarativeUI::SShared& ioShared)
+{
+    const SFilledComponentData data = ReadFilledComponentData(inNode, ioShared);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    return std::make_unique<EditableSmartFilledComponent>(
+        inName, data, reader.Integer("edit-width", 100), reader.Colour("edit-text-color").value_or(juce::Colours::white));
+}
+
+EditableSmartFilledComponent::EditableSmartFilledComponent(const std::string& inName,
+                                                           const SFilledComponentData& inData, int inEditWidth,
+                                                           juce::Colour inEditTextColour)
+    : SmartFilledComponent(inName, inData), mEditTextColour(inEditTextColour)
+{
+    mEditWidth = inEditWidth;
+    // A click selects the clicked name alone, whatever the command key.
+    mModifierAwareClicks = false;
+}
+
+void EditableSmartFilledComponent::onSmartComponentToggled(DeclarativeUI::SmartComponent* inComponent)
+{
+    auto* chip = dynamic_cast<EditableButton*>(inComponent);
+    if (mRefreshing || chip == nullptr || mItemCount == 0 || mItemCount - 1 >= mItems.size() ||
+        chip != mItems[mItemCount - 1].get())
+        return;
+    if (chip->IsToggled())
+    {
+        chip->setSize(mEditWidth, chip->getHeight());
+        chip->SetTextColour(mEditTextColour);
+        Relayout();
+        return;
+    }
+    const std::string text = chip->GetText();
+    if (text == GetPlaceholderText())
+    {
+        chip->setSize(chip->getHeight(), chip->getHeight());
+    }
+    else if (!text.empty())
+    {
+        AddName(text);
+        if (mRecordChanges)
+            mChangeLog.emplace_back(text, 1);
+    }
+    else
+    {
+        chip->SetText(GetPlaceholderText());
+        chip->setSize(chip->getHeight(), chip->getHeight());
+    }
+    Relayout();
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,100 @@
+#pragma once
+
+// The filter tiles the browser's filter controllers fill: the face the controllers see of a tile
+// row, over the tile, and the tile whose names and selection live in its controller once one is
+// bound (without one it behaves as the plain tile). Message thread only.
+
+#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+// A tile as the controllers' view: their calls map onto the tile's own operations.
+class SmartFilledView : public SimpleFilledComponent, public ISmartFilledView
+{
+public:
+    using SimpleFilledComponent::SimpleFilledComponent;
+
+    void SetItems(const std::vector<std::string>& inNames, bool /*inFirst*/, bool /*inSecond*/) override
+    {
+        SetNames(inNames, 0, true);
+    }
+    void UpdateTile(int inIndex) override
+    {
+        if (inIndex >= 0 && static_cast<size_t>(inIndex) < mItems.size())
+            RefreshItem(static_cast<size_t>(inIndex));
+    }
+    void HighlightTile(int inIndex) override { HighlightItem(inIndex); }
+    void ScrollToTile(int /*inIndex*/) override {}
+    std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
+    void SetExpanded(bool /*inExpanded*/) override {}
+    void SetVisible(bool inVisible) override { setVisible(inVisible); }
+    bool AcceptsLayoutUpdates() const override { return true; }
+    void SetOnlyActiveTiles(bool inOnlyActive) override { SetShowOnlySelected(inOnlyActive); }
+    int GetTileCount() const override { return static_cast<int>(GetItemCount()); }
+    void ResizeToPreferredSize() override { Relayout(); }
+    void SetController(SmartFilledController* /*inController*/) override {}
+    std::string GetComponentName() const override { return getName().toStdString(); }
+    void RemoveFromParent() override
+    {
+        if (auto* parent = getParentComponent())
+            parent->removeChildComponent(this);
+    }
+};
+
+// Also what the active-filter list reads of a category's row.
+class SmartFilledComponent : public SmartFilledView, public IFilterLabelSource
+{
+public:
+    // The creator of "smartfilledcomponent".
+    static std::unique_ptr<SmartFilledComponent> Create(const XmlNode& inNode, const std::string& inName,
+                                                        DeclarativeUI::SShared& ioShared);
+
+    using SmartFilledView::SmartFilledView;
+    ~SmartFilledComponent() override;
+
+    void SetController(SmartFilledController* inController) override { mController = inController; }
+    SmartFilledController* GetController() const noexcept { return mController; }
+    // Applies "default-selected" through the controller, then lays the tile out.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+
+    std::vector<std::string> GetSelectedNames() const override;
+    std::vector<std::string> GetAllNames() const override;
+    bool IsNameKnown(const std::string& inName) const override;
+    bool IsNameSelected(const std::string& inName) const override;
+    void SelectName(int inState, const std::string& inName, bool inAdditive, bool inNotify) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+
+    std::vector<std::string> GetChosenLabels() const override { return GetSelectedNames(); }
+    std::vector<std::string> GetAllLabels() const override { return GetAllNames(); }
+    bool IsLabelChosen(const std::string& inLabel) const override { return IsNameSelected(inLabel); }
+    bool IsLabelDisabled(const std::string& inLabel) const override { return IsNameDisabled(inLabel); }
+
+private:
+    SmartFilledController* mController = nullptr;
+};
+
+// A tile whose last item is the " + " chip: typing into it adds the typed name and selects it.
+class EditableSmartFilledComponent : public SmartFilledComponent
+{
+public:
+    // The creator of "editablesmartfilledcomponent".
+    static std::unique_ptr<EditableSmartFilledComponent> Create(const XmlNode& inNode, const std::string& inName,
+                                                                DeclarativeUI::SShared& ioShared);
+
+    EditableSmartFilledComponent(const std::string& inName, const SFilledComponentData& inData, int inEditWidth,
+                                 juce::Colour inEditTextColour);
+
+    void onSmartComponentToggled(DeclarativeUI::SmartComponent* inComponent) override;
+    int GetEditWidth() const noexcept { return mEditWidth; }
+
+private:
+    juce::Colour mEditTextColour;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,65 @@
+#pragma once
+
+// The browser's search field: a text box that publishes its text once the user has paused typing
+// for the refresh delay, tells at once whether it is empty, and can be cleared by a slot. Message
+// thread only.
+
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include <boost/signals2/signal.hpp>
+#include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+class SmartSearchBar : public TextBox, public juce::MultiTimer, public juce::KeyListener
+{
+public:
+    enum TimerId : int
+    {
+        kRefreshTimer = 0,
+        kReturnTimer = 1,
+    };
+    static constexpr int kMaxLength = 32;
+    static constexpr const char* kAllowedCharacters =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
+
+    // The creator of "smartsearchbar".
+    static std::unique_ptr<SmartSearchBar> Create(const XmlNode& inNode, const std::string& inName,
+                                                  DeclarativeUI::SShared& ioShared);
+
+    SmartSearchBar(const std::string& inName, const STextBoxAttribute& inAttributes);
+    ~SmartSearchBar() override;
+
+    void textEditorTextChanged(juce::TextEditor& inEditor) override;
+    void textEditorReturnKeyPressed(juce::TextEditor& inEditor) override;
+    void SetTextBoxText(const std::string& inText) override;
+    using juce::Component::keyPressed;
+    bool keyPressed(const juce::KeyPress& inKey, juce::Component* inOrigin) override;
+    void timerCallback(int inTimerId) override;
+    // The hooks of the browser's search bar.
+    virtual void RefreshSearch() {}
+    virtual void ValidateSearch() {}
+
+    void ClearSearchBar();
+    void SetRefreshDelay(int inMilliseconds) noexcept { mRefreshDelay = inMilliseconds; }
+    int GetRefreshDelay() const noexcept { return mRefreshDelay; }
+    std::string GetShownText() const { return const_cast<SmartSearchBar*>(this)->GetEditor().getText().toStdString(); }
+
+    bool RegisterSignalImpl(const std::string& inName) override;
+    bool RegisterSlotImpl(const std::string& inName) override;
+
+protected:
+    void OnTextUpdated();
+
+private:
+    int mRefreshDelay = 400;
+    boost::signals2::signal<void()> mSearchChanged;
+    boost::signals2::signal<void(const std::string&)> mSearchChangedString;
+    boost::signals2::signal<void(int)> mIsEmpty;
+};
+
+} // namespace Velmora::JuceVelmoraLib
