@@ -56,7 +56,7 @@ public:
     void RenderOpenGLWithinParentContext() override;
     void LayoutChildren() override;
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
-    void UpdateFromParam(uint32_t inParamId);
+    virtual void UpdateFromParam(uint32_t inParamId);
     void timerCallback() override;
     bool RegisterSlotImpl(const std::string& inName) override;
 
