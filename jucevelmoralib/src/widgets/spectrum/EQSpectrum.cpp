@@ -41,15 +41,6 @@ constexpr std::array<const char*, 4> kForceFilterNames = {"Low Pass Frequency", 
                                                           "High Pass Frequency", "High Pass Resonance"};
 constexpr std::array<const char*, 2> kHpLpNames = {"High Pass Frequency", "Low Pass Frequency"};
 
-// Hexadecimal ARGB as the slots receive it; anything else is transparent white.
-juce::uint32 SlotColour(const std::string& inText)
-{
-    const char* start = inText.c_str();
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    return end == start ? kTransparentWhite : static_cast<juce::uint32>(value & 0xFFFFFFFFull);
-}
-
 // "a,b": the first two comma-separated pieces as decimal integers, made 0-based.
 std::optional<std::pair<long, long>> ParsePair(const std::string& inText)
 {
@@ -67,12 +58,6 @@ std::optional<std::pair<long, long>> ParsePair(const std::string& inText)
     if (end == second.c_str())
         return std::nullopt;
     return std::make_pair(a - 1, b - 1);
-}
-
-void SetGLColour(juce::uint32 inArgb)
-{
-    const juce::Colour colour(inArgb);
-    GL().Color4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), colour.getFloatAlpha());
 }
 
 template <size_t N> int32_t IndexOfName(const std::array<const char*, N>& inNames, const std::string& inName)
@@ -352,7 +337,7 @@ bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
     using namespace DeclarativeUI;
     const auto colourSlot = [this, &inName](juce::uint32& ioColour) {
         RegisterSlot<void(const std::string&)>(inName, e_void_string, [this, &ioColour](const std::string& inColour) {
-            ioColour = SlotColour(inColour);
+            ioColour = SlotColour(inColour).getARGB();
             repaint();
         });
     };
@@ -406,7 +391,7 @@ bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
         });
     else if (inName == "SetFillBetweenFiltersColor")
         RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inColour) {
-            mFillColour = SlotColour(inColour);
+            mFillColour = SlotColour(inColour).getARGB();
             mFillFade.AimAt(mFillColour);
             repaint();
         });
@@ -415,7 +400,7 @@ bool EQSpectrum::RegisterSlotImpl(const std::string& inName)
                                                     [this](const std::string& inColour, int inNumber) {
                                                         if (const auto k = FilterIndex(inNumber, "SetFilterColor"))
                                                         {
-                                                            mFilterColours[*k] = SlotColour(inColour);
+                                                            mFilterColours[*k] = SlotColour(inColour).getARGB();
                                                             mFilterFades[*k].AimAt(mFilterColours[*k]);
                                                         }
                                                         repaint();
@@ -837,7 +822,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
         for (size_t j = 0; j < curve.size(); ++j)
             points[j] = {static_cast<float>(j), CurveHeight(curve[j])};
         GLU::PolylineToBandVertices(points, mFilterVertices[k], s * mFilterThickness[k]);
-        SetGLColour(fade.current);
+        SetGLColour(juce::Colour(fade.current));
         GLU::DrawTriangleStrip(mFilterVertices[k]);
     }
 
@@ -851,7 +836,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
             continue;
         gl.Begin(GL_QUADS);
         mFillFade.Step();
-        SetGLColour(mFillFade.current);
+        SetGLColour(juce::Colour(mFillFade.current));
         const auto& first = mFilterPoints[a];
         const auto& second = mFilterPoints[b];
         const size_t m = std::min(first.size(), second.size());
@@ -871,7 +856,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
                                                        PlainValue(mHpLpParamIds[0]), PlainValue(mHpLpParamIds[1]),
                                                        w * mPaddingRatio);
         GLU::PolylineToBandVertices(mOutline, mOutlineVertices, s * mFilterThickness[0]);
-        SetGLColour(mFilterColours[0]);
+        SetGLColour(juce::Colour(mFilterColours[0]));
         GLU::DrawTriangleStrip(mOutlineVertices);
     }
     DrawControlPoints();
