@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -209,6 +210,9 @@ TEST_F(EQSpectrumWidget, CreationChecksTheParameterListOfEachMode)
         {R"(<eq_spectrum filter-curve-type="feedback" nb-filter-feedbacks="1"/>)",
          "M: Attribute (nb-spectrum-streams) required not defined"},
         {R"(<eq_spectrum nb-spectrum-streams="1"/>)", "M: Attribute (filter-curve-type) required not defined"},
+        {R"(<eq_spectrum filter-curve-type="force-filter" nb-spectrum-streams="1" filter-use-filling-alpha="256">)" +
+             kFilterParams + "</eq_spectrum>",
+         "attribute filter-use-filling-alpha too big: 256 (max 255)"},
         {R"(<eq_spectrum filter-curve-type="Feedback" nb-spectrum-streams="1"/>)", ""},
     };
     for (const auto& [xml, error] : cases)
@@ -363,6 +367,18 @@ TEST_F(EQSpectrumWidget, ComputedCurvesFollowTheParameters)
     filter->RecomputeCurve();
     for (const float db : filter->GetFilterCurve(0))
         ASSERT_EQ(db, 0.0f);
+
+    // With padding the points past the band edges read 0 Hz, where a high-pass is minus infinity:
+    // drawn on the bottom edge.
+    auto padded = Eq("force-filter", kFilterParams, R"(padding-ratio="0.1")");
+    generator.mParams[kHpFreq].mValue = 0.2f;
+    padded->RecomputeCurve();
+    ASSERT_EQ(padded->GetFilterCurve(0).size(), static_cast<size_t>(kWidth));
+    EXPECT_EQ(padded->GetFilterCurve(0).back(), -std::numeric_limits<float>::infinity());
+    Testing::GLRecorder recorder;
+    padded->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(padded->GetFilterPoints(0).back().y, 0.0f);
+    EXPECT_GT(padded->GetFilterPoints(0)[300].y, 0.0f);
 }
 
 TEST_F(EQSpectrumWidget, SlotsChangeFiltersFillsColoursAndRange)
