@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/displays/SignalDisplays.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -84,46 +85,23 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    if (inSize < 1)
-        return 0;
-    const char* tag = kTags[inData[0] % kTags.size()];
-    const std::string_view text(reinterpret_cast<const char*>(inData + 1), inSize - 1);
-    try
-    {
-        const auto document = xml_tools::ParseString(text);
-        const auto* node = document.GetFirstElement();
-        if (node == nullptr)
-            return 0;
-        SShared shared(nullptr, 0, &Generator());
-        auto widget = CreateSignalDisplayWidget(*node, tag, "fuzzed", shared);
-        if (widget == nullptr)
-            return 0;
-        widget->setSize(120, 80);
-        widget->InitAfterBuild();
-        widget->LayoutChildren();
-        if (auto* view = dynamic_cast<IViewControlled*>(widget.get()))
-            for (uint32_t id = 0; id < 12; ++id)
-                view->OnParamChanged(id);
-        if (auto* timer = dynamic_cast<juce::Timer*>(widget.get()))
-            timer->timerCallback();
-        const auto source = juce::Desktop::getInstance().getMainMouseSource();
-        const auto event = [&](juce::Point<float> inAt, int inClicks)
-        {
-            return juce::MouseEvent(source, inAt, juce::ModifierKeys::leftButtonModifier, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                    widget.get(), widget.get(), juce::Time(), {60.0f, 40.0f}, juce::Time(), inClicks,
-                                    inAt != juce::Point<float>(60.0f, 40.0f));
-        };
-        widget->mouseDown(event({60.0f, 40.0f}, 1));
-        widget->mouseDrag(event({200.0f, -90.0f}, 1));
-        widget->mouseUp(event({200.0f, -90.0f}, 1));
-        widget->mouseDoubleClick(event({60.0f, 40.0f}, 2));
-        juce::Image picture(juce::Image::ARGB, 120, 80, true, juce::SoftwareImageType());
-        juce::Graphics graphics(picture);
-        widget->paintEntireComponent(graphics, false);
-    }
-    catch (const std::exception&)
-    {
-        // Refused input: the expected outcome for most of it.
-    }
-    return 0;
+    return Fuzz::BuildWidgetElement(inData, inSize, kTags, Generator(), 12, CreateSignalDisplayWidget,
+                                    [](SmartComponent& ioWidget)
+                                    {
+                                        if (auto* timer = dynamic_cast<juce::Timer*>(&ioWidget))
+                                            timer->timerCallback();
+                                        const auto source = juce::Desktop::getInstance().getMainMouseSource();
+                                        const juce::Point<float> press(60.0f, 40.0f);
+                                        const auto event = [&](juce::Point<float> inAt, int inClicks)
+                                        {
+                                            return juce::MouseEvent(source, inAt, juce::ModifierKeys::leftButtonModifier,
+                                                                    0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &ioWidget, &ioWidget,
+                                                                    juce::Time(), press, juce::Time(), inClicks,
+                                                                    inAt != press);
+                                        };
+                                        ioWidget.mouseDown(event(press, 1));
+                                        ioWidget.mouseDrag(event({200.0f, -90.0f}, 1));
+                                        ioWidget.mouseUp(event({200.0f, -90.0f}, 1));
+                                        ioWidget.mouseDoubleClick(event(press, 2));
+                                    });
 }
