@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -56,33 +57,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    if (inSize < 1)
-        return 0;
-    const char* tag = kTags[inData[0] % kTags.size()];
-    const std::string_view text(reinterpret_cast<const char*>(inData + 1), inSize - 1);
-    try
-    {
-        const auto document = xml_tools::ParseString(text);
-        const auto* node = document.GetFirstElement();
-        if (node == nullptr)
-            return 0;
-        SShared shared(nullptr, 0, &Generator());
-        auto widget = CreateEffectScreenWidget(*node, tag, "fuzzed", shared);
-        if (widget == nullptr)
-            return 0;
-        widget->setSize(120, 80);
-        widget->InitAfterBuild();
-        widget->LayoutChildren();
-        if (auto* view = dynamic_cast<IViewControlled*>(widget.get()))
-            for (uint32_t id = 0; id < 8; ++id)
-                view->OnParamChanged(id);
-        juce::Image picture(juce::Image::ARGB, 120, 80, true, juce::SoftwareImageType());
-        juce::Graphics graphics(picture);
-        widget->paintEntireComponent(graphics, false);
-    }
-    catch (const std::exception&)
-    {
-        // Refused input: the expected outcome for most of it.
-    }
-    return 0;
+    return Fuzz::BuildWidgetElement(inData, inSize, kTags, Generator(), 8, CreateEffectScreenWidget,
+                                    [](SmartComponent&) {});
 }

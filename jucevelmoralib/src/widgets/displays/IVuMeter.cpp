@@ -31,6 +31,23 @@ float DisplayValueOf(const MappingTools::PotardMappingVariant& inMapping, float 
     return inMapping.HasOwnRange() ? mapped : inMapping.GetMin() + (inMapping.GetMax() - inMapping.GetMin()) * mapped;
 }
 
+float NormalisedPositionOf(const MappingTools::PotardMappingVariant& inMapping, float inValue) noexcept
+{
+    float t = inValue;
+    if (!inMapping.HasOwnRange())
+    {
+        const float lo = std::min(inMapping.GetMin(), inMapping.GetMax());
+        const float hi = std::max(inMapping.GetMin(), inMapping.GetMax());
+        t = std::clamp(t, lo, hi);
+        t = inMapping.GetMax() == inMapping.GetMin() ? 0.0f
+                                                     : (t - inMapping.GetMin()) / (inMapping.GetMax() - inMapping.GetMin());
+    }
+    float position = inMapping.GetMapping().InverseMap(t);
+    if (inMapping.IsFlipped())
+        position = 1.0f - position;
+    return std::clamp(position, 0.0f, 1.0f);
+}
+
 IVuMeter::IVuMeter(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
                    uint32_t inParamId)
     : SmartComponent(inName), IViewControlled(inGenerator, {inParamId}, this)
@@ -105,19 +122,7 @@ float IVuMeter::ThresholdToPosition(float inThreshold)
             return 0.2f + 0.0025f * inThreshold;
         return 0.35f + 0.005f * inThreshold;
     }
-    const MappingTools::PotardMappingVariant mapping = GetParamController().GetParamMapping();
-    float t = inThreshold;
-    if (!mapping.HasOwnRange())
-    {
-        const float lo = std::min(mapping.GetMin(), mapping.GetMax());
-        const float hi = std::max(mapping.GetMin(), mapping.GetMax());
-        t = std::clamp(t, lo, hi);
-        t = mapping.GetMax() == mapping.GetMin() ? 0.0f : (t - mapping.GetMin()) / (mapping.GetMax() - mapping.GetMin());
-    }
-    float position = mapping.GetMapping().InverseMap(t);
-    if (mapping.IsFlipped())
-        position = 1.0f - position;
-    return std::clamp(position, 0.0f, 1.0f);
+    return NormalisedPositionOf(GetParamController().GetParamMapping(), inThreshold);
 }
 
 void IVuMeter::OnParamChanged(uint32_t /*inParamId*/)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/displays/StreamTracers.h"
 #include "jucevelmoralib/src/widgets/displays/VuMeters.h"
 #include "jucevelmoralib/src/widgets/organ/VisoldeWaveDrawer.h"
+#include "jucevelmoralib/src/widgets/spectrum/EQSpectrum.h"
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
 namespace Velmora::DeclarativeUI {
@@ -49,6 +50,8 @@ std::unique_ptr<SmartComponent> CreateSignalDisplayWidget(const rapidxml::xml_no
         return CircularBandsViewer::Create(inNode, inName, ioShared);
     if (inTag == "spectrum")
         return Spectrum::Create(inNode, inName, ioShared);
+    if (inTag == "eq_spectrum")
+        return EQSpectrum::Create(inNode, inName, ioShared);
     if (inTag == "visolde-wavedrawer")
         return VisoldeWaveDrawer::Create(inNode, inName, ioShared);
     return nullptr;

@@ -26,6 +26,9 @@ namespace Velmora::JuceVelmoraLib {
 // A normalised parameter value in the units its mapping shows (flip, curve, then the range unless
 // the curve gives plain units); NaN reads as 0.
 float DisplayValueOf(const MappingTools::PotardMappingVariant& inMapping, float inValue) noexcept;
+// The normalised position of a value in those units, clamped to 0..1 (the range clamped first, an
+// empty range giving 0).
+float NormalisedPositionOf(const MappingTools::PotardMappingVariant& inMapping, float inValue) noexcept;
 
 class IVuMeter : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled, public juce::Timer
 {

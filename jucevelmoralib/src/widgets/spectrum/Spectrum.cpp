@@ -26,22 +26,6 @@ namespace {
 constexpr const char* kSource = "jucevelmoralib/src/widgets/spectrum/Spectrum";
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 
-// Hexadecimal ARGB as the slots receive it; text without a leading hex digit is transparent white.
-juce::Colour SlotColour(const std::string& inText)
-{
-    const char* start = inText.c_str();
-    char* end = nullptr;
-    const unsigned long long value = std::strtoull(start, &end, 16);
-    if (end == start)
-        return juce::Colour(kTransparentWhite);
-    return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFull));
-}
-
-void SetGLColour(juce::Colour inColour)
-{
-    GL().Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inColour.getFloatAlpha());
-}
-
 } // namespace
 
 Spectrum::Spectrum(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
@@ -69,6 +53,21 @@ Spectrum::Spectrum(const std::string& inName, DeclarativeUI::IParameterControlle
 }
 
 Spectrum::~Spectrum() = default;
+
+juce::Colour Spectrum::SlotColour(const std::string& inText)
+{
+    const char* start = inText.c_str();
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(start, &end, 16);
+    if (end == start)
+        return juce::Colour(kTransparentWhite);
+    return juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFull));
+}
+
+void Spectrum::SetGLColour(juce::Colour inColour)
+{
+    GL().Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inColour.getFloatAlpha());
+}
 
 std::unique_ptr<Spectrum> Spectrum::Create(const XmlNode& inNode, const std::string& inName,
                                            DeclarativeUI::SShared& ioShared)

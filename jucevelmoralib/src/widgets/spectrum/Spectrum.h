@@ -56,7 +56,7 @@ public:
     void RenderOpenGLWithinParentContext() override;
     void LayoutChildren() override;
     void OnParamChanged(uint32_t inParamId) override { UpdateFromParam(inParamId); }
-    void UpdateFromParam(uint32_t inParamId);
+    virtual void UpdateFromParam(uint32_t inParamId);
     void timerCallback() override;
     bool RegisterSlotImpl(const std::string& inName) override;
 
@@ -83,6 +83,10 @@ public:
     int GetPullPeriodMs() const noexcept { return mPullPeriodMs; }
 
 protected:
+    // Hexadecimal ARGB as the slots receive it (blanks, a sign and "0x" allowed); text without a
+    // leading hex digit is transparent white.
+    static juce::Colour SlotColour(const std::string& inText);
+    static void SetGLColour(juce::Colour inColour);
     bool IsShownNow() const { return mShowingOverride.value_or(isShowing()); }
     // A 1-based stream number from a slot; nothing (and a log line) outside 1 … n.
     std::optional<size_t> StreamIndex(int inNumber, const char* inSlot) const;
