@@ -151,6 +151,7 @@ std::vector<std::string> FilterSubtypesController::GetItemsOfGroup(const std::st
 
 void FilterSubtypesController::RemoveView(ISmartFilledView* inView)
 {
+    SmartFilledController::RemoveView(inView);
     const auto entry = std::find_if(mGroupViews.begin(), mGroupViews.end(),
                                     [&](const GroupView& inEntry) { return inEntry.mView == inView; });
     if (entry != mGroupViews.end())

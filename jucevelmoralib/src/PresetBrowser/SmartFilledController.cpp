@@ -87,6 +87,13 @@ void SmartFilledController::Configure(const SmartFilledControllerSettings& inSet
                           ReadFilterDescription, &mDescriptions);
 }
 
+void SmartFilledController::RemoveView(ISmartFilledView* inView)
+{
+    std::erase(mViews, inView);
+    if (mHomeView == inView)
+        mHomeView = nullptr;
+}
+
 void SmartFilledController::ClearViews()
 {
     mViews.clear();

@@ -99,7 +99,8 @@ public:
     SmartFilledController& operator=(const SmartFilledController&) = delete;
 
     virtual void Configure(const SmartFilledControllerSettings& inSettings, PresetBrowserController* inOwner);
-    virtual void RemoveView(ISmartFilledView* /*inView*/) {}
+    // A tile about to be destroyed: it must never be called again.
+    virtual void RemoveView(ISmartFilledView* inView);
     virtual void ClearViews();
     // The statement listing the category's names. The extra columns' values come before the
     // condition's in the statement.

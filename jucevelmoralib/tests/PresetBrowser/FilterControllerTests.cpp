@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,29 @@ TEST_F(FilterControllers, ClicksAndListsChangeTheSelectionAsTheTableSays)
         EXPECT_EQ(view.Count("SetItems"), c.mViewRefreshes);
     }
     EXPECT_EQ(lastEvent, "Filter/Types/\"Keys\"/1");
+}
+
+TEST_F(FilterControllers, ARemovedViewIsNeverCalledAgain)
+{
+    // A destroyed tile removes itself; the controller must not keep calling it (it would be freed memory).
+    CountingController controller;
+    controller.Configure(SmartFilledControllerSettings("Types_V2", "type_v2", "Types", "t"), &mController);
+    RecordingView kept("kept");
+    auto removed = std::make_unique<RecordingView>("removed");
+    auto home = std::make_unique<RecordingView>("home");
+    controller.AddView(&kept);
+    controller.AddView(removed.get());
+    controller.SetHomeView(home.get());
+    controller.RemoveView(removed.get());
+    controller.RemoveView(home.get());
+    removed.reset();
+    home.reset();
+    EXPECT_EQ(controller.GetViews(), std::vector<ISmartFilledView*>{&kept});
+    EXPECT_EQ(controller.GetHomeView(), nullptr);
+    kept.mCalls.clear();
+    controller.SetSelectedItems({"Keys"}, true);
+    controller.SetExpanded(true);
+    EXPECT_GT(kept.mCalls.size(), 0u) << "the views left are still told";
 }
 
 TEST_F(FilterControllers, NamesSortWithoutLetterCaseAndKeepTheirOrderOtherwise)
