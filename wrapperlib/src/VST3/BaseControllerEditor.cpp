@@ -7,7 +7,7 @@
 #include "GUI/JucedViewComp.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
