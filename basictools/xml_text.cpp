@@ -115,44 +115,49 @@ std::string RemoveAttributeFromText(std::string_view inText, std::string_view in
     return std::string(inText.substr(0, span.mStart)) + std::string(inText.substr(span.mEnd));
 }
 
-bool ReplaceNodeInFile(const std::string& inPath, const rapidxml::xml_node<>& inNode)
+std::optional<std::string> ReplaceNodeInText(std::string_view inText, const rapidxml::xml_node<>& inNode)
 {
     const rapidxml::xml_attribute<>* title = inNode.first_attribute("title");
     if (title == nullptr || ValueOf(*title).empty())
-        return false;
-    const std::string text = ReadFileToString(inPath);
-    size_t start = std::string::npos;
+        return std::nullopt;
+    size_t start = std::string_view::npos;
     size_t end = 0;
     int found = 0;
-    for (size_t cursor = 0; cursor < text.size();)
+    for (size_t cursor = 0; cursor < inText.size();)
     {
-        const size_t open = text.find('<', cursor);
-        if (open == std::string::npos)
+        const size_t open = inText.find('<', cursor);
+        if (open == std::string_view::npos)
             break;
-        const size_t close = text.find('>', open);
-        if (close == std::string::npos)
+        const size_t close = inText.find('>', open);
+        if (close == std::string_view::npos)
             break;
-        const std::string_view tag(text.data() + open, close - open + 1);
+        const std::string_view tag = inText.substr(open, close - open + 1);
         const AttributeSpan span = FindAttribute(tag, "title");
         if (tag.size() > 1 && tag[1] != '/' && tag[1] != '!' && tag[1] != '?' && span.mStart != std::string_view::npos &&
             span.mValue == ValueOf(*title))
         {
             // A title found twice leaves the choice to the user: nothing is replaced.
             if (++found > 1)
-                return false;
+                return std::nullopt;
             start = open;
-            end = ElementEnd(text, open);
-            if (end == std::string::npos)
-                return false;
+            end = ElementEnd(inText, open);
+            if (end == std::string_view::npos)
+                return std::nullopt;
         }
         cursor = close + 1;
     }
     if (found != 1)
-        return false;
+        return std::nullopt;
     std::string printed = PrintNode(inNode);
     while (!printed.empty() && (printed.back() == '\n' || printed.back() == '\r'))
         printed.pop_back();
-    return WriteFileThroughTemporary(inPath, text.substr(0, start) + printed + text.substr(end));
+    return std::string(inText.substr(0, start)) + printed + std::string(inText.substr(end));
+}
+
+bool ReplaceNodeInFile(const std::string& inPath, const rapidxml::xml_node<>& inNode)
+{
+    const std::optional<std::string> replaced = ReplaceNodeInText(ReadFileToString(inPath), inNode);
+    return replaced && WriteFileThroughTemporary(inPath, *replaced);
 }
 
 } // namespace Velmora::xml_tools

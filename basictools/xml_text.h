@@ -4,6 +4,7 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,7 @@ std::string RemoveAttributeFromText(std::string_view inText, std::string_view in
 // temporary file and a rename. False, with the file unchanged, when the node has no title, the
 // file holds no element (or more than one) with that title, or it cannot be written.
 bool ReplaceNodeInFile(const std::string& inPath, const rapidxml::xml_node<>& inNode);
+// The same on a text: the new text, or nothing when the file would stay unchanged.
+std::optional<std::string> ReplaceNodeInText(std::string_view inText, const rapidxml::xml_node<>& inNode);
 
 } // namespace Velmora::xml_tools

@@ -81,4 +81,9 @@ TEST(XmlTextHelpers, ReplaceNodeInFileChangesThatNodeOnly)
     EXPECT_FALSE(xml_tools::ReplaceNodeInFile((folder / "twice.xml").string(), *twice.GetDocument().first_node()));
     EXPECT_EQ(ReadFileToString((folder / "twice.xml").string()), "<r><a title=\"t\"/><b title=\"t\"/></r>");
     EXPECT_EQ(ReadFileToString(path.string()), kept);
+
+    // Unclosed elements and stray brackets give nothing rather than a cut file.
+    const auto node = xml_tools::ParseString("<a title=\"t\"/>");
+    for (const char* text : {"<r><a title=\"t\"><b>", "<a title=\"t\"", "<<>a title=\"t\">"})
+        EXPECT_FALSE(xml_tools::ReplaceNodeInText(text, *node.GetDocument().first_node()).has_value()) << text;
 }
