@@ -8,6 +8,7 @@
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/RenderStatisticsSink.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -60,6 +61,7 @@ void BaseController::CreateViewComp()
 {
     mViewComp.reset();
     mViewComp = std::make_unique<JucedViewComp>(JucedViewComp::kName);
+    mViewComp->SetStatisticsSink(mRenderStatisticsSink.get());
 }
 
 bool BaseController::LoadGUIDescription(bool inValidation)
