@@ -290,7 +290,7 @@ std::string RemoteController::Perf(const Tokens& inTokens)
         return "Error: incorrect number of arguements in command 'perf'";
     if (command == "start")
     {
-        manager->StartRecording(inTokens[2].empty() ? std::string("FromRmc") : inTokens[2]);
+        manager->StartRecording(inTokens[2].empty() ? "FromRmc" : inTokens[2].c_str());
         return "Started recording performance statistics.";
     }
     if (command == "stop")
@@ -301,34 +301,32 @@ std::string RemoteController::Perf(const Tokens& inTokens)
     if (command == "dump")
     {
         const std::string file = inTokens[2].empty() ? std::string("perflog.json") : inTokens[2];
-        IPerformanceManager::DumpOptions options;
+        uint64_t options = IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpRender |
+                           IPerformanceManager::kDumpNamed | IPerformanceManager::kDumpClear;
         for (size_t i = 2; i < inTokens.size(); ++i)
         {
             if (inTokens[i] == "no_named_dps")
-                options.mNamedDataPoints = false;
+                options &= ~IPerformanceManager::kDumpNamed;
             else if (inTokens[i] == "only_named_dps")
-            {
-                options.mAudioStatistics = false;
-                options.mMeasures = false;
-                options.mNamedDataPoints = true;
-            }
+                options = (options & ~(IPerformanceManager::kDumpAudio | IPerformanceManager::kDumpRender)) |
+                          IPerformanceManager::kDumpNamed;
         }
         // The client names the file: a bare name goes to the logs folder, and nothing climbs out of it.
         const std::optional<std::filesystem::path> path = PerfDumpPath(file);
         if (!path)
             return "Error: bad file name for the performance dump: " + file;
-        if (!manager->Dump(path->string(), options))
+        if (!manager->DumpStatisticsToFile(path->string(), options))
             return "Error: could not write the performance dump to '" + path->string() + "'.";
         return "Dumped performance statistics to file '" + file + "'.";
     }
     if (command == "clean_named_dps")
     {
-        manager->CleanNamedDataPoints();
+        manager->ClearNamedDataPoints();
         return {};
     }
     if (command == "get_named_dp_value")
     {
-        const std::optional<float> value = manager->GetNamedDataPointValue(inTokens[2]);
+        const std::optional<float> value = manager->GetNamedDataPointValue(inTokens[2].c_str());
         return value ? FormatFixed6(*value) : std::string("null");
     }
     return "Error: unknown perf command '" + command + "'";

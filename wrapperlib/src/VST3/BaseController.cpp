@@ -8,7 +8,8 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/RenderStatisticsSink.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "VelmoraProcessor/ContentLoader.h"
@@ -65,6 +66,7 @@ BaseController::LoggerUse::~LoggerUse()
 
 BaseController::BaseController()
     : mPerformanceManager(std::make_shared<JuceVelmoraLib::Performance::PerformanceManagerImpl>()),
+      mRenderStatisticsSink(std::make_unique<JuceVelmoraLib::Performance::RenderStatisticsSink>(*mPerformanceManager)),
       mParamListenerRegistry(std::make_unique<ParamListenerRegistry>(
           [](ParamListenerRegistry::Task inTask) { PostToMessageThread(std::move(inTask)); },
           [] { return IsOnMessageThread(); })),

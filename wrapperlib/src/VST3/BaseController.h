@@ -73,6 +73,7 @@ class PresetManager;
 
 namespace Velmora::JuceVelmoraLib::Performance {
 class PerformanceManagerImpl;
+class RenderStatisticsSink;
 }
 
 namespace Velmora::WrapperLib {
@@ -965,6 +966,8 @@ protected:
     // Shared so that a task posted to the message thread holds it only while it records, and finds
     // it gone once the controller is destroyed.
     std::shared_ptr<JuceVelmoraLib::Performance::PerformanceManagerImpl> mPerformanceManager;
+    // The editor's frame timings go to the manager; outlives the view component.
+    std::unique_ptr<JuceVelmoraLib::Performance::RenderStatisticsSink> mRenderStatisticsSink;
     std::unique_ptr<ParamListenerRegistry> mParamListenerRegistry;
     bool mHardwareSyncDone = false;
     std::string mParamXML;

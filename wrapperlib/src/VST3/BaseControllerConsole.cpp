@@ -1,7 +1,7 @@
 #include "VST3/BaseController.h"
 
 #include "Remote/RemoteController.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "actions/EngineCache.h"
 

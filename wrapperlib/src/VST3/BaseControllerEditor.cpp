@@ -7,7 +7,8 @@
 #include "GUI/JucedViewComp.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/RenderStatisticsSink.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -60,6 +61,7 @@ void BaseController::CreateViewComp()
 {
     mViewComp.reset();
     mViewComp = std::make_unique<JucedViewComp>(JucedViewComp::kName);
+    mViewComp->SetStatisticsSink(mRenderStatisticsSink.get());
 }
 
 bool BaseController::LoadGUIDescription(bool inValidation)

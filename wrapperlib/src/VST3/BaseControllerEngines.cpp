@@ -6,7 +6,7 @@
 
 #include "VST3/ControllerConstants.h"
 #include "VST3/IMessagePopup.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParameterDescriptors.h"

@@ -8,7 +8,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/InstrumentTable.h"
 #include "VST3/MessageThread.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "VelmoraProcessor/IPerformanceManager.h"
+#include "basictools/testing/NullPerformanceManager.h"
 
 #include <gtest/gtest.h>
 
@@ -297,28 +298,30 @@ TEST_F(RemoteConsolePresets, DeleteBankRefusesPathsAndReportsTheOutcome)
 }
 
 // A performance manager that records what the console asks.
-class RecordingPerf : public IPerformanceManager
+class RecordingPerf : public Velmora::Testing::NullPerformanceManager
 {
 public:
-    void AddMeasure(std::string_view, std::string_view, int64_t) override {}
-    bool IsAudioRecordingEnabled() const noexcept override { return false; }
-    bool PushAudioStatistics(const AudioStatisticsRecord&) noexcept override { return true; }
-    void StartRecording(const std::string& inName) override { mCalls.push_back("start " + inName); }
+    bool GetNamedDataPoint(const char* inName, std::array<char, 3>&, float* outValue) const override
+    {
+        if (std::string(inName) != "cpu")
+            return false;
+        *outValue = 0.25f;
+        return true;
+    }
+    void ClearNamedDataPoints() override { mCalls.push_back("clean"); }
+    void StartRecording(const char* inName) override { mCalls.push_back(std::string("start ") + inName); }
     void StopRecording() override { mCalls.push_back("stop"); }
-    bool Dump(const std::string& inPath, const DumpOptions& inOptions) override
+    bool DumpStatisticsToFile(const std::string& inPath, uint64_t inOptions) override
     {
         mDumpPath = inPath;
         mOptions = inOptions;
         return true;
     }
-    void CleanNamedDataPoints() override { mCalls.push_back("clean"); }
-    std::optional<float> GetNamedDataPointValue(const std::string& inName) const override
-    {
-        return inName == "cpu" ? std::optional<float>(0.25f) : std::nullopt;
-    }
+    bool Has(uint64_t inBits) const { return (mOptions & inBits) == inBits; }
+    bool HasAny(uint64_t inBits) const { return (mOptions & inBits) != 0; }
     std::vector<std::string> mCalls;
     std::string mDumpPath;
-    DumpOptions mOptions;
+    uint64_t mOptions = 0;
 };
 
 TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
@@ -340,13 +343,14 @@ TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
     const std::string logs = (std::filesystem::path(GetProgramDataFolder()) / "Velmora" / "Logs").string();
     EXPECT_EQ(fixture.Run("perf dump"), "Dumped performance statistics to file 'perflog.json'.");
     EXPECT_EQ(perf.mDumpPath, logs + "/perflog.json");
-    EXPECT_TRUE(perf.mOptions.mNamedDataPoints && perf.mOptions.mAudioStatistics && perf.mOptions.mClearAfterDump);
+    using P = IPerformanceManager;
+    EXPECT_TRUE(perf.Has(P::kDumpNamed | P::kDumpAudio | P::kDumpRender | P::kDumpClear));
     EXPECT_EQ(fixture.Run("perf dump out.json only_named_dps no_named_dps"),
               "Dumped performance statistics to file 'out.json'.");
-    EXPECT_FALSE(perf.mOptions.mNamedDataPoints || perf.mOptions.mAudioStatistics || perf.mOptions.mMeasures);
-    EXPECT_TRUE(perf.mOptions.mClearAfterDump);
+    EXPECT_FALSE(perf.HasAny(P::kDumpNamed | P::kDumpAudio | P::kDumpRender));
+    EXPECT_TRUE(perf.Has(P::kDumpClear));
     EXPECT_EQ(fixture.Run("perf dump no_named_dps"), "Dumped performance statistics to file 'no_named_dps'.");
-    EXPECT_FALSE(perf.mOptions.mNamedDataPoints);
+    EXPECT_FALSE(perf.HasAny(P::kDumpNamed));
     EXPECT_EQ(fixture.Run("perf dump /tmp/abs.json"), "Dumped performance statistics to file '/tmp/abs.json'.");
     EXPECT_EQ(perf.mDumpPath, "/tmp/abs.json");
     EXPECT_EQ(fixture.Run("perf dump ../../x.json"), "Error: bad file name for the performance dump: ../../x.json");

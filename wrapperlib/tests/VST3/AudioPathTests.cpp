@@ -5,7 +5,7 @@
 #include "EngineControllerFixture.h"
 
 #include "VST3/BaseControllerMessageListener.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VST3/SafetyClip.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
 

@@ -3,7 +3,7 @@
 #include "VST3/BaseControllerInitFirst.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/NKSInterfaces.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"

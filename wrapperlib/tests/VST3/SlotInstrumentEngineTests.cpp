@@ -7,7 +7,7 @@
 #include "InstrumentFixture.h"
 
 #include "Params/InstrumentTable.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 
 #include "basictools/testing/LogCapture.h"

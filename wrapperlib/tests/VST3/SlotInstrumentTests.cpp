@@ -8,7 +8,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "Macros/ParamMappingMgr.h"
 #include "Params/InstrumentTable.h"
-#include "VST3/PerformanceManagerImpl.h"
+#include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 
 #include "basictools/Resources.h"

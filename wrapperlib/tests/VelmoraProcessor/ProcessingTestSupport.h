@@ -9,6 +9,7 @@
 #include "VelmoraProcessor/RealtimeLog.h"
 #include "VelmoraProcessor/SpscQueue.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NullPerformanceManager.h"
 
 #include "EngineTestSupport.h"
 #include "testengine/TestSynthHooks.h"
@@ -154,7 +155,7 @@ private:
 
 // Keeps the measures it receives (the first kCapacity) and the audio statistics records, without
 // locking or allocating: the engine handler and the slot mixer report from the audio path.
-class RecordingPerformanceManager : public IPerformanceManager
+class RecordingPerformanceManager : public Velmora::Testing::NullPerformanceManager
 {
 public:
     static constexpr size_t kCapacity = 256;
@@ -167,13 +168,7 @@ public:
         int64_t mValue = 0;
     };
 
-    void StartRecording(const std::string&) override {}
-    void StopRecording() override {}
-    bool Dump(const std::string&, const DumpOptions&) override { return false; }
-    void CleanNamedDataPoints() override {}
-    std::optional<float> GetNamedDataPointValue(const std::string&) const override { return std::nullopt; }
-
-    void AddMeasure(std::string_view inLabel, std::string_view inUnit, int64_t inValue) override
+    void AddMeasure(std::string_view inLabel, std::string_view inUnit, int64_t inValue) noexcept override
     {
         const size_t at = mClaimed.fetch_add(1, std::memory_order_relaxed);
         if (at >= kCapacity)
@@ -196,8 +191,8 @@ public:
     }
 
     std::atomic<bool> mRecording{false};
-    bool IsAudioRecordingEnabled() const noexcept override { return mRecording.load(std::memory_order_relaxed); }
-    bool PushAudioStatistics(const AudioStatisticsRecord& inRecord) noexcept override
+    bool IsAudioCaptureEnabled() const noexcept override { return mRecording.load(std::memory_order_relaxed); }
+    bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override
     {
         return mStatistics->Push(inRecord);
     }

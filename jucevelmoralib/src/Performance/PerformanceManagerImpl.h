@@ -1,0 +1,249 @@
+#pragma once
+
+#include "basictools/IPerformanceManager.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib::Performance {
+
+// A recursive mutex whose holder inherits the priority of a waiter: the render thread takes it
+// once, and must not wait behind a low-priority console dump.
+class PriorityInheritingMutex
+{
+public:
+    PriorityInheritingMutex();
+    ~PriorityInheritingMutex();
+    PriorityInheritingMutex(const PriorityInheritingMutex&) = delete;
+    PriorityInheritingMutex& operator=(const PriorityInheritingMutex&) = delete;
+    void lock();
+    void unlock();
+
+private:
+    pthread_mutex_t mMutex;
+};
+
+// A bounded ring with one producer and one consumer; one slot always stays free.
+template <typename T, size_t kSlots>
+class SpscRing
+{
+public:
+    bool TryPush(const T& inRecord) noexcept
+    {
+        const size_t write = mWrite.load(std::memory_order_relaxed);
+        const size_t next = (write + 1) % kSlots;
+        if (next == mRead.load(std::memory_order_acquire))
+            return false;
+        mSlots[write] = inRecord;
+        mWrite.store(next, std::memory_order_release);
+        return true;
+    }
+    // Hands every record now queued to the visitor, oldest first; returns how many.
+    template <typename Visitor>
+    size_t Drain(Visitor&& inVisitor)
+    {
+        size_t read = mRead.load(std::memory_order_relaxed);
+        const size_t write = mWrite.load(std::memory_order_acquire);
+        size_t taken = 0;
+        for (; read != write; read = (read + 1) % kSlots, ++taken)
+            inVisitor(mSlots[read]);
+        mRead.store(read, std::memory_order_release);
+        return taken;
+    }
+
+private:
+    alignas(64) std::atomic<size_t> mWrite{0};
+    alignas(64) std::atomic<size_t> mRead{0};
+    std::array<T, kSlots> mSlots{};
+};
+
+// A fixed-capacity history that overwrites its oldest record.
+template <typename T>
+class CircularHistory
+{
+public:
+    explicit CircularHistory(size_t inCapacity) : mStorage(inCapacity) {}
+    size_t Capacity() const noexcept { return mStorage.size(); }
+    size_t Size() const noexcept { return mSize; }
+    void Push(const T& inRecord)
+    {
+        if (mStorage.empty())
+            return;
+        mStorage[(mStart + mSize) % mStorage.size()] = inRecord;
+        if (mSize < mStorage.size())
+            ++mSize;
+        else
+            mStart = (mStart + 1) % mStorage.size();
+    }
+    // Oldest first.
+    const T& At(size_t inIndex) const { return mStorage[(mStart + inIndex) % mStorage.size()]; }
+    // Copies the newest min(size, maximum) records, oldest of them first; gives how many.
+    size_t CopyNewest(T* outRecords, size_t inMaximum) const
+    {
+        const size_t count = outRecords != nullptr ? std::min(mSize, inMaximum) : 0;
+        for (size_t index = 0; index < count; ++index)
+            outRecords[index] = At(mSize - count + index);
+        return count;
+    }
+    // Keeps the newest records that fit, in order.
+    void Resize(size_t inCapacity)
+    {
+        std::vector<T> kept(inCapacity);
+        const size_t count = std::min(mSize, inCapacity);
+        for (size_t index = 0; index < count; ++index)
+            kept[index] = At(mSize - count + index);
+        mStorage = std::move(kept);
+        mStart = 0;
+        mSize = count;
+    }
+
+private:
+    std::vector<T> mStorage;
+    size_t mStart = 0;
+    size_t mSize = 0;
+};
+
+// One edit controller's measurements: audio blocks, editor frames and named data points, drained
+// once per millisecond by the process's one flush thread into recent histories and, between a
+// start and a stop, into a named recording, and dumped as a JSON test-suite document.
+//
+// The pushes and AddMeasure run on the audio and render paths: they copy into fixed rings inside
+// the object and never lock nor allocate. Everything else takes the manager's lock.
+class PerformanceManagerImpl final : public IPerformanceManager
+{
+public:
+    static constexpr size_t kRingSlots = 4097;
+    static constexpr size_t kMeasureSlots = 1024; // a power of two
+    static constexpr size_t kLabelCapacity = 63;
+    static constexpr size_t kUnitCapacity = 15;
+    static constexpr size_t kRecordingReserve = 1048576;
+    static constexpr size_t kInitialHistoryCapacity = 100;
+    static constexpr uint16_t kMaximumCount = 65535;
+
+    // The dump's date; tests give a fixed one.
+    using DateSource = std::function<std::string()>;
+
+    PerformanceManagerImpl();
+    ~PerformanceManagerImpl() override;
+    PerformanceManagerImpl(const PerformanceManagerImpl&) = delete;
+    PerformanceManagerImpl& operator=(const PerformanceManagerImpl&) = delete;
+
+    void SetStatisticsEnabled(bool inEnabled) override { mStatisticsEnabled.store(inEnabled, std::memory_order_relaxed); }
+    bool IsAudioCaptureEnabled() const noexcept override;
+    bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override;
+    StatisticsSummary GetAudioStatistics() const override;
+    size_t GetAudioHistoryCapacity() const override;
+    size_t CopyAudioHistory(AudioStatistics* outRecords, size_t inMaximum) const override;
+    bool IsRunning() const noexcept override;
+    bool PushRenderStatistics(const RenderStatistics& inRecord) noexcept override;
+    StatisticsSummary GetRenderStatistics() const override;
+    size_t CopyRenderHistory(RenderStatistics* outRecords, size_t inMaximum) const override;
+    void AddNamedDataPoint(const char* inName, const char* inUnit, float inValue) override;
+    bool GetNamedDataPoint(const char* inName, std::array<char, 3>& outUnit, float* outValue) const override;
+    void ClearNamedDataPoints() override;
+    bool QueryReserved(std::array<uint8_t, 16>& outData) const override;
+    void StartRecording(const char* inName) override;
+    void StopRecording() override;
+    void DumpStatistics(const char* inPath, uint64_t inOptions) override;
+    bool DumpStatisticsToFile(const std::string& inPath, uint64_t inOptions) override;
+    void Flush() override;
+    void UpdateStatistics() override;
+    void AddMeasure(std::string_view inLabel, std::string_view inUnit, int64_t inValue) noexcept override;
+
+    // The JSON document a dump would write now (no recording emptied).
+    std::string BuildDocument(uint64_t inOptions) const;
+    void SetDateSource(DateSource inSource);
+
+    //--- For the controller and its tests.
+    struct Measure
+    {
+        std::string mLabel;
+        std::string mUnit;
+        double mValue = 0.0;
+    };
+    void RecordMeasure(std::string_view inLabel, std::string_view inUnit, float inValue);
+    // Drains the rings first, so a measure just added is found.
+    std::optional<Measure> FindMeasure(std::string_view inLabel);
+
+private:
+    struct NamedDataPoint
+    {
+        std::array<char, 3> mUnit{};
+        uint16_t mCount = 0;
+        float mValue = 0.0f;
+    };
+    struct MeasureSlot
+    {
+        std::atomic<size_t> mSequence{0};
+        std::array<char, kLabelCapacity + 1> mLabel{};
+        std::array<char, kUnitCapacity + 1> mUnit{};
+        int64_t mValue = 0;
+    };
+
+    bool Dump(const char* inPath, uint64_t inOptions);
+    void AddNamedDataPointLocked(const char* inName, const char* inUnit, float inValue);
+
+    mutable PriorityInheritingMutex mLock;
+    std::atomic<bool> mStatisticsEnabled{false};
+    bool mAudioCaptureEnabled = true;
+    std::string mActiveRecording;
+    std::string mLastRecording;
+    SpscRing<AudioStatistics, kRingSlots> mAudioQueue;
+    CircularHistory<AudioStatistics> mAudioHistory{kInitialHistoryCapacity};
+    StatisticsSummary mAudioSummary;
+    std::vector<AudioStatistics> mAudioRecording;
+    SpscRing<RenderStatistics, kRingSlots> mRenderQueue;
+    CircularHistory<RenderStatistics> mRenderHistory{kInitialHistoryCapacity};
+    StatisticsSummary mRenderSummary;
+    std::vector<RenderStatistics> mRenderRecording;
+    std::atomic<bool> mFirstPaintPending{true};
+    std::unordered_map<std::string, NamedDataPoint> mNamedDataPoints;
+    // Bounded queue with many producers (loader threads, the audio path) and the flush as consumer.
+    std::array<MeasureSlot, kMeasureSlots> mMeasures;
+    alignas(64) std::atomic<size_t> mMeasureWrite{0};
+    alignas(64) size_t mMeasureRead = 0;
+    DateSource mDateSource;
+};
+
+// The one thread that drains every live manager once per millisecond. The first registration
+// starts it, the last unregistration stops and joins it.
+class PerformanceManagersThread
+{
+public:
+    static void Register(IPerformanceManager* inManager);
+    static void Unregister(IPerformanceManager* inManager);
+    static bool IsRunning() noexcept;
+    // Seconds since the library was loaded.
+    static float SecondsSinceLoad() noexcept;
+
+    ~PerformanceManagersThread();
+
+private:
+    PerformanceManagersThread() = default;
+    static PerformanceManagersThread& Instance();
+    void Run();
+
+    std::atomic<bool> mRunning{false};
+    std::atomic<bool> mExit{false};
+    std::mutex mListLock;
+    std::vector<IPerformanceManager*> mManagers;
+    int64_t mStatisticsIntervalMs = 0;
+    std::chrono::steady_clock::time_point mNextStatistics{};
+    std::thread mThread;
+};
+
+} // namespace Velmora::JuceVelmoraLib::Performance
