@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterResponses.h"
+#include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -447,6 +448,8 @@ std::unique_ptr<SmartComponent> CreateFilterScreenWidget(const rapidxml::xml_nod
 {
     if (inTag.substr(0, 13) != "filterscreen_")
         return nullptr;
+    if (inTag == "filterscreen_lofi")
+        return LoFiFilterScreen::Create(inNode, inName, ioShared);
     std::unique_ptr<SmartComponent> screen;
     const auto tryRow = [&]<class Row>() {
         if (screen == nullptr && inTag == Row::kTag)

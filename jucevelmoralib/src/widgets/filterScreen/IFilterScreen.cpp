@@ -341,38 +341,46 @@ void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
     inEvent.source.enableUnboundedMouseMovement(true);
 }
 
+int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept
+{
+    int bias = 0;
+    if (!ioHorizontal && !ioVertical)
+    {
+        // A dead zone around the press; leaving it only chooses the axis.
+        if (std::abs(inAt.x - ioLast.x) > 15)
+            bias = -1;
+        else if (std::abs(inAt.y - ioLast.y) >= 16)
+            bias = 2;
+        else
+            return 0;
+        ioLast = inAt;
+    }
+    else
+        bias = ioHorizontal ? -1 : 2;
+    const int dx = inAt.x - ioLast.x;
+    const int dy = ioLast.y - inAt.y;
+    ioHorizontal = std::abs(dx) >= std::abs(dy) + bias;
+    ioVertical = !ioHorizontal;
+    ioLast = inAt;
+    return ioHorizontal ? dx : dy;
+}
+
+void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
+{
+    // The step that only chose the axis moves nothing and sends no edit.
+    if (ioController == nullptr || inPixels == 0)
+        return;
+    const float step = static_cast<float>(inPixels) * IFilterScreen::kDragStep;
+    ioController->SetValue(true, std::clamp(ioController->GetValue() + step, 0.0f, 1.0f));
+}
+
 void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    const juce::Point<int> at = inEvent.getPosition();
-    int bias = 0;
-    if (!mHorizontalDrag && !mVerticalDrag)
-    {
-        // A dead zone around the press; leaving it only chooses the axis.
-        if (std::abs(at.x - mLastMousePos.x) > 15)
-            bias = -1;
-        else if (std::abs(at.y - mLastMousePos.y) >= 16)
-            bias = 2;
-        else
-            return;
-        mLastMousePos = at;
-    }
-    else
-        bias = mHorizontalDrag ? -1 : 2;
-    const int dx = at.x - mLastMousePos.x;
-    const int dy = mLastMousePos.y - at.y;
-    mHorizontalDrag = std::abs(dx) >= std::abs(dy) + bias;
-    mVerticalDrag = !mHorizontalDrag;
-    const uint32_t param = mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam();
-    const int pixels = mHorizontalDrag ? dx : dy;
-    // The step that only chose the axis moves nothing and sends no edit.
-    auto* controller = pixels != 0 ? ControllerFor(param) : nullptr;
-    if (controller != nullptr)
-    {
-        const float step = static_cast<float>(pixels) * kDragStep;
-        controller->SetValue(true, std::clamp(controller->GetValue() + step, 0.0f, 1.0f));
-    }
-    mLastMousePos = at;
+    const int pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag);
+    if (pixels != 0)
+        NudgeFilterScreenParam(ControllerFor(mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam()),
+                               pixels);
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)

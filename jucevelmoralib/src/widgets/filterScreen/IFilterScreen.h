@@ -122,6 +122,13 @@ private:
     std::vector<juce::Point<float>> mCurvePoints;
 };
 
+// One step of the screens' drag from the last position: 0 inside the dead zone around the press
+// and on the move that leaves it (which picks the axis), else the pixels along the axis the step
+// took (right and up positive). The bias keeps the current axis unless the other clearly dominates.
+int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept;
+// Moves a parameter by 1/750 per pixel, clamped to [0, 1]; nothing without a controller or a step.
+void NudgeFilterScreenParam(DeclarativeUI::IParameterController* ioController, int inPixels);
+
 // A linear mapping over the range, not flipped.
 MappingTools::PotardMappingVariant LinearMappingOver(float inMin, float inMax);
 

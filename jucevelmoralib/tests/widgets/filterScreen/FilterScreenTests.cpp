@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 #include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
+#include "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
@@ -83,6 +84,14 @@ protected:
         }
         for (uint32_t id = kExtraId; id < kExtraId + 6; ++id)
             generator.mParams[id] = Testing::FakeParameter("Extra", {}, 0.5f);
+        for (uint32_t id = 22; id < 29; ++id)
+            generator.mParams[id] = Testing::FakeParameter("LoFi", {}, 0.0f);
+        // The lo-fi screen's two audio streams: stream data, not bound to a stream yet.
+        for (const uint32_t id : {20u, 21u})
+        {
+            generator.mParams[id] = Testing::FakeParameter("Audio", {}, 0.0f, 0.0f, 8);
+            generator.mParams[id].mData.assign(8, 0);
+        }
     }
     ~FilterScreens() override { DeclarativeUI::SmartComponent::SetMouseWarp(std::move(mPreviousWarp)); }
 
@@ -154,7 +163,7 @@ protected:
         return levels[0];
     }
 
-    void Set(IFilterScreen& ioScreen, uint32_t inId, float inValue)
+    template <class Screen> void Set(Screen& ioScreen, uint32_t inId, float inValue)
     {
         generator.mParams[inId].mValue = inValue;
         ioScreen.UpdateFromParam(inId);
@@ -555,4 +564,90 @@ TEST_F(FilterScreens, FactoryBuildsEveryTag)
     }
     EXPECT_EQ(DeclarativeUI::CreateEffectScreenWidget(Node("<filterscreen_other/>"), "filterscreen_other", "s", shared),
               nullptr);
+}
+
+namespace {
+
+const char* const kLoFiRoles[] = {"audio-input",     "audio-output",   "freq",
+                                  "freq-cont",       "jitter",         "pre-filter-on",
+                                  "pre-filter-freq", "post-filter-on", "post-filter-freq"};
+
+// The lo-fi element with every role but the one left out, ids 20, 21, ...
+std::string LoFiXml(const std::string& inLeftOut = {})
+{
+    std::string params;
+    uint32_t id = 20;
+    for (const char* role : kLoFiRoles)
+    {
+        if (inLeftOut != role)
+            params += Param(id, role);
+        ++id;
+    }
+    return "<filterscreen_lofi min-frequency=\"20\" max-frequency=\"20000\">" + params + "</filterscreen_lofi>";
+}
+
+constexpr uint32_t kLoFiFreq = 22, kLoFiFreqCont = 23, kLoFiJitter = 24, kLoFiPreOn = 25, kLoFiPreFreq = 26;
+
+} // namespace
+
+TEST_F(FilterScreens, LoFiNeedsEveryRole)
+{
+    for (const char* role : kLoFiRoles)
+        EXPECT_EQ(BuildError(LoFiXml(role)), std::string(role) + " param not defined") << role;
+    EXPECT_EQ(BuildError(LoFiXml()), "");
+}
+
+TEST_F(FilterScreens, LoFiMarkerCurvesAndIdleReturn)
+{
+    generator.mParams[kLoFiFreq].mMapping = Range(0.0f, 44100.0f);
+    generator.mParams[kLoFiFreqCont].mValue = 0.5f;
+    auto screen = Make<LoFiFilterScreen>(LoFiXml(), 400, 100);
+    ASSERT_NE(screen, nullptr);
+    screen->GetAnalysis().SetSampleRate(48000.0f);
+    Set(*screen, kLoFiFreq, 1.0f);
+    EXPECT_FLOAT_EQ(screen->mNyquistFrequency, 22050.0f);
+    Set(*screen, kLoFiFreq, 20000.0f / 44100.0f);
+    const auto& analysis = screen->GetAnalysis();
+    ASSERT_EQ(analysis.GetPointFrequencies().size(), 400u);
+    const float top = std::min(20000.0f, 0.5f * analysis.GetSampleRate() - std::ceil(analysis.GetBinWidth()));
+    const float expected = static_cast<float>(analysis.GetNumPoints() - 1) * std::log10(10000.0f / 20.0f) /
+                           std::log10(top / 20.0f);
+    EXPECT_NEAR(screen->NyquistMarkerX(), expected, 0.01f * expected);
+
+    // The pre-filter at -4 octaves: the Nyquist frequency over 16; rebuilt only while it is on.
+    Set(*screen, kLoFiPreFreq, 0.0f);
+    EXPECT_EQ(screen->mPreFilterOctaves, -4.0f);
+    EXPECT_FALSE(screen->mRebuildPre);
+    EXPECT_FLOAT_EQ(screen->FilterCutoff(-4.0f), 10000.0f / 16.0f);
+    EXPECT_FLOAT_EQ(screen->FilterCutoff(4.0f), 20000.0f) << "clamped to the spectrum's top";
+    Set(*screen, kLoFiPreOn, 1.0f);
+    EXPECT_TRUE(screen->mPreFilterOn && screen->mRebuildPre);
+    screen->RebuildCurves();
+    EXPECT_FALSE(screen->mPreFilterStrip.empty());
+    EXPECT_FALSE(screen->mRebuildPre);
+
+    // "idle" returns to mode 0 at the first tick at least 300 ms later.
+    auto now = std::chrono::system_clock::time_point{} + std::chrono::hours(1);
+    screen->SetClock([&now] { return now; });
+    CallSlot<void(const std::string&)>(*screen, "SetDisplayMode", std::string("pre-filter"));
+    EXPECT_EQ(screen->mDisplayMode, 1);
+    CallSlot<void(const std::string&)>(*screen, "SetDisplayMode", std::string("idle"));
+    CallSlot<void(const std::string&)>(*screen, "SetDisplayMode", std::string("Post-filter"));
+    now += std::chrono::milliseconds(299);
+    screen->timerCallback();
+    EXPECT_EQ(screen->mDisplayMode, 1);
+    now += std::chrono::milliseconds(1);
+    screen->timerCallback();
+    EXPECT_EQ(screen->mDisplayMode, 0);
+    EXPECT_FALSE(screen->mIdlePending);
+
+    // Drags: horizontal on "freq-cont", vertical on "jitter".
+    const juce::Point<float> press{100.0f, 50.0f};
+    screen->mouseDown(MakeMouseEvent(*screen, press, juce::ModifierKeys::leftButtonModifier, press));
+    for (const float x : {120.0f, 130.0f})
+        screen->mouseDrag(MakeMouseEvent(*screen, {x, 50.0f}, juce::ModifierKeys::leftButtonModifier, press));
+    screen->mouseUp(MakeMouseEvent(*screen, {130.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, press));
+    EXPECT_NEAR(ValuesWrittenTo(generator, kLoFiFreqCont).back(), 0.5f + 10.0f / 750.0f, 1e-5f);
+    EXPECT_TRUE(ValuesWrittenTo(generator, kLoFiJitter).empty());
+    EXPECT_FALSE(screen->mDragHorizontal);
 }
