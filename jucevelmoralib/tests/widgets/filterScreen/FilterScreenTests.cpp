@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
@@ -53,6 +54,7 @@ public:
     using IFilterScreen::IFilterScreen;
     void ComputeResponse(const std::vector<float>& /*inF*/, std::vector<float>& ioLevels) override
     {
+        ++mComputed;
         std::fill(ioLevels.begin(), ioLevels.end(), mLevel);
     }
     void OnDerivedParamChanged(uint32_t inParamId, bool& ioNeedsRecompute) override
@@ -61,6 +63,7 @@ public:
         ioNeedsRecompute = true;
     }
     float mLevel = 0.0f;
+    int mComputed = 0;
     std::vector<uint32_t> mDerived;
 };
 
@@ -650,4 +653,39 @@ TEST_F(FilterScreens, LoFiMarkerCurvesAndIdleReturn)
     EXPECT_NEAR(ValuesWrittenTo(generator, kLoFiFreqCont).back(), 0.5f + 10.0f / 750.0f, 1e-5f);
     EXPECT_TRUE(ValuesWrittenTo(generator, kLoFiJitter).empty());
     EXPECT_FALSE(screen->mDragHorizontal);
+}
+
+TEST_F(FilterScreens, TheFrameDrawsLineFillCurveAndRecomputesOnlyWhenFlagged)
+{
+    auto screen = Flat("pretty-alpha-amount=\"0.5\" draw-shadows=\"1\"");
+    Testing::GLRecorder recorder;
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_TRUE(recorder.Calls().empty()) << "nothing without an OpenGL context";
+    EXPECT_EQ(screen->mComputed, 0);
+
+    JuceVelmoraLib::VelmoraContext context;
+    screen->SetContext(&context);
+    screen->mLevel = -10.0f;
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(screen->mComputed, 1);
+    EXPECT_EQ(recorder.CallsStartingWith("Ortho").front(), "Ortho(0,400,0,100,-1,1)") << "two points per pixel";
+    EXPECT_EQ(recorder.CallsStartingWith("Rectf").front(), "Rectf(0,56.1429,400,57.1429)") << "0 dB on -80..60";
+    EXPECT_EQ(recorder.CallsStartingWith("DrawArrays(6").front(), "DrawArrays(6,0,403)") << "the fill polygon";
+    // The gradient at the pretty alpha rounded to 1/255, fading out at 15 % of the height.
+    EXPECT_EQ(recorder.CallsStartingWith("Color4f(0,0,0,0.50").size(), 1u);
+    EXPECT_EQ(recorder.CallsStartingWith("Vertex2f(400,15)").size(), 1u);
+    EXPECT_EQ(recorder.CallsStartingWith("DrawArrays(5").size(), 1u) << "the curve strip";
+    EXPECT_EQ(recorder.CallsStartingWith("Color4f(0,0,0,0.6)").size(), 4u) << "four edge shadows";
+    recorder.Clear();
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(screen->mComputed, 1) << "the cached curve is drawn again";
+    CallSlot<void(const std::string&)>(*screen, "SetAlphaColor", std::string("ff00ff00"));
+    recorder.Clear();
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(screen->mComputed, 1) << "colours need no recompute";
+    EXPECT_EQ(recorder.CallsStartingWith("Color4f(0,1,0,0.50").size(), 1u) << "opaque green at the pretty alpha";
+    screen->setSize(100, 100);
+    screen->LayoutChildren();
+    screen->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(screen->mComputed, 2);
 }
