@@ -40,6 +40,40 @@ MappingTools::PotardMappingVariant LinearMappingOver(float inMin, float inMax)
     return mapping;
 }
 
+void BuildFillUnderCurve(const std::vector<juce::Point<float>>& inPoints, float inWidth, std::vector<float>& outPolygon)
+{
+    outPolygon.clear();
+    for (const auto& point : inPoints)
+        GLU::AddVertex(outPolygon, point);
+    if (inPoints.empty())
+        return;
+    GLU::AddVertex(outPolygon, {inWidth, 0.0f});
+    GLU::AddVertex(outPolygon, {0.0f, 0.0f});
+    GLU::AddVertex(outPolygon, {0.0f, inPoints.front().y});
+}
+
+void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, float inHeight, juce::Colour inColour,
+                        float inTopAlpha)
+{
+    using namespace juce::gl;
+    if (inPolygon.empty())
+        return;
+    const auto& gl = GL();
+    GLU::StencilFillPolygon(
+        inPolygon.data(), static_cast<int>(inPolygon.size() / 2), 0, 0,
+        [&] {
+            gl.Begin(GL_QUADS);
+            gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inTopAlpha);
+            gl.Vertex2f(0.0f, inHeight);
+            gl.Vertex2f(inWidth, inHeight);
+            gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), 0.0f);
+            gl.Vertex2f(inWidth, 0.15f * inHeight);
+            gl.Vertex2f(0.0f, 0.15f * inHeight);
+            gl.End();
+        },
+        GL_TRIANGLE_FAN);
+}
+
 juce::uint32 ParseAlphaColour(const std::string& inText) noexcept
 {
     errno = 0;
@@ -253,15 +287,7 @@ void IFilterScreen::RebuildCurve()
     GLU::PolylineToBandVertices(mCurvePoints, mCurveStrip, mLineThickness * scale);
     if (mDrawGlow)
         GLU::PolylineToBandVertices(mCurvePoints, mGlowStrip, 3.0f * mLineThickness * scale);
-    mFillPolygon.clear();
-    for (const auto& point : mCurvePoints)
-        GLU::AddVertex(mFillPolygon, point);
-    if (n > 0)
-    {
-        GLU::AddVertex(mFillPolygon, {static_cast<float>(2 * getWidth()), 0.0f});
-        GLU::AddVertex(mFillPolygon, {0.0f, 0.0f});
-        GLU::AddVertex(mFillPolygon, {0.0f, mCurvePoints.front().y});
-    }
+    BuildFillUnderCurve(mCurvePoints, static_cast<float>(2 * getWidth()), mFillPolygon);
     mNeedsRecompute = false;
 }
 
@@ -295,20 +321,7 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     const float alpha = mPrettyAlphaAmount <= 0.0f   ? 0.0f
                         : mPrettyAlphaAmount >= 1.0f ? 1.0f
                                                      : std::round(mPrettyAlphaAmount * 255.0f) / 255.0f;
-    if (!mFillPolygon.empty())
-        GLU::StencilFillPolygon(
-            mFillPolygon.data(), static_cast<int>(mFillPolygon.size() / 2), 0, 0,
-            [&] {
-                gl.Begin(GL_QUADS);
-                colour(fill, alpha);
-                gl.Vertex2f(0.0f, h);
-                gl.Vertex2f(w, h);
-                colour(fill, 0.0f);
-                gl.Vertex2f(w, 0.15f * h);
-                gl.Vertex2f(0.0f, 0.15f * h);
-                gl.End();
-            },
-            GL_TRIANGLE_FAN);
+    DrawFillUnderCurve(mFillPolygon, w, h, fill, alpha);
 
     const float scale = GetScale();
     if (mDrawGlow && !mGlowStrip.empty())

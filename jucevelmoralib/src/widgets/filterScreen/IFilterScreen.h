@@ -129,6 +129,13 @@ int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& 
 // Moves a parameter by 1/750 per pixel, clamped to [0, 1]; nothing without a controller or a step.
 void NudgeFilterScreenParam(DeclarativeUI::IParameterController* ioController, int inPixels);
 
+// The polygon under a curve: its points, then the bottom corners and back up to the first point.
+void BuildFillUnderCurve(const std::vector<juce::Point<float>>& inPoints, float inWidth, std::vector<float>& outPolygon);
+// The polygon through the stencil, covered by a gradient from the top (at the alpha) to nothing at
+// 15 % of the height.
+void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, float inHeight, juce::Colour inColour,
+                        float inTopAlpha);
+
 // A linear mapping over the range, not flipped.
 MappingTools::PotardMappingVariant LinearMappingOver(float inMin, float inMax);
 

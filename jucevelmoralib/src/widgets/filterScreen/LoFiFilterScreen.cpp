@@ -169,17 +169,8 @@ void LoFiFilterScreen::BuildCurve(float inOctaves, std::vector<float>& outStrip,
                       static_cast<float>((1.0 + (5.0 / 3.0) * std::log10(fc4 / (f4 + fc4))) * 0.9 * h)};
     }
     GLU::PolylineToBandVertices(mPoints, outStrip, GetScale() * mFilterCurveThickness);
-    if (outFill == nullptr)
-        return;
-    outFill->clear();
-    for (const auto& point : mPoints)
-        GLU::AddVertex(*outFill, point);
-    if (!mPoints.empty())
-    {
-        GLU::AddVertex(*outFill, {static_cast<float>(getWidth()), 0.0f});
-        GLU::AddVertex(*outFill, {0.0f, 0.0f});
-        GLU::AddVertex(*outFill, {0.0f, mPoints.front().y});
-    }
+    if (outFill != nullptr)
+        BuildFillUnderCurve(mPoints, static_cast<float>(getWidth()), *outFill);
 }
 
 void LoFiFilterScreen::RebuildCurves()
@@ -208,27 +199,11 @@ float LoFiFilterScreen::NyquistMarkerX() const noexcept
 
 void LoFiFilterScreen::DrawPostFilter(juce::Colour inColour, float inStripAlpha)
 {
-    using namespace juce::gl;
     if (!mPostFilterOn)
         return;
-    const auto& gl = GL();
-    const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<float>(getHeight());
     const float fillAlpha = std::floor(0.2f * static_cast<float>(inColour.getAlpha())) / 255.0f;
-    if (!mPostFilterFill.empty())
-        GLU::StencilFillPolygon(
-            mPostFilterFill.data(), static_cast<int>(mPostFilterFill.size() / 2), 0, 0,
-            [&] {
-                gl.Begin(GL_QUADS);
-                gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), fillAlpha);
-                gl.Vertex2f(0.0f, h);
-                gl.Vertex2f(w, h);
-                gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), 0.0f);
-                gl.Vertex2f(w, 0.15f * h);
-                gl.Vertex2f(0.0f, 0.15f * h);
-                gl.End();
-            },
-            GL_TRIANGLE_FAN);
+    DrawFillUnderCurve(mPostFilterFill, static_cast<float>(getWidth()), static_cast<float>(getHeight()), inColour,
+                       fillAlpha);
     SetGLColour(inColour.withAlpha(inStripAlpha));
     GLU::DrawTriangleStrip(mPostFilterStrip);
 }
