@@ -8,7 +8,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
@@ -688,4 +690,39 @@ TEST_F(FilterScreens, TheFrameDrawsLineFillCurveAndRecomputesOnlyWhenFlagged)
     screen->LayoutChildren();
     screen->RenderOpenGLWithinParentContext();
     EXPECT_EQ(screen->mComputed, 2);
+}
+
+TEST_F(FilterScreens, TheMultiModeScreenMatchesItsPicture)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 64;
+    generator.mParams[kCutoffId].mValue = 0.05f;
+    generator.mParams[kResonanceId].mValue = 0.4f;
+    auto made = Testing::BuildLikeTheBuilder<MultiModeBiquadScreen>(
+        "<filterscreen_multimode with-q=\"1\" mode=\"eLP24\" fg-color=\"FF40C0FF\" bg-color=\"FF808080\" "
+        "line-thickness=\"2\" dB-scale-min=\"-60\" dB-scale-max=\"30\">" +
+            Param(kCutoffId, "Cutoff") + Param(kResonanceId, "Resonance") + "</filterscreen_multimode>",
+        kWidth, kHeight, shared, documents, [this](const auto& inNode, std::string_view inTag) {
+            return DeclarativeUI::CreateEffectScreenWidget(inNode, inTag, "screen", shared);
+        });
+    ASSERT_NE(made, nullptr);
+    made->LayoutChildren();
+    Testing::OnScreenView screen(kWidth, kHeight);
+    DeclarativeUI::ViewComp& view = screen.view;
+    MultiModeBiquadScreen* filter = made.release();
+    view.addAndMakeVisible(filter);
+    view.AddSmartChild(filter);
+    juce::OpenGLContext* context = screen.Open({filter});
+    if (context == nullptr)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    DeclarativeUI::SignalInfo slot;
+    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
+    boost::any_cast<std::function<void(int)>>(slot.value)(1);
+    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kWidth, kHeight);
+    view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
+    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "filter-screen-multimode"));
 }
