@@ -268,6 +268,11 @@ TEST_F(FilterScreens, ScreenAttributesAndTheirRefusals)
     auto bound = Flat("draw-glow=\"1\" draw-shadows=\"true\" alpha-color=\"FF112233\"", kBaseParams);
     EXPECT_TRUE(bound->mDrawGlow);
     EXPECT_TRUE(bound->mDrawShadows);
+    bound->RebuildCurve();
+    ASSERT_FALSE(bound->mGlowStrip.empty()) << "the glow has its own, wider strip";
+    EXPECT_NEAR(bound->mGlowStrip[1] - bound->mGlowStrip[3], 3.0f * (bound->mCurveStrip[1] - bound->mCurveStrip[3]), 1e-3f);
+    plain->RebuildCurve();
+    EXPECT_TRUE(plain->mGlowStrip.empty());
     EXPECT_EQ(bound->mCutoffMapping.GetMax(), 20000.0f);
     EXPECT_EQ(bound->mCutoffMapping.Kind(), MappingTools::PotardMappingVariant::kLinear);
     EXPECT_EQ(bound->mAlphaColour, 0xFF112233u);
