@@ -26,10 +26,13 @@ namespace {
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
 
-constexpr std::array<const char*, 12> kTags{
+constexpr std::array<const char*, 21> kTags{
     "lfoscreen",   "grainshapescreen", "trancegateshapescreen", "effect-pedals",        "stomps",
     "stomp-cable", "modulemanager",    "cablemanager",          "cableinput",           "cableoutput",
-    "stackable_cableinput", "stackable_cableoutput"};
+    "stackable_cableinput", "stackable_cableoutput",
+    "filterscreen_multimode", "filterscreen_formant", "filterscreen_phaser", "filterscreen_comb",
+    "filterscreen_statevar", "filterscreen_surgeon", "filterscreen_cluster", "filterscreen_twopole",
+    "filterscreen_lofi"};
 
 Testing::FakeParameterGenerator& Generator()
 {

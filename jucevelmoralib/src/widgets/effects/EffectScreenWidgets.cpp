@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/widgets/effects/LfoShapeScreen.h"
 #include "jucevelmoralib/src/widgets/effects/ModuleManager.h"
 #include "jucevelmoralib/src/widgets/effects/Stomps.h"
+#include "jucevelmoralib/src/widgets/filterScreen/FilterScreens.h"
 
 #include "basictools/xml_tools.h"
 
@@ -73,6 +74,8 @@ std::unique_ptr<SmartComponent> CreateEffectScreenWidget(const rapidxml::xml_nod
         return Stomps::Create(inNode, inName, ioShared);
     if (inTag == "stomp-cable")
         return StompCable::Create(inNode, inName);
+    if (auto filter = JuceVelmoraLib::CreateFilterScreenWidget(inNode, inTag, inName, ioShared))
+        return filter;
     return nullptr;
 }
 

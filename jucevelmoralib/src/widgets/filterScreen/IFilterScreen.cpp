@@ -1,0 +1,407 @@
+#include "jucevelmoralib/src/widgets/filterScreen/IFilterScreen.h"
+
+#include "jucevelmoralib/src/AColour.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/graphics/ADrawable.h"
+#include "jucevelmoralib/src/graphics/GLFunctions.h"
+#include "jucevelmoralib/src/widgets/buttons/ButtonControlled.h"
+#include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
+#include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
+
+#include "basictools/CException.h"
+#include "basictools/mapping/MappingDisplay.h"
+
+#include <juce_opengl/juce_opengl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+namespace Velmora::JuceVelmoraLib {
+
+using namespace DeclarativeUI;
+namespace GLU = OpenGLGraphicalUtility;
+
+namespace {
+
+bool IsDefaultLevelAxis(float inMin, float inMax) noexcept
+{
+    return inMin == -80.0f && inMax == 60.0f;
+}
+
+} // namespace
+
+MappingTools::PotardMappingVariant LinearMappingOver(float inMin, float inMax)
+{
+    MappingTools::PotardMappingVariant mapping;
+    mapping.SetRange(inMin, inMax);
+    return mapping;
+}
+
+void BuildFillUnderCurve(const std::vector<juce::Point<float>>& inPoints, float inWidth, std::vector<float>& outPolygon)
+{
+    outPolygon.clear();
+    for (const auto& point : inPoints)
+        GLU::AddVertex(outPolygon, point);
+    if (inPoints.empty())
+        return;
+    GLU::AddVertex(outPolygon, {inWidth, 0.0f});
+    GLU::AddVertex(outPolygon, {0.0f, 0.0f});
+    GLU::AddVertex(outPolygon, {0.0f, inPoints.front().y});
+}
+
+void DrawFillUnderCurve(const std::vector<float>& inPolygon, float inWidth, float inHeight, juce::Colour inColour,
+                        float inTopAlpha)
+{
+    using namespace juce::gl;
+    if (inPolygon.empty())
+        return;
+    const auto& gl = GL();
+    GLU::StencilFillPolygon(
+        inPolygon.data(), static_cast<int>(inPolygon.size() / 2), 0, 0,
+        [&] {
+            gl.Begin(GL_QUADS);
+            gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inTopAlpha);
+            gl.Vertex2f(0.0f, inHeight);
+            gl.Vertex2f(inWidth, inHeight);
+            gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), 0.0f);
+            gl.Vertex2f(inWidth, 0.15f * inHeight);
+            gl.Vertex2f(0.0f, 0.15f * inHeight);
+            gl.End();
+        },
+        GL_TRIANGLE_FAN);
+}
+
+juce::uint32 ParseAlphaColour(const std::string& inText) noexcept
+{
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(inText.c_str(), &end, 16);
+    if (end == inText.c_str() || errno == ERANGE)
+        return IFilterScreen::kNoFillColour;
+    return static_cast<juce::uint32>(value & 0xFFFFFFFFull);
+}
+
+ParamAttributesWithExpectedNames IFilterScreen::WithBaseNames(ParamAttributesWithExpectedNames inAttributes)
+{
+    inAttributes.mExpectedNames.insert(inAttributes.mExpectedNames.begin(), kBaseNames.begin(), kBaseNames.end());
+    return inAttributes;
+}
+
+IFilterScreen::IFilterScreen(const std::string& inName, IParameterControllerGenerator* inGenerator,
+                             ParamAttributesWithExpectedNames inAttributes)
+    : SmartComponent(inName),
+      IViewControlledWithParamList(inGenerator, WithBaseNames(std::move(inAttributes)), this),
+      mLevelMapping(LinearMappingOver(-80.0f, 60.0f)),
+      mPhaseMapping(LinearMappingOver(-3.2986722f, 3.2986722f))
+{
+    SetRendersOpenGL(true);
+    mGlow.mSigma = 8.0f;
+    mGlow.mGlowMultiplier = 1.0f;
+    if (ParamAt(kResonanceCont) != kNoParamId)
+        mResonanceMapping = MappingOf(ParamAt(kResonanceCont));
+    else if (ParamAt(kResonance) != kNoParamId)
+        mResonanceMapping = MappingOf(ParamAt(kResonance));
+}
+
+IFilterScreen::~IFilterScreen() = default;
+
+uint32_t IFilterScreen::ParamAt(size_t inIndex) const noexcept
+{
+    const auto& ids = GetParamIdList();
+    return inIndex < ids.size() ? ids[inIndex] : kNoParamId;
+}
+
+IParameterController* IFilterScreen::ControllerFor(uint32_t inParamId)
+{
+    return inParamId == kNoParamId ? nullptr : ControllerOf(*this, inParamId);
+}
+
+float IFilterScreen::NormalisedValueOf(uint32_t inParamId)
+{
+    const auto* controller = ControllerFor(inParamId);
+    return controller == nullptr ? 0.0f : controller->GetValue();
+}
+
+int32_t IFilterScreen::DiscreteIndexOfParam(uint32_t inParamId)
+{
+    const auto* controller = ControllerFor(inParamId);
+    return controller == nullptr ? 0 : DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
+}
+
+MappingTools::PotardMappingVariant IFilterScreen::MappingOf(uint32_t inParamId)
+{
+    const auto* controller = ControllerFor(inParamId);
+    return controller == nullptr ? MappingTools::PotardMappingVariant() : controller->GetParamMapping();
+}
+
+float IFilterScreen::RemapResonance(const MappingTools::PotardMappingVariant& inTarget) const noexcept
+{
+    return MappingTools::ToMapped(inTarget, MappingTools::MappedToNormalized(mResonanceMapping, mResonance));
+}
+
+void IFilterScreen::ReadScreenAttributes(const rapidxml::xml_node<>& inNode, SShared& ioShared)
+{
+    const FeatureReader read(&inNode, ioShared);
+    mDrawShadows = read.Bool("draw-shadows", false);
+    mDrawGlow = read.Bool("draw-glow", false);
+    const float dbMin = read.Float("dB-scale-min", -80.0f);
+    const float dbMax = read.Float("dB-scale-max", 60.0f);
+    if (dbMin < dbMax && !IsDefaultLevelAxis(dbMin, dbMax))
+        mLevelMapping = LinearMappingOver(dbMin, dbMax);
+    mAdaptiveYAxis = read.Bool("adaptative-y-axis", false);
+    if (mAdaptiveYAxis)
+        mConfiguredLevelMax = mLevelMapping.GetMax();
+    const float freqMin = read.Float("freq-min", 20.0f);
+    const float freqMax = read.Float("freq-max", 20000.0f);
+    // The logarithmic axis divides by the span and takes the logarithm of the left end.
+    if (!(freqMin > 0.0f) || !(freqMin < freqMax) || !std::isfinite(freqMax))
+        VELMORA_THROW(getName().toStdString() + " : freq-min must be above 0 and below freq-max");
+    mFreqMin = freqMin;
+    mFreqMax = freqMax;
+    mLogFreqMin = std::log10(freqMin);
+    mLogFreqSpan = std::log10(freqMax) - std::log10(freqMin);
+    const bool defaultCutoff = read.Bool("default-cutoff-mapping", false);
+    const uint32_t cutoffSource = ParamAt(kCutoffCont) != kNoParamId ? ParamAt(kCutoffCont) : ParamAt(kCutoff);
+    if (!defaultCutoff && cutoffSource != kNoParamId)
+        mCutoffMapping = MappingOf(cutoffSource);
+    else
+    {
+        mCutoffMapping = MappingTools::PotardMappingVariant(MappingTools::ExponentialPotardMapping(6.0f));
+        mCutoffMapping.SetRange(20.0f, 20000.0f);
+    }
+    mLineThickness = read.Float("line-thickness", 4.0f);
+    mPrettyAlphaAmount = read.Float("pretty-alpha-amount", 0.4f);
+    if (read.Has("alpha-color"))
+        mAlphaColour = read.Colour("alpha-color", juce::Colour(kNoFillColour)).getARGB();
+}
+
+bool IFilterScreen::RegisterSlotImpl(const std::string& inName)
+{
+    if (inName != "SetAlphaColor")
+        return SmartComponent::RegisterSlotImpl(inName);
+    RegisterSlot<void(const std::string&)>(inName, e_void_string, [this](const std::string& inText) {
+        mAlphaColour = ParseAlphaColour(inText);
+        TriggerOpenGLRepaint();
+    });
+    return true;
+}
+
+void IFilterScreen::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    for (const size_t role : {kCutoff, kResonance})
+        if (ParamAt(role) != kNoParamId)
+            UpdateFromParam(ParamAt(role));
+}
+
+void IFilterScreen::PaintBackground(juce::Graphics& /*ioGraphics*/) {}
+
+void IFilterScreen::LayoutChildren()
+{
+    const size_t n = static_cast<size_t>(std::max(0, 2 * getWidth()));
+    mFrequencies.resize(n);
+    for (size_t i = 0; i < n; ++i)
+    {
+        const float t = std::min(static_cast<float>(i) / static_cast<float>(n), 1.0f);
+        const float f = std::exp2((mLogFreqMin + t * mLogFreqSpan) * 3.321928f);
+        mFrequencies[i] = std::clamp(f, mFreqMin, mFreqMax);
+    }
+    mNeedsRecompute = true;
+    TriggerOpenGLRepaint();
+}
+
+void IFilterScreen::UpdateFromParam(uint32_t inParamId)
+{
+    if (inParamId == kNoParamId)
+        return;
+    if (IsParam(kCutoff, inParamId))
+    {
+        const float cutoff = MappingTools::ToMapped(mCutoffMapping, NormalisedValueOf(inParamId));
+        if (cutoff != mCutoff)
+        {
+            mCutoff = cutoff;
+            mNeedsRecompute = true;
+            TriggerOpenGLRepaint();
+            return;
+        }
+    }
+    else if (IsParam(kResonance, inParamId))
+    {
+        const float resonance = MappingTools::ToMapped(mResonanceMapping, NormalisedValueOf(inParamId));
+        if (resonance != mResonance)
+        {
+            mResonance = resonance;
+            mAdaptYAxisPending = true;
+            mNeedsRecompute = true;
+        }
+    }
+    else if (IsParam(kCutoffCont, inParamId) || IsParam(kResonanceCont, inParamId))
+        return;
+    else
+        OnDerivedParamChanged(inParamId, mNeedsRecompute);
+    if (mNeedsRecompute)
+        TriggerOpenGLRepaint();
+}
+
+float IFilterScreen::HeightOf(float inLevel, const MappingTools::PotardMappingVariant& inAxis) const noexcept
+{
+    const auto h = static_cast<float>(getHeight());
+    const float lo = std::min(inAxis.GetMin(), inAxis.GetMax());
+    const float hi = std::max(inAxis.GetMin(), inAxis.GetMax());
+    if (inLevel < lo)
+        return -10.0f;
+    if (inLevel > hi)
+        return h + 10.0f;
+    if (std::isnan(inLevel))
+        return -10.0f; // a 0/0 of a formula leaves the screen instead of spiking through it
+    return h * MappingTools::MappedToNormalized(inAxis, inLevel);
+}
+
+void IFilterScreen::RebuildCurve()
+{
+    if (!mNeedsRecompute && !mCurveStrip.empty())
+        return;
+    const size_t n = mFrequencies.size();
+    mLevels.assign(n, 0.0f);
+    ComputeResponse(mFrequencies, mLevels);
+    if (mAdaptiveYAxis && mAdaptYAxisPending)
+    {
+        float peak = -std::numeric_limits<float>::infinity();
+        for (const float level : mLevels)
+            if (level > peak)
+                peak = level;
+        const float top = std::max(peak + 3.0f, mConfiguredLevelMax);
+        const float bottom = mLevelMapping.GetMin();
+        if (bottom < top && !IsDefaultLevelAxis(bottom, top))
+            mLevelMapping = LinearMappingOver(bottom, top);
+    }
+    mAdaptYAxisPending = false;
+    const auto& axis = mShowPhase ? mPhaseMapping : mLevelMapping;
+    mCurvePoints.resize(n);
+    for (size_t i = 0; i < n; ++i)
+        mCurvePoints[i] = {static_cast<float>(i), HeightOf(mLevels[i], axis)};
+    const float scale = GetScale();
+    GLU::PolylineToBandVertices(mCurvePoints, mCurveStrip, mLineThickness * scale);
+    if (mDrawGlow)
+        GLU::PolylineToBandVertices(mCurvePoints, mGlowStrip, 3.0f * mLineThickness * scale);
+    BuildFillUnderCurve(mCurvePoints, static_cast<float>(2 * getWidth()), mFillPolygon);
+    mNeedsRecompute = false;
+}
+
+void IFilterScreen::RenderOpenGLWithinParentContext()
+{
+    using namespace juce::gl;
+    VelmoraContext* context = GetContext();
+    if (context == nullptr)
+        return;
+    const auto& gl = GL();
+    const auto w = static_cast<float>(2 * getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const ADrawable* drawable = GetCurrentDrawable();
+    const juce::Colour curve = drawable != nullptr ? drawable->GetForeground().GetColour() : juce::Colour();
+    const juce::Colour zeroLine = drawable != nullptr ? drawable->GetBackground().GetColour() : juce::Colour();
+    RebuildCurve();
+    const auto colour = [&gl](juce::Colour inColour, float inAlpha) {
+        gl.Color4f(inColour.getFloatRed(), inColour.getFloatGreen(), inColour.getFloatBlue(), inAlpha);
+    };
+    const auto project = [&gl, w, h] {
+        gl.LoadIdentity();
+        gl.Ortho(0.0, w, 0.0, h, -1.0, 1.0);
+    };
+    project();
+
+    const float y0 = HeightOf(0.0f, mLevelMapping);
+    colour(zeroLine, zeroLine.getFloatAlpha());
+    gl.Rectf(0.0f, y0 - 1.0f, w, y0);
+
+    const juce::Colour fill = mAlphaColour == kNoFillColour ? curve : juce::Colour(mAlphaColour);
+    const float alpha = mPrettyAlphaAmount <= 0.0f   ? 0.0f
+                        : mPrettyAlphaAmount >= 1.0f ? 1.0f
+                                                     : std::round(mPrettyAlphaAmount * 255.0f) / 255.0f;
+    DrawFillUnderCurve(mFillPolygon, w, h, fill, alpha);
+
+    const float scale = GetScale();
+    if (mDrawGlow && !mGlowStrip.empty())
+    {
+        mGlow.mSigma = 8.0f * scale;
+        mGlow.Apply(context, {0.0f, 0.0f, w, h}, [&] {
+            project();
+            colour(curve, curve.getFloatAlpha());
+            GLU::DrawTriangleStrip(mGlowStrip);
+        });
+        project();
+    }
+    colour(curve, curve.getFloatAlpha());
+    GLU::DrawTriangleStrip(mCurveStrip);
+    if (mDrawShadows)
+        GLU::DrawEdgeFade(w, h, 60.0f * scale, 30.0f * scale, 0.6f);
+    GLU::CheckGLError(__FILE__, __LINE__);
+}
+
+void IFilterScreen::OpenGLContextClosing()
+{
+    SmartComponent::OpenGLContextClosing();
+    mGlow.ReleaseFrameBuffers();
+}
+
+void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDown(inEvent);
+    mLastMousePos = inEvent.getMouseDownPosition();
+    inEvent.source.enableUnboundedMouseMovement(true);
+}
+
+int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept
+{
+    int bias = 0;
+    if (!ioHorizontal && !ioVertical)
+    {
+        // A dead zone around the press; leaving it only chooses the axis.
+        if (std::abs(inAt.x - ioLast.x) > 15)
+            bias = -1;
+        else if (std::abs(inAt.y - ioLast.y) >= 16)
+            bias = 2;
+        else
+            return 0;
+        ioLast = inAt;
+    }
+    else
+        bias = ioHorizontal ? -1 : 2;
+    const int dx = inAt.x - ioLast.x;
+    const int dy = ioLast.y - inAt.y;
+    ioHorizontal = std::abs(dx) >= std::abs(dy) + bias;
+    ioVertical = !ioHorizontal;
+    ioLast = inAt;
+    return ioHorizontal ? dx : dy;
+}
+
+void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
+{
+    // The step that only chose the axis moves nothing and sends no edit.
+    if (ioController == nullptr || inPixels == 0)
+        return;
+    const float step = static_cast<float>(inPixels) * IFilterScreen::kDragStep;
+    ioController->SetValue(true, std::clamp(ioController->GetValue() + step, 0.0f, 1.0f));
+}
+
+void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDrag(inEvent);
+    const int pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag);
+    if (pixels != 0)
+        NudgeFilterScreenParam(ControllerFor(mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam()),
+                               pixels);
+}
+
+void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseUp(inEvent);
+    mHorizontalDrag = false;
+    mVerticalDrag = false;
+    WarpMouseCursor(inEvent, {}, false);
+}
+
+} // namespace Velmora::JuceVelmoraLib
