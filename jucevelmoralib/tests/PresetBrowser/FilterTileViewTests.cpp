@@ -43,8 +43,10 @@ class FilterViewFixture : public Velmora::Testing::ButtonFixture
 protected:
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
     {
-        return CreatePresetBrowserWidget(inNode, xml_tools::NameOf(inNode), "Types Filter", shared);
+        return CreatePresetBrowserWidget(inNode, xml_tools::NameOf(inNode), "Types Filter", mNoBrowser, shared);
     }
+    // A preset manager without a browser controller.
+    JuceVelmoraLib::Testing::UsageRecorder mNoBrowser;
 
     std::unique_ptr<EditableButton> Chip(const std::string& inAttributes = "", int inWidth = 200, int inHeight = 40)
     {
@@ -571,6 +573,22 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     EXPECT_EQ(kept.substr(0, 4), "abcx") << "\"/\" and \",\" are refused";
     Velmora::Testing::RunPostedMessages();
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
+TEST_F(FilterViewFixture, TheBrowsersSearchWidgetsNeedItsController)
+{
+    for (const char* xml : {"<smartsearchbarpresetbrowser/>", "<search-result-dialog/>"})
+    {
+        try
+        {
+            Make(xml);
+            ADD_FAILURE() << xml << " was built without a browser controller";
+        }
+        catch (const std::runtime_error& inError)
+        {
+            EXPECT_STREQ(inError.what(), "The preset Browser Controller hasn't been created yet") << xml;
+        }
+    }
 }
 
 TEST_F(FilterViewFixture, TypingIntoThePlusChipAddsAndSelectsTheName)
