@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
 #include "basictools/CSingleton.h"
 
@@ -295,6 +296,7 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShar
         EmitPagingState();
     }
     mBuilt = true;
+    mZoomableContainer = findParentComponentOfClass<ZoomableComponent>();
 }
 
 // ---- Names and items ----
@@ -611,6 +613,18 @@ void SimpleFilledComponent::HighlightItem(int inIndex)
     }
     mHighlightedIndex = inIndex;
     mHighlighted = true;
+    ScrollToItem(inIndex);
+}
+
+void SimpleFilledComponent::ScrollToItem(int inIndex)
+{
+    if (mZoomableContainer == nullptr || inIndex < 0 || static_cast<size_t>(inIndex) >= mItems.size())
+        return;
+    const EditableButton& item = *mItems[static_cast<size_t>(inIndex)];
+    // The container takes the content's coordinates.
+    const juce::Component* content = mZoomableContainer->GetContent();
+    const int top = content != nullptr ? content->getLocalPoint(&item, juce::Point<int>()).y : item.getY();
+    mZoomableContainer->AutoScrollAt(0, top, item.getHeight(), 10000);
 }
 
 void SimpleFilledComponent::ClearHighlight()
@@ -796,6 +810,9 @@ int SimpleFilledComponent::FlowLayout()
         }
         item.setBounds(x, static_cast<int>(static_cast<float>(row - 1) * (itemHeight + gap)), w,
                        static_cast<int>(itemHeight));
+        // The label keeps clear of the cross at the right.
+        if (mData.mCross && !IsLastElementItem(index))
+            item.SetTextX(-mZoom * 24.0f);
         item.GetBorderPart().SetThickness(static_cast<float>(mData.mItemBorderThickness) * GetScale());
         LayoutItem(index);
         x += w + static_cast<int>(gap);

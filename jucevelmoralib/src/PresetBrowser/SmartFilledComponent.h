@@ -30,7 +30,7 @@ public:
             RefreshItem(static_cast<size_t>(inIndex));
     }
     void HighlightTile(int inIndex) override { HighlightItem(inIndex); }
-    void ScrollToTile(int /*inIndex*/) override {}
+    void ScrollToTile(int inIndex) override { ScrollToItem(inIndex); }
     std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
     void SetExpanded(bool /*inExpanded*/) override {}
     void SetVisible(bool inVisible) override { setVisible(inVisible); }

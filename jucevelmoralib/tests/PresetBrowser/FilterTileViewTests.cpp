@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -647,12 +648,36 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
         EXPECT_EQ(chips[i]->GetDeleteButton()->getName(), chips[i]->getName() + " delete");
     }
     EXPECT_EQ(chips[2]->GetDeleteButton(), nullptr) << "the last element has no cross";
+    EXPECT_FLOAT_EQ(chips[0]->GetTextX(), -24.0f) << "a chip's label keeps clear of its cross";
+    EXPECT_FLOAT_EQ(chips[2]->GetTextX(), 0.0f);
     EXPECT_EQ(strip->GetSelectedNames(), (std::vector<std::string>{})) << "untoggled chips select nothing";
     EXPECT_TRUE(strip->IsNameSelected("Bass"));
 
     Click(*chips[2]);
     EXPECT_EQ(lastClicks, 1);
     EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+}
+
+TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersView)
+{
+    auto* tile = new SimpleFilledComponent("Long", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="1"/>)"));
+    tile->setBounds(0, 0, 100, 20);
+    tile->SetBuilt(true);
+    tile->SetNames(Names(20), 0, true);
+    ASSERT_GT(tile->getHeight(), 300);
+    JuceVelmoraLib::ZoomableComponent container("Zoom", "Long", false, false, false, false);
+    container.setBounds(0, 0, 100, 60);
+    container.addAndMakeVisible(tile);
+    container.AddSmartChild(tile);
+    container.InitAfterBuild();
+    tile->ScrollToItem(19);
+    EXPECT_EQ(container.GetViewport().getViewPositionY(), 0) << "no container before the GUI is built";
+    tile->InitAfterAllGUILoaded(shared);
+    ASSERT_EQ(tile->GetZoomableContainer(), &container);
+    tile->HighlightItem(19);
+    EXPECT_GT(container.GetViewport().getViewPositionY(), 0) << "the last row comes into view";
+    tile->ScrollToItem(-1);
+    tile->ScrollToItem(20);
 }
 
 TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames)
