@@ -87,23 +87,21 @@ SearchResultDialog::SearchResultDialog(const std::string& inName, PresetBrowserC
 
 void SearchResultDialog::UpdateAfterChildrenLoading()
 {
-    for (int section = 0; section < kSectionCount; ++section)
-        mSections[static_cast<size_t>(section)] = GetChild(std::string(kSectionNames[section]) + " Filter Result");
+    const auto findAll = [this](std::array<SmartComponent*, kSectionCount>& outFound, const char* inSuffix,
+                                const char* inKind) {
+        for (int section = 0; section < kSectionCount; ++section)
+            outFound[static_cast<size_t>(section)] = GetChild(std::string(kSectionNames[section]) + inSuffix);
+        for (SmartComponent* found : outFound)
+            if (found == nullptr)
+                throw std::runtime_error(std::string("SearchResultDialog not all mandatory ") + inKind +
+                                         " component have been found.");
+        for (SmartComponent* found : outFound)
+            found->setWantsKeyboardFocus(false);
+    };
+    findAll(mSections, " Filter Result", "Results");
     for (SmartComponent* section : mSections)
-        if (section == nullptr)
-            throw std::runtime_error("SearchResultDialog not all mandatory Results component have been found.");
-    for (SmartComponent* section : mSections)
-    {
-        section->setWantsKeyboardFocus(false);
         section->SetBackgroundColour(juce::Colour(0x00FFFFFFu));
-    }
-    for (int section = 0; section < kSectionCount; ++section)
-        mZones[static_cast<size_t>(section)] = GetChild(std::string(kSectionNames[section]) + " Filter Zone");
-    for (SmartComponent* zone : mZones)
-        if (zone == nullptr)
-            throw std::runtime_error("SearchResultDialog not all mandatory Zones component have been found.");
-    for (SmartComponent* zone : mZones)
-        zone->setWantsKeyboardFocus(false);
+    findAll(mZones, " Filter Zone", "Zones");
     // Read once: the dialog's height follows its rows, and its zones would follow it.
     mRowHeight = mZones[0]->getHeight();
     setAlwaysOnTop(true);

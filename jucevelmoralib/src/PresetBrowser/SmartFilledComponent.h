@@ -75,6 +75,9 @@ public:
     bool IsLabelChosen(const std::string& inLabel) const override { return IsNameSelected(inLabel); }
     bool IsLabelDisabled(const std::string& inLabel) const override { return IsNameDisabled(inLabel); }
 
+    // A click on an item of a bound tile ends with the browser's result list taking the focus.
+    bool mFocusResultsAfterClick = false;
+
 private:
     SmartFilledController* mController = nullptr;
 };

@@ -84,6 +84,7 @@ SmartFilledWithImage::SmartFilledWithImage(const std::string& inName, const SFil
 {
     mArrowKeyNavigation = false;
     mAccessibilitySuffix = ", use tab to navigate through.";
+    mFocusResultsAfterClick = true;
 }
 
 std::string SmartFilledWithImage::ImageChildName(const std::string& inItemName) const
@@ -167,6 +168,7 @@ SmartFilledTypes::SmartFilledTypes(const std::string& inName, const SFilledCompo
     mSubtypesData.mDisplayTitleOutOfElement = false;
     mSubtypesData.mElementResize = false;
     mArrowKeyNavigation = false;
+    mFocusResultsAfterClick = true;
     mAccessibilitySuffix = ": type. Use Tab to navigate through types, arrow keys to navigate through subtypes, Enter "
                            "to select a filter or Escape to end filter browsing.";
 }
@@ -215,6 +217,7 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         made->setBounds(0, 0, 200, 100);
         made->SetBuilt(true);
         made->SetAccessibilitySuffix(kSubtypesSuffix);
+        made->mFocusResultsAfterClick = true;
         list = made.get();
         if (panel == nullptr)
         {

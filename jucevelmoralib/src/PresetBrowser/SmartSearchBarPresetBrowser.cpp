@@ -86,13 +86,8 @@ void SmartSearchBarPresetBrowser::HideDialog()
 
 void SmartSearchBarPresetBrowser::mouseDown(const juce::MouseEvent& inEvent)
 {
-    if (!GetShownText().empty() && mDialog != nullptr)
-    {
-        const juce::Point<int> corner = mDialogParent != nullptr
-                                            ? mDialogParent->getLocalPoint(this, juce::Point<int>(0, getHeight()))
-                                            : getBounds().getBottomLeft();
-        mDialog->ShowResults(GetShownText(), corner.x, corner.y, getWidth());
-    }
+    if (!GetShownText().empty())
+        ShowResultsUnderField(GetShownText());
     TextBox::mouseDown(inEvent);
 }
 
@@ -104,10 +99,17 @@ void SmartSearchBarPresetBrowser::RefreshSearch()
         HideDialog();
         return;
     }
+    ShowResultsUnderField(text);
+}
+
+void SmartSearchBarPresetBrowser::ShowResultsUnderField(const std::string& inText)
+{
+    if (mDialog == nullptr)
+        return;
     const juce::Point<int> corner = mDialogParent != nullptr
                                         ? mDialogParent->getLocalPoint(this, juce::Point<int>(0, getHeight()))
                                         : getBounds().getBottomLeft();
-    mDialog->ShowResults(text, corner.x, corner.y, getWidth());
+    mDialog->ShowResults(inText, corner.x, corner.y, getWidth());
 }
 
 void SmartSearchBarPresetBrowser::EmitValidated()

@@ -55,6 +55,8 @@ public:
 
 private:
     void HideDialog();
+    // The dialog, under the field's bottom-left corner in the dialog parent's coordinates.
+    void ShowResultsUnderField(const std::string& inText);
     // The strip focuses its last (Left) or first tile; "No active filter" is spoken when it holds none.
     void HandOverToStrip(bool inLeft);
     void EmitValidated();

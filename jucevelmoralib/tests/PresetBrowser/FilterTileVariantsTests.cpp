@@ -59,7 +59,10 @@ public:
     {
         return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
     }
+    bool HasResultList() const override { return true; }
+    void FocusFirstResultRow() override { ++mResultFocus; }
     SmartFilledComponent* mTile = nullptr;
+    int mResultFocus = 0;
 };
 
 using TypesTile = JuceVelmoraLib::Testing::FilterFixture;
@@ -152,6 +155,16 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
         tile.RefreshItem(i);
     EXPECT_EQ(tile.FindSubtypesList("Bass"), bass) << "a second decoration reuses the list";
     EXPECT_EQ(listsOf("Bass"), 1);
+
+    // A click selects through the controller, then the results take the focus.
+    EditableButton& keys = *tile.GetItems()[1];
+    const juce::Point<float> corner(5.0f, 5.0f);
+    keys.SimulateHover(true);
+    keys.mouseDown(Velmora::Testing::MakeMouseEvent(keys, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    keys.mouseUp(Velmora::Testing::MakeMouseEvent(keys, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    keys.SimulateHover(false);
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(browser.mResultFocus, 1);
 
     // Tab moves between types, Shift-Tab back; an arrow goes into the focused type's subtypes.
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));

@@ -346,7 +346,15 @@ TEST_F(PresetSearch, TheDialogIsFoundByNameAndTypeOnceTheGuiIsBuilt)
     EXPECT_EQ(mDialog.getParentComponent(), &mRoot);
 
     SearchResultDialog incomplete("SearchResultDialog", mController);
-    EXPECT_THROW(incomplete.UpdateAfterChildrenLoading(), std::runtime_error);
+    try
+    {
+        incomplete.UpdateAfterChildrenLoading();
+        ADD_FAILURE() << "a dialog without its rows was accepted";
+    }
+    catch (const std::runtime_error& inError)
+    {
+        EXPECT_STREQ(inError.what(), "SearchResultDialog not all mandatory Results component have been found.");
+    }
 }
 
 TEST_F(PresetSearch, OpenSuggestionDialogPicture)
