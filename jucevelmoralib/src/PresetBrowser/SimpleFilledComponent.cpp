@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
@@ -287,6 +288,25 @@ std::string SimpleFilledComponent::JoinNames(const std::vector<std::string>& inN
 
 // ---- Build hooks ----
 
+void SimpleFilledComponent::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    mTemplates = TakeExtraDrawables();
+    if (mElementsByRow < 1)
+        return;
+    // Each template fills one cell of a row.
+    const float padding = static_cast<float>(mData.mPadding) * mZoom;
+    const float cellWidth = (static_cast<float>(getWidth()) - static_cast<float>(mElementsByRow - 1) * padding) /
+                            static_cast<float>(mElementsByRow);
+    const juce::Rectangle<float> cell(0.0f, 0.0f, std::max(0.0f, cellWidth),
+                                      static_cast<float>(mItemHeight) * mZoom);
+    for (const auto& drawable : mTemplates)
+    {
+        drawable->SetParent(this);
+        drawable->SetBounds(cell);
+    }
+}
+
 void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
@@ -397,6 +417,10 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
         ApplyItemColours(*item);
         item->GetTextPart().SetJustification(GetTextPart().GetJustification());
         item->SetMaxDisplayChars(mData.mCharsBeforeEllipsize);
+        for (const auto& drawable : mTemplates)
+            item->AddExtraDrawable(CopyDrawable(drawable.get()));
+        if (!mTemplates.empty())
+            item->LayoutChildren();
         addAndMakeVisible(*item);
         mItems.push_back(std::move(item));
     }

@@ -179,6 +179,9 @@ public:
 
     // Build hooks and component overrides.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // The drawables declared on the tile become templates copied into every new item.
+    void InitAfterBuild() override;
+    const std::vector<std::unique_ptr<IDrawable>>& GetDrawableTemplates() const noexcept { return mTemplates; }
     void LayoutChildren() override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     bool RegisterSignalImpl(const std::string& inName) override;
@@ -254,6 +257,7 @@ protected:
     int mEditWidth = 0;
     int mHighlightedIndex = 0;
     bool mHighlighted = false;
+    std::vector<std::unique_ptr<IDrawable>> mTemplates;
     // The nearest zoomable ancestor once the GUI is built.
     ZoomableComponent* mZoomableContainer = nullptr;
 

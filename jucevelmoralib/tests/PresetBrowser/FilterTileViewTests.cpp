@@ -680,6 +680,28 @@ TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersVie
     tile->ScrollToItem(20);
 }
 
+TEST_F(FilterViewFixture, TheTilesDrawablesBecomeTemplatesCopiedIntoEveryItem)
+{
+    SimpleFilledComponent tile("Templated", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="3" padding="5"/>)"));
+    tile.setBounds(0, 0, 100, 20);
+    tile.AddExtraDrawable(std::make_unique<JuceVelmoraLib::ADrawable>());
+    tile.InitAfterBuild();
+    EXPECT_TRUE(tile.GetExtraDrawables().empty()) << "the tile keeps none itself";
+    ASSERT_EQ(tile.GetDrawableTemplates().size(), 1u);
+    tile.SetBuilt(true);
+    tile.SetNames({"Bass", "Pad"}, 0, true);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& drawables = tile.GetItems()[i]->GetExtraDrawables();
+        ASSERT_EQ(drawables.size(), 1u) << i;
+        EXPECT_NE(drawables[0].get(), tile.GetDrawableTemplates()[0].get()) << "each item has its own copy";
+    }
+    const juce::Rectangle<float> cell = tile.GetDrawableTemplates()[0]->GetPixelBounds();
+    EXPECT_NEAR(cell.getWidth(), 30.0f, 1e-4f) << "one cell: (100 - 2 x 5) / 3 wide";
+    EXPECT_FLOAT_EQ(cell.getHeight(), 20.0f) << "an item high";
+    EXPECT_EQ(cell.getPosition(), juce::Point<float>());
+}
+
 TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames)
 {
     EXPECT_EQ(DescribeActiveFilters(nullptr), "Currently no active filters.");
