@@ -353,6 +353,8 @@ public:
     ADrawable& GetHoverDrawable() noexcept { return mHoverDrawable; }
     ADrawable& GetDisableDrawable() noexcept { return mDisableDrawable; }
     void AddExtraDrawable(std::unique_ptr<IDrawable> inDrawable);
+    // Hands the extra drawables over (a widget that uses them as templates for its children).
+    std::vector<std::unique_ptr<IDrawable>> TakeExtraDrawables() noexcept { return std::move(mExtraDrawables); }
     void SetSelected(bool inOn);
     void SetHighlighted(bool inOn);
     bool IsHighlighted() const noexcept { return mHighlighted; }

@@ -291,7 +291,7 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     if (auto widget = CreateTipsAndFilesWidget(inNode, inTag, inName, &mMidiManager, mPresetManager, mShared,
                                                ioBuildChildren))
         return widget;
-    if (auto filters = JuceVelmoraLib::CreatePresetBrowserWidget(inNode, inTag, inName, mShared))
+    if (auto filters = JuceVelmoraLib::CreatePresetBrowserWidget(inNode, inTag, inName, mPresetManager, mShared))
         return filters;
     if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
         return userPresets;

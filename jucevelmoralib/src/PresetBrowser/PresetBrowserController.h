@@ -278,6 +278,9 @@ public:
     // Makes the row current and has its file loaded into the main slot; false for a row outside
     // the results or without a file.
     virtual bool LoadResult(int32_t inRow);
+    // A validated search: the first result row is selected and loaded (nothing without results);
+    // while a playlist is active its selected entry is loaded instead.
+    void SelectFirstResultAndLoad();
     // The instrument keys the browser shows, as decimal texts, in its order.
     std::vector<std::string> GetInstrumentKeys() const;
     //--- Edits of stored presets and banks (message thread).

@@ -131,6 +131,19 @@ bool PresetBrowserController::LoadResult(int32_t inRow)
     return requested;
 }
 
+void PresetBrowserController::SelectFirstResultAndLoad()
+{
+    if (IsPlaylistActive())
+    {
+        LoadSelectedResult();
+        return;
+    }
+    if (GetResultCount() == 0)
+        return;
+    SelectResultRow(0);
+    LoadResult(0);
+}
+
 void PresetBrowserController::NotifyPresetLoaded(int32_t inSlot)
 {
     CTiming timing("NotifyPresetLoaded", "timing", CLog::kNotice, true);

@@ -2,15 +2,19 @@
 
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 
 namespace Velmora::JuceVelmoraLib {
 
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
                                                                          std::string_view inTag,
                                                                          const std::string& inName,
+                                                                         IPresetManager& ioManager,
                                                                          DeclarativeUI::SShared& ioShared)
 {
     if (inTag == "editablebutton")
@@ -21,10 +25,20 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return EditableSmartFilledComponent::Create(inNode, inName, ioShared);
     if (inTag == "smartfilledcomponent")
         return SmartFilledComponent::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledicon")
+        return SmartFilledIcon::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledtypes")
+        return SmartFilledTypes::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledwithimage")
+        return SmartFilledWithImage::Create(inNode, inName, ioShared);
     if (inTag == "activefilterscomponent")
         return ActiveFiltersComponent::Create(inNode, inName, ioShared);
     if (inTag == "smartsearchbar")
         return SmartSearchBar::Create(inNode, inName, ioShared);
+    if (inTag == "smartsearchbarpresetbrowser")
+        return SmartSearchBarPresetBrowser::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "search-result-dialog")
+        return SearchResultDialog::Create(inNode, inName, ioManager, ioShared);
     return nullptr;
 }
 

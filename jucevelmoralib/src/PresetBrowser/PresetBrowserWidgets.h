@@ -12,11 +12,16 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class IPresetManager;
+
 // "editablebutton", "simplefilledcomponent", "smartfilledcomponent", "editablesmartfilledcomponent",
-// "activefilterscomponent" and "smartsearchbar"; none for any other tag.
+// "smartfilledicon", "smartfilledtypes", "smartfilledwithimage",
+// "activefilterscomponent", "smartsearchbar", "smartsearchbarpresetbrowser" and "search-result-dialog"
+// (these two need the preset manager's browser controller); none for any other tag.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
                                                                          std::string_view inTag,
                                                                          const std::string& inName,
+                                                                         IPresetManager& ioManager,
                                                                          DeclarativeUI::SShared& ioShared);
 
 } // namespace Velmora::JuceVelmoraLib

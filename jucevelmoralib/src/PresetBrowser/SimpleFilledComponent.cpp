@@ -1,11 +1,13 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
 #include "basictools/CSingleton.h"
 
@@ -286,6 +288,25 @@ std::string SimpleFilledComponent::JoinNames(const std::vector<std::string>& inN
 
 // ---- Build hooks ----
 
+void SimpleFilledComponent::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    mTemplates = TakeExtraDrawables();
+    if (mElementsByRow < 1)
+        return;
+    // Each template fills one cell of a row.
+    const float padding = static_cast<float>(mData.mPadding) * mZoom;
+    const float cellWidth = (static_cast<float>(getWidth()) - static_cast<float>(mElementsByRow - 1) * padding) /
+                            static_cast<float>(mElementsByRow);
+    const juce::Rectangle<float> cell(0.0f, 0.0f, std::max(0.0f, cellWidth),
+                                      static_cast<float>(mItemHeight) * mZoom);
+    for (const auto& drawable : mTemplates)
+    {
+        drawable->SetParent(this);
+        drawable->SetBounds(cell);
+    }
+}
+
 void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
@@ -295,6 +316,7 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShar
         EmitPagingState();
     }
     mBuilt = true;
+    mZoomableContainer = findParentComponentOfClass<ZoomableComponent>();
 }
 
 // ---- Names and items ----
@@ -395,6 +417,10 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
         ApplyItemColours(*item);
         item->GetTextPart().SetJustification(GetTextPart().GetJustification());
         item->SetMaxDisplayChars(mData.mCharsBeforeEllipsize);
+        for (const auto& drawable : mTemplates)
+            item->AddExtraDrawable(CopyDrawable(drawable.get()));
+        if (!mTemplates.empty())
+            item->LayoutChildren();
         addAndMakeVisible(*item);
         mItems.push_back(std::move(item));
     }
@@ -611,6 +637,18 @@ void SimpleFilledComponent::HighlightItem(int inIndex)
     }
     mHighlightedIndex = inIndex;
     mHighlighted = true;
+    ScrollToItem(inIndex);
+}
+
+void SimpleFilledComponent::ScrollToItem(int inIndex)
+{
+    if (mZoomableContainer == nullptr || inIndex < 0 || static_cast<size_t>(inIndex) >= mItems.size())
+        return;
+    const EditableButton& item = *mItems[static_cast<size_t>(inIndex)];
+    // The container takes the content's coordinates.
+    const juce::Component* content = mZoomableContainer->GetContent();
+    const int top = content != nullptr ? content->getLocalPoint(&item, juce::Point<int>()).y : item.getY();
+    mZoomableContainer->AutoScrollAt(0, top, item.getHeight(), 10000);
 }
 
 void SimpleFilledComponent::ClearHighlight()
@@ -796,6 +834,9 @@ int SimpleFilledComponent::FlowLayout()
         }
         item.setBounds(x, static_cast<int>(static_cast<float>(row - 1) * (itemHeight + gap)), w,
                        static_cast<int>(itemHeight));
+        // The label keeps clear of the cross at the right.
+        if (mData.mCross && !IsLastElementItem(index))
+            item.SetTextX(-mZoom * 24.0f);
         item.GetBorderPart().SetThickness(static_cast<float>(mData.mItemBorderThickness) * GetScale());
         LayoutItem(index);
         x += w + static_cast<int>(gap);

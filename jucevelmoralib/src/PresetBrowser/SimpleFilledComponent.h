@@ -25,6 +25,8 @@ class SShared;
 
 namespace Velmora::JuceVelmoraLib {
 
+class ZoomableComponent;
+
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
 public:
@@ -134,6 +136,9 @@ public:
     // The keyboard highlight of list-style tiles: marked, and hovered as if the pointer were over it.
     virtual void HighlightItem(int inIndex);
     void ClearHighlight();
+    // Inside a zoomable container, the container scrolls the item's rows into view.
+    void ScrollToItem(int inIndex);
+    ZoomableComponent* GetZoomableContainer() const noexcept { return mZoomableContainer; }
     int GetHighlightedIndex() const noexcept { return mHighlightedIndex; }
     bool IsHighlightActive() const noexcept { return mHighlighted; }
     void SetSelectedNames(const std::vector<std::string>& inNames, bool inNotify);
@@ -174,6 +179,9 @@ public:
 
     // Build hooks and component overrides.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // The drawables declared on the tile become templates copied into every new item.
+    void InitAfterBuild() override;
+    const std::vector<std::unique_ptr<IDrawable>>& GetDrawableTemplates() const noexcept { return mTemplates; }
     void LayoutChildren() override;
     bool keyPressed(const juce::KeyPress& inKey) override;
     bool RegisterSignalImpl(const std::string& inName) override;
@@ -249,6 +257,9 @@ protected:
     int mEditWidth = 0;
     int mHighlightedIndex = 0;
     bool mHighlighted = false;
+    std::vector<std::unique_ptr<IDrawable>> mTemplates;
+    // The nearest zoomable ancestor once the GUI is built.
+    ZoomableComponent* mZoomableContainer = nullptr;
 
 private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;

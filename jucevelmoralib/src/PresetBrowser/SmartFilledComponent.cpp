@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -73,6 +74,10 @@ void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent
         mController->OnItemClicked(mData.mCloseOnClick);
     }
     SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
+    if (mController != nullptr && mFocusResultsAfterClick)
+        if (PresetBrowserController* owner = mController->GetOwner())
+            if (IPresetBrowserView* view = owner->GetBrowserView(); view != nullptr && view->HasResultList())
+                view->FocusFirstResultRow();
 }
 
 std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const XmlNode& inNode,

@@ -30,7 +30,7 @@ public:
             RefreshItem(static_cast<size_t>(inIndex));
     }
     void HighlightTile(int inIndex) override { HighlightItem(inIndex); }
-    void ScrollToTile(int /*inIndex*/) override {}
+    void ScrollToTile(int inIndex) override { ScrollToItem(inIndex); }
     std::string GetItemImagePath(const std::string& inName) override { return GetImagePathForName(inName, false, true); }
     void SetExpanded(bool /*inExpanded*/) override {}
     void SetVisible(bool inVisible) override { setVisible(inVisible); }
@@ -74,6 +74,9 @@ public:
     std::vector<std::string> GetAllLabels() const override { return GetAllNames(); }
     bool IsLabelChosen(const std::string& inLabel) const override { return IsNameSelected(inLabel); }
     bool IsLabelDisabled(const std::string& inLabel) const override { return IsNameDisabled(inLabel); }
+
+    // A click on an item of a bound tile ends with the browser's result list taking the focus.
+    bool mFocusResultsAfterClick = false;
 
 private:
     SmartFilledController* mController = nullptr;

@@ -61,6 +61,9 @@ public:
     }
     // Whether the command modifier (Ctrl on Linux) is held now.
     virtual bool IsCommandKeyDown() const = 0;
+    // The result list: whether the view has one, and making its first row selected and focused.
+    virtual bool HasResultList() const { return false; }
+    virtual void FocusFirstResultRow() {}
 };
 
 struct SmartFilledControllerSettings

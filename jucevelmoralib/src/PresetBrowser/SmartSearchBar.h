@@ -54,6 +54,7 @@ public:
 
 protected:
     void OnTextUpdated();
+    void EmitIsEmpty(int inEmpty) { mIsEmpty(inEmpty); }
 
 private:
     int mRefreshDelay = 400;

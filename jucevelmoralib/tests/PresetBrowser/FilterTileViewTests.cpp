@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -43,8 +44,10 @@ class FilterViewFixture : public Velmora::Testing::ButtonFixture
 protected:
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
     {
-        return CreatePresetBrowserWidget(inNode, xml_tools::NameOf(inNode), "Types Filter", shared);
+        return CreatePresetBrowserWidget(inNode, xml_tools::NameOf(inNode), "Types Filter", mNoBrowser, shared);
     }
+    // A preset manager without a browser controller.
+    JuceVelmoraLib::Testing::UsageRecorder mNoBrowser;
 
     std::unique_ptr<EditableButton> Chip(const std::string& inAttributes = "", int inWidth = 200, int inHeight = 40)
     {
@@ -573,6 +576,22 @@ TEST_F(FilterViewFixture, TheSearchIsPublishedOnceAfterAPauseAndTheFieldRefusesO
     bar->stopTimer(SmartSearchBar::kRefreshTimer);
 }
 
+TEST_F(FilterViewFixture, TheBrowsersSearchWidgetsNeedItsController)
+{
+    for (const char* xml : {"<smartsearchbarpresetbrowser/>", "<search-result-dialog/>"})
+    {
+        try
+        {
+            Make(xml);
+            ADD_FAILURE() << xml << " was built without a browser controller";
+        }
+        catch (const std::runtime_error& inError)
+        {
+            EXPECT_STREQ(inError.what(), "The preset Browser Controller hasn't been created yet") << xml;
+        }
+    }
+}
+
 TEST_F(FilterViewFixture, TypingIntoThePlusChipAddsAndSelectsTheName)
 {
     auto tile = Make<EditableSmartFilledComponent>(
@@ -629,12 +648,58 @@ TEST_F(FilterViewFixture, TheActiveFilterStripHidesALoneLastElementAndGivesEachC
         EXPECT_EQ(chips[i]->GetDeleteButton()->getName(), chips[i]->getName() + " delete");
     }
     EXPECT_EQ(chips[2]->GetDeleteButton(), nullptr) << "the last element has no cross";
+    EXPECT_FLOAT_EQ(chips[0]->GetTextX(), -24.0f) << "a chip's label keeps clear of its cross";
+    EXPECT_FLOAT_EQ(chips[2]->GetTextX(), 0.0f);
     EXPECT_EQ(strip->GetSelectedNames(), (std::vector<std::string>{})) << "untoggled chips select nothing";
     EXPECT_TRUE(strip->IsNameSelected("Bass"));
 
     Click(*chips[2]);
     EXPECT_EQ(lastClicks, 1);
     EXPECT_EQ(strip->GetItemCount(), 3u) << "the last element removes nothing";
+}
+
+TEST_F(FilterViewFixture, AHighlightedItemIsScrolledIntoItsZoomableContainersView)
+{
+    auto* tile = new SimpleFilledComponent("Long", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="1"/>)"));
+    tile->setBounds(0, 0, 100, 20);
+    tile->SetBuilt(true);
+    tile->SetNames(Names(20), 0, true);
+    ASSERT_GT(tile->getHeight(), 300);
+    JuceVelmoraLib::ZoomableComponent container("Zoom", "Long", false, false, false, false);
+    container.setBounds(0, 0, 100, 60);
+    container.addAndMakeVisible(tile);
+    container.AddSmartChild(tile);
+    container.InitAfterBuild();
+    tile->ScrollToItem(19);
+    EXPECT_EQ(container.GetViewport().getViewPositionY(), 0) << "no container before the GUI is built";
+    tile->InitAfterAllGUILoaded(shared);
+    ASSERT_EQ(tile->GetZoomableContainer(), &container);
+    tile->HighlightItem(19);
+    EXPECT_GT(container.GetViewport().getViewPositionY(), 0) << "the last row comes into view";
+    tile->ScrollToItem(-1);
+    tile->ScrollToItem(20);
+}
+
+TEST_F(FilterViewFixture, TheTilesDrawablesBecomeTemplatesCopiedIntoEveryItem)
+{
+    SimpleFilledComponent tile("Templated", Read(R"(<simplefilledcomponent item-h="20" elem-by-row="3" padding="5"/>)"));
+    tile.setBounds(0, 0, 100, 20);
+    tile.AddExtraDrawable(std::make_unique<JuceVelmoraLib::ADrawable>());
+    tile.InitAfterBuild();
+    EXPECT_TRUE(tile.GetExtraDrawables().empty()) << "the tile keeps none itself";
+    ASSERT_EQ(tile.GetDrawableTemplates().size(), 1u);
+    tile.SetBuilt(true);
+    tile.SetNames({"Bass", "Pad"}, 0, true);
+    for (size_t i = 0; i < 2; ++i)
+    {
+        const auto& drawables = tile.GetItems()[i]->GetExtraDrawables();
+        ASSERT_EQ(drawables.size(), 1u) << i;
+        EXPECT_NE(drawables[0].get(), tile.GetDrawableTemplates()[0].get()) << "each item has its own copy";
+    }
+    const juce::Rectangle<float> cell = tile.GetDrawableTemplates()[0]->GetPixelBounds();
+    EXPECT_NEAR(cell.getWidth(), 30.0f, 1e-4f) << "one cell: (100 - 2 x 5) / 3 wide";
+    EXPECT_FLOAT_EQ(cell.getHeight(), 20.0f) << "an item high";
+    EXPECT_EQ(cell.getPosition(), juce::Point<float>());
 }
 
 TEST_F(FilterViewFixture, TheActiveFiltersAreDescribedByTheirDistinctSortedNames)

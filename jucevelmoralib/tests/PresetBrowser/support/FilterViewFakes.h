@@ -136,7 +136,9 @@ public:
     void RefreshHardwareBrowsing() override { ++mHardwareRefreshes; }
     void BuildBrowseTree() override { ++mBrowseTrees; }
     void ReloadResultView(bool, bool) override {}
+    void OnPresetLoadRequested(const std::string& inPath) override { mLoadRequests.push_back(inPath); }
 
+    std::vector<std::string> mLoadRequests;
     int mRefreshes = 0;
     int mActiveFilterRefreshes = 0;
     int mHardwareRefreshes = 0;

@@ -1,0 +1,174 @@
+// The tiles with pictures and the types tile with its subtypes lists.
+
+#include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
+
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+SimpleFilledComponent::SFilledComponentData TileData()
+{
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 40;
+    data.mElementsByRow = 2;
+    return data;
+}
+
+// A controller whose images are files of one folder, for the names that have one.
+class ImageController : public SmartFilledController
+{
+public:
+    std::string GetItemImagePath(const std::string& inName) override
+    {
+        return inName == "Bass" ? mImage : std::string();
+    }
+    std::string mImage;
+};
+
+class ImageFolder : public ::testing::Test
+{
+protected:
+    ImageFolder()
+    {
+        std::filesystem::remove_all(mFolder);
+        std::filesystem::create_directories(mFolder);
+        Velmora::Testing::AddDiscImage(mFolder);
+    }
+    ~ImageFolder() override { std::filesystem::remove_all(mFolder); }
+
+    std::filesystem::path mFolder =
+        std::filesystem::temp_directory_path() / ("filter-tile-variants-" + std::to_string(::getpid()));
+};
+
+class BrowserWithTypes : public JuceVelmoraLib::Testing::FakeBrowserView
+{
+public:
+    ISmartFilledView* FindFilterView(const std::string& inName) override
+    {
+        return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
+    }
+    bool HasResultList() const override { return true; }
+    void FocusFirstResultRow() override { ++mResultFocus; }
+    SmartFilledComponent* mTile = nullptr;
+    int mResultFocus = 0;
+};
+
+using TypesTile = JuceVelmoraLib::Testing::FilterFixture;
+
+} // namespace
+
+TEST_F(ImageFolder, IconItemsTakeTheirImagesAspectAndLoseAMissingImage)
+{
+    const std::string disc = (mFolder / "disc.png").string();
+    const std::string missing = (mFolder / "none.png").string();
+    SmartFilledIcon tile("Icons", TileData());
+    tile.setBounds(0, 0, 300, 40);
+    tile.SetBuilt(true);
+    tile.SetNames({disc, missing}, 0, true);
+    ASSERT_EQ(tile.GetItemCount(), 2u);
+    const EditableButton& shown = *tile.GetItems()[0];
+    EXPECT_EQ(shown.GetImageAttribute("bg-image"), disc);
+    EXPECT_EQ(shown.getWidth(), 40 * shown.getHeight() / 40) << "a square image gives a square item";
+    EXPECT_EQ(tile.GetItems()[1]->GetImageAttribute("bg-image"), "");
+
+    std::filesystem::remove(disc);
+    tile.SetNames({missing, disc}, 0, true);
+    for (size_t i = 0; i < 2; ++i)
+        EXPECT_EQ(tile.GetItems()[i]->GetImageAttribute("bg-image"), "") << "a file gone is no background: " << i;
+}
+
+TEST_F(ImageFolder, ImageItemsCarryTheControllersImageBelowWhichTheirTextSits)
+{
+    SmartFilledWithImage tile("Banks", TileData(), 15, 10, 6);
+    tile.setBounds(0, 0, 300, 200);
+    tile.SetBuilt(true);
+    ImageController controller;
+    controller.mImage = (mFolder / "disc.png").string();
+    tile.SetController(&controller);
+    tile.SetNames({"Bass", "Pad"}, 0, true);
+    ASSERT_EQ(tile.GetItemCount(), 2u);
+    EditableButton& bass = *tile.GetItems()[0];
+    const auto* image = bass.GetChild("Banks image Bass", false);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetImageAttribute("bg-image"), controller.mImage);
+    EXPECT_EQ(image->getParentComponent(), &tile) << "painted above the items";
+    EXPECT_EQ(image->getBounds(),
+              juce::Rectangle<int>(bass.getX() + 15, bass.getY() + 10, bass.getWidth() - 30, bass.getWidth() - 30));
+    EXPECT_FLOAT_EQ(bass.GetTextY(), 0.375f * static_cast<float>(bass.getHeight()));
+    EXPECT_EQ(tile.GetItems()[1]->GetChild("Banks image Pad", false), nullptr) << "no image, no child";
+
+    tile.SetNames({"Pad", "Keys"}, 0, true);
+    EXPECT_EQ(tile.GetItems()[0]->GetChild("Banks image Bass", false), nullptr) << "the old name's image goes";
+    tile.SetController(nullptr);
+}
+
+TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data = TileData();
+    data.mDisplayTitleOutOfElement = true;
+    data.mTitleBounds = "2,2,60,12";
+    SmartFilledTypes tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 400, 200);
+    tile.SetBuilt(true);
+    EXPECT_EQ(tile.GetSubtypesData().mItemHeight, 40);
+    EXPECT_EQ(tile.GetSubtypesData().mPadding, 6);
+    EXPECT_FALSE(tile.GetSubtypesData().mDisplayTitleOutOfElement);
+    BrowserWithTypes browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetAllNames(), (Names{"Bass", "Keys", "Pad"}));
+
+    const auto listsOf = [this](const std::string& inType) {
+        int count = 0;
+        for (const auto& group : mController.mSubtypesFilter.GetGroupViews())
+            count += group.mType == inType ? 1 : 0;
+        return count;
+    };
+    for (const char* type : {"Bass", "Keys", "Pad"})
+    {
+        SmartFilledComponent* list = tile.FindSubtypesList(type);
+        ASSERT_NE(list, nullptr) << type;
+        EXPECT_EQ(list->getName().toStdString(), std::string("Grid Types Filter subtypes filter ") + type);
+        EXPECT_EQ(list->GetController(), &mController.mSubtypesFilter);
+        Names shown;
+        for (size_t i = 0; i < list->GetItemCount(); ++i)
+            shown.push_back(list->GetItems()[i]->GetText());
+        EXPECT_EQ(shown, mController.mSubtypesFilter.GetItemsOfGroup(type)) << type;
+        EXPECT_EQ(listsOf(type), 1) << type;
+    }
+    SmartFilledComponent* bass = tile.FindSubtypesList("Bass");
+    for (size_t i = 0; i < tile.GetItemCount(); ++i)
+        tile.RefreshItem(i);
+    EXPECT_EQ(tile.FindSubtypesList("Bass"), bass) << "a second decoration reuses the list";
+    EXPECT_EQ(listsOf("Bass"), 1);
+
+    // A click selects through the controller, then the results take the focus.
+    EditableButton& keys = *tile.GetItems()[1];
+    const juce::Point<float> corner(5.0f, 5.0f);
+    keys.SimulateHover(true);
+    keys.mouseDown(Velmora::Testing::MakeMouseEvent(keys, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    keys.mouseUp(Velmora::Testing::MakeMouseEvent(keys, corner, juce::ModifierKeys::leftButtonModifier, corner));
+    keys.SimulateHover(false);
+    EXPECT_EQ(mController.mTypesFilter.GetSelection(), (std::set<std::string>{"Keys"}));
+    EXPECT_EQ(browser.mResultFocus, 1);
+
+    // Tab moves between types, Shift-Tab back; an arrow goes into the focused type's subtypes.
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey)));
+    EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    mController.mSubtypesFilter.ClearViews();
+    mController.mTypesFilter.ClearViews();
+}
