@@ -62,14 +62,6 @@ std::vector<std::string> Split(const std::string& inText)
     return names;
 }
 
-// The pointer event a keyboard highlight sends an item, from the main mouse source.
-juce::MouseEvent HoverEvent(juce::Component& ioItem)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioItem, &ioItem,
-                            juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
-}
-
 bool IsOneComponent(const std::string& inName)
 {
     if (inName.empty() || inName == "." || inName == "..")
@@ -325,6 +317,13 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShar
     }
     mBuilt = true;
     mZoomableContainer = findParentComponentOfClass<ZoomableComponent>();
+}
+
+juce::MouseEvent SimpleFilledComponent::HoverEvent(juce::Component& ioItem)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioItem, &ioItem,
+                            juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
 }
 
 // ---- Names and items ----

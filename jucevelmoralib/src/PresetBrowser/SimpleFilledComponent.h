@@ -217,6 +217,8 @@ public:
     const std::vector<std::pair<std::string, int>>& GetChangeLog() const noexcept { return mChangeLog; }
 
 protected:
+    // The pointer event a keyboard highlight sends an item or title, from the main mouse source.
+    static juce::MouseEvent HoverEvent(juce::Component& ioItem);
     void EmitVoid(const std::string& inName);
     void EmitInt(const std::string& inName, int inValue);
     void EmitString(const std::string& inName, const std::string& inValue);
