@@ -552,6 +552,48 @@ TEST_F(FilterViewFixture, WithoutArrowKeysTheItemsJoinTheTilesLayerRightAfterIt)
     EXPECT_EQ(layer.IndexOfMember(nullptr), -1);
 }
 
+TEST_F(FilterViewFixture, EmptyingATileWhoseItemsAreLayerMembersTabsOutOfEachItem)
+{
+    // Counts the Tab steps asked of it and finds no further member.
+    struct StepCounter : DeclarativeUI::IAccessibilityLayer
+    {
+        DeclarativeUI::SmartComponent* StepToNext(bool) override
+        {
+            ++steps;
+            return nullptr;
+        }
+        void SetCurrent(DeclarativeUI::SmartComponent*) override {}
+        size_t GetMemberCount() const override { return members.size(); }
+        int IndexOfMember(const DeclarativeUI::SmartComponent* inMember) const override
+        {
+            const auto found = std::find(members.begin(), members.end(), inMember);
+            return found == members.end() ? -1 : static_cast<int>(found - members.begin());
+        }
+        bool InsertMember(DeclarativeUI::SmartComponent* inMember, int inIndex) override
+        {
+            members.insert(members.begin() + inIndex, inMember);
+            inMember->SetAccessibilityLayer(this);
+            return true;
+        }
+        std::vector<DeclarativeUI::SmartComponent*> members;
+        int steps = 0;
+    } layer;
+    PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    tile.SetArrowKeyNavigation(false);
+    layer.members.push_back(&tile);
+    tile.SetAccessibilityLayer(&layer);
+    tile.SetNames({"A", "B", "C"}, 0, true);
+    ASSERT_EQ(layer.members.size(), 4u);
+    tile.SetNames({"A"}, 0, true);
+    EXPECT_EQ(layer.steps, 0) << "items left behind keep the focus where it is";
+    tile.SetNames({}, 0, true);
+    EXPECT_EQ(layer.steps, 1) << "the one shown item hands the focus on";
+    tile.SetAccessibilityLayer(nullptr);
+    for (auto* member : layer.members)
+        member->SetAccessibilityLayer(nullptr);
+}
+
 TEST_F(FilterViewFixture, TheSharedPopupsAreFoundOnceTheGuiIsBuiltAndMayBeAbsent)
 {
     const auto tile = Tile(R"(item-h="20")");
