@@ -175,6 +175,18 @@ void AccessibilityLayer::onSmartComponentDeleted(SmartComponent* inComponent)
     mCurrentIndex = std::clamp(mCurrentIndex, 0, std::max(0, static_cast<int>(mComponents.size()) - 1));
 }
 
+int AccessibilityLayer::IndexOfMember(const SmartComponent* inMember) const
+{
+    const auto found = std::find(mComponents.begin(), mComponents.end(), inMember);
+    return found == mComponents.end() ? -1 : static_cast<int>(found - mComponents.begin());
+}
+
+bool AccessibilityLayer::InsertMember(SmartComponent* inMember, int inIndex)
+{
+    // A widget asking twice is not a fault of the GUI file: answer false instead of throwing.
+    return IndexOfMember(inMember) < 0 && AddComponent(inMember, inIndex);
+}
+
 size_t AccessibilityLayer::GetMemberCount() const
 {
     return mManager != nullptr ? mManager->GetComponentCount() : mComponents.size();

@@ -47,6 +47,8 @@ public:
     SmartComponent* StepToNext(bool inForward) override { return GetNextComponent(inForward); }
     void SetCurrent(SmartComponent* inMember) override { onSmartComponentFocusGained(inMember); }
     size_t GetMemberCount() const override;
+    int IndexOfMember(const SmartComponent* inMember) const override;
+    bool InsertMember(SmartComponent* inMember, int inIndex) override;
     SmartComponent* FindShortcut(const std::string& inKeyText) override;
     SmartComponent* FindFirstComponent() override;
     bool HasManager() const override { return mManager != nullptr; }

@@ -24,6 +24,10 @@ public:
     virtual SmartComponent* StepToNext(bool inForward) = 0;
     virtual void SetCurrent(SmartComponent* inMember) = 0;
     virtual size_t GetMemberCount() const = 0;
+    // A member's place in the Tab order (-1: not a member), and inserting one there; false when the
+    // index is outside 0..count or the layer takes no members from its widgets.
+    virtual int IndexOfMember(const SmartComponent* /*inMember*/) const { return -1; }
+    virtual bool InsertMember(SmartComponent* /*inMember*/, int /*inIndex*/) { return false; }
     // The manager's: the component a shortcut text names (null: none), and the first component
     // of the layer tree (null: none). A layer without a manager answers null.
     virtual SmartComponent* FindShortcut(const std::string& /*inKeyText*/) { return nullptr; }

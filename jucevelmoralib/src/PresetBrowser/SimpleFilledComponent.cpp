@@ -1,11 +1,14 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
+#include "jucevelmoralib/src/DeclarativeUI/IAccessibilityLayer.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/graphics/TextDrawable.h"
+#include "jucevelmoralib/src/widgets/SharedPopups.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
@@ -57,14 +60,6 @@ std::vector<std::string> Split(const std::string& inText)
         start = comma + 1;
     }
     return names;
-}
-
-// The pointer event a keyboard highlight sends an item, from the main mouse source.
-juce::MouseEvent HoverEvent(juce::Component& ioItem)
-{
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
-                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioItem, &ioItem,
-                            juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
 }
 
 bool IsOneComponent(const std::string& inName)
@@ -310,6 +305,11 @@ void SimpleFilledComponent::InitAfterBuild()
 void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
+    // A GUI file without the popups keeps working; a "MessagePopup" of another type is a fault of the file.
+    mMessagePopup = ioShared.GetComponents().contains("MessagePopup")
+                        ? &GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup")
+                        : nullptr;
+    mTextInputPopup = FindComponentAs<TextInputPopup>(ioShared, "TextInputPopup");
     if (mFirstVisibleIndex != -1 && !mShowAll)
     {
         mFirstVisibleIndex = std::max(0, mFirstVisibleIndex - mElementsByRow + 1);
@@ -317,6 +317,13 @@ void SimpleFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShar
     }
     mBuilt = true;
     mZoomableContainer = findParentComponentOfClass<ZoomableComponent>();
+}
+
+juce::MouseEvent SimpleFilledComponent::HoverEvent(juce::Component& ioItem)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &ioItem, &ioItem,
+                            juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
 }
 
 // ---- Names and items ----
@@ -442,6 +449,9 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
     else
         for (size_t i = inCount; i < std::min(mItems.size(), mItemCount); ++i)
         {
+            // Without arrow keys the items are layer members: move the focus on before it is hidden.
+            if (inCount == 0 && !mArrowKeyNavigation && GetAccessibilityLayer() != nullptr)
+                mItems[i]->keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
             mItems[i]->setVisible(false);
             if (i < mTitles.size() && mTitles[i] != nullptr)
                 mTitles[i]->setVisible(false);
@@ -531,6 +541,10 @@ void SimpleFilledComponent::RefreshItem(size_t inIndex)
     DecorateItem(item, name, selected, known);
     item.repaint();
     mRefreshing = false;
+    DeclarativeUI::IAccessibilityLayer* layer = GetAccessibilityLayer();
+    if (!mArrowKeyNavigation && layer != nullptr && layer->IndexOfMember(&item) < 0 &&
+        layer->InsertMember(&item, layer->IndexOfMember(this) + mAccessibilityInsertOffset))
+        ++mAccessibilityInsertOffset;
 }
 
 juce::Colour SimpleFilledComponent::GetItemColour(size_t /*inIndex*/, bool inSelected) const

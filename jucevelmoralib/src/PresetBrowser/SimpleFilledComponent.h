@@ -26,6 +26,8 @@ class SShared;
 namespace Velmora::JuceVelmoraLib {
 
 class ZoomableComponent;
+class MessagePopup;
+class TextInputPopup;
 
 class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
 {
@@ -205,6 +207,9 @@ public:
     const std::vector<int>& GetRowSizes() const noexcept { return mRowSizes; }
     const std::vector<int>& GetTitleBounds() const noexcept { return mTitleBounds; }
     size_t GetKeyboardIndex() const noexcept { return mKeyboardIndex; }
+    // The GUI's shared popups once it is built; null in a GUI without them.
+    MessagePopup* GetMessagePopup() const noexcept { return mMessagePopup; }
+    TextInputPopup* GetTextInputPopup() const noexcept { return mTextInputPopup; }
     void SetKeyboardIndex(size_t inIndex) noexcept { mKeyboardIndex = inIndex; }
     void SetShowOnlySelected(bool inOn) noexcept { mShowOnlySelected = inOn; }
     void SetBuilt(bool inBuilt) noexcept { mBuilt = inBuilt; }
@@ -212,6 +217,8 @@ public:
     const std::vector<std::pair<std::string, int>>& GetChangeLog() const noexcept { return mChangeLog; }
 
 protected:
+    // The pointer event a keyboard highlight sends an item or title, from the main mouse source.
+    static juce::MouseEvent HoverEvent(juce::Component& ioItem);
     void EmitVoid(const std::string& inName);
     void EmitInt(const std::string& inName, int inValue);
     void EmitString(const std::string& inName, const std::string& inValue);
@@ -254,12 +261,16 @@ protected:
     bool mTabConsumed = true;
     size_t mKeyboardIndex = 0;
     std::string mAccessibilitySuffix = ", use arrow keys to navigate through.";
+    // Where the next item goes in the tile's layer, after the tile and the items already there.
+    int mAccessibilityInsertOffset = 1;
     int mEditWidth = 0;
     int mHighlightedIndex = 0;
     bool mHighlighted = false;
     std::vector<std::unique_ptr<IDrawable>> mTemplates;
     // The nearest zoomable ancestor once the GUI is built.
     ZoomableComponent* mZoomableContainer = nullptr;
+    MessagePopup* mMessagePopup = nullptr;
+    TextInputPopup* mTextInputPopup = nullptr;
 
 private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;

@@ -214,6 +214,9 @@ void SmartFilledTypes::DecorateItem(EditableButton& ioItem, const std::string& i
         made->SetFont(ioItem.GetTextPart().GetScaledFont(), false);
         made->SetFontSize(29.0f * mZoom);
         made->SetRoundedCorners(ADrawable::kAllSides);
+        if (mData.mBorderColourActive != NoButtonColour())
+            made->GetBorderPart().SetColour(mData.mBorderColourActive);
+        made->GetBorderPart().SetThickness(GetBorderPart().GetStrokeThickness());
         made->setBounds(0, 0, 200, 100);
         made->SetBuilt(true);
         made->SetAccessibilitySuffix(kSubtypesSuffix);
@@ -284,6 +287,8 @@ void SmartFilledTypes::LayoutItem(size_t inIndex)
     panel->setBounds(title->getX(), top, static_cast<int>(kSubtypesPanelWidth * mZoom),
                      std::max(0, static_cast<int>(mZoom * static_cast<float>(mData.mItemHeight)) - 2 * title->getHeight()));
     list->setBounds(0, 0, std::max(0, panel->getWidth() - 15), panel->getHeight());
+    list->GetBorderPart().SetThickness(2.0f * mZoom);
+    list->SetRoundedCornersSize(10.0f * mZoom);
     list->LayoutChildren();
     panel->LayoutChildren();
 }
@@ -304,6 +309,11 @@ void SmartFilledTypes::SetTitleHighlight(int inIndex, bool inOn)
     {
         title->SetHighlighted(inOn);
         title->repaint();
+        // The title reacts as if the pointer came over it, so the keyboard shows what a hover shows.
+        if (inOn)
+            title->mouseEnter(HoverEvent(*title));
+        else
+            title->mouseExit(HoverEvent(*title));
     }
     if (SmartFilledComponent* list = FindSubtypesList(mItems[static_cast<size_t>(inIndex)]->GetText()))
         list->ClearHighlight();

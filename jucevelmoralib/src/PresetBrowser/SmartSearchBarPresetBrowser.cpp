@@ -200,6 +200,13 @@ void SmartSearchBarPresetBrowser::textEditorEscapeKeyPressed(juce::TextEditor& i
     TextBox::textEditorEscapeKeyPressed(inEditor);
 }
 
+void SmartSearchBarPresetBrowser::SetValidateOnFocusLost(bool inValidate)
+{
+    if (inValidate)
+        HideDialog();
+    SmartSearchBar::SetValidateOnFocusLost(inValidate);
+}
+
 void SmartSearchBarPresetBrowser::HandOverToStrip(bool inLeft)
 {
     if (mStrip != nullptr && mStrip->GetItemCount() > 0)

@@ -36,6 +36,8 @@ public:
     // Finds "SearchResultDialog" (CException when missing or of another type) and the active-filter strip.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void textEditorEscapeKeyPressed(juce::TextEditor& inEditor) override;
+    // A click outside the field asks for its text at the next loss of focus: the suggestions close first.
+    void SetValidateOnFocusLost(bool inValidate) override;
     void UpdateAccessibilityTitle();
     void RefreshSearch() override;
     void ValidateSearch() override;

@@ -172,3 +172,50 @@ TEST_F(TypesTile, EachTypeOwnsOneSubtypesListBoundToTheSubtypesController)
     mController.mSubtypesFilter.ClearViews();
     mController.mTypesFilter.ClearViews();
 }
+
+TEST_F(TypesTile, SubtypesListsTakeTheTilesBorderAndHighlightedTitlesAreHovered)
+{
+    SimpleFilledComponent::SFilledComponentData data = TileData();
+    data.mDisplayTitleOutOfElement = true;
+    data.mTitleBounds = "2,2,60,12";
+    data.mBorderColourActive = juce::Colour(0xFF00FF00);
+    SmartFilledTypes tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 400, 200);
+    tile.SetBuilt(true);
+    tile.SetNames({"Bass", "Keys"}, 0, true);
+    SmartFilledComponent* list = tile.FindSubtypesList("Keys");
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetBorderPart().GetColour(), juce::Colour(0xFF00FF00));
+    EXPECT_FLOAT_EQ(list->GetBorderPart().GetThickness(), 2.0f) << "placed beside its title";
+    EXPECT_FLOAT_EQ(list->GetRoundedCornersSize(), 10.0f);
+
+    // What the pointer would tell each title, in order.
+    struct Hovers : DeclarativeUI::ISmartComponentListener
+    {
+        Hovers() : ISmartComponentListener("hovers") {}
+        void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inTitle, const juce::MouseEvent&) override
+        {
+            seen.push_back("enter " + inTitle->getName().toStdString());
+        }
+        void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inTitle, const juce::MouseEvent&) override
+        {
+            seen.push_back("exit " + inTitle->getName().toStdString());
+        }
+        Names seen;
+    } hovers;
+    DeclarativeUI::SmartComponent* bass = tile.GetItemTitle(0);
+    DeclarativeUI::SmartComponent* keys = tile.GetItemTitle(1);
+    ASSERT_NE(bass, nullptr);
+    ASSERT_NE(keys, nullptr);
+    bass->AddListener(&hovers);
+    keys->AddListener(&hovers);
+    tile.HighlightItem(0);
+    tile.HighlightItem(1);
+    tile.HighlightItem(1);
+    const std::string b = bass->getName().toStdString();
+    const std::string k = keys->getName().toStdString();
+    EXPECT_EQ(hovers.seen, (Names{"enter " + b, "enter " + k, "exit " + b, "enter " + k}))
+        << "the title left behind is exited, a repeat only re-enters";
+    bass->RemoveListener(&hovers);
+    keys->RemoveListener(&hovers);
+}

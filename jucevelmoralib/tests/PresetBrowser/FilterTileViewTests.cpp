@@ -2,6 +2,7 @@
 // editing, child placement, the tile's attribute record, its grid, flow and paged layouts, its
 // item images and its selection rules.
 
+#include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayer.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
@@ -9,6 +10,8 @@
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
@@ -17,6 +20,7 @@
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
 
@@ -512,6 +516,107 @@ TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
     EXPECT_EQ(tile.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::ignored)
         << "screen readers then reach the items one by one";
     EXPECT_FALSE(tile.keyPressed(juce::KeyPress(juce::KeyPress::homeKey)));
+}
+
+TEST_F(FilterViewFixture, WithoutArrowKeysTheItemsJoinTheTilesLayerRightAfterIt)
+{
+    DeclarativeUI::AccessibilityLayer layer(nullptr, "Browser", DeclarativeUI::LayerDescription{});
+    DeclarativeUI::SmartComponent before("Before");
+    DeclarativeUI::SmartComponent after("After");
+    PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    ASSERT_TRUE(layer.AddComponent(&before, 0));
+    ASSERT_TRUE(layer.AddComponent(&tile, 1));
+    ASSERT_TRUE(layer.AddComponent(&after, 2));
+    const auto listed = [&layer]
+    {
+        std::vector<std::string> names;
+        for (const auto* member : layer.GetComponents())
+            names.push_back(member->getName().toStdString());
+        return names;
+    };
+
+    tile.SetNames({"A", "B"}, 0, true);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Before", "Tile", "After"})) << "arrow keys reach the items";
+
+    tile.SetArrowKeyNavigation(false);
+    tile.SetNames({"A", "B"}, 0, true);
+    tile.SetNames({"B", "A", "C"}, 0, true);
+    EXPECT_EQ(listed(), (std::vector<std::string>{"Before", "Tile", "Tile filters button 0", "Tile filters button 1",
+                                                  "Tile filters button 2", "After"}))
+        << "in item order, each once";
+    EXPECT_EQ(tile.GetItems()[2]->GetAccessibilityLayer(), &layer);
+    EXPECT_EQ(layer.IndexOfMember(tile.GetItems()[1].get()), 3);
+    EXPECT_FALSE(layer.InsertMember(&before, 0)) << "a member is not inserted twice";
+    EXPECT_FALSE(layer.InsertMember(nullptr, 0));
+    EXPECT_EQ(layer.IndexOfMember(nullptr), -1);
+}
+
+TEST_F(FilterViewFixture, EmptyingATileWhoseItemsAreLayerMembersTabsOutOfEachItem)
+{
+    // Counts the Tab steps asked of it and finds no further member.
+    struct StepCounter : DeclarativeUI::IAccessibilityLayer
+    {
+        DeclarativeUI::SmartComponent* StepToNext(bool) override
+        {
+            ++steps;
+            return nullptr;
+        }
+        void SetCurrent(DeclarativeUI::SmartComponent*) override {}
+        size_t GetMemberCount() const override { return members.size(); }
+        int IndexOfMember(const DeclarativeUI::SmartComponent* inMember) const override
+        {
+            const auto found = std::find(members.begin(), members.end(), inMember);
+            return found == members.end() ? -1 : static_cast<int>(found - members.begin());
+        }
+        bool InsertMember(DeclarativeUI::SmartComponent* inMember, int inIndex) override
+        {
+            members.insert(members.begin() + inIndex, inMember);
+            inMember->SetAccessibilityLayer(this);
+            return true;
+        }
+        std::vector<DeclarativeUI::SmartComponent*> members;
+        int steps = 0;
+    } layer;
+    PartlyKnownTile tile("Tile", Read(R"(<simplefilledcomponent item-h="20"/>)"));
+    tile.setBounds(0, 0, 300, 20);
+    tile.SetArrowKeyNavigation(false);
+    layer.members.push_back(&tile);
+    tile.SetAccessibilityLayer(&layer);
+    tile.SetNames({"A", "B", "C"}, 0, true);
+    ASSERT_EQ(layer.members.size(), 4u);
+    tile.SetNames({"A"}, 0, true);
+    EXPECT_EQ(layer.steps, 0) << "items left behind keep the focus where it is";
+    tile.SetNames({}, 0, true);
+    EXPECT_EQ(layer.steps, 1) << "the one shown item hands the focus on";
+    tile.SetAccessibilityLayer(nullptr);
+    for (auto* member : layer.members)
+        member->SetAccessibilityLayer(nullptr);
+}
+
+TEST_F(FilterViewFixture, TheSharedPopupsAreFoundOnceTheGuiIsBuiltAndMayBeAbsent)
+{
+    const auto tile = Tile(R"(item-h="20")");
+    EXPECT_EQ(tile->GetMessagePopup(), nullptr) << "a GUI without popups keeps working";
+    EXPECT_EQ(tile->GetTextInputPopup(), nullptr);
+
+    MessagePopup message("MessagePopup");
+    TextInputPopup input("TextInputPopup");
+    DeclarativeUI::SmartComponent plain("plain");
+    auto& components = shared.GetComponents();
+    components["MessagePopup"] = &message;
+    components["TextInputPopup"] = &input;
+    const auto found = Tile(R"(item-h="20")");
+    EXPECT_EQ(found->GetMessagePopup(), &message);
+    EXPECT_EQ(found->GetTextInputPopup(), &input);
+
+    components["TextInputPopup"] = &plain;
+    EXPECT_EQ(Tile(R"(item-h="20")")->GetTextInputPopup(), nullptr) << "another type is not the text input";
+    components["MessagePopup"] = &plain;
+    EXPECT_EQ(Velmora::Testing::ThrownText([this] { Tile(R"(item-h="20")"); }),
+              "Mandatory component MessagePopup has wrong type.");
+    components.erase("MessagePopup");
+    components.erase("TextInputPopup");
 }
 
 TEST_F(FilterViewFixture, TheControllersHighlightMovesFromItemToItem)

@@ -237,6 +237,32 @@ TEST_F(PresetSearch, ReturnOnAHighlightedSuggestionAppliesItAndEmptiesTheField)
     EXPECT_EQ(mBrowser.mResultFocus, 2);
 }
 
+TEST_F(PresetSearch, AskingForTheTextAtTheNextFocusLossClosesTheSuggestionsAndReportsOnce)
+{
+    Type("pad");
+    ASSERT_TRUE(mDialog.IsShown());
+    TextBox& box = mBar;
+    box.SetValidateOnFocusLost(false);
+    EXPECT_TRUE(mDialog.IsShown()) << "withdrawing the request leaves them open";
+    box.SetValidateOnFocusLost(true);
+    EXPECT_FALSE(mDialog.IsShown());
+
+    struct Reports : DeclarativeUI::ISmartComponentListener
+    {
+        Reports() : ISmartComponentListener("reports") {}
+        void onSmartComponentEditEnded(DeclarativeUI::SmartComponent*, bool inCommitted) override
+        {
+            committed.push_back(inCommitted);
+        }
+        std::vector<bool> committed;
+    } reports;
+    mBar.AddListener(&reports);
+    mBar.textEditorFocusLost(mBar.GetEditor());
+    mBar.textEditorFocusLost(mBar.GetEditor());
+    EXPECT_EQ(reports.committed, std::vector<bool>{true}) << "served at the first loss of focus only";
+    mBar.RemoveListener(&reports);
+}
+
 TEST_F(PresetSearch, DownJumpsToTheNextRowAndUpReturnsToTheFieldFromTheFirst)
 {
     mDialog.mSearchResultWidth = 1000;
