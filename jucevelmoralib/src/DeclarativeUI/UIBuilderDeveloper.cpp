@@ -73,8 +73,8 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
     mDebugObserver = inObserver;
     if (mDebugObserver == nullptr)
         return;
-    if (auto* inspector = dynamic_cast<JuceVelmoraLib::Debug::DebugController*>(mDebugObserver))
-        inspector->SetBaseView(mBaseView);
+    if (auto* controller = dynamic_cast<JuceVelmoraLib::Debug::DebugController*>(mDebugObserver))
+        controller->SetBaseView(mBaseView);
     for (const auto& [name, component] : mShared.GetComponents())
         if (component != nullptr)
         {

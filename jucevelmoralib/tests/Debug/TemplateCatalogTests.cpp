@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/Debug/TemplateCatalog.h"
+#include "jucevelmoralib/src/Debug/WidgetStyles.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -132,6 +134,26 @@ TEST_F(TemplateCatalogTest, NoTemplatesShowsAnEmptyListWithNextOnly)
     EXPECT_TRUE(page.mNext);
     EXPECT_FALSE(page.mBack);
     EXPECT_EQ(TemplateCatalog::NextPage(0, page.mPageCount), 0u) << "a click on next changes nothing";
+}
+
+TEST(PredefinedStyleExpansion, ParentsFollowTheirChildAndLoopsStop)
+{
+    using JuceVelmoraLib::Debug::ExpandPredefinedStyle;
+    const std::vector<std::string> styles = {
+        "<predefined-style title=\"knob-big:knob\" w=\"80\"/>",
+        "<predefined-style title=\"knob\" h=\"40\"/>",
+    };
+    EXPECT_EQ(ExpandPredefinedStyle("knob-big", styles), " w=\"80\" h=\"40\"");
+    EXPECT_EQ(ExpandPredefinedStyle("knob", styles), " h=\"40\"");
+    EXPECT_EQ(ExpandPredefinedStyle("missing", styles), "");
+
+    LogCapture log;
+    const std::vector<std::string> loop = {
+        "<predefined-style title=\"a:b\" x=\"1\"/>",
+        "<predefined-style title=\"b:a\" y=\"2\"/>",
+    };
+    EXPECT_EQ(ExpandPredefinedStyle("a", loop), " x=\"1\" y=\"2\"");
+    EXPECT_TRUE(log.Contains("Predefined style loop stopped at: a"));
 }
 
 } // namespace
