@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Debug/DebugController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,26 +10,10 @@ namespace Velmora::JuceVelmoraLib {
 class IPresetManager;
 } // namespace Velmora::JuceVelmoraLib
 
-namespace Velmora::DeclarativeUI {
-class BaseView;
-} // namespace Velmora::DeclarativeUI
-
 namespace Velmora::Debug {
 
-// Observes the components of the built tree for the debug window.
-class Inspector : public DeclarativeUI::ISmartComponentListener
-{
-public:
-    Inspector() : ISmartComponentListener("Debug Inspector") {}
-    void SetBaseView(DeclarativeUI::BaseView* inBaseView) noexcept { mBaseView = inBaseView; }
-    DeclarativeUI::BaseView* GetBaseView() const noexcept { return mBaseView; }
-
-private:
-    DeclarativeUI::BaseView* mBaseView = nullptr;
-};
-
-// The developers' window over the editor's components; its close button runs the close action. The
-// builder puts it on the desktop.
+// The developers' window over the editor's components, showing the debug controller; its close button
+// runs the close action. The builder puts it on the desktop.
 class DebugWindow : public juce::DocumentWindow
 {
 public:
@@ -39,14 +23,14 @@ public:
     void SetCloseAction(std::function<void()> inAction) { mCloseAction = std::move(inAction); }
     void closeButtonPressed() override;
 
-    Inspector& GetInspector() noexcept { return mInspector; }
+    JuceVelmoraLib::Debug::DebugController& GetController() noexcept { return mController; }
     bool IsDeveloper() const noexcept { return mDeveloper; }
     JuceVelmoraLib::IPresetManager& GetPresetManager() const noexcept { return mPresetManager; }
 
 private:
     JuceVelmoraLib::IPresetManager& mPresetManager;
     bool mDeveloper;
-    Inspector mInspector;
+    JuceVelmoraLib::Debug::DebugController mController;
     std::function<void()> mCloseAction;
 };
 

@@ -29,7 +29,7 @@ void UIBuilder::OpenDebugWindow(bool inDeveloper)
     mDebugWindow = std::make_unique<Debug::DebugWindow>(mPresetManager, inDeveloper);
     mDebugWindow->SetCloseAction([this] { CloseDebugWindow(); });
     PlaceDebugWindow(*mDebugWindow);
-    SetDebugObserver(&mDebugWindow->GetInspector());
+    SetDebugObserver(&mDebugWindow->GetController());
 }
 
 void UIBuilder::PlaceDebugWindow(Debug::DebugWindow& ioWindow)
@@ -73,8 +73,8 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
     mDebugObserver = inObserver;
     if (mDebugObserver == nullptr)
         return;
-    if (auto* inspector = dynamic_cast<Debug::Inspector*>(mDebugObserver))
-        inspector->SetBaseView(mBaseView);
+    if (auto* controller = dynamic_cast<JuceVelmoraLib::Debug::DebugController*>(mDebugObserver))
+        controller->SetBaseView(mBaseView);
     for (const auto& [name, component] : mShared.GetComponents())
         if (component != nullptr)
         {

@@ -1,10 +1,16 @@
+#include "jucevelmoralib/src/Debug/DebugController.h"
 #include "jucevelmoralib/src/Debug/DebugEditors.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +23,7 @@ namespace {
 
 using DeclarativeUI::SmartComponent;
 using JuceVelmoraLib::Debug::DebugComponentEditor;
+using JuceVelmoraLib::Debug::DebugController;
 using JuceVelmoraLib::Debug::SmartComponentMover;
 using JuceVelmoraLib::Debug::SmartComponentParamEditor;
 
@@ -197,6 +204,180 @@ TEST(ParamEditor, ShowsTheMainParameterAndKeepsTypedDisplayNames)
     editor.Refresh();
     EXPECT_EQ(Row(editor, "display_name"), "Tone");
     EXPECT_EQ(generator.mWrites.size(), 0u); // the parameter itself is never changed
+}
+
+// A 500 × 680 controller over a parent holding a parameter-bound knob at (10, 20, 100, 50), which
+// reports to the controller as the builder's components do.
+class ControllerTest : public ::testing::Test
+{
+protected:
+    ControllerTest()
+    {
+        mGenerator.mParams.emplace(7u, FakeParameter("Cutoff", {}, 0.5f));
+        mController.setSize(500, 680);
+        mController.LayoutChildren();
+        mParent.setBounds(0, 0, 300, 200);
+        mKnob->setBounds(10, 20, 100, 50);
+        mParent.AddSmartChild(mKnob);
+        mParent.addAndMakeVisible(*mKnob);
+        mKnob->AddListener(&mController);
+    }
+
+    void Click(SmartComponent& ioComponent, juce::ModifierKeys inMods)
+    {
+        mController.onSmartComponentClicked(&ioComponent, MakeMouseEvent(ioComponent, {5.0f, 5.0f}, inMods));
+    }
+    void AltClick(SmartComponent& ioComponent)
+    {
+        Click(ioComponent, juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier);
+    }
+    bool Overlaid(SmartComponent& ioComponent)
+    {
+        // The selection overlay shows in the component's own painting.
+        const juce::Image plain = ioComponent.createComponentSnapshot(ioComponent.getLocalBounds());
+        return !plain.isNull() && plain.getPixelAt(50, 25).getAlpha() > 0;
+    }
+
+    FakeParameterGenerator mGenerator;
+    SmartComponent mParent{"parent"};
+    KnobView* mKnob = new KnobView(&mGenerator, {7u}); // the parent owns it
+    DebugController mController{nullptr, false};
+};
+
+TEST_F(ControllerTest, ChildrenAndButtonsFollowTheLayout)
+{
+    EXPECT_EQ(mController.GetMover().getBounds(), juce::Rectangle<int>(0, 0, 500, 250));
+    EXPECT_EQ(mController.GetParamEditor().getBounds(), juce::Rectangle<int>(0, 250, 500, 180));
+    EXPECT_EQ(mController.GetLogLevelEditor().getBounds(), juce::Rectangle<int>(0, 430, 500, 180));
+    struct Case
+    {
+        JuceVelmoraLib::Button& mButton;
+        const char* mName;
+        const char* mText;
+        int mX;
+    };
+    for (const Case& c : {Case{mController.GetRebuildButton(), "Rebuild_Button", "Rebuild", 30},
+                          Case{mController.GetRepaintButton(), "Debug Repaint", "Show Repaint Zones", 180},
+                          Case{mController.GetWidgetEditorButton(), "Widget Editor", "Widget Editor", 330}})
+    {
+        EXPECT_EQ(c.mButton.getName(), c.mName);
+        EXPECT_EQ(c.mButton.GetText(), c.mText);
+        EXPECT_EQ(c.mButton.getBounds(), juce::Rectangle<int>(c.mX, 630, 140, 35)) << c.mName;
+        EXPECT_EQ(c.mButton.getParentComponent(), &mController);
+        EXPECT_TRUE(c.mButton.GetListeners().contains(&mController));
+    }
+    EXPECT_TRUE(mController.GetRepaintButton().IsToggleable());
+    EXPECT_FALSE(mController.GetRebuildButton().IsToggleable());
+    auto& log = mController.GetLogLevelEditor();
+    EXPECT_EQ(log.GetCategoryRow().getBounds(), juce::Rectangle<int>(50, 50, 500, 40));
+    EXPECT_EQ(log.GetLevelRow().getBounds(), juce::Rectangle<int>(50, 90, 500, 40));
+    EXPECT_EQ(log.GetUpdateButton()->getBounds(), juce::Rectangle<int>(150, 130, 250, 40));
+}
+
+TEST_F(ControllerTest, AltClickSelectsFillsBothEditorsAndAgainDeselectsLater)
+{
+    Click(*mKnob, juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ(mController.GetSelected(), nullptr) << "a plain click only reaches the widget";
+
+    AltClick(*mKnob);
+    ASSERT_EQ(mController.GetSelected(), mKnob);
+    EXPECT_TRUE(Overlaid(*mKnob));
+    const std::pair<const char*, const char*> expected[] = {
+        {"title", "knob"}, {"x", "10"}, {"y", "20"}, {"w", "100"}, {"h", "50"}};
+    for (const auto& [row, text] : expected)
+        EXPECT_EQ(Row(mController.GetMover(), row), text) << row;
+    EXPECT_EQ(Row(mController.GetParamEditor(), "param"), "Cutoff");
+    EXPECT_TRUE(mKnob->GetListeners().contains(&mController.GetMover()));
+    EXPECT_TRUE(mKnob->GetListeners().contains(&mController.GetParamEditor()));
+
+    // Alt-clicking it again lets it go once the 20 ms have passed.
+    AltClick(*mKnob);
+    EXPECT_EQ(mController.GetSelected(), mKnob);
+    EXPECT_TRUE(PumpUntil([&] { return mController.GetSelected() == nullptr; }, std::chrono::milliseconds(1000)));
+    EXPECT_FALSE(Overlaid(*mKnob));
+    EXPECT_EQ(Row(mController.GetMover(), "title"), "");
+    EXPECT_EQ(Row(mController.GetParamEditor(), "param"), "");
+    EXPECT_FALSE(mKnob->GetListeners().contains(&mController.GetMover()));
+    EXPECT_FALSE(mKnob->GetListeners().contains(&mController.GetParamEditor()));
+}
+
+TEST_F(ControllerTest, AnotherPickOrTheDeletionOfTheSelectedLeavesNoStaleTarget)
+{
+    auto* other = new SmartComponent("other");
+    other->setBounds(150, 20, 40, 40);
+    mParent.AddSmartChild(other);
+    mParent.addAndMakeVisible(*other);
+    other->AddListener(&mController);
+
+    AltClick(*mKnob);
+    AltClick(*other);
+    EXPECT_EQ(mController.GetSelected(), other);
+    EXPECT_FALSE(Overlaid(*mKnob));
+    EXPECT_EQ(Row(mController.GetMover(), "x"), "150");
+    EXPECT_EQ(Row(mController.GetParamEditor(), "param"), "") << "not parameter-bound";
+
+    mParent.DeleteChildEntry(other);
+    EXPECT_EQ(mController.GetSelected(), nullptr);
+    EXPECT_EQ(mController.GetMover().GetTarget(), nullptr);
+    EXPECT_EQ(mController.GetParamEditor().GetTarget(), nullptr);
+    EXPECT_EQ(Row(mController.GetMover(), "title"), "");
+}
+
+TEST_F(ControllerTest, TheLogLevelButtonSetsTheThresholdOnlyWithBothRows)
+{
+    CLog& log = CLog::GetInstance();
+    const int before = log.GetCategoryLevel("gui");
+    auto& editor = mController.GetLogLevelEditor();
+    struct Case
+    {
+        const char* mCategory;
+        const char* mLevel;
+        int mExpected; // the "gui" threshold afterwards; -2 for unchanged
+    };
+    for (const Case& c : {Case{"gui", "", -2}, Case{"", "debug", -2}, Case{"gui", "debug", 0}})
+    {
+        log.SetCategoryLevel("gui", CLog::kError);
+        editor.GetCategoryRow().GetTextEditor().setText(c.mCategory, false);
+        editor.GetLevelRow().GetTextEditor().setText(c.mLevel, false);
+        JuceVelmoraLib::Button& update = *editor.GetUpdateButton();
+        // Only the update button acts.
+        editor.onSmartComponentMouseDown(&mParent, MakeMouseEvent(mParent, {1.0f, 1.0f}));
+        EXPECT_EQ(log.GetCategoryLevel("gui"), CLog::kError);
+        editor.onSmartComponentMouseDown(&update, MakeMouseEvent(update, {5.0f, 5.0f}));
+        EXPECT_EQ(log.GetCategoryLevel("gui"), c.mExpected == -2 ? CLog::kError : c.mExpected)
+            << c.mCategory << "/" << c.mLevel;
+    }
+    log.SetCategoryLevel("gui", before);
+}
+
+TEST_F(ControllerTest, RepaintZonesFollowTheButtonAndRebuildWaitsForTheView)
+{
+    // Without a root view both buttons do nothing.
+    Click(mController.GetRebuildButton(), juce::ModifierKeys::leftButtonModifier);
+    mController.GetRepaintButton().SetToggled(true);
+    Click(mController.GetRepaintButton(), juce::ModifierKeys::leftButtonModifier);
+
+    DeclarativeUI::ViewComp view("View Component");
+    DeclarativeUI::BaseView base(nullptr, &view, true);
+    mController.SetBaseView(&base);
+    Click(mController.GetRepaintButton(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_TRUE(view.IsRepaintHighlight());
+    EXPECT_EQ(mController.GetRepaintButton().GetBackground().GetColour(), juce::Colour(DebugController::kToggledColour));
+    mController.GetRepaintButton().SetToggled(false);
+    Click(mController.GetRepaintButton(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_FALSE(view.IsRepaintHighlight());
+    EXPECT_NE(mController.GetRepaintButton().GetBackground().GetColour(), juce::Colour(DebugController::kToggledColour));
+    mController.SetBaseView(nullptr);
+}
+
+TEST_F(ControllerTest, LooksAsTheDebugWindowShowsIt)
+{
+    AltClick(*mKnob);
+    // Over the window's own background.
+    PaintedComponent window(500, 680, [](juce::Graphics& ioGraphics) { ioGraphics.fillAll(juce::Colour(0xFF1B1B20u)); });
+    window.addAndMakeVisible(mController);
+    EXPECT_TRUE(ComponentMatchesReferencePicture(window, "debug-window"));
+    window.removeChildComponent(&mController);
 }
 
 } // namespace

@@ -2,10 +2,14 @@
 // edit controller.
 
 #include "jucevelmoralib/src/basics/BasicModel.h"
+#include "jucevelmoralib/src/basics/BasicUIBuilder.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
+
+#include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -249,6 +253,73 @@ TEST_F(BasicModel, NothingIsEverMidiAssigned)
     EXPECT_EQ(manager.GetMidiAssignParamId(), 0xFFFFFFFFu);
     EXPECT_EQ(manager.GetParamIdMidiAssignmentChangedParamId(), 0xFFFFFFFFu);
     EXPECT_EQ(manager.GetParamName(4), "");
+}
+
+TEST_F(BasicModel, TheBasicBuilderNamesParametersFromTheTable)
+{
+    DeclarativeUI::SmartComponent root("root");
+    BasicUIBuilder builder(&root);
+    Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kDebug);
+    bool internal = false;
+
+    // Empty table: only the default entry's empty name resolves, and nothing is dumped.
+    EXPECT_EQ(builder.ResolveParamId("knob", "", internal), 0u);
+    try
+    {
+        builder.ResolveParamId("knob", "x", internal);
+        ADD_FAILURE() << "an unknown name must throw";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetText(), "Param not found: x");
+    }
+    EXPECT_TRUE(log.Contains("Param not found: x"));
+    log.Clear();
+    builder.DumpParameterInfos(true);
+    EXPECT_TRUE(log.Messages().empty());
+
+    Access::Add(0).mName = "Cutoff";
+    Access::Add(2).mName = "Reso";
+    EXPECT_EQ(builder.ResolveParamId("knob", "Reso", internal), 2u);
+    EXPECT_EQ(builder.ResolveParamId("knob", "Cutoff", internal), 0u);
+    // Identifiers from 0 below the number of entries: the gap shows the default entry, Reso is past it.
+    builder.DumpParameterInfos(true);
+    EXPECT_EQ(log.Messages(), (std::vector<std::string>{
+                                  "Param: " + std::string(14, ' ') + "Cutoff - Id:     0 - Val:    0.5",
+                                  "Param: " + std::string(20, ' ') + " - Id:     1 - Val:    0.5"}));
+}
+
+TEST_F(BasicModel, TheBasicBuilderBindsViewsAndRenewsItsManagers)
+{
+    Access::Add(2).mName = "Reso";
+    Access::Add(3).mName = "Drive";
+    TextView view;
+    {
+        DeclarativeUI::SmartComponent root("root");
+        BasicUIBuilder builder(&root);
+        EXPECT_TRUE(CSingleton<BasicPresetManager>::IsCreated());
+        EXPECT_TRUE(CSingleton<BasicMidiAssignmentManager>::IsCreated());
+        EXPECT_EQ(&builder.GetPresetManager(), &BasicPresetManager::GetInstance());
+
+        auto controller = builder.CreateController(2, &view, &view);
+        ASSERT_NE(controller, nullptr);
+        EXPECT_TRUE(BasicParametersDescriptors::GetInstance().Resolve(2).mViews.contains(&view));
+        builder.SetControllerParamId(controller.get(), 3);
+        builder.SetControllerParamId(nullptr, 2); // ignored
+        EXPECT_EQ(controller->GetName(), "Drive");
+        EXPECT_FALSE(BasicParametersDescriptors::GetInstance().Resolve(2).mViews.contains(&view));
+        EXPECT_TRUE(BasicParametersDescriptors::GetInstance().Resolve(3).mViews.contains(&view));
+        auto plain = builder.CreateParameterController(2, 0, nullptr);
+        EXPECT_EQ(plain->GetName(), "Reso");
+    }
+    // The managers go with the builder; the table stays.
+    EXPECT_FALSE(CSingleton<BasicPresetManager>::IsCreated());
+    EXPECT_FALSE(CSingleton<BasicMidiAssignmentManager>::IsCreated());
+    EXPECT_EQ(BasicParametersDescriptors::GetInstance().GetEntries().size(), 2u);
+    DeclarativeUI::SmartComponent root("root");
+    BasicUIBuilder next(&root);
+    EXPECT_TRUE(CSingleton<BasicPresetManager>::IsCreated());
 }
 
 } // namespace

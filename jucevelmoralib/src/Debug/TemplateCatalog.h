@@ -1,0 +1,69 @@
+#pragma once
+
+// The widget editor's catalogue of ready-made templates: XML text files, one folder per category,
+// read once into memory. Independent of any component, so the reading and paging rules are plain.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib::Debug {
+
+// A template file's fragments: each ">," ends one, and the next begins at the first '<' after the
+// comma; the last runs to the end of the text. A text without ">," is one fragment.
+std::vector<std::string> SplitTemplateFragments(std::string_view inText);
+
+struct TemplateEntry
+{
+    // 0 for a category, else the number (from 1) of the category holding the template.
+    uint64_t mCategory = 0;
+    std::string mName;
+    // A category carries its first template's fragments.
+    std::string mXml;
+    std::vector<std::string> mExtraFragments;
+    // The index the entry was inserted at; a category's is its number minus one.
+    uint64_t mPosition = 0;
+};
+
+// What one page of a category (0: the category list) shows.
+struct CatalogPage
+{
+    size_t mItemCount = 0;
+    size_t mPageCount = 0;
+    // Tiles are squares of this side.
+    int mSide = 0;
+    // The entries shown: [mFirst, mEnd).
+    size_t mFirst = 0;
+    size_t mEnd = 0;
+    bool mPrevious = false;
+    bool mNext = false;
+    bool mBack = false;
+};
+
+struct TemplateCatalog
+{
+    static constexpr size_t kColumns = 4;
+    static constexpr size_t kItemsPerPage = 8;
+    static constexpr int kGap = 20;
+    // Larger files are not templates: the catalogue keeps every text in memory.
+    static constexpr uintmax_t kMaximumFileSize = 1u << 20;
+
+    // Category entries first, then each category's templates; categories and templates in byte
+    // order of their names, whatever order the file system lists them in. A folder without a
+    // usable ".xml" file is no category. Throws std::filesystem::filesystem_error when the base
+    // folder cannot be listed.
+    static TemplateCatalog Read(const std::filesystem::path& inBaseFolder);
+
+    CatalogPage Page(uint64_t inCategory, size_t inPage, int inContainerWidth) const;
+    // The page a "next" click leads to: it never passes the last page.
+    static size_t NextPage(size_t inPage, size_t inPageCount) { return inPage + 1 < inPageCount ? inPage + 1 : inPage; }
+    static size_t PreviousPage(size_t inPage) { return inPage > 0 ? inPage - 1 : 0; }
+
+    std::vector<TemplateEntry> mEntries;
+    // Element 0: the number of categories; element k: the templates of category k.
+    std::vector<int32_t> mCounts{0};
+};
+
+} // namespace Velmora::JuceVelmoraLib::Debug
