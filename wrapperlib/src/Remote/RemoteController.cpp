@@ -338,12 +338,18 @@ std::optional<std::filesystem::path> RemoteController::PerfDumpPath(const std::s
     const fs::path given(inFile);
     if (inFile.empty() || inFile.find('\0') != std::string::npos)
         return std::nullopt;
-    if (given.is_absolute())
-        return given.lexically_normal();
     for (const fs::path& part : given)
         if (part == "..")
             return std::nullopt;
-    return (fs::path(GetProgramDataFolder()) / kVendorFolderName / "Logs" / given).lexically_normal();
+    const fs::path logs = (fs::path(GetProgramDataFolder()) / kVendorFolderName / "Logs").lexically_normal();
+    if (!given.is_absolute())
+        return (logs / given).lexically_normal();
+    // A full path is taken only when it already points into the logs folder.
+    const fs::path normal = given.lexically_normal();
+    const fs::path inside = normal.lexically_relative(logs);
+    if (inside.empty() || inside == "." || *inside.begin() == "..")
+        return std::nullopt;
+    return normal;
 }
 
 std::string RemoteController::SetLogLevel(const Tokens& inTokens)

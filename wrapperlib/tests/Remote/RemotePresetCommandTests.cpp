@@ -351,9 +351,17 @@ TEST(RemoteConsolePerf, SubCommandsAndDumpOptions)
     EXPECT_TRUE(perf.Has(P::kDumpClear));
     EXPECT_EQ(fixture.Run("perf dump no_named_dps"), "Dumped performance statistics to file 'no_named_dps'.");
     EXPECT_FALSE(perf.HasAny(P::kDumpNamed));
-    EXPECT_EQ(fixture.Run("perf dump /tmp/abs.json"), "Dumped performance statistics to file '/tmp/abs.json'.");
-    EXPECT_EQ(perf.mDumpPath, "/tmp/abs.json");
-    EXPECT_EQ(fixture.Run("perf dump ../../x.json"), "Error: bad file name for the performance dump: ../../x.json");
+    // A full path is taken only inside the logs folder: a console client must not write files elsewhere.
+    EXPECT_EQ(fixture.Run("perf dump " + logs + "/abs.json"),
+              "Dumped performance statistics to file '" + logs + "/abs.json'.");
+    EXPECT_EQ(perf.mDumpPath, logs + "/abs.json");
+    perf.mDumpPath.clear();
+    for (const std::string& refused : {std::string("/tmp/abs.json"), logs, logs + "-other/x.json", logs + "/../x.json",
+                                       std::string("../../x.json")})
+    {
+        EXPECT_EQ(fixture.Run("perf dump " + refused), "Error: bad file name for the performance dump: " + refused);
+        EXPECT_EQ(perf.mDumpPath, "") << refused;
+    }
 }
 
 } // namespace
