@@ -10,6 +10,7 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include <boost/any.hpp>
+#include <gtest/gtest.h>
 
 #include <array>
 #include <chrono>
@@ -19,6 +20,8 @@
 #include <filesystem>
 #include <string>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace Velmora::Testing {
@@ -145,6 +148,31 @@ inline juce::Image RenderAndReadFrame(DeclarativeUI::ViewComp& ioView, juce::Ope
             const juce::uint8* p = &frame[static_cast<size_t>(((inHeight - 1 - y) * inWidth + x) * 4)];
             picture.setPixelAt(x, y, juce::Colour(p[0], p[1], p[2], p[3]));
         }
+    return picture;
+}
+
+
+// Puts one widget (the view takes it, with the bounds it has) on a view of that size with a real
+// context, switches OpenGL rendering on and reads one frame back; empty when the display offers no
+// usable context.
+inline std::optional<juce::Image> RenderWidgetFrame(std::unique_ptr<DeclarativeUI::SmartComponent> inWidget,
+                                                    int inWidth, int inHeight)
+{
+    OnScreenView screen(inWidth, inHeight);
+    DeclarativeUI::SmartComponent* widget = inWidget.release();
+    screen.view.addAndMakeVisible(widget);
+    screen.view.AddSmartChild(widget);
+    juce::OpenGLContext* context = screen.Open({widget});
+    if (context == nullptr)
+        return std::nullopt;
+    if (!SwitchOpenGLRenderingOn(screen.view))
+    {
+        ADD_FAILURE() << "the view has no \"SetOpenGLRendering\" slot";
+        return std::nullopt;
+    }
+    juce::Image picture = RenderAndReadFrame(screen.view, *context, inWidth, inHeight);
+    screen.view.ReleaseOpenGLContext();
+    screen.base.removeFromDesktop();
     return picture;
 }
 

@@ -715,19 +715,8 @@ TEST_F(FilterScreens, TheMultiModeScreenMatchesItsPicture)
         });
     ASSERT_NE(made, nullptr);
     made->LayoutChildren();
-    Testing::OnScreenView screen(kWidth, kHeight);
-    DeclarativeUI::ViewComp& view = screen.view;
-    MultiModeBiquadScreen* filter = made.release();
-    view.addAndMakeVisible(filter);
-    view.AddSmartChild(filter);
-    juce::OpenGLContext* context = screen.Open({filter});
-    if (context == nullptr)
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(made), kWidth, kHeight);
+    if (!picture)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
-    DeclarativeUI::SignalInfo slot;
-    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
-    boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kWidth, kHeight);
-    view.ReleaseOpenGLContext();
-    screen.base.removeFromDesktop();
-    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "filter-screen-multimode"));
+    EXPECT_TRUE(Testing::MatchesReferencePicture(*picture, "filter-screen-multimode"));
 }

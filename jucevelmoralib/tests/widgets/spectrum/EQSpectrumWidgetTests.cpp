@@ -754,22 +754,11 @@ TEST_F(EQSpectrumWidget, TheLegendAndTheOpenGLCurveAndPointsMatchTheirPictures)
 
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    Testing::OnScreenView screen(kPictureWidth, kPictureHeight);
-    DeclarativeUI::ViewComp& view = screen.view;
-    EQSpectrum* eq = made.release();
-    eq->setBounds(0, 0, kPictureWidth, kPictureHeight);
-    view.addAndMakeVisible(eq);
-    view.AddSmartChild(eq);
-    juce::OpenGLContext* context = screen.Open({eq});
-    if (context == nullptr)
+    made->setBounds(0, 0, kPictureWidth, kPictureHeight);
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(made), kPictureWidth, kPictureHeight);
+    if (!picture)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
-    DeclarativeUI::SignalInfo slot;
-    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
-    boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kPictureWidth, kPictureHeight);
-    view.ReleaseOpenGLContext();
-    screen.base.removeFromDesktop();
-    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "eq-spectrum"));
+    EXPECT_TRUE(Testing::MatchesReferencePicture(*picture, "eq-spectrum"));
 }
 
 } // namespace

@@ -214,22 +214,11 @@ TEST_F(SpectrumWidget, LabelsAndTheOpenGLGridAndCurveMatchTheirPictures)
 
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    Testing::OnScreenView screen(kWidth, kHeight);
-    DeclarativeUI::ViewComp& view = screen.view;
-    Spectrum* spectrum = made.release();
-    spectrum->setBounds(0, 0, kWidth, kHeight);
-    view.addAndMakeVisible(spectrum);
-    view.AddSmartChild(spectrum);
-    juce::OpenGLContext* context = screen.Open({spectrum});
-    if (context == nullptr)
+    made->setBounds(0, 0, kWidth, kHeight);
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(made), kWidth, kHeight);
+    if (!picture)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
-    DeclarativeUI::SignalInfo slot;
-    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
-    boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kWidth, kHeight);
-    view.ReleaseOpenGLContext();
-    screen.base.removeFromDesktop();
-    EXPECT_TRUE(Testing::MatchesReferencePicture(picture, "spectrum"));
+    EXPECT_TRUE(Testing::MatchesReferencePicture(*picture, "spectrum"));
 }
 
 } // namespace
