@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
@@ -127,6 +129,32 @@ TEST_F(Feedback, RealContextDrawsTheCurveWithItsShader)
     EXPECT_LT(line[0], line[1]);
     EXPECT_EQ(pixels[1][1], 0) << "nothing above the curve";
     EXPECT_EQ(pixels[2][1], 0);
+}
+
+
+// A history of more than 64 points is drawn in strips of the curve: the glow and the fill run on across
+// the seams unchanged (no doubled blending, no gap).
+TEST_F(Feedback, RealContextDrawsAcrossTheStripSeamsUnchanged)
+{
+    Testing::DesktopLock desktopLock; // before any window, let go after them
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    ASSERT_TRUE(Testing::UseTheLibraryShaders());
+    // A glow widens the margin the strips leave each other.
+    auto tracer = Tracer("feedback-color=\"FF40C0F0\" with-alpha=\"1\" glow-size=\"20\"");
+    tracer->setBounds(0, 0, 200, 100);
+    tracer->AddSamples(std::vector<float>(100, 0.75f));
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(tracer), 200, 100);
+    if (!picture)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    // The flat curve lies on rows 49 and 50: row 46 is in its glow, row 80 in the fill under it.
+    for (const int y : {46, 80})
+    {
+        const juce::Colour reference = picture->getPixelAt(10, y);
+        EXPECT_GT(reference.getGreen(), 0) << "drawn at row " << y;
+        for (int x = 2; x < 180; ++x)
+            ASSERT_EQ(picture->getPixelAt(x, y), reference) << "x " << x << ", row " << y;
+    }
 }
 
 } // namespace
