@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -94,24 +95,14 @@ TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
     constexpr int kSize = 64;
-    Testing::OnScreenView screen(kSize, kSize);
-    DeclarativeUI::ViewComp& view = screen.view;
     generator.mParams[1].mValue = 0.6f;
     auto made = Make<OpenGLSlider>(R"(<opengl_knob param="1" disc_color="FF30C0F0"/>)", kSize, kSize);
     ASSERT_NE(made, nullptr);
-    OpenGLSlider* knob = made.release();
-    knob->setBounds(0, 0, kSize, kSize);
-    view.addAndMakeVisible(knob);
-    view.AddSmartChild(knob);
-    juce::OpenGLContext* context = screen.Open({knob});
-    if (context == nullptr)
+    made->setBounds(0, 0, kSize, kSize);
+    const std::optional<juce::Image> frame = Testing::RenderWidgetFrame(std::move(made), kSize, kSize);
+    if (!frame)
         GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
-    DeclarativeUI::SignalInfo slot;
-    ASSERT_TRUE(view.GetSlot("SetOpenGLRendering", slot));
-    boost::any_cast<std::function<void(int)>>(slot.value)(1);
-    const juce::Image picture = Testing::RenderAndReadFrame(view, *context, kSize, kSize);
-    view.ReleaseOpenGLContext();
-    screen.base.removeFromDesktop();
+    const juce::Image& picture = *frame;
 
     // The ring below the centre, at its mid radius, is the ring's own grey.
     const juce::Colour ring = picture.getPixelAt(32, kSize - 1 - static_cast<int>(0.53515625f * kSize - 0.28125f * kSize));
