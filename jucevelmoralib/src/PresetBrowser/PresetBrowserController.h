@@ -796,6 +796,33 @@ public:
     // Throws std::runtime_error without a toolbar.
     void SetToolbar(BrowserToolbarPreset* inToolbar);
     BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    //--- The names the preset toolbar uses for the operations above.
+    void SetToolbarBrowser(BrowserToolbarPreset* inToolbar) { SetToolbar(inToolbar); }
+    // A toolbar going away: the controller keeps no pointer to it.
+    void ForgetToolbar(const BrowserToolbarPreset* inToolbar)
+    {
+        if (mToolbar == inToolbar)
+            mToolbar = nullptr;
+    }
+    PresetDataId PrepareSavePreset(SaveRequest& ioRequest) { return GetSaveIdentity(ioRequest); }
+    bool SavePresetForSlot(const PresetDataId& inId, unsigned inSlot) { return SaveCurrentPresetAs(inId, inSlot); }
+    void UpdateFilePatterns() { UpdateImportFilePattern(); }
+    bool CanSaveCurrentPreset() const { return CanOverwriteCurrentPreset(); }
+    bool CanDeleteCurrentPreset() const { return CanOverwriteCurrentPreset(); }
+    bool HasSingleSelection() const { return !IsMultipleSelection(); }
+    std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
+    PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
+    bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
+    // Empty for a playlist's own copy.
+    std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
+    {
+        return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
+    }
+    // A preset was chosen for loading; nothing here.
+    virtual void OnPresetPathSelected(const std::string& /*inPath*/) {}
+    // Clear when the database could not be opened.
+    bool IsDatabaseValid() const;
+    void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
     // The bank an effect product's default preset lies in; empty for the "Factory" bank.
     std::string mVariationName;
 

@@ -159,4 +159,9 @@ void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
     mToolbar = inToolbar;
 }
 
+bool PresetBrowserController::IsDatabaseValid() const
+{
+    return mModel != nullptr && mModel->GetDatabase().IsLoaded();
+}
+
 } // namespace Velmora::JuceVelmoraLib
