@@ -312,7 +312,7 @@ TEST_F(PresetToolbarTest, TheNameCarriesTheModifiedMarkAndAPartToolbarShowsItsPa
     ASSERT_FALSE(names.empty());
     EXPECT_EQ(names.back(), "Pad*");
 
-    // Part 2 of a two-part preset names the second part; without that part, the preset itself.
+    // The toolbar of the second part names that part; without it, the preset itself.
     auto part = std::make_unique<BrowserToolbarPreset>("Part", mManager, false, 0, 2);
     mManager.mCurrentParts = {PresetDataId("Lead", "Mine", 0), PresetDataId("Bass", "Mine", 0)};
     EXPECT_EQ(part->GetToolbarIdentity().mName, "Bass");
