@@ -528,6 +528,37 @@ TEST_F(PresetToolbarTest, SettingsMenuEntriesFollowPresetModeHostAndSaving)
     }
 }
 
+TEST_F(PresetToolbarTest, ModeEntriesFollowTheSoundDesignAndValidatorModes)
+{
+    struct Case
+    {
+        bool mAvailable;
+        bool mOn;
+        bool mValidator;
+        std::vector<std::string> mModes;
+    };
+    const Case cases[] = {
+        {false, false, false, {}},
+        {false, false, true, {"Open Sound Design Window "}},
+        {true, false, false, {"Sound Designer Mode "}},
+        {true, true, false, {"+Sound Designer Mode ", "Open Sound Design Window "}},
+    };
+    for (const Case& c : cases)
+    {
+        mManager.mSoundDesignAvailable = c.mAvailable;
+        mManager.mSoundDesign = c.mOn;
+        mManager.mValidator = c.mValidator;
+        auto toolbar = Make();
+        std::vector<std::string> texts = ScriptedMenus::Texts(toolbar->BuildSettingsMenu());
+        // What follows "About" and its separator.
+        const auto about = std::find(texts.begin(), texts.end(), "About");
+        ASSERT_NE(about, texts.end());
+        std::vector<std::string> modes(about + 1, texts.end());
+        std::erase(modes, "--");
+        EXPECT_EQ(modes, c.mModes) << c.mAvailable << c.mOn << c.mValidator;
+    }
+}
+
 TEST_F(PresetToolbarTest, ChosenItemsEmitTheirSignalsAndTheSettingsButtonFollowsTheMenu)
 {
     ScriptedMenus menus;
