@@ -59,6 +59,11 @@ public:
             mController->Initialize(false, false, false);
     }
     bool IsSoundDesignMode() const override { return mSoundDesign; }
+    bool SavePreset(const PresetData& inPreset, int inSlot, int) override
+    {
+        mSaved.push_back(inPreset.mId.mName + " " + std::to_string(inSlot));
+        return mSaveSucceeds;
+    }
     bool IsSoundDesignModeAvailable() const override { return mSoundDesignAvailable; }
     bool IsValidatorMode() const override { return mValidator; }
     bool GetProductInformation(nlohmann::json& outInfo, int32_t) override
@@ -74,6 +79,8 @@ public:
     bool mSoundDesignAvailable = false;
     bool mValidator = false;
     nlohmann::json mProductInfo;
+    std::vector<std::string> mSaved;
+    bool mSaveSucceeds = true;
 };
 
 // Answers every menu by remembering it; the test then picks items by text.
@@ -483,6 +490,63 @@ TEST_F(PresetToolbarTest, NewPresetToLoadGoesToTheToolbarsSlot)
             EXPECT_EQ(static_cast<int>(mManager.mLoader->mRequests[0].mSlot), c.mLoadedSlot);
         }
     }
+}
+
+TEST_F(PresetToolbarTest, SavesGoInPlaceOrThroughTheSavePopup)
+{
+    auto toolbar = Make();
+    std::vector<std::string> opened;
+    toolbar->mSavePopup.mOpen = [&](const PresetDataId& inId, int inSlot) {
+        opened.push_back(inId.mName + " " + std::to_string(inSlot));
+    };
+    int done = 0;
+    SignalOf<void()>(*toolbar, "SaveDone")->connect([&] { ++done; });
+    struct Case
+    {
+        bool mFactory;
+        const char* mSlot;
+        bool mSucceeds;
+        std::vector<std::string> mSaved;
+        std::vector<std::string> mOpened;
+        int mDone;
+    };
+    const Case cases[] = {
+        {false, "Save", true, {"Pad 0"}, {}, 1},
+        {false, "Save", false, {"Pad 0"}, {}, 0},
+        {false, "SaveAs", true, {}, {"Pad 0"}, 0},
+        {true, "Save", true, {}, {"Pad 0"}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SetCurrentPreset("Pad", c.mFactory);
+        mManager.mSaved.clear();
+        mManager.mSaveSucceeds = c.mSucceeds;
+        opened.clear();
+        done = 0;
+        Testing::CallSlot<void()>(*toolbar, c.mSlot);
+        EXPECT_EQ(mManager.mSaved, c.mSaved) << c.mSlot << c.mFactory << c.mSucceeds;
+        EXPECT_EQ(opened, c.mOpened) << c.mSlot << c.mFactory << "a factory preset is saved as a new one";
+        EXPECT_EQ(done, c.mDone) << c.mSlot << c.mFactory << c.mSucceeds;
+    }
+}
+
+TEST_F(PresetToolbarTest, NewPresetLoadsTheTemplateWhenItExists)
+{
+    ScriptedMenus menus;
+    auto toolbar = Make();
+    EXPECT_FALSE(Contains(ScriptedMenus::Texts(toolbar->BuildSettingsMenu()), "New Preset"));
+    const std::filesystem::path path = mManager.mController->GetNewPresetTemplatePath();
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+    const std::vector<std::string> texts = ScriptedMenus::Texts(toolbar->BuildSettingsMenu());
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "New Preset");
+    EXPECT_EQ(texts[1], "--");
+    toolbar->ShowSettingsMenu();
+    menus.Choose("New Preset");
+    ASSERT_EQ(mManager.mLoader->mRequests.size(), 1u);
+    EXPECT_EQ(mManager.mLoader->mRequests[0].mSlot, 0u);
+    EXPECT_EQ(std::filesystem::path(mManager.mLoader->mRequests[0].mPresetPath), path);
 }
 
 TEST_F(PresetToolbarTest, SettingsMenuEntriesFollowPresetModeHostAndSaving)
