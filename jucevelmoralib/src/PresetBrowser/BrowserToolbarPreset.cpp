@@ -147,11 +147,22 @@ std::unique_ptr<BrowserToolbarPreset> BrowserToolbarPreset::Create(const rapidxm
                                                                    DeclarativeUI::SShared& ioShared,
                                                                    DeclarativeUI::UIBuilder* inBuilder)
 {
-    const Settings settings = ReadSettings(inNode, ioManager, ioShared);
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(inName, ioManager, ioShared.mStandalone, ioShared.mHostKind,
-                                                          static_cast<unsigned>(std::max(ioShared.GetSlotIndex(), 0)));
-    toolbar->ApplySettings(settings, ioShared, inBuilder);
-    return toolbar;
+    return CreateOf<BrowserToolbarPreset>(inNode, inName, ioManager, ioShared, inBuilder);
+}
+
+bool BrowserToolbarPreset::IsStandaloneBuild(const DeclarativeUI::SShared& inShared)
+{
+    return inShared.mStandalone;
+}
+
+int32_t BrowserToolbarPreset::HostOf(const DeclarativeUI::SShared& inShared)
+{
+    return inShared.mHostKind;
+}
+
+unsigned BrowserToolbarPreset::SlotOf(const DeclarativeUI::SShared& inShared)
+{
+    return static_cast<unsigned>(std::max(inShared.GetSlotIndex(), 0));
 }
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& inName, IPresetManager& ioManager, bool inStandalone,

@@ -142,6 +142,21 @@ public:
     static std::unique_ptr<BrowserToolbarPreset> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                         IPresetManager& ioManager, DeclarativeUI::SShared& ioShared,
                                                         DeclarativeUI::UIBuilder* inBuilder);
+    // The builders' common part: the settings read, the toolbar made for the build's slot, set up.
+    template <class Toolbar>
+    static std::unique_ptr<Toolbar> CreateOf(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                             IPresetManager& ioManager, DeclarativeUI::SShared& ioShared,
+                                             DeclarativeUI::UIBuilder* inBuilder)
+    {
+        const Settings settings = ReadSettings(inNode, ioManager, ioShared);
+        auto toolbar = std::make_unique<Toolbar>(inName, ioManager, IsStandaloneBuild(ioShared), HostOf(ioShared),
+                                                 SlotOf(ioShared));
+        toolbar->ApplySettings(settings, ioShared, inBuilder);
+        return toolbar;
+    }
+    static bool IsStandaloneBuild(const DeclarativeUI::SShared& inShared);
+    static int32_t HostOf(const DeclarativeUI::SShared& inShared);
+    static unsigned SlotOf(const DeclarativeUI::SShared& inShared);
     BrowserToolbarPreset(const std::string& inName, IPresetManager& ioManager, bool inStandalone, int32_t inHost,
                          unsigned inSlot);
     ~BrowserToolbarPreset() override;

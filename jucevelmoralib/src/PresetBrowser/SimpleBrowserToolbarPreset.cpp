@@ -23,12 +23,7 @@ std::unique_ptr<SimpleBrowserToolbarPreset> SimpleBrowserToolbarPreset::Create(c
                                                                                DeclarativeUI::SShared& ioShared,
                                                                                DeclarativeUI::UIBuilder* inBuilder)
 {
-    const Settings settings = ReadSettings(inNode, ioManager, ioShared);
-    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(
-        inName, ioManager, ioShared.mStandalone, ioShared.mHostKind,
-        static_cast<unsigned>(std::max(ioShared.GetSlotIndex(), 0)));
-    toolbar->ApplySettings(settings, ioShared, inBuilder);
-    return toolbar;
+    return CreateOf<SimpleBrowserToolbarPreset>(inNode, inName, ioManager, ioShared, inBuilder);
 }
 
 SimpleBrowserToolbarPreset::FilterMenu SimpleBrowserToolbarPreset::BuildFilterMenu()
