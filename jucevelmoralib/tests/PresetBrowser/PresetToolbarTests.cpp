@@ -7,6 +7,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -688,6 +689,30 @@ TEST_F(PresetToolbarTest, ContextMenuDeletesOnlyWhatMayBeDeletedAndPlaylistCopie
     }
     EXPECT_EQ(deleted, 1);
     EXPECT_EQ(playlistDeleted, 1);
+}
+
+TEST_F(PresetToolbarTest, TagItemsAreTickedForTheTagsTheCurrentPresetCarries)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Pad", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    const std::string path = mManager.mController->GetPresetFilePath(preset.mId);
+    ASSERT_TRUE(WritePresetFile(path, preset)) << path;
+    Model().UpsertInstrument(13);
+    const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
+    ASSERT_GT(key, 0);
+    Model().InsertTag("Warm", "Warm Sounds", 0, true, "FF8800");
+    Model().InsertTag("Dark", "Dark Sounds", 1, false, "202020");
+    ASSERT_EQ(Model().GetDatabase().execute("INSERT INTO Preset_Tags_V2 (preset_key, tag_key, date_added) VALUES (?, ?, '0')",
+                                            {SqlValue(key), SqlValue(std::stoi(Model().GetTagKey("Dark")))}),
+              0);
+    mManager.mCurrentPresetId = preset.mId;
+    auto toolbar = Make();
+    const std::vector<std::string> texts = ScriptedMenus::Texts(toolbar->BuildPresetContextMenu());
+    // Every tag, in its stored order, whether it shows in menus or not.
+    const auto warm = std::find(texts.begin(), texts.end(), "Warm Sounds");
+    ASSERT_NE(warm, texts.end());
+    EXPECT_EQ(*(warm + 1), "+Dark Sounds");
 }
 
 TEST_F(PresetToolbarTest, ToolWindowsAreSizedFromTheMainDisplaysArea)
