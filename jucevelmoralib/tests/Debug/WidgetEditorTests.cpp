@@ -280,6 +280,30 @@ TEST_F(WidgetEditorTest, SelectingAWidgetLoadsItsNodeAndItsStyleChain)
     EXPECT_EQ(previewer.GetText(), "No widget to show");
 }
 
+TEST_F(WidgetEditorTest, ReturnInAnEditorKeepsBothTextsAndPreviewsThem)
+{
+    BuildProduct();
+    WidgetEditor& editor = Open();
+    WidgetEditorAdvancedPanel& panel = *editor.GetAdvancedPanel();
+    editor.SelectComponent(*mProductBuilder->GetComponent("knob1"));
+    auto& styleEditor = Built<JuceVelmoraLib::CodeBox>("style-editor");
+    styleEditor.GetEditor().setText(R"(<predefined-style title="knob-big:knob" w="70"/>)");
+    panel.textEditorReturnKeyPressed(styleEditor.GetEditor());
+    EXPECT_EQ(panel.GetStyleTexts()[0], R"(<predefined-style title="knob-big:knob" w="70"/>)");
+    const auto* built = panel.GetPreviewer().GetPreviewBuilder()->GetComponent("knob1");
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built->getWidth(), 70);
+    EXPECT_EQ(built->getHeight(), 40);
+
+    // A text that does not parse shows the parser's message instead of a preview.
+    auto& componentEditor = Built<JuceVelmoraLib::CodeBox>("component-editor");
+    componentEditor.GetEditor().setText(R"(<smartcomponent title="knob1" x=>)");
+    panel.textEditorReturnKeyPressed(componentEditor.GetEditor());
+    EXPECT_EQ(panel.GetPreviewer().GetPreviewBuilder(), nullptr);
+    EXPECT_FALSE(Built<SmartComponent>("widget-previewer").GetText().empty());
+    EXPECT_NE(Built<SmartComponent>("widget-previewer").GetText(), "No widget to show");
+}
+
 TEST_F(WidgetEditorTest, SaveReplacesOnlyThatNodeAndRefusesATitleFoundTwice)
 {
     BuildProduct();
