@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/Debug/DebugController.h"
 
+#include "jucevelmoralib/src/Debug/WidgetEditor.h"
+
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -76,6 +78,7 @@ void LogLevelEditor::onSmartComponentMouseDown(SmartComponent* inComponent, cons
 DebugController::DebugController(IPresetManager* inPresetManager, bool inOpenWidgetEditor)
     : ISmartComponentListener("Debug Tool Listener"), SmartComponent("Debug Tool"), mPresetManager(inPresetManager)
 {
+    mWidgetEditorHost.mPresetManager = inPresetManager;
     AddButton(mRebuildButton, *this, this, "Rebuild_Button", "Rebuild");
     AddButton(mRepaintButton, *this, this, "Debug Repaint", "Show Repaint Zones");
     mRepaintButton->SetToggleable(true);
@@ -92,6 +95,7 @@ DebugController::DebugController(IPresetManager* inPresetManager, bool inOpenWid
 
 DebugController::~DebugController()
 {
+    mWidgetEditorWindow.reset();
     ClearSelection();
     mBaseView = nullptr;
     for (Button* button : {mRebuildButton.get(), mRepaintButton.get(), mWidgetEditorButton.get()})
@@ -189,12 +193,34 @@ void DebugController::onSmartComponentClicked(SmartComponent* inComponent, const
     ClearSelection();
     mSelected = inComponent;
     SelectionAccess::Set(*inComponent, true);
+    // A Shift-click on the selected button belongs to the mover, not to the button's state.
+    if (auto* button = dynamic_cast<Button*>(inComponent))
+        button->SetShiftClickCaptured(true);
     inComponent->repaint();
     setWantsKeyboardFocus(true);
     if (isShowing())
         grabKeyboardFocus();
     Attach(*mParamEditor, inComponent);
     Attach(*mMover, inComponent);
+    if (mWidgetEditorWindow != nullptr && mWidgetEditorWindow->GetEditor() != nullptr)
+        mWidgetEditorWindow->GetEditor()->SelectComponent(*inComponent);
+}
+
+void DebugController::OpenWidgetEditor()
+{
+    if (mWidgetEditorWindow != nullptr)
+        return;
+    WidgetEditorHost host = mWidgetEditorHost;
+    if (!host.mCurrentBuilder)
+        host.mCurrentBuilder = [this]() -> DeclarativeUI::UIBuilder*
+        { return mBaseView != nullptr ? mBaseView->GetBuilder() : nullptr; };
+    auto window = std::make_unique<WidgetEditorWindow>(std::move(host));
+    if (!window->Build())
+        return;
+    mWidgetEditorWindow = std::move(window);
+    // The callback ends the window's life from inside its own close button.
+    mWidgetEditorWindow->SetCloseCallback([this] { mWidgetEditorWindow.reset(); });
+    mWidgetEditorWindow->setUsingNativeTitleBar(true);
 }
 
 void DebugController::ClearSelection()
@@ -202,6 +228,8 @@ void DebugController::ClearSelection()
     if (mSelected == nullptr)
         return;
     SelectionAccess::Set(*mSelected, false);
+    if (auto* button = dynamic_cast<Button*>(mSelected))
+        button->SetShiftClickCaptured(false);
     mSelected->repaint();
     Detach(*mParamEditor);
     Detach(*mMover);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/Debug/DebugEditors.h"
+#include "jucevelmoralib/src/Debug/WidgetEditorPanel.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -18,6 +19,8 @@ class IPresetManager;
 } // namespace Velmora::JuceVelmoraLib
 
 namespace Velmora::JuceVelmoraLib::Debug {
+
+class WidgetEditorWindow;
 
 // Sets a category's log threshold from two typed rows.
 class LogLevelEditor : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
@@ -65,8 +68,12 @@ public:
     void SetBaseView(DeclarativeUI::BaseView* inBaseView) noexcept { mBaseView = inBaseView; }
     DeclarativeUI::BaseView* GetBaseView() const noexcept { return mBaseView; }
     void ClearSelection();
-    // The widget editor is not part of this tool yet: nothing opens.
-    void OpenWidgetEditor() {}
+    // Opens the widget editor window unless one is open. A window whose XML did not build is released
+    // at once, so that the next request tries again.
+    void OpenWidgetEditor();
+    WidgetEditorWindow* GetWidgetEditorWindow() const noexcept { return mWidgetEditorWindow.get(); }
+    // What the widget editor is given of the plug-in; its current builder is the root view's.
+    void SetWidgetEditorHost(WidgetEditorHost inHost) { mWidgetEditorHost = std::move(inHost); }
 
     DeclarativeUI::SmartComponent* GetSelected() const noexcept { return mSelected; }
     SmartComponentMover& GetMover() noexcept { return *mMover; }
@@ -89,6 +96,8 @@ private:
     std::unique_ptr<SmartComponentMover> mMover;
     std::unique_ptr<SmartComponentParamEditor> mParamEditor;
     std::unique_ptr<LogLevelEditor> mLogLevelEditor;
+    WidgetEditorHost mWidgetEditorHost;
+    std::unique_ptr<WidgetEditorWindow> mWidgetEditorWindow;
 };
 
 } // namespace Velmora::JuceVelmoraLib::Debug

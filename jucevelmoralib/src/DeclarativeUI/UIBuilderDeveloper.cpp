@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
@@ -59,7 +60,11 @@ void UIBuilder::DetachObserver(ISmartComponentListener*& ioObserver, bool inDebu
     if (ioObserver != nullptr)
         for (const auto& [name, component] : mShared.GetComponents())
             if (component != nullptr)
+            {
                 component->RemoveListener(ioObserver);
+                if (auto* button = inDebug ? dynamic_cast<JuceVelmoraLib::Button*>(component) : nullptr)
+                    button->SetAltClickCaptured(false);
+            }
     if (inDebug)
         mDebugObserved.clear();
     ioObserver = nullptr;
@@ -80,6 +85,9 @@ void UIBuilder::SetDebugObserver(ISmartComponentListener* inObserver)
         {
             component->AddListener(mDebugObserver);
             mDebugObserved.insert(component);
+            // An Alt-click on a watched button picks it for the debug window instead of toggling it.
+            if (auto* button = dynamic_cast<JuceVelmoraLib::Button*>(component))
+                button->SetAltClickCaptured(true);
         }
 }
 

@@ -382,3 +382,33 @@ TEST_F(ControllerTest, LooksAsTheDebugWindowShowsIt)
 
 } // namespace
 } // namespace Velmora::Testing
+
+namespace Velmora::Testing {
+namespace {
+
+TEST(DebugSelection, AShiftClickOnTheSelectedButtonLeavesItsStateAlone)
+{
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 100, 100);
+    auto* button = new JuceVelmoraLib::Button("toggle", false); // the parent owns it
+    button->setBounds(0, 0, 40, 20);
+    parent.AddSmartChild(button);
+    parent.addAndMakeVisible(*button);
+    button->SetToggleable(true);
+    button->SimulateHover(true);
+    DebugController controller(nullptr, false);
+    const auto shiftUp = [&]
+    {
+        button->mouseUp(MakeMouseEvent(*button, {5.0f, 5.0f}, juce::ModifierKeys::shiftModifier));
+        return button->IsToggled();
+    };
+
+    controller.onSmartComponentClicked(button, MakeMouseEvent(*button, {5.0f, 5.0f}, juce::ModifierKeys::altModifier));
+    ASSERT_EQ(controller.GetSelected(), button);
+    EXPECT_FALSE(shiftUp());
+    controller.ClearSelection();
+    EXPECT_TRUE(shiftUp());
+}
+
+} // namespace
+} // namespace Velmora::Testing

@@ -6,9 +6,11 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLNodeSearch.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
@@ -92,6 +94,24 @@ TEST_F(DeveloperTools, TheDebugWindowObservesEveryComponentWhileOpen)
     builder.GetDebugWindow()->closeButtonPressed();
     EXPECT_EQ(builder.GetDebugWindow(), nullptr);
     EXPECT_EQ(ListenersOf("B"), 0u);
+}
+
+TEST_F(DeveloperTools, AnAltClickOnAWatchedButtonLeavesItsStateAlone)
+{
+    JuceVelmoraLib::Button button("watched", true);
+    button.setBounds(0, 0, 40, 20);
+    button.SimulateHover(true);
+    builder.GetShared().GetComponents()["watched"] = &button;
+    const auto altUp = [&]
+    {
+        button.mouseUp(Velmora::Testing::MakeMouseEvent(button, {5.0f, 5.0f}, juce::ModifierKeys::altModifier));
+        return button.IsToggled();
+    };
+    builder.OpenDebugWindow(false);
+    EXPECT_FALSE(altUp());
+    builder.ToggleDebugWindow(false);
+    EXPECT_TRUE(altUp());
+    builder.GetShared().GetComponents().erase("watched");
 }
 
 TEST_F(DeveloperTools, ObserversAreExchangedNotAddedTwice)

@@ -379,7 +379,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                 ShowMessage("Logs activated on this session.", 2000);
                 return true;
             }
-            if (code == 'D' && shift && !alt && !command)
+            // Shift+Ctrl+D (Shift+Command+D) also opens the widget editor.
+            if (code == 'D' && shift && !alt)
             {
                 if (!DeclarativeUI::UIBuilder::IsModeEnabled("debug") || builder == nullptr)
                     return false;

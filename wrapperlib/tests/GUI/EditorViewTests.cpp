@@ -14,9 +14,11 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -234,6 +236,41 @@ TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)
     ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
     EXPECT_FALSE(view->keyPressed(ctrlZ));
     EXPECT_TRUE(mController->GetUndoSystem().CanUndo());
+}
+
+// A real window on the virtual display: the debug window goes on the desktop.
+TEST_F(EditorFixture, ShiftDTogglesTheDebugWindowAndCtrlAlsoAsksForTheWidgetEditor)
+{
+    Velmora::Testing::DesktopLock desktop;
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    DeclarativeUI::UIBuilder* builder = view->GetBuilder();
+    ASSERT_NE(builder, nullptr);
+    const std::filesystem::path marker = std::filesystem::path(Resources::GetInstance().GetProgramDataFolder()) /
+                                         "Velmora" / "debugmode.txt";
+    const int shift = juce::ModifierKeys::shiftModifier;
+    const juce::KeyPress shiftD('D', shift, 'D');
+    std::filesystem::remove(marker);
+    EXPECT_FALSE(view->keyPressed(shiftD));
+    EXPECT_EQ(builder->GetDebugWindow(), nullptr);
+
+    std::filesystem::create_directories(marker.parent_path());
+    std::ofstream(marker) << "1";
+    EXPECT_TRUE(view->keyPressed(shiftD));
+    ASSERT_NE(builder->GetDebugWindow(), nullptr);
+    EXPECT_EQ(builder->GetDebugWindow()->getName(), "Debug Tool Window");
+    EXPECT_TRUE(builder->GetDebugWindow()->isOnDesktop());
+    EXPECT_FALSE(builder->GetDebugWindow()->IsDeveloper());
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('d', shift, 'd')));
+    EXPECT_EQ(builder->GetDebugWindow(), nullptr);
+
+    // With Ctrl the window opens asking for the widget editor as well.
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('D', shift | juce::ModifierKeys::ctrlModifier, 'D')));
+    ASSERT_NE(builder->GetDebugWindow(), nullptr);
+    EXPECT_TRUE(builder->GetDebugWindow()->IsDeveloper());
+    EXPECT_TRUE(view->keyPressed(shiftD));
+    EXPECT_EQ(builder->GetDebugWindow(), nullptr);
+    std::filesystem::remove(marker);
 }
 
 TEST_F(EditorFixture, StandaloneUndoShowsTheStepCutToTheMessageLimit)
