@@ -300,6 +300,19 @@ void PresetExchangeCommands::ImportNext(std::shared_ptr<std::vector<std::string>
                });
 }
 
+void PresetExchangeCommands::SetImportOkButton()
+{
+    mPopup->SetButton(
+        0, "Ok",
+        [alive = std::weak_ptr<int>(mAlive), this]
+        {
+            if (!alive.expired() && mOnImportSuccessful)
+                mOnImportSuccessful();
+            return true;
+        },
+        true, true);
+}
+
 void PresetExchangeCommands::ShowImportResult()
 {
     if (mPopup != nullptr)
@@ -307,15 +320,7 @@ void PresetExchangeCommands::ShowImportResult()
         mPopup->SetPopupType(IMessagePopup::kInfoKind);
         mPopup->SetMessage(mImportNote.empty() ? std::string("Presets imported successfully.")
                                                : "Presets imported successfully.\n" + mImportNote);
-        mPopup->SetButton(
-            0, "Ok",
-            [alive = std::weak_ptr<int>(mAlive), this]
-            {
-                if (!alive.expired() && mOnImportSuccessful)
-                    mOnImportSuccessful();
-                return true;
-            },
-            true, true);
+        SetImportOkButton();
         mPopup->Show();
     }
     mManager.GetPresetBrowserController()->filterPresetList(true, true);
@@ -441,15 +446,7 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
             mPopup->mDetails->SetTextBoxText(names);
             mPopup->mDetails->setVisible(true);
         }
-        mPopup->SetButton(
-            0, "Ok",
-            [alive = std::weak_ptr<int>(mAlive), this]
-            {
-                if (!alive.expired() && mOnImportSuccessful)
-                    mOnImportSuccessful();
-                return true;
-            },
-            true, true);
+        SetImportOkButton();
         mPopup->Show();
     }
     browser.filterPresetList(true, true);

@@ -77,6 +77,8 @@ private:
     void ClosePopup();
     void ShowError(int inKind, const std::string& inTitle, const std::string& inMessage);
     void ShowImportResult();
+    // The final popups' "Ok": it emits the import's success.
+    void SetImportOkButton();
     void RestoreDismissSwitches();
     void ExportList(std::vector<PresetData> inPresets, const juce::File& inTarget, const std::string& inFallback);
     void ImportNext(std::shared_ptr<std::vector<std::string>> inFiles, size_t inIndex, bool inAllSucceeded);

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
+#include "jucevelmoralib/tests/Preset/PluginManagerSupport.h"
+
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "ziptool/src/ZipTool.h"
@@ -194,16 +196,9 @@ class ManagerArchives : public PresetArchives
 protected:
     ManagerArchives()
     {
-        PresetManager::Options options;
-        options.mMarkerFolder = (mFolder.Path() / "markers").string();
-        mManager = std::make_unique<PresetManager>(nullptr, options);
-        mManager->SetPackImagesFolder(Packs());
-        auto browser = std::make_unique<PresetBrowserController>((mFolder.Path() / "db.db3").string(), mManager.get(),
-                                                                 std::vector<std::string>{"Tessary V2"});
-        mBrowser = browser.get();
-        mManager->SetPresetBrowserController(std::move(browser));
-        mBrowser->Initialize(false, false, false);
-        mBrowser->GetModel()->UpsertInstrument(13);
+        Testing::PluginManagerWithBrowser made = Testing::MakePluginManagerWithBrowser(mFolder.Path());
+        mManager = std::move(made.mManager);
+        mBrowser = made.mBrowser;
     }
 
     std::unique_ptr<PresetManager> mManager;

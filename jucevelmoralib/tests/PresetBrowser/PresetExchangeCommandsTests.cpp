@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
+#include "jucevelmoralib/tests/Preset/PluginManagerSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
@@ -54,19 +55,12 @@ protected:
         mPopup = &Get<MessagePopup>("MessagePopup");
         mPopup->SetFlags(static_cast<uint8_t>(mPopup->GetFlags() | ATopLevelComponent::kCloseOnEscape |
                                               ATopLevelComponent::kCloseOnClick));
-        PresetManager::Options options;
-        options.mMarkerFolder = (mFolder.Path() / "markers").string();
-        mManager = std::make_unique<PresetManager>(nullptr, options);
-        mManager->SetPackImagesFolder((mFolder.Path() / "packs").string());
+        Testing::PluginManagerWithBrowser made = Testing::MakePluginManagerWithBrowser(mFolder.Path());
+        mManager = std::move(made.mManager);
+        mBrowser = made.mBrowser;
         auto loader = std::make_unique<RecordingLoader>(*mManager);
         mLoader = loader.get();
         mManager->SetPresetLoader(std::move(loader));
-        auto browser = std::make_unique<PresetBrowserController>((mFolder.Path() / "db.db3").string(), mManager.get(),
-                                                                 std::vector<std::string>{"Tessary V2"});
-        mBrowser = browser.get();
-        mManager->SetPresetBrowserController(std::move(browser));
-        mBrowser->Initialize(false, false, false);
-        mBrowser->GetModel()->UpsertInstrument(13);
         mManager->mCurrentPreset = MakePreset("Pad", "Mine");
 
         mCommands = std::make_unique<PresetExchangeCommands>(*mManager, mPopup);
