@@ -244,6 +244,7 @@ void PresetExchangeCommands::ExportBank(const std::string& inBank)
 
 void PresetExchangeCommands::Import(const std::string& inPresetPatterns)
 {
+    // Throws before anything is shown when there is no browser controller.
     mManager.GetPresetBrowserController();
     FileChooserRequest request;
     request.mTitle = "Import";
