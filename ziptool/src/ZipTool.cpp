@@ -298,7 +298,8 @@ ZipResult WriteFolderToArchive(const fs::path& inFolder, const fs::path& inArchi
         Poco::Zip::Compress zip(output, true);
         for (const fs::directory_entry& entry : entries)
         {
-            const std::string name = inRootName + "/" + entry.path().lexically_relative(inFolder).generic_string();
+            const std::string relative = entry.path().lexically_relative(inFolder).generic_string();
+            const std::string name = inRootName.empty() ? relative : inRootName + "/" + relative;
             if (entry.is_directory())
                 zip.addDirectory(Poco::Path(name + "/", Poco::Path::PATH_UNIX), Poco::DateTime());
             else

@@ -41,7 +41,7 @@ ZipResult ExtractArchive(std::istream& ioArchive, const std::filesystem::path& i
                          const ExtractLimits& inLimits = {});
 
 // Writes the folder's files into a new archive (created or truncated), each named
-// inRootName + "/" + its path below the folder, DEFLATE at the maximum level. Links are not followed
+// inRootName + "/" + its path below the folder (an empty root: the path alone), DEFLATE at the maximum level. Links are not followed
 // and not stored, so nothing outside the folder ends up in the archive. A failed write removes the
 // archive.
 ZipResult WriteFolderToArchive(const std::filesystem::path& inFolder, const std::filesystem::path& inArchive,

@@ -159,6 +159,20 @@ public:
     // a browser controller, for a bank or name that is not one path component, or a failed write.
     bool SavePreset(const PresetData& inPreset, int inFirst, int inSecond) override;
 
+    //--- Archives: presets and banks as ZIP files (PresetExchange.h). Imported presets are saved as
+    // user presets (factory ones in the sound-designer mode) and filed in one transaction; then the
+    // filter tiles and the results follow. No System Exclusive converter exists: nothing converts.
+    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                       std::string& outError) override;
+    bool Import(const std::string& inPath, std::vector<PresetData>& outPresets,
+                std::vector<PresetDataId>& outIds) override;
+    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool inFlag) override;
+    bool ConvertSysexFile(const std::string& inPath, std::vector<PresetData>& outPresets,
+                          const std::string& inBank) override;
+    // Where bank pictures are read and written; empty: the resources' pack-image folder.
+    void SetPackImagesFolder(std::string inFolder) { mPackImagesFolder = std::move(inFolder); }
+    std::string GetPackImagesFolder() const;
+
     //--- Signature: no scheme exists, so a preset is never unverified; every load resets the flag.
     bool IsCurrentPresetUnverified() const override { return mPresetUnverified; }
     void CheckPresetSignature(const PresetData& inPreset);
@@ -225,6 +239,7 @@ private:
     mutable std::mutex mPendingMutex;
     std::optional<PendingStep2> mPendingStep2;
     std::string mPresetsFolder;
+    std::string mPackImagesFolder;
     std::string mMarkerFolder;
     SpecialModes mModes;
     bool mSoundDesignOn = false;

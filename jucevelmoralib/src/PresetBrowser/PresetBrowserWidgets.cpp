@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledBank.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
@@ -31,6 +32,10 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return SmartFilledTypes::Create(inNode, inName, ioShared);
     if (inTag == "smartfilledwithimage")
         return SmartFilledWithImage::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledbankimage")
+        return SmartFilledBankImage::Create(inNode, inName, ioShared);
+    if (inTag == "smartfilledbanklist")
+        return SmartFilledBankList::Create(inNode, inName, ioShared);
     if (inTag == "activefilterscomponent")
         return ActiveFiltersComponent::Create(inNode, inName, ioShared);
     if (inTag == "smartsearchbar")

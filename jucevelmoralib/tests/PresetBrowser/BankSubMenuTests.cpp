@@ -53,13 +53,7 @@ protected:
         mController.Initialize(false, false, false);
         Model().UpsertInstrument(13);
         Build(Velmora::Testing::MessagePopupXml() +
-              "<text-input-popup title=\"TextInputPopup\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
-              "<label title=\"TextInputPopup Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
-              "<label title=\"TextInputPopup Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
-              "<label title=\"TextInputPopup Message\" x=\"0\" y=\"8\" w=\"50\" h=\"8\"/>"
-              "<textbox title=\"TextInputPopup Text Entry\" x=\"0\" y=\"18\" w=\"50\" h=\"8\" editable=\"1\"/>"
-              "<ibutton title=\"TextInputPopup Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
-              "<ibutton title=\"TextInputPopup Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/></text-input-popup>");
+              Velmora::Testing::TextInputPopupXml());
         mMessage = &Get<MessagePopup>("MessagePopup");
         mInput = &Get<TextInputPopup>("TextInputPopup");
         // One preset of a factory bank to copy.

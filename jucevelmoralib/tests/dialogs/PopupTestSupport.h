@@ -41,6 +41,18 @@ inline std::string MessagePopupXml(const std::string& inName = "MessagePopup", c
            "</message-popup>";
 }
 
+// A text-input popup with its title, icon, message, entry and two buttons, 50 x 40.
+inline std::string TextInputPopupXml(const std::string& inName = "TextInputPopup")
+{
+    return "<text-input-popup title=\"" + inName + "\" x=\"0\" y=\"0\" w=\"50\" h=\"40\">"
+           "<label title=\"" + inName + " Title\" x=\"0\" y=\"0\" w=\"50\" h=\"8\"/>"
+           "<label title=\"" + inName + " Title Icon\" x=\"0\" y=\"0\" w=\"8\" h=\"8\"/>"
+           "<label title=\"" + inName + " Message\" x=\"0\" y=\"8\" w=\"50\" h=\"8\"/>"
+           "<textbox title=\"" + inName + " Text Entry\" x=\"0\" y=\"18\" w=\"50\" h=\"8\" editable=\"1\"/>"
+           "<ibutton title=\"" + inName + " Buttons 1\" x=\"0\" y=\"30\" w=\"20\" h=\"8\"/>"
+           "<ibutton title=\"" + inName + " Buttons 2\" x=\"25\" y=\"30\" w=\"20\" h=\"8\"/></text-input-popup>";
+}
+
 // The builder of the tests: fake parameters, and "test-browser-combobox" for the preset browser's
 // combobox, whose own widget comes with the preset browser views.
 class PopupBuilder : public WithFakeParameters<DeclarativeUI::UIBuilder>

@@ -1,0 +1,261 @@
+// Preset archives: what an export writes, what an import accepts and refuses, and the preset
+// manager's filing of imported presets.
+
+#include "jucevelmoralib/src/Preset/PresetExchange.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetArchive.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include "jucevelmoralib/tests/Preset/PluginManagerSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "ziptool/src/ZipTool.h"
+#include "ziptool/tests/ZipArchiveWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+namespace fs = std::filesystem;
+using ZipTool::Testing::MakeRawZip;
+using ZipTool::Testing::RawEntry;
+
+PresetData MakePreset(const std::string& inName, const std::string& inBank, bool inFactory = false)
+{
+    PresetData preset;
+    preset.mId = PresetDataId(inName, inBank, 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mId.mFactory = inFactory;
+    preset.mId.mType = "Pad";
+    return preset;
+}
+
+std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream input(inPath, std::ios::binary);
+    std::ostringstream text;
+    text << input.rdbuf();
+    return text.str();
+}
+
+void WriteAll(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::vector<std::string> FilesBelow(const fs::path& inFolder)
+{
+    std::vector<std::string> files;
+    if (!fs::exists(inFolder))
+        return files;
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(inFolder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class PresetArchives : public ::testing::Test
+{
+protected:
+    fs::path Archive(const std::string& inName = "bank.zip") const { return mFolder.Path() / inName; }
+    std::string Packs() const { return (mFolder.Path() / "packs").string(); }
+
+    Velmora::Testing::LogCapture mLog;
+    Velmora::Testing::TempFolder mFolder{"presetarchives"};
+};
+
+TEST_F(PresetArchives, ExportedPresetsReadBackAsUserPresetsThatRememberTheirFactoryOrigin)
+{
+    WriteAll(fs::path(Packs()) / "Mine.png", "picture bytes");
+    const std::vector<PresetData> presets{MakePreset("Pad", "Mine"), MakePreset("Lead", "Shipped", true),
+                                          MakePreset("Pad", "Mine")};
+    const PresetExchangeResult written = WritePresetsArchive(Archive(), presets, Packs());
+    ASSERT_TRUE(written.mOk) << written.mMessage;
+
+    // The archive's own entries, as another machine unpacks them.
+    Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
+    ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
+    EXPECT_EQ(FilesBelow(unpacked.Path()), (std::vector<std::string>{"Tessary V2/User/Mine.png",
+                                                                       "Tessary V2/User/Mine/Pad",
+                                                                       "Tessary V2/User/Shipped/Lead"}))
+        << "the second Pad of Mine is skipped, the bank picture rides along";
+
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    const std::string otherPacks = (mFolder.Path() / "other-packs").string();
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, otherPacks));
+    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].mId.mName, "Pad");
+    EXPECT_EQ(read[1].mId.mName, "Lead");
+    EXPECT_FALSE(read[1].mId.mFactory) << "a factory preset travels as a user preset";
+    EXPECT_EQ(read[1].mId.GetOriginalPackName(), "Shipped");
+    EXPECT_EQ(read[1].mId.GetOriginalPresetName(), "Lead");
+    EXPECT_TRUE(read[1].mId.GetOriginalFactory());
+    EXPECT_EQ(ReadAll(fs::path(otherPacks) / "Mine.png"), "picture bytes");
+}
+
+TEST_F(PresetArchives, AFailedExportNamesItsCauseAndKeepsTheOlderArchive)
+{
+    WriteAll(Archive(), "older archive");
+    const struct
+    {
+        std::vector<PresetData> mPresets;
+        const char* mMessage;
+    } cases[] = {
+        {{}, "Cannot export an empty preset list"},
+        {{MakePreset("Pad", "Mine"), MakePreset("../x", "Mine")}, "Cannot export preset ../x"},
+        {{MakePreset("Pad", "../../outside")}, "Cannot export preset Pad"},
+    };
+    for (const auto& testCase : cases)
+    {
+        const PresetExchangeResult result = WritePresetsArchive(Archive(), testCase.mPresets, Packs());
+        EXPECT_FALSE(result.mOk);
+        EXPECT_EQ(result.mMessage, testCase.mMessage);
+        EXPECT_EQ(ReadAll(Archive()), "older archive");
+    }
+    EXPECT_EQ(FilesBelow(mFolder.Path()), std::vector<std::string>{"bank.zip"}) << "no temporary is left behind";
+    EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "outside"));
+}
+
+TEST_F(PresetArchives, ImportsRefuseWhatWouldLeaveTheirFoldersAndListWhatDidNotRead)
+{
+    const std::string good = WritePresetArchive(MakePreset("Good", "Mine"));
+    const std::string climbingBank = WritePresetArchive(MakePreset("Evil", "../x"));
+    WriteAll(Archive("mixed.zip"), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good),
+                                               RawEntry("Tessary V2/User/Mine/Evil", climbingBank),
+                                               RawEntry("Tessary V2/User/Mine/Noise", "not a preset")}));
+    WriteAll(Archive("climbing.zip"), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", good),
+                                                  RawEntry("../../escaped", good)}));
+
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    EXPECT_FALSE(ReadPresetsArchive(Archive("climbing.zip"), read, failed, Packs()))
+        << "an entry climbing out refuses the whole archive";
+    EXPECT_TRUE(read.empty());
+    EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "escaped"));
+
+    // The same archive once more, now with the entry names fine: the climbing bank and the noise fail.
+    ASSERT_TRUE(ReadPresetsArchive(Archive("mixed.zip"), read, failed, Packs()));
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].mId.mName, "Good");
+    std::vector<std::string> failedNames;
+    for (const PresetDataId& id : failed)
+        failedNames.push_back(id.mName);
+    EXPECT_EQ(failedNames, (std::vector<std::string>{"Evil", "Noise"}));
+
+    EXPECT_FALSE(ReadPresetsArchive(mFolder.Path(), read, failed, Packs())) << "a folder is no archive";
+    EXPECT_FALSE(ReadPresetsArchive(Archive("none.zip"), read, failed, Packs()));
+}
+
+TEST_F(PresetArchives, TheManagersExportHoldsTheCurrentPresetAsEdited)
+{
+    class EditedManager : public IPresetManager
+    {
+    public:
+        PresetData GetCurrentPresetData() override
+        {
+            PresetData edited = mCurrentPreset;
+            edited.mId.mComment = "edited";
+            return edited;
+        }
+        bool ExportPresets(const std::string&, const std::vector<PresetData>& inPresets, std::string&) override
+        {
+            mExported = inPresets;
+            return true;
+        }
+        std::vector<PresetData> mExported;
+    } manager;
+    manager.mCurrentPreset = MakePreset("Pad", "Mine");
+
+    EXPECT_TRUE(ExportPresetList(manager, "x.zip", {MakePreset("Lead", "Mine"), MakePreset("Pad", "Mine")}).mOk);
+    ASSERT_EQ(manager.mExported.size(), 2u);
+    EXPECT_EQ(manager.mExported[0].mId.mComment, "");
+    EXPECT_EQ(manager.mExported[1].mId.mComment, "edited");
+
+    const PresetExchangeResult empty = ExportPresetList(manager, "x.zip", {});
+    EXPECT_FALSE(empty.mOk);
+    EXPECT_EQ(empty.mMessage, "Cannot export an empty preset list");
+}
+
+// The plug-in's manager over a browser database in a temporary folder.
+class ManagerArchives : public PresetArchives
+{
+protected:
+    ManagerArchives()
+    {
+        Testing::PluginManagerWithBrowser made = Testing::MakePluginManagerWithBrowser(mFolder.Path());
+        mManager = std::move(made.mManager);
+        mBrowser = made.mBrowser;
+    }
+
+    std::unique_ptr<PresetManager> mManager;
+    PresetBrowserController* mBrowser = nullptr;
+};
+
+TEST_F(ManagerArchives, ImportedPresetsAreSavedAsUserFilesAndFiled)
+{
+    ASSERT_TRUE(WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine", true), MakePreset("Keys", "Mine")}, Packs()).mOk);
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(mManager->Import(Archive().string(), read, failed));
+    mManager->AddPresetsToDataBase(read, true);
+
+    EXPECT_TRUE(mBrowser->IsExistingBank("Mine"));
+    for (const char* name : {"Pad", "Keys"})
+    {
+        PresetDataId id(name, "Mine", 0);
+        id.mInstrumentKey = 13;
+        const std::string path = mBrowser->GetPresetFilePath(id);
+        EXPECT_NE(path.find("/User/Mine/"), std::string::npos) << path;
+        PresetData stored;
+        EXPECT_TRUE(ReadPresetFile(path, stored, 0)) << path;
+        EXPECT_FALSE(mBrowser->FindPresetFilePath(id, false).empty()) << "filed: " << name;
+    }
+    EXPECT_FALSE(mLog.Contains("could not begin")) << "one transaction for the whole list";
+
+    std::vector<PresetData> sysex;
+    EXPECT_FALSE(mManager->CanConvertSysex());
+    EXPECT_FALSE(mManager->ConvertSysexFile((mFolder.Path() / "a.syx").string(), sysex, "Dumps"));
+    EXPECT_TRUE(sysex.empty());
+}
+
+// By hand: VELMORA_IMPORT_TIMING=1 and --gtest_also_run_disabled_tests. A 10,000-preset database
+// receives an archive of 1,000 presets; the figure is printed.
+TEST_F(ManagerArchives, DISABLED_ThousandPresetImportTiming)
+{
+    std::vector<PresetData> library;
+    for (int i = 0; i < 10'000; ++i)
+        library.push_back(MakePreset("Stored " + std::to_string(i), "Library " + std::to_string(i % 20)));
+    mManager->AddPresetsToDataBase(library, true);
+    std::vector<PresetData> incoming;
+    for (int i = 0; i < 1'000; ++i)
+        incoming.push_back(MakePreset("Imported " + std::to_string(i), "Incoming"));
+    ASSERT_TRUE(WritePresetsArchive(Archive(), incoming, Packs()).mOk);
+
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(mManager->Import(Archive().string(), read, failed));
+    mManager->AddPresetsToDataBase(read, true);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(read.size(), 1'000u);
+    EXPECT_EQ(mBrowser->GetPresetCount(), 11'000);
+    std::cout << "1,000 presets imported into 10,000 in " << seconds << " s\n";
+    EXPECT_LT(seconds, 10.0);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
