@@ -189,6 +189,10 @@ public:
     {
         return false;
     }
+    // Loads part inPart (-1 counts as 0) of the identity's preset file into part inChild of the current
+    // preset and stores the identity as that part's; callers wrap it in an undo step. False when the
+    // file cannot be read; throws without a parameter wrapper.
+    virtual bool LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild);
     // Gives the slots the instruments of the preset about to be written (slot 0: every slot).
     virtual void SetSlotInstruments(const PresetData& /*inPreset*/, uint32_t /*inSlot*/) {}
 
@@ -224,6 +228,19 @@ public:
     // A factory preset's editable record (its liked flag) under "FactoryEdit"; the factory file stays as
     // shipped. False for a preset that is not a factory one.
     virtual bool WritePresetId(const std::string& inPath, const PresetDataId& inId);
+    // What a save refuses, checked in order: empty texts when the identity may be saved.
+    struct SaveCheck
+    {
+        bool mOk = true;
+        std::string mTitle;
+        std::string mMessage;
+    };
+    virtual SaveCheck CheckPresetBeforeSave(const PresetDataId& inId) const;
+    // The identity's preset file below the presets folder (the browser controller's while there is one).
+    std::string GetPresetFilePathOfId(const PresetDataId& inId) const;
+    // Whether that file exists. A name that differs only in letter case counts too, as on the file
+    // systems that ignore case, so that both files never come to stand side by side.
+    virtual bool PresetFileExists(const PresetDataId& inId) const;
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.
