@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -48,6 +49,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return PresetLoaderComponent::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "presetmultiloader")
         return PresetMultiLoaderComponent::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "localpresetcombobrowser")
+        return LocalPresetComboboxBrowser::Create(inNode, inName, ioShared);
     return nullptr;
 }
 
