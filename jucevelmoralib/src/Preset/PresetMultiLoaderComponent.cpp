@@ -434,8 +434,11 @@ void PresetMultiLoaderComponent::OnPresetPartChanged(const PresetDataId& /*inId*
         RefreshSingleName(inPart);
 }
 
-void PresetMultiLoaderComponent::StepSingle(SingleEntry& ioSingle, bool inNext)
+void PresetMultiLoaderComponent::StepSingle(int inSingle, bool inNext)
 {
+    if (inSingle < 0 || static_cast<size_t>(inSingle) >= mSingles.size())
+        return;
+    SingleEntry& ioSingle = mSingles[static_cast<size_t>(inSingle)];
     PresetPopupMenu& menu = ioSingle.mLoader->mPopupMenu;
     if (menu.mRows.empty())
         menu.ShowPopupMenu(0, false);
@@ -462,9 +465,9 @@ void PresetMultiLoaderComponent::onSmartComponentClicked(SmartComponent* inSende
         if (inSender == single.mSingleButton)
             return ChangeCurrentGroup(0);
         if (inSender == single.mPreviousButton)
-            return StepSingle(single, false);
+            return StepSingle(single.mIndex, false);
         if (inSender == single.mNextButton)
-            return StepSingle(single, true);
+            return StepSingle(single.mIndex, true);
         if (inSender == single.mGroupLabel)
             return ShowGroupMenu(single.mIndex);
         if (inSender == single.mResetButton)

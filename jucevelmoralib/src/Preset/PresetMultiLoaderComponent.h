@@ -87,7 +87,7 @@ public:
     PresetDataId GetSinglePresetId(int inIndex) const;
     void RefreshSingleName(int inIndex);
     // A previous or next button: the loader's neighbouring row, loaded into the single's group.
-    void StepSingle(SingleEntry& ioSingle, bool inNext);
+    void StepSingle(int inSingle, bool inNext);
 
     // The editing actions. A group id past the groups (or -1) changes nothing.
     void AssignGroupId(int inSingle, int inGroup);

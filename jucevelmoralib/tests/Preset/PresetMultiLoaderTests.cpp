@@ -193,6 +193,31 @@ TEST_F(PresetMultiLoaderTest, GroupsAreSteppedOverAndWrapAround)
     }
 }
 
+TEST_F(PresetMultiLoaderTest, SteppingMovesAlongTheLoadersRowsAndOverMultiPartPresetsWhole)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PresetPopupMenu& menu = multi.GetSingles()[1].mLoader->mPopupMenu;
+    PresetDataId layers = Named("Layers");
+    layers.mMode = 1;
+    menu.mRows = {{Named("A"), 0}, {Named("B"), 0}};
+    for (int part = 0; part < 12; ++part)
+        menu.mRows.push_back({layers, part});
+    menu.mRows.push_back({Named("D"), 0});
+    menu.mMode = 0;
+    menu.mInstrumentKey = 13;
+
+    const auto step = [&](bool inNext) { multi.StepSingle(1, inNext); };
+    step(true);
+    EXPECT_EQ(manager.mLoads.back(), "Layers 0 -> 1");
+    step(true);
+    EXPECT_EQ(manager.mLoads.back(), "D 0 -> 1") << "the twelve parts count as one preset";
+    step(true);
+    EXPECT_EQ(manager.mLoads.size(), 2u) << "the last row has no next";
+    step(false);
+    EXPECT_EQ(manager.mLoads.back(), "Layers 0 -> 1") << "a multi-part preset is left backwards from its last part";
+}
+
 TEST_F(PresetMultiLoaderTest, MissingPartsFailTheBuild)
 {
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] {
