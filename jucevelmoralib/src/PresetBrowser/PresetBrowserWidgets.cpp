@@ -51,6 +51,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return PresetMultiLoaderComponent::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "localpresetcombobrowser")
         return LocalPresetComboboxBrowser::Create(inNode, inName, ioShared);
+    if (inTag == "localpresetcombobrowser_controlled")
+        return LocalPresetComboboxBrowserControlled::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
@@ -139,17 +140,53 @@ std::unique_ptr<LocalPresetComboboxBrowser> LocalPresetComboboxBrowser::Create(c
                                                                                DeclarativeUI::SShared& ioShared)
 {
     auto combobox = std::make_unique<LocalPresetComboboxBrowser>(inName);
-    const WidgetAttributeReader reader(inNode, ioShared);
-    combobox->mTextColour = reader.Colour("browser-text-color").value_or(juce::Colour(0));
-    combobox->mHoverColour = reader.Colour("browser-hover-color").value_or(juce::Colour(0));
-    combobox->mHeader = reader.Text("browser-header");
-    combobox->mNoneText = reader.Text("none-text", "None");
-    combobox->mShowPresetName = reader.Flag("show-preset-name", false);
-    combobox->mShowSave = reader.Flag("show-save", false);
-    combobox->mCustomItem = reader.Text("custom-item");
-    combobox->mTargetId = static_cast<size_t>(std::max(reader.Integer("target-id", 0), 0));
-    combobox->mUseGlobal = reader.Flag("use-global", false);
+    combobox->ReadAttributes(inNode, ioShared);
     return combobox;
+}
+
+void LocalPresetComboboxBrowser::ReadAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
+{
+    const WidgetAttributeReader reader(inNode, ioShared);
+    mTextColour = reader.Colour("browser-text-color").value_or(juce::Colour(0));
+    mHoverColour = reader.Colour("browser-hover-color").value_or(juce::Colour(0));
+    mHeader = reader.Text("browser-header");
+    mNoneText = reader.Text("none-text", "None");
+    mShowPresetName = reader.Flag("show-preset-name", false);
+    mShowSave = reader.Flag("show-save", false);
+    mCustomItem = reader.Text("custom-item");
+    mTargetId = static_cast<size_t>(std::max(reader.Integer("target-id", 0), 0));
+    mUseGlobal = reader.Flag("use-global", false);
+}
+
+LocalPresetComboboxBrowserControlled::LocalPresetComboboxBrowserControlled(
+    const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId)
+    : LocalPresetComboboxBrowser(inName), IViewControlled(inGenerator, {inParamId}, this)
+{
+}
+
+std::unique_ptr<LocalPresetComboboxBrowserControlled> LocalPresetComboboxBrowserControlled::Create(
+    const XmlNode& inNode, const std::string& inName, DeclarativeUI::SShared& ioShared)
+{
+    const DeclarativeUI::SParameterAttribute params =
+        DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param");
+    auto combobox = std::make_unique<LocalPresetComboboxBrowserControlled>(
+        inName, ioShared.GetParameterControllerGenerator(), params.mParamId);
+    if (!combobox->GetParamController().IsDiscrete())
+        throw CException(kNotDiscrete, "widgets/LocalPresetComboboxBrowser", __LINE__);
+    combobox->ReadAttributes(inNode, ioShared);
+    const WidgetAttributeReader reader(inNode, ioShared);
+    combobox->mTargetIdOffset = reader.Integer("target-id-offset", 0);
+    return combobox;
+}
+
+void LocalPresetComboboxBrowserControlled::UpdateTargetFromParam()
+{
+    const size_t target =
+        static_cast<size_t>(std::max(GetParamController().GetIndex() - mTargetIdOffset, 0));
+    const bool changed = target != mTargetId;
+    mTargetId = target;
+    if (changed)
+        UpdateDisplayedName(true);
 }
 
 void LocalPresetComboboxBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)

@@ -4,6 +4,7 @@
 // the current preset's name; a press opens the list (factory presets, then user presets with a delete
 // glyph, grouped under their sub-folders), then "Save", "Save As" and a custom entry. Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/actions/LocalPresetManager.h"
 #include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
@@ -69,6 +70,8 @@ public:
     // The creator of "localpresetcombobrowser".
     static std::unique_ptr<LocalPresetComboboxBrowser> Create(const XmlNode& inNode, const std::string& inName,
                                                               DeclarativeUI::SShared& ioShared);
+    // The node's combobox attributes.
+    void ReadAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared);
 
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
     void PaintOverlay(juce::Graphics& /*ioGraphics*/) override {}
@@ -112,6 +115,26 @@ private:
     std::string mPendingDeleteName;
     boost::signals2::signal<void()> mCustomItemClicked;
     boost::signals2::signal<void(int)> mGlobalPresetClicked;
+};
+
+// The same picker whose target is the item index of a discrete parameter, less an offset.
+class LocalPresetComboboxBrowserControlled : public LocalPresetComboboxBrowser, public DeclarativeUI::IViewControlled
+{
+public:
+    static constexpr const char* kNotDiscrete = "Local Preset Combo Browser Controlled: parameter must be discrete.";
+
+    LocalPresetComboboxBrowserControlled(const std::string& inName,
+                                         DeclarativeUI::IParameterControllerGenerator* inGenerator, uint32_t inParamId);
+
+    // The creator of "localpresetcombobrowser_controlled".
+    static std::unique_ptr<LocalPresetComboboxBrowserControlled> Create(const XmlNode& inNode,
+                                                                        const std::string& inName,
+                                                                        DeclarativeUI::SShared& ioShared);
+
+    void OnParamChanged(uint32_t /*inParamId*/) override { UpdateTargetFromParam(); }
+    virtual void UpdateTargetFromParam();
+
+    int mTargetIdOffset = 0;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -172,6 +172,39 @@ TEST_F(LocalPresetCombo, SteppingFromNoPresetStartsAtTheEnds)
     EXPECT_EQ(combo.GetCurrentIndex(), 2) << "cyclic";
 }
 
+TEST_F(LocalPresetCombo, TheControlledTargetFollowsADiscreteParameterLessItsOffset)
+{
+    Params().mParams[30] = FakeParameter("Target", {"a", "b", "c", "d"}, 0.0f, 0.0f, 0, 0);
+    Params().mParams[31] = FakeParameter("Level", {}, 0.5f);
+    documents.push_back(xml_tools::ParseString(
+        R"(<components><localpresetcombobrowser_controlled title="CC" x="0" y="0" w="80" h="12" param="30"
+             target-id-offset="1"/></components>)"));
+    builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
+    auto* combo = dynamic_cast<JuceVelmoraLib::LocalPresetComboboxBrowserControlled*>(builder.GetComponent("CC"));
+    ASSERT_NE(combo, nullptr);
+    const std::pair<int32_t, size_t> cases[] = {{0, 0}, {3, 2}, {1, 0}};
+    for (const auto& [index, target] : cases)
+    {
+        Params().mParams[30].mIndex = index;
+        combo->OnParamChanged(30);
+        EXPECT_EQ(combo->mTargetId, target) << index;
+    }
+
+    documents.push_back(xml_tools::ParseString(
+        R"(<components><localpresetcombobrowser_controlled title="CD" x="0" y="0" w="80" h="12" param="31"/>
+           </components>)"));
+    std::string error;
+    try
+    {
+        builder.BuildComponentsNode(*documents.back().GetFirstElement(), root, 0);
+    }
+    catch (const CException& inError)
+    {
+        error = inError.GetText();
+    }
+    EXPECT_EQ(error, JuceVelmoraLib::LocalPresetComboboxBrowserControlled::kNotDiscrete);
+}
+
 TEST(LocalPresetMenuPicture, PlainCurrentAndDeletableEntries)
 {
     PinTestFonts();
