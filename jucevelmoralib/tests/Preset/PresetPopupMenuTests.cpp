@@ -123,6 +123,29 @@ TEST_F(PresetPopupMenuTest, PackLayoutPutsAllPacksThenFactoryThenUserPacks)
     EXPECT_EQ(text.find("Alpha*"), std::string::npos);
 }
 
+TEST_F(PresetPopupMenuTest, SubtypeSectionsAndTheirTicksFollowTheOptions)
+{
+    PresetPopupMenu menu(mManager, 2, true);
+    menu.mShowFilterSection = false;
+    menu.mSelectedPresetId = PresetDataId("Warm", "Alpha", 0);
+    menu.mSelectedPresetId.mType = "Pad";
+    menu.mSelectedPresetId.mSubtype = "Choir";
+    const auto sections = [&] {
+        menu.ShowPopupMenu(1, false);
+        const std::string text = Describe(menu.GetMenu());
+        return text.substr(text.find(" - ") + 3);
+    };
+    menu.mShowSubtypeForTypes = {"Pad"};
+    EXPECT_EQ(sections(), "Atmosphere{6:Pad Two} Bass{7:Deep} Choir{8:Warm*} Lead{9:Lead One}")
+        << "no type is selected in the browser: only the preset itself is ticked";
+    mController->mTypesFilter.SetSelectedItems({"Pad"}, false);
+    EXPECT_EQ(sections(), "Atmosphere{6:Pad Two} Bass{7:Deep} Choir*{8:Warm*} Lead{9:Lead One}");
+    menu.mShowSubtypeForTypes.clear();
+    EXPECT_EQ(sections(), "Bass{6:Deep} Lead{7:Lead One} Pad*{8:Layers 9:Pad Two 10:Warm*}");
+    menu.SetPopupOptions(true, "", true);
+    EXPECT_EQ(sections(), "Choir{6:Warm*} Atmosphere{7:Pad Two}") << "vocabulary order, never ticked";
+}
+
 TEST_F(PresetPopupMenuTest, CharacteristicSectionsReplaceTheTypes)
 {
     PresetPopupMenu menu(mManager, 2, true);

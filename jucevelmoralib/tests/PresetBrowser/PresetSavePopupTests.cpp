@@ -235,6 +235,34 @@ TEST_F(SavePopupBuilderFixture, ANewNameSavesOnceWithTrimmedTextsAndTheCommentAs
     EXPECT_FALSE(popup->isVisible());
 }
 
+TEST_F(SavePopupBuilderFixture, ACommittedEditIsTrimmedAndReturnSaves)
+{
+    BuildPopup();
+    popup->Open(Identity("Brand New", "Mine"), &opener, 0);
+    popup->Show();
+    struct Case
+    {
+        TextBox* box;
+        bool trimmed;
+    };
+    const Case cases[] = {{popup->mPresetNameEditor, true}, {popup->mAuthorEditor, true},
+                          {popup->mArtistEditor, true},     {popup->mBankSelector->GetTextBox(), true},
+                          {popup->mCommentEditor, false}};
+    for (const auto& c : cases)
+    {
+        c.box->SetTextBoxText(" Soft ");
+        popup->OnTextEditEnded(c.box, false);
+        EXPECT_EQ(CurrentText(*c.box), " Soft ") << "an edit that was not committed is left alone";
+        popup->OnTextEditEnded(c.box, true);
+        EXPECT_EQ(CurrentText(*c.box), c.trimmed ? "Soft" : " Soft ") << c.box->getName();
+    }
+    popup->OnReturnPressed(popup->mCommentEditor);
+    ASSERT_EQ(opener.mSaved.size(), 1u);
+    EXPECT_EQ(opener.mSaved[0].mName, "Soft");
+    EXPECT_EQ(opener.mSaved[0].mArtist, "Soft");
+    EXPECT_EQ(opener.mSaved[0].mComment, " Soft ");
+}
+
 TEST_F(SavePopupBuilderFixture, ACaseOnlyClashIsRefusedAndNothingIsSaved)
 {
     BuildPopup();
