@@ -229,6 +229,80 @@ std::optional<PresetData> IPresetManager::LoadPresetDataFromFile(const PresetDat
     return preset;
 }
 
+std::optional<PresetData> IPresetManager::ReadPresetOfId(const PresetDataId& inId) const
+{
+    if (mPresetBrowserController == nullptr)
+        return std::nullopt;
+    const std::string path = mPresetBrowserController->GetPresetFilePath(inId);
+    PresetData preset;
+    if (path.empty() || !JuceVelmoraLib::ReadPresetFile(path, preset, kReadPresetUpgrade))
+        return std::nullopt;
+    return preset;
+}
+
+void IPresetManager::ConvertPresetChildXToChildY(PresetData& ioPreset, int inFrom, int inTo) const
+{
+    if (inFrom == inTo)
+    {
+        VLOG("preset", CLog::kInfo, "Do not convert when src and dest are identical");
+        return;
+    }
+    const uint32_t key = static_cast<uint32_t>(std::max(ioPreset.mId.mInstrumentKey, 0));
+    const std::string from = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inFrom, 0)), key).mInternalName;
+    const std::string to = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inTo, 0)), key).mInternalName;
+    if (from.empty() && to.empty())
+        return;
+    // A slot without a prefix (slot 0 of the multi-part products) holds every name of no other slot.
+    const std::string slotMark = GetSlotNamesForInstrument(1, key).mInternalName.substr(0, 5);
+    const auto ofSource = [&](const std::string& inName) {
+        return from.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(from);
+    };
+    const auto ofTarget = [&](const std::string& inName) {
+        return to.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(to);
+    };
+    const auto move = [&](auto& ioValues) {
+        std::remove_reference_t<decltype(ioValues)> moved;
+        for (auto it = ioValues.begin(); it != ioValues.end();)
+        {
+            if (ofSource(it->first))
+            {
+                moved.emplace(to + it->first.substr(from.size()), std::move(it->second));
+                it = ioValues.erase(it);
+            }
+            else
+                ++it;
+        }
+        std::erase_if(ioValues, [&](const auto& inEntry) { return ofTarget(inEntry.first); });
+        ioValues.merge(moved);
+    };
+    move(ioPreset.mFloatValues);
+    move(ioPreset.mStringValues);
+}
+
+std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& inPreset)
+{
+    const PresetDataId& id = inPreset.mId;
+    if (id.mBank.empty() || id.mName.empty())
+    {
+        VLOG("preset", CLog::kError, "can not save a preset that has no pack nor preset name : ", PresetDataIdToShortString(id));
+        return std::nullopt;
+    }
+    const std::string path = GetPresetFilePathOfId(id);
+    if (path.empty())
+    {
+        VLOG("preset", CLog::kError, "can not save a preset with an empty path");
+        return std::nullopt;
+    }
+    if (!WritePresetFile(path, inPreset))
+    {
+        VLOG("preset", CLog::kError, "could not save to file ", path);
+        return std::nullopt;
+    }
+    if (mPresetBrowserController != nullptr)
+        mPresetBrowserController->StorePresetInDatabase(id, path, 0, true);
+    return path;
+}
+
 bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild)
 {
     // The undo step around it is its callers' (the undo history lives above this library). The
@@ -243,12 +317,18 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
 
     IPresetParamWrapper& wrapper = *GetPresetParamWrapper();
     wrapper.SetChangeSourcePresetLoad();
-    std::optional<PresetData> preset = LoadPresetDataFromFile(inId);
+    std::optional<PresetData> preset = ReadPresetOfId(inId);
     if (!preset)
         return false;
-    const int source = std::max(inPart, 0);
+    ConvertPresetChildXToChildY(*preset, std::max(inPart, 0), inChild);
     ConvertPresetToQuillBaySlot(*preset, mCurrentSlot, true);
-    LoadPresetPartIntoSlot(wrapper, source, inChild, mCurrentSlot, 0);
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inChild, 0)),
+                                  static_cast<uint32_t>(std::max(preset->mId.mInstrumentKey, 0)))
+            .mInternalName;
+    for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(mCurrentSlot, 0))))
+        if (wrapper.GetParamName(id).starts_with(prefix))
+            wrapper.ApplyParamFromPreset(*preset, id);
 
     const bool partOfPart = (mCurrentPresetId.mInstrumentKey == 1 || mCurrentPresetId.mInstrumentKey == 50 ||
                              mCurrentPresetId.mInstrumentKey == 60) &&

@@ -228,6 +228,15 @@ public:
     // A factory preset's editable record (its liked flag) under "FactoryEdit"; the factory file stays as
     // shipped. False for a preset that is not a factory one.
     virtual bool WritePresetId(const std::string& inPath, const PresetDataId& inId);
+    // The preset of an identity read from the file its identity names; none without a browser
+    // controller, a path or a readable file.
+    std::optional<PresetData> ReadPresetOfId(const PresetDataId& inId) const;
+    // Moves the values of part inFrom of the record to the place of part inTo (the slot names of its
+    // instrument); the values already at inTo are replaced.
+    void ConvertPresetChildXToChildY(PresetData& ioPreset, int inFrom, int inTo) const;
+    // Writes the preset where its identity puts it and stores it in the browser's database; the path,
+    // or none when nothing was written.
+    std::optional<std::string> SavePresetFileAndUpdatePresetList(const PresetData& inPreset);
     // What a save refuses, checked in order: empty texts when the identity may be saved.
     struct SaveCheck
     {

@@ -505,7 +505,7 @@ void PresetMultiLoaderComponent::OnSavePreset(PresetDataId& ioId, bool /*inOverw
         preset.mChildren.clear();
         preset.mChildLists.clear();
         preset.mId.mInstrumentVersion = wrapper.GetInstrumentVersion(preset.mId.mInstrumentKey);
-        if (mPresetManager.SavePreset(preset, 0, 1))
+        if (mPresetManager.SavePresetFileAndUpdatePresetList(preset))
         {
             SingleEntry& single = mSingles[static_cast<size_t>(index)];
             single.mLoader->mPopupMenu.mSelectedPart = 0;

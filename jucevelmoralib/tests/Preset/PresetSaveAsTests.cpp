@@ -236,6 +236,70 @@ TEST_F(PresetFileExistsTest, ANameDifferingOnlyInCaseCountsAsExisting)
     }
 }
 
+TEST_F(PresetFileExistsTest, ASavedPresetIsStoredAndReadBackByItsIdentity)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Glass", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mFloatValues["Cutoff"] = 0.25f;
+    const auto path = mManager.SavePresetFileAndUpdatePresetList(preset);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(mManager.GetPresetBrowserController()->PresetExists(preset.mId, true));
+    const auto read = mManager.ReadPresetOfId(preset.mId);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->mFloatValues.at("Cutoff"), 0.25f);
+    EXPECT_FALSE(mManager.ReadPresetOfId(PresetDataId("Other", "Mine", 0)).has_value());
+
+    PresetData nameless = preset;
+    nameless.mId.mName.clear();
+    EXPECT_FALSE(mManager.SavePresetFileAndUpdatePresetList(nameless).has_value());
+}
+
+TEST(PresetPartConversions, PartValuesMoveToAnotherPartsPlace)
+{
+    DesignerManager manager;
+    struct Case
+    {
+        int32_t key;
+        int from;
+        int to;
+        std::map<std::string, float> before;
+        std::map<std::string, float> after;
+    };
+    const Case cases[] = {
+        {13, 2, 0, {{"Voice2_Cutoff", 0.5f}, {"Voice0_Cutoff", 0.1f}, {"Voice10_Cutoff", 0.9f}},
+         {{"Voice0_Cutoff", 0.5f}, {"Voice10_Cutoff", 0.9f}}},
+        {60, 0, 1, {{"Cutoff", 0.5f}, {"_Slot1_Cutoff", 0.1f}}, {{"_Slot1_Cutoff", 0.5f}}},
+        {60, 1, 0, {{"_Slot1_Cutoff", 0.5f}, {"Cutoff", 0.1f}}, {{"Cutoff", 0.5f}}},
+        {13, 3, 3, {{"Voice3_Cutoff", 0.5f}}, {{"Voice3_Cutoff", 0.5f}}},
+        {2, 1, 0, {{"Cutoff", 0.5f}}, {{"Cutoff", 0.5f}}},
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mInstrumentKey = c.key;
+        preset.mFloatValues = c.before;
+        manager.ConvertPresetChildXToChildY(preset, c.from, c.to);
+        EXPECT_EQ(preset.mFloatValues, c.after) << c.key << ": " << c.from << " -> " << c.to;
+    }
+}
+
+TEST(PresetPartConversions, APresetPlayerPresetTakesTheEffectSelectorsOfItsFirstPart)
+{
+    PresetData preset;
+    preset.mId.mInstrumentKey = 60;
+    EXPECT_FALSE(preset.ConvertFxSelectorsFromChildren()) << "no parts";
+    preset.mChildren.resize(2);
+    preset.mChildren[0].mInstrumentKey = 13;
+    ASSERT_TRUE(preset.ConvertFxSelectorsFromChildren());
+    EXPECT_FLOAT_EQ(preset.mFloatValues.at("FX1_SELECTOR"), 5.0f / 12.0f);
+    EXPECT_FLOAT_EQ(preset.mFloatValues.at("FX2_SELECTOR"), 4.0f / 12.0f);
+    preset.mId.mInstrumentKey = 13;
+    preset.mFloatValues.clear();
+    EXPECT_FALSE(preset.ConvertFxSelectorsFromChildren());
+    EXPECT_TRUE(preset.mFloatValues.empty());
+}
+
 PresetData Preset(const std::string& inName, bool inFactory = false)
 {
     PresetData preset;
