@@ -7,6 +7,12 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <stdexcept>
 #include <thread>
 
@@ -221,6 +227,183 @@ std::optional<PresetData> IPresetManager::LoadPresetDataFromFile(const PresetDat
     if (path.empty() || !ReadPresetFile(path, preset, kReadPresetUpgrade))
         return std::nullopt;
     return preset;
+}
+
+std::optional<PresetData> IPresetManager::ReadPresetOfId(const PresetDataId& inId) const
+{
+    if (mPresetBrowserController == nullptr)
+        return std::nullopt;
+    const std::string path = mPresetBrowserController->GetPresetFilePath(inId);
+    PresetData preset;
+    if (path.empty() || !JuceVelmoraLib::ReadPresetFile(path, preset, kReadPresetUpgrade))
+        return std::nullopt;
+    return preset;
+}
+
+void IPresetManager::ConvertPresetChildXToChildY(PresetData& ioPreset, int inFrom, int inTo) const
+{
+    if (inFrom == inTo)
+    {
+        VLOG("preset", CLog::kInfo, "Do not convert when src and dest are identical");
+        return;
+    }
+    const uint32_t key = static_cast<uint32_t>(std::max(ioPreset.mId.mInstrumentKey, 0));
+    const std::string from = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inFrom, 0)), key).mInternalName;
+    const std::string to = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inTo, 0)), key).mInternalName;
+    if (from.empty() && to.empty())
+        return;
+    // A slot without a prefix (slot 0 of the multi-part products) holds every name of no other slot.
+    const std::string slotMark = GetSlotNamesForInstrument(1, key).mInternalName.substr(0, 5);
+    const auto ofSource = [&](const std::string& inName) {
+        return from.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(from);
+    };
+    const auto ofTarget = [&](const std::string& inName) {
+        return to.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(to);
+    };
+    const auto move = [&](auto& ioValues) {
+        std::remove_reference_t<decltype(ioValues)> moved;
+        for (auto it = ioValues.begin(); it != ioValues.end();)
+        {
+            if (ofSource(it->first))
+            {
+                moved.emplace(to + it->first.substr(from.size()), std::move(it->second));
+                it = ioValues.erase(it);
+            }
+            else
+                ++it;
+        }
+        std::erase_if(ioValues, [&](const auto& inEntry) { return ofTarget(inEntry.first); });
+        ioValues.merge(moved);
+    };
+    move(ioPreset.mFloatValues);
+    move(ioPreset.mStringValues);
+}
+
+std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& inPreset)
+{
+    const PresetDataId& id = inPreset.mId;
+    if (id.mBank.empty() || id.mName.empty())
+    {
+        VLOG("preset", CLog::kError, "can not save a preset that has no pack nor preset name : ", PresetDataIdToShortString(id));
+        return std::nullopt;
+    }
+    const std::string path = GetPresetFilePathOfId(id);
+    if (path.empty())
+    {
+        VLOG("preset", CLog::kError, "can not save a preset with an empty path");
+        return std::nullopt;
+    }
+    if (!WritePresetFile(path, inPreset))
+    {
+        VLOG("preset", CLog::kError, "could not save to file ", path);
+        return std::nullopt;
+    }
+    if (mPresetBrowserController != nullptr)
+        mPresetBrowserController->StorePresetInDatabase(id, path, 0, true);
+    return path;
+}
+
+bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild)
+{
+    // The undo step around it is its callers' (the undo history lives above this library). The
+    // wrapper is checked before the loading phase opens, and the phase closes however the load ends.
+    EnsurePresetParamWrapper();
+    SetPresetLoading(true, mCurrentSlot);
+    struct Closing
+    {
+        IPresetManager& mManager;
+        ~Closing() { mManager.SetPresetLoading(false, mManager.mCurrentSlot); }
+    } closing{*this};
+
+    IPresetParamWrapper& wrapper = *GetPresetParamWrapper();
+    wrapper.SetChangeSourcePresetLoad();
+    std::optional<PresetData> preset = ReadPresetOfId(inId);
+    if (!preset)
+        return false;
+    ConvertPresetChildXToChildY(*preset, std::max(inPart, 0), inChild);
+    ConvertPresetToQuillBaySlot(*preset, mCurrentSlot, true);
+    const std::string prefix =
+        GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inChild, 0)),
+                                  static_cast<uint32_t>(std::max(preset->mId.mInstrumentKey, 0)))
+            .mInternalName;
+    for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(mCurrentSlot, 0))))
+        if (wrapper.GetParamName(id).starts_with(prefix))
+            wrapper.ApplyParamFromPreset(*preset, id);
+
+    const bool partOfPart = (mCurrentPresetId.mInstrumentKey == 1 || mCurrentPresetId.mInstrumentKey == 50 ||
+                             mCurrentPresetId.mInstrumentKey == 60) &&
+                            mCurrentSlot > 0 && static_cast<size_t>(mCurrentSlot) <= mSlotParts.size();
+    std::vector<PresetDataId>& parts = partOfPart ? mSlotParts[static_cast<size_t>(mCurrentSlot - 1)] : mCurrentParts;
+    if (inChild >= 0 && static_cast<size_t>(inChild) < parts.size())
+        parts[static_cast<size_t>(inChild)] = inId;
+    return true;
+}
+
+IPresetManager::SaveCheck IPresetManager::CheckPresetBeforeSave(const PresetDataId& inId) const
+{
+    const auto refuse = [](std::string inTitle, std::string inMessage) {
+        return SaveCheck{false, std::move(inTitle), std::move(inMessage)};
+    };
+    if (inId.mName.empty())
+        return refuse("Missing information", "Preset's name is mandatory");
+    if (inId.mSoundDesigner.empty())
+        return refuse("Missing information", "Author's name is mandatory");
+    if (inId.mBank.empty())
+        return refuse("Missing information", "Bank's name is mandatory");
+    if (inId.mType.empty())
+        return refuse("Missing information", "Type's name is mandatory");
+    if (!IsSoundDesignMode())
+    {
+        std::string lower = inId.mBank;
+        std::transform(lower.begin(), lower.end(), lower.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        if (lower == "factory")
+            return refuse("Reserved bank name", inId.mBank + " is a reserved bank name");
+    }
+    for (const auto& [kind, name] : {std::pair<const char*, const std::string*>{"bank", &inId.mBank},
+                                     std::pair<const char*, const std::string*>{"preset", &inId.mName}})
+    {
+        int32_t code = GetNameValidity(*name);
+        // A name that is no single path element would save outside its bank's folder.
+        if (code == kNameValid && !IsSafePathComponent(*name))
+            code = kNameReserved;
+        if (code != kNameValid)
+            return refuse("Action canceled", GetNameValidityMessage(kind, code));
+    }
+    return {};
+}
+
+std::string IPresetManager::GetPresetFilePathOfId(const PresetDataId& inId) const
+{
+    if (mPresetBrowserController != nullptr)
+        return mPresetBrowserController->GetPresetFilePath(inId);
+    const std::string instrument =
+        GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
+    return GetPresetPath(inId, GetPresetsFolder() + "/" + instrument, inId.mFactory);
+}
+
+bool IPresetManager::PresetFileExists(const PresetDataId& inId) const
+{
+    const std::string path = GetPresetFilePathOfId(inId);
+    if (path.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (std::filesystem::exists(target, error))
+        return true;
+    const auto lower = [](std::string inText) {
+        std::transform(inText.begin(), inText.end(), inText.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return inText;
+    };
+    const std::string wanted = lower(target.filename().string());
+    std::filesystem::directory_iterator entries(target.parent_path(), error);
+    if (error)
+        return false;
+    for (const auto& entry : entries)
+        if (lower(entry.path().filename().string()) == wanted)
+            return true;
+    return false;
 }
 
 bool IPresetManager::WritePresetFile(const std::string& inPath, const PresetData& inPreset)

@@ -189,6 +189,10 @@ public:
     {
         return false;
     }
+    // Loads part inPart (-1 counts as 0) of the identity's preset file into part inChild of the current
+    // preset and stores the identity as that part's; callers wrap it in an undo step. False when the
+    // file cannot be read; throws without a parameter wrapper.
+    virtual bool LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPart, int inChild);
     // Gives the slots the instruments of the preset about to be written (slot 0: every slot).
     virtual void SetSlotInstruments(const PresetData& /*inPreset*/, uint32_t /*inSlot*/) {}
 
@@ -224,6 +228,28 @@ public:
     // A factory preset's editable record (its liked flag) under "FactoryEdit"; the factory file stays as
     // shipped. False for a preset that is not a factory one.
     virtual bool WritePresetId(const std::string& inPath, const PresetDataId& inId);
+    // The preset of an identity read from the file its identity names; none without a browser
+    // controller, a path or a readable file.
+    std::optional<PresetData> ReadPresetOfId(const PresetDataId& inId) const;
+    // Moves the values of part inFrom of the record to the place of part inTo (the slot names of its
+    // instrument); the values already at inTo are replaced.
+    void ConvertPresetChildXToChildY(PresetData& ioPreset, int inFrom, int inTo) const;
+    // Writes the preset where its identity puts it and stores it in the browser's database; the path,
+    // or none when nothing was written.
+    std::optional<std::string> SavePresetFileAndUpdatePresetList(const PresetData& inPreset);
+    // What a save refuses, checked in order: empty texts when the identity may be saved.
+    struct SaveCheck
+    {
+        bool mOk = true;
+        std::string mTitle;
+        std::string mMessage;
+    };
+    virtual SaveCheck CheckPresetBeforeSave(const PresetDataId& inId) const;
+    // The identity's preset file below the presets folder (the browser controller's while there is one).
+    std::string GetPresetFilePathOfId(const PresetDataId& inId) const;
+    // Whether that file exists. A name that differs only in letter case counts too, as on the file
+    // systems that ignore case, so that both files never come to stand side by side.
+    virtual bool PresetFileExists(const PresetDataId& inId) const;
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

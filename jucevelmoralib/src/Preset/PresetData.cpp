@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/Preset/PresetData.h"
 
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+
 #include "jucevelmoralib/src/Preset/PresetTypeTables.h"
 
 #include <algorithm>
@@ -84,6 +86,16 @@ PresetDataFactoryModified PresetDataFactoryModified::From(const PresetDataId& in
 void PresetDataFactoryModified::ApplyTo(PresetDataId& ioId) const
 {
     ioId.mLiked = mLiked;
+}
+
+bool PresetData::ConvertFxSelectorsFromChildren()
+{
+    if (mId.mInstrumentKey != 60 || mChildren.empty())
+        return false;
+    const FxSelectors selectors = GetDefaultFxSelectors(static_cast<uint32_t>(std::max(mChildren[0].mInstrumentKey, 0)));
+    mFloatValues["FX1_SELECTOR"] = static_cast<float>(selectors.mFirst) / 12.0f;
+    mFloatValues["FX2_SELECTOR"] = static_cast<float>(selectors.mSecond) / 12.0f;
+    return true;
 }
 
 } // namespace Velmora::JuceVelmoraLib

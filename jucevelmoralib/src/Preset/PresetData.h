@@ -41,6 +41,10 @@ struct PresetData
     // without tables uses the process-wide ones.
     static void UpgradeVersion(PresetData& ioPreset, const PresetTypeTables& inTables);
     static void UpgradeVersion(PresetData& ioPreset);
+    // A multi-part preset of the preset player (key 60) takes the default effect selectors of its
+    // first part's instrument, each divided by 12, as "FX1_SELECTOR" and "FX2_SELECTOR"; false for any
+    // other preset, which is left as it was.
+    bool ConvertFxSelectorsFromChildren();
 };
 
 // What the user may change of a factory preset, kept apart from the factory file so that the file stays

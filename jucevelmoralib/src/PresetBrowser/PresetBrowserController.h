@@ -249,6 +249,15 @@ public:
     // selection or a search text. The other asks the same leaving the types out.
     bool HasFilterBeyondSingleType() const;
     bool HasFilterBesidesType() const;
+    // The names the preset pickers and the save popup use for three look-ups of this class.
+    bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
+    std::vector<std::string> GetPackNames(int inFactoryFilter) { return GetBankNames(inFactoryFilter); }
+    CharacteristicLists GetCharacteristicsChoices()
+    {
+        CharacteristicLists choices;
+        GetCharacteristicsByType(choices);
+        return choices;
+    }
     virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
     {
         return std::make_unique<PlaylistController>();

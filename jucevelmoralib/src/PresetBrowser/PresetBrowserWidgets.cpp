@@ -1,7 +1,10 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledBank.h"
@@ -9,6 +12,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -44,6 +48,16 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return SmartSearchBarPresetBrowser::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "search-result-dialog")
         return SearchResultDialog::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "preset-save-popup")
+        return PresetSavePopup::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "presetloader")
+        return PresetLoaderComponent::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "presetmultiloader")
+        return PresetMultiLoaderComponent::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "localpresetcombobrowser")
+        return LocalPresetComboboxBrowser::Create(inNode, inName, ioShared);
+    if (inTag == "localpresetcombobrowser_controlled")
+        return LocalPresetComboboxBrowserControlled::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

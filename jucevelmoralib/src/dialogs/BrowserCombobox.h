@@ -19,6 +19,14 @@ public:
 
     // Null when it has none.
     virtual TextBox* GetTextBox();
+    // Tells its listeners whether its text can be typed now ("TextIsEditable").
+    virtual void EmitTextIsEditable(int /*inEditable*/) {}
+
+    // Read and written by the save popup: the type of the sub-type last picked (or under which a new
+    // one is typed), the one before it, and whether a new entry is being typed.
+    std::string mType;
+    std::string mLastType;
+    bool mNewEntry = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,379 @@
+// The widget-free parts of saving as: the identity written, the order of the checks, the checks of
+// the preset manager, and the store of reported problems.
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetReportStore.h"
+#include "jucevelmoralib/src/Preset/PresetSaveAsHelper.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+
+namespace Velmora::JuceVelmoraLib::Testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+class DesignerManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() const override { return mDesigner; }
+    bool mDesigner = false;
+};
+
+// Each check answers as told and writes down that it was asked.
+class ScriptedSaveAs : public PresetSaveAsHelper
+{
+public:
+    explicit ScriptedSaveAs(IPresetManager* inManager) : PresetSaveAsHelper(inManager, [] { return int64_t{1700}; }) {}
+    bool ReportInvalidPreset(const PresetDataId&) override { return Ask("invalid"); }
+    bool RefuseCaseOnlyOverwrite(const PresetDataId&) override { return Ask("case"); }
+    bool ConfirmFactoryOverwrite(const PresetDataId&) override { return Ask("factory"); }
+    bool ConfirmOverwrite(const PresetDataId&) override { return Ask("overwrite"); }
+
+    std::string mAnswerTrue;
+    std::vector<std::string> mAsked;
+
+private:
+    bool Ask(const std::string& inCheck)
+    {
+        mAsked.push_back(inCheck);
+        return inCheck == mAnswerTrue;
+    }
+};
+
+PresetDataId FactoryPad()
+{
+    PresetDataId id("Pad", "Alpha", 0);
+    id.mInstrumentKey = 13;
+    id.mFactory = true;
+    return id;
+}
+
+TEST(PresetSaveAsHelper, PrepareSaveStopsAtTheFirstCheckThatTakesOver)
+{
+    struct Case
+    {
+        const char* answerTrue;
+        std::vector<std::string> asked;
+        bool saves;
+    };
+    const Case cases[] = {
+        {"", {"invalid", "case", "factory", "overwrite"}, true},
+        {"invalid", {"invalid"}, false},
+        {"case", {"invalid", "case"}, false},
+        {"factory", {"invalid", "case", "factory"}, false},
+        {"overwrite", {"invalid", "case", "factory", "overwrite"}, false},
+    };
+    DesignerManager manager;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.answerTrue);
+        ScriptedSaveAs helper(&manager);
+        helper.SetWorkingId(FactoryPad());
+        helper.mAnswerTrue = c.answerTrue;
+        const auto id = helper.PrepareSave();
+        EXPECT_EQ(helper.mAsked, c.asked);
+        EXPECT_EQ(id.has_value(), c.saves);
+        EXPECT_EQ(helper.GetWorkingId(), FactoryPad()) << "the working identity is left as it was";
+    }
+}
+
+TEST(PresetSaveAsHelper, FactorySourceOutsideSoundDesignGivesAUserPresetWithItsOrigin)
+{
+    DesignerManager manager;
+    ScriptedSaveAs helper(&manager);
+    helper.SetWorkingId(FactoryPad());
+    const PresetDataId id = helper.BuildPresetDataId();
+    EXPECT_FALSE(id.mFactory);
+    EXPECT_EQ(id.mSaveTime, 1700);
+    EXPECT_TRUE(id.GetOriginalFactory());
+    EXPECT_EQ(id.GetOriginalPackName(), "Alpha");
+    EXPECT_EQ(id.GetOriginalPresetName(), "Pad");
+
+    // A user source keeps the origin it had.
+    PresetDataId user = FactoryPad();
+    user.mFactory = false;
+    user.SetOriginalPackName("Older");
+    helper.SetWorkingId(user);
+    const PresetDataId fromUser = helper.BuildPresetDataId();
+    EXPECT_FALSE(fromUser.GetOriginalFactory());
+    EXPECT_EQ(fromUser.GetOriginalPackName(), "Older");
+    EXPECT_EQ(fromUser.GetOriginalPresetName(), "");
+}
+
+TEST(PresetSaveAsHelper, SoundDesignModeSavesIntoFactoryWithOneNoticePerBuild)
+{
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("preset", CLog::kDebug);
+    DesignerManager manager;
+    manager.mDesigner = true;
+    ScriptedSaveAs helper(&manager);
+    PresetDataId user = FactoryPad();
+    user.mFactory = false;
+    helper.SetWorkingId(user);
+    EXPECT_TRUE(helper.BuildPresetDataId().mFactory);
+    EXPECT_FALSE(helper.BuildPresetDataId().GetOriginalFactory());
+    EXPECT_EQ(CountMessages(log, "Sound Design Mode : save into Factory"), 2u);
+}
+
+TEST(PresetSaveAsHelper, TheSystemClockGivesWholeSecondsOfNow)
+{
+    DesignerManager manager;
+    class Plain : public PresetSaveAsHelper
+    {
+    public:
+        using PresetSaveAsHelper::PresetSaveAsHelper;
+        bool ReportInvalidPreset(const PresetDataId&) override { return false; }
+        bool RefuseCaseOnlyOverwrite(const PresetDataId&) override { return false; }
+        bool ConfirmFactoryOverwrite(const PresetDataId&) override { return false; }
+        bool ConfirmOverwrite(const PresetDataId&) override { return false; }
+    } helper(&manager);
+    const int64_t before = std::chrono::duration_cast<std::chrono::seconds>(
+                               std::chrono::system_clock::now().time_since_epoch())
+                               .count();
+    const int64_t saved = helper.BuildPresetDataId().mSaveTime;
+    EXPECT_GE(saved, before);
+    EXPECT_LE(saved, before + 2);
+}
+
+TEST(PresetSaveChecks, CheckPresetBeforeSaveStopsAtTheFirstFailure)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(PresetDataId&)> change;
+        bool designer;
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"valid", [](PresetDataId&) {}, false, "", ""},
+        {"no name", [](PresetDataId& id) { id.mName.clear(); id.mSoundDesigner.clear(); }, false,
+         "Missing information", "Preset's name is mandatory"},
+        {"no author", [](PresetDataId& id) { id.mSoundDesigner.clear(); }, false, "Missing information",
+         "Author's name is mandatory"},
+        {"no bank", [](PresetDataId& id) { id.mBank.clear(); }, false, "Missing information",
+         "Bank's name is mandatory"},
+        {"no type", [](PresetDataId& id) { id.mType.clear(); }, false, "Missing information",
+         "Type's name is mandatory"},
+        {"factory bank", [](PresetDataId& id) { id.mBank = "FacTory"; }, false, "Reserved bank name",
+         "FacTory is a reserved bank name"},
+        {"factory bank in sound design", [](PresetDataId& id) { id.mBank = "Factory"; }, true, "", ""},
+        {"bank with a blank", [](PresetDataId& id) { id.mBank = "Mine "; }, false, "Action canceled",
+         "This bank name cannot start or end with a space."},
+        {"name with a dot", [](PresetDataId& id) { id.mName = ".Pad"; }, false, "Action canceled",
+         "This preset name cannot start or end with a dot."},
+        {"name leaving its folder", [](PresetDataId& id) { id.mName = "a/../../b"; }, false, "Action canceled",
+         "This preset name cannot be used because it's reserved by the system."},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        DesignerManager manager;
+        manager.mDesigner = c.designer;
+        PresetDataId id("Pad", "Mine", 0);
+        id.mSoundDesigner = "Jo";
+        id.mType = "Pad";
+        c.change(id);
+        const auto check = manager.CheckPresetBeforeSave(id);
+        EXPECT_EQ(check.mOk, std::string(c.title).empty());
+        EXPECT_EQ(check.mTitle, c.title);
+        EXPECT_EQ(check.mMessage, c.message);
+    }
+}
+
+class PresetFileExistsTest : public DatabaseFixture
+{
+protected:
+    PresetFileExistsTest()
+    {
+        mManager.SetPresetBrowserController(std::make_unique<PresetBrowserController>(
+            DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"}));
+        mManager.GetPresetBrowserController()->Initialize(false, false, false);
+    }
+    DesignerManager mManager;
+};
+
+TEST_F(PresetFileExistsTest, ANameDifferingOnlyInCaseCountsAsExisting)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Warm Pad", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    const std::string path = mManager.GetPresetFilePathOfId(preset.mId);
+    ASSERT_TRUE(path.starts_with(mFolder.Path().string())) << path;
+    ASSERT_TRUE(WritePresetFile(path, preset));
+
+    struct Case
+    {
+        const char* name;
+        const char* bank;
+        bool factory;
+        bool exists;
+    };
+    const Case cases[] = {
+        {"Warm Pad", "Mine", false, true},
+        {"warm PAD", "Mine", false, true},
+        {"Warm Pad", "Other", false, false},
+        {"Warm Pad", "Mine", true, false},
+        {"Warm Pads", "Mine", false, false},
+        {"../Mine/Warm Pad", "Mine", false, false},
+    };
+    for (const auto& c : cases)
+    {
+        PresetDataId id(c.name, c.bank, 0);
+        id.mInstrumentKey = 13;
+        id.mFactory = c.factory;
+        EXPECT_EQ(mManager.PresetFileExists(id), c.exists) << c.name << " / " << c.bank;
+    }
+}
+
+TEST_F(PresetFileExistsTest, ASavedPresetIsStoredAndReadBackByItsIdentity)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Glass", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mFloatValues["Cutoff"] = 0.25f;
+    const auto path = mManager.SavePresetFileAndUpdatePresetList(preset);
+    ASSERT_TRUE(path.has_value());
+    EXPECT_TRUE(mManager.GetPresetBrowserController()->PresetExists(preset.mId, true));
+    const auto read = mManager.ReadPresetOfId(preset.mId);
+    ASSERT_TRUE(read.has_value());
+    EXPECT_EQ(read->mFloatValues.at("Cutoff"), 0.25f);
+    EXPECT_FALSE(mManager.ReadPresetOfId(PresetDataId("Other", "Mine", 0)).has_value());
+
+    PresetData nameless = preset;
+    nameless.mId.mName.clear();
+    EXPECT_FALSE(mManager.SavePresetFileAndUpdatePresetList(nameless).has_value());
+}
+
+TEST(PresetPartConversions, PartValuesMoveToAnotherPartsPlace)
+{
+    DesignerManager manager;
+    struct Case
+    {
+        int32_t key;
+        int from;
+        int to;
+        std::map<std::string, float> before;
+        std::map<std::string, float> after;
+    };
+    const Case cases[] = {
+        {13, 2, 0, {{"Voice2_Cutoff", 0.5f}, {"Voice0_Cutoff", 0.1f}, {"Voice10_Cutoff", 0.9f}},
+         {{"Voice0_Cutoff", 0.5f}, {"Voice10_Cutoff", 0.9f}}},
+        {60, 0, 1, {{"Cutoff", 0.5f}, {"_Slot1_Cutoff", 0.1f}}, {{"_Slot1_Cutoff", 0.5f}}},
+        {60, 1, 0, {{"_Slot1_Cutoff", 0.5f}, {"Cutoff", 0.1f}}, {{"Cutoff", 0.5f}}},
+        {13, 3, 3, {{"Voice3_Cutoff", 0.5f}}, {{"Voice3_Cutoff", 0.5f}}},
+        {2, 1, 0, {{"Cutoff", 0.5f}}, {{"Cutoff", 0.5f}}},
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset;
+        preset.mId.mInstrumentKey = c.key;
+        preset.mFloatValues = c.before;
+        manager.ConvertPresetChildXToChildY(preset, c.from, c.to);
+        EXPECT_EQ(preset.mFloatValues, c.after) << c.key << ": " << c.from << " -> " << c.to;
+    }
+}
+
+TEST(PresetPartConversions, APresetPlayerPresetTakesTheEffectSelectorsOfItsFirstPart)
+{
+    PresetData preset;
+    preset.mId.mInstrumentKey = 60;
+    EXPECT_FALSE(preset.ConvertFxSelectorsFromChildren()) << "no parts";
+    preset.mChildren.resize(2);
+    preset.mChildren[0].mInstrumentKey = 13;
+    ASSERT_TRUE(preset.ConvertFxSelectorsFromChildren());
+    EXPECT_FLOAT_EQ(preset.mFloatValues.at("FX1_SELECTOR"), 5.0f / 12.0f);
+    EXPECT_FLOAT_EQ(preset.mFloatValues.at("FX2_SELECTOR"), 4.0f / 12.0f);
+    preset.mId.mInstrumentKey = 13;
+    preset.mFloatValues.clear();
+    EXPECT_FALSE(preset.ConvertFxSelectorsFromChildren());
+    EXPECT_TRUE(preset.mFloatValues.empty());
+}
+
+PresetData Preset(const std::string& inName, bool inFactory = false)
+{
+    PresetData preset;
+    preset.mId = PresetDataId(inName, "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mId.mFactory = inFactory;
+    return preset;
+}
+
+TEST(PresetReportStore, PresetEntriesArePlacedWhereTheirIdentityPutsTheFile)
+{
+    PresetReportStore store("/lib");
+    const auto entry = store.AddPresetEntry(3, "/read/Pad", Preset("Pad", true));
+    const std::string expected = "/lib/" + GetInstrumentNameFromKey(13, true) + "/Factory/Mine/Pad";
+    EXPECT_EQ(entry.mDisplayPath, expected);
+    EXPECT_EQ(entry.mKeyPath, expected);
+    EXPECT_EQ(entry.mFilePath, "/read/Pad");
+    EXPECT_EQ(entry.mProblemCode, 3);
+
+    const auto file = store.AddFileEntry(1, "/read/broken");
+    EXPECT_TRUE(file.mDisplayPath.empty());
+    EXPECT_TRUE(file.mKeyPath.empty());
+    EXPECT_EQ(file.mPreset.mId, PresetDataId());
+    EXPECT_EQ(store.GetEntries().size(), 2u);
+}
+
+TEST(PresetReportStore, ApplyFixDropsAnEmptiedCodeAndMovesTheOthersToTheNewPath)
+{
+    PresetReportStore store("/lib");
+    auto pad = store.AddPresetEntry(1, "/read/Pad", Preset("Pad"));
+    store.AddPresetEntry(2, "/read/Pad", Preset("Pad"));
+    store.AddPresetEntry(3, "/read/Pad", Preset("Pad"));
+    store.AddPresetEntry(3, "/read/Lead", Preset("Lead"));
+    store.AddFileEntry(2, "/read/broken");
+
+    pad.mDisplayPath = "/lib/renamed/Pad 2";
+    pad.mPreset.mId.mName = "Pad 2";
+    store.ApplyFix(pad);
+
+    const auto& entries = store.GetEntries();
+    EXPECT_FALSE(entries.contains(1)) << "its only problem was fixed";
+    ASSERT_EQ(entries.at(2).size(), 2u);
+    EXPECT_EQ(entries.at(2)[0].mKeyPath, "/lib/renamed/Pad 2");
+    EXPECT_EQ(entries.at(2)[0].mDisplayPath, "/lib/renamed/Pad 2");
+    EXPECT_EQ(entries.at(2)[0].mPreset.mId.mName, "Pad 2");
+    EXPECT_TRUE(entries.at(2)[1].mKeyPath.empty()) << "a file entry is never matched";
+    ASSERT_EQ(entries.at(3).size(), 2u);
+    EXPECT_EQ(entries.at(3)[0].mKeyPath, "/lib/renamed/Pad 2");
+    EXPECT_EQ(entries.at(3)[1].mPreset.mId.mName, "Lead") << "another preset is left alone";
+
+    // Fixing one of two problems of a code keeps the code with the other.
+    store.ApplyFix(entries.at(3)[1]);
+    ASSERT_EQ(store.GetEntries().at(3).size(), 1u);
+    EXPECT_EQ(store.GetEntries().at(3)[0].mPreset.mId.mName, "Pad 2");
+}
+
+TEST(PresetReportStore, OnlyValuesOutsideTheUnitRangeAreReported)
+{
+    PresetData preset = Preset("Pad");
+    const std::pair<float, bool> cases[] = {{0.5f, false},       {0.0f, false},  {1.0f, false}, {-0.000005f, false},
+                                            {1.000005f, false},  {1.5f, true},   {-0.25f, true}};
+    for (const auto& [value, reported] : cases)
+    {
+        PresetReportStore store("/lib");
+        preset.mFloatValues["Cutoff"] = value;
+        EXPECT_EQ(ReportParameterOutOfRange(preset, store, "/read/Pad", "Cutoff"), reported) << value;
+        EXPECT_EQ(store.GetEntries().contains(kProblemParameterOutOfRange), reported) << value;
+        EXPECT_FALSE(ReportParameterOutOfRange(preset, store, "/read/Pad", "Missing"));
+    }
+    PresetReportStore store("/lib");
+    preset.mFloatValues["Cutoff"] = 1.5f;
+    ReportParameterOutOfRange(preset, store, "/read/Pad", "Cutoff");
+    EXPECT_EQ(store.GetEntries().at(12)[0].mFilePath, "Cutoff 1.500000 in /read/Pad");
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib::Testing
