@@ -1,7 +1,10 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
@@ -39,6 +42,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return SmartSearchBarPresetBrowser::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "search-result-dialog")
         return SearchResultDialog::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "presetbrowser")
+        return std::make_unique<PresetBrowser>(inName, ioManager);
+    if (inTag == "presetbrowserresultlist")
+        return PresetBrowserResultList::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "presetbrowserresultlistheader")
+        return PresetBrowserResultListHeader::Create(inNode, inName, ioShared);
+    if (inTag == "droppresetcomponent")
+        return DropPresetComponent::Create(inNode, inName, ioShared);
     return nullptr;
 }
 
