@@ -12,6 +12,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -440,4 +441,34 @@ TEST_F(DropFixture, DragEndRunsItsCallbackOnceAfterTheReleaseAndNotOnAGoneList)
     }
     Velmora::Testing::RunPostedMessages();
     EXPECT_EQ(ends, 1) << "the list went before the posted end ran";
+}
+
+//--- Picture ---------------------------------------------------------------------------------------
+
+TEST(PresetsResultListPicture, RowsWithHeartsAndTheFeaturedMarkUnderTheHeader)
+{
+    DeclarativeUI::SmartComponent frame("frame");
+    frame.setBounds(0, 0, 300, 110);
+    frame.SetBackgroundColour(juce::Colour(0xFF202428u));
+    PresetsResultListHeader header("PRL Header", Velmora::Testing::MakeListInfos());
+    header.SetTwoColumns(false);
+    header.SetTextColour(juce::Colour(0xFFFFFFFFu));
+    header.setBounds(0, 0, 300, 30);
+    header.AddSmartChild(new Button("PRL Header Favorites Button", true));
+    header.AddSmartChild(new Button("PRL Header Featured Button", true));
+    PresetsResultList list("PRL Body", std::make_unique<PresetsResultListController>(nullptr),
+                           Velmora::Testing::MakeListInfos(), PresetsResultList::ThreeColumns, juce::Colour(), {});
+    list.SetTextColour(juce::Colour(0xFFE0E0E0u));
+    list.setBounds(0, 30, 300, 80);
+    header.InitAfterBuild();
+    list.InitAfterBuild();
+    frame.addAndMakeVisible(header);
+    frame.addAndMakeVisible(list);
+    list.SetRows({{"Warm Pad", "Pad > Soft", "Ann", false, true, false, true},
+                  {"Deep Bass", "Bass", "Bo", false, false, true, true},
+                  {"Glass Bell", "Keys > Bell", "Cy", false, false, false, false}});
+    header.LayoutChildren();
+    header.SetCounts(0, 3);
+    list.SetSelectedRows({1}, false);
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(frame, "preset_result_list_with_header"));
 }
