@@ -62,7 +62,6 @@ PresetBrowser::PresetBrowser(const std::string& inName, IPresetManager& ioManage
 {
     if (mController == nullptr)
         throw std::runtime_error(kNoController);
-    mController->UpdateSmartFilledMatchingNames();
     using namespace DeclarativeUI;
     for (const BrowserNames::NamedSignature& signal : BrowserNames::kSignals)
     {
@@ -325,8 +324,6 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         shot->second->SetImageAttribute("bg-image", "__SHARED__/images/kr8_images/bmp/__SIZE__/instruments/Tessary.png",
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
-    if (mRefreshFilterNamesOnBuild)
-        mController->UpdateSmartFilledMatchingNames();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
 }
 

@@ -121,7 +121,6 @@ private:
     Button* mHomePageButton = nullptr;
     Button* mUserFilterButton = nullptr;
     DeclarativeUI::SmartComponent* mHomePanel = nullptr;
-    bool mRefreshFilterNamesOnBuild = true;
     std::unordered_set<Button*> mFilterButtons;
     bool mSelectionInProgress = false;
     bool mHomeFocusHold = false;
