@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -48,6 +49,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return PresetBrowserResultList::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "presetbrowserresultlistheader")
         return PresetBrowserResultListHeader::Create(inNode, inName, ioShared);
+    if (inTag == "browsercombobox")
+        return BrowserCombobox::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "droppresetcomponent")
         return DropPresetComponent::Create(inNode, inName, ioShared);
     return nullptr;

@@ -4,6 +4,9 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
@@ -15,6 +18,8 @@
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
+
+#include <numeric>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -264,4 +269,76 @@ TEST_F(PanelFixture, AMistypedMessagePopupFailsTheBuild)
     const std::string wrong =
         R"(<label title="MessagePopup" x="0" y="0" w="5" h="5"/>)" + xml.substr(xml.find("<presetbrowser"));
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(wrong); }), "Mandatory component MessagePopup has wrong type.");
+}
+
+//--- The browser combobox ---------------------------------------------------------------------------
+
+namespace {
+
+std::string ComboboxXml(const std::string& inAttributes)
+{
+    return R"(<browsercombobox title="Types" x="0" y="0" w="60" h="10" )" + inAttributes +
+           R"(><textbox title="Types text" x="0" y="0" w="50" h="10" editable="1"/>
+               <button title="Types button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
+}
+
+} // namespace
+
+TEST_F(PanelFixture, ComboboxNeedsItsItemType)
+{
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(ComboboxXml("")); }),
+              "Attribute (item-type) required not defined");
+}
+
+TEST_F(PanelFixture, ComboboxNumbersSubtypesAcrossTypesThenOneNewEntryPerType)
+{
+    Build(ComboboxXml(R"(item-type="Types")"));
+    auto& combobox = dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    ASSERT_EQ(combobox.mItemKind, BrowserCombobox::kTypes);
+    // A type with sub-types and one without, from the built-in vocabulary.
+    std::string withSubtypes;
+    std::string without = "No Such Type";
+    size_t count = 0;
+    for (const std::string& type : GetVocabularyTypes(13))
+        if (withSubtypes.empty() && !(mModel->GetSubtypesOfType(type, 13)).empty())
+        {
+            withSubtypes = type;
+            count = mModel->GetSubtypesOfType(type, 13).size();
+        }
+    ASSERT_FALSE(withSubtypes.empty());
+    combobox.mItems = {withSubtypes, without};
+    const juce::PopupMenu menu = combobox.BuildTypesMenu();
+    std::vector<std::vector<int>> ids;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        ids.emplace_back();
+        for (juce::PopupMenu::MenuItemIterator sub(*it.getItem().subMenu); sub.next();)
+            ids.back().push_back(sub.getItem().itemID);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    std::vector<int> first(count);
+    std::iota(first.begin(), first.end(), 1);
+    first.push_back(static_cast<int>(count) + 1);
+    EXPECT_EQ(ids[0], first) << "sub-types 1.." << count << ", then the first type's \" + New\"";
+    EXPECT_EQ(ids[1], std::vector<int>{static_cast<int>(count) + 2});
+
+    combobox.ApplyTypesChoice(1);
+    EXPECT_EQ(combobox.mType, withSubtypes);
+    EXPECT_EQ(combobox.mTextBox->GetText(), combobox.mSubtypes.front());
+    EXPECT_FALSE(combobox.mNewEntry);
+
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(combobox, "TextIsEditable");
+    combobox.ApplyTypesChoice(static_cast<int>(count) + 2);
+    EXPECT_EQ(combobox.mType, without);
+    EXPECT_EQ(combobox.mLastType, withSubtypes);
+    EXPECT_TRUE(combobox.mNewEntry);
+    EXPECT_EQ(combobox.mTextBox->GetText(), "");
+    EXPECT_TRUE(combobox.mTextBox->IsEditable());
+    EXPECT_EQ(signals.mSeen, std::vector<std::string>{"TextIsEditable 1"});
+
+    // An abandoned new entry gives the type back.
+    combobox.onSmartComponentEditEnded(combobox.mTextBox, true);
+    EXPECT_EQ(combobox.mType, withSubtypes);
+    EXPECT_FALSE(combobox.mTextBox->IsEditable());
 }
