@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetInfoViewer.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
@@ -51,6 +52,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return PresetBrowserResultListHeader::Create(inNode, inName, ioShared);
     if (inTag == "browsercombobox")
         return BrowserCombobox::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "preset-viewer")
+        return PresetInfoViewer::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "droppresetcomponent")
         return DropPresetComponent::Create(inNode, inName, ioShared);
     return nullptr;
