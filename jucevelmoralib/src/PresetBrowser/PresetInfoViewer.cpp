@@ -79,6 +79,13 @@ PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& io
                                                 [this](const std::string&, int) { RefreshFromCurrentPreset(); });
     RegisterSlot<void()>("SaveChanges", e_void_void, [this] { CommitEdits(); });
     RegisterSlot<void(int)>("SavePreset", e_void_int, [this](int inValue) { SavePreset(inValue); });
+    RegisterSlot<void()>("delete-preset", e_void_void, [this] { DeletePreset(); });
+    RegisterSlot<void()>("SaveAndLoadNextPreset", e_void_void,
+                         [this]
+                         {
+                             CommitEdits();
+                             LoadNextResult();
+                         });
     RegisterSlot<void(int)>("ToggleEdit", e_void_int, [this](int inOn) { EnableEditors(inOn != 0); });
 }
 
@@ -350,6 +357,51 @@ void PresetInfoViewer::SavePreset(int inValue)
     if (mEditMode)
         CommitEdits();
     Emit("Save");
+}
+
+void PresetInfoViewer::LoadNextResult()
+{
+    mController->ForgetBrowsePosition();
+    if (const int32_t row = mController->SelectNextPreset(false); row >= 0)
+        mController->LoadResult(row);
+}
+
+void PresetInfoViewer::DeletePreset()
+{
+    if (mController->GetModel() == nullptr || mMessagePopup == nullptr)
+        return;
+    if (mEditMode)
+    {
+        DisplayInfo(mRecord);
+        mEditMode = false;
+    }
+    mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
+    const size_t count = mRecord.mPresetKeys.size();
+    if (!IsSelectionEditable() || !IsCurrentPresetEditable())
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->Show();
+        return;
+    }
+    if (count == 0)
+        return;
+    // The question names these presets: a selection changed while it is open deletes nothing else.
+    std::vector<std::string> paths;
+    for (const std::string& key : mRecord.mPresetKeys)
+        if (std::string path = mController->GetPresetPathByKey(key); !path.empty())
+            paths.push_back(std::move(path));
+    mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) + " preset" +
+                              (count >= 2 ? "s" : "") + "?");
+    mMessagePopup->SetButton(0, "Ok",
+                             [controller = mController, paths]
+                             {
+                                 controller->DeletePresetPaths(paths);
+                                 return true;
+                             },
+                             true, true);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Show();
 }
 
 void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied)

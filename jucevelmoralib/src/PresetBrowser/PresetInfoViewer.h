@@ -48,6 +48,9 @@ public:
     // Returns whether something was written.
     bool CommitEdits();
     void SavePreset(int inValue);
+    // Asks before deleting the displayed presets; refuses what may not be edited.
+    void DeletePreset();
+    MessagePopup* GetMessagePopup() const noexcept { return mMessagePopup; }
 
     void onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied) override;
     void OnPresetManagerChanged() override {}
@@ -68,6 +71,7 @@ private:
     TextBox* FindEditor(const std::string& inName, bool inRequired, bool inEnabled, int inLength,
                         const juce::String& inCharacters);
     BrowserCombobox* FindSelector(const std::string& inName, int inLength, const juce::String& inCharacters);
+    void LoadNextResult();
     void ShowRefusal(const std::string& inError);
 
     IPresetManager& mPresetManager;

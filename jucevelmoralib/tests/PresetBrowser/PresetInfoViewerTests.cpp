@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
@@ -252,4 +253,47 @@ TEST_F(InfoViewerFixture, SavePresetEmitsSaveOnlyForANonZeroValue)
     EXPECT_TRUE(signals.mSeen.empty());
     Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
     EXPECT_EQ(signals.mSeen, std::vector<std::string>{"Save"});
+}
+
+TEST_F(InfoViewerFixture, TheDeleteQuestionCountsThePresetsAndOkDeletesExactlyThose)
+{
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    const Stored c = Store("C", "Mine");
+    Build(ViewerXml());
+    const auto text = [&](const std::string& inName) { return mGui->mBuilder.GetComponent(inName)->GetText(); };
+
+    MakeCurrent(a);
+    Viewer().RefreshFromCurrentPreset();
+    Velmora::Testing::SlotOf<void()>(Viewer(), "delete-preset")();
+    EXPECT_EQ(text("MessagePopup Message"), "Are you sure you want to delete 1 preset?");
+
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    Viewer().DeletePreset();
+    EXPECT_EQ(text("MessagePopup Message"), "Are you sure you want to delete 2 presets?");
+    EXPECT_EQ(text("MessagePopup Buttons 1"), "Ok");
+    EXPECT_EQ(text("MessagePopup Buttons 2"), "Cancel");
+
+    // The selection moves while the question is open: the asked-for presets go, no other.
+    mController->mSelected = {1, 2};
+    Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
+    EXPECT_FALSE(std::filesystem::exists(a.mPath));
+    EXPECT_FALSE(std::filesystem::exists(b.mPath));
+    EXPECT_TRUE(std::filesystem::exists(c.mPath));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Preset_Id"),
+              std::vector<std::string>{"C"});
+}
+
+TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsNotDeleted)
+{
+    const Stored factory = Store("Factory", "Library", true);
+    Build(ViewerXml());
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    Viewer().DeletePreset();
+    EXPECT_EQ(mGui->mBuilder.GetComponent("MessagePopup Message")->GetText(),
+              "You are not allowed to delete the selected presets");
+    Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
+    EXPECT_TRUE(std::filesystem::exists(factory.mPath));
 }
