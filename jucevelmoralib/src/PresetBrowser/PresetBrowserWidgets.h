@@ -17,8 +17,8 @@ class IPresetManager;
 // "editablebutton", "simplefilledcomponent", "smartfilledcomponent", "editablesmartfilledcomponent",
 // "smartfilledicon", "smartfilledtypes", "smartfilledwithimage",
 // "activefilterscomponent", "smartsearchbar", "smartsearchbarpresetbrowser", "search-result-dialog",
-// "presetbrowser", "presetbrowserresultlist" and "browsercombobox" (these five need the preset manager's
-// browser controller),
+// "presetbrowser", "presetbrowserresultlist", "browsercombobox" and "preset-viewer" (these six need the
+// preset manager's browser controller),
 // "presetbrowserresultlistheader" and "droppresetcomponent"; none for any other tag.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
                                                                          std::string_view inTag,
