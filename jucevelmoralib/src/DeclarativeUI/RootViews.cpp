@@ -369,8 +369,13 @@ bool ViewComp::Reinstall()
 {
     if (mBaseView == nullptr || mBaseView->GetBuilder() == nullptr)
         return true;
+    return OpenResourcesUrl(mBaseView->GetBuilder()->GetPresetManager(), mUrlOpener);
+}
+
+bool ViewComp::OpenResourcesUrl(JuceVelmoraLib::IPresetManager& ioManager, const UrlOpener& inOpener)
+{
     nlohmann::json info;
-    if (!mBaseView->GetBuilder()->GetPresetManager().GetProductInformation(info, 13) || !info.is_object())
+    if (!ioManager.GetProductInformation(info, 13) || !info.is_object())
         return true;
     const auto url = info.find("ResourcesUrl");
     if (url == info.end() || !url->is_string())
@@ -384,8 +389,8 @@ bool ViewComp::Reinstall()
         VLOG_AT("gui", CLog::kWarning, "Reinstall address refused, not a web address: ", text);
         return true;
     }
-    if (mUrlOpener)
-        mUrlOpener(text);
+    if (inOpener)
+        inOpener(text);
     return true;
 }
 

@@ -23,6 +23,10 @@ namespace juce {
 class OpenGLContext;
 }
 
+namespace Velmora::JuceVelmoraLib {
+class IPresetManager;
+}
+
 namespace Velmora::DeclarativeUI {
 
 class UIBuilder;
@@ -77,6 +81,8 @@ public:
     // The reinstall action of the loading error: the product's "ResourcesUrl", when it is a web
     // address, through the opener. True in every case, as the popup's buttons expect.
     bool Reinstall();
+    // The same for any holder of the product's information.
+    static bool OpenResourcesUrl(JuceVelmoraLib::IPresetManager& ioManager, const UrlOpener& inOpener);
     void SetUrlOpener(UrlOpener inOpener) { mUrlOpener = std::move(inOpener); }
     // Runs xdg-open with the address as its only argument.
     static bool OpenWithDesktop(const std::string& inUrl);

@@ -311,6 +311,11 @@ public:
     // Two or more rows selected in an attached browser's result list.
     bool IsMultipleSelection() const;
     void DeleteSelectedPresets();
+    // Deletes the presets of exactly these paths (as a confirmation named them), then re-queries and
+    // loads the row that took the current one's place.
+    void DeletePresetPaths(const std::vector<std::string>& inPaths);
+    // A click (0 double, 1 single, 2 right) on a result row that cannot be loaded.
+    virtual void OnUnloadableRowCommand(int32_t /*inCommand*/, int32_t /*inRow*/) {}
     PresetDataId GetSaveIdentity(SaveRequest& ioRequest);
     virtual bool SaveCurrentPresetAs(const PresetDataId& inId, unsigned inPart);
     // "*.a;*.b" from the two import extensions; either may be empty.

@@ -355,11 +355,17 @@ void PresetBrowserController::DeleteSelectedPresets()
 {
     if (!mModel)
         return;
-    const std::vector<std::string> paths = mModel->GetPresetPaths(GetSelectedResultRows());
+    DeletePresetPaths(mModel->GetPresetPaths(GetSelectedResultRows()));
+}
+
+void PresetBrowserController::DeletePresetPaths(const std::vector<std::string>& inPaths)
+{
+    if (!mModel)
+        return;
     int32_t row = mModel->mCurrentRow;
-    for (const std::string& path : paths)
+    for (const std::string& path : inPaths)
         DeletePreset(mModel->GetPresetKeyFromPath(path), path);
-    if (paths.empty())
+    if (inPaths.empty())
         return;
     filterPresetList(true, true);
     const int32_t count = GetResultCount();

@@ -1,10 +1,14 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 
-#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
 #include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetInfoViewer.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetsResultList.h"
 #include "jucevelmoralib/src/PresetBrowser/SearchResultDialog.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledBank.h"
@@ -12,6 +16,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
 namespace Velmora::JuceVelmoraLib {
@@ -58,6 +63,18 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return LocalPresetComboboxBrowser::Create(inNode, inName, ioShared);
     if (inTag == "localpresetcombobrowser_controlled")
         return LocalPresetComboboxBrowserControlled::Create(inNode, inName, ioShared);
+    if (inTag == "presetbrowser")
+        return std::make_unique<PresetBrowser>(inName, ioManager);
+    if (inTag == "presetbrowserresultlist")
+        return PresetBrowserResultList::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "presetbrowserresultlistheader")
+        return PresetBrowserResultListHeader::Create(inNode, inName, ioShared);
+    if (inTag == "browsercombobox")
+        return BrowserCombobox::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "preset-viewer")
+        return PresetInfoViewer::Create(inNode, inName, ioManager, ioShared);
+    if (inTag == "droppresetcomponent")
+        return DropPresetComponent::Create(inNode, inName, ioShared);
     return nullptr;
 }
 

@@ -16,8 +16,10 @@ class IPresetManager;
 
 // "editablebutton", "simplefilledcomponent", "smartfilledcomponent", "editablesmartfilledcomponent",
 // "smartfilledicon", "smartfilledtypes", "smartfilledwithimage",
-// "activefilterscomponent", "smartsearchbar", "smartsearchbarpresetbrowser" and "search-result-dialog"
-// (these two need the preset manager's browser controller); none for any other tag.
+// "activefilterscomponent", "smartsearchbar", "smartsearchbarpresetbrowser", "search-result-dialog",
+// "presetbrowser", "presetbrowserresultlist", "browsercombobox" and "preset-viewer" (these six need the
+// preset manager's browser controller),
+// "presetbrowserresultlistheader" and "droppresetcomponent"; none for any other tag.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const rapidxml::xml_node<>& inNode,
                                                                          std::string_view inTag,
                                                                          const std::string& inName,

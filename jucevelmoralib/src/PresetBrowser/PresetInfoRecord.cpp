@@ -82,13 +82,16 @@ void PresetInfoRecord::MergeValue(int32_t inField, const std::string& inText)
     if ((mDifferingFields & bit) != 0)
         return;
     std::string& field = FieldText(inField);
-    if (field == inText)
-        return;
-    if (field.empty())
+    // The fields from kExtra up share one text, so they share its seen bit.
+    const uint64_t seen = uint64_t{1} << std::min<int32_t>(inField, kExtra);
+    if ((mSeenFields & seen) == 0)
     {
+        mSeenFields |= seen;
         field = inText;
         return;
     }
+    if (field == inText)
+        return;
     field.clear();
     mDifferingFields |= bit;
 }
@@ -103,6 +106,7 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
     mFactory = false;
     mHidden = false;
     mDifferingFields &= ~kRowFieldBits;
+    mSeenFields &= ~kRowFieldBits;
     if (inPresetKeys.empty())
         return;
     std::string sql(kSelectInfoOfPresetKeys);

@@ -62,6 +62,9 @@ struct PresetInfoRecord
     bool mRemoveArtist = false;
     std::string mVariationKey;
     uint64_t mDifferingFields = 0;
+    // The fields a merge has met a value of, an empty text included: an empty field on one preset
+    // and a text on another differ.
+    uint64_t mSeenFields = 0;
     std::string mExtraText;
 
 private:

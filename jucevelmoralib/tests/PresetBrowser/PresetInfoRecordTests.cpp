@@ -38,8 +38,23 @@ protected:
 
 TEST(PresetInfoRecordMerge, CommonValueOrDifferingBit)
 {
+    // An empty text is a value too: empty on one preset and set on another is mixed.
+    const struct
+    {
+        std::vector<std::string> mTexts;
+        std::string mShown;
+        bool mMixed;
+    } cases[] = {{{"", "x"}, "", true},      {{"x", ""}, "", true}, {{"x", "x"}, "x", false},
+                 {{"", ""}, "", false},       {{"", "x", "x"}, "", true}, {{"y"}, "y", false}};
+    for (const auto& c : cases)
+    {
+        PresetInfoRecord one;
+        for (const std::string& text : c.mTexts)
+            one.MergeValue(PresetInfoRecord::kComment, text);
+        EXPECT_EQ(one.mComment, c.mShown) << ::testing::PrintToString(c.mTexts);
+        EXPECT_EQ(one.mDifferingFields != 0, c.mMixed) << ::testing::PrintToString(c.mTexts);
+    }
     PresetInfoRecord record;
-    record.MergeValue(PresetInfoRecord::kComment, "");
     record.MergeValue(PresetInfoRecord::kComment, "x");
     record.MergeValue(PresetInfoRecord::kComment, "x");
     EXPECT_EQ(record.mComment, "x");

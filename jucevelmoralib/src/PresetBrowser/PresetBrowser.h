@@ -1,0 +1,136 @@
+#pragma once
+
+// The preset browser panel: binds the result list, its header and the page and filter buttons that
+// the GUI XML gives it, turns the controller's results into the list's rows, keeps the current
+// preset selected, forwards clicks, likes and sorting to the controller and publishes the browser's
+// named signals and slots. Message thread only.
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetsResultList.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+
+#include <boost/signals2/signal.hpp>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class Button;
+class IPresetManager;
+class MessagePopup;
+class PresetBrowserController;
+
+class PresetBrowser : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::ISmartComponentListener,
+                      public PresetsResultListHeader::IListener,
+                      public PresetsResultList::IListener,
+                      public IPresetBrowserView
+{
+public:
+    // Opens a web address; the desktop's opener by default.
+    using UrlOpener = std::function<bool(const std::string&)>;
+    static constexpr std::string_view kMissingFilesText =
+        "Some files are missing\nSoftware can be used but you might miss some content.";
+
+    // Throws std::runtime_error without a browser controller in the preset manager.
+    PresetBrowser(const std::string& inName, IPresetManager& ioManager);
+    ~PresetBrowser() override;
+
+    void InitAfterBuild() override { UpdateAfterChildrenLoading(); }
+    void UpdateAfterChildrenLoading();
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+
+    //--- The controller's and the toolbar's calls.
+    void RefreshResultList(bool inSync);
+    void SyncToCurrentPreset();
+    void SelectPresetRow(int inRow, bool inScroll);
+    void SelectPack(const std::string& inBank, bool inShowBanks);
+    void OnFiltersCleared();
+    void DisplayMissingFilePopup();
+    virtual void CloseFilterPanels();
+    virtual void ShowBanksPanel(bool inShow);
+    bool IsHomePageShown() const;
+    void RefreshVisibilityFlag();
+
+    //--- Listeners.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* inComponent) override;
+    void OnColumnChosen(int inColumn, int inChoice, bool inFromUser) override;
+    void OnSortChanged(int inColumn, int inChoice, bool inAscending) override;
+    void OnFavoritesToggled(bool inOn, bool inFromUser) override;
+    void OnFeaturedToggled(bool inOn, bool inFromUser) override;
+    void OnRowClicked(int inRow, int inCommand) override;
+    void OnSelectionChanged(const std::vector<int>& inRows) override;
+    void OnFavoritesChanged(const std::unordered_map<int, SBrowserRow>& inRows) override;
+
+    //--- The controller's view of the panel.
+    ISmartFilledView* FindFilterView(const std::string& inName) override;
+    void CloseFilterPanel() override { CloseFilterPanels(); }
+    void EmitFilterClicked(bool /*inKeepOpen*/) override {}
+    bool IsCommandKeyDown() const override;
+    bool HasResultList() const override { return mResultList != nullptr; }
+    void FocusFirstResultRow() override;
+
+    PresetBrowserResultList* GetResultList() const noexcept { return mResultList; }
+    PresetBrowserResultListHeader* GetHeader() const noexcept { return mHeader; }
+    MessagePopup* GetMissingFilesPopup() const noexcept { return mMissingFilesPopup; }
+    void SetUrlOpener(UrlOpener inOpener) { mUrlOpener = std::move(inOpener); }
+    // The reinstall button's action: the product's "ResourcesUrl" when it is a web address.
+    bool Reinstall();
+
+private:
+    std::vector<SBrowserRow> BuildResultRows() const;
+    void RegisterSlots();
+    void Fire(std::string_view inName);
+    void FireInt(std::string_view inName, int inValue);
+    void FireString(std::string_view inName, const std::string& inValue);
+    void FireStringInt(std::string_view inName, const std::string& inValue, int inNumber);
+    void ScrollResultListToTop();
+    void SetFilterVisible(SmartFilledController& ioFilter, Button* inButton, bool inVisible);
+    std::vector<SmartFilledController*> FilterControllers() const;
+    void ClearPendingFilterUpdates();
+    Button* FindButton(const std::string& inName, bool inListen);
+    void ToggleUserMode(int inOn);
+    void SetCurrentTag(const std::string& inTag);
+    void HandleTabSwitch(int inTab);
+
+    IPresetManager& mPresetManager;
+    PresetBrowserController* mController;
+    MessagePopup* mMissingFilesPopup = nullptr;
+    Button* mMessageButton = nullptr;
+    PresetBrowserResultList* mResultList = nullptr;
+    PresetBrowserResultListHeader* mHeader = nullptr;
+    Button* mClearSearchButton = nullptr;
+    DeclarativeUI::SmartComponent* mSearchBar = nullptr;
+    DeclarativeUI::SmartComponent* mCurrentTagTitle = nullptr;
+    DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
+    DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;
+    Button* mVariationsFilterButton = nullptr;
+    Button* mTypesFilterButton = nullptr;
+    Button* mCharacteristicsFilterButton = nullptr;
+    Button* mPacksFilterButton = nullptr;
+    Button* mArtistsFilterButton = nullptr;
+    Button* mLikedSoundsButton = nullptr;
+    Button* mAllSoundsButton = nullptr;
+    Button* mSoundBanksButton = nullptr;
+    Button* mHomePageButton = nullptr;
+    Button* mUserFilterButton = nullptr;
+    DeclarativeUI::SmartComponent* mHomePanel = nullptr;
+    std::unordered_set<Button*> mFilterButtons;
+    bool mSelectionInProgress = false;
+    bool mHomeFocusHold = false;
+    bool mBound = false;
+    UrlOpener mUrlOpener;
+
+    std::map<std::string, boost::signals2::signal<void()>, std::less<>> mVoidSignals;
+    std::map<std::string, boost::signals2::signal<void(int)>, std::less<>> mIntSignals;
+    std::map<std::string, boost::signals2::signal<void(const std::string&)>, std::less<>> mStringSignals;
+    std::map<std::string, boost::signals2::signal<void(const std::string&, int)>, std::less<>> mStringIntSignals;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,424 @@
+#include "jucevelmoralib/src/PresetBrowser/PresetInfoViewer.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include <stdexcept>
+
+namespace Velmora::JuceVelmoraLib {
+
+namespace {
+
+constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+// The one instrument whose preset names are shorter.
+constexpr int32_t kShortNameInstrument = 66;
+
+const juce::String& FileNameCharacters()
+{
+    static const juce::String characters(std::string(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters));
+    return characters;
+}
+
+const juce::String& CommentCharacters()
+{
+    static const juce::String characters =
+        FileNameCharacters() + juce::String(std::string(DeclarativeUI::Vocabulary::kForbiddenNameCharacters));
+    return characters;
+}
+
+std::string Trimmed(const std::string& inText)
+{
+    const auto first = inText.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return inText.substr(first, inText.find_last_not_of(" \t\r\n") - first + 1);
+}
+
+void SetSelectorText(BrowserCombobox* ioSelector, const std::string& inText)
+{
+    if (TextBox* box = ioSelector->GetTextBox())
+        box->SetText(inText);
+}
+
+std::string SelectorText(BrowserCombobox* ioSelector)
+{
+    TextBox* box = ioSelector->GetTextBox();
+    return box != nullptr ? box->GetText() : std::string();
+}
+
+void SetEnabledFlag(DeclarativeUI::SmartComponent* ioComponent, bool inEnabled)
+{
+    if (ioComponent != nullptr)
+        ioComponent->setEnabled(inEnabled);
+}
+
+} // namespace
+
+PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& ioManager)
+    : SmartComponent(inName),
+      ISmartComponentListener(inName + "_Listener"),
+      mPresetManager(ioManager),
+      mController(ioManager.GetPresetBrowserController())
+{
+    if (mController == nullptr)
+        throw std::runtime_error(kNoController);
+    mPresetManager.AddListener(this);
+    using namespace DeclarativeUI;
+    for (const char* name : {"SaveAs", "Save", "DisableEdit"})
+        RegisterSignal(name, e_void_void, &mSignals[name]);
+    RegisterSlot<void()>("UpdateInfo", e_void_void, [this] { RefreshFromCurrentPreset(); });
+    RegisterSlot<void(const std::string&, int)>("component-event", e_void_string_int,
+                                                [this](const std::string&, int) { RefreshFromCurrentPreset(); });
+    RegisterSlot<void()>("SaveChanges", e_void_void, [this] { CommitEdits(); });
+    RegisterSlot<void(int)>("SavePreset", e_void_int, [this](int inValue) { SavePreset(inValue); });
+    RegisterSlot<void()>("delete-preset", e_void_void, [this] { DeletePreset(); });
+    RegisterSlot<void()>("SaveAndLoadNextPreset", e_void_void,
+                         [this]
+                         {
+                             CommitEdits();
+                             LoadNextResult();
+                         });
+    RegisterSlot<void(int)>("ToggleEdit", e_void_int, [this](int inOn) { EnableEditors(inOn != 0); });
+}
+
+PresetInfoViewer::~PresetInfoViewer()
+{
+    mPresetManager.RemoveListener(this);
+}
+
+std::unique_ptr<PresetInfoViewer> PresetInfoViewer::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                           IPresetManager& ioManager, DeclarativeUI::SShared& ioShared)
+{
+    auto viewer = std::make_unique<PresetInfoViewer>(inName, ioManager);
+    viewer->mEditableCharacteristics = WidgetAttributeReader(inNode, ioShared).Flag("editable-characteristics", true);
+    return viewer;
+}
+
+void PresetInfoViewer::Emit(std::string_view inName)
+{
+    if (auto found = mSignals.find(inName); found != mSignals.end())
+        found->second();
+}
+
+TextBox* PresetInfoViewer::FindEditor(const std::string& inName, bool inRequired, bool inEnabled, int inLength,
+                                      const juce::String& inCharacters)
+{
+    auto* box = dynamic_cast<TextBox*>(GetChild(inName, true));
+    if (box == nullptr)
+    {
+        if (inRequired)
+            throw std::runtime_error("Mandatory component " + inName + " not found");
+        return nullptr;
+    }
+    box->SetInputRestrictions(inLength, inCharacters);
+    if (!inEnabled)
+        box->SetEditing(false);
+    box->setEnabled(inEnabled);
+    box->SetEditable(inEnabled);
+    box->repaint();
+    box->AddListener(this);
+    return box;
+}
+
+BrowserCombobox* PresetInfoViewer::FindSelector(const std::string& inName, int inLength,
+                                                const juce::String& inCharacters)
+{
+    auto* selector = dynamic_cast<BrowserCombobox*>(GetChild(inName, true));
+    if (selector == nullptr)
+        throw std::runtime_error("Mandatory component " + inName + " not found");
+    selector->AddListener(this);
+    selector->setEnabled(false);
+    if (TextBox* box = selector->GetTextBox())
+        box->SetInputRestrictions(inLength, inCharacters);
+    return selector;
+}
+
+void PresetInfoViewer::UpdateAfterChildrenLoading()
+{
+    mCharacteristicsView = dynamic_cast<SmartFilledComponent*>(GetChild("preset_viewer_characteristics", true));
+    if (mCharacteristicsView == nullptr)
+        throw std::runtime_error("Mandatory component preset_viewer_characteristics for the characteristics not found");
+    mCommentsEditor = FindEditor("Preset Comments Editor", true, true, 250, CommentCharacters());
+    mNameEditor = FindEditor("Preset Name Editor", true, true, 32, FileNameCharacters());
+    mSoundDesignerEditor = FindEditor("Preset Sound Designer Editor", true, true, 21, FileNameCharacters());
+    mArtistEditor =
+        FindEditor("Preset Artist Editor", false, mPresetManager.IsSoundDesignMode(), 21, FileNameCharacters());
+    mTypeSelector = FindSelector("Preset Type Selector", 20, CommentCharacters());
+    mPackSelector = FindSelector("Preset Pack Selector", 24, FileNameCharacters());
+    mPlaylistTitle = GetChild("Preset Playlist Title", true);
+}
+
+void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
+    RefreshFromCurrentPreset();
+}
+
+bool PresetInfoViewer::IsSelectionEditable() const
+{
+    return mRecord.mPresetKeys.size() < 2 || !mRecord.mFactory || mPresetManager.IsSoundDesignMode();
+}
+
+bool PresetInfoViewer::IsCurrentPresetEditable() const
+{
+    const PresetDataId& current = mPresetManager.mCurrentPresetId;
+    return mPresetManager.IsSoundDesignMode() || !current.mFactory || current.GetPlaylistPreset() > 0;
+}
+
+bool PresetInfoViewer::CanEdit() const
+{
+    return IsSelectionEditable() && IsCurrentPresetEditable() && !mPresetManager.mCurrentPresetId.mEditLocked &&
+           !mController->IsEditingRefused();
+}
+
+void PresetInfoViewer::RecomputeEditState()
+{
+    EnableEditors(CanEdit());
+    if (mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0)
+        SetEnabledFlag(mPackSelector, false);
+}
+
+void PresetInfoViewer::RefreshFromCurrentPreset()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mController->GetBrowserView() == nullptr || !mController->IsInfoRefreshAllowed())
+        return;
+    PresetInfoSelection selection(*model);
+    const std::vector<int32_t> rows = mController->GetSelectedResultRows();
+    if (rows.size() >= 2)
+        selection.LoadRows(rows);
+    else
+    {
+        const PresetDataId& current = mPresetManager.mCurrentPresetId;
+        PresetInfoRecord record;
+        record.mName = current.mName;
+        record.mInstrumentKey = std::to_string(current.mInstrumentKey);
+        record.mComment = current.mComment;
+        record.mTypeName = current.mType;
+        record.mSubtypeName = current.mSubtype;
+        record.mPackName = current.mBank;
+        record.mSoundDesigner = current.mSoundDesigner;
+        record.mArtist = current.mArtist;
+        record.mFavorite = current.mLiked ? "1" : "0";
+        record.mFactory = current.mFactory;
+        record.mFilePath = model->mCurrentPresetPath;
+        selection.Assign(record);
+        if (mPlaylistTitle != nullptr)
+            mPlaylistTitle->SetText("");
+    }
+    mRecord = selection.GetRecord();
+    DisplayInfo(mRecord);
+    SetEditMode(1);
+    RecomputeEditState();
+}
+
+void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
+{
+    const size_t count = inRecord.mPresetKeys.size();
+    const std::string several = count >= 2 ? std::string(kMultipleSelection) : std::string();
+    for (TextBox* box : {mSoundDesignerEditor, mArtistEditor, mCommentsEditor})
+        if (box != nullptr)
+            box->SetEmptyText(several);
+    mNameEditor->SetEmptyText(count >= 2 ? several + " (" + std::to_string(count) + ")" : std::string());
+
+    mNameEditor->SetText(inRecord.mName);
+    mSoundDesignerEditor->SetText(inRecord.mSoundDesigner);
+    if (mArtistEditor != nullptr)
+        mArtistEditor->SetText(inRecord.mArtist);
+    mCommentsEditor->SetText(inRecord.mComment);
+    constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
+    const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
+    SetSelectorText(mTypeSelector, typeMixed                         ? std::string()
+                           : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
+                                                            : inRecord.mTypeName);
+    const bool bankMixed = (inRecord.mDifferingFields & (1u << PresetInfoRecord::kPackKey)) != 0;
+    SetSelectorText(mPackSelector, bankMixed ? std::string() : inRecord.mPackName);
+}
+
+void PresetInfoViewer::EnableEditors(bool inEditable)
+{
+    const bool playlist = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
+    SetEnabledFlag(mNameEditor, inEditable && mRecord.mPresetKeys.size() == 1 && !playlist);
+    SetEnabledFlag(mPackSelector, inEditable && !playlist);
+    for (DeclarativeUI::SmartComponent* component :
+         std::initializer_list<DeclarativeUI::SmartComponent*>{mCommentsEditor, mTypeSelector, mCharacteristicsView,
+                                                               mSoundDesignerEditor, mArtistEditor})
+        SetEnabledFlag(component, inEditable);
+    if (!inEditable)
+    {
+        Emit("DisableEdit");
+        return;
+    }
+    const bool shortNames = mPresetManager.mCurrentPresetId.mInstrumentKey == kShortNameInstrument;
+    mNameEditor->SetInputRestrictions(shortNames ? 13 : 32, FileNameCharacters());
+    if (TextBox* bank = mPackSelector->GetTextBox())
+        bank->SetInputRestrictions(24, FileNameCharacters());
+}
+
+void PresetInfoViewer::SetEditMode(int inOn)
+{
+    const bool allowed = IsSelectionEditable() && IsCurrentPresetEditable();
+    if (inOn != 0 && allowed)
+    {
+        if (!mEditMode)
+        {
+            mEditMode = inOn > 0;
+            RecomputeEditState();
+        }
+    }
+    else if (mEditMode)
+    {
+        mEditMode = false;
+        RecomputeEditState();
+    }
+    else if (allowed)
+        RecomputeEditState();
+}
+
+void PresetInfoViewer::ShowRefusal(const std::string& inError)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->SetPopupType(IMessagePopup::kInfoKind);
+    if (DeclarativeUI::SmartComponent* title = mMessagePopup->GetChild("MessagePopup Title", true))
+        title->SetText("Operation canceled");
+    mMessagePopup->SetMessage(inError);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+    mMessagePopup->Show();
+}
+
+bool PresetInfoViewer::CommitEdits()
+{
+    if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
+        return false;
+    for (TextBox* box : {mNameEditor, mSoundDesignerEditor, mArtistEditor, mCommentsEditor})
+        if (box != nullptr && box->IsEditing())
+            box->SetEditing(false);
+
+    std::string name = mNameEditor->GetText();
+    // The name editor shows a modified preset with a trailing star that is not part of its name.
+    if (!name.empty() && name.back() == '*')
+        name.pop_back();
+    name = Trimmed(name);
+    const std::string bank = Trimmed(SelectorText(mPackSelector));
+    mNameEditor->SetText(name);
+    SetSelectorText(mPackSelector, bank);
+
+    PresetInfoRecord edit = mRecord;
+    edit.mName = name;
+    edit.mComment = mCommentsEditor->GetText();
+    edit.mPackName = bank;
+    edit.mSoundDesigner = mSoundDesignerEditor->GetText();
+    edit.mArtist = mArtistEditor != nullptr ? mArtistEditor->GetText() : mRecord.mArtist;
+    edit.mRemoveArtist = mArtistCleared;
+    mArtistCleared = false;
+    edit.mFavorite = mPresetManager.mCurrentPresetId.mLiked ? "1" : "0";
+    // A differing field stays as each preset has it only while the edit leaves it empty.
+    const std::pair<int32_t, const std::string*> edited[] = {
+        {PresetInfoRecord::kName, &edit.mName},
+        {PresetInfoRecord::kPackKey, &edit.mPackName},
+        {PresetInfoRecord::kPackName, &edit.mPackName},
+        {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
+        {PresetInfoRecord::kArtist, &edit.mArtist},
+        {PresetInfoRecord::kComment, &edit.mComment}};
+    uint64_t mixed = 0;
+    for (const auto& [field, text] : edited)
+        if ((mRecord.mDifferingFields & (uint64_t{1} << field)) != 0 && text->empty())
+            mixed |= uint64_t{1} << field;
+    edit.mDifferingFields = mixed;
+
+    std::string error;
+    if (!mController->CheckPresetInfoChange(edit, mRecord, error))
+    {
+        ShowRefusal(error);
+        DisplayInfo(mRecord);
+        return false;
+    }
+    for (const std::string& key : mRecord.mPresetKeys)
+        mController->ApplyPresetInfo(edit, key, true);
+    mController->PurgeUnusedEntries(false);
+    mController->UpdateSmartFilledControllers(true);
+    mController->RefreshResults();
+    return true;
+}
+
+void PresetInfoViewer::SavePreset(int inValue)
+{
+    if (inValue == 0)
+        return;
+    if (mEditMode)
+        CommitEdits();
+    Emit("Save");
+}
+
+void PresetInfoViewer::LoadNextResult()
+{
+    mController->ForgetBrowsePosition();
+    if (const int32_t row = mController->SelectNextPreset(false); row >= 0)
+        mController->LoadResult(row);
+}
+
+void PresetInfoViewer::DeletePreset()
+{
+    if (mController->GetModel() == nullptr || mMessagePopup == nullptr)
+        return;
+    if (mEditMode)
+    {
+        DisplayInfo(mRecord);
+        mEditMode = false;
+    }
+    mMessagePopup->SetPopupType(IMessagePopup::kDeleteKind);
+    const size_t count = mRecord.mPresetKeys.size();
+    if (!IsSelectionEditable() || !IsCurrentPresetEditable())
+    {
+        mMessagePopup->SetMessage("You are not allowed to delete the selected presets");
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, true, true);
+        mMessagePopup->Show();
+        return;
+    }
+    if (count == 0)
+        return;
+    // The question names these presets: a selection changed while it is open deletes nothing else.
+    std::vector<std::string> paths;
+    for (const std::string& key : mRecord.mPresetKeys)
+        if (std::string path = mController->GetPresetPathByKey(key); !path.empty())
+            paths.push_back(std::move(path));
+    mMessagePopup->SetMessage("Are you sure you want to delete " + std::to_string(count) + " preset" +
+                              (count >= 2 ? "s" : "") + "?");
+    mMessagePopup->SetButton(0, "Ok",
+                             [controller = mController, paths]
+                             {
+                                 controller->DeletePresetPaths(paths);
+                                 return true;
+                             },
+                             true, true);
+    mMessagePopup->SetButton(1, "Cancel", [] { return true; }, true, true);
+    mMessagePopup->Show();
+}
+
+void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied)
+{
+    if (!inApplied)
+        return;
+    mArtistCleared = inComponent != nullptr && inComponent == mArtistEditor && mArtistEditor->GetText().empty();
+    CommitEdits();
+}
+
+void PresetInfoViewer::OnPresetPartChanged(const PresetDataId& inId, int /*inSlot*/, int /*inPart*/)
+{
+    if (mController->IsMultipleSelection() || mNameEditor == nullptr)
+        return;
+    mNameEditor->SetInputRestrictions(inId.mInstrumentKey == kShortNameInstrument ? 14 : 33,
+                                      FileNameCharacters() + "*");
+    mNameEditor->SetText(mPresetManager.mCurrentPresetId.mName);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,344 @@
+// The browser panel built from a small GUI description over a real browser controller.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+class PanelManager : public IPresetManager
+{
+public:
+    void SetBrowserPreference(std::string_view inKey, bool, int, float inValue) override
+    {
+        mPreferences[std::string(inKey)] = inValue;
+    }
+    void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json& inContent,
+                          int) override
+    {
+        mEvents.push_back(std::string(inCategory) + "/" + std::string(inEvent) + "/" + inContent.dump());
+    }
+    bool GetProductInformation(nlohmann::json& outInfo, int32_t inRecord) override
+    {
+        if (inRecord != 13)
+            return false;
+        outInfo = mProductInfo;
+        return true;
+    }
+    std::map<std::string, float> mPreferences;
+    std::vector<std::string> mEvents;
+    nlohmann::json mProductInfo = nlohmann::json::object();
+};
+
+class LoadRecorder : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFromPath(bool, int32_t, const std::string& inPath, int32_t, int32_t) override
+    {
+        mLoads.push_back(inPath);
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
+std::string Look()
+{
+    return Velmora::Testing::ListLookAttributes();
+}
+
+std::string PanelXml(bool inWithBody = true)
+{
+    return Velmora::Testing::MessagePopupXml() +
+           R"(<presetbrowser title="Browser" x="0" y="0" w="100" h="100">
+                <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="10" h="10" item-h="20"/>
+                <smartfilledcomponent title="List Types Filter" x="0" y="0" w="10" h="10" item-h="20"/>
+                <presetbrowserresultlistheader title="PRL Header" x="0" y="0" w="100" h="10" )" +
+           Look() + R"(>
+                  <button title="PRL Header Favorites Button" x="0" y="0" w="5" h="5"/>
+                  <button title="PRL Header Featured Button" x="10" y="0" w="5" h="5"/>
+                </presetbrowserresultlistheader>)" +
+           (inWithBody ? R"(<presetbrowserresultlist title="PRL Body" x="0" y="10" w="100" h="80" )" + Look() + "/>"
+                       : std::string()) +
+           R"(<label title="Browse Panel Title Current Tag" x="0" y="90" w="50" h="10"/>
+                <button title="User Filter Button" x="50" y="90" w="10" h="10"/>
+              </presetbrowser>)";
+}
+
+class PanelFixture : public JuceVelmoraLib::Testing::DatabaseFixture
+{
+protected:
+    PanelFixture()
+    {
+        auto controller = std::make_unique<LoadRecorder>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        mController->Initialize(false, false, false);
+        mModel = mController->GetModel();
+        mRoot.setSize(101, 100);
+    }
+    ~PanelFixture() override
+    {
+        mDocuments.clear();
+    }
+    void Build(const std::string& inXml) { Velmora::Testing::BuildUnder(mBuilder, mRoot, mDocuments, inXml); }
+    PresetBrowser& Panel() { return dynamic_cast<PresetBrowser&>(*mBuilder.GetComponent("Browser")); }
+    // Results "Preset 0" ... of bank "Mine", bank "Other" from index 3.
+    void SetResults(int inCount)
+    {
+        mModel->mResultRows.clear();
+        for (int i = 0; i < inCount; ++i)
+        {
+            ResultRow row;
+            row.mId = PresetDataId("Preset " + std::to_string(i), i < 3 ? "Mine" : "Other", 0);
+            row.mId.mInstrumentKey = 13;
+            row.mPresetKey = i + 1;
+            row.mFilePath = "/presets/" + row.mId.mBank + "/" + row.mId.mName + ".tpreset";
+            mModel->mResultRows.push_back(row);
+        }
+    }
+    template <class Signature> std::function<Signature> Slot(const std::string& inName)
+    {
+        return Velmora::Testing::SlotOf<Signature>(Panel(), inName);
+    }
+
+    PanelManager mManager;
+    LoadRecorder* mController = nullptr;
+    PresetBrowserModel* mModel = nullptr;
+    Velmora::Testing::FakeMidiAssignmentManager mMidi;
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    Velmora::Testing::PopupBuilder mBuilder{mManager, mMidi, &mRoot, 0};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
+};
+
+} // namespace
+
+TEST_F(PanelFixture, BindingNeedsItsResultList)
+{
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(PanelXml(false)); }),
+              "Failed to load mandatory component PRL Body");
+}
+
+TEST_F(PanelFixture, RegistersEveryBrowserSignalAndSlotOnce)
+{
+    Build(PanelXml());
+    DeclarativeUI::SignalInfo info;
+    for (const auto& signal : BrowserNames::kSignals)
+    {
+        ASSERT_TRUE(Panel().GetSignal(std::string(signal.mName), info)) << signal.mName;
+        EXPECT_EQ(info.type, signal.mType) << signal.mName;
+    }
+    for (const auto& slot : BrowserNames::kSlots)
+    {
+        ASSERT_TRUE(Panel().GetSlot(std::string(slot.mName), info)) << slot.mName;
+        EXPECT_EQ(info.type, slot.mType) << slot.mName;
+    }
+}
+
+TEST_F(PanelFixture, KeepsTheCurrentPresetSelectedButNotAPlaylistCopy)
+{
+    Build(PanelXml());
+    SetResults(5);
+    mManager.mCurrentPresetId = mModel->mResultRows[4].mId;
+    mModel->mCurrentPresetPath = "/presets/Other/Preset 4.tpreset";
+    mModel->mCurrentRow = -1;
+    Panel().RefreshResultList(true);
+    auto& list = *Panel().GetResultList();
+    EXPECT_EQ(list.GetNumRows(), 5);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{4});
+    EXPECT_EQ(mModel->mCurrentRow, 4);
+
+    mManager.mCurrentPresetId.SetPlaylistPreset(2);
+    Panel().RefreshResultList(true);
+    EXPECT_TRUE(list.GetSelection().empty()) << "a playlist's copy is not among the results";
+}
+
+TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
+{
+    Build(PanelXml());
+    BrowsingSettings& browsing = mModel->mBrowsing;
+    const struct
+    {
+        int mPrimary;
+        int mColumn;
+        int mChoice;
+        int mWantPrimary;
+        int mWantSecondary;
+    } cases[] = {{5, 0, 0, 1, 5}, {6, 0, 0, 1, -1}, {1, 1, 0, 2, 1}, {1, 2, 1, 5, 1}, {3, 2, 2, 4, -1}};
+    for (const auto& c : cases)
+    {
+        browsing.mPrimarySort = c.mPrimary;
+        browsing.mSecondarySort = -1;
+        Panel().OnSortChanged(c.mColumn, c.mChoice, true);
+        EXPECT_EQ(browsing.mPrimarySort, c.mWantPrimary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_EQ(browsing.mSecondarySort, c.mWantSecondary) << "column " << c.mColumn << " from " << c.mPrimary;
+        EXPECT_FALSE(browsing.mPrimaryDescending);
+    }
+
+    browsing.mPrimarySort = 3;
+    Panel().OnFeaturedToggled(true, true);
+    EXPECT_TRUE(browsing.mFeaturedFirst);
+    EXPECT_EQ(browsing.mPrimarySort, 1);
+    EXPECT_EQ(browsing.mSecondarySort, 3);
+    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 1.0f);
+    Panel().OnFeaturedToggled(false, true);
+    EXPECT_EQ(mManager.mPreferences[std::string(BrowserNames::kPrefFeatured)], 0.0f);
+    EXPECT_EQ(browsing.mPrimarySort, 1) << "switching it off restores nothing";
+}
+
+TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
+{
+    Build(PanelXml());
+    SetResults(3);
+    Panel().RefreshResultList(false);
+    Panel().OnRowClicked(1, ResultList::kDoubleClick);
+    EXPECT_TRUE(mController->mLoads.empty()) << "command 0 loads nothing";
+    Panel().OnRowClicked(1, ResultList::kSingleClick);
+    EXPECT_EQ(mController->mLoads, std::vector<std::string>{"/presets/Mine/Preset 1.tpreset"});
+    ASSERT_EQ(mManager.mEvents.size(), 1u);
+    EXPECT_EQ(mManager.mEvents.front(), R"(Preset/Clicked/{"bank":"Mine","name":"Preset 1"})");
+}
+
+TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
+{
+    Build(PanelXml());
+    Slot<void(int)>("ToggleUserMode")(1);
+    EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseUserBanks);
+    Slot<void(int)>("ToggleUserMode")(0);
+    EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseAll);
+    auto& user = *mBuilder.GetComponent("User Filter Button");
+    EXPECT_EQ(user.getTitle().toStdString(),
+              "User Filter: Off. Currently filters all presets. Press Enter to filter only the user's presets.");
+
+    const struct
+    {
+        const char* mTag;
+        const char* mTitle;
+    } tags[] = {{"Liked", "Liked Presets"}, {"Warm", "Warm"}};
+    for (const auto& t : tags)
+    {
+        Slot<void(const std::string&)>("SetCurrentTag")(t.mTag);
+        EXPECT_EQ(mBuilder.GetComponent("Browse Panel Title Current Tag")->GetText(), t.mTitle);
+    }
+}
+
+TEST_F(PanelFixture, MissingFilesPopupOffersReinstallOfAWebAddressOnly)
+{
+    Build(PanelXml());
+    Panel().DisplayMissingFilePopup();
+    MessagePopup* popup = Panel().GetMissingFilesPopup();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(mBuilder.GetComponent("MessagePopup Message")->GetText(), std::string(PresetBrowser::kMissingFilesText));
+    EXPECT_EQ(mBuilder.GetComponent("MessagePopup Buttons 1")->GetText(), "Ok");
+    EXPECT_EQ(mBuilder.GetComponent("MessagePopup Buttons 2")->GetText(), "Reinstall");
+
+    std::vector<std::string> opened;
+    Panel().SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+    const char* addresses[] = {"https://example.org/get", "file:///etc/passwd", ""};
+    for (const char* address : addresses)
+    {
+        mManager.mProductInfo["ResourcesUrl"] = address;
+        EXPECT_TRUE(Panel().Reinstall());
+    }
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/get"});
+}
+
+TEST_F(PanelFixture, AMistypedMessagePopupFailsTheBuild)
+{
+    const std::string xml = PanelXml();
+    const std::string wrong =
+        R"(<label title="MessagePopup" x="0" y="0" w="5" h="5"/>)" + xml.substr(xml.find("<presetbrowser"));
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(wrong); }), "Mandatory component MessagePopup has wrong type.");
+}
+
+//--- The browser combobox ---------------------------------------------------------------------------
+
+namespace {
+
+std::string ComboboxXml(const std::string& inAttributes)
+{
+    return R"(<browsercombobox title="Types" x="0" y="0" w="60" h="10" )" + inAttributes +
+           R"(><textbox title="Types text" x="0" y="0" w="50" h="10" editable="1"/>
+               <button title="Types button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
+}
+
+} // namespace
+
+TEST_F(PanelFixture, ComboboxNeedsItsItemType)
+{
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(ComboboxXml("")); }),
+              "Attribute (item-type) required not defined");
+}
+
+TEST_F(PanelFixture, ComboboxNumbersSubtypesAcrossTypesThenOneNewEntryPerType)
+{
+    Build(ComboboxXml(R"(item-type="Types")"));
+    auto& combobox = dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    ASSERT_EQ(combobox.mItemKind, BrowserCombobox::kTypes);
+    // A type with sub-types and one without, from the built-in vocabulary.
+    std::string withSubtypes;
+    std::string without = "No Such Type";
+    size_t count = 0;
+    for (const std::string& type : GetVocabularyTypes(13))
+        if (withSubtypes.empty() && !(mModel->GetSubtypesOfType(type, 13)).empty())
+        {
+            withSubtypes = type;
+            count = mModel->GetSubtypesOfType(type, 13).size();
+        }
+    ASSERT_FALSE(withSubtypes.empty());
+    combobox.mItems = {withSubtypes, without};
+    const juce::PopupMenu menu = combobox.BuildTypesMenu();
+    std::vector<std::vector<int>> ids;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        ids.emplace_back();
+        for (juce::PopupMenu::MenuItemIterator sub(*it.getItem().subMenu); sub.next();)
+            ids.back().push_back(sub.getItem().itemID);
+    }
+    ASSERT_EQ(ids.size(), 2u);
+    std::vector<int> first(count);
+    std::iota(first.begin(), first.end(), 1);
+    first.push_back(static_cast<int>(count) + 1);
+    EXPECT_EQ(ids[0], first) << "sub-types 1.." << count << ", then the first type's \" + New\"";
+    EXPECT_EQ(ids[1], std::vector<int>{static_cast<int>(count) + 2});
+
+    combobox.ApplyTypesChoice(1);
+    EXPECT_EQ(combobox.mType, withSubtypes);
+    EXPECT_EQ(combobox.mTextBox->GetText(), combobox.mSubtypes.front());
+    EXPECT_FALSE(combobox.mNewEntry);
+
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(combobox, "TextIsEditable");
+    combobox.ApplyTypesChoice(static_cast<int>(count) + 2);
+    EXPECT_EQ(combobox.mType, without);
+    EXPECT_EQ(combobox.mLastType, withSubtypes);
+    EXPECT_TRUE(combobox.mNewEntry);
+    EXPECT_EQ(combobox.mTextBox->GetText(), "");
+    EXPECT_TRUE(combobox.mTextBox->IsEditable());
+    EXPECT_EQ(signals.mSeen, std::vector<std::string>{"TextIsEditable 1"});
+
+    // An abandoned new entry gives the type back.
+    combobox.onSmartComponentEditEnded(combobox.mTextBox, true);
+    EXPECT_EQ(combobox.mType, withSubtypes);
+    EXPECT_FALSE(combobox.mTextBox->IsEditable());
+}

@@ -1,0 +1,299 @@
+// The information panel built from a small GUI description over a real browser controller and
+// stored preset files.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetInfoViewer.h"
+
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+class InfoManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() const override { return mDesigner; }
+    bool mDesigner = false;
+};
+
+class SelectionController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
+    std::vector<int32_t> mSelected;
+};
+
+std::string Editor(const std::string& inName)
+{
+    return R"(<textbox title=")" + inName + R"(" x="0" y="0" w="50" h="10" editable="1"/>)";
+}
+
+std::string Selector(const std::string& inName, const char* inKind)
+{
+    return R"(<browsercombobox title=")" + inName + R"(" x="0" y="0" w="60" h="10" item-type=")" + inKind +
+           R"("><textbox title=")" + inName + R"( text" x="0" y="0" w="50" h="10" editable="1"/><button title=")" +
+           inName + R"( button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
+}
+
+// The panel with every child but the one named.
+std::string ViewerXml(const std::string& inLeftOut = "")
+{
+    std::string children;
+    if (inLeftOut != "preset_viewer_characteristics")
+        children += R"(<smartfilledcomponent title="preset_viewer_characteristics" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    for (const char* name : {"Preset Name Editor", "Preset Sound Designer Editor", "Preset Artist Editor",
+                             "Preset Comments Editor"})
+        if (inLeftOut != name)
+            children += Editor(name);
+    if (inLeftOut != "Preset Type Selector")
+        children += Selector("Preset Type Selector", "Types");
+    if (inLeftOut != "Preset Pack Selector")
+        children += Selector("Preset Pack Selector", "Packs");
+    return Velmora::Testing::MessagePopupXml() + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
+           children + "</preset-viewer>";
+}
+
+// One built GUI; the table tests build a fresh one per case.
+struct Gui
+{
+    Gui(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi) : mBuilder{ioManager, ioMidi, &mRoot, 0}
+    {
+        mRoot.setSize(100, 100);
+    }
+    ~Gui() { mDocuments.clear(); }
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    Velmora::Testing::PopupBuilder mBuilder;
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
+};
+
+class InfoViewerFixture : public JuceVelmoraLib::Testing::DatabaseFixture
+{
+protected:
+    InfoViewerFixture()
+    {
+        auto controller =
+            std::make_unique<SelectionController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        mController = controller.get();
+        mManager.SetPresetBrowserController(std::move(controller));
+        mController->Initialize(false, false, false);
+        Model().UpsertInstrument(13);
+        mBrowser.Add("List Packs Filter");
+        mBrowser.Add("List Types Filter");
+        mController->setBrowserComponent(&mBrowser);
+    }
+    ~InfoViewerFixture() override { mGui.reset(); }
+
+    PresetBrowserModel& Model() { return *mController->GetModel(); }
+    void Build(const std::string& inXml)
+    {
+        mGui.reset();
+        mGui = std::make_unique<Gui>(mManager, mMidi);
+        Velmora::Testing::BuildUnder(mGui->mBuilder, mGui->mRoot, mGui->mDocuments, inXml);
+    }
+    PresetInfoViewer& Viewer() { return dynamic_cast<PresetInfoViewer&>(*mGui->mBuilder.GetComponent("Info")); }
+    TextBox& Box(const std::string& inName) { return dynamic_cast<TextBox&>(*mGui->mBuilder.GetComponent(inName)); }
+
+    struct Stored
+    {
+        std::string mPath;
+        int32_t mKey = 0;
+        PresetDataId mId;
+    };
+    // Written to its file and its row, and listed among the results.
+    Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false)
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, inBank, 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mType = "Pad";
+        preset.mId.mSoundDesigner = "Jo";
+        preset.mId.mComment = "kept";
+        preset.mId.mFactory = inFactory;
+        const std::string path = mController->GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(WritePresetFile(path, preset)) << path;
+        const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
+        EXPECT_GT(key, 0);
+        ResultRow row;
+        row.mId = preset.mId;
+        row.mPresetKey = key;
+        row.mFilePath = GetCanonicalPath(path, true);
+        Model().mResultRows.push_back(row);
+        return {row.mFilePath, key, preset.mId};
+    }
+    void MakeCurrent(const Stored& inPreset)
+    {
+        mManager.mCurrentPresetId = inPreset.mId;
+        Model().mCurrentPresetPath = inPreset.mPath;
+    }
+    std::string Cell(const std::string& inSql)
+    {
+        return JuceVelmoraLib::Testing::Column(Model().GetDatabase(), inSql).at(0);
+    }
+
+    // Outlives the controller, which points to it.
+    JuceVelmoraLib::Testing::FakeBrowserView mBrowser;
+    InfoManager mManager;
+    SelectionController* mController = nullptr;
+    Velmora::Testing::FakeMidiAssignmentManager mMidi;
+    std::unique_ptr<Gui> mGui;
+};
+
+} // namespace
+
+TEST_F(InfoViewerFixture, RequiredChildrenFailTheBuildOptionalOnesDoNot)
+{
+    const struct
+    {
+        const char* mLeftOut;
+        const char* mError;
+    } cases[] = {
+        {"preset_viewer_characteristics", "Mandatory component preset_viewer_characteristics for the characteristics not found"},
+        {"Preset Name Editor", "Mandatory component Preset Name Editor not found"},
+        {"Preset Pack Selector", "Mandatory component Preset Pack Selector not found"},
+        {"Preset Artist Editor", "no exception"},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(ViewerXml(c.mLeftOut)); }), c.mError) << c.mLeftOut;
+    }
+}
+
+TEST_F(InfoViewerFixture, SeveralSelectedPresetsShareOnePanelWithoutItsNameEditor)
+{
+    Store("A", "Mine");
+    Store("B", "Mine");
+    Store("C", "Other");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1, 2};
+    Viewer().RefreshFromCurrentPreset();
+
+    EXPECT_EQ(Viewer().GetRecord().mPresetKeys.size(), 3u);
+    EXPECT_EQ(Box("Preset Name Editor").GetEmptyText(), "Multiple Selection (3)");
+    EXPECT_EQ(Box("Preset Comments Editor").GetEmptyText(), "Multiple Selection");
+    EXPECT_FALSE(Box("Preset Name Editor").isEnabled());
+    EXPECT_TRUE(Box("Preset Comments Editor").isEnabled());
+    EXPECT_EQ(Box("Preset Comments Editor").GetText(), "kept");
+    EXPECT_EQ(Box("Preset Pack Selector text").GetText(), "") << "the banks differ";
+
+    // One preset again: no placeholders, and its name can be edited.
+    mController->mSelected = {0};
+    MakeCurrent(Store("D", "Mine"));
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_EQ(Box("Preset Name Editor").GetEmptyText(), "");
+    EXPECT_EQ(Box("Preset Name Editor").GetText(), "D");
+    EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
+}
+
+TEST_F(InfoViewerFixture, ANameLosesOneTrailingStarWhenSaved)
+{
+    const struct
+    {
+        const char* mTyped;
+        const char* mSaved;
+    } cases[] = {{"Pad*", "Pad"}, {" Warm Pad ", "Warm Pad"}, {"Lead", "Lead"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mTyped);
+        const Stored preset = Store("Old", "Mine");
+        Build(ViewerXml());
+        MakeCurrent(preset);
+        Viewer().RefreshFromCurrentPreset();
+        ASSERT_EQ(Viewer().GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(preset.mKey)});
+        Box("Preset Name Editor").SetText(c.mTyped);
+        EXPECT_TRUE(Viewer().CommitEdits());
+        EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + std::to_string(preset.mKey)), c.mSaved);
+        EXPECT_EQ(Box("Preset Name Editor").GetText(), c.mSaved);
+        Model().mResultRows.clear();
+    }
+}
+
+TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
+{
+    const Stored factory = Store("Factory", "Library", true);
+    Build(ViewerXml());
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(Viewer(), "DisableEdit");
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_FALSE(Viewer().CanEdit());
+    ASSERT_FALSE(signals.mSeen.empty());
+    EXPECT_EQ(signals.mSeen.back(), "DisableEdit");
+    for (const char* name : {"Preset Name Editor", "Preset Comments Editor", "Preset Sound Designer Editor"})
+        EXPECT_FALSE(Box(name).isEnabled()) << name;
+
+    mManager.mDesigner = true;
+    signals.mSeen.clear();
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_TRUE(Viewer().CanEdit());
+    EXPECT_TRUE(signals.mSeen.empty());
+    EXPECT_TRUE(Box("Preset Name Editor").isEnabled());
+}
+
+TEST_F(InfoViewerFixture, SavePresetEmitsSaveOnlyForANonZeroValue)
+{
+    Build(ViewerXml());
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(Viewer(), "Save");
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(0);
+    EXPECT_TRUE(signals.mSeen.empty());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
+    EXPECT_EQ(signals.mSeen, std::vector<std::string>{"Save"});
+}
+
+TEST_F(InfoViewerFixture, TheDeleteQuestionCountsThePresetsAndOkDeletesExactlyThose)
+{
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    const Stored c = Store("C", "Mine");
+    Build(ViewerXml());
+    const auto text = [&](const std::string& inName) { return mGui->mBuilder.GetComponent(inName)->GetText(); };
+
+    MakeCurrent(a);
+    Viewer().RefreshFromCurrentPreset();
+    Velmora::Testing::SlotOf<void()>(Viewer(), "delete-preset")();
+    EXPECT_EQ(text("MessagePopup Message"), "Are you sure you want to delete 1 preset?");
+
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    Viewer().DeletePreset();
+    EXPECT_EQ(text("MessagePopup Message"), "Are you sure you want to delete 2 presets?");
+    EXPECT_EQ(text("MessagePopup Buttons 1"), "Ok");
+    EXPECT_EQ(text("MessagePopup Buttons 2"), "Cancel");
+
+    // The selection moves while the question is open: the asked-for presets go, no other.
+    mController->mSelected = {1, 2};
+    Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
+    EXPECT_FALSE(std::filesystem::exists(a.mPath));
+    EXPECT_FALSE(std::filesystem::exists(b.mPath));
+    EXPECT_TRUE(std::filesystem::exists(c.mPath));
+    EXPECT_EQ(JuceVelmoraLib::Testing::Column(Model().GetDatabase(), "SELECT name FROM Preset_Id"),
+              std::vector<std::string>{"C"});
+}
+
+TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsNotDeleted)
+{
+    const Stored factory = Store("Factory", "Library", true);
+    Build(ViewerXml());
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    Viewer().DeletePreset();
+    EXPECT_EQ(mGui->mBuilder.GetComponent("MessagePopup Message")->GetText(),
+              "You are not allowed to delete the selected presets");
+    Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
+    EXPECT_TRUE(std::filesystem::exists(factory.mPath));
+}
