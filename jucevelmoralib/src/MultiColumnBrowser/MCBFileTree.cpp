@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -425,6 +426,86 @@ bool IsAcceptedSaveName(const std::string& inName)
 std::string ReplacePrompt(const std::string& inName)
 {
     return "File '" + inName + "' already exists. Do you want to replace it?";
+}
+
+SaveAsPlan PlanSaveAs(const std::string& inUserFolder, const std::string& inName,
+                      const std::vector<std::string>& inExtensions)
+{
+    SaveAsPlan plan;
+    if (inUserFolder.empty())
+    {
+        // Without it the path would be relative: written wherever the host's working folder is.
+        VLOG("init", CLog::kDebug, "User folder is none. Can't save file.");
+        plan.mAction = SaveAsPlan::Action::RefuseNoUserFolder;
+        return plan;
+    }
+    if (!IsAcceptedSaveName(inName))
+        return plan;
+    plan.mPath = SaveAsPath(inUserFolder, inName, inExtensions);
+    std::error_code error;
+    const auto status = fs::status(plan.mPath, error);
+    if (status.type() != fs::file_type::not_found && !(error && status.type() == fs::file_type::none))
+    {
+        plan.mAction = SaveAsPlan::Action::AskReplace;
+        plan.mPrompt = ReplacePrompt(inName);
+        return plan;
+    }
+    plan.mAction = SaveAsPlan::Action::Save;
+    return plan;
+}
+
+bool IsDeletable(const MCBTreeNode& inNode, size_t inColumn, bool inSoundDesignerMode)
+{
+    if (const auto* file = dynamic_cast<const MCBFileBrowserTreeNode*>(&inNode); file != nullptr && file->mIsUserFolder)
+        return inColumn == 0;
+    return inSoundDesignerMode || !inNode.mIsFactory;
+}
+
+namespace {
+
+MCBTreeNode* FirstBelow(MCBTreeNode& inRoot, const std::function<bool(const MCBTreeNode&)>& inMatch)
+{
+    MCBTreeNode* found = nullptr;
+    inRoot.ForEach([&](MCBTreeNode& inNode) {
+        if (found == nullptr && &inNode != &inRoot && inMatch(inNode))
+            found = &inNode;
+    });
+    return found;
+}
+
+} // namespace
+
+MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::string>& inSelectedItem,
+                             const std::optional<std::string>& inSelectedItemName, const std::string& inBaseFolder,
+                             const std::string& inDefaultItem, const std::string& inDummyItem, bool& outFallback)
+{
+    outFallback = false;
+    const std::string defaultPath = inDefaultItem.empty() ? std::string() : JoinPath(inBaseFolder, inDefaultItem);
+    std::string wanted;
+    if (inSelectedItem)
+    {
+        if (!inSelectedItem->empty())
+            wanted = *inSelectedItem;
+        else if (!inDummyItem.empty())
+            return FirstBelow(inRoot, [](const MCBTreeNode& inNode) { return inNode.mIsDummy; });
+        else
+            wanted = defaultPath;
+    }
+    else if (inSelectedItemName)
+    {
+        if (auto* named = FirstBelow(inRoot, [&](const MCBTreeNode& inNode) {
+                return inNode.IsLeaf() && inNode.GetDisplayName() == *inSelectedItemName;
+            }))
+            return named;
+        return inRoot.FindFirstLeaf();
+    }
+    else
+        wanted = defaultPath; // "default-item" looked up as a path, never the root itself
+    if (!wanted.empty())
+        if (auto* found = FirstBelow(inRoot, [&](const MCBTreeNode& inNode) { return SamePath(inNode.GetPath(false), wanted); }))
+            return found;
+    outFallback = true;
+    return inRoot.FindFirstLeaf();
 }
 
 std::string Stem(std::string_view inPath)

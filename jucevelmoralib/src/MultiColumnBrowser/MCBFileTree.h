@@ -90,6 +90,34 @@ std::string SaveAsPath(const std::string& inUserFolder, const std::string& inNam
 bool IsAcceptedSaveName(const std::string& inName);
 std::string ReplacePrompt(const std::string& inName);
 
+// What a save-as does with a typed name.
+struct SaveAsPlan
+{
+    enum class Action
+    {
+        RefuseNoUserFolder, // nowhere to write: the user is told, nothing is announced
+        RefuseName,         // the popup stays open
+        AskReplace,         // the file exists: confirm first
+        Save,
+    };
+    Action mAction = Action::RefuseName;
+    std::string mPath;
+    std::string mPrompt;
+};
+SaveAsPlan PlanSaveAs(const std::string& inUserFolder, const std::string& inName,
+                      const std::vector<std::string>& inExtensions);
+
+// Whether the item may offer deletion: a user folder only itself (in the first column), nothing
+// inside it; other items when they are the user's or in sound-designer mode.
+bool IsDeletable(const MCBTreeNode& inNode, size_t inColumn, bool inSoundDesignerMode);
+
+// The item selected after a rebuild, from the bound "selected-item" text or "selected-item-name"
+// text (nullopt when unbound), the "default-item" and "dummy-item" attributes. Never the root:
+// without anything to look for it is the first leaf. outFallback tells that nothing matched.
+MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::string>& inSelectedItem,
+                             const std::optional<std::string>& inSelectedItemName, const std::string& inBaseFolder,
+                             const std::string& inDefaultItem, const std::string& inDummyItem, bool& outFallback);
+
 // The file name without folders and extension ("." and ".." stay).
 std::string Stem(std::string_view inPath);
 bool SamePath(const std::string& inA, const std::string& inB);

@@ -250,4 +250,63 @@ TEST_F(MCBFileTreeTest, SaveNamesAndPaths)
     EXPECT_EQ(MCBFileTree::Stem("a/.."), "..");
 }
 
+TEST_F(MCBFileTreeTest, SaveAsRefusesWithoutAFolderAndAsksBeforeReplacing)
+{
+    using Action = MCBFileTree::SaveAsPlan::Action;
+    const std::string user = Folder("Loops/User/User").string();
+    File("Loops/User/User/Bass 2.wav");
+    const std::vector<std::string> extensions{".wav", ".aif"};
+
+    EXPECT_EQ(MCBFileTree::PlanSaveAs("", "Bass 3", extensions).mAction, Action::RefuseNoUserFolder);
+    EXPECT_EQ(MCBFileTree::PlanSaveAs(user, "Bass.", extensions).mAction, Action::RefuseName);
+    const auto replace = MCBFileTree::PlanSaveAs(user, "Bass 2", extensions);
+    EXPECT_EQ(replace.mAction, Action::AskReplace);
+    EXPECT_EQ(replace.mPrompt, "File 'Bass 2' already exists. Do you want to replace it?");
+    const auto fresh = MCBFileTree::PlanSaveAs(user, "Bass 3", extensions);
+    EXPECT_EQ(fresh.mAction, Action::Save);
+    EXPECT_EQ(fresh.mPath, user + "/Bass 3.wav");
+}
+
+TEST_F(MCBFileTreeTest, UserFoldersAreDeletableOnlyThemselvesAndFactoryItemsInDesignerMode)
+{
+    File("Loops/Factory/f.wav");
+    File("Loops/User/u.wav");
+    File("Mine/m.wav");
+    auto root = MCBFileTree::BuildTree(Base(), MCBFileTree::RootFolders("Loops", true, false),
+                                       {(mTemp / "Mine").string()}, MCBFileTree::MakeFilter({".wav"}, ""));
+    MCBTreeNode* factory = root->FindByPath("f.wav");
+    MCBTreeNode* user = root->FindByPath("u.wav");
+    MCBTreeNode* mine = root->GetChildAt(2);
+    ASSERT_TRUE(factory && user && mine);
+    EXPECT_FALSE(MCBFileTree::IsDeletable(*factory, 0, false));
+    EXPECT_TRUE(MCBFileTree::IsDeletable(*factory, 0, true));
+    EXPECT_TRUE(MCBFileTree::IsDeletable(*user, 0, false));
+    EXPECT_TRUE(MCBFileTree::IsDeletable(*mine, 0, false));
+    EXPECT_FALSE(MCBFileTree::IsDeletable(*mine->GetChildAt(0), 1, true));
+}
+
+TEST_F(MCBFileTreeTest, DefaultItemIsFoundByPathOrNameAndNeverTheRoot)
+{
+    File("Loops/Factory/Drums/kick.wav");
+    File("Loops/Factory/pad.wav");
+    auto root = MCBFileTree::BuildTree(Base(), {"Loops/Factory"}, {}, MCBFileTree::MakeFilter({".wav"}, ""));
+    MCBFileTree::SortTree(*root);
+    const std::string pad = (mTemp / "Loops/Factory/pad.wav").string();
+    bool fallback = true;
+    const auto find = [&](std::optional<std::string> inItem, std::optional<std::string> inName,
+                          const std::string& inDefault) {
+        return MCBFileTree::FindDefaultItem(*root, inItem, inName, Base(), inDefault, "", fallback);
+    };
+    EXPECT_EQ(find(pad, std::nullopt, ""), root->FindByPath("pad.wav"));
+    EXPECT_FALSE(fallback);
+    EXPECT_EQ(find((mTemp / "Loops/Factory/gone.wav").string(), std::nullopt, ""), root->FindByPath("Drums/kick.wav"));
+    EXPECT_TRUE(fallback);
+    EXPECT_EQ(find(std::string(), std::nullopt, "Loops/Factory/pad.wav"), root->FindByPath("pad.wav"));
+    EXPECT_EQ(find(std::nullopt, std::string("pad"), ""), root->FindByPath("pad.wav"));
+    // Only "default-item" bound: looked up as a path; a miss falls back to the first leaf, not the root.
+    EXPECT_EQ(find(std::nullopt, std::nullopt, "Loops/Factory/pad.wav"), root->FindByPath("pad.wav"));
+    EXPECT_EQ(find(std::nullopt, std::nullopt, "nothing.wav"), root->FindByPath("Drums/kick.wav"));
+    EXPECT_TRUE(fallback);
+}
+
 } // namespace
