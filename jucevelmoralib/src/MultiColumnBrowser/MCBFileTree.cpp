@@ -62,9 +62,10 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
     {
         const fs::path& entry = it->path();
         const std::string name = entry.filename().string();
+        // The listing's own entry type saves a status call per file.
         std::error_code statusError;
-        const bool isFolder = fs::is_directory(fs::status(entry, statusError));
-        const bool isLink = fs::is_symlink(fs::symlink_status(entry, statusError));
+        const bool isLink = it->is_symlink(statusError);
+        const bool isFolder = it->is_directory(statusError);
         const bool folderAccepted =
             isFolder && !name.starts_with('.') &&
             std::find(inFilter.mIgnoredFolders.begin(), inFilter.mIgnoredFolders.end(), name) ==
@@ -231,32 +232,41 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     return root;
 }
 
-bool SortsBefore(const MCBTreeNode& inA, const MCBTreeNode& inB)
-{
-    const std::string a = inA.GetDisplayName();
-    const std::string b = inB.GetDisplayName();
-    if (Rank(a) != Rank(b))
-        return Rank(a) < Rank(b);
-    if (inA.IsLeaf() != inB.IsLeaf())
-        return !inA.IsLeaf();
-    return StringNaturalLess(a, b);
-}
-
 void SortTree(MCBTreeNode& ioRoot)
 {
-    // std::list::sort is a stable merge sort.
-    ioRoot.mChildren.sort([](const auto& inA, const auto& inB) {
-        if (!inA || !inB)
-            return static_cast<bool>(inA) && !inB;
-        return SortsBefore(*inA, *inB);
-    });
-    uint64_t index = 0;
+    // The display names are made once per node, not once per comparison.
+    struct Entry
+    {
+        int mRank;
+        bool mIsLeaf;
+        std::string mName;
+        std::unique_ptr<MCBTreeNode> mNode;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(ioRoot.mChildren.size());
     for (auto& child : ioRoot.mChildren)
         if (child)
         {
-            child->mIndex = index++;
-            SortTree(*child);
+            std::string name = child->GetDisplayName();
+            const int rank = Rank(name);
+            const bool leaf = child->IsLeaf();
+            entries.push_back({rank, leaf, std::move(name), std::move(child)});
         }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& inA, const Entry& inB) {
+        if (inA.mRank != inB.mRank)
+            return inA.mRank < inB.mRank;
+        if (inA.mIsLeaf != inB.mIsLeaf)
+            return !inA.mIsLeaf;
+        return StringNaturalLess(inA.mName, inB.mName);
+    });
+    ioRoot.mChildren.clear();
+    uint64_t index = 0;
+    for (auto& entry : entries)
+    {
+        entry.mNode->mIndex = index++;
+        SortTree(*entry.mNode);
+        ioRoot.mChildren.push_back(std::move(entry.mNode));
+    }
 }
 
 std::list<std::string> ParseUserFolders(std::string_view inText)

@@ -61,7 +61,6 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
 
 // "Factory" first, "User" last, folders before files, then natural order; renumbers every level.
 void SortTree(MCBTreeNode& ioRoot);
-bool SortsBefore(const MCBTreeNode& inA, const MCBTreeNode& inB);
 
 // The user-folders file: JSON {"user-folders": [paths]}. Anything unreadable gives no folder.
 std::list<std::string> ParseUserFolders(std::string_view inText);

@@ -316,17 +316,23 @@ MCBTreeNode* MCBTreeNode::MoveChild(MCBTreeNode& inRoot, MCBTreeNode& inSourcePa
         return nullptr;
     }
     const auto parts = SplitTreePath(inDestination);
-    // A node never moves into itself or below itself: it would own its own ancestor.
-    if (MCBTreeNode* moving = inSourceParent.GetChildByName(inChildName))
+    // The destination lies below the deepest node of its path that exists already. A leaf there
+    // cannot take children, and a node never moves into itself or below itself (it would own its
+    // own ancestor): such moves are refused before any group is made.
+    const MCBTreeNode* existing = &inRoot;
+    for (const auto part : parts)
     {
-        MCBTreeNode* existing = &inRoot;
-        for (size_t i = 0; existing != nullptr; ++i)
-        {
-            if (existing == moving)
-                return nullptr;
-            existing = i < parts.size() ? existing->GetChildByName(parts[i]) : nullptr;
-        }
+        const MCBTreeNode* next = existing->GetChildByName(part);
+        if (next == nullptr)
+            break;
+        existing = next;
     }
+    if (existing->IsLeaf())
+        return nullptr;
+    if (const MCBTreeNode* moving = inSourceParent.GetChildByName(inChildName))
+        for (const MCBTreeNode* above = existing; above != nullptr; above = above->mParent)
+            if (above == moving)
+                return nullptr;
     MCBTreeNode* destination = &inRoot;
     for (const auto part : parts)
     {

@@ -47,9 +47,13 @@ TEST(MCBTreeRules, ReorderAppendsInTheListedOrder)
         {"A,B,C", {{"##ROOT", {{"B", "##LEGACY"}}}}, "A,C"},
         {"A,B,C", {{"##ROOT", {{"missing", ""}}}}, "A,B,C"},
         {"A,B,C", {{"nowhere", {{"A", ""}}}}, "A,B,C"},
+        // A leaf on the destination's way takes no group.
+        {"A,B,C", {{"##ROOT", {{"B", "A/S"}, {"C", "A"}}}}, "A,B,C"},
         // Every child of F goes to the root; F is left empty and pruned.
         {"F{x,y},z", {{"##ROOT", {{"F/*", ""}}}}, "z,x,y"},
         {"F{x,y,z}", {{"F", {{"z", "F"}, {"x", "F"}}}}, "F{y,z,x}"},
+        // The children of F moved below F's own child G: G itself stays where it is.
+        {"F{G{g},x}", {{"F/G", {{"F/*", "X"}}}}, "F{G{g,X{x}}}"},
     };
     for (const auto& c : cases)
     {
