@@ -419,6 +419,21 @@ bool DeleteEntry(const std::string& inPath, const std::vector<std::string>& inAl
     return false;
 }
 
+bool DeleteItem(const MCBTreeNode& inNode, std::list<std::string>& ioUserFolders,
+                const std::vector<std::string>& inRootFolders)
+{
+    const std::string path = inNode.GetPath(false);
+    if (inNode.mDepth == 0 && !inNode.IsLeaf() && ContainsFolder(ioUserFolders, path))
+    {
+        if (!RemoveUserFolder(ioUserFolders, path))
+            VLOG(kFileCategory, CLog::kError, "Tried to delete unsupported user path to MCB. Error path is : ", path);
+        return true;
+    }
+    std::vector<std::string> allowed = inRootFolders;
+    allowed.insert(allowed.end(), ioUserFolders.begin(), ioUserFolders.end());
+    return DeleteEntry(path, allowed);
+}
+
 std::string SaveAsPath(const std::string& inUserFolder, const std::string& inName,
                        const std::vector<std::string>& inExtensions)
 {

@@ -82,6 +82,12 @@ bool ContainsFolder(const std::list<std::string>& inFolders, const std::string& 
 // canonically, the entry's own link not followed). False and logged otherwise.
 bool DeleteEntry(const std::string& inPath, const std::vector<std::string>& inAllowedFolders);
 
+// What deleting an item does once confirmed: a user folder itself (first column) only leaves the
+// list, the folder stays on disk; anything else is removed from the disk below the root folders
+// or user folders. True when something was removed.
+bool DeleteItem(const MCBTreeNode& inNode, std::list<std::string>& ioUserFolders,
+                const std::vector<std::string>& inRootFolders);
+
 // The file a save-as writes: the user folder joined with the name and the first extension.
 std::string SaveAsPath(const std::string& inUserFolder, const std::string& inName,
                        const std::vector<std::string>& inExtensions);

@@ -309,4 +309,27 @@ TEST_F(MCBFileTreeTest, DefaultItemIsFoundByPathOrNameAndNeverTheRoot)
     EXPECT_TRUE(fallback);
 }
 
+TEST_F(MCBFileTreeTest, DeletingAUserFolderOnlyForgetsItAndFilesGoFromTheDisk)
+{
+    File("Loops/User/u.wav");
+    File("Mine/m.wav");
+    File("Mine/Sub/keep.wav");
+    std::list<std::string> users{fs::canonical(mTemp / "Mine").string()};
+    const std::vector<std::string> roots{(mTemp / "Loops/User").string()};
+    auto root = MCBFileTree::BuildTree(Base(), {"Loops/User"}, users, MCBFileTree::MakeFilter({".wav"}, ""));
+    MCBFileTree::SortTree(*root);
+    MCBTreeNode* mine = root->GetChildByName(users.front()); // named by its whole path
+    ASSERT_NE(mine, nullptr);
+
+    EXPECT_TRUE(MCBFileTree::DeleteItem(*mine->FindByPath("m.wav"), users, roots));
+    EXPECT_FALSE(fs::exists(mTemp / "Mine/m.wav"));
+    EXPECT_FALSE(MCBFileTree::DeleteItem(*mine->FindByPath("Sub"), users, roots)); // not empty
+    EXPECT_TRUE(MCBFileTree::DeleteItem(*root->FindByPath("u.wav"), users, roots));
+    EXPECT_FALSE(fs::exists(mTemp / "Loops/User/u.wav"));
+
+    EXPECT_TRUE(MCBFileTree::DeleteItem(*mine, users, roots));
+    EXPECT_TRUE(users.empty());
+    EXPECT_TRUE(fs::exists(mTemp / "Mine/Sub/keep.wav"));
+}
+
 } // namespace
