@@ -434,6 +434,11 @@ bool DeleteItem(const MCBTreeNode& inNode, std::list<std::string>& ioUserFolders
     return DeleteEntry(path, allowed);
 }
 
+MCBTreeNode* FindAgain(MCBTreeNode& inRoot, const std::string& inPath)
+{
+    return inRoot.FindFirstBelow([&](const MCBTreeNode& inNode) { return SamePath(inNode.GetPath(false), inPath); });
+}
+
 std::string SaveAsPath(const std::string& inUserFolder, const std::string& inName,
                        const std::vector<std::string>& inExtensions)
 {
@@ -486,20 +491,6 @@ bool IsDeletable(const MCBTreeNode& inNode, size_t inColumn, bool inSoundDesigne
     return inSoundDesignerMode || !inNode.mIsFactory;
 }
 
-namespace {
-
-MCBTreeNode* FirstBelow(MCBTreeNode& inRoot, const std::function<bool(const MCBTreeNode&)>& inMatch)
-{
-    MCBTreeNode* found = nullptr;
-    inRoot.ForEach([&](MCBTreeNode& inNode) {
-        if (found == nullptr && &inNode != &inRoot && inMatch(inNode))
-            found = &inNode;
-    });
-    return found;
-}
-
-} // namespace
-
 MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::string>& inSelectedItem,
                              const std::optional<std::string>& inSelectedItemName, const std::string& inBaseFolder,
                              const std::string& inDefaultItem, const std::string& inDummyItem, bool& outFallback)
@@ -512,13 +503,13 @@ MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::strin
         if (!inSelectedItem->empty())
             wanted = *inSelectedItem;
         else if (!inDummyItem.empty())
-            return FirstBelow(inRoot, [](const MCBTreeNode& inNode) { return inNode.mIsDummy; });
+            return inRoot.FindFirstBelow([](const MCBTreeNode& inNode) { return inNode.mIsDummy; });
         else
             wanted = defaultPath;
     }
     else if (inSelectedItemName)
     {
-        if (auto* named = FirstBelow(inRoot, [&](const MCBTreeNode& inNode) {
+        if (auto* named = inRoot.FindFirstBelow([&](const MCBTreeNode& inNode) {
                 return inNode.IsLeaf() && inNode.GetDisplayName() == *inSelectedItemName;
             }))
             return named;
@@ -527,7 +518,7 @@ MCBTreeNode* FindDefaultItem(MCBTreeNode& inRoot, const std::optional<std::strin
     else
         wanted = defaultPath; // "default-item" looked up as a path, never the root itself
     if (!wanted.empty())
-        if (auto* found = FirstBelow(inRoot, [&](const MCBTreeNode& inNode) { return SamePath(inNode.GetPath(false), wanted); }))
+        if (auto* found = FindAgain(inRoot, wanted))
             return found;
     outFallback = true;
     return inRoot.FindFirstLeaf();

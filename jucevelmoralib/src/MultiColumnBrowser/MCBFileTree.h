@@ -88,6 +88,10 @@ bool DeleteEntry(const std::string& inPath, const std::vector<std::string>& inAl
 bool DeleteItem(const MCBTreeNode& inNode, std::list<std::string>& ioUserFolders,
                 const std::vector<std::string>& inRootFolders);
 
+// The node at a path taken earlier: a confirmation keeps the path, not the node, since any rebuild
+// before the answer frees the node. Null when the item is gone.
+MCBTreeNode* FindAgain(MCBTreeNode& inRoot, const std::string& inPath);
+
 // The file a save-as writes: the user folder joined with the name and the first extension.
 std::string SaveAsPath(const std::string& inUserFolder, const std::string& inName,
                        const std::vector<std::string>& inExtensions);

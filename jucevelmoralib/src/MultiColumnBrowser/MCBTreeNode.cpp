@@ -190,6 +190,19 @@ MCBTreeNode* MCBTreeNode::FindFirstLeaf()
     return nullptr;
 }
 
+MCBTreeNode* MCBTreeNode::FindFirstBelow(const std::function<bool(const MCBTreeNode&)>& inMatch)
+{
+    for (auto& child : mChildren)
+        if (child)
+        {
+            if (inMatch(*child))
+                return child.get();
+            if (auto* found = child->FindFirstBelow(inMatch))
+                return found;
+        }
+    return nullptr;
+}
+
 void MCBTreeNode::CollectLeaves(std::vector<MCBTreeNode*>& outLeaves)
 {
     if (mIsLeaf)

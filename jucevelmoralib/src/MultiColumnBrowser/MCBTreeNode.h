@@ -67,6 +67,8 @@ public:
     void ForEach(const std::function<void(MCBTreeNode&)>& inFunction);
     bool AnyDescendant(const std::function<bool(const MCBTreeNode&)>& inPredicate) const;
     MCBTreeNode* FindFirstLeaf();
+    // The first node below this one, in pre-order, that matches; null when none does.
+    MCBTreeNode* FindFirstBelow(const std::function<bool(const MCBTreeNode&)>& inMatch);
     void CollectLeaves(std::vector<MCBTreeNode*>& outLeaves);
     // Uses rand(): tests seed it with srand.
     static MCBTreeNode* PickRandomLeaf(const std::vector<MCBTreeNode*>& inNodes);

@@ -332,4 +332,22 @@ TEST_F(MCBFileTreeTest, DeletingAUserFolderOnlyForgetsItAndFilesGoFromTheDisk)
     EXPECT_TRUE(fs::exists(mTemp / "Mine/Sub/keep.wav"));
 }
 
+TEST_F(MCBFileTreeTest, AConfirmationFindsItsItemAgainAfterARebuildOrNothing)
+{
+    File("Loops/User/u.wav");
+    File("Loops/User/v.wav");
+    const auto build = [&] {
+        return MCBFileTree::BuildTree(Base(), {"Loops/User"}, {}, MCBFileTree::MakeFilter({".wav"}, ""));
+    };
+    auto before = build();
+    const std::string saved = before->FindByPath("u.wav")->GetPath(false);
+    auto after = build(); // the rebuild frees the node the confirmation was opened for
+    before.reset();
+    EXPECT_EQ(MCBFileTree::FindAgain(*after, saved), after->FindByPath("u.wav"));
+    fs::remove(mTemp / "Loops/User/u.wav");
+    auto gone = build();
+    EXPECT_EQ(MCBFileTree::FindAgain(*gone, saved), nullptr);
+    EXPECT_TRUE(fs::exists(mTemp / "Loops/User/v.wav"));
+}
+
 } // namespace
