@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
 
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBLayout.h"
 
 #include "basictools/CLog.h"
@@ -265,6 +266,16 @@ void IMCBBrowserItem::mouseDown(const juce::MouseEvent& inEvent)
     Button::mouseDown(inEvent);
 }
 
+void IMCBBrowserItem::mouseUp(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseUp(inEvent);
+    if (inEvent.getNumberOfClicks() != 1)
+        return;
+    SetToggled(true);
+    if (mOwnerList != nullptr && mOwnerList->GetBrowser() != nullptr)
+        mOwnerList->GetBrowser()->OnItemClicked(mOwnerList->GetColumnIndex(), mIndex);
+}
+
 void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (inComponent == mDeleteIcon)
@@ -278,6 +289,22 @@ void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* i
         return;
     repaint();
     mouseExit(inEvent);
+}
+
+void IMCBBrowserItem::SetIconTexts(const std::string& inOff, const std::string& inOn)
+{
+    const auto& map = GetAttributesMap();
+    map.GetAttribute("icon-text").mSetter(*this, JuceVelmoraLib::AttributeValue(inOff));
+    if (!inOn.empty())
+        map.GetAttribute("icon-text-active").mSetter(*this, JuceVelmoraLib::AttributeValue(inOn));
+    UpdateIconLayout();
+}
+
+void IMCBBrowserItem::SetActiveBackground(juce::Colour inColour)
+{
+    mToggleAttributes.mActiveBackgroundColour = inColour;
+    SetToggleAttributes(mToggleAttributes);
+    ApplyBackground(IsToggled());
 }
 
 void IMCBBrowserItem::CopyCloneState(const IMCBBrowserItem& inTemplate)

@@ -55,6 +55,8 @@ public:
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
+    // A single click switches the row on and tells the browser.
+    void mouseUp(const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
                                    const juce::MouseEvent& inEvent) override;
@@ -77,6 +79,11 @@ public:
     bool HasPreSelectedColours() const noexcept { return mHasPreSelectedColours; }
     DeclarativeUI::SmartComponent* GetDeleteIcon() const noexcept { return mDeleteIcon; }
     DeclarativeUI::SmartComponent* GetSubMenuIcon() const noexcept { return mSubMenuIcon; }
+    // The browser's icon texts for leaves or folders: off-state and on-state.
+    void SetIconTexts(const std::string& inOff, const std::string& inOn);
+    // The on-state background; transparent white means none.
+    void SetActiveBackground(juce::Colour inColour);
+
     // Whether the user may delete the item now: user content, or any content in sound-designer mode.
     virtual bool MayDelete() const { return !mIsFactory; }
 

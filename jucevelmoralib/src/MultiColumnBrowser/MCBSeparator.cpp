@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -89,6 +90,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnBrowserWidget(co
 {
     if (inTag == "MCBBrowsertextitem")
         return MCBBrowserItem::Create(inNode, inName, ioShared);
+    if (inTag == "MCBBrowserlistcontainer")
+        return MCBBrowserListContainer::Create(inNode, inName, ioShared);
     if (inTag == "MCBItemseparator")
         return MCBSeparator::Create(inNode, inName, ioShared);
     return nullptr;
