@@ -40,6 +40,21 @@ std::vector<size_t> MCBBrowserCore::IndexPath(const MCBTreeNode* inNode)
     return path;
 }
 
+namespace {
+
+std::unique_ptr<MCBSeparator> CloneSeparator(const MCBSeparator* inTemplate)
+{
+    if (inTemplate == nullptr)
+        return nullptr;
+    auto separator = std::make_unique<MCBSeparator>(inTemplate->getName().toStdString(), inTemplate->GetShared());
+    separator->CopyAttributesFrom(*inTemplate);
+    separator->setBounds(inTemplate->getBounds());
+    separator->SetVertical(inTemplate->IsVertical());
+    return separator;
+}
+
+} // namespace
+
 MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
 {
     if (mListTemplate == nullptr || mItemTemplate == nullptr)
@@ -53,7 +68,11 @@ MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
         auto item = mItemTemplate->Clone(IMCBBrowserItem::kTemplateText);
         item->setName(mItemTemplate->getName());
         item->setBounds(mItemTemplate->getBounds());
+        // The clone takes its off-state looks as a built template does.
+        item->InitAfterBuild();
         column->SetItemTemplate(std::move(item));
+        column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
+                                      CloneSeparator(mColumnSeparatorTemplate.get()));
         mColumns.push_back(std::move(column));
     }
     return mColumns[inDepth].get();

@@ -22,6 +22,12 @@ public:
 
     // The columns are clones of the list template, each with a clone of the item template.
     void SetTemplates(std::unique_ptr<MCBBrowserListContainer> inList, std::unique_ptr<IMCBBrowserItem> inItem);
+    // The row and cell separators every column is given; either may be null.
+    void SetSeparatorTemplates(std::unique_ptr<MCBSeparator> inRow, std::unique_ptr<MCBSeparator> inColumn)
+    {
+        mRowSeparatorTemplate = std::move(inRow);
+        mColumnSeparatorTemplate = std::move(inColumn);
+    }
     void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
     MCBTreeNode* GetTree() const noexcept { return mTreeRoot.get(); }
 
@@ -78,6 +84,8 @@ private:
     MCBTreeNode* mSelectedNode = nullptr;
     std::unique_ptr<MCBBrowserListContainer> mListTemplate;
     std::unique_ptr<IMCBBrowserItem> mItemTemplate;
+    std::unique_ptr<MCBSeparator> mRowSeparatorTemplate;
+    std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
     std::vector<std::unique_ptr<MCBBrowserListContainer>> mColumns;
     size_t mVisibleColumns = 0;
 };

@@ -141,9 +141,9 @@ void IMCBBrowserItem::CopyFromTemplate(const IMCBBrowserItem& inTemplate)
 {
     mToggleAttributes = inTemplate.mToggleAttributes;
     SetToggleAttributes(mToggleAttributes);
+    // The off-state looks first: the button's own hook below takes them as its off state.
     SetTextColour(inTemplate.GetTextColour(false));
-    ApplyTextColours(IsToggled());
-    ApplyBackground(IsToggled());
+    GetBackground().SetColour(inTemplate.GetBackgroundColour(false));
     if (inTemplate.HasIcon())
     {
         IconAttributes icon;
@@ -157,6 +157,8 @@ void IMCBBrowserItem::CopyFromTemplate(const IMCBBrowserItem& inTemplate)
         SetIconAttributes(icon);
     }
     Button::InitAfterBuild();
+    ApplyTextColours(IsToggled());
+    ApplyBackground(IsToggled());
     mSubMenuIconTemplate = inTemplate.mSubMenuIconTemplate;
     mDeleteIconTemplate = inTemplate.mDeleteIconTemplate;
 }
@@ -314,6 +316,12 @@ void IMCBBrowserItem::CopyCloneState(const IMCBBrowserItem& inTemplate)
     mPreSelectedBorderColour = inTemplate.mPreSelectedBorderColour;
     mHasPreSelectedColours = inTemplate.mHasPreSelectedColours;
     mListNames = inTemplate.mListNames;
+    mToggleAttributes = inTemplate.mToggleAttributes;
+    SetToggleAttributes(mToggleAttributes);
+    SetTextColour(inTemplate.GetTextColour(false));
+    GetBackground().SetColour(inTemplate.GetBackgroundColour(false));
+    mSubMenuIconTemplate = inTemplate.mSubMenuIconTemplate;
+    mDeleteIconTemplate = inTemplate.mDeleteIconTemplate;
 }
 
 const IMCBBrowserItem::AttributesMap& IMCBBrowserItem::GetAttributesMap() const
@@ -353,9 +361,13 @@ void MCBBrowserItem::ReadXml(const XmlNode* inNode)
 
 void MCBBrowserItem::InitAfterBuild()
 {
-    mItemIconTemplate = GetChild(Name() + "_ItemIcon");
-    mSelectedIconTemplate = GetChild(Name() + "_SelectedIcon");
-    if (!mItemConversionFile.empty())
+    if (mItemIconTemplate == nullptr)
+        mItemIconTemplate = GetChild(Name() + "_ItemIcon");
+    if (mSelectedIconTemplate == nullptr)
+        mSelectedIconTemplate = GetChild(Name() + "_SelectedIcon");
+    // A clone carries the maps: the file is read once, by the declared template.
+    if (!mItemConversionFile.empty() && mText == kTemplateText && mConversion.mImageNameByKey.empty() &&
+        mConversion.mIconNameByKey.empty())
     {
         std::string path = mItemConversionFile;
         if (!std::filesystem::exists(path))

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -149,6 +150,46 @@ TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
     EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()).find("Soft"), std::string::npos);
     ASSERT_NE(browser.GetSelectedNode(), nullptr);
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+}
+
+} // namespace
+
+namespace {
+
+// Three columns side by side: a selected path, a pre-selected row beside the selected one, rows
+// in their plain look and the separators between them.
+TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
+{
+    RecordingBrowser looks;
+    looks.SetSeparatorTemplates(
+        Make<MCBSeparator>("<MCBItemseparator name=\"Sep\" list-names=\"Column\" bg-color=\"FF808890\"/>", 90, 2),
+        nullptr);
+    looks.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 90, 100),
+                       Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\" "
+                                            "text-color=\"FFE0E0E0\" text-color-active=\"FFFFFFFF\" "
+                                            "bg-color=\"FF30343A\" bg-active-color=\"FF2060C0\" "
+                                            "bg-color-pre-selected=\"FFC07020\"/>",
+                                            90, 18));
+    looks.SetTree(TreeSupport::MakeTree("Pads{Soft{Warm,Airy,Dark},Hard},Bass{Sub},Keys"));
+    looks.mPreSelection = false;
+    looks.OnItemClicked(0, 0);
+    looks.OnItemClicked(1, 0);
+    looks.OnItemClicked(2, 1); // Airy: selected and pre-selected
+    looks.GetOrCreateList(2)->PreSelectItemAt(2); // Dark: pre-selected only
+    looks.GetOrCreateList(0)->PreSelectItemAt(1); // Bass: pre-selected beside the selected Pads
+
+    juce::Component panel;
+    panel.setSize(280, 100);
+    for (size_t column = 0; column < 3; ++column)
+    {
+        auto* list = looks.GetOrCreateList(column);
+        list->setBounds(static_cast<int>(column) * 95, 0, 90, 100);
+        list->GetViewport().setBounds(list->getLocalBounds());
+        panel.addAndMakeVisible(list);
+    }
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "mcb-columns"));
+    for (size_t column = 0; column < 3; ++column)
+        panel.removeChildComponent(looks.GetOrCreateList(column));
 }
 
 } // namespace

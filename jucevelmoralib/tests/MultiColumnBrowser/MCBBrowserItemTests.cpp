@@ -105,7 +105,7 @@ TEST_F(MCBItems, RowsShowTheLastComponentOfTheirName)
 
 TEST_F(MCBItems, StatesFollowSelectionAndPreSelection)
 {
-    auto item = MakeItem("list-names=\"L\" bg-color-pre-selected=\"ff336699\" bg-color-active=\"ff00ff00\"");
+    auto item = MakeItem("list-names=\"L\" bg-color-pre-selected=\"ff336699\" bg-active-color=\"ff00ff00\"");
     ASSERT_TRUE(item->HasPreSelectedColours());
     auto row = Row(*item, "Keys", 0);
 
