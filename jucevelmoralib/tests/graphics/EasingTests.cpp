@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Velmora::Easing;
@@ -65,6 +66,20 @@ TEST(Easing, CurvesAtChosenPoints)
     };
     for (const auto& c : cases)
         EXPECT_NEAR(Apply(c.type, c.t), c.expected, 1e-5f) << GetEasingName(c.type) << " at " << c.t;
+}
+
+TEST(Easing, OvershootsAndExactEnds)
+{
+    EXPECT_EQ(Apply(EasingType::ExponentialEaseIn, 0.0f), 0.0f);
+    EXPECT_EQ(Apply(EasingType::ExponentialEaseOut, 1.0f), 1.0f);
+    EXPECT_NEAR(Apply(EasingType::BackEaseIn, 0.2f), -0.0116f, 5e-4f);
+    EXPECT_GT(Apply(EasingType::BackEaseOut, 0.8f), 1.0f);
+    float elasticPeak = 0.0f;
+    for (int i = 0; i <= 100; ++i)
+        elasticPeak = std::max(elasticPeak, Apply(EasingType::ElasticEaseOut, static_cast<float>(i) / 100.0f));
+    EXPECT_GT(elasticPeak, 1.0f);
+    for (const int32_t outside : {-1, 31})
+        EXPECT_FLOAT_EQ(Apply(static_cast<EasingType>(outside), 0.42f), 0.42f) << outside;
 }
 
 } // namespace

@@ -1,0 +1,377 @@
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileTree.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+MCBBrowserCore::~MCBBrowserCore()
+{
+    // The columns point back at the browser.
+    mColumns.clear();
+}
+
+void MCBBrowserCore::SetTemplates(std::unique_ptr<MCBBrowserListContainer> inList,
+                                  std::unique_ptr<IMCBBrowserItem> inItem)
+{
+    mColumns.clear();
+    mListTemplate = std::move(inList);
+    mItemTemplate = std::move(inItem);
+}
+
+void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
+{
+    mSelectedNode = nullptr;
+    mPreSelectedNode = nullptr;
+    mTreeRoot = std::move(inRoot);
+    if (mTreeRoot != nullptr)
+    {
+        GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+        SetVisibleColumnCount(1);
+    }
+    else
+        SetVisibleColumnCount(0);
+}
+
+std::vector<size_t> MCBBrowserCore::IndexPath(const MCBTreeNode* inNode)
+{
+    std::vector<size_t> path;
+    for (const MCBTreeNode* node = inNode; node != nullptr && node->mParent != nullptr; node = node->mParent)
+        path.insert(path.begin(), node->mIndex.value_or(MCBBrowserListContainer::kNone));
+    return path;
+}
+
+namespace {
+
+std::unique_ptr<MCBSeparator> CloneSeparator(const MCBSeparator* inTemplate)
+{
+    if (inTemplate == nullptr)
+        return nullptr;
+    auto separator = std::make_unique<MCBSeparator>(inTemplate->getName().toStdString(), inTemplate->GetShared());
+    separator->CopyAttributesFrom(*inTemplate);
+    separator->setBounds(inTemplate->getBounds());
+    separator->SetVertical(inTemplate->IsVertical());
+    return separator;
+}
+
+} // namespace
+
+MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
+{
+    if (mListTemplate == nullptr || mItemTemplate == nullptr)
+        return nullptr;
+    while (mColumns.size() <= inDepth)
+    {
+        auto column = mListTemplate->Clone(mListTemplate->getName().toStdString() + "_" +
+                                           std::to_string(mColumns.size()));
+        column->SetBrowser(this, mColumns.size());
+        column->SetColumnCount(mListTemplate->GetColumnCount());
+        auto item = mItemTemplate->Clone(IMCBBrowserItem::kTemplateText);
+        item->setName(mItemTemplate->getName());
+        item->setBounds(mItemTemplate->getBounds());
+        // The clone takes its off-state looks as a built template does.
+        item->InitAfterBuild();
+        column->SetItemTemplate(std::move(item));
+        column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
+                                      CloneSeparator(mColumnSeparatorTemplate.get()));
+        mColumns.push_back(std::move(column));
+    }
+    return mColumns[inDepth].get();
+}
+
+void MCBBrowserCore::SetVisibleColumnCount(size_t inCount)
+{
+    mVisibleColumns = inCount;
+    for (size_t index = inCount; index < mColumns.size(); ++index)
+        mColumns[index]->Hide();
+}
+
+void MCBBrowserCore::RepaintColumns()
+{
+    for (auto& column : mColumns)
+        column->repaint();
+}
+
+void MCBBrowserCore::ShowNode(MCBTreeNode* inNode, bool inPreSelect)
+{
+    if (inNode == nullptr || !inNode->mIndex.has_value())
+        return;
+    const auto path = IndexPath(inNode);
+    const size_t depth = path.size() - 1;
+    MCBBrowserListContainer* column = GetOrCreateList(depth);
+    if (column == nullptr)
+        return;
+    if (mPreSelection || inPreSelect)
+    {
+        mPreSelectedNode = inNode;
+        column->PreSelectItemAt(path.back());
+    }
+    else
+    {
+        mSelectedNode = inNode;
+        column->SelectItemAt(path.back(), true);
+    }
+    mCurrentColumn = depth;
+    if (inNode->IsLeaf())
+    {
+        SetVisibleColumnCount(depth + 1);
+        return;
+    }
+    MCBTreeNode* first = inNode->GetChildAt(0);
+    if (first != nullptr)
+    {
+        MCBBrowserListContainer* next = GetOrCreateList(depth + 1);
+        next->SetItemCount(inNode->GetNumChildren());
+        next->SelectItemAt(MCBBrowserListContainer::kNone, true);
+        const auto selected = IndexPath(mSelectedNode);
+        if (selected.size() > path.size() && std::equal(path.begin(), path.end(), selected.begin()))
+            next->SelectItemAt(selected[path.size()], false);
+    }
+    if (first == nullptr || first->IsLeaf())
+        SetVisibleColumnCount(depth + 2);
+}
+
+void MCBBrowserCore::SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect)
+{
+    const auto path = IndexPath(inNode);
+    for (size_t depth = 0; depth < path.size() && depth < mVisibleColumns; ++depth)
+        if (auto* column = GetOrCreateList(depth))
+            column->SelectItemAt(path[depth], inAlsoPreSelect);
+}
+
+void MCBBrowserCore::SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool /*inFromNavigation*/)
+{
+    if (inNode == nullptr || !inNode->mIndex.has_value())
+        return;
+    const auto path = IndexPath(inNode);
+    const size_t depth = path.size() - 1;
+    MCBBrowserListContainer* column = GetOrCreateList(depth);
+    ShowNode(inNode, inPreSelectOnly);
+    const std::string itemPath = inNode->GetPath(false);
+    const std::string name = inNode->GetDisplayName();
+    SetVisibleColumnCount(!inNode->IsLeaf() && inNode->HasChildren() ? depth + 2 : depth + 1);
+    std::string pathParameter = "pre-selected-item";
+    std::string nameParameter = "pre-selected-item-name";
+    if (inPreSelectOnly)
+    {
+        mPreSelectedNode = inNode;
+        if (column != nullptr)
+            column->PreSelectItemAt(path.back());
+    }
+    else
+    {
+        mSelectedNode = inNode;
+        if (column != nullptr)
+            column->SelectItemAt(path.back(), true);
+        if (inNode->IsLeaf())
+        {
+            if (inNode->mParent != nullptr)
+                EmitNamedSignal("ParentItemNameChanged", inNode->mParent->GetDisplayName());
+            const MCBTreeNode* first = inNode;
+            while (first->mParent != nullptr && first->mParent != mTreeRoot.get())
+                first = first->mParent;
+            EmitNamedSignal("FirstColumnItemNameChanged", first->GetDisplayName());
+            EmitNamedSignal("ItemNameChanged", name);
+            EmitNamedSignal("ItemPathChanged", itemPath);
+        }
+        pathParameter = "selected-item";
+        nameParameter = "selected-item-name";
+    }
+    if (mNotifyParamChange && inNode->IsLeaf())
+    {
+        WriteTextParameter(pathParameter, inNode->mIsDummy ? std::string() : itemPath);
+        WriteTextParameter(nameParameter, inNode->mIsDummy ? std::string() : name);
+    }
+    if (!inPreSelectOnly && inNode->mParent != mTreeRoot.get())
+        SelectAlongPath(mSelectedNode, false);
+    RepaintColumns();
+}
+
+void MCBBrowserCore::FillColumnsTo(MCBTreeNode* inNode)
+{
+    const auto path = IndexPath(inNode);
+    MCBTreeNode* const selected = mSelectedNode;
+    MCBTreeNode* const preSelected = mPreSelectedNode;
+    MCBTreeNode* parent = mTreeRoot.get();
+    for (size_t depth = 0; depth < path.size() && parent != nullptr; ++depth)
+    {
+        MCBTreeNode* child = parent->GetChildAt(path[depth]);
+        if (auto* column = GetOrCreateList(depth))
+            column->SetItemCount(parent->GetNumChildren());
+        if (child != nullptr && depth + 1 < path.size())
+            ShowNode(child, false);
+        parent = child;
+    }
+    // Showing the folders on the way only fills the columns; the selection stays where it was.
+    mSelectedNode = selected;
+    mPreSelectedNode = preSelected;
+    SetVisibleColumnCount(path.size());
+    if (mSelectedNode != nullptr)
+        SelectAlongPath(mSelectedNode, false);
+}
+
+bool MCBBrowserCore::Navigate(int inStep, bool inPreSelectOnly, bool inLoopInParent, bool inToLeaf)
+{
+    MCBTreeNode* start = inPreSelectOnly ? mPreSelectedNode : mSelectedNode;
+    if (start == nullptr)
+        return false;
+    MCBTreeNode* target = MCBTreeNode::GetNodeAtOffset(start, static_cast<size_t>(std::abs(inStep)), inStep >= 0,
+                                                       inLoopInParent || mUseBrowsingRotation, inToLeaf);
+    if (target == nullptr)
+        return false;
+    if (target->mParent != start->mParent)
+        FillColumnsTo(target);
+    mCurrentColumn = IndexPath(target).size() - 1;
+    SelectItem(target, inPreSelectOnly, true);
+    if (auto* column = GetOrCreateList(mCurrentColumn))
+        column->ScrollToPreSelectedItem(false, inStep < 0);
+    return true;
+}
+
+bool MCBBrowserCore::GoToParentColumn(bool inPreSelect)
+{
+    MCBTreeNode* node = inPreSelect ? mPreSelectedNode : mSelectedNode;
+    if (node == nullptr || node->mParent == nullptr || node->mParent == mTreeRoot.get() || mCurrentColumn == 0)
+        return false;
+    SelectItem(node->mParent, inPreSelect, false);
+    return true;
+}
+
+bool MCBBrowserCore::EnterChildColumn(bool inPreSelect)
+{
+    MCBTreeNode* node = inPreSelect ? mPreSelectedNode : mSelectedNode;
+    if (node == nullptr || node->IsLeaf() || node->GetChildAt(0) == nullptr)
+        return false;
+    SelectItem(node->GetChildAt(0), inPreSelect, false);
+    return true;
+}
+
+MCBTreeNode* MCBBrowserCore::GetNodeAt(size_t inColumn, size_t inRow) const
+{
+    MCBTreeNode* node = mTreeRoot.get();
+    for (size_t depth = 0; depth < inColumn && node != nullptr; ++depth)
+    {
+        size_t row = 0;
+        if (depth < mColumns.size())
+        {
+            const size_t marked =
+                mPreSelection ? mColumns[depth]->GetPreSelectedIndex() : mColumns[depth]->GetSelectedIndex();
+            row = marked == MCBBrowserListContainer::kNone ? 0 : marked;
+        }
+        node = node->IsLeaf() ? nullptr : node->GetChildAt(row);
+    }
+    if (node == nullptr || node->IsLeaf() || inRow >= node->GetNumChildren())
+        return nullptr;
+    return node->GetChildAt(inRow);
+}
+
+MCBItemInfo MCBBrowserCore::GetItemInfo(size_t inColumn, size_t inIndex) const
+{
+    MCBItemInfo info;
+    if (const MCBTreeNode* node = GetNodeAt(inColumn, inIndex))
+    {
+        info.mIsFactory = node->mIsFactory;
+        info.mIsLeaf = node->IsLeaf();
+        info.mName = node->GetDisplayName();
+    }
+    return info;
+}
+
+bool MCBBrowserCore::HasItem(const std::string& inPath) const
+{
+    return mTreeRoot != nullptr &&
+           mTreeRoot->AnyDescendant([&inPath](const MCBTreeNode& inNode) { return inNode.GetPath(false) == inPath; });
+}
+
+void MCBBrowserCore::OnItemClicked(size_t inColumn, size_t inIndex)
+{
+    MCBTreeNode* node = GetNodeAt(inColumn, inIndex);
+    if (node != nullptr)
+    {
+        const bool folder = !node->IsLeaf();
+        const bool preSelect = (mCloseOnClick ? folder : (!mSelectOnClick || folder)) && mPreSelection;
+        SelectItem(node, preSelect, false);
+    }
+    if (mSelectOnClick)
+        ValidateCurrent();
+    if (mCloseOnClick && GetCurrentNode() != nullptr && GetCurrentNode()->IsLeaf())
+        CloseBrowser();
+}
+
+void MCBBrowserCore::ValidateCurrent()
+{
+    MCBTreeNode* node = mPreSelection ? mPreSelectedNode : mSelectedNode;
+    if (node == nullptr || !node->IsLeaf())
+        return;
+    mSelectedNode = node;
+    SelectItem(node, false, false);
+}
+
+bool MCBBrowserCore::OnListKeyPressed(const juce::KeyPress& inKey)
+{
+    if (!mKeyboardNavigation)
+        return false;
+    if (inKey == juce::KeyPress::returnKey)
+    {
+        ValidateCurrent();
+        if (mCloseOnReturn)
+            CloseBrowser();
+        return true;
+    }
+    if (inKey == juce::KeyPress::escapeKey)
+    {
+        if (!mCloseOnEscape)
+            return false;
+        CloseBrowser();
+        return true;
+    }
+    if (inKey == juce::KeyPress::upKey)
+        return Navigate(-1, mPreSelection, false, false);
+    if (inKey == juce::KeyPress::downKey)
+        return Navigate(1, mPreSelection, false, false);
+    if (inKey == juce::KeyPress::leftKey)
+        return GoToParentColumn(mPreSelection);
+    if (inKey == juce::KeyPress::rightKey)
+        return EnterChildColumn(mPreSelection);
+    return false;
+}
+
+bool MCBBrowserCore::DeleteConfirmed(const std::string& inPath)
+{
+    if (mTreeRoot == nullptr)
+        return false;
+    // Found again by path: a rebuild since the question makes a gone item a no-op.
+    MCBTreeNode* node = MCBFileTree::FindAgain(*mTreeRoot, inPath);
+    if (node == nullptr)
+        return false;
+    for (const MCBTreeNode* walk = mSelectedNode; walk != nullptr; walk = walk->mParent)
+        if (walk == node && walk != mSelectedNode)
+            mSelectedNode = nullptr;
+    if (!DeleteItem(*node))
+        return false;
+    if (node == mSelectedNode)
+    {
+        const size_t rows = node->mParent != nullptr ? node->mParent->GetNumChildren() : 0;
+        if (rows < 2)
+            Navigate(-1, false, false, false);
+        else
+            Navigate(1, false, true, false);
+        if (mSelectedNode == node)
+            mSelectedNode = nullptr;
+    }
+    if (mPreSelectedNode == node)
+        mPreSelectedNode = nullptr;
+    MCBTreeNode* parent = node->mParent;
+    if (parent != nullptr && node->mIndex.has_value())
+    {
+        node->ClearChildren();
+        parent->RemoveChildAt(*node->mIndex);
+    }
+    mPreSelectedNode = mSelectedNode;
+    if (mSelectedNode != nullptr)
+        FillColumnsTo(mSelectedNode);
+    else if (auto* first = GetOrCreateList(0))
+        first->SetItemCount(mTreeRoot->GetNumChildren());
+    return true;
+}
+
+} // namespace Velmora::JuceVelmoraLib

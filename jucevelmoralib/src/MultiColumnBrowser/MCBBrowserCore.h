@@ -1,0 +1,93 @@
+#pragma once
+
+// The selection model of a multi-column browser over its tree: a pre-selection moved by keys, clicks
+// and commands, a selection that is reported, one column per depth along the chosen path, and the
+// deletion of an item once confirmed. Message thread only.
+
+#include "jucevelmoralib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class MCBBrowserCore : public IMCBBrowser
+{
+public:
+    MCBBrowserCore() = default;
+    ~MCBBrowserCore() override;
+
+    // The columns are clones of the list template, each with a clone of the item template.
+    void SetTemplates(std::unique_ptr<MCBBrowserListContainer> inList, std::unique_ptr<IMCBBrowserItem> inItem);
+    // The row and cell separators every column is given; either may be null.
+    void SetSeparatorTemplates(std::unique_ptr<MCBSeparator> inRow, std::unique_ptr<MCBSeparator> inColumn)
+    {
+        mRowSeparatorTemplate = std::move(inRow);
+        mColumnSeparatorTemplate = std::move(inColumn);
+    }
+    void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
+    MCBTreeNode* GetTree() const noexcept { return mTreeRoot.get(); }
+
+    virtual void SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool inFromNavigation);
+    void ShowNode(MCBTreeNode* inNode, bool inPreSelect);
+    bool Navigate(int inStep, bool inPreSelectOnly, bool inLoopInParent, bool inToLeaf);
+    bool GoToParentColumn(bool inPreSelect);
+    bool EnterChildColumn(bool inPreSelect);
+    MCBTreeNode* GetNodeAt(size_t inColumn, size_t inRow) const;
+    bool HasItem(const std::string& inPath) const;
+    // The confirmation keeps the path: a rebuild before the answer frees the node.
+    bool DeleteConfirmed(const std::string& inPath);
+
+    MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const override;
+    void OnItemClicked(size_t inColumn, size_t inIndex) override;
+    bool OnListKeyPressed(const juce::KeyPress& inKey) override;
+    void SetKeyboardNavigation(bool inOn) override { mKeyboardNavigation = inOn; }
+
+    MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
+    void SetVisibleColumnCount(size_t inCount);
+    size_t GetVisibleColumnCount() const noexcept { return mVisibleColumns; }
+    MCBTreeNode* GetSelectedNode() const noexcept { return mSelectedNode; }
+    MCBTreeNode* GetPreSelectedNode() const noexcept { return mPreSelectedNode; }
+    MCBTreeNode* GetCurrentNode() const noexcept { return mPreSelection ? mPreSelectedNode : mSelectedNode; }
+
+    bool mPreSelection = true;
+    bool mSelectOnClick = false;
+    bool mCloseOnClick = false;
+    bool mCloseOnReturn = false;
+    bool mCloseOnEscape = false;
+    bool mUseBrowsingRotation = false;
+    bool mKeyboardNavigation = true;
+    bool mNotifyParamChange = true;
+    size_t mCurrentColumn = 0;
+
+protected:
+    // The named signals and the text parameters ("selected-item", "selected-item-name", ...).
+    virtual void EmitNamedSignal(const std::string& inName, const std::string& inText) = 0;
+    virtual void WriteTextParameter(const std::string& inName, const std::string& inText) = 0;
+    virtual void CloseBrowser() {}
+    // Removes the item's content; false leaves the tree as it is.
+    virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
+
+    static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
+
+private:
+    void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
+    void FillColumnsTo(MCBTreeNode* inNode);
+    void RepaintColumns();
+    void ValidateCurrent();
+
+    std::unique_ptr<MCBTreeNode> mTreeRoot;
+    MCBTreeNode* mPreSelectedNode = nullptr;
+    MCBTreeNode* mSelectedNode = nullptr;
+    std::unique_ptr<MCBBrowserListContainer> mListTemplate;
+    std::unique_ptr<IMCBBrowserItem> mItemTemplate;
+    std::unique_ptr<MCBSeparator> mRowSeparatorTemplate;
+    std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
+    std::vector<std::unique_ptr<MCBBrowserListContainer>> mColumns;
+    size_t mVisibleColumns = 0;
+};
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,100 @@
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/CException.h"
+#include "basictools/CLog.h"
+
+#include <cmath>
+
+namespace Velmora::JuceVelmoraLib {
+
+MCBSeparator::MCBSeparator(const std::string& inName, DeclarativeUI::SShared& ioShared)
+    : SmartComponent(inName), mShared(ioShared)
+{
+}
+
+std::unique_ptr<MCBSeparator> MCBSeparator::Create(const XmlNode& inNode, const std::string& inName,
+                                                   DeclarativeUI::SShared& ioShared)
+{
+    auto separator = std::make_unique<MCBSeparator>(inName, ioShared);
+    if (const auto* names = inNode.first_attribute("list-names"))
+    {
+        const std::string text = names->value();
+        size_t start = 0;
+        while (start <= text.size())
+        {
+            const size_t end = std::min(text.find(';', start), text.size());
+            if (end > start)
+                separator->mListNames.push_back(text.substr(start, end - start));
+            start = end + 1;
+        }
+    }
+    if (separator->mListNames.empty())
+        VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names", " not found or is empty for component : ",
+             inName);
+    separator->mIsVertical = WidgetAttributeReader(inNode, ioShared).Flag("is-vertical", false);
+    return separator;
+}
+
+void MCBSeparator::Configure(const MCBSeparator& inTemplate, size_t inIndex, size_t inColumns, int inItemHeight,
+                             int inItemWidth)
+{
+    mIsVertical = inTemplate.mIsVertical;
+    SetBackgroundColour(inTemplate.GetNormalDrawable().GetBackground().GetColour());
+    SetTextColour(inTemplate.GetNormalDrawable().GetTextColour());
+    setName(inIndex == mNoIndex ? inTemplate.getName() : inTemplate.getName() + "_" + juce::String(inIndex));
+    Layout(inTemplate, inColumns, inItemHeight, inItemWidth);
+}
+
+void MCBSeparator::Layout(const MCBSeparator& inTemplate, size_t inColumns, int inItemHeight, int inItemWidth)
+{
+    const double s = GetScale();
+    const auto t = inTemplate.getBounds();
+    const int h = static_cast<int>(std::floor(s * t.getHeight()));
+    int x = static_cast<int>(std::floor(s * t.getX()));
+    int y = static_cast<int>(std::floor(s * t.getY()));
+    const int w = static_cast<int>(std::floor(s * t.getWidth()));
+    const auto i = static_cast<long long>(mIndex);
+    if (inColumns >= 2)
+    {
+        const auto columns = static_cast<long long>(inColumns);
+        const auto row = static_cast<int>((i + 1) / columns);
+        const auto cell = static_cast<int>((i + 1) % columns);
+        // A cell separator stands at the top of its own row, as a row separator does at the next.
+        if (mIsVertical)
+            x = (x + inItemWidth) * cell;
+        y = (y + inItemHeight) * row;
+    }
+    else
+        y = static_cast<int>((i + 1) * inItemHeight + i * h);
+    setBounds(x, y, w, h);
+    repaint();
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> TakeDeclaredTemplate(DeclarativeUI::SmartComponent& ioBrowser,
+                                                                    const std::string& inName, std::string_view inKind)
+{
+    auto taken = ioBrowser.TakeChild(inName, true);
+    if (taken == nullptr)
+        VELMORA_THROW("The declared " + std::string(inKind) + " template " + inName + " could not be found !");
+    return taken;
+}
+
+std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnBrowserWidget(const rapidxml::xml_node<>& inNode,
+                                                                              std::string_view inTag,
+                                                                              const std::string& inName,
+                                                                              DeclarativeUI::SShared& ioShared)
+{
+    if (inTag == "MCBBrowsertextitem")
+        return MCBBrowserItem::Create(inNode, inName, ioShared);
+    if (inTag == "MCBBrowserlistcontainer")
+        return MCBBrowserListContainer::Create(inNode, inName, ioShared);
+    if (inTag == "MCBItemseparator")
+        return MCBSeparator::Create(inNode, inName, ioShared);
+    return nullptr;
+}
+
+} // namespace Velmora::JuceVelmoraLib

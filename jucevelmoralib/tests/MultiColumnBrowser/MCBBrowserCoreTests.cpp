@@ -1,0 +1,195 @@
+// The browser's selection model over columns built from GUI elements, with its signals and parameter
+// writes recorded.
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+class RecordingBrowser : public MCBBrowserCore
+{
+public:
+    std::vector<std::string> mEvents;
+    std::vector<std::string> mDeleted;
+    bool mDeleteWorks = true;
+    int mClosed = 0;
+
+protected:
+    void EmitNamedSignal(const std::string& inName, const std::string& inText) override
+    {
+        mEvents.push_back(inName + "=" + inText);
+    }
+    void WriteTextParameter(const std::string& inName, const std::string& inText) override
+    {
+        mEvents.push_back("param " + inName + "=" + inText);
+    }
+    void CloseBrowser() override { ++mClosed; }
+    bool DeleteItem(MCBTreeNode& inNode) override
+    {
+        mDeleted.push_back(std::string(inNode.GetName()));
+        return mDeleteWorks;
+    }
+};
+
+class MCBBrowser : public Velmora::Testing::ButtonFixture
+{
+protected:
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
+    {
+        const auto* name = inNode.first_attribute("name");
+        return CreateMultiColumnBrowserWidget(inNode, inNode.name(), name != nullptr ? name->value() : "", shared);
+    }
+
+    void SetUp() override
+    {
+        browser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
+                             Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard},Bass{Sub},Keys"));
+    }
+
+    MCBBrowserListContainer& Column(size_t inDepth) { return *browser.GetOrCreateList(inDepth); }
+
+    RecordingBrowser browser;
+};
+
+TEST_F(MCBBrowser, ReturnSelectsThePreSelectedLeafWritesAndSignalsInOrder)
+{
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 1u);
+    browser.OnItemClicked(0, 0); // Pads: its children fill the second column
+    EXPECT_EQ(browser.GetPreSelectedNode()->GetName(), "Pads");
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 2u);
+    EXPECT_EQ(Column(1).GetItems().size(), 2u);
+    EXPECT_EQ(Column(1).GetItems()[1]->GetText(), "Hard");
+
+    browser.OnItemClicked(1, 1); // Hard, pre-selected only
+    ASSERT_EQ(browser.GetPreSelectedNode()->GetName(), "Hard");
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.mEvents, (std::vector<std::string>{"param pre-selected-item=" +
+                                                             browser.GetPreSelectedNode()->GetPath(false),
+                                                         "param pre-selected-item-name=Hard"}));
+    browser.mEvents.clear();
+
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    const std::string path = browser.GetSelectedNode()->GetPath(false);
+    EXPECT_EQ(browser.mEvents,
+              (std::vector<std::string>{"ParentItemNameChanged=Pads", "FirstColumnItemNameChanged=Pads",
+                                        "ItemNameChanged=Hard", "ItemPathChanged=" + path,
+                                        "param selected-item=" + path, "param selected-item-name=Hard"}));
+    EXPECT_TRUE(Column(1).GetItems()[1]->IsItemSelected());
+    EXPECT_TRUE(Column(0).GetItems()[0]->IsItemSelected());
+}
+
+TEST_F(MCBBrowser, KeysAndClicksFollowTheirSettings)
+{
+    browser.mPreSelection = false;
+    browser.OnItemClicked(0, 2); // Keys, a leaf: selected at once
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Keys");
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 1u);
+
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Bass");
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Sub");
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Bass");
+
+    EXPECT_FALSE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    browser.mCloseOnEscape = true;
+    EXPECT_TRUE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(browser.mClosed, 1);
+
+    browser.SetKeyboardNavigation(false);
+    EXPECT_FALSE(browser.OnListKeyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Bass");
+}
+
+TEST_F(MCBBrowser, NextStepsThroughLeavesAcrossFolders)
+{
+    browser.mPreSelection = false;
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 1); // Hard
+    ASSERT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+    EXPECT_TRUE(browser.Navigate(1, false, false, true));
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Sub");
+    // The columns follow the new path.
+    EXPECT_EQ(Column(1).GetItems().size(), 1u);
+    EXPECT_TRUE(Column(0).GetItems()[1]->IsItemSelected());
+    EXPECT_TRUE(browser.HasItem(browser.GetSelectedNode()->GetPath(false)));
+    EXPECT_FALSE(browser.HasItem("nowhere"));
+}
+
+TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
+{
+    browser.mPreSelection = false;
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // Soft
+    const std::string soft = browser.GetSelectedNode()->GetPath(false);
+
+    // A rebuild between the question and the answer: the old node is gone, the path still names Soft.
+    browser.SetTree(TreeSupport::MakeTree("Bass{Sub}"));
+    EXPECT_FALSE(browser.DeleteConfirmed(soft));
+    EXPECT_TRUE(browser.mDeleted.empty());
+
+    browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard},Keys"));
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0);
+    browser.mDeleteWorks = false;
+    EXPECT_FALSE(browser.DeleteConfirmed(soft));
+    EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()), "Pads{Soft,Hard},Keys");
+
+    browser.mDeleteWorks = true;
+    EXPECT_TRUE(browser.DeleteConfirmed(soft));
+    EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()).find("Soft"), std::string::npos);
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+}
+
+} // namespace
+
+namespace {
+
+// Three columns side by side: a selected path, a pre-selected row beside the selected one, rows
+// in their plain look and the separators between them.
+TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
+{
+    RecordingBrowser looks;
+    looks.SetSeparatorTemplates(
+        Make<MCBSeparator>("<MCBItemseparator name=\"Sep\" list-names=\"Column\" bg-color=\"FF808890\"/>", 90, 2),
+        nullptr);
+    looks.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 90, 100),
+                       Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\" "
+                                            "text-color=\"FFE0E0E0\" text-color-active=\"FFFFFFFF\" "
+                                            "bg-color=\"FF30343A\" bg-active-color=\"FF2060C0\" "
+                                            "bg-color-pre-selected=\"FFC07020\"/>",
+                                            90, 18));
+    looks.SetTree(TreeSupport::MakeTree("Pads{Soft{Warm,Airy,Dark},Hard},Bass{Sub},Keys"));
+    looks.mPreSelection = false;
+    looks.OnItemClicked(0, 0);
+    looks.OnItemClicked(1, 0);
+    looks.OnItemClicked(2, 1); // Airy: selected and pre-selected
+    looks.GetOrCreateList(2)->PreSelectItemAt(2); // Dark: pre-selected only
+    looks.GetOrCreateList(0)->PreSelectItemAt(1); // Bass: pre-selected beside the selected Pads
+
+    juce::Component panel;
+    panel.setSize(280, 100);
+    for (size_t column = 0; column < 3; ++column)
+    {
+        auto* list = looks.GetOrCreateList(column);
+        list->setBounds(static_cast<int>(column) * 95, 0, 90, 100);
+        list->GetViewport().setBounds(list->getLocalBounds());
+        panel.addAndMakeVisible(list);
+    }
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "mcb-columns"));
+    for (size_t column = 0; column < 3; ++column)
+        panel.removeChildComponent(looks.GetOrCreateList(column));
+}
+
+} // namespace
