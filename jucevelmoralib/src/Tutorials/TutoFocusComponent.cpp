@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
+#include "jucevelmoralib/src/Tutorials/TutoGLDrawing.h"
 #include "jucevelmoralib/src/Tutorials/TutoOutline.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
@@ -24,9 +25,6 @@ namespace {
 
 using DeclarativeUI::SmartComponent;
 using JuceVelmoraLib::ZoomableComponent;
-
-constexpr unsigned int kGlProjection = 0x1701;
-constexpr unsigned int kGlModelView = 0x1700;
 
 int SaturatingInt(double inValue)
 {
@@ -449,22 +447,12 @@ void TutoFocusComponent::RenderOpenGLOverTexture()
     const RenderSnapshot& snapshot = mRenderSnapshot;
     if (snapshot.mWidth <= 0 || snapshot.mHeight <= 0)
         return;
-    const auto& gl = JuceVelmoraLib::GL();
-    gl.MatrixMode(kGlProjection);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.Ortho(0.0, snapshot.mWidth, snapshot.mHeight, 0.0, -1.0, 1.0);
-    gl.MatrixMode(kGlModelView);
+    const ScopedPixelProjection projection(snapshot.mWidth, snapshot.mHeight);
     SetGlColour(mDimColour);
-    for (const auto& rect : snapshot.mDimRects)
-        gl.Rectf(static_cast<float>(rect.getX()), static_cast<float>(rect.getY()), static_cast<float>(rect.getRight()),
-                 static_cast<float>(rect.getBottom()));
+    FillGLRects(snapshot.mDimRects);
     SetGlColour(snapshot.mFocusColour);
     for (const auto& band : snapshot.mOutlineBands)
         JuceVelmoraLib::OpenGLGraphicalUtility::DrawTriangleStrip(band);
-    gl.MatrixMode(kGlProjection);
-    gl.PopMatrix();
-    gl.MatrixMode(kGlModelView);
 }
 
 void TutoFocusComponent::MarkDirty()

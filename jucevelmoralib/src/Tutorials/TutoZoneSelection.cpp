@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
+#include "jucevelmoralib/src/Tutorials/TutoGLDrawing.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -17,8 +18,6 @@ namespace Velmora::Tutorials {
 
 namespace {
 
-constexpr unsigned int kGlProjection = 0x1701;
-constexpr unsigned int kGlModelView = 0x1700;
 constexpr unsigned int kGlLines = 0x0001;
 constexpr int kEdge = 5;
 
@@ -328,15 +327,9 @@ void TutoZoneSelection::RenderOpenGLWithinParentContext()
     std::lock_guard lock(mRenderMutex);
     const auto& snapshot = mRenderSnapshot;
     const auto& gl = JuceVelmoraLib::GL();
-    gl.MatrixMode(kGlProjection);
-    gl.PushMatrix();
-    gl.LoadIdentity();
-    gl.Ortho(0.0, snapshot.mWidth, snapshot.mHeight, 0.0, -1.0, 1.0);
-    gl.MatrixMode(kGlModelView);
+    const ScopedPixelProjection projection(snapshot.mWidth, snapshot.mHeight);
     gl.Color4f(0.0f, 0.0f, 0.0f, 125.0f / 255.0f);
-    for (const auto& rect : snapshot.mDimRects)
-        gl.Rectf(static_cast<float>(rect.getX()), static_cast<float>(rect.getY()), static_cast<float>(rect.getRight()),
-                 static_cast<float>(rect.getBottom()));
+    FillGLRects(snapshot.mDimRects);
     gl.Color4f(1.0f, 0.0f, 0.0f, 1.0f);
     gl.LineWidth(3.0f);
     for (const auto& rect : snapshot.mZones)
@@ -354,9 +347,6 @@ void TutoZoneSelection::RenderOpenGLWithinParentContext()
             gl.End();
         }
     }
-    gl.MatrixMode(kGlProjection);
-    gl.PopMatrix();
-    gl.MatrixMode(kGlModelView);
 }
 
 void TutoZoneSelection::PaintBackground(juce::Graphics& ioGraphics)
