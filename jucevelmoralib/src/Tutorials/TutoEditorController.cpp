@@ -1,0 +1,275 @@
+#include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+
+#include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+
+#include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace Velmora::Tutorials {
+
+namespace TutoEditor {
+
+namespace {
+
+using XmlNode = rapidxml::xml_node<>;
+using XmlAttribute = rapidxml::xml_attribute<>;
+
+const XmlAttribute* Attribute(const XmlNode& inNode, const char* inName)
+{
+    return inNode.first_attribute(inName);
+}
+
+std::string Value(const XmlAttribute* inAttribute)
+{
+    return inAttribute != nullptr ? std::string(inAttribute->value(), inAttribute->value_size()) : std::string();
+}
+
+std::vector<std::string> SplitKeepingEmpty(const std::string& inText)
+{
+    std::vector<std::string> pieces;
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = inText.find(';', start);
+        pieces.push_back(inText.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        if (end == std::string::npos)
+            return pieces;
+        start = end + 1;
+    }
+}
+
+int32_t StyleIdOf(std::string_view inName)
+{
+    for (size_t i = 0; i < kTutoTextKindWords.size(); ++i)
+        if (kTutoTextKindWords[i] == inName)
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+} // namespace
+
+StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale) : mIndex(inIndex), mScreenNode(inScreen)
+{
+    XmlNode& screen = *inScreen;
+    if (const auto* listeners = Attribute(screen, "listeners"))
+        mListeners = SplitKeepingEmpty(Value(listeners));
+    if (const auto* components = Attribute(screen, "components"))
+        mComponents = SplitKeepingEmpty(Value(components));
+    if (const auto* focus = Attribute(screen, "focus"))
+    {
+        const auto* cond = Attribute(screen, "cond");
+        if (cond == nullptr)
+            mComponents = SplitKeepingEmpty(Value(focus));
+        else if (cond->value_size() > 0)
+            mListeners = SplitKeepingEmpty(Value(focus));
+    }
+    if (auto* text = screen.first_attribute("text"))
+    {
+        mBodyItems.push_back({Value(text), static_cast<int32_t>(TutoTextKind::Body)});
+        screen.remove_attribute(text);
+    }
+    mTitle = Value(Attribute(screen, "title"));
+    mPreset = Value(Attribute(screen, "preset"));
+    for (const XmlNode* body = screen.first_node("body"); body != nullptr; body = body->next_sibling("body"))
+    {
+        const auto* style = Attribute(*body, "style");
+        if (style == nullptr)
+            continue;
+        const int32_t id = StyleIdOf(Value(style));
+        if (id < 0)
+        {
+            VLOG("gui", CLog::kWarning, "[StepController::StepController] Style not found : ", Value(style));
+            continue;
+        }
+        const auto* text = Attribute(*body, id == static_cast<int32_t>(TutoTextKind::Image) ? "path" : "text");
+        if (text != nullptr)
+            mBodyItems.push_back({Value(text), id});
+    }
+    for (const XmlNode* zone = screen.first_node("zone"); zone != nullptr; zone = zone->next_sibling("zone"))
+    {
+        const auto* x = Attribute(*zone, "x");
+        const auto* y = Attribute(*zone, "y");
+        const auto* w = Attribute(*zone, "w");
+        const auto* h = Attribute(*zone, "h");
+        if (x == nullptr || y == nullptr || w == nullptr || h == nullptr)
+            continue;
+        TutoZone read;
+        read.mRect = {std::stoi(Value(x)), std::stoi(Value(y)), std::stoi(Value(w)), std::stoi(Value(h))};
+        read.mId = Value(Attribute(*zone, "id"));
+        if (const auto* parent = Attribute(*zone, "parent"))
+        {
+            read.mParent = Value(parent);
+            if (const auto* offset = Attribute(*zone, "offset-y"))
+                read.mOffsetY = std::stoi(Value(offset));
+        }
+        mZones.push_back(std::move(read));
+    }
+    for (auto& zone : mZones)
+        zone.mScaledRect = TutoFocusComponent::ScaleRect(zone.mRect, inScale);
+    for (const XmlNode* signal = screen.first_node("signal"); signal != nullptr; signal = signal->next_sibling("signal"))
+    {
+        const auto* dest = Attribute(*signal, "dest");
+        const auto* slot = Attribute(*signal, "slot");
+        if (dest == nullptr || slot == nullptr)
+            continue;
+        const std::string name = Value(slot);
+        if (name == "SwitchOn")
+            mSignals[Value(dest)] = kSwitchOnSlot;
+        else if (name == "SwitchOff")
+            mSignals[Value(dest)] = kSwitchOffSlot;
+        else
+            VLOG("gui", CLog::kWarning, "[StepController::StepController] slot not found : ", name);
+    }
+}
+
+} // namespace TutoEditor
+
+TutoEditorController::TutoEditorController() = default;
+
+TutoEditorController::~TutoEditorController() = default;
+
+void TutoEditorController::RemoveObserver(TutoCompObserver* inObserver)
+{
+    mObservers.erase(std::remove(mObservers.begin(), mObservers.end(), inObserver), mObservers.end());
+}
+
+void TutoEditorController::TellObservers()
+{
+    const auto observers = mObservers;
+    for (TutoCompObserver* observer : observers)
+        observer->Refresh();
+}
+
+void TutoEditorController::ShowCurrentZones()
+{
+    if (mZoneSelection == nullptr)
+        return;
+    mZoneSelection->SetZones(mCurrentStep ? mSteps[*mCurrentStep].mZones : std::vector<TutoZone>{});
+}
+
+void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
+{
+    mTutoPath = inPath;
+    std::error_code error;
+    if (!std::filesystem::exists(inPath, error) || error)
+        return;
+    mSteps.clear();
+    mCurrentStep.reset();
+    mRootNode = nullptr;
+    mDocument = std::make_unique<rapidxml::xml_document<>>();
+    mDocumentText.clear();
+    try
+    {
+        if (xml_tools::ParseFile(inPath, *mDocument, mDocumentText))
+            mRootNode = mDocument->first_node("rootnode");
+    }
+    catch (const std::exception& exception)
+    {
+        VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
+    }
+    mTutoIndex.reset();
+    for (size_t i = 0; i < mTutorialPaths.size(); ++i)
+        if (mTutorialPaths[i] == inPath)
+        {
+            mTutoIndex = i;
+            break;
+        }
+    size_t counter = 0;
+    for (auto* screen = mRootNode != nullptr ? mRootNode->first_node("screen") : nullptr; screen != nullptr;
+         screen = screen->next_sibling("screen"), ++counter)
+    {
+        try
+        {
+            mSteps.emplace_back(screen, counter, mScale);
+        }
+        catch (const std::exception& exception)
+        {
+            VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
+        }
+    }
+    mIsLoaded = true;
+    if (!mSteps.empty())
+        mCurrentStep = 0;
+    ShowCurrentZones();
+    TellObservers();
+}
+
+void TutoEditorController::SelectStep(size_t inPosition)
+{
+    if (inPosition >= mSteps.size())
+        return;
+    if (mCurrentStep && mZoneSelection != nullptr)
+        mSteps[*mCurrentStep].mZones = mZoneSelection->GetZones();
+    mCurrentStep = inPosition;
+    ShowCurrentZones();
+    TellObservers();
+}
+
+void TutoEditorController::AddStep()
+{
+    if (!mIsLoaded || mRootNode == nullptr)
+        return;
+    const size_t insertAt = mCurrentStep ? *mCurrentStep + 1 : mSteps.size();
+    auto* screen = mDocument->allocate_node(rapidxml::node_element, "screen");
+    screen->append_attribute(mDocument->allocate_attribute("cond", "next"));
+    screen->append_attribute(mDocument->allocate_attribute("components", ""));
+    screen->append_attribute(mDocument->allocate_attribute("title", "No Title"));
+    TutoEditor::StepController step;
+    // Numbers stay unique when steps were removed: one past the largest in use.
+    size_t next = 0;
+    for (const auto& existing : mSteps)
+        next = std::max(next, existing.mIndex + 1);
+    step.mIndex = next;
+    step.mTitle = "No Title";
+    step.mScreenNode = screen;
+    if (insertAt < mSteps.size() && mSteps[insertAt].mScreenNode != nullptr)
+        mRootNode->insert_node(mSteps[insertAt].mScreenNode, screen);
+    else
+        mRootNode->append_node(screen);
+    mSteps.insert(mSteps.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(step));
+    mCurrentStep = insertAt;
+    ShowCurrentZones();
+    TellObservers();
+}
+
+void TutoEditorController::MoveStepUp()
+{
+    if (!mCurrentStep || *mCurrentStep == 0 || *mCurrentStep >= mSteps.size())
+        return;
+    const size_t current = *mCurrentStep;
+    auto* moving = mSteps[current].mScreenNode;
+    auto* before = mSteps[current - 1].mScreenNode;
+    // Both elements must still be the root's children for the sibling list to stay whole.
+    if (moving != nullptr && before != nullptr && moving->parent() == mRootNode && before->parent() == mRootNode)
+    {
+        mRootNode->remove_node(moving);
+        mRootNode->insert_node(before, moving);
+    }
+    std::swap(mSteps[current], mSteps[current - 1]);
+    mCurrentStep = current - 1;
+    TellObservers();
+}
+
+void TutoEditorController::MoveStepDown()
+{
+    if (!mCurrentStep || *mCurrentStep + 1 >= mSteps.size())
+        return;
+    const size_t current = *mCurrentStep;
+    auto* moving = mSteps[current].mScreenNode;
+    auto* after = mSteps[current + 1].mScreenNode;
+    if (moving != nullptr && after != nullptr && moving->parent() == mRootNode && after->parent() == mRootNode)
+    {
+        mRootNode->remove_node(after);
+        mRootNode->insert_node(moving, after);
+    }
+    std::swap(mSteps[current], mSteps[current + 1]);
+    mCurrentStep = current + 1;
+    TellObservers();
+}
+
+} // namespace Velmora::Tutorials

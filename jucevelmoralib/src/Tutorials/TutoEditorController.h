@@ -1,0 +1,109 @@
+#pragma once
+
+#include "jucevelmoralib/src/Tutorials/TutorialModel.h"
+
+#include <rapidxml/rapidxml.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmora::Tutorials {
+
+class TutoZoneSelection;
+
+// Told when the editor's model changed.
+class TutoCompObserver
+{
+public:
+    virtual void Refresh() = 0;
+
+protected:
+    ~TutoCompObserver() = default;
+};
+
+namespace TutoEditor {
+
+struct BodyItem
+{
+    std::string mText;
+    int32_t mStyleId = 0;
+    bool operator==(const BodyItem&) const = default;
+};
+
+// Slot ids of the editor's signal rows.
+inline constexpr int32_t kSwitchOnSlot = 1;
+inline constexpr int32_t kSwitchOffSlot = 2;
+
+// One step of the tutorial open in the editor, read from its "screen" element. Zone coordinates must
+// be whole numbers: anything else throws and fails the screen.
+struct StepController
+{
+    StepController(rapidxml::xml_node<>* inScreen, size_t inIndex, float inScale);
+    StepController() = default;
+
+    size_t mIndex = 0;
+    std::vector<std::string> mListeners;
+    std::vector<std::string> mComponents;
+    std::string mTitle;
+    std::string mPreset;
+    std::vector<BodyItem> mBodyItems;
+    std::vector<TutoZone> mZones;
+    std::map<std::string, int32_t> mSignals;
+    rapidxml::xml_node<>* mScreenNode = nullptr;
+};
+
+} // namespace TutoEditor
+
+// The tutorial editor's model: the open file's document and one step per screen, the current step, and
+// the observers the views register. Message thread only.
+class TutoEditorController
+{
+public:
+    TutoEditorController();
+    ~TutoEditorController();
+
+    // Nothing at the path: nothing changes. A screen that fails is logged and gets no step.
+    void LoadTutoFromPath(const std::string& inPath);
+    // The index of the first known tutorial file with that path (none when unknown).
+    void SetTutorialPaths(std::vector<std::string> inPaths) { mTutorialPaths = std::move(inPaths); }
+    void SetZoneSelection(TutoZoneSelection* inSelection) { mZoneSelection = inSelection; }
+    void SetScale(float inScale) { mScale = inScale; }
+
+    void SelectStep(size_t inPosition);
+    void AddStep();
+    void MoveStepUp();
+    void MoveStepDown();
+
+    void AddObserver(TutoCompObserver* inObserver) { mObservers.push_back(inObserver); }
+    void RemoveObserver(TutoCompObserver* inObserver);
+
+    bool IsLoaded() const noexcept { return mIsLoaded; }
+    const std::vector<TutoEditor::StepController>& GetSteps() const noexcept { return mSteps; }
+    std::optional<size_t> GetCurrentStep() const noexcept { return mCurrentStep; }
+    std::optional<size_t> GetTutoIndex() const noexcept { return mTutoIndex; }
+    rapidxml::xml_node<>* GetRootNode() const noexcept { return mRootNode; }
+    const std::string& GetTutoPath() const noexcept { return mTutoPath; }
+
+private:
+    void TellObservers();
+    void ShowCurrentZones();
+
+    std::string mTutoPath;
+    std::unique_ptr<rapidxml::xml_document<>> mDocument;
+    std::string mDocumentText;
+    rapidxml::xml_node<>* mRootNode = nullptr;
+    std::vector<TutoEditor::StepController> mSteps;
+    // By position in mSteps: a step list can be empty or change under a view.
+    std::optional<size_t> mCurrentStep;
+    std::optional<size_t> mTutoIndex;
+    std::vector<std::string> mTutorialPaths;
+    std::vector<TutoCompObserver*> mObservers;
+    TutoZoneSelection* mZoneSelection = nullptr;
+    float mScale = 1.0f;
+    bool mIsLoaded = false;
+};
+
+} // namespace Velmora::Tutorials

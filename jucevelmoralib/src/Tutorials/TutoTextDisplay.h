@@ -1,0 +1,65 @@
+#pragma once
+
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Tutorials/TutorialModel.h"
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Velmora::DeclarativeUI {
+class SShared;
+}
+
+namespace Velmora::Tutorials {
+
+struct TutoTextStyle
+{
+    juce::Font mFont;
+    float mFontSize = 26.0f;
+    uint32_t mTextColour = 0xFFFFFFFFu;
+    float mTextY = 8.0f;
+    bool mUppercase = false;
+    // Read only by the tutorial list.
+    float mTextX = 0.0f;
+};
+
+using TutoTextStyles = std::array<TutoTextStyle, kTutoTextKindCount>;
+
+// The eleven per-kind styles of a node ("title" ... "above-header" children); with inWithTextX the list's
+// "text-x" is required too. A missing required attribute throws.
+TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
+                                  bool inWithTextX);
+
+// A tutorial image names a file below "bitmap/tutorials/"; anything that would leave it gives nothing.
+std::optional<std::string> TutorialImagePath(const std::string& inText);
+
+// The text panel of a step: one child per item, stacked, as wide as the panel, which takes the height of
+// its content.
+class TutoTextDisplay : public DeclarativeUI::SmartComponent
+{
+public:
+    static constexpr std::string_view kTag = "tuto_text_display";
+
+    explicit TutoTextDisplay(const std::string& inName);
+    ~TutoTextDisplay() override;
+
+    static std::unique_ptr<TutoTextDisplay> Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
+                                                   DeclarativeUI::SShared& ioShared);
+
+    void SetTexts(const std::vector<TutoText>& inTexts);
+    // Nothing for an empty list: the previous step's children stay.
+    void Rebuild();
+    void LayoutChildren() override;
+
+    void SetStyles(const TutoTextStyles& inStyles) { mStyles = inStyles; }
+    const TutoTextStyles& GetStyles() const noexcept { return mStyles; }
+
+private:
+    std::vector<TutoText> mItems;
+    TutoTextStyles mStyles;
+    bool mRebuilding = false;
+};
+
+} // namespace Velmora::Tutorials

@@ -1,0 +1,171 @@
+#include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::Tutorials;
+using DeclarativeUI::SmartComponent;
+
+namespace {
+
+// A 400x300 editor: a zoomable "Main Viewport" (0,100,400,200) over a 1000-high content, a "Knob" inside
+// the content, and the overlay over everything.
+class TutoFocus : public ::testing::Test
+{
+protected:
+    TutoFocus() : shared(&root, 0)
+    {
+        root.setBounds(0, 0, 400, 300);
+        zoomable = new JuceVelmoraLib::ZoomableComponent("Main Viewport", "content", false, false, false, false);
+        zoomable->setBounds(0, 100, 400, 200);
+        root.addAndMakeVisible(zoomable);
+        root.AddSmartChild(zoomable);
+        content = new SmartComponent("content");
+        content->setSize(400, 1000);
+        zoomable->addAndMakeVisible(content);
+        zoomable->AddSmartChild(content);
+        zoomable->InitAfterBuild();
+        knob = new SmartComponent("Knob");
+        knob->setBounds(50, 20, 30, 30);
+        content->addAndMakeVisible(knob);
+        content->AddSmartChild(knob);
+        overlay = new TutoFocusComponent("Tutorial_Focus", &shared);
+        overlay->setBounds(0, 0, 400, 300);
+        root.addAndMakeVisible(overlay);
+        root.AddSmartChild(overlay);
+        overlay->SetViewport(zoomable);
+    }
+
+    static TutoZone Zone(const std::string& inId, juce::Rectangle<int> inRect, const std::string& inParent = {})
+    {
+        TutoZone zone;
+        zone.mId = inId;
+        zone.mRect = inRect;
+        zone.mParent = inParent;
+        return zone;
+    }
+
+    SmartComponent root{"root"};
+    DeclarativeUI::SShared shared;
+    JuceVelmoraLib::ZoomableComponent* zoomable = nullptr;
+    SmartComponent* content = nullptr;
+    SmartComponent* knob = nullptr;
+    TutoFocusComponent* overlay = nullptr;
+};
+
+std::vector<juce::Rectangle<int>> Rects(const juce::RectangleList<int>& inList)
+{
+    return {inList.begin(), inList.end()};
+}
+
+} // namespace
+
+TEST(TutoFocusGeometry, MarginRuleKeepsTheOutlineInside)
+{
+    struct Case
+    {
+        juce::Rectangle<int> in;
+        juce::Rectangle<int> out;
+    };
+    const Case cases[] = {
+        {{0, 0, 400, 300}, {4, 4, 392, 292}},
+        {{3, 50, 20, 20}, {4, 50, 19, 20}},
+        {{5, 5, 20, 20}, {5, 5, 20, 20}},
+        {{350, 250, 46, 20}, {350, 250, 42, 20}},
+        {{100, 280, 10, 20}, {100, 280, 10, 16}},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(TutoFocusComponent::ApplyMarginRule(entry.in, 400, 300), entry.out) << entry.in.toString();
+}
+
+TEST(TutoFocusGeometry, ScalingAndLabelColours)
+{
+    EXPECT_EQ(TutoFocusComponent::ScaleRect({10, 10, 15, 5}, 1.5f), juce::Rectangle<int>(15, 15, 23, 8));
+    EXPECT_EQ(TutoFocusComponent::ScaleRect({2000000000, 0, 2000000000, 1}, 2.0f).getX(), 2147483647);
+    const std::pair<uint32_t, uint32_t> colours[] = {{0xFFFFFF00u, 0xFF000000u},
+                                                     {0xFFFFFFFFu, 0xFF000000u},
+                                                     {0xFFE5E5E5u, 0xFFFFFFFFu},
+                                                     {0xFF0000E6u, 0xFF000000u}};
+    for (const auto& [focus, text] : colours)
+        EXPECT_EQ(TutoFocusComponent::LabelTextColourFor(focus), text) << std::hex << focus;
+}
+
+TEST_F(TutoFocus, WholeZoneOpensInsideTheMargin)
+{
+    overlay->setVisible(true);
+    overlay->SetZones({Zone("", {0, 0, 400, 300})});
+    EXPECT_EQ(Rects(overlay->GetOpenZones()), (std::vector<juce::Rectangle<int>>{{4, 4, 392, 292}}));
+    EXPECT_FALSE(overlay->GetDimArea().containsPoint(juce::Point<int>(200, 150)));
+    EXPECT_TRUE(overlay->GetDimArea().containsPoint(juce::Point<int>(1, 1)));
+}
+
+TEST_F(TutoFocus, ScrollLiftsParentlessZonesAndClipsViewportZones)
+{
+    overlay->setVisible(true);
+    overlay->SetTooltips({{"1", {TutoTooltip{Zone("1", {100, 190, 80, 1}), "tip", false}}}});
+    overlay->SetZones({Zone("1", {100, 150, 50, 40}), Zone("2", {200, 180, 50, 40}, "Main Viewport")});
+    EXPECT_EQ(overlay->GetZones()[0].mClippedRect, juce::Rectangle<int>(100, 150, 50, 40));
+    EXPECT_EQ(overlay->GetZones()[1].mClippedRect, juce::Rectangle<int>(200, 180, 50, 40));
+
+    zoomable->GetViewport().setViewPosition(0, 100);
+    overlay->UpdateFocus();
+    EXPECT_EQ(overlay->GetZones()[0].mClippedRect, juce::Rectangle<int>(100, 50, 50, 40));
+    EXPECT_EQ(overlay->GetTooltips().at("1")[0].mZone.mScaledRect.getY(), 90);
+    // The viewport's zone follows the content and is cut at the viewport's top edge.
+    EXPECT_EQ(overlay->GetZones()[1].mClippedRect, juce::Rectangle<int>(200, 100, 50, 20));
+
+    // A second recompute at the same scroll moves nothing again.
+    overlay->UpdateFocus();
+    EXPECT_EQ(overlay->GetZones()[0].mClippedRect, juce::Rectangle<int>(100, 50, 50, 40));
+}
+
+TEST_F(TutoFocus, HitTestLetsClicksThroughOpenAreasAndShowsTooltips)
+{
+    overlay->setVisible(true);
+    overlay->SetTooltips({{"1", {TutoTooltip{Zone("1", {}), "above", true}}}});
+    overlay->SetZones({Zone("1", {100, 150, 50, 40})});
+    EXPECT_FALSE(overlay->hitTest(120, 160)) << "open area";
+    EXPECT_TRUE(overlay->AreTooltipsShown());
+    EXPECT_EQ(overlay->GetHoveredZoneId(), "1");
+    const auto box = overlay->GetTooltips().at("1")[0].mZone.mScaledRect;
+    EXPECT_EQ(box.getBottom(), 150 - 20) << "half a badge above the zone";
+    EXPECT_FALSE(overlay->GetDimArea().containsPoint(box.getCentre()));
+    EXPECT_TRUE(overlay->hitTest(box.getCentreX(), box.getCentreY())) << "a tooltip is no open area";
+    EXPECT_FALSE(overlay->AreTooltipsShown());
+    EXPECT_TRUE(overlay->hitTest(300, 20)) << "dark area";
+}
+
+TEST_F(TutoFocus, FocusedComponentsOpenUntilDeleted)
+{
+    overlay->setVisible(true);
+    overlay->SetFocusedComponents({knob});
+    overlay->UpdateFocus();
+    EXPECT_EQ(Rects(overlay->GetOpenZones()), (std::vector<juce::Rectangle<int>>{{50, 120, 30, 30}}));
+    content->removeChildComponent(knob);
+    content->DeleteChildEntry(knob);
+    EXPECT_TRUE(overlay->GetFocusedComponents().empty());
+    overlay->UpdateFocus();
+    EXPECT_TRUE(overlay->GetOpenZones().isEmpty());
+}
+
+TEST_F(TutoFocus, RenderPassDrawsTheFinishedSnapshot)
+{
+    overlay->setVisible(true);
+    overlay->SetZones({Zone("", {100, 100, 50, 50})});
+    Testing::GLRecorder recorder;
+    overlay->RenderOpenGLOverTexture();
+    const auto rects = recorder.CallsStartingWith("Rectf");
+    EXPECT_EQ(rects.size(), overlay->GetDimArea().getNumRectangles());
+    const auto colours = recorder.CallsStartingWith("Color4f");
+    ASSERT_EQ(colours.size(), 2u);
+    EXPECT_NE(colours[0].find("0.392"), std::string::npos) << colours[0] << ": alpha 100 of 255";
+    EXPECT_FALSE(recorder.CallsStartingWith("DrawArrays").empty()) << "the outline band";
+    // Hidden: nothing is recomputed.
+    overlay->setVisible(false);
+    overlay->SetZones({});
+    EXPECT_FALSE(overlay->GetOpenZones().isEmpty());
+}

@@ -1,0 +1,89 @@
+#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+
+#include "basictools/CException.h"
+#include "basictools/xml_tools.h"
+
+#include <gtest/gtest.h>
+
+using namespace Velmora;
+using namespace Velmora::Tutorials;
+
+TEST(TutoTextDisplay, StacksItemsAndTakesTheirHeight)
+{
+    TutoTextDisplay display("Tutorial_TextDisplay");
+    display.setBounds(10, 20, 400, 5);
+    display.SetTexts({{TutoTextKind::Title, "Hello"},
+                      {TutoTextKind::Body, "A body long enough to need more than one line at this width, surely, "
+                                           "since it keeps going and going."},
+                      {TutoTextKind::Image, "missing.png"}});
+    ASSERT_EQ(display.getNumChildComponents(), 3);
+    const char* names[] = {"TutoTextDisplay_title_0", "TutoTextDisplay_body_1", "TutoTextDisplay_image_2"};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(display.getChildComponent(i)->getName(), names[i]);
+    const auto* title = display.getChildComponent(0);
+    const auto* body = display.getChildComponent(1);
+    const auto* image = display.getChildComponent(2);
+    const int gap = static_cast<int>(display.GetStyles()[0].mTextY);
+    EXPECT_EQ(title->getBounds().getWidth(), 400);
+    EXPECT_GT(title->getHeight(), 0);
+    EXPECT_EQ(body->getY(), title->getHeight() + gap);
+    EXPECT_GT(body->getHeight(), title->getHeight()) << "wrapped over several lines";
+    EXPECT_EQ(image->getY(), body->getBottom() + gap);
+    EXPECT_EQ(image->getHeight(), 0) << "an unreadable picture gets no height";
+    EXPECT_EQ(display.getHeight(), image->getBottom());
+    EXPECT_EQ(display.getPosition(), juce::Point<int>(10, 20));
+
+    // An empty list keeps the previous step's children.
+    display.SetTexts({});
+    EXPECT_EQ(display.getNumChildComponents(), 3);
+    display.SetTexts({{TutoTextKind::Tips, "Tip"}});
+    ASSERT_EQ(display.getNumChildComponents(), 1);
+    EXPECT_EQ(display.getChildComponent(0)->getName(), "TutoTextDisplay_tips_0");
+}
+
+TEST(TutoTextDisplay, ImagesStayInTheirFolder)
+{
+    const std::pair<const char*, const char*> cases[] = {{"a.png", "bitmap/tutorials/a.png"},
+                                                         {"sub/b.png", "bitmap/tutorials/sub/b.png"},
+                                                         {"../c.png", nullptr},
+                                                         {"sub/../../d.png", nullptr},
+                                                         {"/etc/e.png", nullptr},
+                                                         {"", nullptr}};
+    for (const auto& [text, path] : cases)
+    {
+        const auto result = TutorialImagePath(text);
+        if (path == nullptr)
+            EXPECT_FALSE(result.has_value()) << text;
+        else
+            EXPECT_EQ(result.value_or(""), path) << text;
+    }
+}
+
+TEST(TutoTextDisplay, StylesNeedTheirAttributes)
+{
+    DeclarativeUI::SShared shared(nullptr, 0);
+    const auto good = xml_tools::ParseString(
+        R"(<tuto_text_display><header font="<Sans-Serif>" fontsize="30" text-color="#FF112233" text-y="12" uppercase="1"/></tuto_text_display>)");
+    const auto styles = ReadTutoTextStyles(*good.GetFirstElement(), shared, false);
+    const auto& header = styles[static_cast<size_t>(TutoTextKind::Header)];
+    EXPECT_FLOAT_EQ(header.mFontSize, 30.0f);
+    EXPECT_EQ(header.mTextColour, 0xFF112233u);
+    EXPECT_FLOAT_EQ(header.mTextY, 12.0f);
+    EXPECT_TRUE(header.mUppercase);
+    EXPECT_FLOAT_EQ(styles[static_cast<size_t>(TutoTextKind::Tips)].mFontSize, 26.0f) << "defaults";
+
+    const auto bad = xml_tools::ParseString(
+        R"(<tuto_text_display><body font="<Sans-Serif>" fontsize="30" text-color="#FF112233"/></tuto_text_display>)");
+    try
+    {
+        ReadTutoTextStyles(*bad.GetFirstElement(), shared, false);
+        FAIL() << "text-y is required";
+    }
+    catch (const CException& exception)
+    {
+        EXPECT_NE(exception.GetText().find("Attribute (text-y) required not defined"), std::string::npos)
+            << exception.GetText();
+    }
+}

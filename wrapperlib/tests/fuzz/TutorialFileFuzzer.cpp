@@ -1,0 +1,93 @@
+// Feeds arbitrary bytes to the tutorial reader as one tutorial file, read with a fixture context that
+// knows two parameters and one text constant. It may log and drop the file, never crash or throw, and
+// what it accepts must keep the model's promises.
+
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
+
+#include "basictools/CLog.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+using namespace Velmora;
+
+struct Setup
+{
+    Setup()
+    {
+        folder = std::filesystem::temp_directory_path() / ("velmora-tutofuzz-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder / "tutorials");
+        std::filesystem::create_directories(folder / "presets" / "Synth");
+        std::ofstream(folder / "presets" / "Synth" / "Lead.pref") << "x";
+        CLog::GetInstance().SetConsoleOutput(false);
+    }
+    ~Setup()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+Setup& GetSetup()
+{
+    static Setup setup;
+    return setup;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    Setup& setup = GetSetup();
+    const auto path = setup.folder / "tutorials" / "01_Fuzz.xml";
+    {
+        std::ofstream file(path, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+    }
+    DeclarativeUI::SShared shared(nullptr, 0, nullptr, [](std::string_view, std::string_view inName, bool&) {
+        return inName == "cutoff" ? 7u : inName == "res" ? 8u : DeclarativeUI::SShared::kUnknownParamId;
+    });
+    shared.GetStringConstants()["NAME"] = "Value";
+    Tutorials::TutoFileList files{{"01_Fuzz", path.string()}};
+    std::vector<Tutorials::Tutorial> tutorials;
+    std::vector<uint32_t> params;
+    std::string news;
+    bool hasCategories = false;
+    Tutorials::GetTutosAndParams(files, tutorials, hasCategories, params, news, shared,
+                                 (setup.folder / "presets").string());
+    Fuzz::Check(tutorials.size() <= 1);
+    for (const auto& tutorial : tutorials)
+    {
+        Fuzz::Check(!tutorial.mCategory.empty());
+        Fuzz::Check(tutorial.mActions.size() <= Tutorials::kMaxTutorialScreens + 1);
+        for (size_t i = 0; i < tutorial.mActions.size(); ++i)
+        {
+            const auto& screen = tutorial.mActions[i].mScreen;
+            Fuzz::Check(screen.mCondition == Tutorials::TutoCondition::Next || i + 1 == tutorial.mActions.size());
+            for (const auto& [id, list] : screen.mTooltips)
+            {
+                size_t withoutCoords = 0;
+                for (const auto& tooltip : list)
+                {
+                    withoutCoords += tooltip.mHasNoCoords ? 1 : 0;
+                    Fuzz::Check(tooltip.mZone.mId == id);
+                }
+                Fuzz::Check(withoutCoords <= 1);
+            }
+            for (const auto& value : tutorial.mActions[i].mParamValues)
+                Fuzz::Check(value.mParamId != DeclarativeUI::SShared::kUnknownParamId);
+        }
+    }
+    for (uint32_t id : params)
+        Fuzz::Check(id != DeclarativeUI::SShared::kUnknownParamId);
+    return 0;
+}
