@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -6,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetExchangeCommands.h"
 #include "jucevelmoralib/src/PresetBrowser/SimpleBrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -352,6 +354,7 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
     if (mSlot == 0)
     {
         InitPopups(ioShared);
+        BindSharedPopups(ioShared);
         mBrowserView = GetController().GetBrowserView();
         if (CurrentBinder())
             CurrentBinder()(*this, ioShared);
@@ -654,10 +657,33 @@ void BrowserToolbarPreset::OpenPresetList()
             self->ApplyPresetListChoice(inChoice);
     };
     if (CurrentPresetListRunner())
-        CurrentPresetListRunner()(*this, request, done);
-    else
     {
-        VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: no preset list connected");
+        CurrentPresetListRunner()(*this, request, done);
+        return;
+    }
+    if (mPresetPopupMenu == nullptr)
+    {
+        mPresetPopupMenu = std::make_unique<PresetPopupMenu>(mPresetManager, 2, true);
+        mPresetPopupMenu->SetPopupOptions(mSettings.mPopupShowSubtype, mSettings.mPopupShownCharacs,
+                                          mSettings.mPopupPreserveTypeOrder);
+        mPresetPopupMenu->mShowSubtypeForTypes = mSettings.mPopupShowSubtypeForTypes;
+    }
+    PresetPopupMenu& list = *mPresetPopupMenu;
+    list.mAttachTo = request.mAnchor;
+    list.mShowFilterSection = request.mShowFilterSection;
+    list.mSelectedPresetId = request.mCurrent;
+    try
+    {
+        list.ShowPopupMenu(0, true, [self, done](int inItem) {
+            if (self == nullptr || self->mPresetPopupMenu == nullptr)
+                return;
+            const PresetPopupMenu& shown = *self->mPresetPopupMenu;
+            done({inItem, shown.mSelectedPresetId, shown.mFilterRowCount});
+        });
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "BrowserToolbarPreset: the preset list failed: ", inError.what());
         done({});
     }
 }
@@ -837,6 +863,45 @@ void BrowserToolbarPreset::SaveFromMenu()
 }
 
 //--- Export and import.
+
+void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
+{
+    const auto& components = ioShared.GetComponents();
+    const auto found = components.find("PresetSavePopup");
+    if (auto* popup = found != components.end() ? dynamic_cast<PresetSavePopup*>(found->second) : nullptr)
+    {
+        const juce::Component::SafePointer<PresetSavePopup> safePopup(popup);
+        mSavePopup.mIsShown = [safePopup] { return safePopup != nullptr && safePopup->isVisible(); };
+        mSavePopup.mOpen = [this, safePopup](const PresetDataId& inId, int inPart) {
+            if (safePopup == nullptr)
+                return;
+            safePopup->Open(inId, this, inPart);
+            safePopup->Show();
+        };
+    }
+
+    mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);
+    mExchange->mOnImportSuccessful = [this] { mImportSuccessful(); };
+    mExchange->mUpdateFiltersAfterImport = mSettings.mUpdateFiltersAfterImport;
+    // A command throws when the manager has no browser controller: a menu choice must not end the host.
+    const auto run = [this](const char* inWhat, const std::function<void()>& inCommand) {
+        try
+        {
+            inCommand();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("gui", CLog::kError, "BrowserToolbarPreset: ", inWhat, " failed: ", inError.what());
+        }
+    };
+    mTransfers.mExportPreset = [this, run] { run("preset export", [this] { mExchange->ExportPreset(); }); };
+    mTransfers.mExportBank = [this, run](const std::string& inBank) {
+        run("bank export", [this, &inBank] { mExchange->ExportBank(inBank); });
+    };
+    mTransfers.mImport = [this, run](const std::string& inPatterns) {
+        run("import", [this, &inPatterns] { mExchange->Import(inPatterns); });
+    };
+}
 
 void BrowserToolbarPreset::onExportPreset()
 {

@@ -8,6 +8,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
 #include "jucevelmoralib/src/dialogs/PopupsHelper.h"
 
 #include <boost/signals2/signal.hpp>
@@ -32,6 +33,8 @@ namespace Velmora::JuceVelmoraLib {
 class ATopLevelComponent;
 class IPresetBrowserView;
 class PresetBrowserController;
+class PresetExchangeCommands;
+class PresetPopupMenu;
 
 // A tool window the settings menu opens; its close button runs the close callback, which the
 // toolbar sets so that the window is deleted and forgotten.
@@ -50,6 +53,7 @@ class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public DeclarativeUI::ISmartComponentListener,
                              public IPresetManager::IListener,
                              public PopupsHelper,
+                             public SavePopupListener,
                              public juce::MultiTimer
 {
 public:
@@ -178,7 +182,8 @@ public:
     }
     // The save popup's listener calls.
     void OnSavePreset(const PresetDataId& inId, bool /*inFlag*/) { SavePreset(inId); }
-    void OnSavePopupClosed() { ResetStepButtons(); }
+    void OnSavePreset(PresetDataId& ioId, bool /*inOverwrite*/) override { SavePreset(ioId); }
+    void OnSavePopupClosed() override { ResetStepButtons(); }
     bool keyPressed(const juce::KeyPress& inKey) override;
     void timerCallback(int inTimerId) override;
 
@@ -346,6 +351,13 @@ protected:
     boost::signals2::signal<void()> mDiscoverSimilarPresets;
 
 private:
+    // The GUI's save popup and the export and import commands, bound before the binder runs (which
+    // may replace them).
+    void BindSharedPopups(DeclarativeUI::SShared& ioShared);
+    std::unique_ptr<PresetExchangeCommands> mExchange;
+    // The list the preset button opens when no runner replaces it.
+    std::unique_ptr<PresetPopupMenu> mPresetPopupMenu;
+
     // Installs a seam's function and answers the one it replaces.
     template <class T>
     static T Exchange(T& ioCurrent, T inNew)

@@ -826,7 +826,6 @@ public:
     bool HasSingleSelection() const { return !IsMultipleSelection(); }
     std::string GetNewPresetTemplatePath() const { return GetDefaultPresetFolder(); }
     PresetDataId GetPresetIdFromPath(const std::string& inPath) { return GetPresetInfoByPath(inPath); }
-    bool IsFilterSelectionComplex() const { return HasFilterBeyondSingleType(); }
     // Empty for a playlist's own copy.
     std::string GetPresetFilePath(const PresetDataId& inId, bool inMatchFactory)
     {
