@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/PopupsHelper.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include <nlohmann/json.hpp>
@@ -151,14 +152,8 @@ void PresetExchangeCommands::ClosePopup()
 
 void PresetExchangeCommands::ShowError(int inKind, const std::string& inTitle, const std::string& inMessage)
 {
-    if (mPopup == nullptr)
-        return;
-    mPopup->SetPopupType(inKind);
-    if (!inTitle.empty() && mPopup->mTitle != nullptr)
-        mPopup->mTitle->SetText(inTitle);
-    mPopup->SetMessage(inMessage);
-    mPopup->SetButton(0, "Ok", [] { return true; }, true, true);
-    mPopup->Show();
+    if (mPopup != nullptr)
+        ShowMessagePopup(*mPopup, inKind, inTitle, inMessage);
 }
 
 void PresetExchangeCommands::RestoreDismissSwitches()

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/PopupsHelper.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -159,15 +160,8 @@ template <class Base> juce::PopupMenu ISmartFilledBank<Base>::BuildBankMenu(cons
 template <class Base> void ISmartFilledBank<Base>::ShowMessage(int inKind, const std::string& inTitle,
                                                                const std::string& inMessage)
 {
-    MessagePopup* popup = this->GetMessagePopup();
-    if (popup == nullptr)
-        return;
-    popup->SetPopupType(inKind);
-    if (!inTitle.empty() && popup->mTitle != nullptr)
-        popup->mTitle->SetText(inTitle);
-    popup->SetMessage(inMessage);
-    popup->SetButton(0, "Ok", [] { return true; }, true, true);
-    popup->Show();
+    if (MessagePopup* popup = this->GetMessagePopup())
+        ShowMessagePopup(*popup, inKind, inTitle, inMessage);
 }
 
 template <class Base> void ISmartFilledBank<Base>::RunMenuEntry(int inEntry, const std::string& inName)
@@ -280,15 +274,7 @@ template <class Base> void ISmartFilledBank<Base>::RenameBank(const std::string&
         return;
     if (error.empty())
         error = browser->BankNameExists(inNewName) ? "A bank of this name already exists." : "This bank name is not allowed.";
-    MessagePopup* popup = this->GetMessagePopup();
-    if (popup == nullptr)
-        return;
-    popup->SetPopupType(IMessagePopup::kInfoKind);
-    if (popup->mTitle != nullptr)
-        popup->mTitle->SetText("Operation canceled");
-    popup->SetMessage(error);
-    popup->SetButton(0, "Ok", [] { return true; }, true, true);
-    popup->Show();
+    ShowMessage(IMessagePopup::kInfoKind, "Operation canceled", error);
 }
 
 template <class Base> void ISmartFilledBank<Base>::ImportBankImage(const std::string& inBankName, const juce::File& inSource)

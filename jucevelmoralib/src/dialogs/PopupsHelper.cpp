@@ -27,6 +27,16 @@ void PopupsHelper::InitPopups(DeclarativeUI::SShared& ioShared)
     mProgressBarPopup = FindPopup<ProgressBarPopup>(ioShared, mProgressBarPrefix + "ProgressBarPopup");
 }
 
+void ShowMessagePopup(IMessagePopup& ioPopup, int inKind, const std::string& inTitle, const std::string& inMessage)
+{
+    ioPopup.SetPopupType(inKind);
+    if (!inTitle.empty() && ioPopup.mTitle != nullptr)
+        ioPopup.mTitle->SetText(inTitle);
+    ioPopup.SetMessage(inMessage);
+    ioPopup.SetButton(0, "Ok", [] { return true; }, true, true);
+    ioPopup.GetComponent()->Show();
+}
+
 void PopupsHelper::OpenMessagePopup(const std::string& inTitle, const std::string& inMessage, bool inWait)
 {
     if (mMessagePopup == nullptr)

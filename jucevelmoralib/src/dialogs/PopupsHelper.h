@@ -16,6 +16,11 @@ class MessagePopup;
 class TextInputPopup;
 class ProgressBarPopup;
 
+class IMessagePopup;
+
+// The popup of that kind with the title (none: the kind's own), the message and an "Ok" that closes it.
+void ShowMessagePopup(IMessagePopup& ioPopup, int inKind, const std::string& inTitle, const std::string& inMessage);
+
 class PopupsHelper
 {
 public:
