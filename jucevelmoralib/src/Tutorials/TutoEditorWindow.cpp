@@ -4,8 +4,9 @@
 
 namespace Velmora::Tutorials::TutoEditor {
 
-ContentWindow::ContentWindow(TutoEditorController& ioController) : mController(ioController)
+ContentWindow::ContentWindow(TutoEditorController& ioController) : mController(ioController), mStepEditor(ioController)
 {
+    addChildComponent(mStepEditor);
     mStepList.setModel(this);
     addAndMakeVisible(mStepList);
     mNewStepButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008000));
@@ -36,6 +37,7 @@ void ContentWindow::resized()
     const int third = getWidth() / 3;
     const int buttonsTop = getHeight() - 30;
     mStepList.setBounds(0, 0, third, std::max(0, buttonsTop - 10));
+    mStepEditor.setBounds(third, 0, getWidth() - third, getHeight());
     const int buttonWidth = std::max(0, (third - 20) / 3);
     mNewStepButton.setBounds(0, buttonsTop, buttonWidth, 30);
     mMoveUpButton.setBounds(buttonWidth + 10, buttonsTop, buttonWidth, 30);
@@ -48,6 +50,7 @@ void ContentWindow::Refresh()
     mNewStepButton.setVisible(loaded);
     mMoveUpButton.setVisible(loaded);
     mMoveDownButton.setVisible(loaded);
+    mStepEditor.setVisible(loaded && mController.GetCurrentStep().has_value());
     mStepList.updateContent();
     if (const auto current = mController.GetCurrentStep())
         mStepList.selectRow(static_cast<int>(*current), false, true);
@@ -100,6 +103,7 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialActi
       mDebugMode(inDebugMode)
 {
     mController->SetZoneSelection(inZoneSelection);
+    mController->LoadSpellChecker();
     if (inTutoAction != nullptr)
     {
         std::vector<std::string> paths;

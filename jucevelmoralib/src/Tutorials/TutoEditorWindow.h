@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,6 +40,7 @@ public:
     juce::TextButton& GetMoveUpButton() noexcept { return mMoveUpButton; }
     juce::TextButton& GetMoveDownButton() noexcept { return mMoveDownButton; }
     juce::ListBox& GetStepList() noexcept { return mStepList; }
+    TutoStepEditor& GetStepEditor() noexcept { return mStepEditor; }
 
 private:
     void buttonClicked(juce::Button* inButton) override;
@@ -48,6 +50,7 @@ private:
 
     TutoEditorController& mController;
     juce::Colour mBackgroundColour{0xFFF0F0F0};
+    TutoStepEditor mStepEditor;
     juce::ListBox mStepList;
     juce::TextButton mNewStepButton{"New Step"};
     juce::TextButton mMoveUpButton{"Move Up"};

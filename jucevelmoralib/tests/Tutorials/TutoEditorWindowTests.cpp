@@ -37,9 +37,12 @@ TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
     EXPECT_FALSE(window->isAlwaysOnTop());
     auto& content = window->GetContent();
     EXPECT_FALSE(content.GetMoveUpButton().isVisible()) << "nothing open yet";
+    EXPECT_FALSE(content.GetStepEditor().isVisible());
 
     window->GetController().LoadTutoFromPath(path);
     EXPECT_TRUE(content.GetMoveUpButton().isVisible());
+    EXPECT_TRUE(content.GetStepEditor().isVisible());
+    EXPECT_EQ(content.GetStepEditor().GetTitleEditor().getText(), "1");
     EXPECT_EQ(content.GetStepList().getModel()->getNumRows(), 3);
     content.GetStepList().selectRow(1);
     EXPECT_EQ(window->GetController().GetCurrentStep(), std::optional<size_t>(1));
