@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
 #include "basictools/CLog.h"
+#include "basictools/Resources.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -132,6 +133,32 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
 TutoEditorController::TutoEditorController() = default;
 
 TutoEditorController::~TutoEditorController() = default;
+
+void TutoEditorController::LoadSpellChecker()
+{
+    const auto find = [](const char* inName) {
+        std::string path;
+        Resources::GetInstance().FindFile(inName, path, true);
+        return path;
+    };
+    const std::string affix = find("dictionary/en_US.aff");
+    const std::string words = find("dictionary/en_US.dic");
+    mSpellChecker = SpellChecker::Create(affix, words, find("dictionary/en_US_velmora.dic"));
+}
+
+bool TutoEditorController::SetCurrentStepTitle(const std::string& inTitle)
+{
+    if (FindWrongTitleCharacter(inTitle) != std::string::npos)
+        return false;
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return true;
+    auto& step = mSteps[*mCurrentStep];
+    step.mTitle = inTitle;
+    if (step.mScreenNode != nullptr)
+        if (auto* title = step.mScreenNode->first_attribute("title"))
+            title->value(mDocument->allocate_string(inTitle.c_str(), inTitle.size() + 1), inTitle.size());
+    return true;
+}
 
 void TutoEditorController::RemoveObserver(TutoCompObserver* inObserver)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 #include "jucevelmoralib/src/Tutorials/TutorialModel.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -77,6 +78,14 @@ public:
     void MoveStepUp();
     void MoveStepDown();
 
+    // The dictionaries "dictionary/en_US.aff", ".dic" and "en_US_velmora.dic" of the resource folders.
+    void LoadSpellChecker();
+    void SetSpellChecker(std::unique_ptr<SpellChecker> inChecker) { mSpellChecker = std::move(inChecker); }
+    const SpellChecker* GetSpellChecker() const noexcept { return mSpellChecker.get(); }
+    std::vector<std::string>& GetSpellWarnings() noexcept { return mSpellWarnings; }
+    // The current step's title, when every character is allowed; false (nothing stored) otherwise.
+    bool SetCurrentStepTitle(const std::string& inTitle);
+
     void AddObserver(TutoCompObserver* inObserver) { mObservers.push_back(inObserver); }
     void RemoveObserver(TutoCompObserver* inObserver);
 
@@ -102,6 +111,8 @@ private:
     std::vector<std::string> mTutorialPaths;
     std::vector<TutoCompObserver*> mObservers;
     TutoZoneSelection* mZoneSelection = nullptr;
+    std::unique_ptr<SpellChecker> mSpellChecker;
+    std::vector<std::string> mSpellWarnings;
     float mScale = 1.0f;
     bool mIsLoaded = false;
 };

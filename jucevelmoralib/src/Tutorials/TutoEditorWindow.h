@@ -1,0 +1,97 @@
+#pragma once
+
+#include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+namespace Velmora::DeclarativeUI {
+class SShared;
+}
+namespace Velmora::JuceVelmoraLib {
+class IPresetManager;
+}
+
+namespace Velmora::Tutorials {
+
+class TutorialAction;
+class TutoZoneSelection;
+
+namespace TutoEditor {
+
+// The editor window's content: the step list with New Step, Move Up and Move Down.
+class ContentWindow : public juce::Component,
+                      public TutoCompObserver,
+                      private juce::Button::Listener,
+                      private juce::ListBoxModel
+{
+public:
+    explicit ContentWindow(TutoEditorController& ioController);
+    ~ContentWindow() override;
+
+    void paint(juce::Graphics& ioGraphics) override;
+    void resized() override;
+    void Refresh() override;
+
+    juce::TextButton& GetNewStepButton() noexcept { return mNewStepButton; }
+    juce::TextButton& GetMoveUpButton() noexcept { return mMoveUpButton; }
+    juce::TextButton& GetMoveDownButton() noexcept { return mMoveDownButton; }
+    juce::ListBox& GetStepList() noexcept { return mStepList; }
+    TutoStepEditor& GetStepEditor() noexcept { return mStepEditor; }
+
+private:
+    void buttonClicked(juce::Button* inButton) override;
+    int getNumRows() override;
+    void paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int inWidth, int inHeight, bool inSelected) override;
+    void selectedRowsChanged(int inLastRowSelected) override;
+
+    TutoEditorController& mController;
+    juce::Colour mBackgroundColour{0xFFF0F0F0};
+    TutoStepEditor mStepEditor;
+    juce::ListBox mStepList;
+    juce::TextButton mNewStepButton{"New Step"};
+    juce::TextButton mMoveUpButton{"Move Up"};
+    juce::TextButton mMoveDownButton{"Move Down"};
+};
+
+// The developer's tutorial editor: an ordinary, resizable window over the running editor. The toolbar
+// keeps the one it opened and deletes it from mOnClose.
+class TutoEditorWindow : public juce::DocumentWindow
+{
+public:
+    TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager, TutorialAction* inTutoAction,
+                     TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared, bool inNotAlwaysOnTop,
+                     bool inDebugMode);
+    ~TutoEditorWindow() override;
+
+    // Where the window goes on a display's user area: three quarters of its width, four fifths of its
+    // height, centred a little above the middle.
+    static juce::Rectangle<int> PlacementFor(juce::Rectangle<int> inUserArea);
+
+    void closeButtonPressed() override;
+
+    TutoEditorController& GetController() noexcept { return *mController; }
+    ContentWindow& GetContent() noexcept { return *mContent; }
+    // The developer's "debug" mode: the toolbar's migration entry.
+    bool IsDebugMode() const noexcept { return mDebugMode; }
+
+    std::function<void()> mOnClose;
+
+private:
+    std::unique_ptr<TutoEditorController> mController;
+    std::unique_ptr<ContentWindow> mContent;
+    bool mDebugMode;
+};
+
+// The toolbar's entry point: the window placed on the main display, visible, with a native title bar.
+// The caller keeps it and sets mOnClose (which should delete it).
+std::unique_ptr<TutoEditorWindow> OpenTutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager,
+                                                       TutorialAction* inTutoAction, TutoZoneSelection* inZoneSelection,
+                                                       DeclarativeUI::SShared* inShared, bool inDebugMode);
+
+} // namespace TutoEditor
+
+} // namespace Velmora::Tutorials

@@ -1,0 +1,59 @@
+#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
+
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using namespace Velmora;
+using namespace Velmora::Tutorials;
+
+TEST(TutoEditorWindow, PlacedOnThreeQuartersOfTheDisplay)
+{
+    const std::pair<juce::Rectangle<int>, juce::Rectangle<int>> cases[] = {
+        {{0, 0, 1440, 900}, {180, 57, 1080, 720}},
+        {{0, 0, 1920, 1080}, {240, 68, 1440, 864}},
+        {{0, 0, 0, 0}, {0, 0, 0, 0}},
+    };
+    for (const auto& [area, placed] : cases)
+        EXPECT_EQ(TutoEditor::TutoEditorWindow::PlacementFor(area), placed) << area.toString();
+}
+
+TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
+{
+    Testing::TempFolder folder("tutowindow");
+    const auto path = (folder / "01_T.xml").string();
+    std::ofstream(path) << R"(<rootnode><screen cond="next" title="1"/><screen cond="next" title="2"/><screen cond="next" title="3"/></rootnode>)";
+    Testing::DesktopLock desktop;
+    auto window = TutoEditor::OpenTutoEditorWindow(nullptr, nullptr, nullptr, nullptr, false);
+    ASSERT_NE(window, nullptr);
+    bool closed = false;
+    window->mOnClose = [&] { closed = true; };
+    EXPECT_EQ(window->getName(), "Tutorial Editor");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isAlwaysOnTop());
+    auto& content = window->GetContent();
+    EXPECT_FALSE(content.GetMoveUpButton().isVisible()) << "nothing open yet";
+    EXPECT_FALSE(content.GetStepEditor().isVisible());
+
+    window->GetController().LoadTutoFromPath(path);
+    EXPECT_TRUE(content.GetMoveUpButton().isVisible());
+    EXPECT_TRUE(content.GetStepEditor().isVisible());
+    EXPECT_EQ(content.GetStepEditor().GetTitleEditor().getText(), "1");
+    EXPECT_EQ(content.GetStepList().getModel()->getNumRows(), 3);
+    content.GetStepList().selectRow(1);
+    EXPECT_EQ(window->GetController().GetCurrentStep(), std::optional<size_t>(1));
+    content.GetMoveUpButton().triggerClick();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return window->GetController().GetCurrentStep() == std::optional<size_t>(0); },
+                                   std::chrono::milliseconds(2000)));
+    std::vector<std::string> titles;
+    for (const auto& step : window->GetController().GetSteps())
+        titles.push_back(step.mTitle);
+    EXPECT_EQ(titles, (std::vector<std::string>{"2", "1", "3"}));
+    window->closeButtonPressed();
+    EXPECT_TRUE(closed);
+    window.reset();
+}
