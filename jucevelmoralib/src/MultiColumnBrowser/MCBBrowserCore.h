@@ -14,6 +14,18 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class MCBBrowserCore;
+
+// Told of a browser's item signals, presses and close requests (the dispatcher).
+class IMCBBrowserListener
+{
+public:
+    virtual ~IMCBBrowserListener() = default;
+    virtual void OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string& inName, const std::string& inText) = 0;
+    virtual void OnRootMouseDown(MCBBrowserCore& inBrowser) = 0;
+    virtual void OnCloseRequested(MCBBrowserCore& inBrowser) = 0;
+};
+
 class MCBBrowserCore : public IMCBBrowser
 {
 public:
@@ -46,6 +58,27 @@ public:
     bool OnListKeyPressed(const juce::KeyPress& inKey) override;
     void SetKeyboardNavigation(bool inOn) override { mKeyboardNavigation = inOn; }
 
+    // The commands of the browser's slots.
+    bool Next() { return Navigate(1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
+    bool Previous() { return Navigate(-1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
+    bool NavigateToNext() { return Navigate(1, mPreSelection, false, false); }
+    bool NavigateToPrevious() { return Navigate(-1, mPreSelection, false, false); }
+    void Validate();
+    void Back();
+
+    void SetListener(IMCBBrowserListener* inListener) noexcept { mListener = inListener; }
+    void SetName(std::string inName) { mName = std::move(inName); }
+    const std::string& GetName() const noexcept { return mName; }
+    virtual void OpenBrowser() { mIsOpen = true; }
+    // Hidden without a close request (the dispatcher showing another browser).
+    void HideBrowser() noexcept { mIsOpen = false; }
+    bool IsOpen() const noexcept { return mIsOpen; }
+    void NotifyRootMouseDown()
+    {
+        if (mListener != nullptr)
+            mListener->OnRootMouseDown(*this);
+    }
+
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
     size_t GetVisibleColumnCount() const noexcept { return mVisibleColumns; }
@@ -72,6 +105,10 @@ protected:
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
 
     static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
+    // The named signal, then the listener.
+    void Signal(const std::string& inName, const std::string& inText);
+    // Closes and tells the listener.
+    void RequestClose();
 
 private:
     void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
@@ -88,6 +125,9 @@ private:
     std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
     std::vector<std::unique_ptr<MCBBrowserListContainer>> mColumns;
     size_t mVisibleColumns = 0;
+    IMCBBrowserListener* mListener = nullptr;
+    std::string mName;
+    bool mIsOpen = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib
