@@ -56,6 +56,7 @@ void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
     mTreeRoot = std::move(inRoot);
     if (mTreeRoot != nullptr)
     {
+        ApplyCustomisationFiles(*mTreeRoot);
         GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
         SetVisibleColumnCount(1);
     }

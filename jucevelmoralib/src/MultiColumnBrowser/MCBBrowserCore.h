@@ -5,6 +5,7 @@
 // deletion of an item once confirmed. Message thread only.
 
 #include "jucevelmoralib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBCustomisationFiles.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
 
@@ -40,7 +41,9 @@ public:
         mRowSeparatorTemplate = std::move(inRow);
         mColumnSeparatorTemplate = std::move(inColumn);
     }
+    // Reshapes the tree by the declared customisation files, then shows its first column.
     void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
+    void ApplyCustomisationFiles(MCBTreeNode& ioRoot) const { MCBFiles::ApplyCustomisation(ioRoot, mCustomisation); }
     MCBTreeNode* GetTree() const noexcept { return mTreeRoot.get(); }
 
     virtual void SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool inFromNavigation);
@@ -86,6 +89,7 @@ public:
     MCBTreeNode* GetPreSelectedNode() const noexcept { return mPreSelectedNode; }
     MCBTreeNode* GetCurrentNode() const noexcept { return mPreSelection ? mPreSelectedNode : mSelectedNode; }
 
+    MCBFiles::Customisation mCustomisation;
     bool mPreSelection = true;
     bool mSelectOnClick = false;
     bool mCloseOnClick = false;

@@ -103,6 +103,19 @@ TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
     EXPECT_EQ(MCBFileTree::FindAgain(*browser.GetTree(), path), nullptr);
 }
 
+TEST_F(MCBFiles, TheDeclaredCustomisationReshapesTheRebuiltTree)
+{
+    std::ofstream(Base() / "keep.txt") << "Drums\n";
+    browser.mCustomisation.mResourcesFolder = Base().string();
+    browser.mCustomisation.mReorderUnlistedContent = "keep.txt";
+    browser.mCustomisation.mUnlistedContentCategory = "Rest";
+    browser.RefreshData();
+    EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()), "Drums{kick.wav},Rest{Mine.wav,Pad 9.wav,Pad 10.wav}");
+    // The columns show the reshaped tree.
+    ASSERT_NE(browser.GetOrCreateList(0)->GetItems()[1], nullptr);
+    EXPECT_EQ(browser.GetOrCreateList(0)->GetItems()[1]->GetText(), "Rest");
+}
+
 TEST_F(MCBFiles, SavingWithoutAUserFolderIsRefused)
 {
     EXPECT_EQ(browser.PlanSave("Bass 2").mAction, MCBFileTree::SaveAsPlan::Action::RefuseNoUserFolder);
