@@ -470,7 +470,6 @@ const MCBBrowserItem::AttributesMap& MCBBrowserItem::GetAttributesMap() const
             .DefReadWrite("icon-folder", &MCBBrowserItem::mIconFolder, std::string())
             .DefReadWrite("item-conversion-file", &MCBBrowserItem::mItemConversionFile, std::string())
             .DefReadWrite("use-default-factory-icon", &MCBBrowserItem::mUseDefaultFactoryIcon, true);
-        (void)this;
         return map;
     }();
     return sMap;
