@@ -4,6 +4,37 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+void MCBBrowserCore::Signal(const std::string& inName, const std::string& inText)
+{
+    EmitNamedSignal(inName, inText);
+    if (mListener != nullptr)
+        mListener->OnBrowserSignal(*this, inName, inText);
+}
+
+void MCBBrowserCore::RequestClose()
+{
+    CloseBrowser();
+    if (mListener != nullptr)
+        mListener->OnCloseRequested(*this);
+    mIsOpen = false;
+}
+
+void MCBBrowserCore::Validate()
+{
+    if (mPreSelectedNode == nullptr || !mPreSelectedNode->IsLeaf())
+    {
+        EnterChildColumn(true);
+        return;
+    }
+    ValidateCurrent();
+}
+
+void MCBBrowserCore::Back()
+{
+    if (GetCurrentNode() != nullptr && GetCurrentNode()->mParent != nullptr)
+        GoToParentColumn(mPreSelection);
+}
+
 MCBBrowserCore::~MCBBrowserCore()
 {
     // The columns point back at the browser.
@@ -25,6 +56,7 @@ void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
     mTreeRoot = std::move(inRoot);
     if (mTreeRoot != nullptr)
     {
+        ApplyCustomisationFiles(*mTreeRoot);
         GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
         SetVisibleColumnCount(1);
     }
@@ -165,13 +197,13 @@ void MCBBrowserCore::SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool 
         if (inNode->IsLeaf())
         {
             if (inNode->mParent != nullptr)
-                EmitNamedSignal("ParentItemNameChanged", inNode->mParent->GetDisplayName());
+                Signal("ParentItemNameChanged", inNode->mParent->GetDisplayName());
             const MCBTreeNode* first = inNode;
             while (first->mParent != nullptr && first->mParent != mTreeRoot.get())
                 first = first->mParent;
-            EmitNamedSignal("FirstColumnItemNameChanged", first->GetDisplayName());
-            EmitNamedSignal("ItemNameChanged", name);
-            EmitNamedSignal("ItemPathChanged", itemPath);
+            Signal("FirstColumnItemNameChanged", first->GetDisplayName());
+            Signal("ItemNameChanged", name);
+            Signal("ItemPathChanged", itemPath);
         }
         pathParameter = "selected-item";
         nameParameter = "selected-item-name";
@@ -294,7 +326,7 @@ void MCBBrowserCore::OnItemClicked(size_t inColumn, size_t inIndex)
     if (mSelectOnClick)
         ValidateCurrent();
     if (mCloseOnClick && GetCurrentNode() != nullptr && GetCurrentNode()->IsLeaf())
-        CloseBrowser();
+        RequestClose();
 }
 
 void MCBBrowserCore::ValidateCurrent()
@@ -314,14 +346,14 @@ bool MCBBrowserCore::OnListKeyPressed(const juce::KeyPress& inKey)
     {
         ValidateCurrent();
         if (mCloseOnReturn)
-            CloseBrowser();
+            RequestClose();
         return true;
     }
     if (inKey == juce::KeyPress::escapeKey)
     {
         if (!mCloseOnEscape)
             return false;
-        CloseBrowser();
+        RequestClose();
         return true;
     }
     if (inKey == juce::KeyPress::upKey)

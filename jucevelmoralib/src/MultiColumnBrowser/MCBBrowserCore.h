@@ -5,6 +5,7 @@
 // deletion of an item once confirmed. Message thread only.
 
 #include "jucevelmoralib/src/MultiColumnBrowser/IMCBBrowser.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBCustomisationFiles.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
 
@@ -13,6 +14,18 @@
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
+
+class MCBBrowserCore;
+
+// Told of a browser's item signals, presses and close requests (the dispatcher).
+class IMCBBrowserListener
+{
+public:
+    virtual ~IMCBBrowserListener() = default;
+    virtual void OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string& inName, const std::string& inText) = 0;
+    virtual void OnRootMouseDown(MCBBrowserCore& inBrowser) = 0;
+    virtual void OnCloseRequested(MCBBrowserCore& inBrowser) = 0;
+};
 
 class MCBBrowserCore : public IMCBBrowser
 {
@@ -28,7 +41,9 @@ public:
         mRowSeparatorTemplate = std::move(inRow);
         mColumnSeparatorTemplate = std::move(inColumn);
     }
+    // Reshapes the tree by the declared customisation files, then shows its first column.
     void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
+    void ApplyCustomisationFiles(MCBTreeNode& ioRoot) const { MCBFiles::ApplyCustomisation(ioRoot, mCustomisation); }
     MCBTreeNode* GetTree() const noexcept { return mTreeRoot.get(); }
 
     virtual void SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool inFromNavigation);
@@ -46,6 +61,27 @@ public:
     bool OnListKeyPressed(const juce::KeyPress& inKey) override;
     void SetKeyboardNavigation(bool inOn) override { mKeyboardNavigation = inOn; }
 
+    // The commands of the browser's slots.
+    bool Next() { return Navigate(1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
+    bool Previous() { return Navigate(-1, mPreSelection && mIsOpen && !mSelectOnClick, false, true); }
+    bool NavigateToNext() { return Navigate(1, mPreSelection, false, false); }
+    bool NavigateToPrevious() { return Navigate(-1, mPreSelection, false, false); }
+    void Validate();
+    void Back();
+
+    void SetListener(IMCBBrowserListener* inListener) noexcept { mListener = inListener; }
+    void SetName(std::string inName) { mName = std::move(inName); }
+    const std::string& GetName() const noexcept { return mName; }
+    virtual void OpenBrowser() { mIsOpen = true; }
+    // Hidden without a close request (the dispatcher showing another browser).
+    void HideBrowser() noexcept { mIsOpen = false; }
+    bool IsOpen() const noexcept { return mIsOpen; }
+    void NotifyRootMouseDown()
+    {
+        if (mListener != nullptr)
+            mListener->OnRootMouseDown(*this);
+    }
+
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
     size_t GetVisibleColumnCount() const noexcept { return mVisibleColumns; }
@@ -53,6 +89,7 @@ public:
     MCBTreeNode* GetPreSelectedNode() const noexcept { return mPreSelectedNode; }
     MCBTreeNode* GetCurrentNode() const noexcept { return mPreSelection ? mPreSelectedNode : mSelectedNode; }
 
+    MCBFiles::Customisation mCustomisation;
     bool mPreSelection = true;
     bool mSelectOnClick = false;
     bool mCloseOnClick = false;
@@ -72,6 +109,10 @@ protected:
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
 
     static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
+    // The named signal, then the listener.
+    void Signal(const std::string& inName, const std::string& inText);
+    // Closes and tells the listener.
+    void RequestClose();
 
 private:
     void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
@@ -88,6 +129,9 @@ private:
     std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
     std::vector<std::unique_ptr<MCBBrowserListContainer>> mColumns;
     size_t mVisibleColumns = 0;
+    IMCBBrowserListener* mListener = nullptr;
+    std::string mName;
+    bool mIsOpen = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,20 +15,6 @@
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
-
-std::vector<std::string> SplitNames(const std::string& inText)
-{
-    std::vector<std::string> names;
-    size_t start = 0;
-    while (start <= inText.size())
-    {
-        const size_t end = std::min(inText.find(';', start), inText.size());
-        if (end > start)
-            names.push_back(inText.substr(start, end - start));
-        start = end + 1;
-    }
-    return names;
-}
 
 std::string Lower(std::string inText)
 {
@@ -43,13 +30,18 @@ std::string ValueOr(const std::unordered_map<std::string, std::string>& inMap, c
     return found != inMap.end() && !found->second.empty() ? found->second : inFallback;
 }
 
-void LogMissingListNames(const std::string& inName)
-{
-    VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names", " not found or is empty for component : ",
-         inName);
-}
-
 } // namespace
+
+std::vector<std::string> ReadListNames(const rapidxml::xml_node<>& inNode, const std::string& inComponent)
+{
+    const auto* names = inNode.first_attribute("list-names");
+    auto list = names != nullptr ? SplitString(names->value(), ";", SplitMode::AnyCharacter)
+                                 : std::vector<std::string>{};
+    if (list.empty())
+        VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names", " not found or is empty for component : ",
+             inComponent);
+    return list;
+}
 
 IMCBBrowserItem::IMCBBrowserItem(const std::string& inName, DeclarativeUI::SShared& ioShared, std::string inText)
     : Button(inName, true), ISmartComponentListener(inName), mText(std::move(inText)), mShared(ioShared)
@@ -73,10 +65,7 @@ void IMCBBrowserItem::ReadXml(const XmlNode* inNode)
         return;
     const WidgetAttributeReader reader(*inNode, mShared);
     // The style does not stand in for the list names: a template serves the lists it names itself.
-    const auto* names = inNode->first_attribute("list-names");
-    mListNames = names != nullptr ? SplitNames(names->value()) : std::vector<std::string>{};
-    if (mListNames.empty())
-        LogMissingListNames(Name());
+    mListNames = ReadListNames(*inNode, Name());
 
     mToggleAttributes = GetToggleAttribute(*inNode, mShared);
     SetToggleAttributes(mToggleAttributes);
@@ -481,7 +470,6 @@ const MCBBrowserItem::AttributesMap& MCBBrowserItem::GetAttributesMap() const
             .DefReadWrite("icon-folder", &MCBBrowserItem::mIconFolder, std::string())
             .DefReadWrite("item-conversion-file", &MCBBrowserItem::mItemConversionFile, std::string())
             .DefReadWrite("use-default-factory-icon", &MCBBrowserItem::mUseDefaultFactoryIcon, true);
-        (void)this;
         return map;
     }();
     return sMap;

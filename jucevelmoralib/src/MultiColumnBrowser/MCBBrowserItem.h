@@ -17,6 +17,9 @@ namespace Velmora::JuceVelmoraLib {
 
 class MCBBrowserListContainer;
 
+// The ';'-separated "list-names" of a template, read from the node alone; an empty list is logged.
+std::vector<std::string> ReadListNames(const rapidxml::xml_node<>& inNode, const std::string& inComponent);
+
 class IMCBBrowserItem : public Button, public DeclarativeUI::ISmartComponentListener
 {
 public:

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CException.h"
@@ -20,21 +21,7 @@ std::unique_ptr<MCBSeparator> MCBSeparator::Create(const XmlNode& inNode, const 
                                                    DeclarativeUI::SShared& ioShared)
 {
     auto separator = std::make_unique<MCBSeparator>(inName, ioShared);
-    if (const auto* names = inNode.first_attribute("list-names"))
-    {
-        const std::string text = names->value();
-        size_t start = 0;
-        while (start <= text.size())
-        {
-            const size_t end = std::min(text.find(';', start), text.size());
-            if (end > start)
-                separator->mListNames.push_back(text.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    if (separator->mListNames.empty())
-        VLOG("GUI", CLog::kDebug, "Mandatory attribute ", "list-names", " not found or is empty for component : ",
-             inName);
+    separator->mListNames = ReadListNames(inNode, inName);
     separator->mIsVertical = WidgetAttributeReader(inNode, ioShared).Flag("is-vertical", false);
     return separator;
 }
@@ -92,6 +79,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnBrowserWidget(co
         return MCBBrowserItem::Create(inNode, inName, ioShared);
     if (inTag == "MCBBrowserlistcontainer")
         return MCBBrowserListContainer::Create(inNode, inName, ioShared);
+    if (inTag == "MCBDispatcher")
+        return MCBDispatcher::Create(inNode, inName, ioShared);
     if (inTag == "MCBItemseparator")
         return MCBSeparator::Create(inNode, inName, ioShared);
     return nullptr;

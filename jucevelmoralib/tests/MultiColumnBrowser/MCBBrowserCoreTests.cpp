@@ -2,6 +2,8 @@
 // writes recorded.
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
+#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -190,6 +192,67 @@ TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "mcb-columns"));
     for (size_t column = 0; column < 3; ++column)
         panel.removeChildComponent(looks.GetOrCreateList(column));
+}
+
+} // namespace
+
+namespace {
+
+using TextSignal = boost::signals2::signal<void(const std::string&)>;
+
+TextSignal& TextSignalOf(DeclarativeUI::SmartComponent& ioSource, const std::string& inName)
+{
+    DeclarativeUI::SignalInfo info;
+    EXPECT_TRUE(ioSource.GetSignal(inName, info)) << inName;
+    return *boost::any_cast<TextSignal*>(info.value);
+}
+
+class MCBDispatch : public MCBBrowser
+{
+protected:
+    void SetUp() override
+    {
+        MCBBrowser::SetUp();
+        browser.SetName("A");
+        other.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
+                           Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        other.SetTree(TreeSupport::MakeTree("Drums{Kick,Snare}"));
+        other.SetName("B");
+        other.mPreSelection = false;
+        browser.mPreSelection = false;
+    }
+
+    RecordingBrowser other;
+};
+
+TEST_F(MCBDispatch, TheDefaultBrowserIsShownAndOnlyTheActiveOneIsRelayed)
+{
+    auto dispatcher = Make<MCBDispatcher>("<MCBDispatcher name=\"Dispatch\" default-browser=\"B\"/>", 100, 100);
+    dispatcher->SetBrowsers({&browser, &other});
+    ASSERT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(1));
+    EXPECT_TRUE(other.IsOpen());
+    EXPECT_FALSE(browser.IsOpen());
+
+    std::vector<std::string> paths;
+    TextSignalOf(*dispatcher, "ItemPathChanged").connect([&paths](const std::string& inPath) { paths.push_back(inPath); });
+    browser.OnItemClicked(0, 2); // Keys in the hidden browser
+    EXPECT_TRUE(paths.empty());
+    other.OnItemClicked(0, 0);
+    other.OnItemClicked(1, 1); // Snare
+    ASSERT_EQ(paths.size(), 1u);
+    EXPECT_EQ(paths[0], other.GetSelectedNode()->GetPath(false));
+
+    // The "selected-item" of an item only the first browser holds makes it active; a press too.
+    dispatcher->OnSelectedItem(browser.GetSelectedNode()->GetPath(false));
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
+    EXPECT_TRUE(browser.IsOpen());
+    EXPECT_FALSE(other.IsOpen());
+    other.NotifyRootMouseDown();
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(1));
+    dispatcher->SetActiveBrowserByName("A");
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
+    // A signal asked for again stays the same object.
+    EXPECT_EQ(&TextSignalOf(*dispatcher, "ItemPathChanged"), &TextSignalOf(*dispatcher, "ItemPathChanged"));
 }
 
 } // namespace

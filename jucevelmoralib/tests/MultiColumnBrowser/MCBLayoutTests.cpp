@@ -42,3 +42,50 @@ TEST(MCBLayout, GridCellsFollowTheTemplate)
 }
 
 } // namespace
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBScroll.h"
+
+namespace {
+
+using Velmora::JuceVelmoraLib::MCBScroll;
+constexpr int64_t kMs = 1000000;
+
+TEST(MCBScroll, EasesTowardsTheTargetAndEndsOnIt)
+{
+    MCBScroll scroll(Velmora::Easing::EasingType::InQuad, 250);
+    EXPECT_FALSE(scroll.MoveTo(200, 0, 1000 * kMs).has_value());
+    EXPECT_TRUE(scroll.IsRunning());
+    const struct
+    {
+        int64_t at;
+        int position;
+        bool finished;
+    } steps[] = {
+        {1000 * kMs, 0, false},
+        {1125 * kMs, 50, false}, // half the time, a quarter of the way
+        {1250 * kMs, 200, false},
+        {1251 * kMs, 200, true},
+    };
+    for (const auto& step : steps)
+    {
+        const auto result = scroll.Advance(step.at);
+        EXPECT_EQ(result.mPosition, step.position) << step.at;
+        EXPECT_EQ(result.mFinished, step.finished) << step.at;
+    }
+    EXPECT_FALSE(scroll.IsRunning());
+}
+
+TEST(MCBScroll, ANewTargetDuringAMoveKeepsItsTimesAndNoDurationJumps)
+{
+    MCBScroll scroll(Velmora::Easing::EasingType::Linear, 100);
+    scroll.MoveTo(100, 0, 0);
+    scroll.MoveTo(300, 40, 50 * kMs); // start and end stay
+    EXPECT_EQ(scroll.Advance(50 * kMs).mPosition, 150);
+    EXPECT_TRUE(scroll.Advance(101 * kMs).mFinished);
+
+    MCBScroll instant(Velmora::Easing::EasingType::Linear, 0);
+    EXPECT_EQ(instant.MoveTo(80, 0, 0), std::optional<int>(80));
+    EXPECT_FALSE(instant.IsRunning());
+}
+
+} // namespace

@@ -1,0 +1,187 @@
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
+
+#include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+
+#include "basictools/CLog.h"
+
+namespace Velmora::JuceVelmoraLib {
+
+MCBDispatcher::MCBDispatcher(const std::string& inName) : SmartComponent(inName) {}
+
+MCBDispatcher::~MCBDispatcher()
+{
+    for (MCBBrowserCore* browser : mBrowsers)
+        browser->SetListener(nullptr);
+}
+
+std::unique_ptr<MCBDispatcher> MCBDispatcher::Create(const XmlNode& inNode, const std::string& inName,
+                                                     DeclarativeUI::SShared& ioShared)
+{
+    auto dispatcher = std::make_unique<MCBDispatcher>(inName);
+    dispatcher->mDefaultBrowser = WidgetAttributeReader(inNode, ioShared).Text("default-browser");
+    return dispatcher;
+}
+
+void MCBDispatcher::SetBrowsers(std::vector<MCBBrowserCore*> inBrowsers)
+{
+    for (MCBBrowserCore* browser : mBrowsers)
+        browser->SetListener(nullptr);
+    mBrowsers = std::move(inBrowsers);
+    mActiveIndex.reset();
+    if (!mDefaultBrowser.empty())
+        SetActiveBrowserByName(mDefaultBrowser);
+    for (MCBBrowserCore* browser : mBrowsers)
+        browser->SetListener(this);
+}
+
+MCBBrowserCore* MCBDispatcher::GetActiveBrowser() const
+{
+    if (mActiveIndex && *mActiveIndex < mBrowsers.size())
+        return mBrowsers[*mActiveIndex];
+    if (!mBrowsers.empty())
+        VLOG("gui", CLog::kError, getName().toStdString(), " has no active browser.");
+    return nullptr;
+}
+
+void MCBDispatcher::SetActiveBrowser(size_t inIndex)
+{
+    if (mActiveIndex == inIndex)
+        return;
+    mActiveIndex = inIndex;
+    for (size_t index = 0; index < mBrowsers.size(); ++index)
+        if (index == inIndex)
+            mBrowsers[index]->OpenBrowser();
+        else
+            mBrowsers[index]->HideBrowser();
+    if (inIndex >= mBrowsers.size())
+        mActiveIndex.reset();
+    if (mActiveBrowserChanged != nullptr)
+        (*mActiveBrowserChanged)(static_cast<int>(inIndex));
+}
+
+void MCBDispatcher::SetActiveBrowserByName(const std::string& inName)
+{
+    for (size_t index = 0; index < mBrowsers.size(); ++index)
+        if (mBrowsers[index]->GetName() == inName && mActiveIndex != index)
+            SetActiveBrowser(index);
+}
+
+void MCBDispatcher::OnSelectedItem(const std::string& inPath)
+{
+    if (inPath.empty())
+        return;
+    for (size_t index = 0; index < mBrowsers.size(); ++index)
+        if (mBrowsers[index]->HasItem(inPath))
+        {
+            SetActiveBrowser(index);
+            return;
+        }
+}
+
+std::unique_ptr<MCBDispatcher::TextSignal>* MCBDispatcher::ItemSignal(const std::string& inName)
+{
+    if (inName == "ItemNameChanged")
+        return &mItemNameChanged;
+    if (inName == "ParentItemNameChanged")
+        return &mParentItemNameChanged;
+    if (inName == "FirstColumnItemNameChanged")
+        return &mFirstColumnItemNameChanged;
+    if (inName == "ItemPathChanged")
+        return &mItemPathChanged;
+    return nullptr;
+}
+
+void MCBDispatcher::OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string& inName, const std::string& inText)
+{
+    if (&inBrowser != GetActiveBrowser())
+        return;
+    auto* signal = ItemSignal(inName);
+    if (signal == nullptr)
+    {
+        VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
+        return;
+    }
+    if (*signal != nullptr)
+        (**signal)(inText);
+}
+
+void MCBDispatcher::OnRootMouseDown(MCBBrowserCore& inBrowser)
+{
+    if (&inBrowser != GetActiveBrowser())
+        SetActiveBrowserByName(inBrowser.GetName());
+}
+
+void MCBDispatcher::OnCloseRequested(MCBBrowserCore& inBrowser)
+{
+    if (&inBrowser == GetActiveBrowser() && inBrowser.IsOpen())
+        setVisible(false);
+}
+
+bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
+{
+    MCBBrowserCore* active = GetActiveBrowser();
+    return active != nullptr && active->OnListKeyPressed(inKey);
+}
+
+bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
+{
+    if (auto* signal = ItemSignal(inName))
+    {
+        // The registry keeps the object it was given: a signal asked for again stays the same.
+        if (*signal == nullptr)
+            *signal = std::make_unique<TextSignal>();
+        RegisterSignal(inName, DeclarativeUI::e_void_string, signal->get());
+        return true;
+    }
+    if (inName == "ActiveBrowserChanged")
+    {
+        if (mActiveBrowserChanged == nullptr)
+            mActiveBrowserChanged = std::make_unique<boost::signals2::signal<void(int)>>();
+        RegisterSignal(inName, DeclarativeUI::e_void_int, mActiveBrowserChanged.get());
+        return true;
+    }
+    return SmartComponent::RegisterSignalImpl(inName);
+}
+
+bool MCBDispatcher::RegisterSlotImpl(const std::string& inName)
+{
+    using Command = void (*)(MCBBrowserCore&);
+    static const std::pair<const char*, Command> kCommands[] = {
+        {"Next", [](MCBBrowserCore& ioBrowser) { ioBrowser.Next(); }},
+        {"Previous", [](MCBBrowserCore& ioBrowser) { ioBrowser.Previous(); }},
+        {"NavigateToNext", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToNext(); }},
+        {"NavigateToPrevious", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToPrevious(); }},
+        {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
+        {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
+        {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
+    };
+    for (const auto& [name, command] : kCommands)
+        if (inName == name)
+        {
+            RegisterSlot(inName, DeclarativeUI::e_void_void,
+                         std::function<void()>(
+                             [this, command = command]
+                             {
+                                 if (MCBBrowserCore* active = GetActiveBrowser())
+                                     command(*active);
+                             }));
+            return true;
+        }
+    if (inName == "ChangeActiveBrowserIndex")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_int,
+                     std::function<void(int)>([this](int inIndex)
+                                              { SetActiveBrowser(static_cast<size_t>(std::max(inIndex, 0))); }));
+        return true;
+    }
+    if (inName == "ChangeActiveBrowserString")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>([this](const std::string& inText)
+                                                             { SetActiveBrowserByName(inText); }));
+        return true;
+    }
+    return SmartComponent::RegisterSlotImpl(inName);
+}
+
+} // namespace Velmora::JuceVelmoraLib

@@ -1,0 +1,51 @@
+#pragma once
+
+// The multi-column browser of the files below a base folder and the user's own folders: rebuilt from
+// the disk, user folders added and forgotten, items deleted only below those folders, and the plan
+// of a save-as. Message thread only.
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileTree.h"
+
+#include <list>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+class MCBFileBrowser : public MCBBrowserCore
+{
+public:
+    // The root folders are relative to the base folder; the user-folders file may be empty (none kept).
+    void Configure(std::string inBaseFolder, std::vector<std::string> inRootFolders, MCBFileTree::Filter inFilter,
+                   std::string inUserFoldersFile);
+
+    // Scans the disk again and selects the default item.
+    void RefreshData();
+    // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false when it does not exist.
+    bool AddUserPath(const std::string& inPath);
+    // What saving under that name into the user folder would do.
+    MCBFileTree::SaveAsPlan PlanSave(const std::string& inName) const;
+
+    MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const override;
+    const std::list<std::string>& GetUserFolders() const noexcept { return mUserFolders; }
+
+    bool mSoundDesignerMode = false;
+    std::string mDefaultItem;
+    std::string mDummyItem;
+    std::string mSaveFolder;
+
+protected:
+    bool DeleteItem(MCBTreeNode& inNode) override;
+
+private:
+    std::vector<std::string> AbsoluteRootFolders() const;
+
+    std::string mBaseFolder;
+    std::vector<std::string> mRootFolders;
+    MCBFileTree::Filter mFilter;
+    std::string mUserFoldersFile;
+    std::list<std::string> mUserFolders;
+};
+
+} // namespace Velmora::JuceVelmoraLib
