@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
@@ -28,6 +29,15 @@ void ApplyToolBackground(Button& ioButton)
     ioButton.GetBackground().SetColour(ioButton.IsToggled() ? juce::Colour(DebugController::kToggledColour)
                                                             : ToolColour("popupmenu-bg"));
     ioButton.repaint();
+}
+
+// Shift belongs to the mover while a widget is selected: buttons then ignore Shift-clicks, sliders Shift-drags.
+void SetShiftCaptured(SmartComponent& ioComponent, bool inOn)
+{
+    if (auto* button = dynamic_cast<Button*>(&ioComponent))
+        button->SetShiftClickCaptured(inOn);
+    else if (auto* slider = dynamic_cast<DeclarativeUI::ISlider*>(&ioComponent))
+        slider->SetShiftDragCaptured(inOn);
 }
 
 float ScaledFont(const SmartComponent& inComponent, float inHeight) { return inHeight / inComponent.GetScale(); }
@@ -193,9 +203,7 @@ void DebugController::onSmartComponentClicked(SmartComponent* inComponent, const
     ClearSelection();
     mSelected = inComponent;
     SelectionAccess::Set(*inComponent, true);
-    // A Shift-click on the selected button belongs to the mover, not to the button's state.
-    if (auto* button = dynamic_cast<Button*>(inComponent))
-        button->SetShiftClickCaptured(true);
+    SetShiftCaptured(*inComponent, true);
     inComponent->repaint();
     setWantsKeyboardFocus(true);
     if (isShowing())
@@ -228,8 +236,7 @@ void DebugController::ClearSelection()
     if (mSelected == nullptr)
         return;
     SelectionAccess::Set(*mSelected, false);
-    if (auto* button = dynamic_cast<Button*>(mSelected))
-        button->SetShiftClickCaptured(false);
+    SetShiftCaptured(*mSelected, false);
     mSelected->repaint();
     Detach(*mParamEditor);
     Detach(*mMover);

@@ -412,3 +412,66 @@ TEST(DebugSelection, AShiftClickOnTheSelectedButtonLeavesItsStateAlone)
 
 } // namespace
 } // namespace Velmora::Testing
+
+namespace Velmora::Testing {
+namespace {
+
+// A slider at (50, 50) in a smart parent, Alt-selected by the debug tool.
+class DebugSelectedSlider : public SliderFixture
+{
+protected:
+    DebugSelectedSlider()
+    {
+        generator.mParams[1] = {"Level", {}, 0.25f, 0.5f};
+        mParent.setBounds(0, 0, 400, 400);
+        auto slider = Build(R"(<slider param="1"/>)");
+        mSlider = slider.release(); // the parent owns it
+        mSlider->setTopLeftPosition(50, 50);
+        mParent.AddSmartChild(mSlider);
+        mParent.addAndMakeVisible(*mSlider);
+        const auto alt = juce::ModifierKeys::altModifier | juce::ModifierKeys::leftButtonModifier;
+        mController.onSmartComponentClicked(mSlider, MakeMouseEvent(*mSlider, kPress, alt));
+    }
+
+    // Press, drag 20 right and 25 up, release, all with the given modifiers.
+    void DragWith(juce::ModifierKeys inMods)
+    {
+        const juce::Point<float> to = kPress + juce::Point<float>(20.0f, -25.0f);
+        mSlider->mouseDown(MakeMouseEvent(*mSlider, kPress, inMods, kPress));
+        mSlider->mouseDrag(MakeMouseEvent(*mSlider, to, inMods, kPress));
+        mSlider->mouseUp(MakeMouseEvent(*mSlider, to, inMods, kPress));
+    }
+
+    SmartComponent mParent{"parent"};
+    DeclarativeUI::ISlider* mSlider = nullptr;
+    DebugController mController{nullptr, false};
+};
+
+TEST_F(DebugSelectedSlider, AShiftDragMovesItWithoutTouchingItsValue)
+{
+    ASSERT_EQ(mController.GetSelected(), mSlider);
+    const auto shift = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier;
+    DragWith(shift);
+    EXPECT_EQ(mSlider->getPosition(), juce::Point<int>(70, 25)) << "the mover takes the drag";
+    EXPECT_TRUE(WritesTo(1).empty());
+    EXPECT_FLOAT_EQ(Value(1), 0.25f);
+
+    struct Case
+    {
+        const char* mWhat;
+        bool mSelected;
+        juce::ModifierKeys mMods;
+    };
+    for (const Case& c : {Case{"plain drag while selected", true, juce::ModifierKeys::leftButtonModifier},
+                          Case{"Shift-drag once deselected", false, shift}})
+    {
+        if (!c.mSelected)
+            mController.ClearSelection();
+        generator.mParams[1].mValue = 0.25f;
+        DragWith(c.mMods);
+        EXPECT_FLOAT_EQ(Value(1), 0.35f) << c.mWhat;
+    }
+}
+
+} // namespace
+} // namespace Velmora::Testing

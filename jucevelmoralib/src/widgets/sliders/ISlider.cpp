@@ -509,7 +509,8 @@ void ISlider::mouseDrag(const juce::MouseEvent& inEvent)
             return;
         mDragging = true;
         const uint32_t main = GetMainParamId();
-        if (!mDragInhibited && !IsLearning(main))
+        const bool captured = mShiftDragCaptured && inEvent.mods.isShiftDown();
+        if (!mDragInhibited && !captured && !IsLearning(main))
         {
             uint32_t id = main;
             if (!HandleMouseEvent(mDragEventKind, inEvent, id))
