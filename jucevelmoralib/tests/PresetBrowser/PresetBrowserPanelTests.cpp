@@ -279,6 +279,44 @@ TEST_F(PanelFixture, AMistypedMessagePopupFailsTheBuild)
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(wrong); }), "Mandatory component MessagePopup has wrong type.");
 }
 
+TEST_F(PanelFixture, SlotsChangeTheBrowsingModeTheOrderOrTheLoadedRow)
+{
+    Build(PanelXml());
+    using Mode = decltype(mController->GetBrowsingMode());
+    const struct
+    {
+        const char* mSlot;
+        int mArgument; // -1: a slot without one; for "SetSelectedPreset" the row
+        Mode mMode;
+        bool mShuffle;
+        std::vector<std::string> mLoads;
+    } cases[] = {
+        {"SetLikedMode", -1, PresetBrowserController::kBrowseLiked, false, {}},
+        {"SetTagsMode", -1, PresetBrowserController::kBrowseTag, false, {}},
+        {"SetHomeMode", -1, PresetBrowserController::kBrowseAll, false, {}},
+        {"SetRandomPresetMode", 1, PresetBrowserController::kBrowseAll, true, {}},
+        {"SetRandomPresetMode", 0, PresetBrowserController::kBrowseAll, false, {}},
+        {"SetSelectedPreset", 2, PresetBrowserController::kBrowseAll, false, {"/presets/Mine/Preset 2.tpreset"}},
+        {"SetSelectedPreset", 9, PresetBrowserController::kBrowseAll, false, {}},
+        {"SelectFirstPreset", -1, PresetBrowserController::kBrowseAll, false, {"/presets/Mine/Preset 0.tpreset"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mSlot) + " " + std::to_string(c.mArgument));
+        SetResults(4);
+        mController->mLoads.clear();
+        if (std::string_view(c.mSlot) == "SetSelectedPreset")
+            Slot<void(const std::string&, int)>(c.mSlot)("ignored", c.mArgument);
+        else if (c.mArgument >= 0)
+            Slot<void(int)>(c.mSlot)(c.mArgument);
+        else
+            Slot<void()>(c.mSlot)();
+        EXPECT_EQ(mController->GetBrowsingMode(), c.mMode);
+        EXPECT_EQ(mController->mShuffleResults, c.mShuffle);
+        EXPECT_EQ(mController->mLoads, c.mLoads);
+    }
+}
+
 TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
 {
     const struct
