@@ -207,6 +207,9 @@ public:
     int mFeaturedOffset = 40;
 
 private:
+    // The third column shows the choice, 0 when outside its options; the choice shown.
+    int ChooseThirdColumn(int inChoice);
+
     bool mTwoColumns = false;
     Button* mFavoritesButton = nullptr;
     Button* mFeaturedButton = nullptr;
