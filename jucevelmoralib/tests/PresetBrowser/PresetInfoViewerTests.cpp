@@ -297,3 +297,23 @@ TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsNotDeleted)
     Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
     EXPECT_TRUE(std::filesystem::exists(factory.mPath));
 }
+
+TEST_F(InfoViewerFixture, AnEmptyFieldOfDifferingPresetsKeepsEachPresetsOwnValue)
+{
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Other");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_EQ(Box("Preset Pack Selector text").GetText(), "");
+    Box("Preset Comments Editor").SetText("shared");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    for (const Stored* preset : {&a, &b})
+    {
+        const std::string key = std::to_string(preset->mKey);
+        EXPECT_EQ(Cell("SELECT p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " + key),
+                  preset->mId.mBank);
+        EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + key), "shared");
+        EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + key), preset->mId.mName);
+    }
+}
