@@ -95,6 +95,7 @@ PresetBrowser::~PresetBrowser()
     {
         mController->ClearPresetBrowserView();
         mController->SetBrowserPanelRefresh({});
+        mController->SetGuiOpen(false);
     }
 }
 
@@ -133,10 +134,15 @@ void PresetBrowser::RegisterSlots()
     { RegisterSlot<void(const std::string&)>(inName, e_void_string, std::move(inBody)); };
 
     RegisterSlot<void(const std::string&, int)>("SetSelectedPreset", e_void_string_int,
-                                                [this](const std::string&, int inRow) { mController->LoadResult(inRow); });
+                                                [this](const std::string&, int inRow)
+                                                {
+                                                    mController->SwitchToFilterMode(true);
+                                                    mController->LoadResult(inRow);
+                                                });
     onVoid("ClearAllFilters",
            [this]
            {
+               mController->SwitchToFilterMode(false);
                mController->ClearAllFilters(true);
                OnFiltersCleared();
                ScrollResultListToTop();
@@ -168,7 +174,7 @@ void PresetBrowser::RegisterSlots()
               mController->mShuffleResults = inValue > 0;
               mController->filterPresetList(true, true);
           });
-    onVoid("SwitchToFilterModePreset", [] {});
+    onVoid("SwitchToFilterModePreset", [this] { mController->SwitchToFilterMode(true); });
     onVoid("SetHomeMode",
            [this]
            {
@@ -197,7 +203,12 @@ void PresetBrowser::RegisterSlots()
                mController->SetBrowsingMode(PresetBrowserController::kBrowseTag, true);
            });
     onInt("ToggleUserMode", [this](int inOn) { ToggleUserMode(inOn); });
-    onVoid("SelectFirstPreset", [this] { mController->LoadResult(0); });
+    onVoid("SelectFirstPreset",
+           [this]
+           {
+               mController->SwitchToFilterMode(true);
+               mController->LoadResult(0);
+           });
     onVoid("FocusResultList",
            [this]
            {
@@ -305,6 +316,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->setBrowserComponent(this);
     mController->SetBrowserPanelRefresh([this] { RefreshResultList(true); });
     mBound = true;
+    mController->RestoreHeaderPreferences();
+    mController->SetGuiOpen(true);
     SyncToCurrentPreset();
     if (mHeader != nullptr)
         for (size_t c = 0; c < std::min<size_t>(2, mHeader->GetColumns().size()); ++c)
@@ -324,6 +337,7 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         shot->second->SetImageAttribute("bg-image", "__SHARED__/images/kr8_images/bmp/__SIZE__/instruments/Tessary.png",
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
+    mController->MarkFiltersForUpdate();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
 }
 
@@ -670,6 +684,7 @@ void PresetBrowser::HandleTabSwitch(int inTab)
 
 void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
 {
+    mController->SwitchToFilterMode(true);
     SmartFilledController& packs = mController->mBanksFilter;
     if (packs.GetItems().empty())
         return;
@@ -723,6 +738,17 @@ bool PresetBrowser::Reinstall()
 ISmartFilledView* PresetBrowser::FindFilterView(const std::string& inName)
 {
     return dynamic_cast<ISmartFilledView*>(GetChild(inName, true));
+}
+
+void PresetBrowser::ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured)
+{
+    if (mHeader != nullptr)
+        mHeader->RestoreChoices(inThirdColumn, inFavorites, inFeatured);
+}
+
+void PresetBrowser::ShowExplorePage()
+{
+    Fire("OpenGuiPageExplore");
 }
 
 bool PresetBrowser::IsCommandKeyDown() const

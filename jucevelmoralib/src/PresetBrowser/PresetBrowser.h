@@ -75,6 +75,8 @@ public:
     bool IsCommandKeyDown() const override;
     bool HasResultList() const override { return mResultList != nullptr; }
     void FocusFirstResultRow() override;
+    void ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured) override;
+    void ShowExplorePage() override;
 
     PresetBrowserResultList* GetResultList() const noexcept { return mResultList; }
     PresetBrowserResultListHeader* GetHeader() const noexcept { return mHeader; }

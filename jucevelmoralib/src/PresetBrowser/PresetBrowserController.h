@@ -458,6 +458,17 @@ public:
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
     virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
     IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
+    // The registered view's header takes the stored column choice and toggles (featured on unless
+    // stored off).
+    void RestoreHeaderPreferences();
+    // The first opening runs the start-up completion when the population has ended, then refreshes
+    // the views.
+    void SetGuiOpen(bool inOpen);
+    bool IsGuiOpen() const noexcept { return mGuiOpen; }
+    // Every filter category recomputes its matching names at the next pass.
+    void MarkFiltersForUpdate();
+    // Closes the view's filter panels and, when asked, shows its explore page; the current identity.
+    PresetDataId SwitchToFilterMode(bool inShowPage);
     // Recomputes every controller's items from the database once the start-up is done; then re-runs
     // the result query when asked.
     virtual void UpdateSmartFilledControllers(bool inRefilter);
@@ -934,6 +945,8 @@ private:
     bool mIsFiltering = false;
     BrowserToolbarPreset* mToolbar = nullptr;
     SqlClause mLastWhereClause;
+    bool mGuiOpen = false;
+    bool mGuiOpenedOnce = false;
     IPresetBrowserView* mPresetBrowserView = nullptr;
 
 private:

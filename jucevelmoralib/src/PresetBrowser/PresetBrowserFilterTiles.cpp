@@ -12,6 +12,8 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -255,6 +257,58 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
         match(*category.mController, where, category.mAlias);
     }
     RefreshHardwareBrowsing();
+}
+
+void PresetBrowserController::RestoreHeaderPreferences()
+{
+    if (mPresetBrowserView == nullptr || mPresetManager == nullptr)
+        return;
+    const auto stored = [&](std::string_view inKey, float& outValue)
+    { return mPresetManager->GetBrowserPreference(inKey, outValue, 0); };
+    float column = 0.0f;
+    float favorites = 0.0f;
+    float featured = 1.0f;
+    if (!stored("Pref_presetbrowserresultlist_column2_type", column) || column < 0.0f)
+        column = 0.0f;
+    stored("Pref_presetbrowserresultlist_favorites", favorites);
+    if (!stored("Pref_presetbrowserresultlist_featured", featured))
+        featured = 1.0f;
+    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favorites > 0.0f, featured > 0.0f);
+}
+
+void PresetBrowserController::SetGuiOpen(bool inOpen)
+{
+    mGuiOpen = inOpen;
+    if (!inOpen || mGuiOpenedOnce)
+        return;
+    mGuiOpenedOnce = true;
+    // A population that ended while no GUI was open has its completion run now.
+    if (mPopulationTask.valid() && mPopulationTask.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+        CheckInitializationDone();
+    RefreshFilterViews();
+    RefreshBrowserView();
+}
+
+void PresetBrowserController::MarkFiltersForUpdate()
+{
+    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mCharacteristicsFilter),
+                                          static_cast<SmartFilledController*>(&mVariationsFilter),
+                                          static_cast<SmartFilledController*>(&mArtistsFilter),
+                                          static_cast<SmartFilledController*>(&mTypesFilter),
+                                          static_cast<SmartFilledController*>(&mBanksFilter),
+                                          static_cast<SmartFilledController*>(&mDesignersFilter)})
+        filter->mMatchingEnabled = true;
+}
+
+PresetDataId PresetBrowserController::SwitchToFilterMode(bool inShowPage)
+{
+    if (mPresetBrowserView != nullptr)
+    {
+        mPresetBrowserView->CloseFilterPanel();
+        if (inShowPage)
+            mPresetBrowserView->ShowExplorePage();
+    }
+    return GetCurrentPresetId();
 }
 
 } // namespace Velmora::JuceVelmoraLib

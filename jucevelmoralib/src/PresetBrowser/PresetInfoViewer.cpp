@@ -404,6 +404,29 @@ void PresetInfoViewer::DeletePreset()
     mMessagePopup->Show();
 }
 
+bool PresetInfoViewer::keyPressed(const juce::KeyPress& inKey)
+{
+    if (!mPresetManager.IsSoundDesignMode() || !isVisible())
+        return false;
+    switch (inKey.getTextCharacter())
+    {
+    case 'd':
+        LoadNextResult();
+        return true;
+    case 'z':
+        CommitEdits();
+        SetEditMode(0);
+        return true;
+    case 'q':
+        SetEditMode(1);
+        if (TextBox* bank = mPackSelector != nullptr ? mPackSelector->GetTextBox() : nullptr)
+            bank->SetEditing(false);
+        return true;
+    default:
+        return false;
+    }
+}
+
 void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied)
 {
     if (!inApplied)

@@ -52,6 +52,9 @@ public:
     void DeletePreset();
     MessagePopup* GetMessagePopup() const noexcept { return mMessagePopup; }
 
+    // The sound designers' keys: "d" loads the next result, "z" saves and leaves edit mode, "q"
+    // enters it.
+    bool keyPressed(const juce::KeyPress& inKey) override;
     void onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied) override;
     void OnPresetManagerChanged() override {}
     void OnCurrentPresetChanged() override {}

@@ -804,6 +804,49 @@ void PresetsResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartCompon
     ResultListHeader::onSmartComponentClicked(inChild, inEvent);
 }
 
+int PresetsResultListHeader::ChooseThirdColumn(int inChoice)
+{
+    SResultListColumn& third = mColumns[2];
+    const int choice = inChoice >= 0 && static_cast<size_t>(inChoice) < third.mOptions.size() ? inChoice : 0;
+    third.mSelectedOption = static_cast<uint64_t>(choice);
+    if (!third.mOptions.empty())
+        third.mLabel = third.mOptions[static_cast<size_t>(choice)];
+    return choice;
+}
+
+void PresetsResultListHeader::RestoreChoices(int inThirdChoice, bool inFavorites, bool inFeatured)
+{
+    const auto tell = [&](auto inCall)
+    {
+        for (ResultListHeader::IListener* listener : std::set<ResultListHeader::IListener*>(mListeners))
+            inCall(*listener);
+    };
+    if (mColumns.size() > 2)
+    {
+        const int choice = ChooseThirdColumn(inThirdChoice);
+        tell([choice](ResultListHeader::IListener& inListener) { inListener.OnColumnChosen(2, choice, false); });
+    }
+    const auto presets = [&](auto inCall)
+    {
+        tell([&](ResultListHeader::IListener& inListener)
+             {
+                 if (auto* listener = dynamic_cast<IListener*>(&inListener))
+                     inCall(*listener);
+             });
+    };
+    if (mFavoritesButton != nullptr)
+    {
+        mFavoritesButton->SetToggled(inFavorites);
+        presets([inFavorites](IListener& inListener) { inListener.OnFavoritesToggled(inFavorites, false); });
+    }
+    if (mFeaturedButton != nullptr)
+    {
+        mFeaturedButton->SetToggled(inFeatured);
+        presets([inFeatured](IListener& inListener) { inListener.OnFeaturedToggled(inFeatured, false); });
+    }
+    repaint();
+}
+
 void PresetsResultListHeader::SetCounts(int inSelectedCount, int inPresetCount)
 {
     std::string text = std::to_string(inPresetCount) + " preset";
@@ -832,13 +875,7 @@ void PresetsResultListHeader::ResetColumns(int inThirdChoice)
     }
     if (inThirdChoice != -1 && mColumns.size() > 2)
     {
-        SResultListColumn& third = mColumns[2];
-        const int choice = inThirdChoice >= 0 && static_cast<size_t>(inThirdChoice) < third.mOptions.size()
-                               ? inThirdChoice
-                               : 0;
-        third.mSelectedOption = static_cast<uint64_t>(choice);
-        if (!third.mOptions.empty())
-            third.mLabel = third.mOptions[static_cast<size_t>(choice)];
+        ChooseThirdColumn(inThirdChoice);
         for (ResultListHeader::IListener* listener : std::set<ResultListHeader::IListener*>(mListeners))
             listener->OnColumnChosen(2, inThirdChoice, false);
     }

@@ -195,6 +195,9 @@ public:
     bool IsTwoColumns() const noexcept { return mTwoColumns; }
     void SetCounts(int inSelectedCount, int inPresetCount);
     void ResetColumns(int inThirdChoice);
+    // Stored choices: the third column's (0 when outside its options) and the two toggles; the
+    // listeners are told, as not from the user.
+    void RestoreChoices(int inThirdChoice, bool inFavorites, bool inFeatured);
     void LayoutFilterButtons();
     const std::string& GetCountText() const noexcept { return mCountText; }
     Button* GetFavoritesButton() const noexcept { return mFavoritesButton; }
@@ -204,6 +207,9 @@ public:
     int mFeaturedOffset = 40;
 
 private:
+    // The third column shows the choice, 0 when outside its options; the choice shown.
+    int ChooseThirdColumn(int inChoice);
+
     bool mTwoColumns = false;
     Button* mFavoritesButton = nullptr;
     Button* mFeaturedButton = nullptr;

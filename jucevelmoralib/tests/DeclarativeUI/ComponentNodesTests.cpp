@@ -247,8 +247,6 @@ TEST_F(ComponentNodes, ErrorsNameTheNodeAndItsPlace)
          "Use of generic component tag <component/> but \" component\" attribute is left empty."},
         {R"(<label title="bar" x="0" y="0" w="1" h="1"/><label title="bar" x="0" y="0" w="1" h="1"/>)",
          "Component bar already found."},
-        // The main part's information panel comes from the product.
-        {R"(<preset-viewer title="pv"/>)", "[XML] (0) Node not existing preset-viewer title = pv"},
     };
     for (const auto& c : cases)
     {

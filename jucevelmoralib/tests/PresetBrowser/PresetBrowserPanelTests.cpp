@@ -45,6 +45,14 @@ public:
         outInfo = mProductInfo;
         return true;
     }
+    bool GetBrowserPreference(std::string_view inKey, float& outValue, int) const override
+    {
+        const auto found = mPreferences.find(std::string(inKey));
+        if (found == mPreferences.end())
+            return false;
+        outValue = found->second;
+        return true;
+    }
     std::map<std::string, float> mPreferences;
     std::vector<std::string> mEvents;
     nlohmann::json mProductInfo = nlohmann::json::object();
@@ -269,6 +277,111 @@ TEST_F(PanelFixture, AMistypedMessagePopupFailsTheBuild)
     const std::string wrong =
         R"(<label title="MessagePopup" x="0" y="0" w="5" h="5"/>)" + xml.substr(xml.find("<presetbrowser"));
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(wrong); }), "Mandatory component MessagePopup has wrong type.");
+}
+
+TEST_F(PanelFixture, SlotsChangeTheBrowsingModeTheOrderOrTheLoadedRow)
+{
+    Build(PanelXml());
+    using Mode = decltype(mController->GetBrowsingMode());
+    const struct
+    {
+        const char* mSlot;
+        int mArgument; // -1: a slot without one; for "SetSelectedPreset" the row
+        Mode mMode;
+        bool mShuffle;
+        std::vector<std::string> mLoads;
+    } cases[] = {
+        {"SetLikedMode", -1, PresetBrowserController::kBrowseLiked, false, {}},
+        {"SetTagsMode", -1, PresetBrowserController::kBrowseTag, false, {}},
+        {"SetHomeMode", -1, PresetBrowserController::kBrowseAll, false, {}},
+        {"SetRandomPresetMode", 1, PresetBrowserController::kBrowseAll, true, {}},
+        {"SetRandomPresetMode", 0, PresetBrowserController::kBrowseAll, false, {}},
+        {"SetSelectedPreset", 2, PresetBrowserController::kBrowseAll, false, {"/presets/Mine/Preset 2.tpreset"}},
+        {"SetSelectedPreset", 9, PresetBrowserController::kBrowseAll, false, {}},
+        {"SelectFirstPreset", -1, PresetBrowserController::kBrowseAll, false, {"/presets/Mine/Preset 0.tpreset"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mSlot) + " " + std::to_string(c.mArgument));
+        SetResults(4);
+        mController->mLoads.clear();
+        if (std::string_view(c.mSlot) == "SetSelectedPreset")
+            Slot<void(const std::string&, int)>(c.mSlot)("ignored", c.mArgument);
+        else if (c.mArgument >= 0)
+            Slot<void(int)>(c.mSlot)(c.mArgument);
+        else
+            Slot<void()>(c.mSlot)();
+        EXPECT_EQ(mController->GetBrowsingMode(), c.mMode);
+        EXPECT_EQ(mController->mShuffleResults, c.mShuffle);
+        EXPECT_EQ(mController->mLoads, c.mLoads);
+    }
+}
+
+TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
+{
+    const struct
+    {
+        std::map<std::string, float> mStored;
+        uint64_t mThird;
+        bool mFavorites;
+        bool mFeatured;
+    } cases[] = {
+        {{}, 0, false, true},
+        {{{std::string(BrowserNames::kPrefColumn2Type), 1.0f}, {std::string(BrowserNames::kPrefFavorites), 1.0f}},
+         1, true, true},
+        {{{std::string(BrowserNames::kPrefColumn2Type), 7.0f}, {std::string(BrowserNames::kPrefFeatured), 0.0f}},
+         0, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mThird);
+        PanelManager manager;
+        manager.mPreferences = c.mStored;
+        auto controller =
+            std::make_unique<LoadRecorder>(DatabasePath(), &manager, std::vector<std::string>{"Tessary V2"});
+        PresetBrowserController& browser = *controller;
+        manager.SetPresetBrowserController(std::move(controller));
+        browser.Initialize(false, false, false);
+        {
+            DeclarativeUI::SmartComponent root("root");
+            root.setSize(101, 100);
+            std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+            Velmora::Testing::PopupBuilder builder(manager, mMidi, &root, 0);
+            Velmora::Testing::BuildUnder(builder, root, documents, PanelXml());
+            auto& header = *dynamic_cast<PresetBrowser&>(*builder.GetComponent("Browser")).GetHeader();
+            ASSERT_GE(header.GetColumns().size(), 3u);
+            EXPECT_EQ(header.GetColumns()[2].mSelectedOption, c.mThird);
+            EXPECT_EQ(header.GetFavoritesButton()->IsToggled(), c.mFavorites);
+            EXPECT_EQ(header.GetFeaturedButton()->IsToggled(), c.mFeatured);
+            EXPECT_EQ(browser.GetModel()->mBrowsing.mFavoritesFirst, c.mFavorites);
+            EXPECT_EQ(browser.GetModel()->mBrowsing.mFeaturedFirst, c.mFeatured);
+            EXPECT_TRUE(browser.IsGuiOpen());
+            documents.clear();
+        }
+        EXPECT_FALSE(browser.IsGuiOpen()) << "the panel's end closes the GUI";
+    }
+}
+
+TEST_F(PanelFixture, FilterModeSlotsOpenTheExplorePageUnlessClearing)
+{
+    Build(PanelXml());
+    SetResults(2);
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(Panel(), "OpenGuiPageExplore");
+    Slot<void()>("SwitchToFilterModePreset")();
+    EXPECT_EQ(signals.mSeen, std::vector<std::string>{"OpenGuiPageExplore"});
+    Slot<void()>("SelectFirstPreset")();
+    EXPECT_EQ(signals.mSeen.size(), 2u);
+    EXPECT_EQ(mController->mLoads, std::vector<std::string>{"/presets/Mine/Preset 0.tpreset"});
+    Slot<void()>("ClearAllFilters")();
+    EXPECT_EQ(signals.mSeen.size(), 2u) << "clearing stays on the page";
+
+    // The built GUI asks every category for its matching names again.
+    mController->mBanksFilter.mMatchingEnabled = false;
+    mController->mTypesFilter.mMatchingEnabled = false;
+    mController->MarkFiltersForUpdate();
+    EXPECT_TRUE(mController->mBanksFilter.mMatchingEnabled);
+    EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
 }
 
 //--- The browser combobox ---------------------------------------------------------------------------

@@ -35,7 +35,13 @@ class SelectionController : public PresetBrowserController
 public:
     using PresetBrowserController::PresetBrowserController;
     std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
+    bool LoadResult(int32_t inRow) override
+    {
+        mLoadedRows.push_back(inRow);
+        return PresetBrowserController::LoadResult(inRow);
+    }
     std::vector<int32_t> mSelected;
+    std::vector<int32_t> mLoadedRows;
 };
 
 std::string Editor(const std::string& inName)
@@ -296,4 +302,56 @@ TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsNotDeleted)
               "You are not allowed to delete the selected presets");
     Viewer().GetMessagePopup()->OnComponentClicked(mGui->mBuilder.GetComponent("MessagePopup Buttons 1"));
     EXPECT_TRUE(std::filesystem::exists(factory.mPath));
+}
+
+TEST_F(InfoViewerFixture, AnEmptyFieldOfDifferingPresetsKeepsEachPresetsOwnValue)
+{
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Other");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_EQ(Box("Preset Pack Selector text").GetText(), "");
+    Box("Preset Comments Editor").SetText("shared");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    for (const Stored* preset : {&a, &b})
+    {
+        const std::string key = std::to_string(preset->mKey);
+        EXPECT_EQ(Cell("SELECT p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " + key),
+                  preset->mId.mBank);
+        EXPECT_EQ(Cell("SELECT comment FROM Preset_Id WHERE key_id = " + key), "shared");
+        EXPECT_EQ(Cell("SELECT name FROM Preset_Id WHERE key_id = " + key), preset->mId.mName);
+    }
+}
+
+TEST_F(InfoViewerFixture, SoundDesignKeysStepAndSwitchEditMode)
+{
+    const Stored first = Store("A", "Mine");
+    Store("B", "Mine");
+    const std::vector<ResultRow> results = Model().mResultRows;
+    Build(ViewerXml());
+    MakeCurrent(first);
+    Viewer().RefreshFromCurrentPreset();
+    const auto press = [&](char inKey) { return Viewer().keyPressed(juce::KeyPress(inKey, 0, inKey)); };
+    EXPECT_FALSE(press('z')) << "outside sound design";
+    EXPECT_TRUE(Viewer().IsInEditMode());
+
+    mManager.mDesigner = true;
+    const struct
+    {
+        char mKey;
+        bool mHandled;
+        bool mEditMode;
+    } cases[] = {{'z', true, false}, {'q', true, true}, {'x', false, true}};
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(press(c.mKey), c.mHandled) << c.mKey;
+        EXPECT_EQ(Viewer().IsInEditMode(), c.mEditMode) << c.mKey;
+    }
+    // The save re-ran the query; the results and the current row as the browser showed them.
+    Model().mResultRows = results;
+    Model().SetCurrentPreset(first.mId, first.mPath, 0);
+    mController->mLoadedRows.clear();
+    EXPECT_TRUE(press('d'));
+    EXPECT_EQ(mController->mLoadedRows, std::vector<int32_t>{1}) << "the next result is loaded";
 }

@@ -3,6 +3,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/DropPresetComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -414,6 +416,33 @@ TEST_F(DropFixture, OneRowDroppedOnASlotAsksForThatSlotsLoad)
     mList.SetDraggedRows({});
     target->itemDropped(Details());
     EXPECT_TRUE(loads.empty()) << "no dragged row: not interested";
+}
+
+TEST_F(DropFixture, DraggedPresetsAreReadFromTheirFilesInDragOrder)
+{
+    FillRows(4);
+    // Rows 0 and 2 have files whose comments the rows do not carry; row 1's file is gone and row 3
+    // has no bank.
+    for (int row : {0, 2})
+    {
+        ResultRow& result = mModel->mResultRows[static_cast<size_t>(row)];
+        PresetData preset;
+        preset.mId = result.mId;
+        preset.mId.mComment = "from file " + std::to_string(row);
+        result.mFilePath = (mFolder / (result.mId.mName + ".tpreset")).string();
+        ASSERT_TRUE(WritePresetFile(result.mFilePath, preset));
+    }
+    mModel->mResultRows[1].mFilePath = (mFolder / "gone.tpreset").string();
+    mModel->mResultRows[3].mId.mBank.clear();
+
+    mList.SetDraggedRows({2, 1, 3, 0});
+    const std::vector<DraggedPreset> presets = mList.GetDraggedPresets();
+    ASSERT_EQ(presets.size(), 2u);
+    EXPECT_EQ(presets[0].path, mModel->mResultRows[2].mFilePath);
+    EXPECT_EQ(presets[0].data.mId.mComment, "from file 2");
+    EXPECT_EQ(presets[1].path, mModel->mResultRows[0].mFilePath);
+    EXPECT_EQ(presets[1].data.mId.mComment, "from file 0");
+    EXPECT_EQ(mList.GetDraggedPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
 }
 
 TEST_F(DropFixture, DragEndRunsItsCallbackOnceAfterTheReleaseAndNotOnAGoneList)
