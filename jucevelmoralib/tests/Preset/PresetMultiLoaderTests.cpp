@@ -326,6 +326,60 @@ TEST_F(PresetMultiLoaderTest, AResetWithoutFactoryPresetKeepsTheIdentity)
     EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
 }
 
+TEST_F(PresetMultiLoaderTest, AResetWithAFactoryPresetLoadsItAsOneUndoStep)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build(0, 4, R"(reset-preset-name="Init")");
+    recorder.Connect(multi, "SingleWasReset");
+    EXPECT_TRUE(multi.ResetSingle(1));
+    EXPECT_EQ(manager.mLoads, std::vector<std::string>{"Init 0 -> 1"});
+    ASSERT_EQ(manager.mUndo.mCalls.size(), 2u);
+    EXPECT_TRUE(manager.mUndo.mCalls[0].starts_with("begin Single 2 Load : Init")) << manager.mUndo.mCalls[0];
+    EXPECT_EQ(manager.mUndo.mCalls[1], "end 0");
+    EXPECT_TRUE(applied.empty()) << "the factory preset writes the values, not the reset";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(multi.GetSingles()[1].mLoader->GetShownText(), "B") << "the part list's identity is shown again";
+}
+
+// Writes down the part events of the manager.
+class PartEvents : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override {}
+    void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
+    {
+        mSeen.push_back(inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
+    }
+    std::vector<std::string> mSeen;
+};
+
+TEST_F(PresetMultiLoaderTest, AModifiedSingleMarksItsGroupOnceAndTellsTheListeners)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PartEvents events;
+    manager.AddListener(&events);
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    const auto modified = Velmora::Testing::SlotOf<void(int)>(multi, "presetmodified");
+
+    modified(2);
+    EXPECT_TRUE(manager.IsPresetModified());
+    EXPECT_EQ(events.mSeen, std::vector<std::string>{"Layers 2 -1"});
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "the whole group is marked";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*");
+
+    modified(2);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a marked name is not sent again";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*") << "one mark only";
+    modified(3);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a single outside the current group changes no group name";
+    manager.RemoveListener(&events);
+}
+
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
 {
     SetParts({"A", "B", "A", "C"});
