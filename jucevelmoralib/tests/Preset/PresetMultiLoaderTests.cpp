@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
 
 #include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"
@@ -71,7 +73,8 @@ protected:
     PresetMultiLoaderTest() { root.setSize(300, 400); }
 
     // Four singles; the group label of single labelLess is left out (0: none left out).
-    PresetMultiLoaderComponent& Build(int inLabelLess = 0, int inCount = 4, const std::string& inAttributes = "")
+    PresetMultiLoaderComponent& Build(int inLabelLess = 0, int inCount = 4, const std::string& inAttributes = "",
+                                      const std::string& inMoreChildren = "")
     {
         std::string xml = R"(<presetmultiloader title="Multi" x="0" y="0" w="300" h=")" +
                           std::to_string(20 * (inCount + 1)) + R"(" nb-child=")" +
@@ -85,7 +88,7 @@ protected:
                 xml += R"(<label title="PresetMultiLoader_SC_Group)" + std::to_string(n) + R"(" x="90" y=")" + y +
                        R"(" w="20" h="12"/>)";
         }
-        xml += "</presetmultiloader>" + SavePopupXml();
+        xml += inMoreChildren + "</presetmultiloader>" + SavePopupXml();
         Velmora::Testing::BuildUnder(builder, root, documents, xml);
         auto* multi = dynamic_cast<PresetMultiLoaderComponent*>(builder.GetComponent("Multi"));
         EXPECT_NE(multi, nullptr);
@@ -378,6 +381,33 @@ TEST_F(PresetMultiLoaderTest, AModifiedSingleMarksItsGroupOnceAndTellsTheListene
     modified(3);
     EXPECT_EQ(recorder.mSeen.size(), 1u) << "a single outside the current group changes no group name";
     manager.RemoveListener(&events);
+}
+
+TEST_F(PresetMultiLoaderTest, TheResetButtonAsksFirstAndOnlyResetResets)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, R"(single-type="voice")",
+              R"(<ibutton title="PresetMultiLoader_Button_reset2" x="120" y="40" w="20" h="12" text="R"/>)");
+    recorder.Connect(multi, "SingleWasReset");
+    auto* message = dynamic_cast<MessagePopup*>(builder.GetComponent("MessagePopup"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(multi.GetSingles()[1].mResetButton, nullptr);
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->mMessage->GetNormalDrawable().GetText(), "Are you sure you want to reset this voice?");
+    EXPECT_TRUE(recorder.mSeen.empty()) << "nothing is reset before the answer";
+    PopupClicks::Click(*message->mButtons[1].mButton);
+    EXPECT_TRUE(recorder.mSeen.empty()) << "Cancel resets nothing";
+    EXPECT_TRUE(applied.empty());
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    PopupClicks::Click(*message->mButtons[0].mButton);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice1_Cutoff", "Voice1_Gain"}));
 }
 
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
