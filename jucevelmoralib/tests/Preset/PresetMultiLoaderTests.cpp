@@ -410,6 +410,36 @@ TEST_F(PresetMultiLoaderTest, TheResetButtonAsksFirstAndOnlyResetResets)
     EXPECT_EQ(applied, (std::vector<std::string>{"Voice1_Cutoff", "Voice1_Gain"}));
 }
 
+TEST_F(PresetMultiLoaderTest, APartEventOfItsSlotRefreshesThatSinglesName)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    manager.SetPresetModified(true);
+    struct Case
+    {
+        const char* what;
+        int slot;
+        int part;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"no single part", 0, -1, false},
+        {"another slot", 1, 2, false},
+        {"a single of the current group", 0, 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        manager.mNotifiedSlot = c.slot;
+        manager.mNotifiedPart = c.part;
+        manager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+        EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), c.refreshed ? "A*" : "A") << c.what;
+        EXPECT_EQ(recorder.mSeen.size(), c.refreshed ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "its group is marked with it";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+}
+
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
 {
     SetParts({"A", "B", "A", "C"});
