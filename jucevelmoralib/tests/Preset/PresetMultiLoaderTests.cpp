@@ -4,6 +4,8 @@
 #include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
 
 #include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
@@ -11,6 +13,8 @@
 #include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -438,6 +442,40 @@ TEST_F(PresetMultiLoaderTest, APartEventOfItsSlotRefreshesThatSinglesName)
     }
     EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "its group is marked with it";
     EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+}
+
+TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoItsGroup)
+{
+    Velmora::Testing::TempFolder folder{"multisave"};
+    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& browser = *controller;
+    manager.SetPresetBrowserController(std::move(controller));
+    browser.Initialize(false, false, false);
+    browser.GetModel()->UpsertInstrument(13);
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    ASSERT_NE(multi.GetSingles()[2].mSaveButton, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+
+    PresetDataId id = Named("Lush");
+    id.mBank = "Mine";
+    id.mMode = 1;
+    multi.OnSavePreset(id, true);
+    const std::optional<PresetData> saved = manager.ReadPresetOfId(id);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->mId.mMode, 0) << "a single preset";
+    EXPECT_TRUE(saved->mChildren.empty());
+    EXPECT_EQ(saved->mId.mInstrumentVersion, "2.0");
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Lush");
+    EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Lush 0 -> 0", "Lush 0 -> 2"})) << "its whole group";
+
+    PresetDataId nameless = Named("");
+    multi.OnSavePreset(nameless, true);
+    EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
 }
 
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)
