@@ -25,6 +25,18 @@ IPresetManager::ThreadCheck ConstructingThreadCheck()
     return [thread = std::this_thread::get_id()] { return std::this_thread::get_id() == thread; };
 }
 
+// Whether a parameter name belongs to the part. A part without a prefix (slot 0 of the multi-part
+// products) holds every name of no other part.
+bool IsOfPart(const std::string& inName, int inPart, int32_t inKey)
+{
+    const uint32_t key = static_cast<uint32_t>(std::max(inKey, 0));
+    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inPart, 0)), key).mInternalName;
+    if (!prefix.empty())
+        return inName.starts_with(prefix);
+    const std::string slotMark = GetSlotNamesForInstrument(1, key).mInternalName.substr(0, 5);
+    return !(slotMark.size() == 5 && inName.starts_with(slotMark));
+}
+
 } // namespace
 
 IPresetManager::IPresetManager(Poster inPoster, ThreadCheck inIsMessageThread)
@@ -252,14 +264,9 @@ void IPresetManager::ConvertPresetChildXToChildY(PresetData& ioPreset, int inFro
     const std::string to = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inTo, 0)), key).mInternalName;
     if (from.empty() && to.empty())
         return;
-    // A slot without a prefix (slot 0 of the multi-part products) holds every name of no other slot.
-    const std::string slotMark = GetSlotNamesForInstrument(1, key).mInternalName.substr(0, 5);
-    const auto ofSource = [&](const std::string& inName) {
-        return from.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(from);
-    };
-    const auto ofTarget = [&](const std::string& inName) {
-        return to.empty() ? !(slotMark.size() == 5 && inName.starts_with(slotMark)) : inName.starts_with(to);
-    };
+    const int32_t instrument = ioPreset.mId.mInstrumentKey;
+    const auto ofSource = [&](const std::string& inName) { return IsOfPart(inName, inFrom, instrument); };
+    const auto ofTarget = [&](const std::string& inName) { return IsOfPart(inName, inTo, instrument); };
     const auto move = [&](auto& ioValues) {
         std::remove_reference_t<decltype(ioValues)> moved;
         for (auto it = ioValues.begin(); it != ioValues.end();)
@@ -336,6 +343,97 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
     std::vector<PresetDataId>& parts = partOfPart ? mSlotParts[static_cast<size_t>(mCurrentSlot - 1)] : mCurrentParts;
     if (inChild >= 0 && static_cast<size_t>(inChild) < parts.size())
         parts[static_cast<size_t>(inChild)] = inId;
+    return true;
+}
+
+bool IPresetManager::ConvertQuillBaySlotToPluginSingle(PresetData& ioPreset, int inPart, bool /*inFlag*/)
+{
+    const std::string identity = PresetDataIdToString(ioPreset.mId);
+    if (inPart <= 0)
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot convert slot 0 (Not supported) - ", identity);
+        return false;
+    }
+    const bool single = ioPreset.mId.mMode != 1;
+    if (single && inPart != 1)
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot convert slot ", inPart, " of a Single - ", identity);
+        return false;
+    }
+    if (static_cast<size_t>(inPart) > ioPreset.mChildren.size())
+    {
+        VLOG_AT("preset", CLog::kError, "Trying to convert slot ", inPart, " when preset only has ",
+                ioPreset.mChildren.size(), " children - ", identity);
+        return false;
+    }
+    const size_t part = static_cast<size_t>(inPart) - 1;
+    PresetData converted;
+    // A record made from a slot's live values has blank parts: it keeps its own identity.
+    converted.mId = ioPreset.mChildren[part].mInstrumentKey != 0 ? ioPreset.mChildren[part] : ioPreset.mId;
+    converted.mId.mMode = 0;
+    if (part < ioPreset.mChildLists.size())
+        converted.mChildren = ioPreset.mChildLists[part];
+    // The slot's prefix is the multi-part products' one, whatever the record's instrument.
+    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey)
+                                   .mInternalName;
+    const auto take = [&](const auto& inValues, auto& outValues) {
+        // In single mode the part lives in the main slot; values kept under its prefix take over.
+        if (single)
+            for (const auto& [name, value] : inValues)
+                if (IsOfPart(name, 0, static_cast<int32_t>(kPresetPlayerInstrumentKey)))
+                    outValues.insert_or_assign(name, value);
+        for (const auto& [name, value] : inValues)
+            if (name.starts_with(prefix))
+                outValues.insert_or_assign(name.substr(prefix.size()), value);
+    };
+    take(ioPreset.mFloatValues, converted.mFloatValues);
+    take(ioPreset.mStringValues, converted.mStringValues);
+    ioPreset = std::move(converted);
+    return true;
+}
+
+bool IPresetManager::LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int inSource, int inDestination,
+                                            int inSlot, int /*inFlag*/)
+{
+    const uint32_t slot = static_cast<uint32_t>(std::max(inSlot, 0));
+    const int32_t currentKey = mCurrentPresetId.mInstrumentKey;
+    // In a multi-part product the slot's parameters carry the slot's prefix: they are read as that
+    // part of a multi-part record, which then becomes the part's own single preset.
+    const bool partOfPart = PresetLoader::IsMultiPartKey(static_cast<uint32_t>(std::max(currentKey, 0))) &&
+                            inSlot > 0 && static_cast<size_t>(inSlot) <= mCurrentParts.size();
+    // Nothing is loaded into a blank part of the product: there is nothing to copy.
+    if (partOfPart && mCurrentParts[slot - 1].mInstrumentKey == 0)
+        return true;
+    PresetData preset;
+    preset.mId = mCurrentPresetId;
+    preset.mChildren = mCurrentParts;
+    preset.mChildLists = mSlotParts;
+    for (const uint32_t id : ioWrapper.GetParamIds(slot))
+        ioWrapper.StoreParamInPreset(preset, id);
+    std::string slotPrefix;
+    if (partOfPart)
+    {
+        preset.mId.mMode = 1;
+        if (!ConvertQuillBaySlotToPluginSingle(preset, inSlot, false))
+            return true;
+        slotPrefix = GetSlotNamesForInstrument(slot, static_cast<uint32_t>(currentKey)).mInternalName;
+    }
+    ConvertPresetChildXToChildY(preset, inSource, inDestination);
+
+    // Back under the slot's names, so the wrapper finds each value of the destination part.
+    PresetData written;
+    written.mId = preset.mId;
+    for (const auto& [name, value] : preset.mFloatValues)
+        written.mFloatValues.emplace(slotPrefix + name, value);
+    for (const auto& [name, value] : preset.mStringValues)
+        written.mStringValues.emplace(slotPrefix + name, value);
+    for (const uint32_t id : ioWrapper.GetParamIds(slot))
+    {
+        const std::string name = ioWrapper.GetParamName(id);
+        if (name.starts_with(slotPrefix) &&
+            IsOfPart(name.substr(slotPrefix.size()), inDestination, preset.mId.mInstrumentKey))
+            ioWrapper.ApplyParamFromPreset(written, id);
+    }
     return true;
 }
 

@@ -178,17 +178,16 @@ public:
     {
         return false;
     }
-    virtual bool ConvertQuillBaySlotToPluginSingle(PresetData& /*ioPreset*/, int /*inPart*/, bool /*inFlag*/)
-    {
-        return false;
-    }
-    // Loads part inSource of the slot's current multi-part preset into part inDestination, through
-    // the wrapper; false when nothing was loaded (always, until the multi-part operations exist).
-    virtual bool LoadPresetPartIntoSlot(IPresetParamWrapper& /*ioWrapper*/, int /*inSource*/, int /*inDestination*/,
-                                        int /*inSlot*/, int /*inFlag*/)
-    {
-        return false;
-    }
+    // Replaces a multi-part record by its part inPart as a single preset: the part's identity (the
+    // record's own when the part is blank), its own part list and its values without the part's slot
+    // prefix. Refused (logged, false, nothing changed) for part 0, a part other than 1 in single mode
+    // and a part beyond the parts. The flag is the callers' and changes nothing.
+    virtual bool ConvertQuillBaySlotToPluginSingle(PresetData& ioPreset, int inPart, bool inFlag);
+    // Copies the current values of part inSource of the slot to its part inDestination through the
+    // wrapper; only the destination's parameters are written. Always true. The change mode of the
+    // writes is the caller's (the flag is passed on by callers and changes nothing here).
+    virtual bool LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int inSource, int inDestination, int inSlot,
+                                        int inFlag);
     // Loads part inPart (-1 counts as 0) of the identity's preset file into part inChild of the current
     // preset and stores the identity as that part's; callers wrap it in an undo step. False when the
     // file cannot be read; throws without a parameter wrapper.

@@ -49,6 +49,18 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& inEvent)
     });
 }
 
+void PresetLoaderComponent::enablementChanged()
+{
+    const juce::Colour fill = isEnabled() ? juce::Colour(0x00FFFFFFu) : GetDisableColour();
+    if (!mFillColourSet || GetForeground().GetColour() != fill)
+    {
+        GetForeground().SetColour(fill);
+        mFillColourSet = true;
+        RepaintPaintArea();
+    }
+    SmartComponent::enablementChanged();
+}
+
 void PresetLoaderComponent::mouseEnter(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseEnter(inEvent);

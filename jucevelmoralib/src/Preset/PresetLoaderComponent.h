@@ -37,6 +37,8 @@ public:
     void mouseEnter(const juce::MouseEvent& inEvent) override;
     void mouseExit(const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
+    // Greys the loader out with the disable colour while it or an ancestor is disabled.
+    void enablementChanged() override;
 
     // Keeps the identity (the part stays as it is) and shows its name.
     void SetSelection(const PresetDataId& inId, bool inNotify);
@@ -51,6 +53,7 @@ public:
     PresetPopupMenu mPopupMenu;
 
 private:
+    bool mFillColourSet = false;
     boost::signals2::signal<void(const std::string&)> mOpenPopupSignal;
     boost::signals2::signal<void(const std::string&)> mNameHoveredSignal;
 };

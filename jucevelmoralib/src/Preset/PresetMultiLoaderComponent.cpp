@@ -496,6 +496,7 @@ void PresetMultiLoaderComponent::OnSavePreset(PresetDataId& ioId, bool /*inOverw
         if (slot != 0)
         {
             preset.mId.mInstrumentKey = 13;
+            preset.mId.mMode = 1;
             preset.mChildren.assign(12, PresetDataId());
             preset.mChildLists.assign(12, {});
             mPresetManager.ConvertQuillBaySlotToPluginSingle(preset, slot, false);

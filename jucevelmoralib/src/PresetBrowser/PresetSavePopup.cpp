@@ -71,6 +71,8 @@ PresetSavePopup::PresetSavePopup(const std::string& inName, IPresetManager& ioMa
                                  PresetSaveAsHelper::Clock inClock)
     : ATopLevelComponent(inName, kFlags), PresetSaveAsHelper(&ioManager, std::move(inClock)), mManager(ioManager)
 {
+    // Placed and sized with the editor's scale, like the other top-level popups.
+    SetPlacementMode(DeclarativeUI::kUIScaled);
 }
 
 PresetSavePopup::~PresetSavePopup()
@@ -225,7 +227,11 @@ void PresetSavePopup::Open(const PresetDataId& inId, SavePopupListener* inListen
         const auto found = choices.find(category);
         if (found == choices.end())
             continue;
-        viewer->SetNames(found->second, 0, false);
+        std::vector<std::string> names = found->second;
+        // The viewer's own item for typing a characteristic of one's own.
+        if (mEditableCharacteristics)
+            names.push_back(viewer->GetPlaceholderText());
+        viewer->SetNames(names, 0, false);
         viewer->SelectNames(chosen, false, true);
     }
     if (mPresetNameEditor != nullptr)

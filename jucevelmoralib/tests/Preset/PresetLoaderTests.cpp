@@ -101,6 +101,32 @@ TEST_F(PresetLoaderComponentTest, ADisabledLoaderIgnoresPressesUnlessItReactsWhe
     EXPECT_EQ(mShown.size(), 1u);
 }
 
+TEST_F(PresetLoaderComponentTest, DisablingTheLoaderOrAnAncestorFillsItWithTheDisableColour)
+{
+    PresetLoaderComponent& loader = BuildLoader(R"(disable-color="60112233")");
+    const juce::Colour disabled(0x60112233u);
+    const juce::Colour clear(0x00FFFFFFu);
+    struct Step
+    {
+        const char* what;
+        bool loaderEnabled;
+        bool rootEnabled;
+        juce::Colour fill;
+    };
+    const Step steps[] = {
+        {"the loader disabled", false, true, disabled},
+        {"enabled again", true, true, clear},
+        {"its ancestor disabled", true, false, disabled},
+        {"its ancestor enabled again", true, true, clear},
+    };
+    for (const auto& step : steps)
+    {
+        loader.setEnabled(step.loaderEnabled);
+        root.setEnabled(step.rootEnabled);
+        EXPECT_EQ(loader.GetForeground().GetColour(), step.fill) << step.what;
+    }
+}
+
 TEST_F(PresetLoaderComponentTest, TheHoverTextNamesThePartOfAMultiPartPreset)
 {
     PresetLoaderComponent& loader = BuildLoader("");

@@ -4,11 +4,17 @@
 #include "jucevelmoralib/src/Preset/PresetMultiLoaderComponent.h"
 
 #include "jucevelmoralib/src/Preset/PresetLoaderComponent.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/SavePopupTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+
+#include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -71,7 +77,8 @@ protected:
     PresetMultiLoaderTest() { root.setSize(300, 400); }
 
     // Four singles; the group label of single labelLess is left out (0: none left out).
-    PresetMultiLoaderComponent& Build(int inLabelLess = 0, int inCount = 4, const std::string& inAttributes = "")
+    PresetMultiLoaderComponent& Build(int inLabelLess = 0, int inCount = 4, const std::string& inAttributes = "",
+                                      const std::string& inMoreChildren = "")
     {
         std::string xml = R"(<presetmultiloader title="Multi" x="0" y="0" w="300" h=")" +
                           std::to_string(20 * (inCount + 1)) + R"(" nb-child=")" +
@@ -85,7 +92,7 @@ protected:
                 xml += R"(<label title="PresetMultiLoader_SC_Group)" + std::to_string(n) + R"(" x="90" y=")" + y +
                        R"(" w="20" h="12"/>)";
         }
-        xml += "</presetmultiloader>" + SavePopupXml();
+        xml += inMoreChildren + "</presetmultiloader>" + SavePopupXml();
         Velmora::Testing::BuildUnder(builder, root, documents, xml);
         auto* multi = dynamic_cast<PresetMultiLoaderComponent*>(builder.GetComponent("Multi"));
         EXPECT_NE(multi, nullptr);
@@ -324,6 +331,151 @@ TEST_F(PresetMultiLoaderTest, AResetWithoutFactoryPresetKeepsTheIdentity)
     EXPECT_EQ(manager.mCurrentParts[1].mName, "B");
     EXPECT_EQ(multi.GetSingles()[1].mLoader->GetShownText(), "");
     EXPECT_EQ(manager.mLoadingChanges, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PresetMultiLoaderTest, AResetWithAFactoryPresetLoadsItAsOneUndoStep)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi = Build(0, 4, R"(reset-preset-name="Init")");
+    recorder.Connect(multi, "SingleWasReset");
+    EXPECT_TRUE(multi.ResetSingle(1));
+    EXPECT_EQ(manager.mLoads, std::vector<std::string>{"Init 0 -> 1"});
+    ASSERT_EQ(manager.mUndo.mCalls.size(), 2u);
+    EXPECT_TRUE(manager.mUndo.mCalls[0].starts_with("begin Single 2 Load : Init")) << manager.mUndo.mCalls[0];
+    EXPECT_EQ(manager.mUndo.mCalls[1], "end 0");
+    EXPECT_TRUE(applied.empty()) << "the factory preset writes the values, not the reset";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(multi.GetSingles()[1].mLoader->GetShownText(), "B") << "the part list's identity is shown again";
+}
+
+// Writes down the part events of the manager.
+class PartEvents : public IPresetManager::IListener
+{
+public:
+    void OnPresetManagerChanged() override {}
+    void OnCurrentPresetChanged() override {}
+    void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
+    {
+        mSeen.push_back(inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
+    }
+    std::vector<std::string> mSeen;
+};
+
+TEST_F(PresetMultiLoaderTest, AModifiedSingleMarksItsGroupOnceAndTellsTheListeners)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    PartEvents events;
+    manager.AddListener(&events);
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    const auto modified = Velmora::Testing::SlotOf<void(int)>(multi, "presetmodified");
+
+    modified(2);
+    EXPECT_TRUE(manager.IsPresetModified());
+    EXPECT_EQ(events.mSeen, std::vector<std::string>{"Layers 2 -1"});
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "the whole group is marked";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*");
+
+    modified(2);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a marked name is not sent again";
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "A*") << "one mark only";
+    modified(3);
+    EXPECT_EQ(recorder.mSeen.size(), 1u) << "a single outside the current group changes no group name";
+    manager.RemoveListener(&events);
+}
+
+TEST_F(PresetMultiLoaderTest, TheResetButtonAsksFirstAndOnlyResetResets)
+{
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, R"(single-type="voice")",
+              R"(<ibutton title="PresetMultiLoader_Button_reset2" x="120" y="40" w="20" h="12" text="R"/>)");
+    recorder.Connect(multi, "SingleWasReset");
+    auto* message = dynamic_cast<MessagePopup*>(builder.GetComponent("MessagePopup"));
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(multi.GetSingles()[1].mResetButton, nullptr);
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    EXPECT_TRUE(message->isVisible());
+    EXPECT_EQ(message->mMessage->GetNormalDrawable().GetText(), "Are you sure you want to reset this voice?");
+    EXPECT_TRUE(recorder.mSeen.empty()) << "nothing is reset before the answer";
+    PopupClicks::Click(*message->mButtons[1].mButton);
+    EXPECT_TRUE(recorder.mSeen.empty()) << "Cancel resets nothing";
+    EXPECT_TRUE(applied.empty());
+
+    PopupClicks::Click(*multi.GetSingles()[1].mResetButton);
+    PopupClicks::Click(*message->mButtons[0].mButton);
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"SingleWasReset 1"});
+    EXPECT_EQ(applied, (std::vector<std::string>{"Voice1_Cutoff", "Voice1_Gain"}));
+}
+
+TEST_F(PresetMultiLoaderTest, APartEventOfItsSlotRefreshesThatSinglesName)
+{
+    SetParts({"A", "B", "A", "C"});
+    PresetMultiLoaderComponent& multi = Build();
+    recorder.Connect(multi, "CurrentGroupChanged_PresetName");
+    manager.SetPresetModified(true);
+    struct Case
+    {
+        const char* what;
+        int slot;
+        int part;
+        bool refreshed;
+    };
+    const Case cases[] = {
+        {"no single part", 0, -1, false},
+        {"another slot", 1, 2, false},
+        {"a single of the current group", 0, 2, true},
+    };
+    for (const auto& c : cases)
+    {
+        manager.mNotifiedSlot = c.slot;
+        manager.mNotifiedPart = c.part;
+        manager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+        EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), c.refreshed ? "A*" : "A") << c.what;
+        EXPECT_EQ(recorder.mSeen.size(), c.refreshed ? 1u : 0u) << c.what;
+    }
+    EXPECT_EQ(multi.GetSingles()[0].mLoader->GetShownText(), "A*") << "its group is marked with it";
+    EXPECT_EQ(recorder.mSeen, std::vector<std::string>{"CurrentGroupChanged_PresetName A*"});
+}
+
+TEST_F(PresetMultiLoaderTest, ASavedSingleIsWrittenAsASinglePresetAndLoadedIntoItsGroup)
+{
+    Velmora::Testing::TempFolder folder{"multisave"};
+    auto controller = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), &manager,
+                                                                std::vector<std::string>{"Tessary V2"});
+    PresetBrowserController& browser = *controller;
+    manager.SetPresetBrowserController(std::move(controller));
+    browser.Initialize(false, false, false);
+    browser.GetModel()->UpsertInstrument(13);
+    SetParts({"A", "B", "A", "C"});
+    std::vector<std::string> applied;
+    manager.SetPresetParamWrapper(std::make_unique<VoiceWrapper>(applied));
+    PresetMultiLoaderComponent& multi =
+        Build(0, 4, "", R"(<ibutton title="PresetMultiLoader_Button_save3" x="120" y="60" w="20" h="12" text="S"/>)");
+    ASSERT_NE(multi.GetSingles()[2].mSaveButton, nullptr);
+    PopupClicks::Click(*multi.GetSingles()[2].mSaveButton);
+
+    PresetDataId id = Named("Lush");
+    id.mBank = "Mine";
+    id.mMode = 1;
+    multi.OnSavePreset(id, true);
+    const std::optional<PresetData> saved = manager.ReadPresetOfId(id);
+    ASSERT_TRUE(saved.has_value());
+    EXPECT_EQ(saved->mId.mMode, 0) << "a single preset";
+    EXPECT_TRUE(saved->mChildren.empty());
+    EXPECT_EQ(saved->mId.mInstrumentVersion, "2.0");
+    EXPECT_EQ(multi.GetSingles()[2].mLoader->GetShownText(), "Lush");
+    EXPECT_EQ(manager.mLoads, (std::vector<std::string>{"Lush 0 -> 0", "Lush 0 -> 2"})) << "its whole group";
+
+    PresetDataId nameless = Named("");
+    multi.OnSavePreset(nameless, true);
+    EXPECT_EQ(manager.mLoads.size(), 2u) << "nothing saved without a name";
 }
 
 TEST_F(PresetMultiLoaderTest, RenamingReachesTheWholeGroupAsUndoableChanges)

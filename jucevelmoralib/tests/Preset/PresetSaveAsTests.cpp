@@ -300,6 +300,188 @@ TEST(PresetPartConversions, APresetPlayerPresetTakesTheEffectSelectorsOfItsFirst
     EXPECT_TRUE(preset.mFloatValues.empty());
 }
 
+// A multi-part record of the preset player: part 1 holds a voice preset, part 2 nothing.
+PresetData PlayerPreset(int32_t inMode)
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Split", "Mine", 0);
+    preset.mId.mInstrumentKey = 60;
+    preset.mId.mMode = inMode;
+    preset.mChildren.resize(2);
+    preset.mChildren[0] = PresetDataId("Voice Pad", "Pads", 0);
+    preset.mChildren[0].mInstrumentKey = 13;
+    preset.mChildLists = {{PresetDataId("Layer", "Pads", 0)}, {}};
+    preset.mFloatValues = {{"FX1_SELECTOR", 0.4f}, {"_Slot1_Voice0_Cutoff", 0.5f}, {"_Slot2_Cutoff", 0.1f}};
+    preset.mStringValues = {{"_Slot1_Voice0_Wave", "saw"}};
+    return preset;
+}
+
+TEST(PresetPartConversions, APartOfAMultiPartPresetBecomesItsSinglePreset)
+{
+    DesignerManager manager;
+    PresetData preset = PlayerPreset(1);
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(preset, 1, false));
+    EXPECT_EQ(preset.mId.mName, "Voice Pad");
+    EXPECT_EQ(preset.mId.mInstrumentKey, 13);
+    ASSERT_EQ(preset.mChildren.size(), 1u);
+    EXPECT_EQ(preset.mChildren[0].mName, "Layer");
+    EXPECT_TRUE(preset.mChildLists.empty());
+    EXPECT_EQ(preset.mFloatValues, (std::map<std::string, float>{{"Voice0_Cutoff", 0.5f}}));
+    EXPECT_EQ(preset.mStringValues, (std::map<std::string, std::string>{{"Voice0_Wave", "saw"}}));
+
+    // In single mode the part is the main slot's: its unprefixed values come along.
+    preset = PlayerPreset(0);
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(preset, 1, false));
+    EXPECT_EQ(preset.mFloatValues,
+              (std::map<std::string, float>{{"FX1_SELECTOR", 0.4f}, {"Voice0_Cutoff", 0.5f}}));
+
+    // A record of a slot's live values has blank parts: it stays this instrument's preset.
+    PresetData live;
+    live.mId.mInstrumentKey = 13;
+    live.mId.mMode = 1;
+    live.mChildren.assign(12, PresetDataId());
+    live.mChildLists.assign(12, {});
+    live.mFloatValues = {{"_Slot2_Voice3_Gain", 0.3f}, {"_Slot1_Voice3_Gain", 0.9f}};
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(live, 2, false));
+    EXPECT_EQ(live.mId.mInstrumentKey, 13);
+    EXPECT_EQ(live.mId.mMode, 0);
+    EXPECT_TRUE(live.mChildren.empty());
+    EXPECT_EQ(live.mFloatValues, (std::map<std::string, float>{{"Voice3_Gain", 0.3f}}));
+}
+
+TEST(PresetPartConversions, RefusedConversionsAreLoggedAndChangeNothing)
+{
+    DesignerManager manager;
+    struct Case
+    {
+        const char* what;
+        int32_t key;
+        int32_t mode;
+        int part;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"part 0", 60, 1, 0, "Cannot convert slot 0 (Not supported) - "},
+        {"part 2 of a single", 60, 0, 2, "Cannot convert slot 2 of a Single - "},
+        {"beyond the parts", 60, 1, 3, "Trying to convert slot 3 when preset only has 2 children - "},
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset = PlayerPreset(c.mode);
+        preset.mId.mInstrumentKey = c.key;
+        const PresetData before = preset;
+        Velmora::Testing::LogCapture log;
+        EXPECT_FALSE(manager.ConvertQuillBaySlotToPluginSingle(preset, c.part, false)) << c.what;
+        EXPECT_EQ(preset, before) << c.what;
+        EXPECT_TRUE(log.Contains(c.log)) << c.what;
+    }
+}
+
+// Parameters by name in slots, writing down each write; a name the record lacks takes -1.
+class NamedParamWrapper : public IPresetParamWrapper
+{
+public:
+    void Add(uint32_t inSlot, std::string inName, float inValue)
+    {
+        mParams.push_back({inSlot, std::move(inName), inValue});
+    }
+    float Value(const std::string& inName) const
+    {
+        for (const auto& param : mParams)
+            if (param.mName == inName)
+                return param.mValue;
+        return -100.0f;
+    }
+    void ApplyParamFromPreset(const PresetData& inPreset, uint32_t inId) override
+    {
+        Param& param = mParams[inId];
+        const auto found = inPreset.mFloatValues.find(param.mName);
+        param.mValue = found != inPreset.mFloatValues.end() ? found->second : -1.0f;
+        mWritten.push_back(param.mName);
+    }
+    void StoreParamInPreset(PresetData& ioPreset, uint32_t inId) override
+    {
+        ioPreset.mFloatValues[mParams[inId].mName] = mParams[inId].mValue;
+    }
+    std::string GetParamDisplayName(uint32_t inId) const override { return mParams[inId].mName; }
+    std::string GetParamName(uint32_t inId) const override { return mParams[inId].mName; }
+    int32_t GetParamGroup(uint32_t) const override { return -1; }
+    std::vector<uint32_t> GetParamIds(uint32_t inSlot, int32_t) const override
+    {
+        std::vector<uint32_t> ids;
+        for (uint32_t id = 0; id < mParams.size(); ++id)
+            if (mParams[id].mSlot == inSlot)
+                ids.push_back(id);
+        return ids;
+    }
+    std::string GetInstrumentVersion(int32_t) const override { return {}; }
+
+    std::vector<std::string> mWritten;
+
+private:
+    struct Param
+    {
+        uint32_t mSlot;
+        std::string mName;
+        float mValue;
+    };
+    std::vector<Param> mParams;
+};
+
+TEST(PresetPartConversions, APartCopyWritesOnlyTheDestinationPartOfTheSlot)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t key;
+        uint32_t slot;
+        std::string prefix;
+    };
+    const Case cases[] = {
+        {"voices of this instrument", 13, 0, ""},
+        {"voices held by part 1 of the preset player", 60, 1, "_Slot1_"},
+    };
+    for (const auto& c : cases)
+    {
+        DesignerManager manager;
+        manager.mCurrentPresetId.mInstrumentKey = c.key;
+        manager.mCurrentPresetId.mMode = 1;
+        if (c.key == 60)
+        {
+            manager.mCurrentParts.resize(2);
+            manager.mCurrentParts[0].mInstrumentKey = 13;
+        }
+        NamedParamWrapper wrapper;
+        wrapper.Add(c.slot, c.prefix + "Voice0_Cutoff", 0.2f);
+        wrapper.Add(c.slot, c.prefix + "Voice0_Drive", 0.6f);
+        wrapper.Add(c.slot, c.prefix + "Voice1_Cutoff", 0.7f);
+        wrapper.Add(c.slot, c.prefix + "Voice1_Extra", 0.3f);
+        wrapper.Add(c.slot, c.prefix + "Voice2_Cutoff", 0.9f);
+        wrapper.Add(c.slot + 1, "Voice1_Cutoff", 0.8f);
+
+        EXPECT_TRUE(manager.LoadPresetPartIntoSlot(wrapper, 0, 1, static_cast<int>(c.slot), 0)) << c.what;
+        EXPECT_EQ(wrapper.mWritten, (std::vector<std::string>{c.prefix + "Voice1_Cutoff", c.prefix + "Voice1_Extra"}))
+            << c.what;
+        EXPECT_FLOAT_EQ(wrapper.Value(c.prefix + "Voice1_Cutoff"), 0.2f) << c.what;
+        EXPECT_FLOAT_EQ(wrapper.Value(c.prefix + "Voice1_Extra"), -1.0f) << c.what << ": not in the source part";
+        EXPECT_FLOAT_EQ(wrapper.Value(c.prefix + "Voice0_Cutoff"), 0.2f) << c.what;
+        EXPECT_FLOAT_EQ(wrapper.Value(c.prefix + "Voice2_Cutoff"), 0.9f) << c.what;
+    }
+}
+
+TEST(PresetPartConversions, APartCopyIntoAnEmptyPartOfTheSlotWritesNothing)
+{
+    DesignerManager manager;
+    manager.mCurrentPresetId.mInstrumentKey = 60;
+    manager.mCurrentPresetId.mMode = 1;
+    manager.mCurrentParts.resize(2);
+    NamedParamWrapper wrapper;
+    wrapper.Add(2, "_Slot2_Voice0_Cutoff", 0.2f);
+    wrapper.Add(2, "_Slot2_Voice1_Cutoff", 0.7f);
+    EXPECT_TRUE(manager.LoadPresetPartIntoSlot(wrapper, 0, 1, 2, 0));
+    EXPECT_TRUE(wrapper.mWritten.empty());
+}
+
 PresetData Preset(const std::string& inName, bool inFactory = false)
 {
     PresetData preset;

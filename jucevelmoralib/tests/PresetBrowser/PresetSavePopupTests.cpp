@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/dialogs/TextInputPopup.h"
@@ -20,6 +21,8 @@
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
@@ -137,6 +140,26 @@ TEST_F(SavePopupBuilderFixture, TheArtistEditorIsOptionalAndTheFlagsAreFixed)
     ASSERT_NE(built, nullptr);
     EXPECT_EQ(built->mArtistEditor, nullptr);
     EXPECT_EQ(built->GetFlags(), 27);
+    EXPECT_EQ(built->GetPlacementMode(), DeclarativeUI::kUIScaled) << "placed with the editor's scale";
+}
+
+TEST_F(SavePopupBuilderFixture, EditableCharacteristicsEndWithTheViewersFreeEntryItem)
+{
+    std::string xml = SavePopupXml();
+    xml.insert(xml.find("</preset-save-popup>"),
+               R"(<smartfilledcomponent title="PresetSavePopup Save Viewer Characteristics Genres" x="0" y="52"
+                    w="120" h="20" item-h="10"/>)");
+    Velmora::Testing::BuildUnder(builder, root, documents, xml);
+    popup = dynamic_cast<PresetSavePopup*>(builder.GetComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    auto* viewer = dynamic_cast<SmartFilledComponent*>(
+        builder.GetComponent("PresetSavePopup Save Viewer Characteristics Genres"));
+    ASSERT_NE(viewer, nullptr);
+    popup->Open(Identity("Pad", "Mine"), &opener, 0);
+    const std::vector<std::string> names = viewer->GetAllNames();
+    ASSERT_GE(names.size(), 2u);
+    EXPECT_EQ(names.back(), viewer->GetPlaceholderText());
+    EXPECT_EQ(std::count(names.begin(), names.end(), viewer->GetPlaceholderText()), 1);
 }
 
 TEST_F(SavePopupBuilderFixture, TheNameLimitFollowsTheInstrument)

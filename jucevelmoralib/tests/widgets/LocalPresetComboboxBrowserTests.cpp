@@ -5,6 +5,9 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/Preset/PresetPickerTestSupport.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
@@ -45,11 +48,11 @@ protected:
     }
 
     // The combobox and the shared popups, then the manager linked to it, then the whole-GUI step.
-    LocalPresetComboboxBrowser& Build(bool inLinked = true)
+    LocalPresetComboboxBrowser& Build(bool inLinked = true, const std::string& inAttributes = "")
     {
         documents.push_back(xml_tools::ParseString(
             R"(<components><localpresetcombobrowser title="Combo" x="0" y="0" w="80" h="12" show-preset-name="1"
-                 use-global="1"/>)" +
+                 use-global="1" )" + inAttributes + "/>" +
             MessagePopupXml() +
             R"(<text-input-popup title="TextInputPopup" x="0" y="0" w="50" h="40">
                  <label title="TextInputPopup Title" x="0" y="0" w="50" h="8"/>
@@ -155,6 +158,53 @@ TEST_F(LocalPresetCombo, TheDeleteZoneAsksFirstAndAPresetGoneMeanwhileDeletesNot
     EXPECT_FALSE(combo.DeletePendingPreset());
     EXPECT_TRUE(fs::exists(User() / "Drums/Snare.lp"));
     EXPECT_EQ(Message().mMessage->GetNormalDrawable().GetText(), "File not found.");
+}
+
+TEST_F(LocalPresetCombo, SaveRewritesTheCurrentPresetAndSaveAsRefusesAnExistingName)
+{
+    WriteFile(User() / "Lead.lp", Preset());
+    LocalPresetComboboxBrowser& combo = Build(true, R"(show-save="1")");
+    Press(combo);
+    mPick(IdOf("Lead"));
+    ASSERT_EQ(combo.GetCurrentName(), "Lead");
+
+    Press(combo);
+    mPick(IdOf("Save"));
+    EXPECT_NE(ReadFile(User() / "Lead.lp"), Preset()) << "the current values were written";
+
+    auto& input = *dynamic_cast<JuceVelmoraLib::TextInputPopup*>(builder.GetComponent("TextInputPopup"));
+    const auto saveAs = [&](const std::string& inName) {
+        Press(combo);
+        mPick(IdOf("Save As"));
+        ASSERT_TRUE(input.isVisible());
+        input.mTextBox->SetTextBoxText(inName);
+        auto& ok = *input.mButtons[0].mButton;
+        const juce::Point<float> middle(ok.getWidth() / 2.0f, ok.getHeight() / 2.0f);
+        ok.SimulateHover(true);
+        ok.mouseDown(MakeMouseEvent(ok, middle, juce::ModifierKeys::leftButtonModifier, middle));
+        ok.mouseUp(MakeMouseEvent(ok, middle, juce::ModifierKeys::leftButtonModifier, middle));
+    };
+    saveAs("Pad");
+    EXPECT_TRUE(fs::exists(User() / "Pad.lp"));
+    EXPECT_EQ(combo.GetCurrentName(), "Pad");
+    saveAs("Lead");
+    EXPECT_TRUE(Message().isVisible()) << "an existing name is refused";
+    EXPECT_EQ(combo.GetCurrentName(), "Pad");
+}
+
+TEST_F(LocalPresetCombo, PickingAPresetTellsWhetherItIsTheGlobalOne)
+{
+    for (const char* name : {"Global.lp", "Lead.lp"})
+        WriteFile(User() / name, Preset());
+    LocalPresetComboboxBrowser& combo = Build();
+    SignalRecorder recorder;
+    recorder.Connect(combo, "GlobalPresetClicked");
+    for (const char* name : {"Global", "Lead"})
+    {
+        Press(combo);
+        mPick(IdOf(name));
+    }
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"GlobalPresetClicked 1", "GlobalPresetClicked 0"}));
 }
 
 TEST_F(LocalPresetCombo, SteppingFromNoPresetStartsAtTheEnds)
