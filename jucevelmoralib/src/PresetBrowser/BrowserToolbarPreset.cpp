@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetExchangeCommands.h"
@@ -420,6 +421,11 @@ void BrowserToolbarPreset::OnCurrentPresetUpdate()
         SetButtonTitle(GetDisplayedName(identity), !mSkipAccessibilityNotice);
         mSkipAccessibilityNotice = false;
     }
+    if (PresetBrowser* browser = mSlot == 0 ? dynamic_cast<PresetBrowser*>(mBrowserView) : nullptr)
+    {
+        browser->SelectCurrentPreset();
+        browser->EmitNewPresetToDisplay();
+    }
     mStopLoadPreset();
     if (identity.mMode == 1)
         mLoadPresetMulti();
@@ -593,6 +599,13 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& inKey)
         LoadNextPreset();
         return true;
     }
+    if (command && character >= '1' && character <= '9')
+        if (auto* browser = dynamic_cast<PresetBrowser*>(mBrowserView))
+        {
+            if (PresetsResultList* list = browser->GetResultList())
+                list->keyPressed(inKey);
+            return true;
+        }
     return SmartComponent::keyPressed(inKey);
 }
 

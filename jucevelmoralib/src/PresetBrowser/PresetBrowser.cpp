@@ -682,6 +682,14 @@ void PresetBrowser::HandleTabSwitch(int inTab)
         showList(true);
 }
 
+void PresetBrowser::ShowBankHeader(const std::string& inBank)
+{
+    if (mController == nullptr || inBank.empty())
+        return;
+    FireString("SetBankName", inBank);
+    FireString("SetBankImage", mController->mBanksFilter.GetItemImagePath(inBank));
+}
+
 void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
 {
     mController->SwitchToFilterMode(true);
@@ -694,11 +702,7 @@ void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
         CloseFilterPanels();
     packs.SelectItem(inBank, false, true, true);
     ShowBanksPanel(inShowBanks && !inBank.empty());
-    if (!inBank.empty())
-    {
-        FireString("SetBankName", inBank);
-        FireString("SetBankImage", packs.GetItemImagePath(inBank));
-    }
+    ShowBankHeader(inBank);
     if (mResultList != nullptr)
     {
         mResultList->UpdateAccessibleTitle(inBank, false);

@@ -85,6 +85,12 @@ public:
     // The reinstall button's action: the product's "ResourcesUrl" when it is a web address.
     bool Reinstall();
 
+    // What the toolbar asks after each change of the current preset.
+    void SelectCurrentPreset() { SyncToCurrentPreset(); }
+    void EmitNewPresetToDisplay() { FireStringInt("NewPresetToDisplay", {}, 0); }
+    // "SetBankName" and "SetBankImage" of a bank shown alone (a picked pack, an import's first bank).
+    void ShowBankHeader(const std::string& inBank);
+
 private:
     std::vector<SBrowserRow> BuildResultRows() const;
     void RegisterSlots();

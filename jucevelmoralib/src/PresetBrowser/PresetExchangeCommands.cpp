@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetExchange.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
@@ -410,6 +411,8 @@ bool PresetExchangeCommands::ImportPresetArchive(const std::string& inPath)
             for (const PresetData& preset : presets)
                 banks.push_back(preset.mId.mBank);
             browser.mBanksFilter.SetSelectedItems(banks, true);
+            if (auto* view = dynamic_cast<PresetBrowser*>(browser.GetBrowserView()))
+                view->ShowBankHeader(banks.front());
         }
         if (presets.size() == 1)
         {

@@ -1,6 +1,7 @@
 // The browser panel built from a small GUI description over a real browser controller.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
@@ -10,6 +11,7 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
+#include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
@@ -179,6 +181,46 @@ TEST_F(PanelFixture, KeepsTheCurrentPresetSelectedButNotAPlaylistCopy)
     mManager.mCurrentPresetId.SetPlaylistPreset(2);
     Panel().RefreshResultList(true);
     EXPECT_TRUE(list.GetSelection().empty()) << "a playlist's copy is not among the results";
+}
+
+// The toolbar beside the panel: each change of the current preset selects its row again and tells the
+// panel ("NewPresetToDisplay"); Ctrl with a digit belongs to the list's tag keys.
+TEST_F(PanelFixture, TheToolbarReselectsTheCurrentPresetAndHandsTagKeysToTheList)
+{
+    std::string toolbar = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="100" h="30">)";
+    for (const char* name : {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next",
+                             "Toolbar_Preset_Previous", "Toolbar_Preset_Favorite"})
+        toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
+    Build(PanelXml() + toolbar + "</browser_toolbar_preset>");
+    auto& bar = dynamic_cast<BrowserToolbarPreset&>(*mBuilder.GetComponent("Toolbar"));
+    SetResults(5);
+    Panel().RefreshResultList(false);
+    auto& list = *Panel().GetResultList();
+    ASSERT_TRUE(list.GetSelection().empty());
+
+    std::vector<std::pair<std::string, int>> announced;
+    auto* signal = Velmora::Testing::SignalOf<void(const std::string&, int)>(Panel(), "NewPresetToDisplay");
+    ASSERT_NE(signal, nullptr);
+    signal->connect([&](const std::string& inText, int inNumber) { announced.emplace_back(inText, inNumber); });
+
+    mManager.mCurrentPresetId = mModel->mResultRows[3].mId;
+    mModel->mCurrentPresetPath = "/presets/Other/Preset 3.tpreset";
+    mModel->mCurrentRow = -1;
+    bar.OnCurrentPresetUpdate();
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{3});
+    // Selecting the row tells the panel too: the toolbar adds one announcement to what that gives.
+    announced.clear();
+    Panel().SelectCurrentPreset();
+    const size_t bySelection = announced.size();
+    announced.clear();
+    bar.OnCurrentPresetUpdate();
+    EXPECT_EQ(announced.size(), bySelection + 1);
+    EXPECT_EQ(announced.back(), std::make_pair(std::string(), 0));
+
+    const juce::KeyPress ctrlTwo('2', juce::ModifierKeys::ctrlModifier, '2');
+    EXPECT_TRUE(bar.keyPressed(ctrlTwo)) << "the list takes the key";
+    const juce::KeyPress altCtrlTwo('2', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::altModifier, '2');
+    EXPECT_FALSE(bar.keyPressed(altCtrlTwo)) << "with Alt the key is not the list's";
 }
 
 TEST_F(PanelFixture, SortingAndFeaturedOrderMoveTheKeysAndStoreThePreference)
