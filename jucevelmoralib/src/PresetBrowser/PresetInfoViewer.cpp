@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -74,6 +75,18 @@ PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& io
     using namespace DeclarativeUI;
     for (const char* name : {"SaveAs", "Save", "DisableEdit"})
         RegisterSignal(name, e_void_void, &mSignals[name]);
+    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsView", e_void_string_int,
+                                                [this](const std::string& inName, int inState)
+                                                {
+                                                    AddOrRemoveInView(inName, inState);
+                                                    CommitEdits();
+                                                });
+    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsSet", e_void_string_int,
+                                                [this](const std::string& inName, int inState)
+                                                {
+                                                    AddOrRemoveInSet(inName, inState);
+                                                    CommitEdits();
+                                                });
     RegisterSlot<void()>("UpdateInfo", e_void_void, [this] { RefreshFromCurrentPreset(); });
     RegisterSlot<void(const std::string&, int)>("component-event", e_void_string_int,
                                                 [this](const std::string&, int) { RefreshFromCurrentPreset(); });
@@ -159,6 +172,19 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
+    mCharacteristicSets.clear();
+    if (!mPresetManager.HidesCharacteristicSets())
+        for (const char* category : {"Styles", "Genres", "Characteristics"})
+        {
+            const std::string name = std::string("Characteristics Set ") + category;
+            auto* set = dynamic_cast<SmartFilledComponent*>(
+                &DeclarativeUI::GetRequiredComponent(ioShared, name, "preset-viewer", {}));
+            if (set == nullptr)
+                throw CException("[preset-viewer] Mandatory component " + name + " has wrong type.",
+                                 "GetRequiredComponentAs", 167);
+            mCharacteristicSets.emplace_back(category, set);
+        }
+    ReloadKnownCharacteristics();
     RefreshFromCurrentPreset();
 }
 
@@ -210,6 +236,7 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
         record.mFavorite = current.mLiked ? "1" : "0";
         record.mFactory = current.mFactory;
         record.mFilePath = model->mCurrentPresetPath;
+        record.mCharacteristics = current.mCharacteristics;
         selection.Assign(record);
         if (mPlaylistTitle != nullptr)
             mPlaylistTitle->SetText("");
@@ -228,6 +255,10 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
         if (box != nullptr)
             box->SetEmptyText(several);
     mNameEditor->SetEmptyText(count >= 2 ? several + " (" + std::to_string(count) + ")" : std::string());
+    const CharacteristicLists characteristics =
+        count >= 2 ? DisplayedCharacteristics() : inRecord.mCharacteristics;
+    ShowCharacteristics(characteristics);
+    ShowCharacteristicSets(characteristics);
 
     mNameEditor->SetText(inRecord.mName);
     mSoundDesignerEditor->SetText(inRecord.mSoundDesigner);
@@ -342,11 +373,138 @@ bool PresetInfoViewer::CommitEdits()
         DisplayInfo(mRecord);
         return false;
     }
+    const bool characteristicsWritten = CommitCharacteristics();
     for (const std::string& key : mRecord.mPresetKeys)
-        mController->ApplyPresetInfo(edit, key, true);
+        mController->ApplyPresetInfo(edit, key, characteristicsWritten);
     mController->PurgeUnusedEntries(false);
     mController->UpdateSmartFilledControllers(true);
     mController->RefreshResults();
+    return true;
+}
+
+CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
+{
+    CharacteristicLists byCategory;
+    if (mRecord.mPresetKeys.size() < 2)
+        return mRecord.mCharacteristics;
+    if (PresetBrowserModel* model = mController->GetModel())
+    {
+        PresetInfoSelection selection(*model);
+        selection.SetRecord(mRecord);
+        selection.GetCharacteristics(byCategory, -1);
+    }
+    return byCategory;
+}
+
+void PresetInfoViewer::ReloadKnownCharacteristics()
+{
+    mKnownCharacteristics.clear();
+    mController->GetCharacteristicsByType(mKnownCharacteristics);
+}
+
+void PresetInfoViewer::ShowCharacteristics(const CharacteristicLists& inByCategory)
+{
+    if (mCharacteristicsView == nullptr)
+        return;
+    std::vector<std::string> names;
+    for (const auto& [category, list] : inByCategory)
+        names.insert(names.end(), list.begin(), list.end());
+    std::stable_sort(names.begin(), names.end());
+    mCharacteristicsView->SetNames(names, 0, true);
+    mCharacteristicsView->SetSelectedNames(names, true);
+}
+
+void PresetInfoViewer::ShowCharacteristicSets(const CharacteristicLists& inByCategory)
+{
+    std::vector<std::string> selected;
+    for (const auto& [category, list] : inByCategory)
+        selected.insert(selected.end(), list.begin(), list.end());
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        const auto known = mKnownCharacteristics.find(category);
+        if (known == mKnownCharacteristics.end())
+            continue;
+        std::vector<std::string>& names = known->second;
+        if (mEditableCharacteristics && (names.empty() || names.back() != set->GetPlaceholderText()))
+            names.push_back(set->GetPlaceholderText());
+        // Recording from here on: the commit writes what the user changed since.
+        set->SetNames(names, 1, true);
+        set->SetSelectedNames(selected, false);
+        for (const auto& item : set->GetItems())
+            item->SetInputRestrictions(16, FileNameCharacters().toStdString());
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveInView(const std::string& inName, int inState)
+{
+    if (mCharacteristicsView == nullptr || inName.empty())
+        return;
+    std::vector<std::string> names = mCharacteristicsView->GetSelectedNames();
+    const auto found = std::find(names.begin(), names.end(), inName);
+    if (inState != 0 && found == names.end())
+        names.push_back(inName);
+    else if (inState == 0 && found != names.end())
+        names.erase(found);
+    std::stable_sort(names.begin(), names.end());
+    mCharacteristicsView->SetNames(names, 0, true);
+    mCharacteristicsView->SetSelectedNames(names, true);
+}
+
+void PresetInfoViewer::AddOrRemoveInSet(const std::string& inName, int inState)
+{
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        const std::vector<std::string> all = set->GetAllNames();
+        if (std::find(all.begin(), all.end(), inName) == all.end())
+            continue;
+        std::vector<std::string> selected = set->GetSelectedNames();
+        const auto found = std::find(selected.begin(), selected.end(), inName);
+        if (inState != 0 && found == selected.end())
+            selected.push_back(inName);
+        else if (inState == 0 && found != selected.end())
+            selected.erase(found);
+        set->SetSelectedNames(selected, false);
+        set->SelectName(inState, inName, true, false);
+        return;
+    }
+}
+
+bool PresetInfoViewer::CommitCharacteristics()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mCharacteristicSets.empty())
+        return false;
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> changes;
+    // Categories without a set keep what the preset has.
+    CharacteristicLists selected = mRecord.mPresetKeys.size() < 2 ? mRecord.mCharacteristics : CharacteristicLists();
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        if (mKnownCharacteristics.count(category) == 0)
+            continue;
+        for (const auto& [name, state] : set->GetChangeLog())
+            changes[category].emplace_back(name, state != 0);
+        std::vector<std::string>& names = selected[category];
+        names.clear();
+        for (std::string& name : set->GetSelectedNames())
+            if (!name.empty() && name != set->GetPlaceholderText())
+                names.push_back(std::move(name));
+    }
+    // Several presets keep their own characteristics unless the user changed one.
+    if (mController->IsMultipleSelection() && changes.empty())
+        return false;
+    PresetInfoSelection selection(*model);
+    selection.SetRecord(mRecord);
+    if (!selection.ApplyCharacteristics(selected, changes))
+        return false;
+    if (mRecord.mPresetKeys.size() < 2)
+    {
+        mRecord.mCharacteristics.clear();
+        selection.GetCharacteristics(mRecord.mCharacteristics, -1);
+    }
+    ReloadKnownCharacteristics();
+    const CharacteristicLists shown = DisplayedCharacteristics();
+    ShowCharacteristics(shown);
+    ShowCharacteristicSets(shown);
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
@@ -70,7 +71,11 @@ std::string ViewerXml(const std::string& inLeftOut = "")
         children += Selector("Preset Type Selector", "Types");
     if (inLeftOut != "Preset Pack Selector")
         children += Selector("Preset Pack Selector", "Packs");
-    return Velmora::Testing::MessagePopupXml() + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
+    std::string sets;
+    for (const char* category : {"Styles", "Genres", "Characteristics"})
+        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
+                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    return Velmora::Testing::MessagePopupXml() + sets + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
            children + "</preset-viewer>";
 }
 
@@ -121,7 +126,8 @@ protected:
         PresetDataId mId;
     };
     // Written to its file and its row, and listed among the results.
-    Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false)
+    Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false,
+                 const std::vector<std::string>& inGenres = {})
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, inBank, 0);
@@ -130,10 +136,14 @@ protected:
         preset.mId.mSoundDesigner = "Jo";
         preset.mId.mComment = "kept";
         preset.mId.mFactory = inFactory;
+        if (!inGenres.empty())
+            preset.mId.mCharacteristics["Genres"] = inGenres;
         const std::string path = mController->GetPresetFilePath(preset.mId);
         EXPECT_TRUE(WritePresetFile(path, preset)) << path;
         const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
         EXPECT_GT(key, 0);
+        CharacteristicKeys characteristicKeys = Model().LoadCharacteristicKeys();
+        Model().LinkPresetToCharacteristics(preset.mId.mCharacteristics, std::to_string(key), characteristicKeys);
         ResultRow row;
         row.mId = preset.mId;
         row.mPresetKey = key;
@@ -145,6 +155,18 @@ protected:
     {
         mManager.mCurrentPresetId = inPreset.mId;
         Model().mCurrentPresetPath = inPreset.mPath;
+    }
+    std::vector<std::string> GenresOf(const Stored& inPreset)
+    {
+        return JuceVelmoraLib::Testing::Column(
+            Model().GetDatabase(),
+            "SELECT c.name FROM Characteristics c JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+            "WHERE pc.preset_key = " +
+                std::to_string(inPreset.mKey) + " ORDER BY c.name");
+    }
+    SmartFilledComponent& Tile(const std::string& inName)
+    {
+        return dynamic_cast<SmartFilledComponent&>(*mGui->mBuilder.GetComponent(inName));
     }
     std::string Cell(const std::string& inSql)
     {
@@ -354,4 +376,90 @@ TEST_F(InfoViewerFixture, SoundDesignKeysStepAndSwitchEditMode)
     mController->mLoadedRows.clear();
     EXPECT_TRUE(press('d'));
     EXPECT_EQ(mController->mLoadedRows, std::vector<int32_t>{1}) << "the next result is loaded";
+}
+
+TEST_F(InfoViewerFixture, TheViewAndTheSetsShowTheCurrentPresetsCharacteristics)
+{
+    const Stored ambient = Store("A", "Mine", false, {"Ambient"});
+    Store("B", "Mine", false, {"Techno"});
+    Build(ViewerXml());
+    MakeCurrent(ambient);
+    Viewer().RefreshFromCurrentPreset();
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), Names{"Ambient"});
+    SmartFilledComponent& genres = Tile("Characteristics Set Genres");
+    const Names all = genres.GetAllNames();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), genres.GetPlaceholderText()) << "the entry that adds a name comes last";
+    EXPECT_NE(std::find(all.begin(), all.end(), "Techno"), all.end());
+    EXPECT_EQ(genres.GetSelectedNames(), Names{"Ambient"});
+}
+
+TEST_F(InfoViewerFixture, CharacteristicSlotsWriteTheCurrentPreset)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* mSlot;
+        const char* mName;
+        int mState;
+        Names mStored;
+        Names mShown;
+    } cases[] = {
+        {"AddOrRemoveCharacteristicsSet", "Ambient", 0, {}, {}},
+        {"AddOrRemoveCharacteristicsSet", "Techno", 1, {"Ambient", "Techno"}, {"Ambient", "Techno"}},
+        // The set's own click already selected it; the view follows and the edit is written.
+        {"AddOrRemoveCharacteristicsView", "Techno", 1, {"Ambient", "Techno"}, {"Ambient", "Techno"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mSlot) + " " + c.mName);
+        Model().mResultRows.clear();
+        const Stored ambient = Store("A" + std::to_string(&c - cases), "Mine", false, {"Ambient"});
+        Store("T" + std::to_string(&c - cases), "Mine", false, {"Techno"});
+        Build(ViewerXml());
+        MakeCurrent(ambient);
+        Viewer().RefreshFromCurrentPreset();
+        if (std::string(c.mSlot) == "AddOrRemoveCharacteristicsView")
+        {
+            SmartFilledComponent& genres = Tile("Characteristics Set Genres");
+            genres.SetSelectedNames({"Ambient", c.mName}, false);
+            genres.SelectName(c.mState, c.mName, true, false);
+        }
+        Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), c.mSlot)(c.mName, c.mState);
+        EXPECT_EQ(GenresOf(ambient), c.mStored);
+        EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), c.mShown);
+    }
+}
+
+TEST_F(InfoViewerFixture, SeveralPresetsChangeOnlyTheCharacteristicTheUserChanged)
+{
+    const Stored a = Store("A", "Mine", false, {"Ambient"});
+    const Stored b = Store("B", "Mine", false, {"Ambient", "Techno"});
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), (Names{"Ambient", "Techno"}));
+
+    // A comment edit leaves each preset's characteristics alone.
+    Box("Preset Comments Editor").SetText("both");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    EXPECT_EQ(GenresOf(a), Names{"Ambient"});
+    EXPECT_EQ(GenresOf(b), (Names{"Ambient", "Techno"}));
+
+    Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), "AddOrRemoveCharacteristicsSet")("Techno", 0);
+    EXPECT_EQ(GenresOf(a), Names{"Ambient"});
+    EXPECT_EQ(GenresOf(b), Names{"Ambient"});
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), Names{"Ambient"});
+}
+
+TEST_F(InfoViewerFixture, AMistypedCharacteristicSetFailsTheBuild)
+{
+    std::string xml = ViewerXml();
+    const std::string set = R"(<smartfilledcomponent title="Characteristics Set Genres")";
+    xml.replace(xml.find(set), set.size(), R"(<textbox title="Characteristics Set Genres")");
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(xml); }),
+              "[preset-viewer] Mandatory component Characteristics Set Genres has wrong type.");
 }
