@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -19,6 +20,8 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+// The instrument whose type vocabulary the type selector offers.
+constexpr uint32_t kProductInstrumentKey = 13;
 // The one instrument whose preset names are shorter.
 constexpr int32_t kShortNameInstrument = 66;
 
@@ -267,6 +270,8 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     mCommentsEditor->SetText(inRecord.mComment);
     constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
+    // The shown type is the chosen one until the user picks another: a saved edit keeps it.
+    mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                         ? std::string()
                            : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                             : inRecord.mTypeName);
@@ -340,6 +345,34 @@ bool PresetInfoViewer::CommitEdits()
         name.pop_back();
     name = Trimmed(name);
     const std::string bank = Trimmed(SelectorText(mPackSelector));
+    PresetBrowserModel& model = *mController->GetModel();
+    const bool designer = mPresetManager.IsSoundDesignMode();
+    // A bank typed anew exists from here on, so the move below has a row to go to.
+    const int32_t packKey = bank.empty() ? 0 : model.GetOrAddPack(bank, designer);
+    mPackSelector->RefreshItems();
+
+    // The selector's text is the sub-type of the chosen type; a known sub-type alone names its type.
+    std::string type = mTypeSelector->mType;
+    std::string subtype = Trimmed(SelectorText(mTypeSelector));
+    if (type.empty() && !subtype.empty())
+        if (const auto known = GetTypeOfSubtype(kProductInstrumentKey, subtype))
+            type = std::string(*known);
+    if (subtype == type)
+        subtype.clear();
+    if (!type.empty())
+    {
+        model.GetOrAddType(type);
+        if (!subtype.empty())
+            model.GetOrAddSubtype(subtype, type);
+    }
+    if (TextBox* box = mTypeSelector->GetTextBox())
+    {
+        box->SetEditing(false);
+        box->setEnabled(false);
+    }
+    mTypeSelector->RefreshItems();
+    SetSelectorText(mTypeSelector, !subtype.empty() ? subtype : type);
+
     mNameEditor->SetText(name);
     SetSelectorText(mPackSelector, bank);
 
@@ -347,6 +380,23 @@ bool PresetInfoViewer::CommitEdits()
     edit.mName = name;
     edit.mComment = mCommentsEditor->GetText();
     edit.mPackName = bank;
+    edit.mPackKey = packKey > 0 ? std::to_string(packKey) : std::string();
+    edit.mTypeName = type;
+    edit.mTypeKey = model.GetTypeKey(type);
+    edit.mSubtypeName = subtype;
+    edit.mSubtypeKey = model.GetSubtypeKey(subtype, type);
+    if (edit.mSubtypeKey.empty())
+    {
+        // The type's own row for presets without a sub-type.
+        edit.mSubtypeName.clear();
+        const int32_t plain = type.empty() ? 0 : model.GetOrAddSubtype("", type);
+        edit.mSubtypeKey = plain > 0 ? std::to_string(plain) : std::string();
+        if (edit.mSubtypeKey.empty() && mController->IsMultipleSelection())
+        {
+            edit.mTypeName.clear();
+            edit.mTypeKey.clear();
+        }
+    }
     edit.mSoundDesigner = mSoundDesignerEditor->GetText();
     edit.mArtist = mArtistEditor != nullptr ? mArtistEditor->GetText() : mRecord.mArtist;
     edit.mRemoveArtist = mArtistCleared;
@@ -355,7 +405,11 @@ bool PresetInfoViewer::CommitEdits()
     // A differing field stays as each preset has it only while the edit leaves it empty.
     const std::pair<int32_t, const std::string*> edited[] = {
         {PresetInfoRecord::kName, &edit.mName},
-        {PresetInfoRecord::kPackKey, &edit.mPackName},
+        {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
+        {PresetInfoRecord::kTypeName, &edit.mTypeName},
+        {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
+        {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
+        {PresetInfoRecord::kPackKey, &edit.mPackKey},
         {PresetInfoRecord::kPackName, &edit.mPackName},
         {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
         {PresetInfoRecord::kArtist, &edit.mArtist},

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -127,12 +128,12 @@ protected:
     };
     // Written to its file and its row, and listed among the results.
     Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false,
-                 const std::vector<std::string>& inGenres = {})
+                 const std::vector<std::string>& inGenres = {}, const std::string& inType = "Pad")
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, inBank, 0);
         preset.mId.mInstrumentKey = 13;
-        preset.mId.mType = "Pad";
+        preset.mId.mType = inType;
         preset.mId.mSoundDesigner = "Jo";
         preset.mId.mComment = "kept";
         preset.mId.mFactory = inFactory;
@@ -167,6 +168,16 @@ protected:
     SmartFilledComponent& Tile(const std::string& inName)
     {
         return dynamic_cast<SmartFilledComponent&>(*mGui->mBuilder.GetComponent(inName));
+    }
+    // Type, sub-type and bank as the preset's row names them.
+    std::vector<std::string> PlaceOf(const Stored& inPreset)
+    {
+        const auto rows = JuceVelmoraLib::Testing::Query(
+            Model().GetDatabase(),
+            "SELECT t.name, st.name, p.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN "
+            "Subtypes_V2 st ON st.key_id = pi.subtype_v2 JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
+                std::to_string(inPreset.mKey));
+        return rows.empty() ? std::vector<std::string>() : rows[0];
     }
     std::string Cell(const std::string& inSql)
     {
@@ -462,4 +473,76 @@ TEST_F(InfoViewerFixture, AMistypedCharacteristicSetFailsTheBuild)
     xml.replace(xml.find(set), set.size(), R"(<textbox title="Characteristics Set Genres")");
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(xml); }),
               "[preset-viewer] Mandatory component Characteristics Set Genres has wrong type.");
+}
+
+TEST_F(InfoViewerFixture, SavingAddsATypedBankTypeOrSubtype)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* mBank;
+        const char* mChosenType;
+        const char* mTyped;
+        Names mPlace;
+        const char* mShown;
+    } cases[] = {
+        {"Fresh", "", "", {"Pad", "", "Fresh"}, ""},
+        {"Mine", "Pad", "Glassy", {"Pad", "Glassy", "Mine"}, "Glassy"},
+        {"Mine", "Keys", "", {"Keys", "", "Mine"}, "Keys"},
+        // The type's own name typed as its sub-type means no sub-type.
+        {"Mine", "Keys", "Keys", {"Keys", "", "Mine"}, "Keys"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mBank) + "/" + c.mChosenType + "/" + c.mTyped);
+        Model().mResultRows.clear();
+        const Stored preset = Store("P" + std::to_string(&c - cases), "Mine");
+        Build(ViewerXml());
+        MakeCurrent(preset);
+        Viewer().RefreshFromCurrentPreset();
+        Box("Preset Pack Selector text").SetText(c.mBank);
+        auto& types = dynamic_cast<BrowserCombobox&>(*mGui->mBuilder.GetComponent("Preset Type Selector"));
+        if (*c.mChosenType != 0)
+            types.mType = c.mChosenType;
+        Box("Preset Type Selector text").SetText(c.mTyped);
+        ASSERT_TRUE(Viewer().CommitEdits());
+        EXPECT_EQ(PlaceOf(preset), c.mPlace);
+        EXPECT_EQ(Box("Preset Type Selector text").GetText(), *c.mShown != 0 ? c.mShown : c.mPlace[0]);
+    }
+}
+
+TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
+{
+    std::string subtype;
+    for (const std::string& type : GetVocabularyTypes(13))
+        if (const auto list = GetSubtypesOfType(13, type); !list.empty())
+        {
+            subtype = std::string(*list.begin());
+            break;
+        }
+    ASSERT_FALSE(subtype.empty());
+    const std::string type(GetTypeOfSubtype(13, subtype).value());
+    const Stored a = Store("A", "Mine", false, {}, "Pad");
+    const Stored b = Store("B", "Mine", false, {}, "Lead");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_EQ(Box("Preset Type Selector text").GetText(), "") << "the types differ";
+    Box("Preset Type Selector text").SetText(subtype);
+    EXPECT_TRUE(Viewer().CommitEdits());
+    for (const Stored* preset : {&a, &b})
+        EXPECT_EQ(PlaceOf(*preset), (std::vector<std::string>{type, subtype, "Mine"})) << preset->mId.mName;
+}
+
+TEST_F(InfoViewerFixture, LeavingTheDifferingTypesEmptyKeepsEachPresetsOwn)
+{
+    const Stored a = Store("A", "Mine", false, {}, "Pad");
+    const Stored b = Store("B", "Mine", false, {}, "Lead");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    Box("Preset Comments Editor").SetText("both");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    EXPECT_EQ(PlaceOf(a), (std::vector<std::string>{"Pad", "", "Mine"}));
+    EXPECT_EQ(PlaceOf(b), (std::vector<std::string>{"Lead", "", "Mine"}));
 }
