@@ -229,7 +229,11 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
         const PresetDataId& current = mPresetManager.mCurrentPresetId;
         PresetInfoRecord record;
         record.mName = current.mName;
-        record.mInstrumentKey = std::to_string(current.mInstrumentKey);
+        int32_t instrument = current.mInstrumentKey;
+        // These instruments file a split preset under its first part.
+        if ((instrument == 1 || instrument == 50 || instrument == 60) && current.mMode != 1)
+            instrument = mPresetManager.mCurrentParts.size() >= 2 ? mPresetManager.mCurrentParts[0].mInstrumentKey : 0;
+        record.mInstrumentKey = std::to_string(instrument);
         record.mComment = current.mComment;
         record.mTypeName = current.mType;
         record.mSubtypeName = current.mSubtype;
@@ -242,7 +246,7 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
         record.mCharacteristics = current.mCharacteristics;
         selection.Assign(record);
         if (mPlaylistTitle != nullptr)
-            mPlaylistTitle->SetText("");
+            mPlaylistTitle->SetText(PlaylistTitle(current.mName));
     }
     mRecord = selection.GetRecord();
     DisplayInfo(mRecord);
@@ -427,13 +431,52 @@ bool PresetInfoViewer::CommitEdits()
         DisplayInfo(mRecord);
         return false;
     }
+    // Asked before the writes, which may give the current preset its identity from the file anew.
+    const bool playlistPreset = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
     const bool characteristicsWritten = CommitCharacteristics();
     for (const std::string& key : mRecord.mPresetKeys)
         mController->ApplyPresetInfo(edit, key, characteristicsWritten);
     mController->PurgeUnusedEntries(false);
     mController->UpdateSmartFilledControllers(true);
-    mController->RefreshResults();
+    if ((edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0)
+        mController->filterPresetList(true, mController->GetSelectedResultRows().size() <= 1);
+    else
+    {
+        mPresetManager.mRefreshAfterEdit = true;
+        mController->RefreshResults();
+        mPresetManager.mRefreshAfterEdit = false;
+        mPresetManager.NotifyListeners(IPresetManager::kEventPresetManagerChanged);
+    }
+    if (playlistPreset)
+    {
+        mPresetManager.mPlaylistEdited = true;
+        // The playlist's views show the edited entry.
+        if (!mPresetManager.mCurrentPresetId.mName.empty())
+        {
+            mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
+            mPresetManager.mNotifiedSlot = 0;
+            mPresetManager.mNotifiedPart = -1;
+            mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+        }
+    }
+    if (hasKeyboardFocus(true))
+        if (IPresetBrowserView* view = mController->GetBrowserView(); view != nullptr && view->HasResultList())
+            view->FocusFirstResultRow();
     return true;
+}
+
+std::string PresetInfoViewer::PlaylistTitle(const std::string& inPresetName) const
+{
+    const PresetBrowserController::PlaylistController* playlist = mController->GetPlaylistController();
+    if (playlist == nullptr)
+        return {};
+    const int entry = playlist->GetCurrentEntryIndex();
+    if (entry < 0 || entry >= playlist->GetEntryCount() || playlist->IsSongHeader(entry))
+        return {};
+    const std::string entryName = playlist->GetEntryId(entry).mName;
+    if (entryName.empty() || entryName != inPresetName)
+        return {};
+    return playlist->GetCurrentSongName() + ": " + entryName;
 }
 
 CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
@@ -566,9 +609,11 @@ void PresetInfoViewer::SavePreset(int inValue)
 {
     if (inValue == 0)
         return;
-    if (mEditMode)
-        CommitEdits();
+    // The save that follows a written edit knows it from this flag.
+    const bool edited = mEditMode && CommitEdits();
+    mPresetManager.mSavingAfterEdit = edited;
     Emit("Save");
+    mPresetManager.mSavingAfterEdit = false;
 }
 
 void PresetInfoViewer::LoadNextResult()

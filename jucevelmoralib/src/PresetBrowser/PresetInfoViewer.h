@@ -86,6 +86,8 @@ private:
     BrowserCombobox* FindSelector(const std::string& inName, int inLength, const juce::String& inCharacters);
     void LoadNextResult();
     void ShowRefusal(const std::string& inError);
+    // "Song: Preset" when the playlist's current entry is the preset shown, else empty.
+    std::string PlaylistTitle(const std::string& inPresetName) const;
     // What the displayed presets carry: the record's own for one preset, the union for several.
     CharacteristicLists DisplayedCharacteristics();
     void ReloadKnownCharacteristics();

@@ -58,6 +58,32 @@ std::string Selector(const std::string& inName, const char* inKind)
            inName + R"( button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
 }
 
+// A playlist whose second entry, after its song's header, is current.
+class OneSongPlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    int GetEntryCount() const override { return 2; }
+    bool IsSongHeader(int inIndex) const override { return inIndex == 0; }
+    int GetCurrentEntryIndex() const override { return 1; }
+    PresetDataId GetEntryId(int inIndex) const override
+    {
+        return inIndex == 1 ? PresetDataId("A", "Mine", 0) : PresetDataId();
+    }
+    std::string GetCurrentSongName() const override { return "Intro"; }
+};
+
+// What the panel's edits tell the preset manager's listeners.
+struct ManagerEvents : IPresetManager::IListener
+{
+    void OnPresetManagerChanged() override { mSeen.push_back("changed"); }
+    void OnCurrentPresetChanged() override {}
+    void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
+    {
+        mSeen.push_back("part " + inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
+    }
+    std::vector<std::string> mSeen;
+};
+
 // The panel with every child but the one named.
 std::string ViewerXml(const std::string& inLeftOut = "")
 {
@@ -68,6 +94,7 @@ std::string ViewerXml(const std::string& inLeftOut = "")
                              "Preset Comments Editor"})
         if (inLeftOut != name)
             children += Editor(name);
+    children += R"(<label title="Preset Playlist Title" x="0" y="0" w="50" h="10"/>)";
     if (inLeftOut != "Preset Type Selector")
         children += Selector("Preset Type Selector", "Types");
     if (inLeftOut != "Preset Pack Selector")
@@ -545,4 +572,73 @@ TEST_F(InfoViewerFixture, LeavingTheDifferingTypesEmptyKeepsEachPresetsOwn)
     EXPECT_TRUE(Viewer().CommitEdits());
     EXPECT_EQ(PlaceOf(a), (std::vector<std::string>{"Pad", "", "Mine"}));
     EXPECT_EQ(PlaceOf(b), (std::vector<std::string>{"Lead", "", "Mine"}));
+}
+
+TEST_F(InfoViewerFixture, ThePlaylistTitleNamesTheSongOfTheShownEntry)
+{
+    mController->SetPlaylistController(std::make_unique<OneSongPlaylist>());
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    Build(ViewerXml());
+    const struct
+    {
+        const Stored* mCurrent;
+        const char* mTitle;
+    } cases[] = {{&a, "Intro: A"}, {&b, ""}};
+    for (const auto& c : cases)
+    {
+        MakeCurrent(*c.mCurrent);
+        Viewer().RefreshFromCurrentPreset();
+        EXPECT_EQ(mGui->mBuilder.GetComponent("Preset Playlist Title")->GetText(), c.mTitle) << c.mCurrent->mId.mName;
+    }
+}
+
+TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlaylistEdited)
+{
+    const struct
+    {
+        int mPlaylistNumber;
+        std::vector<std::string> mSeen;
+    } cases[] = {{0, {"changed"}}, {3, {"changed", "part A 0 -1"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPlaylistNumber);
+        Model().mResultRows.clear();
+        mManager.mPlaylistEdited = false;
+        const Stored a = Store("A", "Mine" + std::to_string(c.mPlaylistNumber));
+        Build(ViewerXml());
+        MakeCurrent(a);
+        mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistNumber);
+        Viewer().RefreshFromCurrentPreset();
+        EXPECT_EQ(Box("Preset Name Editor").isEnabled(), c.mPlaylistNumber == 0) << "a playlist copy keeps its name";
+        ManagerEvents events;
+        mManager.AddListener(&events);
+        Box("Preset Comments Editor").SetText("edited");
+        EXPECT_TRUE(Viewer().CommitEdits());
+        mManager.RemoveListener(&events);
+        EXPECT_EQ(events.mSeen, c.mSeen);
+        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber > 0);
+        EXPECT_FALSE(mManager.mRefreshAfterEdit) << "raised only while the results are refreshed";
+    }
+}
+
+TEST_F(InfoViewerFixture, TheSaveAfterAWrittenEditIsMarkedAsSuch)
+{
+    const Stored a = Store("A", "Mine");
+    Build(ViewerXml());
+    MakeCurrent(a);
+    Viewer().RefreshFromCurrentPreset();
+    std::vector<bool> marks;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(Viewer().GetSignal("Save", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+        ->connect([&] { marks.push_back(mManager.mSavingAfterEdit); });
+
+    ASSERT_TRUE(Viewer().IsInEditMode());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
+    Viewer().SetEditMode(0);
+    ASSERT_FALSE(Viewer().IsInEditMode());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
+    EXPECT_EQ(marks, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(mManager.mSavingAfterEdit);
 }
