@@ -49,7 +49,7 @@ std::string Trimmed(const std::string& inText)
 void SetSelectorText(BrowserCombobox* ioSelector, const std::string& inText)
 {
     if (TextBox* box = ioSelector->GetTextBox())
-        box->SetText(inText);
+        box->SetTextBoxText(inText);
 }
 
 std::string SelectorText(BrowserCombobox* ioSelector)
@@ -267,11 +267,11 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
     ShowCharacteristics(characteristics);
     ShowCharacteristicSets(characteristics);
 
-    mNameEditor->SetText(inRecord.mName);
-    mSoundDesignerEditor->SetText(inRecord.mSoundDesigner);
+    mNameEditor->SetTextBoxText(inRecord.mName);
+    mSoundDesignerEditor->SetTextBoxText(inRecord.mSoundDesigner);
     if (mArtistEditor != nullptr)
-        mArtistEditor->SetText(inRecord.mArtist);
-    mCommentsEditor->SetText(inRecord.mComment);
+        mArtistEditor->SetTextBoxText(inRecord.mArtist);
+    mCommentsEditor->SetTextBoxText(inRecord.mComment);
     constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
     // The shown type is the chosen one until the user picks another: a saved edit keeps it.
@@ -377,7 +377,7 @@ bool PresetInfoViewer::CommitEdits()
     mTypeSelector->RefreshItems();
     SetSelectorText(mTypeSelector, !subtype.empty() ? subtype : type);
 
-    mNameEditor->SetText(name);
+    mNameEditor->SetTextBoxText(name);
     SetSelectorText(mPackSelector, bank);
 
     PresetInfoRecord edit = mRecord;
@@ -698,7 +698,7 @@ void PresetInfoViewer::OnPresetPartChanged(const PresetDataId& inId, int /*inSlo
         return;
     mNameEditor->SetInputRestrictions(inId.mInstrumentKey == kShortNameInstrument ? 14 : 33,
                                       FileNameCharacters() + "*");
-    mNameEditor->SetText(mPresetManager.mCurrentPresetId.mName);
+    mNameEditor->SetTextBoxText(mPresetManager.mCurrentPresetId.mName);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
@@ -112,7 +113,7 @@ struct Gui
 {
     Gui(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi) : mBuilder{ioManager, ioMidi, &mRoot, 0}
     {
-        mRoot.setSize(100, 100);
+        mRoot.setSize(240, 130);
     }
     ~Gui() { mDocuments.clear(); }
     DeclarativeUI::SmartComponent mRoot{"root"};
@@ -254,6 +255,7 @@ TEST_F(InfoViewerFixture, SeveralSelectedPresetsShareOnePanelWithoutItsNameEdito
     EXPECT_FALSE(Box("Preset Name Editor").isEnabled());
     EXPECT_TRUE(Box("Preset Comments Editor").isEnabled());
     EXPECT_EQ(Box("Preset Comments Editor").GetText(), "kept");
+    EXPECT_EQ(Box("Preset Comments Editor").GetEditor().getText(), "kept") << "what the box shows";
     EXPECT_EQ(Box("Preset Pack Selector text").GetText(), "") << "the banks differ";
 
     // One preset again: no placeholders, and its name can be edited.
@@ -641,4 +643,38 @@ TEST_F(InfoViewerFixture, TheSaveAfterAWrittenEditIsMarkedAsSuch)
     Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
     EXPECT_EQ(marks, (std::vector<bool>{true, false}));
     EXPECT_FALSE(mManager.mSavingAfterEdit);
+}
+
+TEST_F(InfoViewerFixture, Picture)
+{
+    const std::string look = R"( editable="1" bg-color="FF3A4048" text-color="FFF0F0F0" text-fontsize="13")";
+    const auto box = [&](const char* inName, int inX, int inY, int inW)
+    {
+        return std::string(R"(<textbox title=")") + inName + R"(" x=")" + std::to_string(inX) + R"(" y=")" +
+               std::to_string(inY) + R"(" w=")" + std::to_string(inW) + R"(" h="20")" + look + "/>";
+    };
+    const auto selector = [&](const char* inName, const char* inKind, int inX)
+    {
+        return std::string(R"(<browsercombobox title=")") + inName + R"(" x=")" + std::to_string(inX) +
+               R"(" y="52" w="114" h="20" item-type=")" + inKind + R"(">)" + box((std::string(inName) + " text").c_str(), 0, 0, 96) +
+               R"(<button title=")" + inName + R"( button" x="96" y="0" w="18" h="20" bg-color="FF50586A"/></browsercombobox>)";
+    };
+    std::string sets;
+    for (const char* category : {"Styles", "Genres", "Characteristics"})
+        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
+                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    const std::string xml =
+        Velmora::Testing::MessagePopupXml() + sets +
+        R"(<preset-viewer title="Info" x="0" y="0" w="240" h="128" bg-color="FF202428">)" +
+        box("Preset Name Editor", 4, 4, 232) + box("Preset Sound Designer Editor", 4, 28, 114) +
+        box("Preset Artist Editor", 122, 28, 114) + selector("Preset Type Selector", "Types", 4) +
+        selector("Preset Pack Selector", "Packs", 122) + box("Preset Comments Editor", 4, 76, 232) +
+        R"(<smartfilledcomponent title="preset_viewer_characteristics" x="4" y="100" w="232" h="24" item-h="20"
+              elem-by-row="3" padding="2" item-bg-color="FF2A2A30" item-active-color="FF4060C0"
+              text-color="FFDDDDDD" text-color-active="FFFFFFFF"/></preset-viewer>)";
+    const Stored preset = Store("Warm Pad", "Mine", false, {"Ambient", "Drone"});
+    Build(xml);
+    MakeCurrent(preset);
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(Viewer(), "preset_info_panel"));
 }
