@@ -236,8 +236,11 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
         record.mInstrumentKey = std::to_string(instrument);
         record.mComment = current.mComment;
         record.mTypeName = current.mType;
+        record.mTypeKey = model->GetTypeKey(current.mType);
         record.mSubtypeName = current.mSubtype;
+        record.mSubtypeKey = model->GetSubtypeKey(current.mSubtype, current.mType);
         record.mPackName = current.mBank;
+        record.mPackKey = model->GetPackKey(current.mBank, mPresetManager.IsSoundDesignMode());
         record.mSoundDesigner = current.mSoundDesigner;
         record.mArtist = current.mArtist;
         record.mFavorite = current.mLiked ? "1" : "0";
@@ -339,8 +342,9 @@ bool PresetInfoViewer::CommitEdits()
 {
     if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
         return false;
-    for (TextBox* box : {mNameEditor, mSoundDesignerEditor, mArtistEditor, mCommentsEditor})
-        if (box != nullptr && box->IsEditing())
+    for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor,
+                         mCommentsEditor, mPackSelector->GetTextBox()})
+        if (box != nullptr && (box->IsEditing() || box->hasKeyboardFocus(true)))
             box->SetEditing(false);
 
     std::string name = mNameEditor->GetText();
@@ -687,7 +691,13 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& inKey)
 void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied)
 {
     if (!inApplied)
+    {
+        // A cancelled edit hands the keys back to the result list.
+        if (IPresetBrowserView* view = mController->GetBrowserView();
+            view != nullptr && view->HasResultList() && hasKeyboardFocus(true))
+            view->FocusFirstResultRow();
         return;
+    }
     mArtistCleared = inComponent != nullptr && inComponent == mArtistEditor && mArtistEditor->GetText().empty();
     CommitEdits();
 }
