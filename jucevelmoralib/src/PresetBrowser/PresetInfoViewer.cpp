@@ -58,6 +58,17 @@ std::string SelectorText(BrowserCombobox* ioSelector)
     return box != nullptr ? box->GetText() : std::string();
 }
 
+// The names with the one added (a non-zero state) or removed.
+std::vector<std::string> WithNameSet(std::vector<std::string> inNames, const std::string& inName, int inState)
+{
+    const auto found = std::find(inNames.begin(), inNames.end(), inName);
+    if (inState != 0 && found == inNames.end())
+        inNames.push_back(inName);
+    else if (inState == 0 && found != inNames.end())
+        inNames.erase(found);
+    return inNames;
+}
+
 void SetEnabledFlag(DeclarativeUI::SmartComponent* ioComponent, bool inEnabled)
 {
     if (ioComponent != nullptr)
@@ -540,12 +551,7 @@ void PresetInfoViewer::AddOrRemoveInView(const std::string& inName, int inState)
 {
     if (mCharacteristicsView == nullptr || inName.empty())
         return;
-    std::vector<std::string> names = mCharacteristicsView->GetSelectedNames();
-    const auto found = std::find(names.begin(), names.end(), inName);
-    if (inState != 0 && found == names.end())
-        names.push_back(inName);
-    else if (inState == 0 && found != names.end())
-        names.erase(found);
+    std::vector<std::string> names = WithNameSet(mCharacteristicsView->GetSelectedNames(), inName, inState);
     std::stable_sort(names.begin(), names.end());
     mCharacteristicsView->SetNames(names, 0, true);
     mCharacteristicsView->SetSelectedNames(names, true);
@@ -558,13 +564,7 @@ void PresetInfoViewer::AddOrRemoveInSet(const std::string& inName, int inState)
         const std::vector<std::string> all = set->GetAllNames();
         if (std::find(all.begin(), all.end(), inName) == all.end())
             continue;
-        std::vector<std::string> selected = set->GetSelectedNames();
-        const auto found = std::find(selected.begin(), selected.end(), inName);
-        if (inState != 0 && found == selected.end())
-            selected.push_back(inName);
-        else if (inState == 0 && found != selected.end())
-            selected.erase(found);
-        set->SetSelectedNames(selected, false);
+        set->SetSelectedNames(WithNameSet(set->GetSelectedNames(), inName, inState), false);
         set->SelectName(inState, inName, true, false);
         return;
     }
