@@ -93,6 +93,7 @@ public:
                               const std::map<std::string, std::vector<std::pair<std::string, bool>>>& inEdit);
 
     const PresetInfoRecord& GetRecord() const noexcept { return mRecord; }
+    void SetRecord(const PresetInfoRecord& inRecord) { mRecord = inRecord; }
 
 private:
     void WriteCharacteristics(const std::string& inKey, const CharacteristicLists& inByType,

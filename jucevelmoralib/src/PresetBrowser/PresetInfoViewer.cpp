@@ -5,12 +5,14 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib {
@@ -18,6 +20,8 @@ namespace Velmora::JuceVelmoraLib {
 namespace {
 
 constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
+// The instrument whose type vocabulary the type selector offers.
+constexpr uint32_t kProductInstrumentKey = 13;
 // The one instrument whose preset names are shorter.
 constexpr int32_t kShortNameInstrument = 66;
 
@@ -45,13 +49,24 @@ std::string Trimmed(const std::string& inText)
 void SetSelectorText(BrowserCombobox* ioSelector, const std::string& inText)
 {
     if (TextBox* box = ioSelector->GetTextBox())
-        box->SetText(inText);
+        box->SetTextBoxText(inText);
 }
 
 std::string SelectorText(BrowserCombobox* ioSelector)
 {
     TextBox* box = ioSelector->GetTextBox();
     return box != nullptr ? box->GetText() : std::string();
+}
+
+// The names with the one added (a non-zero state) or removed.
+std::vector<std::string> WithNameSet(std::vector<std::string> inNames, const std::string& inName, int inState)
+{
+    const auto found = std::find(inNames.begin(), inNames.end(), inName);
+    if (inState != 0 && found == inNames.end())
+        inNames.push_back(inName);
+    else if (inState == 0 && found != inNames.end())
+        inNames.erase(found);
+    return inNames;
 }
 
 void SetEnabledFlag(DeclarativeUI::SmartComponent* ioComponent, bool inEnabled)
@@ -74,6 +89,18 @@ PresetInfoViewer::PresetInfoViewer(const std::string& inName, IPresetManager& io
     using namespace DeclarativeUI;
     for (const char* name : {"SaveAs", "Save", "DisableEdit"})
         RegisterSignal(name, e_void_void, &mSignals[name]);
+    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsView", e_void_string_int,
+                                                [this](const std::string& inName, int inState)
+                                                {
+                                                    AddOrRemoveInView(inName, inState);
+                                                    CommitEdits();
+                                                });
+    RegisterSlot<void(const std::string&, int)>("AddOrRemoveCharacteristicsSet", e_void_string_int,
+                                                [this](const std::string& inName, int inState)
+                                                {
+                                                    AddOrRemoveInSet(inName, inState);
+                                                    CommitEdits();
+                                                });
     RegisterSlot<void()>("UpdateInfo", e_void_void, [this] { RefreshFromCurrentPreset(); });
     RegisterSlot<void(const std::string&, int)>("component-event", e_void_string_int,
                                                 [this](const std::string&, int) { RefreshFromCurrentPreset(); });
@@ -159,6 +186,19 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     mMessagePopup = &DeclarativeUI::GetRequiredComponentAs<MessagePopup>(ioShared, "MessagePopup");
+    mCharacteristicSets.clear();
+    if (!mPresetManager.HidesCharacteristicSets())
+        for (const char* category : {"Styles", "Genres", "Characteristics"})
+        {
+            const std::string name = std::string("Characteristics Set ") + category;
+            auto* set = dynamic_cast<SmartFilledComponent*>(
+                &DeclarativeUI::GetRequiredComponent(ioShared, name, "preset-viewer", {}));
+            if (set == nullptr)
+                throw CException("[preset-viewer] Mandatory component " + name + " has wrong type.",
+                                 "GetRequiredComponentAs", 167);
+            mCharacteristicSets.emplace_back(category, set);
+        }
+    ReloadKnownCharacteristics();
     RefreshFromCurrentPreset();
 }
 
@@ -200,19 +240,27 @@ void PresetInfoViewer::RefreshFromCurrentPreset()
         const PresetDataId& current = mPresetManager.mCurrentPresetId;
         PresetInfoRecord record;
         record.mName = current.mName;
-        record.mInstrumentKey = std::to_string(current.mInstrumentKey);
+        int32_t instrument = current.mInstrumentKey;
+        // These instruments file a split preset under its first part.
+        if ((instrument == 1 || instrument == 50 || instrument == 60) && current.mMode != 1)
+            instrument = mPresetManager.mCurrentParts.size() >= 2 ? mPresetManager.mCurrentParts[0].mInstrumentKey : 0;
+        record.mInstrumentKey = std::to_string(instrument);
         record.mComment = current.mComment;
         record.mTypeName = current.mType;
+        record.mTypeKey = model->GetTypeKey(current.mType);
         record.mSubtypeName = current.mSubtype;
+        record.mSubtypeKey = model->GetSubtypeKey(current.mSubtype, current.mType);
         record.mPackName = current.mBank;
+        record.mPackKey = model->GetPackKey(current.mBank, mPresetManager.IsSoundDesignMode());
         record.mSoundDesigner = current.mSoundDesigner;
         record.mArtist = current.mArtist;
         record.mFavorite = current.mLiked ? "1" : "0";
         record.mFactory = current.mFactory;
         record.mFilePath = model->mCurrentPresetPath;
+        record.mCharacteristics = current.mCharacteristics;
         selection.Assign(record);
         if (mPlaylistTitle != nullptr)
-            mPlaylistTitle->SetText("");
+            mPlaylistTitle->SetText(PlaylistTitle(current.mName));
     }
     mRecord = selection.GetRecord();
     DisplayInfo(mRecord);
@@ -228,14 +276,20 @@ void PresetInfoViewer::DisplayInfo(const PresetInfoRecord& inRecord)
         if (box != nullptr)
             box->SetEmptyText(several);
     mNameEditor->SetEmptyText(count >= 2 ? several + " (" + std::to_string(count) + ")" : std::string());
+    const CharacteristicLists characteristics =
+        count >= 2 ? DisplayedCharacteristics() : inRecord.mCharacteristics;
+    ShowCharacteristics(characteristics);
+    ShowCharacteristicSets(characteristics);
 
-    mNameEditor->SetText(inRecord.mName);
-    mSoundDesignerEditor->SetText(inRecord.mSoundDesigner);
+    mNameEditor->SetTextBoxText(inRecord.mName);
+    mSoundDesignerEditor->SetTextBoxText(inRecord.mSoundDesigner);
     if (mArtistEditor != nullptr)
-        mArtistEditor->SetText(inRecord.mArtist);
-    mCommentsEditor->SetText(inRecord.mComment);
+        mArtistEditor->SetTextBoxText(inRecord.mArtist);
+    mCommentsEditor->SetTextBoxText(inRecord.mComment);
     constexpr uint64_t typeBits = (1u << PresetInfoRecord::kTypeKey) | (1u << PresetInfoRecord::kSubtypeKey);
     const bool typeMixed = (inRecord.mDifferingFields & typeBits) != 0;
+    // The shown type is the chosen one until the user picks another: a saved edit keeps it.
+    mTypeSelector->mType = typeMixed ? std::string() : inRecord.mTypeName;
     SetSelectorText(mTypeSelector, typeMixed                         ? std::string()
                            : !inRecord.mSubtypeName.empty() ? inRecord.mSubtypeName
                                                             : inRecord.mTypeName);
@@ -299,8 +353,9 @@ bool PresetInfoViewer::CommitEdits()
 {
     if (mController->GetModel() == nullptr || mRecord.mPresetKeys.empty())
         return false;
-    for (TextBox* box : {mNameEditor, mSoundDesignerEditor, mArtistEditor, mCommentsEditor})
-        if (box != nullptr && box->IsEditing())
+    for (TextBox* box : {mNameEditor, mTypeSelector->GetTextBox(), mSoundDesignerEditor, mArtistEditor,
+                         mCommentsEditor, mPackSelector->GetTextBox()})
+        if (box != nullptr && (box->IsEditing() || box->hasKeyboardFocus(true)))
             box->SetEditing(false);
 
     std::string name = mNameEditor->GetText();
@@ -309,13 +364,58 @@ bool PresetInfoViewer::CommitEdits()
         name.pop_back();
     name = Trimmed(name);
     const std::string bank = Trimmed(SelectorText(mPackSelector));
-    mNameEditor->SetText(name);
+    PresetBrowserModel& model = *mController->GetModel();
+    const bool designer = mPresetManager.IsSoundDesignMode();
+    // A bank typed anew exists from here on, so the move below has a row to go to.
+    const int32_t packKey = bank.empty() ? 0 : model.GetOrAddPack(bank, designer);
+    mPackSelector->RefreshItems();
+
+    // The selector's text is the sub-type of the chosen type; a known sub-type alone names its type.
+    std::string type = mTypeSelector->mType;
+    std::string subtype = Trimmed(SelectorText(mTypeSelector));
+    if (type.empty() && !subtype.empty())
+        if (const auto known = GetTypeOfSubtype(kProductInstrumentKey, subtype))
+            type = std::string(*known);
+    if (subtype == type)
+        subtype.clear();
+    if (!type.empty())
+    {
+        model.GetOrAddType(type);
+        if (!subtype.empty())
+            model.GetOrAddSubtype(subtype, type);
+    }
+    if (TextBox* box = mTypeSelector->GetTextBox())
+    {
+        box->SetEditing(false);
+        box->setEnabled(false);
+    }
+    mTypeSelector->RefreshItems();
+    SetSelectorText(mTypeSelector, !subtype.empty() ? subtype : type);
+
+    mNameEditor->SetTextBoxText(name);
     SetSelectorText(mPackSelector, bank);
 
     PresetInfoRecord edit = mRecord;
     edit.mName = name;
     edit.mComment = mCommentsEditor->GetText();
     edit.mPackName = bank;
+    edit.mPackKey = packKey > 0 ? std::to_string(packKey) : std::string();
+    edit.mTypeName = type;
+    edit.mTypeKey = model.GetTypeKey(type);
+    edit.mSubtypeName = subtype;
+    edit.mSubtypeKey = model.GetSubtypeKey(subtype, type);
+    if (edit.mSubtypeKey.empty())
+    {
+        // The type's own row for presets without a sub-type.
+        edit.mSubtypeName.clear();
+        const int32_t plain = type.empty() ? 0 : model.GetOrAddSubtype("", type);
+        edit.mSubtypeKey = plain > 0 ? std::to_string(plain) : std::string();
+        if (edit.mSubtypeKey.empty() && mController->IsMultipleSelection())
+        {
+            edit.mTypeName.clear();
+            edit.mTypeKey.clear();
+        }
+    }
     edit.mSoundDesigner = mSoundDesignerEditor->GetText();
     edit.mArtist = mArtistEditor != nullptr ? mArtistEditor->GetText() : mRecord.mArtist;
     edit.mRemoveArtist = mArtistCleared;
@@ -324,7 +424,11 @@ bool PresetInfoViewer::CommitEdits()
     // A differing field stays as each preset has it only while the edit leaves it empty.
     const std::pair<int32_t, const std::string*> edited[] = {
         {PresetInfoRecord::kName, &edit.mName},
-        {PresetInfoRecord::kPackKey, &edit.mPackName},
+        {PresetInfoRecord::kTypeKey, &edit.mTypeKey},
+        {PresetInfoRecord::kTypeName, &edit.mTypeName},
+        {PresetInfoRecord::kSubtypeKey, &edit.mSubtypeKey},
+        {PresetInfoRecord::kSubtypeName, &edit.mSubtypeName},
+        {PresetInfoRecord::kPackKey, &edit.mPackKey},
         {PresetInfoRecord::kPackName, &edit.mPackName},
         {PresetInfoRecord::kSoundDesigner, &edit.mSoundDesigner},
         {PresetInfoRecord::kArtist, &edit.mArtist},
@@ -342,11 +446,166 @@ bool PresetInfoViewer::CommitEdits()
         DisplayInfo(mRecord);
         return false;
     }
+    // Asked before the writes, which may give the current preset its identity from the file anew.
+    const bool playlistPreset = mPresetManager.mCurrentPresetId.GetPlaylistPreset() > 0;
+    const bool characteristicsWritten = CommitCharacteristics();
     for (const std::string& key : mRecord.mPresetKeys)
-        mController->ApplyPresetInfo(edit, key, true);
+        mController->ApplyPresetInfo(edit, key, characteristicsWritten);
     mController->PurgeUnusedEntries(false);
     mController->UpdateSmartFilledControllers(true);
-    mController->RefreshResults();
+    if ((edit.mDifferingFields & (uint64_t{1} << PresetInfoRecord::kName)) != 0)
+        mController->filterPresetList(true, mController->GetSelectedResultRows().size() <= 1);
+    else
+    {
+        mPresetManager.mRefreshAfterEdit = true;
+        mController->RefreshResults();
+        mPresetManager.mRefreshAfterEdit = false;
+        mPresetManager.NotifyListeners(IPresetManager::kEventPresetManagerChanged);
+    }
+    if (playlistPreset)
+    {
+        mPresetManager.mPlaylistEdited = true;
+        // The playlist's views show the edited entry.
+        if (!mPresetManager.mCurrentPresetId.mName.empty())
+        {
+            mPresetManager.mNotifiedPresetId = mPresetManager.mCurrentPresetId;
+            mPresetManager.mNotifiedSlot = 0;
+            mPresetManager.mNotifiedPart = -1;
+            mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
+        }
+    }
+    if (hasKeyboardFocus(true))
+        if (IPresetBrowserView* view = mController->GetBrowserView(); view != nullptr && view->HasResultList())
+            view->FocusFirstResultRow();
+    return true;
+}
+
+std::string PresetInfoViewer::PlaylistTitle(const std::string& inPresetName) const
+{
+    const PresetBrowserController::PlaylistController* playlist = mController->GetPlaylistController();
+    if (playlist == nullptr)
+        return {};
+    const int entry = playlist->GetCurrentEntryIndex();
+    if (entry < 0 || entry >= playlist->GetEntryCount() || playlist->IsSongHeader(entry))
+        return {};
+    const std::string entryName = playlist->GetEntryId(entry).mName;
+    if (entryName.empty() || entryName != inPresetName)
+        return {};
+    return playlist->GetCurrentSongName() + ": " + entryName;
+}
+
+CharacteristicLists PresetInfoViewer::DisplayedCharacteristics()
+{
+    CharacteristicLists byCategory;
+    if (mRecord.mPresetKeys.size() < 2)
+        return mRecord.mCharacteristics;
+    if (PresetBrowserModel* model = mController->GetModel())
+    {
+        PresetInfoSelection selection(*model);
+        selection.SetRecord(mRecord);
+        selection.GetCharacteristics(byCategory, -1);
+    }
+    return byCategory;
+}
+
+void PresetInfoViewer::ReloadKnownCharacteristics()
+{
+    mKnownCharacteristics.clear();
+    mController->GetCharacteristicsByType(mKnownCharacteristics);
+}
+
+void PresetInfoViewer::ShowCharacteristics(const CharacteristicLists& inByCategory)
+{
+    if (mCharacteristicsView == nullptr)
+        return;
+    std::vector<std::string> names;
+    for (const auto& [category, list] : inByCategory)
+        names.insert(names.end(), list.begin(), list.end());
+    std::stable_sort(names.begin(), names.end());
+    mCharacteristicsView->SetNames(names, 0, true);
+    mCharacteristicsView->SetSelectedNames(names, true);
+}
+
+void PresetInfoViewer::ShowCharacteristicSets(const CharacteristicLists& inByCategory)
+{
+    std::vector<std::string> selected;
+    for (const auto& [category, list] : inByCategory)
+        selected.insert(selected.end(), list.begin(), list.end());
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        const auto known = mKnownCharacteristics.find(category);
+        if (known == mKnownCharacteristics.end())
+            continue;
+        std::vector<std::string>& names = known->second;
+        if (mEditableCharacteristics && (names.empty() || names.back() != set->GetPlaceholderText()))
+            names.push_back(set->GetPlaceholderText());
+        // Recording from here on: the commit writes what the user changed since.
+        set->SetNames(names, 1, true);
+        set->SetSelectedNames(selected, false);
+        for (const auto& item : set->GetItems())
+            item->SetInputRestrictions(16, FileNameCharacters().toStdString());
+    }
+}
+
+void PresetInfoViewer::AddOrRemoveInView(const std::string& inName, int inState)
+{
+    if (mCharacteristicsView == nullptr || inName.empty())
+        return;
+    std::vector<std::string> names = WithNameSet(mCharacteristicsView->GetSelectedNames(), inName, inState);
+    std::stable_sort(names.begin(), names.end());
+    mCharacteristicsView->SetNames(names, 0, true);
+    mCharacteristicsView->SetSelectedNames(names, true);
+}
+
+void PresetInfoViewer::AddOrRemoveInSet(const std::string& inName, int inState)
+{
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        const std::vector<std::string> all = set->GetAllNames();
+        if (std::find(all.begin(), all.end(), inName) == all.end())
+            continue;
+        set->SetSelectedNames(WithNameSet(set->GetSelectedNames(), inName, inState), false);
+        set->SelectName(inState, inName, true, false);
+        return;
+    }
+}
+
+bool PresetInfoViewer::CommitCharacteristics()
+{
+    PresetBrowserModel* model = mController->GetModel();
+    if (model == nullptr || mCharacteristicSets.empty())
+        return false;
+    std::map<std::string, std::vector<std::pair<std::string, bool>>> changes;
+    // Categories without a set keep what the preset has.
+    CharacteristicLists selected = mRecord.mPresetKeys.size() < 2 ? mRecord.mCharacteristics : CharacteristicLists();
+    for (const auto& [category, set] : mCharacteristicSets)
+    {
+        if (mKnownCharacteristics.count(category) == 0)
+            continue;
+        for (const auto& [name, state] : set->GetChangeLog())
+            changes[category].emplace_back(name, state != 0);
+        std::vector<std::string>& names = selected[category];
+        names.clear();
+        for (std::string& name : set->GetSelectedNames())
+            if (!name.empty() && name != set->GetPlaceholderText())
+                names.push_back(std::move(name));
+    }
+    // Several presets keep their own characteristics unless the user changed one.
+    if (mController->IsMultipleSelection() && changes.empty())
+        return false;
+    PresetInfoSelection selection(*model);
+    selection.SetRecord(mRecord);
+    if (!selection.ApplyCharacteristics(selected, changes))
+        return false;
+    if (mRecord.mPresetKeys.size() < 2)
+    {
+        mRecord.mCharacteristics.clear();
+        selection.GetCharacteristics(mRecord.mCharacteristics, -1);
+    }
+    ReloadKnownCharacteristics();
+    const CharacteristicLists shown = DisplayedCharacteristics();
+    ShowCharacteristics(shown);
+    ShowCharacteristicSets(shown);
     return true;
 }
 
@@ -354,9 +613,11 @@ void PresetInfoViewer::SavePreset(int inValue)
 {
     if (inValue == 0)
         return;
-    if (mEditMode)
-        CommitEdits();
+    // The save that follows a written edit knows it from this flag.
+    const bool edited = mEditMode && CommitEdits();
+    mPresetManager.mSavingAfterEdit = edited;
     Emit("Save");
+    mPresetManager.mSavingAfterEdit = false;
 }
 
 void PresetInfoViewer::LoadNextResult()
@@ -430,7 +691,13 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& inKey)
 void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inComponent, bool inApplied)
 {
     if (!inApplied)
+    {
+        // A cancelled edit hands the keys back to the result list.
+        if (IPresetBrowserView* view = mController->GetBrowserView();
+            view != nullptr && view->HasResultList() && hasKeyboardFocus(true))
+            view->FocusFirstResultRow();
         return;
+    }
     mArtistCleared = inComponent != nullptr && inComponent == mArtistEditor && mArtistEditor->GetText().empty();
     CommitEdits();
 }
@@ -441,7 +708,7 @@ void PresetInfoViewer::OnPresetPartChanged(const PresetDataId& inId, int /*inSlo
         return;
     mNameEditor->SetInputRestrictions(inId.mInstrumentKey == kShortNameInstrument ? 14 : 33,
                                       FileNameCharacters() + "*");
-    mNameEditor->SetText(mPresetManager.mCurrentPresetId.mName);
+    mNameEditor->SetTextBoxText(mPresetManager.mCurrentPresetId.mName);
 }
 
 } // namespace Velmora::JuceVelmoraLib

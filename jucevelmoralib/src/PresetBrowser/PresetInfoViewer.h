@@ -13,6 +13,8 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -52,6 +54,14 @@ public:
     void DeletePreset();
     MessagePopup* GetMessagePopup() const noexcept { return mMessagePopup; }
 
+    // The characteristics view lists every characteristic of the displayed presets, all selected;
+    // each set lists its category's known names and selects the displayed ones.
+    void ShowCharacteristics(const CharacteristicLists& inByCategory);
+    void ShowCharacteristicSets(const CharacteristicLists& inByCategory);
+    void AddOrRemoveInView(const std::string& inName, int inState);
+    void AddOrRemoveInSet(const std::string& inName, int inState);
+    const CharacteristicLists& GetKnownCharacteristics() const noexcept { return mKnownCharacteristics; }
+
     // The sound designers' keys: "d" loads the next result, "z" saves and leaves edit mode, "q"
     // enters it.
     bool keyPressed(const juce::KeyPress& inKey) override;
@@ -76,6 +86,13 @@ private:
     BrowserCombobox* FindSelector(const std::string& inName, int inLength, const juce::String& inCharacters);
     void LoadNextResult();
     void ShowRefusal(const std::string& inError);
+    // "Song: Preset" when the playlist's current entry is the preset shown, else empty.
+    std::string PlaylistTitle(const std::string& inPresetName) const;
+    // What the displayed presets carry: the record's own for one preset, the union for several.
+    CharacteristicLists DisplayedCharacteristics();
+    void ReloadKnownCharacteristics();
+    // Writes the sets' selection; returns whether it was written.
+    bool CommitCharacteristics();
 
     IPresetManager& mPresetManager;
     PresetBrowserController* mController;
@@ -92,6 +109,8 @@ private:
     BrowserCombobox* mTypeSelector = nullptr;
     BrowserCombobox* mPackSelector = nullptr;
     std::map<std::string, boost::signals2::signal<void()>, std::less<>> mSignals;
+    std::vector<std::pair<std::string, SmartFilledComponent*>> mCharacteristicSets;
+    CharacteristicLists mKnownCharacteristics;
 };
 
 } // namespace Velmora::JuceVelmoraLib

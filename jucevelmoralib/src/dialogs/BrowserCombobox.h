@@ -63,6 +63,8 @@ public:
     juce::PopupMenu BuildTypesMenu();
     void ApplyTypesChoice(int inItem);
     void ApplyFlatChoice(int inItem);
+    // The bank names or the types as the browser knows them now.
+    void RefreshItems();
 
     ItemKind mItemKind = kFixedList;
     std::vector<std::string> mItems;
@@ -80,7 +82,6 @@ public:
 private:
     void OpenForTyping();
     void SetChosenText(const std::string& inText);
-    void RefreshItems();
 
     IPresetManager* mPresetManager = nullptr;
     PresetBrowserController* mBrowserController = nullptr;

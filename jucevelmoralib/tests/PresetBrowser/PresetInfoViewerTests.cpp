@@ -7,11 +7,14 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
@@ -56,6 +59,32 @@ std::string Selector(const std::string& inName, const char* inKind)
            inName + R"( button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
 }
 
+// A playlist whose second entry, after its song's header, is current.
+class OneSongPlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    int GetEntryCount() const override { return 2; }
+    bool IsSongHeader(int inIndex) const override { return inIndex == 0; }
+    int GetCurrentEntryIndex() const override { return 1; }
+    PresetDataId GetEntryId(int inIndex) const override
+    {
+        return inIndex == 1 ? PresetDataId("A", "Mine", 0) : PresetDataId();
+    }
+    std::string GetCurrentSongName() const override { return "Intro"; }
+};
+
+// What the panel's edits tell the preset manager's listeners.
+struct ManagerEvents : IPresetManager::IListener
+{
+    void OnPresetManagerChanged() override { mSeen.push_back("changed"); }
+    void OnCurrentPresetChanged() override {}
+    void OnPresetPartChanged(const PresetDataId& inId, int inSlot, int inPart) override
+    {
+        mSeen.push_back("part " + inId.mName + " " + std::to_string(inSlot) + " " + std::to_string(inPart));
+    }
+    std::vector<std::string> mSeen;
+};
+
 // The panel with every child but the one named.
 std::string ViewerXml(const std::string& inLeftOut = "")
 {
@@ -66,11 +95,16 @@ std::string ViewerXml(const std::string& inLeftOut = "")
                              "Preset Comments Editor"})
         if (inLeftOut != name)
             children += Editor(name);
+    children += R"(<label title="Preset Playlist Title" x="0" y="0" w="50" h="10"/>)";
     if (inLeftOut != "Preset Type Selector")
         children += Selector("Preset Type Selector", "Types");
     if (inLeftOut != "Preset Pack Selector")
         children += Selector("Preset Pack Selector", "Packs");
-    return Velmora::Testing::MessagePopupXml() + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
+    std::string sets;
+    for (const char* category : {"Styles", "Genres", "Characteristics"})
+        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
+                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    return Velmora::Testing::MessagePopupXml() + sets + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
            children + "</preset-viewer>";
 }
 
@@ -79,7 +113,7 @@ struct Gui
 {
     Gui(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi) : mBuilder{ioManager, ioMidi, &mRoot, 0}
     {
-        mRoot.setSize(100, 100);
+        mRoot.setSize(240, 130);
     }
     ~Gui() { mDocuments.clear(); }
     DeclarativeUI::SmartComponent mRoot{"root"};
@@ -121,19 +155,24 @@ protected:
         PresetDataId mId;
     };
     // Written to its file and its row, and listed among the results.
-    Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false)
+    Stored Store(const std::string& inName, const std::string& inBank, bool inFactory = false,
+                 const std::vector<std::string>& inGenres = {}, const std::string& inType = "Pad")
     {
         PresetData preset;
         preset.mId = PresetDataId(inName, inBank, 0);
         preset.mId.mInstrumentKey = 13;
-        preset.mId.mType = "Pad";
+        preset.mId.mType = inType;
         preset.mId.mSoundDesigner = "Jo";
         preset.mId.mComment = "kept";
         preset.mId.mFactory = inFactory;
+        if (!inGenres.empty())
+            preset.mId.mCharacteristics["Genres"] = inGenres;
         const std::string path = mController->GetPresetFilePath(preset.mId);
         EXPECT_TRUE(WritePresetFile(path, preset)) << path;
         const int32_t key = Model().AddOrUpdatePreset(preset.mId, path, 0);
         EXPECT_GT(key, 0);
+        CharacteristicKeys characteristicKeys = Model().LoadCharacteristicKeys();
+        Model().LinkPresetToCharacteristics(preset.mId.mCharacteristics, std::to_string(key), characteristicKeys);
         ResultRow row;
         row.mId = preset.mId;
         row.mPresetKey = key;
@@ -145,6 +184,28 @@ protected:
     {
         mManager.mCurrentPresetId = inPreset.mId;
         Model().mCurrentPresetPath = inPreset.mPath;
+    }
+    std::vector<std::string> GenresOf(const Stored& inPreset)
+    {
+        return JuceVelmoraLib::Testing::Column(
+            Model().GetDatabase(),
+            "SELECT c.name FROM Characteristics c JOIN Preset_Characteristics pc ON pc.characteristic_key = c.key_id "
+            "WHERE pc.preset_key = " +
+                std::to_string(inPreset.mKey) + " ORDER BY c.name");
+    }
+    SmartFilledComponent& Tile(const std::string& inName)
+    {
+        return dynamic_cast<SmartFilledComponent&>(*mGui->mBuilder.GetComponent(inName));
+    }
+    // Type, sub-type and bank as the preset's row names them.
+    std::vector<std::string> PlaceOf(const Stored& inPreset)
+    {
+        const auto rows = JuceVelmoraLib::Testing::Query(
+            Model().GetDatabase(),
+            "SELECT t.name, st.name, p.name FROM Preset_Id pi JOIN Types_V2 t ON t.key_id = pi.type_v2 JOIN "
+            "Subtypes_V2 st ON st.key_id = pi.subtype_v2 JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = " +
+                std::to_string(inPreset.mKey));
+        return rows.empty() ? std::vector<std::string>() : rows[0];
     }
     std::string Cell(const std::string& inSql)
     {
@@ -194,6 +255,7 @@ TEST_F(InfoViewerFixture, SeveralSelectedPresetsShareOnePanelWithoutItsNameEdito
     EXPECT_FALSE(Box("Preset Name Editor").isEnabled());
     EXPECT_TRUE(Box("Preset Comments Editor").isEnabled());
     EXPECT_EQ(Box("Preset Comments Editor").GetText(), "kept");
+    EXPECT_EQ(Box("Preset Comments Editor").GetEditor().getText(), "kept") << "what the box shows";
     EXPECT_EQ(Box("Preset Pack Selector text").GetText(), "") << "the banks differ";
 
     // One preset again: no placeholders, and its name can be edited.
@@ -354,4 +416,265 @@ TEST_F(InfoViewerFixture, SoundDesignKeysStepAndSwitchEditMode)
     mController->mLoadedRows.clear();
     EXPECT_TRUE(press('d'));
     EXPECT_EQ(mController->mLoadedRows, std::vector<int32_t>{1}) << "the next result is loaded";
+}
+
+TEST_F(InfoViewerFixture, TheViewAndTheSetsShowTheCurrentPresetsCharacteristics)
+{
+    const Stored ambient = Store("A", "Mine", false, {"Ambient"});
+    Store("B", "Mine", false, {"Techno"});
+    Build(ViewerXml());
+    MakeCurrent(ambient);
+    Viewer().RefreshFromCurrentPreset();
+
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), Names{"Ambient"});
+    SmartFilledComponent& genres = Tile("Characteristics Set Genres");
+    const Names all = genres.GetAllNames();
+    ASSERT_FALSE(all.empty());
+    EXPECT_EQ(all.back(), genres.GetPlaceholderText()) << "the entry that adds a name comes last";
+    EXPECT_NE(std::find(all.begin(), all.end(), "Techno"), all.end());
+    EXPECT_EQ(genres.GetSelectedNames(), Names{"Ambient"});
+}
+
+TEST_F(InfoViewerFixture, CharacteristicSlotsWriteTheCurrentPreset)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* mSlot;
+        const char* mName;
+        int mState;
+        Names mStored;
+        Names mShown;
+    } cases[] = {
+        {"AddOrRemoveCharacteristicsSet", "Ambient", 0, {}, {}},
+        {"AddOrRemoveCharacteristicsSet", "Techno", 1, {"Ambient", "Techno"}, {"Ambient", "Techno"}},
+        // The set's own click already selected it; the view follows and the edit is written.
+        {"AddOrRemoveCharacteristicsView", "Techno", 1, {"Ambient", "Techno"}, {"Ambient", "Techno"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mSlot) + " " + c.mName);
+        Model().mResultRows.clear();
+        const Stored ambient = Store("A" + std::to_string(&c - cases), "Mine", false, {"Ambient"});
+        Store("T" + std::to_string(&c - cases), "Mine", false, {"Techno"});
+        Build(ViewerXml());
+        MakeCurrent(ambient);
+        Viewer().RefreshFromCurrentPreset();
+        if (std::string(c.mSlot) == "AddOrRemoveCharacteristicsView")
+        {
+            SmartFilledComponent& genres = Tile("Characteristics Set Genres");
+            genres.SetSelectedNames({"Ambient", c.mName}, false);
+            genres.SelectName(c.mState, c.mName, true, false);
+        }
+        Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), c.mSlot)(c.mName, c.mState);
+        EXPECT_EQ(GenresOf(ambient), c.mStored);
+        EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), c.mShown);
+    }
+}
+
+TEST_F(InfoViewerFixture, SeveralPresetsChangeOnlyTheCharacteristicTheUserChanged)
+{
+    const Stored a = Store("A", "Mine", false, {"Ambient"});
+    const Stored b = Store("B", "Mine", false, {"Ambient", "Techno"});
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), (Names{"Ambient", "Techno"}));
+
+    // A comment edit leaves each preset's characteristics alone.
+    Box("Preset Comments Editor").SetText("both");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    EXPECT_EQ(GenresOf(a), Names{"Ambient"});
+    EXPECT_EQ(GenresOf(b), (Names{"Ambient", "Techno"}));
+
+    Velmora::Testing::SlotOf<void(const std::string&, int)>(Viewer(), "AddOrRemoveCharacteristicsSet")("Techno", 0);
+    EXPECT_EQ(GenresOf(a), Names{"Ambient"});
+    EXPECT_EQ(GenresOf(b), Names{"Ambient"});
+    EXPECT_EQ(Tile("preset_viewer_characteristics").GetSelectedNames(), Names{"Ambient"});
+}
+
+TEST_F(InfoViewerFixture, AMistypedCharacteristicSetFailsTheBuild)
+{
+    std::string xml = ViewerXml();
+    const std::string set = R"(<smartfilledcomponent title="Characteristics Set Genres")";
+    xml.replace(xml.find(set), set.size(), R"(<textbox title="Characteristics Set Genres")");
+    EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(xml); }),
+              "[preset-viewer] Mandatory component Characteristics Set Genres has wrong type.");
+}
+
+TEST_F(InfoViewerFixture, SavingAddsATypedBankTypeOrSubtype)
+{
+    using Names = std::vector<std::string>;
+    const struct
+    {
+        const char* mBank;
+        const char* mChosenType;
+        const char* mTyped;
+        Names mPlace;
+        const char* mShown;
+    } cases[] = {
+        {"Fresh", "", "", {"Pad", "", "Fresh"}, ""},
+        {"Mine", "Pad", "Glassy", {"Pad", "Glassy", "Mine"}, "Glassy"},
+        {"Mine", "Keys", "", {"Keys", "", "Mine"}, "Keys"},
+        // The type's own name typed as its sub-type means no sub-type.
+        {"Mine", "Keys", "Keys", {"Keys", "", "Mine"}, "Keys"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.mBank) + "/" + c.mChosenType + "/" + c.mTyped);
+        Model().mResultRows.clear();
+        const Stored preset = Store("P" + std::to_string(&c - cases), "Mine");
+        Build(ViewerXml());
+        MakeCurrent(preset);
+        Viewer().RefreshFromCurrentPreset();
+        Box("Preset Pack Selector text").SetText(c.mBank);
+        auto& types = dynamic_cast<BrowserCombobox&>(*mGui->mBuilder.GetComponent("Preset Type Selector"));
+        if (*c.mChosenType != 0)
+            types.mType = c.mChosenType;
+        Box("Preset Type Selector text").SetText(c.mTyped);
+        ASSERT_TRUE(Viewer().CommitEdits());
+        EXPECT_EQ(PlaceOf(preset), c.mPlace);
+        EXPECT_EQ(Box("Preset Type Selector text").GetText(), *c.mShown != 0 ? c.mShown : c.mPlace[0]);
+    }
+}
+
+TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
+{
+    std::string subtype;
+    for (const std::string& type : GetVocabularyTypes(13))
+        if (const auto list = GetSubtypesOfType(13, type); !list.empty())
+        {
+            subtype = std::string(*list.begin());
+            break;
+        }
+    ASSERT_FALSE(subtype.empty());
+    const std::string type(GetTypeOfSubtype(13, subtype).value());
+    const Stored a = Store("A", "Mine", false, {}, "Pad");
+    const Stored b = Store("B", "Mine", false, {}, "Lead");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    ASSERT_EQ(Box("Preset Type Selector text").GetText(), "") << "the types differ";
+    Box("Preset Type Selector text").SetText(subtype);
+    EXPECT_TRUE(Viewer().CommitEdits());
+    for (const Stored* preset : {&a, &b})
+        EXPECT_EQ(PlaceOf(*preset), (std::vector<std::string>{type, subtype, "Mine"})) << preset->mId.mName;
+}
+
+TEST_F(InfoViewerFixture, LeavingTheDifferingTypesEmptyKeepsEachPresetsOwn)
+{
+    const Stored a = Store("A", "Mine", false, {}, "Pad");
+    const Stored b = Store("B", "Mine", false, {}, "Lead");
+    Build(ViewerXml());
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    Box("Preset Comments Editor").SetText("both");
+    EXPECT_TRUE(Viewer().CommitEdits());
+    EXPECT_EQ(PlaceOf(a), (std::vector<std::string>{"Pad", "", "Mine"}));
+    EXPECT_EQ(PlaceOf(b), (std::vector<std::string>{"Lead", "", "Mine"}));
+}
+
+TEST_F(InfoViewerFixture, ThePlaylistTitleNamesTheSongOfTheShownEntry)
+{
+    mController->SetPlaylistController(std::make_unique<OneSongPlaylist>());
+    const Stored a = Store("A", "Mine");
+    const Stored b = Store("B", "Mine");
+    Build(ViewerXml());
+    const struct
+    {
+        const Stored* mCurrent;
+        const char* mTitle;
+    } cases[] = {{&a, "Intro: A"}, {&b, ""}};
+    for (const auto& c : cases)
+    {
+        MakeCurrent(*c.mCurrent);
+        Viewer().RefreshFromCurrentPreset();
+        EXPECT_EQ(mGui->mBuilder.GetComponent("Preset Playlist Title")->GetText(), c.mTitle) << c.mCurrent->mId.mName;
+    }
+}
+
+TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlaylistEdited)
+{
+    const struct
+    {
+        int mPlaylistNumber;
+        std::vector<std::string> mSeen;
+    } cases[] = {{0, {"changed"}}, {3, {"changed", "part A 0 -1"}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mPlaylistNumber);
+        Model().mResultRows.clear();
+        mManager.mPlaylistEdited = false;
+        const Stored a = Store("A", "Mine" + std::to_string(c.mPlaylistNumber));
+        Build(ViewerXml());
+        MakeCurrent(a);
+        mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistNumber);
+        Viewer().RefreshFromCurrentPreset();
+        EXPECT_EQ(Box("Preset Name Editor").isEnabled(), c.mPlaylistNumber == 0) << "a playlist copy keeps its name";
+        ManagerEvents events;
+        mManager.AddListener(&events);
+        Box("Preset Comments Editor").SetText("edited");
+        EXPECT_TRUE(Viewer().CommitEdits());
+        mManager.RemoveListener(&events);
+        EXPECT_EQ(events.mSeen, c.mSeen);
+        EXPECT_EQ(mManager.mPlaylistEdited, c.mPlaylistNumber > 0);
+        EXPECT_FALSE(mManager.mRefreshAfterEdit) << "raised only while the results are refreshed";
+    }
+}
+
+TEST_F(InfoViewerFixture, TheSaveAfterAWrittenEditIsMarkedAsSuch)
+{
+    const Stored a = Store("A", "Mine");
+    Build(ViewerXml());
+    MakeCurrent(a);
+    Viewer().RefreshFromCurrentPreset();
+    std::vector<bool> marks;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(Viewer().GetSignal("Save", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.value)
+        ->connect([&] { marks.push_back(mManager.mSavingAfterEdit); });
+
+    ASSERT_TRUE(Viewer().IsInEditMode());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
+    Viewer().SetEditMode(0);
+    ASSERT_FALSE(Viewer().IsInEditMode());
+    Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(1);
+    EXPECT_EQ(marks, (std::vector<bool>{true, false}));
+    EXPECT_FALSE(mManager.mSavingAfterEdit);
+}
+
+TEST_F(InfoViewerFixture, Picture)
+{
+    const std::string look = R"( editable="1" bg-color="FF3A4048" text-color="FFF0F0F0" text-fontsize="13")";
+    const auto box = [&](const char* inName, int inX, int inY, int inW)
+    {
+        return std::string(R"(<textbox title=")") + inName + R"(" x=")" + std::to_string(inX) + R"(" y=")" +
+               std::to_string(inY) + R"(" w=")" + std::to_string(inW) + R"(" h="20")" + look + "/>";
+    };
+    const auto selector = [&](const char* inName, const char* inKind, int inX)
+    {
+        return std::string(R"(<browsercombobox title=")") + inName + R"(" x=")" + std::to_string(inX) +
+               R"(" y="52" w="114" h="20" item-type=")" + inKind + R"(">)" + box((std::string(inName) + " text").c_str(), 0, 0, 96) +
+               R"(<button title=")" + inName + R"( button" x="96" y="0" w="18" h="20" bg-color="FF50586A"/></browsercombobox>)";
+    };
+    std::string sets;
+    for (const char* category : {"Styles", "Genres", "Characteristics"})
+        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
+                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
+    const std::string xml =
+        Velmora::Testing::MessagePopupXml() + sets +
+        R"(<preset-viewer title="Info" x="0" y="0" w="240" h="128" bg-color="FF202428">)" +
+        box("Preset Name Editor", 4, 4, 232) + box("Preset Sound Designer Editor", 4, 28, 114) +
+        box("Preset Artist Editor", 122, 28, 114) + selector("Preset Type Selector", "Types", 4) +
+        selector("Preset Pack Selector", "Packs", 122) + box("Preset Comments Editor", 4, 76, 232) +
+        R"(<smartfilledcomponent title="preset_viewer_characteristics" x="4" y="100" w="232" h="24" item-h="20"
+              elem-by-row="3" padding="2" item-bg-color="FF2A2A30" item-active-color="FF4060C0"
+              text-color="FFDDDDDD" text-color-active="FFFFFFFF"/></preset-viewer>)";
+    const Stored preset = Store("Warm Pad", "Mine", false, {"Ambient", "Drone"});
+    Build(xml);
+    MakeCurrent(preset);
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(Viewer(), "preset_info_panel"));
 }
