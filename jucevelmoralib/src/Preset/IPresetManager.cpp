@@ -328,11 +328,14 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
     if (!preset)
         return false;
     ConvertPresetChildXToChildY(*preset, std::max(inPart, 0), inChild);
-    ConvertPresetToQuillBaySlot(*preset, mCurrentSlot, true);
-    const std::string prefix =
-        GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inChild, 0)),
-                                  static_cast<uint32_t>(std::max(preset->mId.mInstrumentKey, 0)))
-            .mInternalName;
+    std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(std::max(inChild, 0)),
+                                                   static_cast<uint32_t>(std::max(preset->mId.mInstrumentKey, 0)))
+                             .mInternalName;
+    // In the slot form the child's values sit under the slot's prefix as well.
+    if (ConvertPresetToQuillBaySlot(*preset, mCurrentSlot, true))
+        prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(mCurrentSlot), kPresetPlayerInstrumentKey)
+                     .mInternalName +
+                 prefix;
     for (uint32_t id : wrapper.GetParamIds(static_cast<uint32_t>(std::max(mCurrentSlot, 0))))
         if (wrapper.GetParamName(id).starts_with(prefix))
             wrapper.ApplyParamFromPreset(*preset, id);
@@ -343,6 +346,75 @@ bool IPresetManager::LoadSinglePresetIntoSlot(const PresetDataId& inId, int inPa
     std::vector<PresetDataId>& parts = partOfPart ? mSlotParts[static_cast<size_t>(mCurrentSlot - 1)] : mCurrentParts;
     if (inChild >= 0 && static_cast<size_t>(inChild) < parts.size())
         parts[static_cast<size_t>(inChild)] = inId;
+    return true;
+}
+
+bool IPresetManager::ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlot, bool /*inPartLoad*/)
+{
+    constexpr int kPlayerParts = 2;
+    const std::string identity = PresetDataIdToString(ioPreset.mId);
+    if (inSlot <= 0)
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot convert to slot 0 (Not supported) - ", identity);
+        return false;
+    }
+    if (inSlot > kPlayerParts)
+    {
+        VLOG_AT("preset", CLog::kError, "Trying to convert to slot ", inSlot, " when a multi preset only has ",
+                kPlayerParts, " children - ", identity);
+        return false;
+    }
+    const uint32_t key = static_cast<uint32_t>(std::max(ioPreset.mId.mInstrumentKey, 0));
+    const bool multiPartKey = PresetLoader::IsMultiPartKey(key);
+    // Converting a multi-part record again would nest its parts' prefixes.
+    if (multiPartKey && ioPreset.mId.mMode == 1)
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot convert a Multi to slot ", inSlot, " - ", identity);
+        return false;
+    }
+    const size_t part = static_cast<size_t>(inSlot) - 1;
+    PresetData converted;
+    converted.mId = ioPreset.mId;
+    converted.mId.mInstrumentKey = static_cast<int32_t>(kPresetPlayerInstrumentKey);
+    converted.mId.mMode = 1;
+    converted.mChildren.resize(kPlayerParts);
+    converted.mChildLists.resize(kPlayerParts);
+    // A single-mode record of a multi-part product holds its part as its first one (blank when the
+    // record was made from live values): that part moves to the slot.
+    if (multiPartKey)
+    {
+        const bool heldPart = !ioPreset.mChildren.empty() && ioPreset.mChildren[0].mInstrumentKey != 0;
+        converted.mChildren[part] = heldPart ? ioPreset.mChildren[0] : ioPreset.mId;
+        if (!ioPreset.mChildLists.empty())
+            converted.mChildLists[part] = std::move(ioPreset.mChildLists[0]);
+    }
+    else
+    {
+        converted.mChildren[part] = ioPreset.mId;
+        converted.mChildLists[part] = std::move(ioPreset.mChildren);
+    }
+    converted.mChildren[part].mMode = 0;
+    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inSlot), kPresetPlayerInstrumentKey)
+                                   .mInternalName;
+    const auto give = [&](auto& ioValues, auto& outValues) {
+        if (!multiPartKey)
+        {
+            for (auto& [name, value] : ioValues)
+                outValues.emplace(prefix + name, std::move(value));
+            return;
+        }
+        // In single mode the part's values are the main slot's; those already under the slot's
+        // prefix take over, those of other slots belong to no part.
+        for (auto& [name, value] : ioValues)
+            if (IsOfPart(name, 0, static_cast<int32_t>(kPresetPlayerInstrumentKey)))
+                outValues.emplace(prefix + name, value);
+        for (auto& [name, value] : ioValues)
+            if (name.starts_with(prefix))
+                outValues.insert_or_assign(name, std::move(value));
+    };
+    give(ioPreset.mFloatValues, converted.mFloatValues);
+    give(ioPreset.mStringValues, converted.mStringValues);
+    ioPreset = std::move(converted);
     return true;
 }
 
@@ -418,21 +490,16 @@ bool IPresetManager::LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int 
             return true;
         slotPrefix = GetSlotNamesForInstrument(slot, static_cast<uint32_t>(currentKey)).mInternalName;
     }
+    const int32_t partKey = preset.mId.mInstrumentKey;
     ConvertPresetChildXToChildY(preset, inSource, inDestination);
-
     // Back under the slot's names, so the wrapper finds each value of the destination part.
-    PresetData written;
-    written.mId = preset.mId;
-    for (const auto& [name, value] : preset.mFloatValues)
-        written.mFloatValues.emplace(slotPrefix + name, value);
-    for (const auto& [name, value] : preset.mStringValues)
-        written.mStringValues.emplace(slotPrefix + name, value);
+    if (partOfPart && !ConvertPresetToQuillBaySlot(preset, inSlot, true))
+        return true;
     for (const uint32_t id : ioWrapper.GetParamIds(slot))
     {
         const std::string name = ioWrapper.GetParamName(id);
-        if (name.starts_with(slotPrefix) &&
-            IsOfPart(name.substr(slotPrefix.size()), inDestination, preset.mId.mInstrumentKey))
-            ioWrapper.ApplyParamFromPreset(written, id);
+        if (name.starts_with(slotPrefix) && IsOfPart(name.substr(slotPrefix.size()), inDestination, partKey))
+            ioWrapper.ApplyParamFromPreset(preset, id);
     }
     return true;
 }

@@ -173,11 +173,12 @@ public:
     // Removes part 1 or 2 of a multi-part preset: its identity becomes the blank one and its part
     // list empties. Refused (logged, false) for slot 0, a single preset and a slot beyond the parts.
     virtual bool RemoveSlot(PresetData& ioPreset, int inSlot);
-    // The multi-part conversions come with the multi-part operations; until then nothing changes.
-    virtual bool ConvertPresetToQuillBaySlot(PresetData& /*ioPreset*/, int /*inSlot*/, bool /*inPartLoad*/)
-    {
-        return false;
-    }
+    // Replaces a single preset by a multi-part record of the preset player holding it as part inSlot:
+    // the preset's identity becomes that part's (the record keeps its texts, in multi mode), its part
+    // list the part's list, its values go under the slot's prefix; the other part stays blank.
+    // Refused (logged, false, nothing changed) for slot 0, a slot beyond the player's parts and a
+    // record that already is multi-part. The flag is the callers' and changes nothing.
+    virtual bool ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlot, bool inPartLoad);
     // Replaces a multi-part record by its part inPart as a single preset: the part's identity (the
     // record's own when the part is blank), its own part list and its values without the part's slot
     // prefix. Refused (logged, false, nothing changed) for part 0, a part other than 1 in single mode

@@ -60,6 +60,16 @@ std::string TodayText()
     return text;
 }
 
+// The instrument a load gives its slot: a record made for a part of a multi-part preset carries
+// the part's instrument as that part's identity.
+uint32_t SlotInstrumentOf(const PresetData& inPreset, uint32_t inSlot)
+{
+    if (inSlot != 0 && inPreset.mId.mMode == 1 && inSlot <= inPreset.mChildren.size() &&
+        inPreset.mChildren[inSlot - 1].mInstrumentKey != 0)
+        return static_cast<uint32_t>(inPreset.mChildren[inSlot - 1].mInstrumentKey);
+    return static_cast<uint32_t>(inPreset.mId.mInstrumentKey);
+}
+
 } // namespace
 
 std::string PresetManager::GetMarkerFolder()
@@ -261,8 +271,7 @@ void PresetManager::ApplyLoadStep2(PendingStep2& ioStep)
         }
         else
         {
-            mController->WaitEndOfSlotEngineSwap(slot, static_cast<uint32_t>(preset.mId.mInstrumentKey),
-                                                 kLoadingTableSet);
+            mController->WaitEndOfSlotEngineSwap(slot, SlotInstrumentOf(preset, slot), kLoadingTableSet);
         }
         mController->ReleaseSpareEngines();
         if (slot == 0)
@@ -305,7 +314,7 @@ void PresetManager::SetSlotInstruments(const PresetData& inPreset, uint32_t inSl
 {
     if (mController == nullptr)
         return;
-    mController->SetSlotInstrument(inSlot, static_cast<uint32_t>(inPreset.mId.mInstrumentKey));
+    mController->SetSlotInstrument(inSlot, SlotInstrumentOf(inPreset, inSlot));
     if (inSlot != 0 || inPreset.mId.mMode != 1)
         return;
     for (size_t part = 0; part < inPreset.mChildren.size() && part + 1 < kSlotCount; ++part)

@@ -202,7 +202,8 @@ protected:
     PresetLoadStepsTest()
     {
         mController.AddParam(0, "Cutoff", 0.0f);
-        mController.AddParam(1, "Cutoff", 0.0f);
+        // Slot k's parameters carry its prefix, as presets store them.
+        mController.AddParam(1, "_Slot1_Cutoff", 0.0f);
         PresetManager::Options options;
         options.mPoster = mQueue.Poster();
         options.mIsMessageThread = mQueue.ThreadCheck();

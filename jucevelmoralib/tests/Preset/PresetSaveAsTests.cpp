@@ -377,6 +377,93 @@ TEST(PresetPartConversions, RefusedConversionsAreLoggedAndChangeNothing)
     }
 }
 
+// A voice preset of this instrument with a part list and a value of each kind.
+PresetData VoicePreset()
+{
+    PresetData preset;
+    preset.mId = PresetDataId("Glass", "Mine", 0);
+    preset.mId.mInstrumentKey = 13;
+    preset.mChildren = {PresetDataId("Layer", "Pads", 0)};
+    preset.mFloatValues = {{"Voice0_Cutoff", 0.5f}, {"FX1_SELECTOR", 0.25f}};
+    preset.mStringValues = {{"Voice0_Wave", "saw"}};
+    return preset;
+}
+
+TEST(PresetPartConversions, APresetBecomesAPartOfAMultiPartPresetAndBack)
+{
+    DesignerManager manager;
+    struct Case
+    {
+        const char* what;
+        PresetData source;
+        int slot;
+        PresetDataId part;
+        std::vector<PresetDataId> partList;
+        std::map<std::string, float> floats;
+        std::map<std::string, std::string> strings;
+    };
+    PresetDataId voice = VoicePreset().mId;
+    PresetDataId playerPart = PlayerPreset(0).mChildren[0];
+    const Case cases[] = {
+        {"a voice preset into part 1", VoicePreset(), 1, voice, {PresetDataId("Layer", "Pads", 0)},
+         {{"_Slot1_Voice0_Cutoff", 0.5f}, {"_Slot1_FX1_SELECTOR", 0.25f}}, {{"_Slot1_Voice0_Wave", "saw"}}},
+        {"a voice preset into part 2", VoicePreset(), 2, voice, {PresetDataId("Layer", "Pads", 0)},
+         {{"_Slot2_Voice0_Cutoff", 0.5f}, {"_Slot2_FX1_SELECTOR", 0.25f}}, {{"_Slot2_Voice0_Wave", "saw"}}},
+        // The main slot's values move under the slot's prefix, values kept under it take over and
+        // another slot's values are dropped.
+        {"a single-mode player preset into part 2", PlayerPreset(0), 2, playerPart,
+         {PresetDataId("Layer", "Pads", 0)}, {{"_Slot2_FX1_SELECTOR", 0.4f}, {"_Slot2_Cutoff", 0.1f}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset = c.source;
+        ASSERT_TRUE(manager.ConvertPresetToQuillBaySlot(preset, c.slot, c.slot == 2)) << c.what;
+        EXPECT_EQ(preset.mId.mName, c.source.mId.mName) << c.what;
+        EXPECT_EQ(preset.mId.mInstrumentKey, 60) << c.what;
+        EXPECT_EQ(preset.mId.mMode, 1) << c.what;
+        ASSERT_EQ(preset.mChildren.size(), 2u) << c.what;
+        ASSERT_EQ(preset.mChildLists.size(), 2u) << c.what;
+        const size_t part = static_cast<size_t>(c.slot) - 1;
+        EXPECT_EQ(preset.mChildren[part], c.part) << c.what;
+        EXPECT_EQ(preset.mChildren[1 - part], PresetDataId()) << c.what << ": the other part stays blank";
+        EXPECT_EQ(preset.mChildLists[part], c.partList) << c.what;
+        EXPECT_TRUE(preset.mChildLists[1 - part].empty()) << c.what;
+        EXPECT_EQ(preset.mFloatValues, c.floats) << c.what;
+        EXPECT_EQ(preset.mStringValues, c.strings) << c.what;
+    }
+
+    // Taking the part out again gives the preset it was made from.
+    PresetData preset = VoicePreset();
+    ASSERT_TRUE(manager.ConvertPresetToQuillBaySlot(preset, 2, false));
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(preset, 2, false));
+    EXPECT_EQ(preset, VoicePreset());
+}
+
+TEST(PresetPartConversions, RefusedSlotConversionsAreLoggedAndChangeNothing)
+{
+    DesignerManager manager;
+    struct Case
+    {
+        const char* what;
+        PresetData preset;
+        int slot;
+        const char* log;
+    };
+    const Case cases[] = {
+        {"slot 0", VoicePreset(), 0, "Cannot convert to slot 0 (Not supported) - "},
+        {"beyond the parts", VoicePreset(), 3, "Trying to convert to slot 3 when a multi preset only has 2 children - "},
+        {"already multi-part", PlayerPreset(1), 1, "Cannot convert a Multi to slot 1 - "},
+    };
+    for (const auto& c : cases)
+    {
+        PresetData preset = c.preset;
+        Velmora::Testing::LogCapture log;
+        EXPECT_FALSE(manager.ConvertPresetToQuillBaySlot(preset, c.slot, true)) << c.what;
+        EXPECT_EQ(preset, c.preset) << c.what;
+        EXPECT_TRUE(log.Contains(c.log)) << c.what;
+    }
+}
+
 // Parameters by name in slots, writing down each write; a name the record lacks takes -1.
 class NamedParamWrapper : public IPresetParamWrapper
 {
@@ -480,6 +567,32 @@ TEST(PresetPartConversions, APartCopyIntoAnEmptyPartOfTheSlotWritesNothing)
     wrapper.Add(2, "_Slot2_Voice1_Cutoff", 0.7f);
     EXPECT_TRUE(manager.LoadPresetPartIntoSlot(wrapper, 0, 1, 2, 0));
     EXPECT_TRUE(wrapper.mWritten.empty());
+}
+
+TEST_F(PresetFileExistsTest, APresetLoadedIntoAVoiceOfAPlayerPartReachesOnlyThatVoice)
+{
+    PresetData voice;
+    voice.mId = PresetDataId("Glass", "Mine", 0);
+    voice.mId.mInstrumentKey = 13;
+    voice.mFloatValues = {{"Voice2_Cutoff", 0.5f}, {"Voice0_Cutoff", 0.1f}};
+    ASSERT_TRUE(mManager.SavePresetFileAndUpdatePresetList(voice).has_value());
+
+    auto owned = std::make_unique<NamedParamWrapper>();
+    NamedParamWrapper& wrapper = *owned;
+    wrapper.Add(1, "_Slot1_Voice0_Cutoff", 0.9f);
+    wrapper.Add(1, "_Slot1_Voice1_Cutoff", 0.0f);
+    wrapper.Add(2, "_Slot2_Voice1_Cutoff", 0.0f);
+    mManager.SetPresetParamWrapper(std::move(owned));
+    mManager.mCurrentPresetId.mInstrumentKey = 60;
+    mManager.mCurrentPresetId.mMode = 1;
+    mManager.mSlotParts = {std::vector<PresetDataId>(12), {}};
+    mManager.SelectCurrentSlot(1);
+
+    ASSERT_TRUE(mManager.LoadSinglePresetIntoSlot(voice.mId, 2, 1));
+    EXPECT_EQ(wrapper.mWritten, (std::vector<std::string>{"_Slot1_Voice1_Cutoff"}));
+    EXPECT_FLOAT_EQ(wrapper.Value("_Slot1_Voice1_Cutoff"), 0.5f);
+    EXPECT_FLOAT_EQ(wrapper.Value("_Slot1_Voice0_Cutoff"), 0.9f);
+    EXPECT_EQ(mManager.mSlotParts[0][1].mName, "Glass");
 }
 
 PresetData Preset(const std::string& inName, bool inFactory = false)
