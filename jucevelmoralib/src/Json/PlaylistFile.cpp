@@ -236,7 +236,8 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
     }
     else if (targetKey == kPlayerKey)
     {
-        manager->ConvertPresetToQuillBaySlot(ioPreset, 1, true);
+        if (manager->ConvertPresetToQuillBaySlot(ioPreset, 1, true))
+            ioPreset.ConvertFxSelectorsFromChildren();
     }
     if (WritePresetFile(inDestination, ioPreset))
         return true;

@@ -189,7 +189,8 @@ int PresetLoader::InitPresetToLoad(const PresetToLoadInfo& inInfo, PresetData& i
 
     // A single preset opened in a multi-part product becomes its part 1.
     if (IsMultiPartKey(inInfo.mInstrumentKey) && !IsMultiPartKey(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey)))
-        mPresetManager.ConvertPresetToQuillBaySlot(ioPreset, 1, false);
+        if (mPresetManager.ConvertPresetToQuillBaySlot(ioPreset, 1, false))
+            ioPreset.ConvertFxSelectorsFromChildren();
     {
         std::lock_guard lock(mRequestMutex);
         mLoadedPresetPath.clear();

@@ -60,11 +60,12 @@ public:
         ioPreset.mId.mInstrumentKey = mConvertedKey;
         return true;
     }
-    bool ConvertPresetToQuillBaySlot(PresetData& /*ioPreset*/, int inSlot, bool inPartLoad) override
+    bool ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlot, bool inPartLoad) override
     {
         mCalls.push_back("to part " + std::to_string(inSlot) + (inPartLoad ? " part load" : " whole"));
-        return true;
+        return !mConvertForReal || IPresetManager::ConvertPresetToQuillBaySlot(ioPreset, inSlot, inPartLoad);
     }
+    bool mConvertForReal = false;
 
     std::vector<std::string> mCalls;
     std::vector<PresetData> mLoaded;
@@ -349,6 +350,14 @@ TEST_F(PresetLoaderTest, MultiPartConversionsOfPartAndWholeLoads)
     whole.mInstrumentKey = 60;
     EXPECT_EQ(mLoader.InitPresetToLoad(whole, data, false), 0);
     EXPECT_TRUE(Has(mManager.mCalls, "to part 1 whole"));
+
+    // Converted for real, it takes the effect selectors of its part's instrument.
+    mManager.mConvertForReal = true;
+    PresetData converted;
+    EXPECT_EQ(mLoader.InitPresetToLoad(whole, converted, false), 0);
+    EXPECT_EQ(converted.mId.mInstrumentKey, 60);
+    EXPECT_FLOAT_EQ(converted.mFloatValues["FX1_SELECTOR"], 5.0f / 12.0f);
+    EXPECT_FLOAT_EQ(converted.mFloatValues["FX2_SELECTOR"], 4.0f / 12.0f);
 }
 
 //--- LoadPreset
