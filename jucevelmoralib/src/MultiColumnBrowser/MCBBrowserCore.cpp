@@ -117,6 +117,45 @@ void MCBBrowserCore::SetVisibleColumnCount(size_t inCount)
         mColumns[index]->Hide();
 }
 
+void MCBBrowserCore::SelectWithAncestors(MCBTreeNode* inNode)
+{
+    if (inNode == nullptr)
+        return;
+    // The columns above the node are filled on the way down.
+    std::vector<MCBTreeNode*> chain;
+    for (MCBTreeNode* node = inNode->mParent; node != nullptr && node != GetTree(); node = node->mParent)
+        chain.insert(chain.begin(), node);
+    for (MCBTreeNode* folder : chain)
+        SelectItem(folder, false, false);
+    SelectItem(inNode, false, false);
+}
+
+void MCBBrowserCore::ForgetSelectionIn(const MCBTreeNode& inGroup)
+{
+    const auto inside = [&inGroup](const MCBTreeNode* inNode) {
+        for (const MCBTreeNode* node = inNode; node != nullptr; node = node->mParent)
+            if (node == &inGroup)
+                return true;
+        return false;
+    };
+    if (inside(mPreSelectedNode))
+        mPreSelectedNode = nullptr;
+    if (inside(mSelectedNode))
+        mSelectedNode = nullptr;
+}
+
+void MCBBrowserCore::RefreshColumns()
+{
+    if (mTreeRoot == nullptr)
+        return;
+    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    if (mSelectedNode != nullptr)
+        ShowNode(mSelectedNode, false);
+    else
+        SetVisibleColumnCount(1);
+    RepaintColumns();
+}
+
 void MCBBrowserCore::RepaintColumns()
 {
     for (auto& column : mColumns)

@@ -113,9 +113,15 @@ protected:
     void Signal(const std::string& inName, const std::string& inText);
     // Closes and tells the listener.
     void RequestClose();
+    // Selects the node's folders on the way down, then the node.
+    void SelectWithAncestors(MCBTreeNode* inNode);
+    // Called before the group's children are freed: selections inside it are forgotten.
+    void ForgetSelectionIn(const MCBTreeNode& inGroup);
+    // After the tree was edited in place, the columns follow it again.
+    void RefreshColumns();
+    void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
 
 private:
-    void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
     void FillColumnsTo(MCBTreeNode* inNode);
     void RepaintColumns();
     void ValidateCurrent();

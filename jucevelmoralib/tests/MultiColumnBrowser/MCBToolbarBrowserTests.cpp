@@ -1,0 +1,311 @@
+// The toolbar's preset chooser over a fake preset browser controller: its tree, the default item the
+// controller's filters point at, and what a pick does to the controller.
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+
+#include "basictools/testing/LogCapture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+
+namespace {
+
+PresetDataId Row(const std::string& inName, const std::string& inType, const std::string& inSubtype = "")
+{
+    PresetDataId row(inName, "Factory", 0);
+    row.mType = inType;
+    row.mSubtype = inSubtype;
+    return row;
+}
+
+// Records what the browser asks the controller to change; the results follow the type filter.
+class FakeSource : public IMCBPresetSource
+{
+public:
+    PresetDataId GetCurrentPreset() const override { return mCurrent; }
+    int32_t GetCurrentPart() const override { return mPart; }
+    std::vector<PresetDataId> GetPresets(int32_t inMode, int32_t inInstrumentKey) override
+    {
+        mCalls.push_back("presets " + std::to_string(inMode) + " " + std::to_string(inInstrumentKey));
+        return mRows;
+    }
+    std::vector<std::string> GetTypeNames(int32_t, int32_t) override { return mTypes; }
+    std::vector<PresetDataId> GetResults() const override
+    {
+        std::vector<PresetDataId> results;
+        for (const auto& row : mRows)
+            if (mSelectedTypes.empty() || row.mType == mSelectedTypes.front())
+                results.push_back(row);
+        return results;
+    }
+    bool ResultsHoldPath(const std::string& inPath) const override
+    {
+        const auto results = GetResults();
+        return std::any_of(results.begin(), results.end(),
+                           [&](const PresetDataId& inRow) { return "/p/" + inRow.mName == inPath; });
+    }
+    std::vector<std::string> GetSelectedTypes() const override { return mSelectedTypes; }
+    bool IsFilterSelectionSimple() const override { return mSimple; }
+    bool HasActiveFilters() const override { return mActive; }
+    int32_t GetBrowsingScope() const override { return mScope; }
+    std::string GetPresetFilePath(const PresetDataId& inPreset) override { return "/p/" + inPreset.mName; }
+    void ResetFiltersAndSelect(const std::string& inPath) override
+    {
+        mSelectedTypes.clear();
+        mActive = false;
+        mCalls.push_back("reset " + inPath);
+    }
+    void SetTypeFilter(const std::string& inType) override
+    {
+        mSelectedTypes = {inType};
+        mCalls.push_back("type " + inType);
+    }
+    void SetSubtypeFilter(const std::string& inSubtype) override { mCalls.push_back("subtype " + inSubtype); }
+    void RefreshResults() override { mCalls.push_back("refresh"); }
+    void MakeCurrent(const PresetDataId& inPreset, const std::string& inPath) override
+    {
+        mCurrent = inPreset;
+        mCalls.push_back("current " + inPath);
+    }
+
+    PresetDataId mCurrent = Row("EP", "Keys");
+    int32_t mPart = 0;
+    std::vector<PresetDataId> mRows{Row("Bass 1", "Bass"), Row("EP", "Keys"), Row("Bass 2", "Bass"),
+                                    Row("Odd", "Nothing")};
+    std::vector<std::string> mTypes{"Bass", "Keys"};
+    std::vector<std::string> mSelectedTypes;
+    std::vector<std::string> mCalls;
+    bool mSimple = true;
+    bool mActive = false;
+    int32_t mScope = 0;
+};
+
+class ToolbarBrowser : public MCBToolbarBrowser
+{
+protected:
+    void EmitNamedSignal(const std::string&, const std::string&) override {}
+    void WriteTextParameter(const std::string&, const std::string&) override {}
+};
+
+// "group/preset", or the group's name alone.
+std::string Where(const MCBTreeNode* inNode)
+{
+    if (inNode == nullptr)
+        return "(none)";
+    if (inNode->mParent == nullptr || inNode->mParent->mParent == nullptr)
+        return inNode->mName;
+    return inNode->mParent->mName + "/" + inNode->mName;
+}
+
+std::vector<std::string> FirstColumn(const MCBTreeNode& inRoot)
+{
+    std::vector<std::string> names;
+    for (const auto& child : inRoot.GetChildren())
+        names.push_back(child->mName);
+    return names;
+}
+
+class MCBToolbar : public Velmora::Testing::ButtonFixture
+{
+protected:
+    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
+    {
+        const auto* name = inNode.first_attribute("name");
+        return CreateMultiColumnBrowserWidget(inNode, inNode.name(), name != nullptr ? name->value() : "", shared);
+    }
+
+    void SetUp() override
+    {
+        browser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
+                             Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        browser.SetSource(&source);
+    }
+
+    // A pick as a click on the group, then on the preset, then Return would make it.
+    void Pick(const std::string& inPath)
+    {
+        MCBTreeNode* node = browser.GetTree()->FindByPath(inPath);
+        ASSERT_NE(node, nullptr) << inPath;
+        browser.SelectItem(node, true, false);
+        browser.SelectItem(node, false, false);
+    }
+
+    Velmora::Testing::LogCapture mLog;
+    FakeSource source;
+    ToolbarBrowser browser;
+};
+
+TEST_F(MCBToolbar, TreeShowsAllThenFilterOnlyForASimpleOrLimitedSelection)
+{
+    const struct
+    {
+        bool mSimple;
+        int32_t mScope;
+        std::vector<std::string> mFirstColumn;
+    } cases[] = {
+        {true, 0, {"All", "Filter", "Bass", "Keys"}},
+        {false, 0, {"All", "Bass", "Keys"}},
+        {false, 1, {"All", "Filter", "Bass", "Keys"}},
+        {false, 2, {"All", "Filter", "Bass", "Keys"}},
+        {false, 3, {"All", "Bass", "Keys"}},
+    };
+    for (const auto& test : cases)
+    {
+        source.mSimple = test.mSimple;
+        source.mScope = test.mScope;
+        browser.RefreshData();
+        ASSERT_NE(browser.GetTree(), nullptr);
+        EXPECT_EQ(FirstColumn(*browser.GetTree()), test.mFirstColumn) << test.mSimple << " " << test.mScope;
+        EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()->FindByPath("All")), "Bass 1,EP,Bass 2,Odd");
+        // Showing the current preset again changes nothing in the controller.
+        EXPECT_EQ(source.mCalls.back(), "presets 2 105");
+    }
+}
+
+TEST_F(MCBToolbar, SplitTypesGiveOneGroupPerSubtypeAndAPickSetsTheSubtypeFilter)
+{
+    const auto keys = GetSubtypesOfType(105, "Keys");
+    ASSERT_GE(keys.size(), 2u);
+    const std::string subtype(keys[1]);
+    source.mRows = {Row("Bass 1", "Bass"), Row("EP", "Keys", subtype)};
+    browser.SetShowSubtypesForTypes("Keys;");
+    browser.RefreshData();
+    EXPECT_EQ(FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
+
+    source.mCalls.clear();
+    Pick(subtype + "/EP");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"subtype " + subtype, "refresh", "current /p/EP"}));
+    EXPECT_EQ(browser.GetLastGroup(), subtype);
+}
+
+TEST_F(MCBToolbar, DefaultItemIsTheCurrentPresetInTheGroupTheFiltersPointAt)
+{
+    const struct
+    {
+        std::vector<std::string> mSelectedTypes;
+        bool mActive;
+        bool mSimple;
+        std::string mExpected; // the default item's path
+    } cases[] = {
+        {{}, false, true, "Filter/EP"},
+        {{}, false, false, "All/EP"},
+        {{"Keys"}, true, true, "Filter/EP"},
+        {{"Keys"}, true, false, "Keys/EP"},
+        // The selected type's group does not hold the current preset: the group itself.
+        {{"Bass"}, true, false, "Keys/EP"},
+    };
+    for (const auto& test : cases)
+    {
+        source.mSelectedTypes = test.mSelectedTypes;
+        source.mActive = test.mActive;
+        source.mSimple = test.mSimple;
+        browser.RefreshData();
+        MCBTreeNode* item = browser.GetDefaultItem();
+        ASSERT_NE(item, nullptr) << test.mExpected;
+        EXPECT_EQ(Where(item), test.mExpected);
+        EXPECT_EQ(browser.GetSelectedNode(), item) << test.mExpected;
+    }
+
+    // A single selected type whose group misses the preset leaves that group selected.
+    source.mSelectedTypes = {"Bass"};
+    source.mActive = false;
+    browser.RefreshData();
+    EXPECT_EQ(Where(browser.GetSelectedNode()), "Bass");
+
+    // No preset in the tree at all: never the root.
+    source.mRows.clear();
+    source.mSelectedTypes.clear();
+    source.mSimple = false;
+    browser.RefreshData();
+    EXPECT_EQ(browser.GetDefaultItem(), nullptr);
+}
+
+TEST_F(MCBToolbar, PicksResetAndFollowTheFiltersOnlyWhenTheGroupChanges)
+{
+    browser.RefreshData();
+    source.mCalls.clear();
+
+    // Under a type group: the filters are reset, the type filter follows and the Filter group shows
+    // the new results.
+    source.mActive = true;
+    Pick("Bass/Bass 2");
+    EXPECT_EQ(source.mCalls,
+              (std::vector<std::string>{"reset /p/Bass 2", "type Bass", "refresh", "current /p/Bass 2"}));
+    EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()->FindByPath("Filter")), "Bass 1,Bass 2");
+    EXPECT_EQ(browser.GetLastGroup(), "Bass");
+
+    // The same group again: nothing is reset or set.
+    source.mCalls.clear();
+    Pick("Bass/Bass 1");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/Bass 1"}));
+
+    // Under "Filter": never a reset.
+    source.mCalls.clear();
+    Pick("Filter/Bass 2");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/Bass 2"}));
+    EXPECT_EQ(browser.GetLastGroup(), "Filter");
+
+    // Under "All" after another group: a reset; the type filter is left, so the Filter group goes.
+    source.mCalls.clear();
+    Pick("All/EP");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"reset /p/EP", "current /p/EP"}));
+    EXPECT_EQ(FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Bass", "Keys"}));
+    EXPECT_EQ(Where(browser.GetSelectedNode()), "All/EP");
+}
+
+TEST_F(MCBToolbar, APickAmongTheLikedResultsOnlyMakesItCurrent)
+{
+    source.mScope = 1;
+    browser.RefreshData();
+    source.mCalls.clear();
+    Pick("Keys/EP");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/EP"}));
+    EXPECT_EQ(browser.GetLastGroup(), "");
+}
+
+TEST_F(MCBToolbar, ARefillForgetsAPreSelectionInsideTheFilterGroup)
+{
+    browser.RefreshData();
+    MCBTreeNode* inFilter = browser.GetTree()->FindByPath("Filter/Bass 1");
+    ASSERT_NE(inFilter, nullptr);
+    browser.SelectItem(inFilter, true, false);
+    browser.SelectItem(browser.GetTree()->FindByPath("Bass/Bass 2"), false, false);
+    // The pre-selection left the freed group and follows the selection.
+    EXPECT_EQ(browser.GetPreSelectedNode(), browser.GetSelectedNode());
+    EXPECT_EQ(Where(browser.GetSelectedNode()), "Bass/Bass 2");
+    browser.Next(); // must not reach the freed leaf
+}
+
+TEST_F(MCBToolbar, WithoutAControllerEverythingLogsAndDoesNothing)
+{
+    browser.SetSource(nullptr);
+    browser.RefreshData();
+    EXPECT_EQ(browser.GetTree(), nullptr);
+    EXPECT_EQ(browser.GetDefaultItem(), nullptr);
+    EXPECT_TRUE(mLog.Contains("The preset Browser Controller hasn't been created yet"));
+
+    browser.SetSource(&source);
+    browser.RefreshData();
+    browser.SetSource(nullptr);
+    Pick("Keys/EP");
+    EXPECT_EQ(source.mCurrent.mName, "EP");
+    EXPECT_EQ(Where(browser.GetSelectedNode()), "Keys/EP");
+}
+
+TEST_F(MCBToolbar, TheQueryFollowsTheCurrentPresetsInstrument)
+{
+    source.mCurrent.mInstrumentKey = 26;
+    browser.RefreshData();
+    EXPECT_EQ(source.mCalls.back(), "presets 1 26");
+    EXPECT_EQ(browser.GetQuery().mInstrumentKey, 26);
+}
+
+} // namespace
