@@ -57,7 +57,9 @@ void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
     if (mTreeRoot != nullptr)
     {
         ApplyCustomisationFiles(*mTreeRoot);
-        GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+        // A browser built without its templates has no columns to fill.
+        if (auto* first = GetOrCreateList(0))
+            first->SetItemCount(mTreeRoot->GetNumChildren());
         SetVisibleColumnCount(1);
     }
     else
@@ -148,7 +150,8 @@ void MCBBrowserCore::RefreshColumns()
 {
     if (mTreeRoot == nullptr)
         return;
-    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    if (auto* first = GetOrCreateList(0))
+        first->SetItemCount(mTreeRoot->GetNumChildren());
     if (mSelectedNode != nullptr)
         ShowNode(mSelectedNode, false);
     else

@@ -1,5 +1,8 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "basictools/CLog.h"
 
@@ -21,12 +24,124 @@ const MCBTreeNode* FirstColumnAncestor(const MCBTreeNode* inNode)
     return node;
 }
 
+// Every filter category the reset clears and the simple-selection test looks at.
+template <class Call> void ForEachFilter(PresetBrowserController& ioController, Call&& inCall)
+{
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&ioController.mBanksFilter), static_cast<SmartFilledController*>(&ioController.mTypesFilter),
+          static_cast<SmartFilledController*>(&ioController.mSubtypesFilter),
+          static_cast<SmartFilledController*>(&ioController.mCharacteristicsFilter),
+          static_cast<SmartFilledController*>(&ioController.mVariationsFilter), &ioController.mArtistsFilter,
+          static_cast<SmartFilledController*>(&ioController.mDesignersFilter),
+          static_cast<SmartFilledController*>(&ioController.mSoundBanksFilter)})
+        inCall(*filter);
+}
+
 } // namespace
+
+bool MCBControllerPresetSource::HasController() const { return mManager.HasPresetBrowserController(); }
+
+PresetBrowserController& MCBControllerPresetSource::Controller() const { return *mManager.GetPresetBrowserController(); }
+
+PresetDataId MCBControllerPresetSource::GetCurrentPreset() const { return Controller().GetCurrentPresetId(); }
+
+int32_t MCBControllerPresetSource::GetCurrentPart() const { return mManager.GetCurrentPart(); }
+
+std::vector<PresetDataId> MCBControllerPresetSource::GetPresets(int32_t inMode, int32_t inInstrumentKey)
+{
+    return Controller().GetPresets(inMode, inInstrumentKey);
+}
+
+std::vector<std::string> MCBControllerPresetSource::GetTypeNames(int32_t inMode, int32_t inInstrumentKey)
+{
+    // Any pack, factory and user presets alike.
+    return Controller().GetTypeNames(inMode, std::string(), 2, inInstrumentKey);
+}
+
+std::vector<PresetDataId> MCBControllerPresetSource::GetResults() const
+{
+    std::vector<PresetDataId> rows;
+    if (const PresetBrowserModel* model = Controller().GetModel())
+        for (const auto& row : model->mResultRows)
+            rows.push_back(row.mId);
+    return rows;
+}
+
+bool MCBControllerPresetSource::ResultsHoldPath(const std::string& inPath) const
+{
+    const PresetBrowserModel* model = Controller().GetModel();
+    return model != nullptr && std::any_of(model->mResultRows.begin(), model->mResultRows.end(),
+                                           [&inPath](const ResultRow& inRow) { return inRow.mFilePath == inPath; });
+}
+
+std::vector<std::string> MCBControllerPresetSource::GetSelectedTypes() const
+{
+    const auto& selection = Controller().mTypesFilter.GetSelection();
+    return {selection.begin(), selection.end()};
+}
+
+bool MCBControllerPresetSource::IsFilterSelectionSimple() const
+{
+    bool simple = true;
+    ForEachFilter(Controller(), [&simple](SmartFilledController& inFilter) { simple = simple && inFilter.GetSelection().size() <= 1; });
+    return simple;
+}
+
+bool MCBControllerPresetSource::HasActiveFilters() const
+{
+    const PresetBrowserModel* model = Controller().GetModel();
+    bool active = model != nullptr && !model->mSearchText.empty();
+    ForEachFilter(Controller(), [&active](SmartFilledController& inFilter) { active = active || !inFilter.GetSelection().empty(); });
+    return active;
+}
+
+int32_t MCBControllerPresetSource::GetBrowsingScope() const { return Controller().GetBrowsingMode(); }
+
+std::string MCBControllerPresetSource::GetPresetFilePath(const PresetDataId& inPreset)
+{
+    return Controller().FindPresetFilePath(inPreset, true);
+}
+
+void MCBControllerPresetSource::ResetFiltersAndSelect(const std::string& inPath)
+{
+    PresetBrowserController& controller = Controller();
+    controller.ResetCurrentPreset();
+    if (PresetBrowserModel* model = controller.GetModel())
+        model->mSearchText.clear();
+    ForEachFilter(controller, [](SmartFilledController& ioFilter) { ioFilter.ClearSelection(false); });
+    controller.SelectResultByPath(inPath);
+}
+
+void MCBControllerPresetSource::SetTypeFilter(const std::string& inType)
+{
+    Controller().mTypesFilter.SetSelectedItems({inType}, false);
+}
+
+void MCBControllerPresetSource::SetSubtypeFilter(const std::string& inSubtype)
+{
+    Controller().mSubtypesFilter.SetSelectedItems({inSubtype}, false);
+}
+
+void MCBControllerPresetSource::RefreshResults()
+{
+    PresetBrowserController& controller = Controller();
+    controller.RefreshActiveFilters();
+    controller.filterPresetList(true, true);
+}
+
+void MCBControllerPresetSource::MakeCurrent(const PresetDataId& inPreset, const std::string& inPath)
+{
+    if (PresetBrowserModel* model = Controller().GetModel())
+        model->SetCurrentPreset(inPreset, inPath, -1);
+}
 
 IMCBPresetSource* MCBToolbarBrowser::Source() const
 {
-    if (mSource == nullptr)
+    if (mSource == nullptr || !mSource->HasController())
+    {
         VLOG("gui", CLog::kError, "The preset Browser Controller hasn't been created yet");
+        return nullptr;
+    }
     return mSource;
 }
 

@@ -19,6 +19,9 @@ class IMCBPresetSource
 public:
     virtual ~IMCBPresetSource() = default;
 
+    // False while the preset browser controller does not exist yet.
+    virtual bool HasController() const { return true; }
+
     virtual PresetDataId GetCurrentPreset() const = 0;
     // The preset manager's current part, from 1; 0 for none.
     virtual int32_t GetCurrentPart() const = 0;
@@ -41,6 +44,39 @@ public:
     virtual void RefreshResults() = 0;
     // Makes the preset current (no result row) and tells a linked toolbar to load it.
     virtual void MakeCurrent(const PresetDataId& inPreset, const std::string& inPath) = 0;
+};
+
+class IPresetManager;
+class PresetBrowserController;
+
+// The source over the preset manager and its preset browser controller.
+class MCBControllerPresetSource : public IMCBPresetSource
+{
+public:
+    explicit MCBControllerPresetSource(IPresetManager& inManager) : mManager(inManager) {}
+
+    bool HasController() const override;
+    PresetDataId GetCurrentPreset() const override;
+    int32_t GetCurrentPart() const override;
+    std::vector<PresetDataId> GetPresets(int32_t inMode, int32_t inInstrumentKey) override;
+    std::vector<std::string> GetTypeNames(int32_t inMode, int32_t inInstrumentKey) override;
+    std::vector<PresetDataId> GetResults() const override;
+    bool ResultsHoldPath(const std::string& inPath) const override;
+    std::vector<std::string> GetSelectedTypes() const override;
+    bool IsFilterSelectionSimple() const override;
+    bool HasActiveFilters() const override;
+    int32_t GetBrowsingScope() const override;
+    std::string GetPresetFilePath(const PresetDataId& inPreset) override;
+    void ResetFiltersAndSelect(const std::string& inPath) override;
+    void SetTypeFilter(const std::string& inType) override;
+    void SetSubtypeFilter(const std::string& inSubtype) override;
+    void RefreshResults() override;
+    void MakeCurrent(const PresetDataId& inPreset, const std::string& inPath) override;
+
+private:
+    PresetBrowserController& Controller() const;
+
+    IPresetManager& mManager;
 };
 
 class MCBToolbarBrowser : public MCBBrowserCore
