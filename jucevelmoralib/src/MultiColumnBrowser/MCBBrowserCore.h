@@ -53,6 +53,8 @@ public:
     bool EnterChildColumn(bool inPreSelect);
     MCBTreeNode* GetNodeAt(size_t inColumn, size_t inRow) const;
     bool HasItem(const std::string& inPath) const;
+    // Selects the node's folders on the way down, then the node.
+    void SelectWithAncestors(MCBTreeNode* inNode);
     // The confirmation keeps the path: a rebuild before the answer frees the node.
     bool DeleteConfirmed(const std::string& inPath);
 
@@ -113,8 +115,6 @@ protected:
     void Signal(const std::string& inName, const std::string& inText);
     // Closes and tells the listener.
     void RequestClose();
-    // Selects the node's folders on the way down, then the node.
-    void SelectWithAncestors(MCBTreeNode* inNode);
     // Called before the group's children are freed: selections inside it are forgotten.
     void ForgetSelectionIn(const MCBTreeNode& inGroup);
     // After the tree was edited in place, the columns follow it again.

@@ -117,6 +117,16 @@ void MCBDispatcher::OnCloseRequested(MCBBrowserCore& inBrowser)
         setVisible(false);
 }
 
+void MCBDispatcher::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    std::vector<MCBBrowserCore*> browsers;
+    for (juce::Component* child : getChildren())
+        if (auto* browser = dynamic_cast<MCBBrowserCore*>(child))
+            browsers.push_back(browser);
+    SetBrowsers(std::move(browsers));
+}
+
 bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
 {
     MCBBrowserCore* active = GetActiveBrowser();

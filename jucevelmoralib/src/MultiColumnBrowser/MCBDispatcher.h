@@ -45,6 +45,8 @@ public:
     void OnRootMouseDown(MCBBrowserCore& inBrowser) override;
     void OnCloseRequested(MCBBrowserCore& inBrowser) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    // Its browsers are its direct children that are browsers, in child order.
+    void InitAfterBuild() override;
 
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;

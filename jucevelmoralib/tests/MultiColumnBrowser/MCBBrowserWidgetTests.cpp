@@ -1,0 +1,89 @@
+// Browsers built from the GUI XML: the toolbar's preset chooser inside a dispatcher, its templates
+// taken from its children, its selection written to the bound text parameters and its item signals.
+
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
+
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBFakePresetSource.h"
+#include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace Velmora::JuceVelmoraLib {
+namespace {
+
+std::string TextOf(const std::vector<char>& inData)
+{
+    std::string text(inData.begin(), inData.end());
+    return text.substr(0, text.find('\0'));
+}
+
+class MCBBrowserWidgets : public Velmora::Testing::TipsFixture
+{
+protected:
+    void SetUp() override
+    {
+        for (uint32_t id : {20u, 21u})
+            Param(id) = Velmora::Testing::FakeParameter("Text", {}, 0.0f, 0.0f, 64);
+        Build(R"(<MCBDispatcher title="Browsers" x="0" y="0" w="300" h="200" default-browser="Types">)"
+              R"(<MCBToolbarPresetBrowser title="Types" x="0" y="0" w="300" h="200" list-template="Column")"
+              R"( item-template="Row" pre-selection="0" close-on-return="0">)"
+              R"(<multiple_params param="20" title="selected-item"/><multiple_params param="21" title="selected-item-name"/>)"
+              R"(<MCBBrowserlistcontainer title="Column" x="0" y="0" w="100" h="200"/>)"
+              R"(<MCBBrowsertextitem title="Row" x="0" y="0" w="100" h="20" list-names="Column"/>)"
+              R"(</MCBToolbarPresetBrowser></MCBDispatcher>)");
+        browser = &Get<MCBToolbarBrowserWidget>("Types");
+        dispatcher = &Get<MCBDispatcher>("Browsers");
+        browser->SetSource(&source);
+        browser->RefreshData();
+    }
+
+    JuceVelmoraLib::Testing::FakeSource source;
+    MCBToolbarBrowserWidget* browser = nullptr;
+    MCBDispatcher* dispatcher = nullptr;
+};
+
+TEST_F(MCBBrowserWidgets, TheDispatcherCollectsItsBrowserAndMakesTheDefaultOneActive)
+{
+    EXPECT_EQ(dispatcher->GetActiveBrowser(), static_cast<MCBBrowserCore*>(browser));
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
+    EXPECT_FALSE(browser->mPreSelection);
+    EXPECT_FALSE(browser->mCloseOnReturn);
+    // The templates left the component tree for the browser's columns.
+    for (juce::Component* child : browser->getChildren())
+        EXPECT_TRUE(child->getName() != "Row" && child->getName() != "Column") << child->getName();
+    ASSERT_NE(browser->GetOrCreateList(0), nullptr);
+    EXPECT_FALSE(browser->GetOrCreateList(0)->GetItems().empty());
+}
+
+TEST_F(MCBBrowserWidgets, ASelectionWritesTheBoundTextsAndSignalsThroughTheDispatcher)
+{
+    Record(*dispatcher, "ItemNameChanged");
+    Record(*browser, "ItemPathChanged");
+    MCBTreeNode* wide = browser->GetTree()->FindByPath("Bass/Bass 2");
+    ASSERT_NE(wide, nullptr);
+    browser->SelectItem(wide, false, false);
+    EXPECT_EQ(TextOf(Param(20).mData), wide->GetPath(false));
+    EXPECT_EQ(TextOf(Param(21).mData), "Bass 2");
+    EXPECT_EQ(seen, (std::vector<std::string>{"ItemNameChanged Bass 2", "ItemPathChanged " + wide->GetPath(false)}));
+    EXPECT_EQ(source.mCalls.back(), "current /p/Bass 2");
+}
+
+TEST_F(MCBBrowserWidgets, ASelectedItemWrittenFromOutsideSelectsThatItem)
+{
+    MCBTreeNode* ep = browser->GetTree()->FindByPath("Keys/EP");
+    ASSERT_NE(ep, nullptr);
+    const std::string path = ep->GetPath(false);
+    Param(20).mData.assign(path.begin(), path.end());
+    browser->UpdateFromParam(20);
+    EXPECT_EQ(browser->GetSelectedNode(), ep);
+
+    // A path the browser does not hold leaves the selection.
+    const std::string unknown = "Nowhere";
+    Param(20).mData.assign(unknown.begin(), unknown.end());
+    browser->UpdateFromParam(20);
+    EXPECT_EQ(browser->GetSelectedNode(), ep);
+}
+
+} // namespace
+} // namespace Velmora::JuceVelmoraLib
