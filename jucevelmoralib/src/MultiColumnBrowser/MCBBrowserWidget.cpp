@@ -40,27 +40,11 @@ MCBBrowserWidgetBase::MCBBrowserWidgetBase(const std::string& inName, Declarativ
 {
 }
 
-std::unique_ptr<MCBBrowserWidgetBase::TextSignal>* MCBBrowserWidgetBase::ItemSignal(const std::string& inName)
-{
-    if (inName == "ItemNameChanged")
-        return &mItemNameChanged;
-    if (inName == "ParentItemNameChanged")
-        return &mParentItemNameChanged;
-    if (inName == "FirstColumnItemNameChanged")
-        return &mFirstColumnItemNameChanged;
-    if (inName == "ItemPathChanged")
-        return &mItemPathChanged;
-    return nullptr;
-}
-
 bool MCBBrowserWidgetBase::RegisterSignalImpl(const std::string& inName)
 {
-    if (auto* signal = ItemSignal(inName))
+    if (TextSignal* signal = mItemSignals.Obtain(inName))
     {
-        // The registry keeps the object it was given: a signal asked for again stays the same.
-        if (*signal == nullptr)
-            *signal = std::make_unique<TextSignal>();
-        RegisterSignal(inName, DeclarativeUI::e_void_string, signal->get());
+        RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
         return true;
     }
     return SmartComponent::RegisterSignalImpl(inName);

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBItemSignals.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 #include <boost/signals2/signal.hpp>
@@ -37,7 +38,7 @@ struct MCBBrowserAttributes
 class MCBBrowserWidgetBase : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlledWithParamList
 {
 public:
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
+    using TextSignal = MCBItemSignals::TextSignal;
 
     MCBBrowserWidgetBase(const std::string& inName, DeclarativeUI::SShared& ioShared,
                          const DeclarativeUI::ParamAttributesWithExpectedNames& inParams, MCBBrowserCore& ioBrowser);
@@ -54,13 +55,10 @@ protected:
     void Write(const std::string& inName, const std::string& inText);
 
 private:
-    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName);
+    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
 
     MCBBrowserCore& mBrowser;
-    std::unique_ptr<TextSignal> mItemNameChanged;
-    std::unique_ptr<TextSignal> mParentItemNameChanged;
-    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
-    std::unique_ptr<TextSignal> mItemPathChanged;
+    MCBItemSignals mItemSignals;
 };
 
 // The widget over one kind of browser (the file browser, the toolbar's preset chooser).

@@ -78,19 +78,6 @@ void MCBDispatcher::OnSelectedItem(const std::string& inPath)
         }
 }
 
-std::unique_ptr<MCBDispatcher::TextSignal>* MCBDispatcher::ItemSignal(const std::string& inName)
-{
-    if (inName == "ItemNameChanged")
-        return &mItemNameChanged;
-    if (inName == "ParentItemNameChanged")
-        return &mParentItemNameChanged;
-    if (inName == "FirstColumnItemNameChanged")
-        return &mFirstColumnItemNameChanged;
-    if (inName == "ItemPathChanged")
-        return &mItemPathChanged;
-    return nullptr;
-}
-
 void MCBDispatcher::OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string& inName, const std::string& inText)
 {
     if (&inBrowser != GetActiveBrowser())
@@ -135,12 +122,9 @@ bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
 
 bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 {
-    if (auto* signal = ItemSignal(inName))
+    if (TextSignal* signal = mItemSignals.Obtain(inName))
     {
-        // The registry keeps the object it was given: a signal asked for again stays the same.
-        if (*signal == nullptr)
-            *signal = std::make_unique<TextSignal>();
-        RegisterSignal(inName, DeclarativeUI::e_void_string, signal->get());
+        RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
         return true;
     }
     if (inName == "ActiveBrowserChanged")

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBItemSignals.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -22,7 +23,7 @@ class MCBDispatcher : public DeclarativeUI::SmartComponent, public IMCBBrowserLi
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
+    using TextSignal = MCBItemSignals::TextSignal;
 
     explicit MCBDispatcher(const std::string& inName);
     ~MCBDispatcher() override;
@@ -52,12 +53,9 @@ public:
     bool RegisterSlotImpl(const std::string& inName) override;
 
 private:
-    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName);
+    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
 
-    std::unique_ptr<TextSignal> mItemNameChanged;
-    std::unique_ptr<TextSignal> mParentItemNameChanged;
-    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
-    std::unique_ptr<TextSignal> mItemPathChanged;
+    MCBItemSignals mItemSignals;
     std::unique_ptr<boost::signals2::signal<void(int)>> mActiveBrowserChanged;
     std::vector<MCBBrowserCore*> mBrowsers;
     std::string mDefaultBrowser;

@@ -6,6 +6,7 @@
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBFakePresetSource.h"
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -38,27 +39,12 @@ std::string Where(const MCBTreeNode* inNode)
     return inNode->mParent->mName + "/" + inNode->mName;
 }
 
-std::vector<std::string> FirstColumn(const MCBTreeNode& inRoot)
-{
-    std::vector<std::string> names;
-    for (const auto& child : inRoot.GetChildren())
-        names.push_back(child->mName);
-    return names;
-}
-
-class MCBToolbar : public Velmora::Testing::ButtonFixture
+class MCBToolbar : public JuceVelmoraLib::Testing::MCBWidgetFixture
 {
 protected:
-    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
-    {
-        const auto* name = inNode.first_attribute("name");
-        return CreateMultiColumnBrowserWidget(inNode, inNode.name(), name != nullptr ? name->value() : "", shared);
-    }
-
     void SetUp() override
     {
-        browser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
-                             Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        GiveTemplates(browser);
         browser.SetSource(&source);
     }
 
@@ -96,7 +82,7 @@ TEST_F(MCBToolbar, TreeShowsAllThenFilterOnlyForASimpleOrLimitedSelection)
         source.mScope = test.mScope;
         browser.RefreshData();
         ASSERT_NE(browser.GetTree(), nullptr);
-        EXPECT_EQ(FirstColumn(*browser.GetTree()), test.mFirstColumn) << test.mSimple << " " << test.mScope;
+        EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), test.mFirstColumn) << test.mSimple << " " << test.mScope;
         EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()->FindByPath("All")), "Bass 1,EP,Bass 2,Odd");
         // Showing the current preset again changes nothing in the controller.
         EXPECT_EQ(source.mCalls.back(), "presets 2 105");
@@ -111,7 +97,7 @@ TEST_F(MCBToolbar, SplitTypesGiveOneGroupPerSubtypeAndAPickSetsTheSubtypeFilter)
     source.mRows = {Row("Bass 1", "Bass"), Row("EP", "Keys", subtype)};
     browser.SetShowSubtypesForTypes("Keys;");
     browser.RefreshData();
-    EXPECT_EQ(FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
 
     source.mCalls.clear();
     Pick(subtype + "/EP");
@@ -190,7 +176,7 @@ TEST_F(MCBToolbar, PicksResetAndFollowTheFiltersOnlyWhenTheGroupChanges)
     source.mCalls.clear();
     Pick("All/EP");
     EXPECT_EQ(source.mCalls, (std::vector<std::string>{"reset /p/EP", "current /p/EP"}));
-    EXPECT_EQ(FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Bass", "Keys"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Bass", "Keys"}));
     EXPECT_EQ(Where(browser.GetSelectedNode()), "All/EP");
 }
 
