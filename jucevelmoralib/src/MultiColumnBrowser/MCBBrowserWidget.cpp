@@ -101,9 +101,7 @@ void MCBBrowserWidgetBase::UpdateFromParam(uint32_t inParamId)
 {
     if (GetParamIdList().empty() || GetParamIdList()[0] == kNoParamId || inParamId != GetParamIdList()[0])
         return;
-    const auto data = GetParamController(inParamId).GetDataValue();
-    const char* bytes = static_cast<const char*>(data.mData);
-    const std::string path = bytes != nullptr ? std::string(bytes, strnlen(bytes, data.mSize)) : std::string();
+    const std::string path = MCBParamText(*this, inParamId);
     MCBTreeNode* root = mBrowser.GetTree();
     MCBTreeNode* node = root != nullptr && !path.empty() ? root->FindFirstBelow([&path](const MCBTreeNode& inNode) {
         return inNode.GetPath(false) == path;
@@ -127,6 +125,13 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWid
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
     browser->SetShowSubtypesForTypes(WidgetAttributeReader(inNode, ioShared).Text("show-subtypes-for-types"));
     return browser;
+}
+
+std::string MCBParamText(DeclarativeUI::IViewControlled& inView, uint32_t inParamId)
+{
+    const auto data = inView.GetParamController(inParamId).GetDataValue();
+    const char* bytes = static_cast<const char*>(data.mData);
+    return bytes != nullptr ? std::string(bytes, strnlen(bytes, data.mSize)) : std::string();
 }
 
 DeclarativeUI::ParamAttributesWithExpectedNames ReadMCBBrowserParams(const rapidxml::xml_node<>& inNode,

@@ -100,6 +100,9 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWid
                                                                                     IPresetManager& ioPresetManager,
                                                                                     DeclarativeUI::SShared& ioShared);
 
+// The text a bound data parameter holds, up to its first zero byte.
+std::string MCBParamText(DeclarativeUI::IViewControlled& inView, uint32_t inParamId);
+
 // The parameter roles of a browser node's "param" attributes.
 DeclarativeUI::ParamAttributesWithExpectedNames ReadMCBBrowserParams(const rapidxml::xml_node<>& inNode,
                                                                      const std::string& inName,

@@ -1,12 +1,18 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
 
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
+
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CLog.h"
 
 namespace Velmora::JuceVelmoraLib {
 
-MCBDispatcher::MCBDispatcher(const std::string& inName) : SmartComponent(inName) {}
+MCBDispatcher::MCBDispatcher(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                             const DeclarativeUI::ParamAttributesWithExpectedNames& inParams)
+    : SmartComponent(inName), IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this)
+{
+}
 
 MCBDispatcher::~MCBDispatcher()
 {
@@ -17,7 +23,10 @@ MCBDispatcher::~MCBDispatcher()
 std::unique_ptr<MCBDispatcher> MCBDispatcher::Create(const XmlNode& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
-    auto dispatcher = std::make_unique<MCBDispatcher>(inName);
+    auto dispatcher = std::make_unique<MCBDispatcher>(
+        inName, ioShared,
+        DeclarativeUI::ParamAttributesWithExpectedNames(
+            DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"), {"selected-item"}));
     dispatcher->mDefaultBrowser = WidgetAttributeReader(inNode, ioShared).Text("default-browser");
     return dispatcher;
 }
@@ -112,6 +121,12 @@ void MCBDispatcher::InitAfterBuild()
         if (auto* browser = dynamic_cast<MCBBrowserCore*>(child))
             browsers.push_back(browser);
     SetBrowsers(std::move(browsers));
+}
+
+void MCBDispatcher::UpdateFromParam(uint32_t inParamId)
+{
+    if (!GetParamIdList().empty() && GetParamIdList()[0] != kNoParamId && inParamId == GetParamIdList()[0])
+        OnSelectedItem(MCBParamText(*this, inParamId));
 }
 
 bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)

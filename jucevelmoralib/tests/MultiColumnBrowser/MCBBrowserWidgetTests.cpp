@@ -23,15 +23,24 @@ class MCBBrowserWidgets : public Velmora::Testing::TipsFixture
 protected:
     void SetUp() override
     {
-        for (uint32_t id : {20u, 21u})
+        for (uint32_t id : {20u, 21u, 22u})
             Param(id) = Velmora::Testing::FakeParameter("Text", {}, 0.0f, 0.0f, 64);
+        const auto chooser = [](const std::string& inTitle, const std::string& inParams)
+        {
+            // Component titles are unique in a build: each browser names its own templates.
+            const std::string column = "Column" + inTitle;
+            const std::string row = "Row" + inTitle;
+            return R"(<MCBToolbarPresetBrowser title=")" + inTitle + R"(" x="0" y="0" w="300" h="200" list-template=")" +
+                   column + R"(" item-template=")" + row + R"(" pre-selection="0" close-on-return="0">)" + inParams +
+                   R"(<MCBBrowserlistcontainer title=")" + column + R"(" x="0" y="0" w="100" h="200"/>)"
+                   R"(<MCBBrowsertextitem title=")" + row + R"(" x="0" y="0" w="100" h="20" list-names=")" + column +
+                   R"("/></MCBToolbarPresetBrowser>)";
+        };
         Build(R"(<MCBDispatcher title="Browsers" x="0" y="0" w="300" h="200" default-browser="Types">)"
-              R"(<MCBToolbarPresetBrowser title="Types" x="0" y="0" w="300" h="200" list-template="Column")"
-              R"( item-template="Row" pre-selection="0" close-on-return="0">)"
-              R"(<multiple_params param="20" title="selected-item"/><multiple_params param="21" title="selected-item-name"/>)"
-              R"(<MCBBrowserlistcontainer title="Column" x="0" y="0" w="100" h="200"/>)"
-              R"(<MCBBrowsertextitem title="Row" x="0" y="0" w="100" h="20" list-names="Column"/>)"
-              R"(</MCBToolbarPresetBrowser></MCBDispatcher>)");
+              R"(<multiple_params param="22" title="selected-item"/>)" +
+              chooser("Types", R"(<multiple_params param="20" title="selected-item"/>)"
+                               R"(<multiple_params param="21" title="selected-item-name"/>)") +
+              chooser("Others", "") + "</MCBDispatcher>");
         browser = &Get<MCBToolbarBrowserWidget>("Types");
         dispatcher = &Get<MCBDispatcher>("Browsers");
         browser->SetSource(&source);
@@ -47,11 +56,13 @@ TEST_F(MCBBrowserWidgets, TheDispatcherCollectsItsBrowserAndMakesTheDefaultOneAc
 {
     EXPECT_EQ(dispatcher->GetActiveBrowser(), static_cast<MCBBrowserCore*>(browser));
     EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
+    EXPECT_TRUE(browser->IsOpen());
+    EXPECT_FALSE(Get<MCBToolbarBrowserWidget>("Others").IsOpen());
     EXPECT_FALSE(browser->mPreSelection);
     EXPECT_FALSE(browser->mCloseOnReturn);
     // The templates left the component tree for the browser's columns.
     for (juce::Component* child : browser->getChildren())
-        EXPECT_TRUE(child->getName() != "Row" && child->getName() != "Column") << child->getName();
+        EXPECT_TRUE(child->getName() != "RowTypes" && child->getName() != "ColumnTypes") << child->getName();
     ASSERT_NE(browser->GetOrCreateList(0), nullptr);
     EXPECT_FALSE(browser->GetOrCreateList(0)->GetItems().empty());
 }
@@ -83,6 +94,23 @@ TEST_F(MCBBrowserWidgets, ASelectedItemWrittenFromOutsideSelectsThatItem)
     Param(20).mData.assign(unknown.begin(), unknown.end());
     browser->UpdateFromParam(20);
     EXPECT_EQ(browser->GetSelectedNode(), ep);
+}
+
+TEST_F(MCBBrowserWidgets, TheDispatchersSelectedItemMakesActiveTheBrowserHoldingIt)
+{
+    dispatcher->SetActiveBrowserByName("Others");
+    ASSERT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(1));
+    const std::string path = browser->GetTree()->FindByPath("Keys/EP")->GetPath(false);
+    Param(22).mData.assign(path.begin(), path.end());
+    dispatcher->UpdateFromParam(22);
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
+
+    // An item no browser holds changes nothing.
+    dispatcher->SetActiveBrowserByName("Others");
+    const std::string unknown = "Nowhere";
+    Param(22).mData.assign(unknown.begin(), unknown.end());
+    dispatcher->UpdateFromParam(22);
+    EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(1));
 }
 
 } // namespace
