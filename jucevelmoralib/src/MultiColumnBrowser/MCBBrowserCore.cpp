@@ -49,6 +49,20 @@ void MCBBrowserCore::SetTemplates(std::unique_ptr<MCBBrowserListContainer> inLis
     mItemTemplate = std::move(inItem);
 }
 
+std::span<const MCBCommand> MCBBrowserCore::Commands()
+{
+    static const MCBCommand kCommands[] = {
+        {"Next", [](MCBBrowserCore& ioBrowser) { ioBrowser.Next(); }},
+        {"Previous", [](MCBBrowserCore& ioBrowser) { ioBrowser.Previous(); }},
+        {"NavigateToNext", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToNext(); }},
+        {"NavigateToPrevious", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToPrevious(); }},
+        {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
+        {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
+        {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
+    };
+    return kCommands;
+}
+
 void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
 {
     mSelectedNode = nullptr;

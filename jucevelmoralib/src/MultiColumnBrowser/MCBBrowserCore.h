@@ -10,12 +10,20 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
 class MCBBrowserCore;
+
+// A command slot of a browser: its name and what it does.
+struct MCBCommand
+{
+    const char* mName;
+    void (*mRun)(MCBBrowserCore&);
+};
 
 // Told of a browser's item signals, presses and close requests (the dispatcher).
 class IMCBBrowserListener
@@ -30,6 +38,9 @@ public:
 class MCBBrowserCore : public IMCBBrowser
 {
 public:
+    // The void command slots every browser offers ("Next", "Validate", ...).
+    static std::span<const MCBCommand> Commands();
+
     MCBBrowserCore() = default;
     ~MCBBrowserCore() override;
 

@@ -50,6 +50,18 @@ bool MCBBrowserWidgetBase::RegisterSignalImpl(const std::string& inName)
     return SmartComponent::RegisterSignalImpl(inName);
 }
 
+bool MCBBrowserWidgetBase::RegisterSlotImpl(const std::string& inName)
+{
+    for (const MCBCommand& command : MCBBrowserCore::Commands())
+        if (inName == command.mName)
+        {
+            RegisterSlot(inName, DeclarativeUI::e_void_void,
+                         std::function<void()>([this, run = command.mRun] { run(mBrowser); }));
+            return true;
+        }
+    return SmartComponent::RegisterSlotImpl(inName);
+}
+
 void MCBBrowserWidgetBase::Emit(const std::string& inName, const std::string& inText)
 {
     if (auto* signal = ItemSignal(inName); signal != nullptr && *signal != nullptr)

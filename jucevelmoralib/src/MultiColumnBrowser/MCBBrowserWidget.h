@@ -44,6 +44,8 @@ public:
                          const DeclarativeUI::ParamAttributesWithExpectedNames& inParams, MCBBrowserCore& ioBrowser);
 
     bool RegisterSignalImpl(const std::string& inName) override;
+    // The browser's command slots ("Next", "Validate", ...).
+    bool RegisterSlotImpl(const std::string& inName) override;
     void InitAfterBuild() override;
     // A "selected-item" written from outside selects that item when the browser holds it.
     void UpdateFromParam(uint32_t inParamId) override;

@@ -154,25 +154,15 @@ bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 
 bool MCBDispatcher::RegisterSlotImpl(const std::string& inName)
 {
-    using Command = void (*)(MCBBrowserCore&);
-    static const std::pair<const char*, Command> kCommands[] = {
-        {"Next", [](MCBBrowserCore& ioBrowser) { ioBrowser.Next(); }},
-        {"Previous", [](MCBBrowserCore& ioBrowser) { ioBrowser.Previous(); }},
-        {"NavigateToNext", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToNext(); }},
-        {"NavigateToPrevious", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToPrevious(); }},
-        {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
-        {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
-        {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
-    };
-    for (const auto& [name, command] : kCommands)
-        if (inName == name)
+    for (const MCBCommand& command : MCBBrowserCore::Commands())
+        if (inName == command.mName)
         {
             RegisterSlot(inName, DeclarativeUI::e_void_void,
                          std::function<void()>(
-                             [this, command = command]
+                             [this, run = command.mRun]
                              {
                                  if (MCBBrowserCore* active = GetActiveBrowser())
-                                     command(*active);
+                                     run(*active);
                              }));
             return true;
         }

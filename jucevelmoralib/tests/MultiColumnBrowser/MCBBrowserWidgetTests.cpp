@@ -78,6 +78,13 @@ TEST_F(MCBBrowserWidgets, ASelectionWritesTheBoundTextsAndSignalsThroughTheDispa
     EXPECT_EQ(TextOf(Param(21).mData), "Bass 2");
     EXPECT_EQ(seen, (std::vector<std::string>{"ItemNameChanged Bass 2", "ItemPathChanged " + wide->GetPath(false)}));
     EXPECT_EQ(source.mCalls.back(), "current /p/Bass 2");
+
+    // The browser's own command slots drive it; the dispatcher's reach the active browser.
+    browser->SelectItem(browser->GetTree()->FindByPath("Bass/Bass 1"), false, false);
+    Velmora::Testing::SlotOf<void()>(*browser, "Next")();
+    EXPECT_EQ(browser->GetSelectedNode()->mName, "Bass 2");
+    Velmora::Testing::SlotOf<void()>(*dispatcher, "Previous")();
+    EXPECT_EQ(browser->GetSelectedNode()->mName, "Bass 1");
 }
 
 TEST_F(MCBBrowserWidgets, ASelectedItemWrittenFromOutsideSelectsThatItem)
