@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
@@ -298,6 +299,8 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     if (auto toolbar = JuceVelmoraLib::CreatePresetToolbarWidget(inNode, inTag, inName, mPresetManager, mShared, this))
         return toolbar;
     if (auto browser = JuceVelmoraLib::CreateMultiColumnBrowserWidget(inNode, inTag, inName, mShared))
+        return browser;
+    if (auto browser = JuceVelmoraLib::CreateMultiColumnPresetBrowserWidget(inNode, inTag, inName, mPresetManager, mShared))
         return browser;
     if (auto userPresets = JuceVelmoraLib::CreateUserPresetsWidget(inNode, inTag, inName, mPresetManager, mShared))
         return userPresets;

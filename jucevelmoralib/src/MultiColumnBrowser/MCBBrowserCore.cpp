@@ -49,6 +49,20 @@ void MCBBrowserCore::SetTemplates(std::unique_ptr<MCBBrowserListContainer> inLis
     mItemTemplate = std::move(inItem);
 }
 
+std::span<const MCBCommand> MCBBrowserCore::Commands()
+{
+    static const MCBCommand kCommands[] = {
+        {"Next", [](MCBBrowserCore& ioBrowser) { ioBrowser.Next(); }},
+        {"Previous", [](MCBBrowserCore& ioBrowser) { ioBrowser.Previous(); }},
+        {"NavigateToNext", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToNext(); }},
+        {"NavigateToPrevious", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToPrevious(); }},
+        {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
+        {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
+        {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
+    };
+    return kCommands;
+}
+
 void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
 {
     mSelectedNode = nullptr;
@@ -57,7 +71,9 @@ void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
     if (mTreeRoot != nullptr)
     {
         ApplyCustomisationFiles(*mTreeRoot);
-        GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+        // A browser built without its templates has no columns to fill.
+        if (auto* first = GetOrCreateList(0))
+            first->SetItemCount(mTreeRoot->GetNumChildren());
         SetVisibleColumnCount(1);
     }
     else
@@ -115,6 +131,46 @@ void MCBBrowserCore::SetVisibleColumnCount(size_t inCount)
     mVisibleColumns = inCount;
     for (size_t index = inCount; index < mColumns.size(); ++index)
         mColumns[index]->Hide();
+}
+
+void MCBBrowserCore::SelectWithAncestors(MCBTreeNode* inNode)
+{
+    if (inNode == nullptr)
+        return;
+    // The columns above the node are filled on the way down.
+    std::vector<MCBTreeNode*> chain;
+    for (MCBTreeNode* node = inNode->mParent; node != nullptr && node != GetTree(); node = node->mParent)
+        chain.insert(chain.begin(), node);
+    for (MCBTreeNode* folder : chain)
+        SelectItem(folder, false, false);
+    SelectItem(inNode, false, false);
+}
+
+void MCBBrowserCore::ForgetSelectionIn(const MCBTreeNode& inGroup)
+{
+    const auto inside = [&inGroup](const MCBTreeNode* inNode) {
+        for (const MCBTreeNode* node = inNode; node != nullptr; node = node->mParent)
+            if (node == &inGroup)
+                return true;
+        return false;
+    };
+    if (inside(mPreSelectedNode))
+        mPreSelectedNode = nullptr;
+    if (inside(mSelectedNode))
+        mSelectedNode = nullptr;
+}
+
+void MCBBrowserCore::RefreshColumns()
+{
+    if (mTreeRoot == nullptr)
+        return;
+    if (auto* first = GetOrCreateList(0))
+        first->SetItemCount(mTreeRoot->GetNumChildren());
+    if (mSelectedNode != nullptr)
+        ShowNode(mSelectedNode, false);
+    else
+        SetVisibleColumnCount(1);
+    RepaintColumns();
 }
 
 void MCBBrowserCore::RepaintColumns()

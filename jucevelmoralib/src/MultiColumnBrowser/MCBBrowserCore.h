@@ -10,12 +10,20 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
 
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
 
 class MCBBrowserCore;
+
+// A command slot of a browser: its name and what it does.
+struct MCBCommand
+{
+    const char* mName;
+    void (*mRun)(MCBBrowserCore&);
+};
 
 // Told of a browser's item signals, presses and close requests (the dispatcher).
 class IMCBBrowserListener
@@ -30,6 +38,9 @@ public:
 class MCBBrowserCore : public IMCBBrowser
 {
 public:
+    // The void command slots every browser offers ("Next", "Validate", ...).
+    static std::span<const MCBCommand> Commands();
+
     MCBBrowserCore() = default;
     ~MCBBrowserCore() override;
 
@@ -53,6 +64,8 @@ public:
     bool EnterChildColumn(bool inPreSelect);
     MCBTreeNode* GetNodeAt(size_t inColumn, size_t inRow) const;
     bool HasItem(const std::string& inPath) const;
+    // Selects the node's folders on the way down, then the node.
+    void SelectWithAncestors(MCBTreeNode* inNode);
     // The confirmation keeps the path: a rebuild before the answer frees the node.
     bool DeleteConfirmed(const std::string& inPath);
 
@@ -113,9 +126,13 @@ protected:
     void Signal(const std::string& inName, const std::string& inText);
     // Closes and tells the listener.
     void RequestClose();
+    // Called before the group's children are freed: selections inside it are forgotten.
+    void ForgetSelectionIn(const MCBTreeNode& inGroup);
+    // After the tree was edited in place, the columns follow it again.
+    void RefreshColumns();
+    void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
 
 private:
-    void SelectAlongPath(const MCBTreeNode* inNode, bool inAlsoPreSelect);
     void FillColumnsTo(MCBTreeNode* inNode);
     void RepaintColumns();
     void ValidateCurrent();

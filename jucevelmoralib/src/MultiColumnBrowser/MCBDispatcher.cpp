@@ -1,12 +1,18 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
 
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
+
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
 #include "basictools/CLog.h"
 
 namespace Velmora::JuceVelmoraLib {
 
-MCBDispatcher::MCBDispatcher(const std::string& inName) : SmartComponent(inName) {}
+MCBDispatcher::MCBDispatcher(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                             const DeclarativeUI::ParamAttributesWithExpectedNames& inParams)
+    : SmartComponent(inName), IViewControlledWithParamList(ioShared.GetParameterControllerGenerator(), inParams, this)
+{
+}
 
 MCBDispatcher::~MCBDispatcher()
 {
@@ -17,7 +23,10 @@ MCBDispatcher::~MCBDispatcher()
 std::unique_ptr<MCBDispatcher> MCBDispatcher::Create(const XmlNode& inNode, const std::string& inName,
                                                      DeclarativeUI::SShared& ioShared)
 {
-    auto dispatcher = std::make_unique<MCBDispatcher>(inName);
+    auto dispatcher = std::make_unique<MCBDispatcher>(
+        inName, ioShared,
+        DeclarativeUI::ParamAttributesWithExpectedNames(
+            DeclarativeUI::ReadParametersAttributes(inNode, inName, ioShared, "param"), {"selected-item"}));
     dispatcher->mDefaultBrowser = WidgetAttributeReader(inNode, ioShared).Text("default-browser");
     return dispatcher;
 }
@@ -78,19 +87,6 @@ void MCBDispatcher::OnSelectedItem(const std::string& inPath)
         }
 }
 
-std::unique_ptr<MCBDispatcher::TextSignal>* MCBDispatcher::ItemSignal(const std::string& inName)
-{
-    if (inName == "ItemNameChanged")
-        return &mItemNameChanged;
-    if (inName == "ParentItemNameChanged")
-        return &mParentItemNameChanged;
-    if (inName == "FirstColumnItemNameChanged")
-        return &mFirstColumnItemNameChanged;
-    if (inName == "ItemPathChanged")
-        return &mItemPathChanged;
-    return nullptr;
-}
-
 void MCBDispatcher::OnBrowserSignal(MCBBrowserCore& inBrowser, const std::string& inName, const std::string& inText)
 {
     if (&inBrowser != GetActiveBrowser())
@@ -117,6 +113,22 @@ void MCBDispatcher::OnCloseRequested(MCBBrowserCore& inBrowser)
         setVisible(false);
 }
 
+void MCBDispatcher::InitAfterBuild()
+{
+    SmartComponent::InitAfterBuild();
+    std::vector<MCBBrowserCore*> browsers;
+    for (juce::Component* child : getChildren())
+        if (auto* browser = dynamic_cast<MCBBrowserCore*>(child))
+            browsers.push_back(browser);
+    SetBrowsers(std::move(browsers));
+}
+
+void MCBDispatcher::UpdateFromParam(uint32_t inParamId)
+{
+    if (!GetParamIdList().empty() && GetParamIdList()[0] != kNoParamId && inParamId == GetParamIdList()[0])
+        OnSelectedItem(MCBParamText(*this, inParamId));
+}
+
 bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
 {
     MCBBrowserCore* active = GetActiveBrowser();
@@ -125,12 +137,9 @@ bool MCBDispatcher::keyPressed(const juce::KeyPress& inKey)
 
 bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 {
-    if (auto* signal = ItemSignal(inName))
+    if (TextSignal* signal = mItemSignals.Obtain(inName))
     {
-        // The registry keeps the object it was given: a signal asked for again stays the same.
-        if (*signal == nullptr)
-            *signal = std::make_unique<TextSignal>();
-        RegisterSignal(inName, DeclarativeUI::e_void_string, signal->get());
+        RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
         return true;
     }
     if (inName == "ActiveBrowserChanged")
@@ -145,25 +154,15 @@ bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 
 bool MCBDispatcher::RegisterSlotImpl(const std::string& inName)
 {
-    using Command = void (*)(MCBBrowserCore&);
-    static const std::pair<const char*, Command> kCommands[] = {
-        {"Next", [](MCBBrowserCore& ioBrowser) { ioBrowser.Next(); }},
-        {"Previous", [](MCBBrowserCore& ioBrowser) { ioBrowser.Previous(); }},
-        {"NavigateToNext", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToNext(); }},
-        {"NavigateToPrevious", [](MCBBrowserCore& ioBrowser) { ioBrowser.NavigateToPrevious(); }},
-        {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
-        {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
-        {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
-    };
-    for (const auto& [name, command] : kCommands)
-        if (inName == name)
+    for (const MCBCommand& command : MCBBrowserCore::Commands())
+        if (inName == command.mName)
         {
             RegisterSlot(inName, DeclarativeUI::e_void_void,
                          std::function<void()>(
-                             [this, command = command]
+                             [this, run = command.mRun]
                              {
                                  if (MCBBrowserCore* active = GetActiveBrowser())
-                                     command(*active);
+                                     run(*active);
                              }));
             return true;
         }

@@ -4,9 +4,11 @@
 // signals are passed on under the same names, and the active one changes by index, by name, by a
 // press in another browser or by a "selected-item" that only another browser holds. Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBItemSignals.h"
 
 #include <boost/signals2/signal.hpp>
 
@@ -18,13 +20,17 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-class MCBDispatcher : public DeclarativeUI::SmartComponent, public IMCBBrowserListener
+class MCBDispatcher : public DeclarativeUI::SmartComponent,
+                      public DeclarativeUI::IViewControlledWithParamList,
+                      public IMCBBrowserListener
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
-    using TextSignal = boost::signals2::signal<void(const std::string&)>;
+    using TextSignal = MCBItemSignals::TextSignal;
 
-    explicit MCBDispatcher(const std::string& inName);
+    // The parameter list binds "selected-item" only.
+    MCBDispatcher(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                  const DeclarativeUI::ParamAttributesWithExpectedNames& inParams);
     ~MCBDispatcher() override;
 
     // The creator of "MCBDispatcher".
@@ -45,17 +51,18 @@ public:
     void OnRootMouseDown(MCBBrowserCore& inBrowser) override;
     void OnCloseRequested(MCBBrowserCore& inBrowser) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    // A new "selected-item" makes active the first browser that holds it.
+    void UpdateFromParam(uint32_t inParamId) override;
+    // Its browsers are its direct children that are browsers, in child order.
+    void InitAfterBuild() override;
 
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;
 
 private:
-    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName);
+    std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
 
-    std::unique_ptr<TextSignal> mItemNameChanged;
-    std::unique_ptr<TextSignal> mParentItemNameChanged;
-    std::unique_ptr<TextSignal> mFirstColumnItemNameChanged;
-    std::unique_ptr<TextSignal> mItemPathChanged;
+    MCBItemSignals mItemSignals;
     std::unique_ptr<boost::signals2::signal<void(int)>> mActiveBrowserChanged;
     std::vector<MCBBrowserCore*> mBrowsers;
     std::string mDefaultBrowser;

@@ -37,16 +37,7 @@ void MCBFileBrowser::RefreshData()
     bool fallback = false;
     MCBTreeNode* item = MCBFileTree::FindDefaultItem(*GetTree(), std::nullopt, std::nullopt, mBaseFolder, mDefaultItem,
                                                      mDummyItem, fallback);
-    if (item != nullptr)
-    {
-        // The columns above the item are filled on the way down.
-        std::vector<MCBTreeNode*> chain;
-        for (MCBTreeNode* node = item->mParent; node != nullptr && node != GetTree(); node = node->mParent)
-            chain.insert(chain.begin(), node);
-        for (MCBTreeNode* folder : chain)
-            SelectItem(folder, false, false);
-        SelectItem(item, false, false);
-    }
+    SelectWithAncestors(item);
 }
 
 bool MCBFileBrowser::AddUserPath(const std::string& inPath)

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
@@ -41,19 +42,12 @@ protected:
     }
 };
 
-class MCBBrowser : public Velmora::Testing::ButtonFixture
+class MCBBrowser : public JuceVelmoraLib::Testing::MCBWidgetFixture
 {
 protected:
-    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
-    {
-        const auto* name = inNode.first_attribute("name");
-        return CreateMultiColumnBrowserWidget(inNode, inNode.name(), name != nullptr ? name->value() : "", shared);
-    }
-
     void SetUp() override
     {
-        browser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
-                             Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        GiveTemplates(browser);
         browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard},Bass{Sub},Keys"));
     }
 
@@ -189,7 +183,7 @@ TEST_F(MCBBrowser, ThreeColumnsShowTheFourRowStatesAndSeparators)
         list->GetViewport().setBounds(list->getLocalBounds());
         panel.addAndMakeVisible(list);
     }
-    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(panel, "mcb-columns"));
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(panel, "mcb-columns"));
     for (size_t column = 0; column < 3; ++column)
         panel.removeChildComponent(looks.GetOrCreateList(column));
 }
@@ -214,8 +208,7 @@ protected:
     {
         MCBBrowser::SetUp();
         browser.SetName("A");
-        other.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
-                           Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        GiveTemplates(other);
         other.SetTree(TreeSupport::MakeTree("Drums{Kick,Snare}"));
         other.SetName("B");
         other.mPreSelection = false;

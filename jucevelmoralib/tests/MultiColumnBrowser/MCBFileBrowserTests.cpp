@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
 
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
+#include "jucevelmoralib/tests/MultiColumnBrowser/MCBWidgetFixture.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -35,15 +36,9 @@ protected:
     }
 };
 
-class MCBFiles : public Velmora::Testing::ButtonFixture
+class MCBFiles : public JuceVelmoraLib::Testing::MCBWidgetFixture
 {
 protected:
-    std::unique_ptr<DeclarativeUI::SmartComponent> CreateWidget(const rapidxml::xml_node<>& inNode) override
-    {
-        const auto* name = inNode.first_attribute("name");
-        return CreateMultiColumnBrowserWidget(inNode, inNode.name(), name != nullptr ? name->value() : "", shared);
-    }
-
     void SetUp() override
     {
         for (const char* file : {"Loops/Factory/Pad 10.wav", "Loops/Factory/Pad 9.wav", "Loops/Factory/Drums/kick.wav",
@@ -52,8 +47,7 @@ protected:
             fs::create_directories((Base() / file).parent_path());
             std::ofstream(Base() / file) << "x";
         }
-        browser.SetTemplates(Make<MCBBrowserListContainer>("<MCBBrowserlistcontainer name=\"Column\"/>", 100, 200),
-                             Make<MCBBrowserItem>("<MCBBrowsertextitem name=\"Row\" list-names=\"Column\"/>", 100, 20));
+        GiveTemplates(browser);
         browser.mPreSelection = false;
         browser.Configure(Base().string(), MCBFileTree::RootFolders("Loops", true, false),
                           MCBFileTree::MakeFilter({".wav"}, ""), (Base() / "folders.json").string());

@@ -16,14 +16,6 @@ PresetDataId Row(const std::string& inName, const std::string& inType, const std
     return row;
 }
 
-std::vector<std::string> FirstColumn(const MCBTreeNode& inRoot)
-{
-    std::vector<std::string> names;
-    for (const auto& child : inRoot.GetChildren())
-        names.push_back(child->mName);
-    return names;
-}
-
 TEST(MCBPresetTypeTree, QueriesUseAnyInstrumentTheModeOfKey26AndTheCurrentPart)
 {
     PresetDataId preset("p", "b", 0);
@@ -67,7 +59,7 @@ TEST(MCBPresetTypeTree, FirstColumnIsAllFilterThenSubtypesThenTypes)
     EXPECT_EQ(groups.back(), "Bass");
 
     auto root = MCBPresetTypes::BuildTree(rows, &filtered, groups);
-    EXPECT_EQ(FirstColumn(*root), (std::vector<std::string>{"All", "Filter", keysSubtype, padsSubtype, "Bass"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*root), (std::vector<std::string>{"All", "Filter", keysSubtype, padsSubtype, "Bass"}));
     EXPECT_EQ(TreeSupport::Describe(*root->FindByPath("All")), "Bass 1,EP,Warm,Odd,Bass 2");
     EXPECT_EQ(TreeSupport::Describe(*root->FindByPath("Bass")), "Bass 1,Bass 2");
     auto* leaf = dynamic_cast<MCBPresetTreeNode*>(root->FindByPath("Filter/Bass 1"));
@@ -77,7 +69,7 @@ TEST(MCBPresetTypeTree, FirstColumnIsAllFilterThenSubtypesThenTypes)
     EXPECT_EQ(root->FindByPath("All")->mDepth, 0u);
 
     auto noFilter = MCBPresetTypes::BuildTree(rows, nullptr, {"Bass", "Bass"});
-    EXPECT_EQ(FirstColumn(*noFilter), (std::vector<std::string>{"All", "Bass"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*noFilter), (std::vector<std::string>{"All", "Bass"}));
 }
 
 } // namespace

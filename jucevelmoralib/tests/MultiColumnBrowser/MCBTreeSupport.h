@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Velmora::JuceVelmoraLib::TreeSupport {
 
@@ -59,6 +60,15 @@ inline std::string Describe(const MCBTreeNode& inNode)
             text += "{" + Describe(*child) + "}";
     }
     return text;
+}
+
+// The names of the root's children, in order.
+inline std::vector<std::string> FirstColumn(const MCBTreeNode& inRoot)
+{
+    std::vector<std::string> names;
+    for (const auto& child : inRoot.GetChildren())
+        names.push_back(child->mName);
+    return names;
 }
 
 } // namespace Velmora::JuceVelmoraLib::TreeSupport
