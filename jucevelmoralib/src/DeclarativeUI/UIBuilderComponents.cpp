@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserWidgets.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
+#include "jucevelmoralib/src/Tutorials/TutoListComponent.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
@@ -278,6 +279,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return envelope;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
+    if (inTag == Tutorials::TutoListComponent::kTag)
+    {
+        // Its children are text styles, not components.
+        ioBuildChildren = false;
+        return Tutorials::TutoListComponent::Create(inNode, inName, mShared);
+    }
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
         return status;
     if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))
