@@ -209,8 +209,6 @@ void TutoListComponent::LayoutChildren()
         const float measured = MeasureTutoText(inFont, ioBlock.GetNormalDrawable().GetText(), measureWidth,
                                                juce::Justification::left);
         const int height = static_cast<int>(measured * scale);
-        ioBlock.SetFont(inFont, false);
-        ioBlock.SetFontSize(inStyle.mFontSize * scale);
         ioBlock.setBounds(static_cast<int>(inStyle.mTextX * scale), y, width, height);
         return height;
     };
@@ -222,10 +220,7 @@ void TutoListComponent::LayoutChildren()
     addChildComponent(mListTitle.get());
     mListTitle->setVisible(true);
     mListTitle->SetText(titleText);
-    mListTitle->SetTextColour(juce::Colour(titleStyle.mTextColour));
-    mListTitle->GetTextPart().SetJustification(juce::Justification::left);
-    mListTitle->GetTextPart().SetLetterCase(titleStyle.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase
-                                                                  : JuceVelmoraLib::TextDrawable::kNoCase);
+    ApplyTutoTextLook(*mListTitle, titleStyle, titleFont, titleStyle.mFontSize * scale, juce::Justification::left);
     const int titleHeight = place(*mListTitle, titleFont, titleStyle);
     y = static_cast<int>(titleStyle.mTextY * scale) + titleHeight;
 
@@ -234,9 +229,8 @@ void TutoListComponent::LayoutChildren()
     {
         if (headers)
         {
-            group.mHeader->SetTextColour(juce::Colour(headerStyle.mTextColour));
-            group.mHeader->GetTextPart().SetLetterCase(headerStyle.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase
-                                                                              : JuceVelmoraLib::TextDrawable::kNoCase);
+            ApplyTutoTextLook(*group.mHeader, headerStyle, headerFont, headerStyle.mFontSize * scale,
+                              juce::Justification::left);
             y += place(*group.mHeader, headerFont, headerStyle) + static_cast<int>(headerStyle.mTextY * scale);
         }
         for (auto& item : group.mItems)
@@ -250,6 +244,8 @@ void TutoListComponent::LayoutChildren()
             look.mHoverTextColour = pressed;
             look.mActiveBackgroundColour = item->GetBackgroundColour(false);
             item->SetToggleAttributes(look);
+            item->SetFont(bodyFont, false);
+            item->SetFontSize(bodyStyle.mFontSize * scale);
             y += place(*item, bodyFont, bodyStyle) + static_cast<int>(bodyStyle.mTextY * scale);
         }
         y += static_cast<int>(headerStyle.mTextY * 2.0f * scale);

@@ -72,6 +72,18 @@ float MeasureTutoText(const juce::Font& inFont, const std::string& inText, float
     return glyphs.getBoundingBox(0, -1, true).getHeight();
 }
 
+void ApplyTutoTextLook(DeclarativeUI::SmartComponent& ioBlock, const TutoTextStyle& inStyle, const juce::Font& inFont,
+                       float inFontPixels, juce::Justification inJustification)
+{
+    ioBlock.SetFont(inFont, false);
+    ioBlock.SetFontSize(inFontPixels);
+    auto& text = ioBlock.GetTextPart();
+    text.SetJustification(inJustification.getFlags());
+    ioBlock.SetTextColour(juce::Colour(inStyle.mTextColour));
+    text.SetLetterCase(inStyle.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase
+                                          : JuceVelmoraLib::TextDrawable::kNoCase);
+}
+
 std::optional<std::string> TutorialImagePath(const std::string& inText)
 {
     const std::filesystem::path relative(inText);
@@ -151,6 +163,8 @@ void TutoTextDisplay::Rebuild()
                 font, (style.mUppercase ? text.toUpperCase() : text).toStdString(), static_cast<float>(width),
                 juce::Justification(64)));
             child->setBounds(0, y, width, height);
+            ApplyTutoTextLook(*child, style, font, style.mFontSize * scale, juce::Justification(64));
+            child->GetTextPart().SetLayoutMode(JuceVelmoraLib::TextDrawable::kMultiline);
             advance = height + static_cast<int>(style.mTextY * scale);
         }
         child->setVisible(true);
