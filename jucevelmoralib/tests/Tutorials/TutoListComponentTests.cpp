@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -45,10 +46,19 @@ namespace {
 std::string StepBoxXml(const std::vector<std::string>& inChildren)
 {
     std::string xml = R"(<component title="tuto_TextBox" x="0" y="60" w="100" h="20">)";
+    int x = 24;
     for (const auto& child : inChildren)
-        xml += child == "tuto_TextBox_Steps"
-                   ? R"(<label title="tuto_TextBox_Steps" x="0" y="0" w="20" h="8"/>)"
-                   : R"(<button title=")" + child + R"(" text="Next" x="20" y="0" w="20" h="8"/>)";
+    {
+        if (child == "tuto_TextBox_Steps")
+        {
+            xml += R"(<label title="tuto_TextBox_Steps" x="0" y="0" w="24" h="12" text-color="#FFFFFFFF"/>)";
+            continue;
+        }
+        const std::string text = child.substr(child.rfind('_') + 1);
+        xml += R"(<button title=")" + child + R"(" text=")" + text + R"(" x=")" + std::to_string(x) +
+               R"(" y="0" w="25" h="12" text-color="#FFFFFFFF"/>)";
+        x += 25;
+    }
     return xml + "</component>";
 }
 
@@ -59,7 +69,7 @@ const char* kListXml =
     R"(<tuto-list title="Tuto_List" x="0" y="0" w="100" h="10">)"
     R"(<maintitle font="<Sans-Serif>" fontsize="20" text-color="#FFFFFFFF" text-y="6" text-x="3"/>)"
     R"(<header font="<Sans-Serif>" fontsize="16" text-color="#FF8090A0" text-y="4" text-x="2" uppercase="1"/>)"
-    R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FF102030" text-y="2" text-x="5"/>)"
+    R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FFE0E0E0" text-y="2" text-x="5"/>)"
     R"(<tips font="<Sans-Serif>" fontsize="40" text-color="#FF000000" text-y="9" text-x="9"/>)"
     R"(</tuto-list>)";
 
@@ -152,8 +162,8 @@ TEST_F(TutoListTest, ShowsCategoriesWithTheirEntriesStacked)
     const auto& mod = *groups[0].mItems[1];
     EXPECT_EQ(intro.getBounds(), juce::Rectangle<int>(5, header->getBottom() + 4, 100, intro.getHeight()));
     EXPECT_EQ(mod.getY(), intro.getBottom() + 2);
-    EXPECT_EQ(intro.GetTextColour(false), juce::Colour(0xFF102030u));
-    EXPECT_EQ(intro.GetTextColour(true), juce::Colour(0xCC102030u)) << "pressed look";
+    EXPECT_EQ(intro.GetTextColour(false), juce::Colour(0xFFE0E0E0u));
+    EXPECT_EQ(intro.GetTextColour(true), juce::Colour(0xCCE0E0E0u)) << "pressed look";
     EXPECT_FALSE(intro.IsToggleable());
     EXPECT_EQ(groups[1].mHeader->getY(), mod.getBottom() + 2 + 8) << "twice the header gap after a group";
     const auto& last = *groups[2].mItems.back();
@@ -287,7 +297,7 @@ TEST_F(TutoListTest, WithoutTheActionTheListStaysInert)
 TEST_F(TutoListTest, AStyleNeedsItsOffset)
 {
     const std::string xml = R"(<tuto-list title="Tuto_List" x="0" y="0" w="100" h="10">)"
-                            R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FF102030" text-y="2"/></tuto-list>)";
+                            R"(<body font="<Sans-Serif>" fontsize="12" text-color="#FFE0E0E0" text-y="2"/></tuto-list>)";
     EXPECT_EQ(BuildError(xml), "Attribute (text-x) required not defined");
 }
 
@@ -302,4 +312,18 @@ TEST_F(TutoListTest, ADestroyedStepButtonIsForgotten)
     list.SetNextVisible(true);
     list.SetStepsText("1/2");
     EXPECT_EQ(Find<DeclarativeUI::SmartComponent>("tuto_TextBox_Steps").GetNormalDrawable().GetText(), "1/2");
+}
+
+TEST_F(TutoListTest, PictureOfTheListWithItsStepBox)
+{
+    Testing::PinTestFonts();
+    auto& list = BuildList();
+    root.setSize(240, 320);
+    list.setSize(240, 10);
+    list.RelayoutList();
+    Find<DeclarativeUI::SmartComponent>("tuto_TextBox").setTopLeftPosition(0, list.getBottom() + 4);
+    list.SetStepsText("1/2");
+    list.SetPrevVisible(false);
+    root.SetBackgroundColour(juce::Colour(0xFF202830u));
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(root, "tuto-list-step-box"));
 }
