@@ -237,6 +237,38 @@ void TutoEditorController::SelectStep(size_t inPosition)
     TellObservers();
 }
 
+void TutoEditorController::SelectStepNumber(size_t inNumber)
+{
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    if (found != mSteps.end())
+        SelectStep(static_cast<size_t>(found - mSteps.begin()));
+}
+
+void TutoEditorController::RemoveStep(size_t inNumber)
+{
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    if (found == mSteps.end())
+        return;
+    const auto position = static_cast<size_t>(found - mSteps.begin());
+    if (found->mScreenNode != nullptr && mRootNode != nullptr && found->mScreenNode->parent() == mRootNode)
+        mRootNode->remove_node(found->mScreenNode);
+    found->mScreenNode = nullptr;
+    mSteps.erase(found);
+    if (mCurrentStep)
+    {
+        if (*mCurrentStep == position)
+            mCurrentStep = position == 0 ? std::optional<size_t>(0) : std::optional<size_t>(position - 1);
+        else if (*mCurrentStep > position)
+            mCurrentStep = *mCurrentStep - 1;
+        if (mSteps.empty())
+            mCurrentStep.reset();
+    }
+    TellObservers();
+    ShowCurrentZones();
+}
+
 void TutoEditorController::AddStep()
 {
     if (!mIsLoaded || mRootNode == nullptr)

@@ -74,6 +74,10 @@ public:
     void SetScale(float inScale) { mScale = inScale; }
 
     void SelectStep(size_t inPosition);
+    // By step number (mIndex): the first step with it; nothing when none has it.
+    void SelectStepNumber(size_t inNumber);
+    // The current step moves to the previous one, or the next when the first goes; other numbers stay.
+    void RemoveStep(size_t inNumber);
     void AddStep();
     void MoveStepUp();
     void MoveStepDown();
