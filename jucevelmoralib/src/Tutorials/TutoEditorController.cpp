@@ -237,6 +237,47 @@ void TutoEditorController::SelectStep(size_t inPosition)
     TellObservers();
 }
 
+TutoEditor::BodyItem* TutoEditorController::BodyItemAt(int32_t inIndex)
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return nullptr;
+    auto& items = mSteps[*mCurrentStep].mBodyItems;
+    return inIndex >= 0 && static_cast<size_t>(inIndex) < items.size() ? &items[static_cast<size_t>(inIndex)] : nullptr;
+}
+
+void TutoEditorController::AddBodyItem()
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return;
+    // A new text starts as a header.
+    mSteps[*mCurrentStep].mBodyItems.push_back({std::string(), 1});
+    TellObservers();
+}
+
+void TutoEditorController::RemoveBodyItem(int32_t inIndex)
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return;
+    if (BodyItemAt(inIndex) != nullptr)
+    {
+        auto& items = mSteps[*mCurrentStep].mBodyItems;
+        items.erase(items.begin() + inIndex);
+    }
+    TellObservers();
+}
+
+void TutoEditorController::SetBodyItemText(int32_t inIndex, const std::string& inText)
+{
+    if (auto* item = BodyItemAt(inIndex))
+        item->mText = inText;
+}
+
+void TutoEditorController::SetBodyItemStyle(int32_t inIndex, int32_t inStyleId)
+{
+    if (auto* item = BodyItemAt(inIndex))
+        item->mStyleId = inStyleId;
+}
+
 void TutoEditorController::SelectStepNumber(size_t inNumber)
 {
     const auto found = std::find_if(mSteps.begin(), mSteps.end(),

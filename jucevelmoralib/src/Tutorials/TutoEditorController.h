@@ -87,6 +87,11 @@ public:
     void SetSpellChecker(std::unique_ptr<SpellChecker> inChecker) { mSpellChecker = std::move(inChecker); }
     const SpellChecker* GetSpellChecker() const noexcept { return mSpellChecker.get(); }
     std::vector<std::string>& GetSpellWarnings() noexcept { return mSpellWarnings; }
+    // The current step's body items; nothing without a loaded file and a current step, or out of range.
+    void AddBodyItem();
+    void RemoveBodyItem(int32_t inIndex);
+    void SetBodyItemText(int32_t inIndex, const std::string& inText);
+    void SetBodyItemStyle(int32_t inIndex, int32_t inStyleId);
     // The current step's title, when every character is allowed; false (nothing stored) otherwise.
     bool SetCurrentStepTitle(const std::string& inTitle);
 
@@ -101,6 +106,7 @@ public:
     const std::string& GetTutoPath() const noexcept { return mTutoPath; }
 
 private:
+    TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
     void TellObservers();
     void ShowCurrentZones();
 

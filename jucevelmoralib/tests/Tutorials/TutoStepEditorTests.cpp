@@ -64,3 +64,36 @@ TEST_F(StepEditor, CheckSpellListsMisspelledWords)
     EXPECT_GT(line.size(), std::string("Teh -> ").size()) << "with suggestions";
     EXPECT_EQ(controller.GetSpellWarnings().size(), 1u);
 }
+
+TEST_F(StepEditor, SubstepsEditTheirBodyItems)
+{
+    editor.Refresh();
+    const auto items = [&] { return controller.GetSteps()[0].mBodyItems; };
+    ASSERT_EQ(items().size(), 1u);
+    ASSERT_EQ(editor.GetSubsteps().size(), 1u);
+    auto* first = editor.GetSubsteps()[0].get();
+    EXPECT_EQ(first->getName(), "Substep 0");
+    EXPECT_EQ(first->GetTextEditor().getText(), "Teh cat, sat.");
+    EXPECT_EQ(first->GetStyleBox().getNumItems(), 10) << "every style but the title";
+    EXPECT_EQ(first->GetStyleBox().getItemText(0), "header");
+    EXPECT_EQ(first->GetStyleBox().getItemId(9), 10);
+
+    editor.GetAddTextButton().triggerClick();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return editor.GetSubsteps().size() == 2; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(items().back(), (TutoEditor::BodyItem{"", 1})) << "a new text is a header";
+    auto* second = editor.GetSubsteps()[1].get();
+    EXPECT_EQ(second->getName(), "Substep 1");
+    EXPECT_EQ(second->getBounds(), juce::Rectangle<int>(0, 65, 900 - 40, 60));
+    second->GetTextEditor().setText("Turn it", true);
+    second->GetStyleBox().setSelectedId(7, juce::sendNotificationSync);
+    Testing::RunPostedMessages();
+    EXPECT_EQ(items().back(), (TutoEditor::BodyItem{"Turn it", 7}));
+
+    editor.GetSubsteps()[0]->GetRemoveButton().triggerClick();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return items().size() == 1; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(items()[0], (TutoEditor::BodyItem{"Turn it", 7}));
+    ASSERT_EQ(editor.GetSubsteps().size(), 1u) << "rebuilt from the model";
+    EXPECT_EQ(editor.GetSubsteps()[0]->GetTextEditor().getText(), "Turn it");
+    controller.RemoveBodyItem(5);
+    EXPECT_EQ(items().size(), 1u) << "an index out of range changes nothing";
+}
