@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
@@ -223,6 +224,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     if (!mSteps.empty())
         mCurrentStep = 0;
     ShowCurrentZones();
+    RefreshSignalRows();
     TellObservers();
 }
 
@@ -234,7 +236,47 @@ void TutoEditorController::SelectStep(size_t inPosition)
         mSteps[*mCurrentStep].mZones = mZoneSelection->GetZones();
     mCurrentStep = inPosition;
     ShowCurrentZones();
+    RefreshSignalRows();
     TellObservers();
+}
+
+void TutoEditorController::RefreshSignalRows()
+{
+    mSignalRows.clear();
+    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || mShared == nullptr)
+        return;
+    const auto& components = mShared->GetComponents();
+    int row = 0;
+    for (const auto& [name, slot] : mSteps[*mCurrentStep].mSignals)
+    {
+        if (row >= TutoEditor::kSignalRowCount)
+            break;
+        const auto found = components.find(name);
+        if (found == components.end() || found->second == nullptr)
+            continue;
+        mSignalRows[row++] = TutoEditor::SignalRow{name, slot, found->second};
+    }
+}
+
+DeclarativeUI::SmartComponent* TutoEditorController::GetSignalRowComponent(int inRow) const
+{
+    const auto found = mSignalRows.find(inRow);
+    return found != mSignalRows.end() ? found->second.mComponent : nullptr;
+}
+
+void TutoEditorController::SetSignalSlot(const std::string& inName, int32_t inSlot)
+{
+    for (auto& [row, record] : mSignalRows)
+        if (record.mName == inName)
+            record.mSlot = inSlot;
+    if (mIsLoaded && mCurrentStep && *mCurrentStep < mSteps.size())
+        mSteps[*mCurrentStep].mSignals[inName] = inSlot;
+}
+
+void TutoEditorController::RemoveSignal(const std::string& inName)
+{
+    if (mIsLoaded && mCurrentStep && *mCurrentStep < mSteps.size())
+        mSteps[*mCurrentStep].mSignals.erase(inName);
 }
 
 TutoEditor::BodyItem* TutoEditorController::BodyItemAt(int32_t inIndex)
@@ -306,6 +348,7 @@ void TutoEditorController::RemoveStep(size_t inNumber)
         if (mSteps.empty())
             mCurrentStep.reset();
     }
+    RefreshSignalRows();
     TellObservers();
     ShowCurrentZones();
 }

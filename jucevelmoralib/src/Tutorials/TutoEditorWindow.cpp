@@ -114,13 +114,14 @@ void ContentWindow::selectedRowsChanged(int inLastRowSelected)
 }
 
 TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialAction* inTutoAction,
-                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared*, bool inNotAlwaysOnTop,
+                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared, bool inNotAlwaysOnTop,
                                    bool inDebugMode)
     : juce::DocumentWindow("Tutorial Editor", juce::Colour(0xFFF0F0F0), juce::DocumentWindow::allButtons, true),
       mController(std::make_unique<TutoEditorController>()),
       mDebugMode(inDebugMode)
 {
     mController->SetZoneSelection(inZoneSelection);
+    mController->SetShared(inShared);
     mController->LoadSpellChecker();
     if (inTutoAction != nullptr)
     {

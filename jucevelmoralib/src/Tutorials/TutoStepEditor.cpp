@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
 #include <algorithm>
 
 namespace Velmora::Tutorials {
@@ -67,6 +69,23 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& ioController) : mController
     mAddTextButton.setLookAndFeel(&mLookAndFeel);
     mAddTextButton.addListener(this);
     addAndMakeVisible(mAddTextButton);
+    for (int row = 0; row < TutoEditor::kSignalRowCount; ++row)
+    {
+        auto button = std::make_unique<juce::TextButton>("Select Component");
+        button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF006400));
+        button->setClickingTogglesState(true);
+        button->setLookAndFeel(&mLookAndFeel);
+        button->addListener(this);
+        addAndMakeVisible(*button);
+        auto box = std::make_unique<juce::ComboBox>();
+        box->addItem("SwitchOn", TutoEditor::kSwitchOnSlot);
+        box->addItem("SwitchOff", TutoEditor::kSwitchOffSlot);
+        box->setSelectedId(TutoEditor::kSwitchOnSlot, juce::dontSendNotification);
+        box->addListener(this);
+        addChildComponent(*box);
+        mSignalButtons[row] = std::move(button);
+        mSlotBoxes[row] = std::move(box);
+    }
     addAndMakeVisible(mTitleEditor);
     addAndMakeVisible(mSpellLabel);
     addAndMakeVisible(mCheckSpellButton);
@@ -81,6 +100,64 @@ TutoStepEditor::~TutoStepEditor()
     mController.RemoveObserver(this);
     mAddTextButton.setLookAndFeel(nullptr);
     mAddTextButton.removeListener(this);
+    for (auto& [row, button] : mSignalButtons)
+    {
+        button->removeListener(this);
+        button->setLookAndFeel(nullptr);
+    }
+    for (auto& [row, box] : mSlotBoxes)
+        box->removeListener(this);
+}
+
+void TutoStepEditor::RefreshSignalRows()
+{
+    for (int row = 0; row < TutoEditor::kSignalRowCount; ++row)
+    {
+        auto& button = *mSignalButtons[row];
+        auto& box = *mSlotBoxes[row];
+        auto* component = mController.GetSignalRowComponent(row);
+        if (component == nullptr)
+        {
+            button.setButtonText("Select Component");
+            box.setVisible(false);
+            continue;
+        }
+        button.setButtonText(component->getName());
+        const auto& rows = mController.GetSignalRows();
+        const auto found = rows.find(row);
+        box.setVisible(true);
+        box.setSelectedId(found != rows.end() ? found->second.mSlot : TutoEditor::kSwitchOnSlot,
+                          juce::sendNotificationAsync);
+    }
+}
+
+void TutoStepEditor::SignalRowClicked(int inRow)
+{
+    for (auto& [row, button] : mSignalButtons)
+        if (row != inRow)
+            button->setToggleState(false, juce::dontSendNotification);
+    const int mode = mController.GetEditMode();
+    mController.SetEditMode(mode != 3 ? 3 : (mController.GetSelectedSignalRow() == inRow ? 0 : 3));
+    mController.SetSelectedSignalRow(inRow);
+    RefreshSignalRows();
+}
+
+void TutoStepEditor::comboBoxChanged(juce::ComboBox* inBox)
+{
+    for (auto& [row, box] : mSlotBoxes)
+    {
+        if (box.get() != inBox)
+            continue;
+        auto* component = mController.GetSignalRowComponent(row);
+        const int id = box->getSelectedId();
+        const juce::String text = box->getText();
+        if (component == nullptr || id == 0 || text.isEmpty())
+            return;
+        const std::string name = component->getName().toStdString();
+        mController.RemoveSignal(name);
+        mController.SetSignalSlot(name, text == "SwitchOff" ? TutoEditor::kSwitchOffSlot : TutoEditor::kSwitchOnSlot);
+        return;
+    }
 }
 
 void TutoStepEditor::Refresh()
@@ -106,6 +183,7 @@ void TutoStepEditor::Refresh()
     title.erase(std::remove(title.begin(), title.end(), '\n'), title.end());
     // Setting the text runs the title check, as typing does.
     mTitleEditor.setText(juce::String::fromUTF8(title.c_str()), true);
+    RefreshSignalRows();
 }
 
 void TutoStepEditor::TitleChanged()
@@ -146,6 +224,10 @@ void TutoStepEditor::buttonClicked(juce::Button* inButton)
         mController.AddBodyItem();
         Refresh();
     }
+    else
+        for (auto& [row, button] : mSignalButtons)
+            if (button.get() == inButton)
+                SignalRowClicked(row);
 }
 
 void TutoStepEditor::resized()
@@ -162,6 +244,12 @@ void TutoStepEditor::resized()
     for (size_t i = 0; i < mSubstepViews.size(); ++i)
         mSubstepViews[i]->setBounds(0, 65 * static_cast<int>(i), mSubsteps.getWidth(), 60);
     mAddTextButton.setBounds(0, height - 30, width / 6, 30);
+    for (int row = 0; row < TutoEditor::kSignalRowCount; ++row)
+    {
+        const int x = 2 * margin + row * (margin + width / 8);
+        mSignalButtons[row]->setBounds(x, 50, width / 8, 30);
+        mSlotBoxes[row]->setBounds(x, 80, width / 8, 30);
+    }
     const int spellTop = std::max(0, getHeight() - 140);
     mSpellLabel.setBounds(0, spellTop, 120, 20);
     mCheckSpellButton.setBounds(130, spellTop, 120, 20);
