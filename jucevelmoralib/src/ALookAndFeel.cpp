@@ -925,8 +925,12 @@ void BaseLookAndFeel::drawMenuBarBackground(juce::Graphics& ioGraphics, int, int
 
 ALookAndFeel::ALookAndFeel() : BaseLookAndFeel(std::string()) {}
 
+ALookAndFeel::ALookAndFeel(LocalInstance) : BaseLookAndFeel(std::string()), mOwnsSkinTables(false) {}
+
 ALookAndFeel::~ALookAndFeel()
 {
+    if (!mOwnsSkinTables)
+        return;
     // One singleton's lock at a time.
     CSingleton<AColour>::DestroyInstance();
     CSingleton<AFont>::DestroyInstance();

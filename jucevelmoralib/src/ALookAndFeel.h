@@ -192,6 +192,16 @@ public:
     // The element's colours replace AColour's named colours (an unknown name throws); then every
     // name of the colour table sets its toolkit colours from AColour.
     bool InitFromXML(const XmlNode* inNode, const DeclarativeUI::BasicShared& inShared) override;
+
+protected:
+    // A panel's own look-and-feel: its destruction leaves the process-wide skin tables alone.
+    struct LocalInstance
+    {
+    };
+    explicit ALookAndFeel(LocalInstance);
+
+private:
+    bool mOwnsSkinTables = true;
 };
 
 } // namespace Velmora::JuceVelmoraLib

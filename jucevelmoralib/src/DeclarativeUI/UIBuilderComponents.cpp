@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
+#include "jucevelmoralib/src/Tutorials/TutoListComponent.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
@@ -281,6 +282,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         return envelope;
     if (auto popup = CreatePopupWidget(inNode, inTag, inName, mShared))
         return popup;
+    if (inTag == Tutorials::TutoListComponent::kTag)
+    {
+        // Its children are text styles, not components.
+        ioBuildChildren = false;
+        return Tutorials::TutoListComponent::Create(inNode, inName, mShared);
+    }
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
         return status;
     if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))

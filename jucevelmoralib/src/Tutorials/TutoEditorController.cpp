@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
@@ -223,6 +224,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     if (!mSteps.empty())
         mCurrentStep = 0;
     ShowCurrentZones();
+    RefreshSignalRows();
     TellObservers();
 }
 
@@ -234,7 +236,121 @@ void TutoEditorController::SelectStep(size_t inPosition)
         mSteps[*mCurrentStep].mZones = mZoneSelection->GetZones();
     mCurrentStep = inPosition;
     ShowCurrentZones();
+    RefreshSignalRows();
     TellObservers();
+}
+
+void TutoEditorController::RefreshSignalRows()
+{
+    mSignalRows.clear();
+    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || mShared == nullptr)
+        return;
+    const auto& components = mShared->GetComponents();
+    int row = 0;
+    for (const auto& [name, slot] : mSteps[*mCurrentStep].mSignals)
+    {
+        if (row >= TutoEditor::kSignalRowCount)
+            break;
+        const auto found = components.find(name);
+        if (found == components.end() || found->second == nullptr)
+            continue;
+        mSignalRows[row++] = TutoEditor::SignalRow{name, slot, found->second};
+    }
+}
+
+DeclarativeUI::SmartComponent* TutoEditorController::GetSignalRowComponent(int inRow) const
+{
+    const auto found = mSignalRows.find(inRow);
+    return found != mSignalRows.end() ? found->second.mComponent : nullptr;
+}
+
+void TutoEditorController::SetSignalSlot(const std::string& inName, int32_t inSlot)
+{
+    for (auto& [row, record] : mSignalRows)
+        if (record.mName == inName)
+            record.mSlot = inSlot;
+    if (mIsLoaded && mCurrentStep && *mCurrentStep < mSteps.size())
+        mSteps[*mCurrentStep].mSignals[inName] = inSlot;
+}
+
+void TutoEditorController::RemoveSignal(const std::string& inName)
+{
+    if (mIsLoaded && mCurrentStep && *mCurrentStep < mSteps.size())
+        mSteps[*mCurrentStep].mSignals.erase(inName);
+}
+
+TutoEditor::BodyItem* TutoEditorController::BodyItemAt(int32_t inIndex)
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return nullptr;
+    auto& items = mSteps[*mCurrentStep].mBodyItems;
+    return inIndex >= 0 && static_cast<size_t>(inIndex) < items.size() ? &items[static_cast<size_t>(inIndex)] : nullptr;
+}
+
+void TutoEditorController::AddBodyItem()
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return;
+    // A new text starts as a header.
+    mSteps[*mCurrentStep].mBodyItems.push_back({std::string(), 1});
+    TellObservers();
+}
+
+void TutoEditorController::RemoveBodyItem(int32_t inIndex)
+{
+    if (!mIsLoaded || !mCurrentStep || *mCurrentStep >= mSteps.size())
+        return;
+    if (BodyItemAt(inIndex) != nullptr)
+    {
+        auto& items = mSteps[*mCurrentStep].mBodyItems;
+        items.erase(items.begin() + inIndex);
+    }
+    TellObservers();
+}
+
+void TutoEditorController::SetBodyItemText(int32_t inIndex, const std::string& inText)
+{
+    if (auto* item = BodyItemAt(inIndex))
+        item->mText = inText;
+}
+
+void TutoEditorController::SetBodyItemStyle(int32_t inIndex, int32_t inStyleId)
+{
+    if (auto* item = BodyItemAt(inIndex))
+        item->mStyleId = inStyleId;
+}
+
+void TutoEditorController::SelectStepNumber(size_t inNumber)
+{
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    if (found != mSteps.end())
+        SelectStep(static_cast<size_t>(found - mSteps.begin()));
+}
+
+void TutoEditorController::RemoveStep(size_t inNumber)
+{
+    const auto found = std::find_if(mSteps.begin(), mSteps.end(),
+                                    [&](const TutoEditor::StepController& inStep) { return inStep.mIndex == inNumber; });
+    if (found == mSteps.end())
+        return;
+    const auto position = static_cast<size_t>(found - mSteps.begin());
+    if (found->mScreenNode != nullptr && mRootNode != nullptr && found->mScreenNode->parent() == mRootNode)
+        mRootNode->remove_node(found->mScreenNode);
+    found->mScreenNode = nullptr;
+    mSteps.erase(found);
+    if (mCurrentStep)
+    {
+        if (*mCurrentStep == position)
+            mCurrentStep = position == 0 ? std::optional<size_t>(0) : std::optional<size_t>(position - 1);
+        else if (*mCurrentStep > position)
+            mCurrentStep = *mCurrentStep - 1;
+        if (mSteps.empty())
+            mCurrentStep.reset();
+    }
+    RefreshSignalRows();
+    TellObservers();
+    ShowCurrentZones();
 }
 
 void TutoEditorController::AddStep()

@@ -11,6 +11,11 @@
 #include <string>
 #include <vector>
 
+namespace Velmora::DeclarativeUI {
+class SShared;
+class SmartComponent;
+} // namespace Velmora::DeclarativeUI
+
 namespace Velmora::Tutorials {
 
 class TutoZoneSelection;
@@ -56,6 +61,16 @@ struct StepController
     rapidxml::xml_node<>* mScreenNode = nullptr;
 };
 
+// A signal destination of the current step found in the edited GUI.
+struct SignalRow
+{
+    std::string mName;
+    int32_t mSlot = kSwitchOnSlot;
+    DeclarativeUI::SmartComponent* mComponent = nullptr;
+};
+
+inline constexpr int kSignalRowCount = 6;
+
 } // namespace TutoEditor
 
 // The tutorial editor's model: the open file's document and one step per screen, the current step, and
@@ -72,8 +87,14 @@ public:
     void SetTutorialPaths(std::vector<std::string> inPaths) { mTutorialPaths = std::move(inPaths); }
     void SetZoneSelection(TutoZoneSelection* inSelection) { mZoneSelection = inSelection; }
     void SetScale(float inScale) { mScale = inScale; }
+    // The edited GUI, whose named components the signal rows resolve.
+    void SetShared(DeclarativeUI::SShared* inShared) { mShared = inShared; }
 
     void SelectStep(size_t inPosition);
+    // By step number (mIndex): the first step with it; nothing when none has it.
+    void SelectStepNumber(size_t inNumber);
+    // The current step moves to the previous one, or the next when the first goes; other numbers stay.
+    void RemoveStep(size_t inNumber);
     void AddStep();
     void MoveStepUp();
     void MoveStepDown();
@@ -83,8 +104,25 @@ public:
     void SetSpellChecker(std::unique_ptr<SpellChecker> inChecker) { mSpellChecker = std::move(inChecker); }
     const SpellChecker* GetSpellChecker() const noexcept { return mSpellChecker.get(); }
     std::vector<std::string>& GetSpellWarnings() noexcept { return mSpellWarnings; }
+    // The current step's body items; nothing without a loaded file and a current step, or out of range.
+    void AddBodyItem();
+    void RemoveBodyItem(int32_t inIndex);
+    void SetBodyItemText(int32_t inIndex, const std::string& inText);
+    void SetBodyItemStyle(int32_t inIndex, int32_t inStyleId);
     // The current step's title, when every character is allowed; false (nothing stored) otherwise.
     bool SetCurrentStepTitle(const std::string& inTitle);
+
+    // Rows 0 to 5: the current step's first six destinations found in the edited GUI, in name order.
+    void RefreshSignalRows();
+    DeclarativeUI::SmartComponent* GetSignalRowComponent(int inRow) const;
+    const std::map<int, TutoEditor::SignalRow>& GetSignalRows() const noexcept { return mSignalRows; }
+    void SetSignalSlot(const std::string& inName, int32_t inSlot);
+    void RemoveSignal(const std::string& inName);
+    // 0 nothing, 1 components, 2 zones, 3 signals (for the selected row).
+    int GetEditMode() const noexcept { return mEditMode; }
+    void SetEditMode(int inMode) noexcept { mEditMode = inMode; }
+    int GetSelectedSignalRow() const noexcept { return mSelectedSignalRow; }
+    void SetSelectedSignalRow(int inRow) noexcept { mSelectedSignalRow = inRow; }
 
     void AddObserver(TutoCompObserver* inObserver) { mObservers.push_back(inObserver); }
     void RemoveObserver(TutoCompObserver* inObserver);
@@ -97,6 +135,7 @@ public:
     const std::string& GetTutoPath() const noexcept { return mTutoPath; }
 
 private:
+    TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
     void TellObservers();
     void ShowCurrentZones();
 
@@ -113,6 +152,10 @@ private:
     TutoZoneSelection* mZoneSelection = nullptr;
     std::unique_ptr<SpellChecker> mSpellChecker;
     std::vector<std::string> mSpellWarnings;
+    DeclarativeUI::SShared* mShared = nullptr;
+    std::map<int, TutoEditor::SignalRow> mSignalRows;
+    int mEditMode = 0;
+    int mSelectedSignalRow = 0;
     float mScale = 1.0f;
     bool mIsLoaded = false;
 };

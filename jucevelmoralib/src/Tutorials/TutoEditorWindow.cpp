@@ -13,8 +13,10 @@ ContentWindow::ContentWindow(TutoEditorController& ioController) : mController(i
     mNewStepButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF008000));
     for (auto* button : {&mMoveUpButton, &mMoveDownButton})
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF00008B));
+    mStepList.setRowHeight(35);
     for (auto* button : {&mNewStepButton, &mMoveUpButton, &mMoveDownButton})
     {
+        button->setLookAndFeel(&mLookAndFeel);
         addChildComponent(button);
         button->addListener(this);
     }
@@ -25,6 +27,8 @@ ContentWindow::~ContentWindow()
 {
     mController.RemoveObserver(this);
     mStepList.setModel(nullptr);
+    for (auto* button : {&mNewStepButton, &mMoveUpButton, &mMoveDownButton})
+        button->setLookAndFeel(nullptr);
 }
 
 void ContentWindow::paint(juce::Graphics& ioGraphics)
@@ -89,6 +93,20 @@ void ContentWindow::paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int 
                         4, 0, inWidth - 8, inHeight, juce::Justification::centredLeft);
 }
 
+juce::Component* ContentWindow::refreshComponentForRow(int inRow, bool, juce::Component* ioExisting)
+{
+    // Every change rebuilds the rows: an item's look is fixed when it is made.
+    const auto& steps = mController.GetSteps();
+    delete ioExisting;
+    if (inRow < 0 || static_cast<size_t>(inRow) >= steps.size())
+        return nullptr;
+    const auto& step = steps[static_cast<size_t>(inRow)];
+    const int number = inRow + 1;
+    return new TutoStepItem("Step " + juce::String(number), &mController, static_cast<int>(step.mIndex),
+                            mController.GetCurrentStep() == std::optional<size_t>(static_cast<size_t>(inRow)), number,
+                            step.mTitle);
+}
+
 void ContentWindow::selectedRowsChanged(int inLastRowSelected)
 {
     if (inLastRowSelected >= 0 && mController.GetCurrentStep() != std::optional<size_t>(inLastRowSelected))
@@ -96,13 +114,14 @@ void ContentWindow::selectedRowsChanged(int inLastRowSelected)
 }
 
 TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialAction* inTutoAction,
-                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared*, bool inNotAlwaysOnTop,
+                                   TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared, bool inNotAlwaysOnTop,
                                    bool inDebugMode)
     : juce::DocumentWindow("Tutorial Editor", juce::Colour(0xFFF0F0F0), juce::DocumentWindow::allButtons, true),
       mController(std::make_unique<TutoEditorController>()),
       mDebugMode(inDebugMode)
 {
     mController->SetZoneSelection(inZoneSelection);
+    mController->SetShared(inShared);
     mController->LoadSpellChecker();
     if (inTutoAction != nullptr)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -46,10 +47,13 @@ private:
     void buttonClicked(juce::Button* inButton) override;
     int getNumRows() override;
     void paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int inWidth, int inHeight, bool inSelected) override;
+    juce::Component* refreshComponentForRow(int inRow, bool inSelected, juce::Component* ioExisting) override;
     void selectedRowsChanged(int inLastRowSelected) override;
 
     TutoEditorController& mController;
     juce::Colour mBackgroundColour{0xFFF0F0F0};
+    // Outlives the buttons it draws.
+    TELookAndFeel mLookAndFeel;
     TutoStepEditor mStepEditor;
     juce::ListBox mStepList;
     juce::TextButton mNewStepButton{"New Step"};

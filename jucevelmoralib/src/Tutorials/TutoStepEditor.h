@@ -1,17 +1,52 @@
 #pragma once
 
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <map>
 #include <memory>
 #include <vector>
 
 namespace Velmora::Tutorials {
 
+namespace TutoEditor {
+
+// One body item of the current step: its text, its style and "Remove". Named "Substep " + index.
+class SubstepComponent : public juce::Component, private juce::Button::Listener, private juce::ComboBox::Listener
+{
+public:
+    SubstepComponent(TutoEditorController& ioController, int inIndex);
+    ~SubstepComponent() override;
+
+    void resized() override;
+
+    juce::TextEditor& GetTextEditor() noexcept { return mTextEditor; }
+    juce::ComboBox& GetStyleBox() noexcept { return mStyleBox; }
+    juce::TextButton& GetRemoveButton() noexcept { return mRemoveButton; }
+    int GetIndex() const noexcept { return mIndex; }
+
+private:
+    void buttonClicked(juce::Button* inButton) override;
+    void comboBoxChanged(juce::ComboBox* inBox) override;
+
+    TELookAndFeel mLookAndFeel;
+    int mIndex;
+    juce::TextEditor mTextEditor;
+    juce::ComboBox mStyleBox;
+    juce::TextButton mRemoveButton{"Remove"};
+    TutoEditorController& mController;
+};
+
+} // namespace TutoEditor
+
 // The editor's right-hand side, for the current step: its title (checked character by character) and
 // the spell check of its texts.
-class TutoStepEditor : public juce::Component, public TutoCompObserver, private juce::Button::Listener
+class TutoStepEditor : public juce::Component,
+                       public TutoCompObserver,
+                       private juce::Button::Listener,
+                       private juce::ComboBox::Listener
 {
 public:
     explicit TutoStepEditor(TutoEditorController& ioController);
@@ -24,14 +59,29 @@ public:
 
     juce::TextEditor& GetTitleEditor() noexcept { return mTitleEditor; }
     juce::TextButton& GetCheckSpellButton() noexcept { return mCheckSpellButton; }
+    juce::TextButton& GetAddTextButton() noexcept { return mAddTextButton; }
+    juce::TextButton& GetSignalButton(int inRow) { return *mSignalButtons.at(inRow); }
+    juce::ComboBox& GetSlotBox(int inRow) { return *mSlotBoxes.at(inRow); }
+    // Each row's button shows its destination, "Select Component" without one; the slot box only then.
+    void RefreshSignalRows();
+    const std::vector<std::unique_ptr<TutoEditor::SubstepComponent>>& GetSubsteps() const noexcept { return mSubstepViews; }
     const std::vector<std::unique_ptr<juce::Label>>& GetWarningLabels() const noexcept { return mWarningLabels; }
 
 private:
     void buttonClicked(juce::Button* inButton) override;
+    void comboBoxChanged(juce::ComboBox* inBox) override;
+    void SignalRowClicked(int inRow);
     void TitleChanged();
 
+    TutoEditor::TELookAndFeel mLookAndFeel;
     TutoEditorController& mController;
     juce::TextEditor mTitleEditor;
+    juce::Component mSubsteps;
+    juce::Viewport mSubstepsViewport;
+    std::vector<std::unique_ptr<TutoEditor::SubstepComponent>> mSubstepViews;
+    juce::TextButton mAddTextButton{"Add Text"};
+    std::map<int, std::unique_ptr<juce::TextButton>> mSignalButtons;
+    std::map<int, std::unique_ptr<juce::ComboBox>> mSlotBoxes;
     juce::Label mSpellLabel{{}, "Spell warnings:"};
     juce::TextButton mCheckSpellButton{"Check Spell"};
     juce::Component mWarnings;

@@ -62,6 +62,28 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, Declarativ
     return styles;
 }
 
+float MeasureTutoText(const juce::Font& inFont, const std::string& inText, float inWidth,
+                      juce::Justification inJustification)
+{
+    if (inText.empty())
+        return 0.0f;
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(inFont, juce::String::fromUTF8(inText.c_str()), 0.0f, 0.0f, inWidth, inJustification);
+    return glyphs.getBoundingBox(0, -1, true).getHeight();
+}
+
+void ApplyTutoTextLook(DeclarativeUI::SmartComponent& ioBlock, const TutoTextStyle& inStyle, const juce::Font& inFont,
+                       float inFontPixels, juce::Justification inJustification)
+{
+    ioBlock.SetFont(inFont, false);
+    ioBlock.SetFontSize(inFontPixels);
+    auto& text = ioBlock.GetTextPart();
+    text.SetJustification(inJustification.getFlags());
+    ioBlock.SetTextColour(juce::Colour(inStyle.mTextColour));
+    text.SetLetterCase(inStyle.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase
+                                          : JuceVelmoraLib::TextDrawable::kNoCase);
+}
+
 std::optional<std::string> TutorialImagePath(const std::string& inText)
 {
     const std::filesystem::path relative(inText);
@@ -136,12 +158,13 @@ void TutoTextDisplay::Rebuild()
             const TutoTextStyle& style = mStyles[std::min(kind, mStyles.size() - 1)];
             child->SetText(item.mText);
             const juce::Font font = style.mFont.withPointHeight(style.mFontSize * scale);
-            juce::GlyphArrangement glyphs;
             const juce::String text = juce::String::fromUTF8(item.mText.c_str());
-            glyphs.addJustifiedText(font, style.mUppercase ? text.toUpperCase() : text, 0.0f, 0.0f,
-                                    static_cast<float>(width), juce::Justification(64));
-            const int height = static_cast<int>(glyphs.getBoundingBox(0, -1, true).getHeight());
+            const int height = static_cast<int>(MeasureTutoText(
+                font, (style.mUppercase ? text.toUpperCase() : text).toStdString(), static_cast<float>(width),
+                juce::Justification(64)));
             child->setBounds(0, y, width, height);
+            ApplyTutoTextLook(*child, style, font, style.mFontSize * scale, juce::Justification(64));
+            child->GetTextPart().SetLayoutMode(JuceVelmoraLib::TextDrawable::kMultiline);
             advance = height + static_cast<int>(style.mTextY * scale);
         }
         child->setVisible(true);

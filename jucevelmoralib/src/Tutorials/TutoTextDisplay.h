@@ -32,6 +32,15 @@ using TutoTextStyles = std::array<TutoTextStyle, kTutoTextKindCount>;
 TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
                                   bool inWithTextX);
 
+// The height of the box of all glyphs (white space included) of a text laid out at a maximum line width;
+// 0 for an empty text.
+float MeasureTutoText(const juce::Font& inFont, const std::string& inText, float inWidth,
+                      juce::Justification inJustification);
+
+// A text block's look from its style: font, size in pixels, justification, colour and letter case.
+void ApplyTutoTextLook(DeclarativeUI::SmartComponent& ioBlock, const TutoTextStyle& inStyle, const juce::Font& inFont,
+                       float inFontPixels, juce::Justification inJustification);
+
 // A tutorial image names a file below "bitmap/tutorials/"; anything that would leave it gives nothing.
 std::optional<std::string> TutorialImagePath(const std::string& inText);
 

@@ -89,6 +89,10 @@ public:
     void ReloadTutorials();
     // At a first start or after an update that brought a news tutorial: the shared message popup, once.
     void ShowWelcomePopupIfNeeded();
+    // A start the user asked for: at once, or after the warning popup while the preset has unsaved
+    // changes; an unknown name shows an error popup instead.
+    void ShouldOverrideCurrentPresetAndLoadTuto(const std::string& inName);
+    void ShouldOverrideCurrentPresetAndLoadTuto(int32_t inRow);
 
     bool LoadTuto(int32_t inRow);
     bool CloseTuto();

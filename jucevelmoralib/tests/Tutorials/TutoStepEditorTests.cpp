@@ -1,5 +1,8 @@
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/TempFolder.h"
@@ -63,4 +66,82 @@ TEST_F(StepEditor, CheckSpellListsMisspelledWords)
     EXPECT_EQ(line.rfind("Teh -> ", 0), 0u) << line;
     EXPECT_GT(line.size(), std::string("Teh -> ").size()) << "with suggestions";
     EXPECT_EQ(controller.GetSpellWarnings().size(), 1u);
+}
+
+TEST_F(StepEditor, SubstepsEditTheirBodyItems)
+{
+    editor.Refresh();
+    const auto items = [&] { return controller.GetSteps()[0].mBodyItems; };
+    ASSERT_EQ(items().size(), 1u);
+    ASSERT_EQ(editor.GetSubsteps().size(), 1u);
+    auto* first = editor.GetSubsteps()[0].get();
+    EXPECT_EQ(first->getName(), "Substep 0");
+    EXPECT_EQ(first->GetTextEditor().getText(), "Teh cat, sat.");
+    EXPECT_EQ(first->GetStyleBox().getNumItems(), 10) << "every style but the title";
+    EXPECT_EQ(first->GetStyleBox().getItemText(0), "header");
+    EXPECT_EQ(first->GetStyleBox().getItemId(9), 10);
+
+    editor.GetAddTextButton().triggerClick();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return editor.GetSubsteps().size() == 2; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(items().back(), (TutoEditor::BodyItem{"", 1})) << "a new text is a header";
+    auto* second = editor.GetSubsteps()[1].get();
+    EXPECT_EQ(second->getName(), "Substep 1");
+    EXPECT_EQ(second->getBounds(), juce::Rectangle<int>(0, 65, 900 - 40, 60));
+    second->GetTextEditor().setText("Turn it", true);
+    second->GetStyleBox().setSelectedId(7, juce::sendNotificationSync);
+    Testing::RunPostedMessages();
+    EXPECT_EQ(items().back(), (TutoEditor::BodyItem{"Turn it", 7}));
+
+    editor.GetSubsteps()[0]->GetRemoveButton().triggerClick();
+    ASSERT_TRUE(Testing::PumpUntil([&] { return items().size() == 1; }, std::chrono::milliseconds(2000)));
+    EXPECT_EQ(items()[0], (TutoEditor::BodyItem{"Turn it", 7}));
+    ASSERT_EQ(editor.GetSubsteps().size(), 1u) << "rebuilt from the model";
+    EXPECT_EQ(editor.GetSubsteps()[0]->GetTextEditor().getText(), "Turn it");
+    controller.RemoveBodyItem(5);
+    EXPECT_EQ(items().size(), 1u) << "an index out of range changes nothing";
+}
+
+TEST(StepEditorSignals, RowsShowTheStepsDestinationsAndStoreSlots)
+{
+    Testing::TempFolder folder("tutosignals");
+    const auto path = (folder / "01_T.xml").string();
+    std::ofstream(path) << R"(<rootnode><screen cond="next" title="S"><signal dest="Osc" slot="SwitchOff"/>)"
+                           R"(<signal dest="Gone" slot="SwitchOn"/><signal dest="Lfo" slot="SwitchOn"/></screen></rootnode>)";
+    DeclarativeUI::SmartComponent osc("Osc");
+    DeclarativeUI::SmartComponent lfo("Lfo");
+    DeclarativeUI::SShared shared(nullptr, 0);
+    shared.GetComponents()["Osc"] = &osc;
+    shared.GetComponents()["Lfo"] = &lfo;
+    TutoEditorController controller;
+    controller.SetShared(&shared);
+    TutoStepEditor editor{controller};
+    editor.setSize(800, 600);
+    controller.LoadTutoFromPath(path);
+    Testing::RunPostedMessages();
+
+    // Rows follow the destinations' name order; an unresolved one takes no row.
+    EXPECT_EQ(editor.GetSignalButton(0).getButtonText(), "Lfo");
+    EXPECT_EQ(editor.GetSignalButton(1).getButtonText(), "Osc");
+    EXPECT_EQ(editor.GetSignalButton(2).getButtonText(), "Select Component");
+    EXPECT_TRUE(editor.GetSlotBox(1).isVisible());
+    EXPECT_FALSE(editor.GetSlotBox(2).isVisible());
+    EXPECT_EQ(editor.GetSlotBox(1).getSelectedId(), TutoEditor::kSwitchOffSlot);
+    EXPECT_EQ(editor.GetSignalButton(1).getBounds(), juce::Rectangle<int>(20 + 10 + 100, 50, 100, 30));
+
+    editor.GetSlotBox(0).setSelectedId(TutoEditor::kSwitchOffSlot, juce::sendNotificationSync);
+    const auto& signals = controller.GetSteps()[0].mSignals;
+    EXPECT_EQ(signals.at("Lfo"), TutoEditor::kSwitchOffSlot);
+    EXPECT_EQ(signals.at("Gone"), TutoEditor::kSwitchOnSlot) << "unresolved destinations stay in the step";
+    EXPECT_EQ(controller.GetSignalRows().at(0).mSlot, TutoEditor::kSwitchOffSlot);
+
+    // A row's button enters signals mode for it; the same row again leaves it.
+    const std::pair<int, int> clicks[] = {{2, 3}, {4, 3}, {4, 0}};
+    for (const auto& [row, mode] : clicks)
+    {
+        editor.GetSignalButton(row).triggerClick();
+        ASSERT_TRUE(Testing::PumpUntil([&, row = row] { return controller.GetSelectedSignalRow() == row; },
+                                       std::chrono::milliseconds(2000)));
+        Testing::RunPostedMessages();
+        EXPECT_EQ(controller.GetEditMode(), mode) << row;
+    }
 }

@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+
 #include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
@@ -86,4 +88,65 @@ TEST(TutoTextDisplay, StylesNeedTheirAttributes)
         EXPECT_NE(exception.GetText().find("Attribute (text-y) required not defined"), std::string::npos)
             << exception.GetText();
     }
+}
+
+namespace {
+
+// Title in upper case, body and tips in their own colours and sizes.
+TutoTextStyles ThreeStyles()
+{
+    TutoTextStyles styles;
+    const auto set = [&](TutoTextKind inKind, float inSize, uint32_t inColour, bool inUpper) {
+        auto& style = styles[static_cast<size_t>(inKind)];
+        style.mFontSize = inSize;
+        style.mTextColour = inColour;
+        style.mUppercase = inUpper;
+        style.mTextY = 4.0f;
+    };
+    set(TutoTextKind::Title, 18.0f, 0xFFFFD040u, true);
+    set(TutoTextKind::Body, 12.0f, 0xFFE0E0E0u, false);
+    set(TutoTextKind::Tips, 10.0f, 0xFF60C0FFu, false);
+    return styles;
+}
+
+} // namespace
+
+TEST(TutoTextDisplay, BlocksTakeTheirStylesLook)
+{
+    TutoTextDisplay display("Tutorial_TextDisplay");
+    display.setBounds(0, 0, 200, 5);
+    const auto styles = ThreeStyles();
+    display.SetStyles(styles);
+    display.SetTexts({{TutoTextKind::Title, "Welcome"}, {TutoTextKind::Body, "Turn the cutoff."},
+                      {TutoTextKind::Tips, "Hold shift."}});
+    const TutoTextKind kinds[] = {TutoTextKind::Title, TutoTextKind::Body, TutoTextKind::Tips};
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* child = dynamic_cast<DeclarativeUI::SmartComponent*>(display.getChildComponent(i));
+        ASSERT_NE(child, nullptr);
+        const auto& style = styles[static_cast<size_t>(kinds[i])];
+        const auto& text = child->GetNormalDrawable().GetTextPart();
+        EXPECT_EQ(text.GetColour(), juce::Colour(style.mTextColour)) << i;
+        EXPECT_FLOAT_EQ(text.GetFontSize(), style.mFontSize) << i;
+        EXPECT_EQ(text.GetJustification(), 64) << i;
+        EXPECT_EQ(text.GetLayoutMode(), JuceVelmoraLib::TextDrawable::kMultiline) << i;
+        EXPECT_EQ(text.GetLetterCase(),
+                  style.mUppercase ? JuceVelmoraLib::TextDrawable::kUpperCase : JuceVelmoraLib::TextDrawable::kNoCase)
+            << i;
+    }
+    EXPECT_EQ(dynamic_cast<DeclarativeUI::SmartComponent*>(display.getChildComponent(0))->GetNormalDrawable().GetTextPart().GetText(),
+              "WELCOME");
+}
+
+TEST(TutoTextDisplayPicture, StyledBlocksStacked)
+{
+    Testing::PinTestFonts();
+    TutoTextDisplay display("Tutorial_TextDisplay");
+    display.setBounds(0, 0, 160, 5);
+    display.SetBackgroundColour(juce::Colour(0xFF202830u));
+    display.SetStyles(ThreeStyles());
+    display.SetTexts({{TutoTextKind::Title, "Filter"},
+                      {TutoTextKind::Body, "Turn the cutoff knob to open the filter."},
+                      {TutoTextKind::Tips, "Double-click resets it."}});
+    EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(display, "tuto-text-display"));
 }

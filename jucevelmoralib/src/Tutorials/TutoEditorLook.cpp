@@ -1,0 +1,122 @@
+#include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
+
+#include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Velmora::Tutorials::TutoEditor {
+
+TELookAndFeel::TELookAndFeel() : ALookAndFeel(LocalInstance{}) {}
+
+TELookAndFeel::~TELookAndFeel() = default;
+
+void TELookAndFeel::drawButtonBackground(juce::Graphics& ioGraphics, juce::Button& ioButton,
+                                         const juce::Colour& inBackground, bool inHighlighted, bool inDown)
+{
+    const juce::Rectangle<float> area(0.5f, 0.5f, std::max(0.0f, static_cast<float>(ioButton.getWidth()) - 1.0f),
+                                      std::max(0.0f, static_cast<float>(ioButton.getHeight()) - 1.0f));
+    juce::Colour base = inBackground.withMultipliedSaturation(ioButton.hasKeyboardFocus(true) ? 1.3f : 0.9f)
+                            .withMultipliedAlpha(ioButton.isEnabled() ? 1.0f : 0.5f);
+    if (inDown || inHighlighted)
+        base = base.contrasting(inDown ? 0.2f : 0.05f);
+    ioGraphics.setColour(base);
+    const bool joinedLeft = ioButton.isConnectedOnLeft();
+    const bool joinedRight = ioButton.isConnectedOnRight();
+    const juce::Colour outline = ioButton.findColour(juce::ComboBox::outlineColourId);
+    if (joinedLeft || joinedRight)
+    {
+        juce::Path path;
+        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f,
+                                 !joinedLeft, !joinedRight, !joinedLeft, !joinedRight);
+        ioGraphics.fillPath(path);
+        ioGraphics.setColour(outline);
+        ioGraphics.strokePath(path, juce::PathStrokeType(1.0f));
+        return;
+    }
+    ioGraphics.fillRect(area);
+    ioGraphics.setColour(outline);
+    ioGraphics.drawRect(area, 1.0f);
+}
+
+juce::String StepItemTitle(const std::string& inTitle)
+{
+    return juce::String::fromUTF8(inTitle.c_str()).substring(0, 50).removeCharacters("\n");
+}
+
+TutoStepItem::TutoStepItem(const juce::String& inName, TutoEditorController* inController, int inStepNumber,
+                           bool inSelected, int inDisplayNumber, const std::string& inTitle)
+    : juce::ToggleButton(inName), mController(inController), mStepNumber(inStepNumber), mIsSelected(inSelected)
+{
+    mNumberLabel.setText("Step " + juce::String(inDisplayNumber) + ": ", juce::dontSendNotification);
+    mTitleLabel.setText(StepItemTitle(inTitle), juce::dontSendNotification);
+    mRemoveButton.setButtonText("Remove");
+    mRemoveButton.setColour(juce::TextButton::buttonColourId, juce::Colours::darkred);
+    mRemoveButton.setColour(juce::TextButton::buttonOnColourId, juce::Colours::darkred);
+    mRemoveButton.setLookAndFeel(&mLookAndFeel);
+    for (auto* label : {&mNumberLabel, &mTitleLabel})
+    {
+        addAndMakeVisible(label);
+        // Clicks on the texts select the step.
+        label->setInterceptsMouseClicks(false, true);
+    }
+    addAndMakeVisible(mRemoveButton);
+    mRemoveButton.addListener(this);
+    addListener(this);
+}
+
+TutoStepItem::~TutoStepItem()
+{
+    removeListener(this);
+    mRemoveButton.removeListener(this);
+    mRemoveButton.setLookAndFeel(nullptr);
+}
+
+void TutoStepItem::mouseEnter(const juce::MouseEvent&)
+{
+    mIsHovered = true;
+    repaint();
+}
+
+void TutoStepItem::mouseExit(const juce::MouseEvent&)
+{
+    mIsHovered = false;
+    repaint();
+}
+
+void TutoStepItem::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(mBackgroundColour);
+    if (mIsHovered)
+    {
+        ioGraphics.setColour(mHoverColour);
+        ioGraphics.fillRect(getLocalBounds());
+    }
+    if (mIsSelected)
+    {
+        ioGraphics.setColour(mSelectedColour);
+        ioGraphics.drawRect(getLocalBounds().toFloat(), 2.0f);
+    }
+}
+
+void TutoStepItem::resized()
+{
+    const int width = getWidth();
+    const int y = (getHeight() - 20) / 2;
+    mNumberLabel.setBounds(20, y, 50, 20);
+    mTitleLabel.setBounds(90, y, std::min(width / 2, 400), 20);
+    mRemoveButton.setBounds(width - 70, y, 50, 20);
+}
+
+void TutoStepItem::buttonClicked(juce::Button* inButton)
+{
+    // The controller's observers rebuild the list, deleting this item: nothing of it is used after.
+    if (mController == nullptr)
+        return;
+    if (inButton == this)
+        mController->SelectStepNumber(static_cast<size_t>(mStepNumber));
+    else if (inButton == &mRemoveButton)
+        mController->RemoveStep(static_cast<size_t>(mStepNumber));
+}
+
+} // namespace Velmora::Tutorials::TutoEditor
