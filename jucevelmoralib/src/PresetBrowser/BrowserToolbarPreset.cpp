@@ -34,6 +34,22 @@ namespace {
 constexpr const char* kPresetCategory = "preset";
 constexpr const char* kNoController = "The preset Browser Controller hasn't been created yet";
 
+// The preset list and the export and import commands throw without a browser controller: a click in
+// the toolbar must not end the host. False when inAction threw.
+bool RunLoggingErrors(const char* inWhat, const std::function<void()>& inAction)
+{
+    try
+    {
+        inAction();
+        return true;
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("gui", CLog::kError, "BrowserToolbarPreset: ", inWhat, " failed: ", inError.what());
+        return false;
+    }
+}
+
 BrowserToolbarPreset::MenuRunner& CurrentMenuRunner()
 {
     static BrowserToolbarPreset::MenuRunner runner;
@@ -685,20 +701,16 @@ void BrowserToolbarPreset::OpenPresetList()
     list.mAttachTo = request.mAnchor;
     list.mShowFilterSection = request.mShowFilterSection;
     list.mSelectedPresetId = request.mCurrent;
-    try
-    {
+    const bool shown = RunLoggingErrors("the preset list", [&] {
         list.ShowPopupMenu(0, true, [self, done](int inItem) {
             if (self == nullptr || self->mPresetPopupMenu == nullptr)
                 return;
-            const PresetPopupMenu& shown = *self->mPresetPopupMenu;
-            done({inItem, shown.mSelectedPresetId, shown.mFilterRowCount});
+            const PresetPopupMenu& menu = *self->mPresetPopupMenu;
+            done({inItem, menu.mSelectedPresetId, menu.mFilterRowCount});
         });
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, "BrowserToolbarPreset: the preset list failed: ", inError.what());
+    });
+    if (!shown)
         done({});
-    }
 }
 
 void BrowserToolbarPreset::ApplyPresetListChoice(const PresetListChoice& inChoice)
@@ -896,23 +908,12 @@ void BrowserToolbarPreset::BindSharedPopups(DeclarativeUI::SShared& ioShared)
     mExchange = std::make_unique<PresetExchangeCommands>(mPresetManager, mMessagePopup);
     mExchange->mOnImportSuccessful = [this] { mImportSuccessful(); };
     mExchange->mUpdateFiltersAfterImport = mSettings.mUpdateFiltersAfterImport;
-    // A command throws when the manager has no browser controller: a menu choice must not end the host.
-    const auto run = [this](const char* inWhat, const std::function<void()>& inCommand) {
-        try
-        {
-            inCommand();
-        }
-        catch (const std::exception& inError)
-        {
-            VLOG("gui", CLog::kError, "BrowserToolbarPreset: ", inWhat, " failed: ", inError.what());
-        }
+    mTransfers.mExportPreset = [this] { RunLoggingErrors("preset export", [this] { mExchange->ExportPreset(); }); };
+    mTransfers.mExportBank = [this](const std::string& inBank) {
+        RunLoggingErrors("bank export", [this, &inBank] { mExchange->ExportBank(inBank); });
     };
-    mTransfers.mExportPreset = [this, run] { run("preset export", [this] { mExchange->ExportPreset(); }); };
-    mTransfers.mExportBank = [this, run](const std::string& inBank) {
-        run("bank export", [this, &inBank] { mExchange->ExportBank(inBank); });
-    };
-    mTransfers.mImport = [this, run](const std::string& inPatterns) {
-        run("import", [this, &inPatterns] { mExchange->Import(inPatterns); });
+    mTransfers.mImport = [this](const std::string& inPatterns) {
+        RunLoggingErrors("import", [this, &inPatterns] { mExchange->Import(inPatterns); });
     };
 }
 
