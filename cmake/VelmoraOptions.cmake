@@ -3,6 +3,8 @@
 option(VELMORA_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
 option(VELMORA_TSAN "Build with ThreadSanitizer (the threaded tests' own build)" OFF)
 option(VELMORA_BUILD_TESTS "Build the test executables" ON)
+# The benchmarks run by hand in a Release tree; the sanitizer build of the tests leaves them out.
+option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
