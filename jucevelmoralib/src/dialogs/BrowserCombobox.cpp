@@ -93,9 +93,15 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
             button->AddListener(static_cast<ISmartComponentListener*>(this));
         }
     }
+    // Every step afterwards needs both: a missing one fails the build as a mistyped one does.
+    if (mTextBox == nullptr)
+        throw CException("[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox",
+                         "PresetBrowser/BrowserCombobox", 48);
+    if (mButton == nullptr)
+        throw CException("[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox",
+                         "PresetBrowser/BrowserCombobox", 58);
     SetClickOnReturn(false);
-    if (mTextBox != nullptr)
-        mTextBox->SetClickOnReturn(false);
+    mTextBox->SetClickOnReturn(false);
 }
 
 bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)

@@ -536,6 +536,31 @@ TEST_F(PanelFixture, ComboboxNeedsItsItemType)
               "Attribute (item-type) required not defined");
 }
 
+TEST_F(PanelFixture, ComboboxNeedsATextBoxAndAButton)
+{
+    const std::string noText = "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox";
+    const std::string noButton = "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox";
+    const struct
+    {
+        const char* mChildren;
+        const std::string& mError;
+    } cases[] = {
+        {R"(<label title="Packs text" x="0" y="0" w="50" h="10"/><button title="Packs button" x="50" y="0" w="8" h="10"/>)",
+         noText},
+        {R"(<textbox title="Packs text" x="0" y="0" w="50" h="10"/><label title="Packs button" x="50" y="0" w="8" h="10"/>)",
+         noButton},
+        {R"(<button title="Packs button" x="50" y="0" w="8" h="10"/>)", noText},
+        {R"(<textbox title="Packs text" x="0" y="0" w="50" h="10"/>)", noButton},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string xml = R"(<browsercombobox title="Types" x="0" y="0" w="60" h="10" item-type="Packs">)" +
+                                std::string(c.mChildren) + "</browsercombobox>";
+        EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { ComboboxRig rig(mManager, mMidi, xml); }), c.mError)
+            << c.mChildren;
+    }
+}
+
 TEST_F(PanelFixture, ComboboxNumbersSubtypesAcrossTypesThenOneNewEntryPerType)
 {
     Build(ComboboxXml(R"(item-type="Types")"));
