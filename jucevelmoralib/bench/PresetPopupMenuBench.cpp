@@ -7,36 +7,25 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
-#include "basictools/CLog.h"
+#include "jucevelmoralib/bench/BrowserBenchSupport.h"
 
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
-namespace fs = std::filesystem;
 using namespace Velmora::JuceVelmoraLib;
 
 constexpr int kPresets = 10000;
 constexpr int kTypes = 30;
 constexpr int kBanks = 40;
 
-struct Database
+struct Database : Velmora::Testing::BenchBrowser
 {
-    Database()
+    Database() : BenchBrowser("popupmenubench")
     {
-        CLog::GetInstance().SetConsoleOutput(false);
-        fs::remove_all(mFolder);
-        fs::create_directories(mFolder);
-        auto controller = std::make_unique<PresetBrowserController>((mFolder / "db.db3").string(), &mManager,
-                                                                    std::vector<std::string>{"Tessary V2"});
-        mController = controller.get();
-        mManager.SetPresetBrowserController(std::move(controller));
-        mController->Initialize(false, false, false);
         PresetBrowserModel& model = *mController->GetModel();
         model.UpsertInstrument(13);
         for (int index = 0; index < kPresets; ++index)
@@ -51,15 +40,6 @@ struct Database
         }
         mManager.mCurrentPresetId.mInstrumentKey = 13;
     }
-    ~Database()
-    {
-        mManager.SetPresetBrowserController(nullptr);
-        fs::remove_all(mFolder);
-    }
-
-    fs::path mFolder = fs::temp_directory_path() / ("popupmenubench-" + std::to_string(getpid()));
-    IPresetManager mManager;
-    PresetBrowserController* mController = nullptr;
 };
 
 Database& Shared()

@@ -151,8 +151,7 @@ void PresetBrowser::RegisterSlots()
     onVoid("UpdateSearchBar",
            [this]
            {
-               if (PresetBrowserModel* model = mController->GetModel())
-                   model->mSearchText = mSearchBar != nullptr ? mSearchBar->GetText() : std::string();
+               mController->SetSearchText(mSearchBar != nullptr ? mSearchBar->GetText() : std::string());
                mController->filterPresetList(true, true);
                if (mResultList != nullptr)
                    mResultList->SetMarkedRow(-1);
@@ -339,6 +338,8 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     mPresetManager.SetBrowserParameter(1.0f);
     mController->MarkFiltersForUpdate();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
+    FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
+    FireInt("ChangeMidiFocusBtnState", mController->GetMidiFocusButtonState());
 }
 
 //--- Rows and the current preset --------------------------------------------------------------------

@@ -156,6 +156,13 @@ public:
     // description asks for it.
     void SetMidiControllerName(std::string inName);
     const std::string& GetMidiControllerName() const { return mMidiControllerName; }
+    // The hardware controller's link and focus buttons, as the browser panel shows them once built.
+    void SetMidiLinkButtonState(int inState) noexcept { mMidiLinkButtonState = inState; }
+    int GetMidiLinkButtonState() const noexcept { return mMidiLinkButtonState; }
+    void SetMidiFocusButtonState(int inState) noexcept { mMidiFocusButtonState = inState; }
+    int GetMidiFocusButtonState() const noexcept { return mMidiFocusButtonState; }
+    // The query's search text; a non-empty one is counted as a search.
+    void SetSearchText(const std::string& inText);
     // Makes the view's indicator of that number visible.
     void SetHardwareIndicator(int32_t inIndicator);
     int32_t GetHardwareIndicator() const noexcept { return mHardwareIndicator; }
@@ -957,6 +964,8 @@ private:
     std::vector<std::string> mInstrumentNames;
     int32_t mMode = 0;
     std::string mMidiControllerName;
+    int mMidiLinkButtonState = 0;
+    int mMidiFocusButtonState = 0;
     int32_t mHardwareIndicator = 0;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 
 namespace Velmora::JuceVelmoraLib {
@@ -851,6 +853,14 @@ void PresetBrowserController::SetMidiControllerName(std::string inName)
     mMidiControllerName = std::move(inName);
     if (mPresetBrowserView != nullptr)
         ShowControllerNameLabel(mMidiControllerName, mBrowseOptions.mShowControllerName);
+}
+
+void PresetBrowserController::SetSearchText(const std::string& inText)
+{
+    if (mModel)
+        mModel->mSearchText = inText;
+    if (!inText.empty() && mPresetManager != nullptr)
+        mPresetManager->RecordUsageEvent("Filter", "Search", nlohmann::json(inText), 1);
 }
 
 void PresetBrowserController::SetHardwareIndicator(int32_t inIndicator)

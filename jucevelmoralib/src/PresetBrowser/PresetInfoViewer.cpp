@@ -306,6 +306,11 @@ void PresetInfoViewer::EnableEditors(bool inEditable)
          std::initializer_list<DeclarativeUI::SmartComponent*>{mCommentsEditor, mTypeSelector, mCharacteristicsView,
                                                                mSoundDesignerEditor, mArtistEditor})
         SetEnabledFlag(component, inEditable);
+    if (mCharacteristicsView != nullptr && mCharacteristicsView->IsEditable() != inEditable)
+    {
+        mCharacteristicsView->SetEditable(inEditable);
+        ShowCharacteristicSets(DisplayedCharacteristics());
+    }
     if (!inEditable)
     {
         Emit("DisableEdit");
@@ -522,6 +527,7 @@ void PresetInfoViewer::ShowCharacteristics(const CharacteristicLists& inByCatego
     for (const auto& [category, list] : inByCategory)
         names.insert(names.end(), list.begin(), list.end());
     std::stable_sort(names.begin(), names.end());
+    mCharacteristicsView->SetMultipleSelection(mController->IsMultipleSelection());
     mCharacteristicsView->SetNames(names, 0, true);
     mCharacteristicsView->SetSelectedNames(names, true);
 }

@@ -189,6 +189,14 @@ public:
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;
 
+    // Whether the tile shows the names of several presets at once ("multiple-selection").
+    void SetMultipleSelection(bool inOn) noexcept { mData.mMultipleSelection = inOn; }
+    bool IsMultipleSelection() const noexcept { return mData.mMultipleSelection; }
+    // Whether its owner lets the user change the names; an owner with free entry then offers the
+    // placeholder item.
+    void SetEditable(bool inOn) noexcept { mEditable = inOn; }
+    bool IsEditable() const noexcept { return mEditable; }
+
     // Read access for owners and tests.
     const SFilledComponentData& GetData() const noexcept { return mData; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItems() const noexcept { return mItems; }
@@ -234,6 +242,7 @@ protected:
     ToggleAttributes ItemToggleLook() const;
 
     SFilledComponentData mData;
+    bool mEditable = false;
     std::vector<std::unique_ptr<EditableButton>> mItems;
     std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
     // One per item that has shown a title, named after the item's text.

@@ -41,6 +41,8 @@ BrowserCombobox::BrowserCombobox(const std::string& inName, IPresetManager& ioMa
     if (mBrowserController == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     RegisterSignal("TextIsEditable", DeclarativeUI::e_void_int, &mTextIsEditable);
+    RegisterSlot<void()>("SetEllipsis", DeclarativeUI::e_void_void, [this] { SetEllipsis(); });
+    RegisterSlot<void()>("SetNoEllipsis", DeclarativeUI::e_void_void, [this] { SetNoEllipsis(); });
 }
 
 std::unique_ptr<BrowserCombobox> BrowserCombobox::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
@@ -77,6 +79,7 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
                                  "PresetBrowser/BrowserCombobox", 48);
             mTextBox = box;
             box->SetInputRestrictions(0, kFileNameCharacters);
+            box->SetStartEditingOnEdit(false);
             box->setEnabled(true);
             box->AddListener(static_cast<ISmartComponentListener*>(this));
         }
@@ -90,6 +93,15 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
             button->AddListener(static_cast<ISmartComponentListener*>(this));
         }
     }
+    // Every step afterwards needs both: a missing one fails the build as a mistyped one does.
+    if (mTextBox == nullptr)
+        throw CException("[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox",
+                         "PresetBrowser/BrowserCombobox", 48);
+    if (mButton == nullptr)
+        throw CException("[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox",
+                         "PresetBrowser/BrowserCombobox", 58);
+    SetClickOnReturn(false);
+    mTextBox->SetClickOnReturn(false);
 }
 
 bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
@@ -98,10 +110,132 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& inKey)
     if (inKey.getKeyCode() == juce::KeyPress::downKey && !mods.isShiftDown() && !mods.isCtrlDown() &&
         !mods.isAltDown() && !mods.isCommandDown() && mButton != nullptr)
     {
-        OpenDropDown();
+        ClickButton();
         return true;
     }
     return SmartComponent::keyPressed(inKey);
+}
+
+void BrowserCombobox::ClickButton()
+{
+    if (mButton == nullptr)
+        return;
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, mButton, mButton, juce::Time::getCurrentTime(), {},
+                                 juce::Time::getCurrentTime(), 1, false);
+    // A button takes a release as a click only under the pointer.
+    const bool hovered = mButton->IsHovered();
+    if (!hovered)
+        mButton->SimulateHover(true, nullptr);
+    juce::Component::SafePointer<DeclarativeUI::ButtonBase> button(mButton);
+    button->mouseDown(event);
+    if (button != nullptr)
+        button->mouseUp(event);
+    if (!hovered && button != nullptr)
+        button->SimulateHover(false, nullptr);
+}
+
+bool BrowserCombobox::onSmartComponentArrowKeyPressed(DeclarativeUI::SmartComponent* inChild, bool inIsUp)
+{
+    if (inChild == nullptr || inChild != mButton || inIsUp)
+        return false;
+    ClickButton();
+    return true;
+}
+
+void BrowserCombobox::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent& inEvent)
+{
+    mouseDoubleClick(inEvent.getEventRelativeTo(this));
+}
+
+void BrowserCombobox::focusGained(FocusChangeType inCause)
+{
+    if (mTextBox != nullptr)
+        mTextBox->StartEditing();
+    SmartComponent::focusGained(inCause);
+}
+
+void BrowserCombobox::focusLost(FocusChangeType inCause)
+{
+    if (mTextBox != nullptr)
+    {
+        juce::TextEditor& editor = mTextBox->GetEditor();
+        juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (focused != nullptr && (focused == &editor || editor.isParentOf(focused)))
+        {
+            mTextBox->CommitEditorText();
+            mTextBox->SetEditing(false);
+        }
+        else
+            editor.moveCaretToEnd(false);
+    }
+    SmartComponent::focusLost(inCause);
+}
+
+void BrowserCombobox::ResizeForButton(int inTextWidthChange)
+{
+    mTextBox->setSize(mTextBox->getWidth() + inTextWidthChange, mTextBox->getHeight());
+    if (!mFixedButtonWidth && mButton != nullptr)
+        mButton->setSize(getHeight(), mButton->getHeight());
+}
+
+void BrowserCombobox::enablementChanged()
+{
+    if (mTextBox != nullptr && mButton != nullptr)
+    {
+        const bool enabled = IsReactingToMouseWhenDisabled() || isEnabled();
+        if (enabled)
+        {
+            const bool editable = mItemKind != kTypes;
+            mTextBox->SetEditable(editable);
+            mTextIsEditable(editable ? 1 : 0);
+            mTextBox->setEnabled(true);
+            mTextBox->SetEditing(true);
+            mButton->setEnabled(true);
+            mButton->setVisible(true);
+        }
+        else
+        {
+            mTextBox->setEnabled(false);
+            mButton->setEnabled(false);
+            mTextBox->SetEditing(false);
+            mButton->setVisible(false);
+        }
+        if (mTextBox->IsEllipsized() && enabled != mLaidOutEnabled)
+        {
+            ResizeForButton(enabled ? -getHeight() : getHeight());
+            mEllipsisLayout = mTextBox->IsTextShortened();
+        }
+        mLaidOutEnabled = enabled;
+    }
+    SmartComponent::enablementChanged();
+}
+
+void BrowserCombobox::SetEllipsis()
+{
+    if (mEllipsisLayout || mTextBox == nullptr || !mTextBox->IsEllipsized())
+        return;
+    mEllipsisLayout = true;
+    ResizeForButton(-getHeight());
+}
+
+void BrowserCombobox::SetNoEllipsis()
+{
+    if (!mEllipsisLayout || mTextBox == nullptr || !mTextBox->IsEllipsized())
+        return;
+    mEllipsisLayout = false;
+    ResizeForButton(getHeight());
+}
+
+void BrowserCombobox::SetText(std::string_view inText)
+{
+    if (mTextBox == nullptr)
+    {
+        SmartComponent::SetText(inText);
+        return;
+    }
+    mTextBox->SetTextBoxText(std::string(inText));
+    mTextBox->repaint();
 }
 
 void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* inChild, const juce::MouseEvent& inEvent)
@@ -116,7 +250,7 @@ void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* inC
         if (mNewEntry)
             OpenForTyping();
         else
-            OpenDropDown();
+            OpenDropDown(true);
     }
 }
 
@@ -229,7 +363,7 @@ void BrowserCombobox::ApplyFlatChoice(int inItem)
         SetChosenText(mItems[static_cast<size_t>(inItem - 1)]);
 }
 
-void BrowserCombobox::OpenDropDown()
+void BrowserCombobox::OpenDropDown(bool inFromTextBox)
 {
     RefreshItems();
     if (mItems.empty())
@@ -250,7 +384,7 @@ void BrowserCombobox::OpenDropDown()
                              .withMaximumNumColumns(1);
     juce::Component::SafePointer<BrowserCombobox> self(this);
     DeclarativeUI::ModulationManager::ShowMenu(std::move(menu), options,
-                                               [self](int inItem)
+                                               [self, inFromTextBox](int inItem)
                                                {
                                                    if (self == nullptr)
                                                        return;
@@ -258,6 +392,8 @@ void BrowserCombobox::OpenDropDown()
                                                        self->ApplyTypesChoice(inItem);
                                                    else
                                                        self->ApplyFlatChoice(inItem);
+                                                   if (inFromTextBox && self->mNewEntry)
+                                                       self->OpenForTyping();
                                                });
 }
 

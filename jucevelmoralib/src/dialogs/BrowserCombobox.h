@@ -55,9 +55,22 @@ public:
     bool keyPressed(const juce::KeyPress& inKey) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inChild, const juce::MouseEvent& inEvent) override;
     void onSmartComponentEditEnded(DeclarativeUI::SmartComponent* inChild, bool inCommitted) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* inChild, const juce::MouseEvent& inEvent) override;
+    bool onSmartComponentArrowKeyPressed(DeclarativeUI::SmartComponent* inChild, bool inIsUp) override;
+    void focusGained(FocusChangeType inCause) override;
+    void focusLost(FocusChangeType inCause) override;
+    // Disabled, the button hides and an ellipsizing text box takes its place; enabled, the reverse.
+    void enablementChanged() override;
+    void SetText(std::string_view inText) override;
 
-    // Refreshes the entries and shows the menu of the kind; the choice is applied when it comes.
-    void OpenDropDown();
+    // "SetEllipsis", "SetNoEllipsis": narrow the ellipsizing text box by the combobox's height, or widen
+    // it back.
+    void SetEllipsis();
+    void SetNoEllipsis();
+
+    // Refreshes the entries and shows the menu of the kind; the choice is applied when it comes. Opened
+    // from the text box, a new entry chosen there leaves the text typeable.
+    void OpenDropDown(bool inFromTextBox = false);
     // The types menu over the current entries, numbering sub-types from 1 across the types, then one
     // " + New" per type.
     juce::PopupMenu BuildTypesMenu();
@@ -72,6 +85,7 @@ public:
     std::string mType;
     std::string mLastType;
     bool mNewEntry = false;
+    bool mEllipsisLayout = false;
     bool mFixedButtonWidth = false;
     TextBox* mTextBox = nullptr;
     DeclarativeUI::ButtonBase* mButton = nullptr;
@@ -81,6 +95,9 @@ public:
 
 private:
     void OpenForTyping();
+    // A click on the button as from the main mouse source at its origin.
+    void ClickButton();
+    void ResizeForButton(int inTextWidthChange);
     void SetChosenText(const std::string& inText);
 
     IPresetManager* mPresetManager = nullptr;
@@ -89,6 +106,8 @@ private:
     std::vector<std::string> mNewEntryTypes;
     int mFirstNewEntryItem = 0;
     std::vector<std::string> mSubtypeTypes;
+    // The enablement the layout was last made for: repeated notifications resize only once.
+    bool mLaidOutEnabled = true;
 };
 
 } // namespace Velmora::JuceVelmoraLib

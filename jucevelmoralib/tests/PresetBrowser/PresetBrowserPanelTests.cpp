@@ -16,6 +16,9 @@
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
+#include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 
 #include <nlohmann/json.hpp>
 
@@ -269,6 +272,38 @@ TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
     EXPECT_EQ(mManager.mEvents.front(), R"(Preset/Clicked/{"bank":"Mine","name":"Preset 1"})");
 }
 
+TEST_F(PanelFixture, TheBuiltPanelShowsTheHardwareControllersButtons)
+{
+    mController->SetMidiControllerName("Pad Controller");
+    mController->SetMidiLinkButtonState(1);
+    mController->SetMidiFocusButtonState(2);
+    Build(PanelXml());
+    Velmora::Testing::SignalRecorder signals;
+    for (const char* name : {"ChangeMidiController", "ShowLinkMidiControllerBtn", "ChangeMidiFocusBtnState"})
+        signals.Connect(Panel(), name);
+    Panel().InitAfterAllGUILoaded(mBuilder.GetShared());
+    EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"ChangeMidiController Pad Controller",
+                                                       "ShowLinkMidiControllerBtn 1", "ChangeMidiFocusBtnState 2"}));
+}
+
+TEST_F(PanelFixture, TheSearchBarsTextFiltersAndCountsAsASearchWhenNotEmpty)
+{
+    std::string xml = PanelXml();
+    const std::string before = R"(<label title="Browse Panel Title Current Tag")";
+    xml.replace(xml.find(before), 0, R"(<textbox title="searchbar" x="0" y="90" w="50" h="10" editable="1"/>)");
+    Build(xml);
+    auto& bar = dynamic_cast<TextBox&>(*mBuilder.GetComponent("searchbar"));
+    const auto update = Slot<void()>("UpdateSearchBar");
+    bar.SetTextBoxText("Pad");
+    update();
+    EXPECT_EQ(mModel->mSearchText, "Pad");
+    EXPECT_EQ(mManager.mEvents, std::vector<std::string>{R"(Filter/Search/"Pad")"});
+    bar.SetTextBoxText("");
+    update();
+    EXPECT_EQ(mModel->mSearchText, "");
+    EXPECT_EQ(mManager.mEvents.size(), 1u) << "an emptied search is no search";
+}
+
 TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
 {
     Build(PanelXml());
@@ -430,12 +465,68 @@ TEST_F(PanelFixture, FilterModeSlotsOpenTheExplorePageUnlessClearing)
 
 namespace {
 
-std::string ComboboxXml(const std::string& inAttributes)
+std::string ComboboxXml(const std::string& inAttributes, const std::string& inTextAttributes = "")
 {
     return R"(<browsercombobox title="Types" x="0" y="0" w="60" h="10" )" + inAttributes +
-           R"(><textbox title="Types text" x="0" y="0" w="50" h="10" editable="1"/>
-               <button title="Types button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
+           R"(><textbox title="Types text" x="0" y="0" w="50" h="10" editable="1" )" + inTextAttributes +
+           R"(/><button title="Types button" x="50" y="0" w="8" h="10"/></browsercombobox>)";
 }
+
+// One combobox built under a root of its own, for tables that build one per case.
+struct ComboboxRig
+{
+    ComboboxRig(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi, const std::string& inXml)
+        : mBuilder(ioManager, ioMidi, &mRoot, 0)
+    {
+        mRoot.setSize(101, 100);
+        Velmora::Testing::BuildUnder(mBuilder, mRoot, mDocuments, inXml);
+        mCombobox = &dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    }
+    ~ComboboxRig() { mDocuments.clear(); }
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
+    Velmora::Testing::PopupBuilder mBuilder;
+    BrowserCombobox* mCombobox = nullptr;
+};
+
+// Counts the clicks the combobox reports as its own.
+class ClickCounter : public DeclarativeUI::ISmartComponentListener
+{
+public:
+    ClickCounter() : ISmartComponentListener("ClickCounter") {}
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override { ++mClicks; }
+    int mClicks = 0;
+};
+
+// Records the menus shown through the menu seam and keeps the last answer to give.
+class MenuCapture
+{
+public:
+    MenuCapture()
+    {
+        mPrevious = DeclarativeUI::ModulationManager::SetMenuShower(
+            [this](juce::PopupMenu inMenu, const juce::PopupMenu::Options&, std::function<void(int)> inDone)
+            {
+                ++mShown;
+                mLastMenu = std::move(inMenu);
+                mPending = std::move(inDone);
+            });
+    }
+    ~MenuCapture() { DeclarativeUI::ModulationManager::SetMenuShower(std::move(mPrevious)); }
+    void Choose(int inItem)
+    {
+        ASSERT_TRUE(mPending);
+        auto done = std::move(mPending);
+        mPending = nullptr;
+        done(inItem);
+    }
+    int mShown = 0;
+    juce::PopupMenu mLastMenu;
+    std::function<void(int)> mPending;
+
+private:
+    DeclarativeUI::ModulationManager::MenuShower mPrevious;
+};
 
 } // namespace
 
@@ -443,6 +534,31 @@ TEST_F(PanelFixture, ComboboxNeedsItsItemType)
 {
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(ComboboxXml("")); }),
               "Attribute (item-type) required not defined");
+}
+
+TEST_F(PanelFixture, ComboboxNeedsATextBoxAndAButton)
+{
+    const std::string noText = "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox";
+    const std::string noButton = "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox";
+    const struct
+    {
+        const char* mChildren;
+        const std::string& mError;
+    } cases[] = {
+        {R"(<label title="Packs text" x="0" y="0" w="50" h="10"/><button title="Packs button" x="50" y="0" w="8" h="10"/>)",
+         noText},
+        {R"(<textbox title="Packs text" x="0" y="0" w="50" h="10"/><label title="Packs button" x="50" y="0" w="8" h="10"/>)",
+         noButton},
+        {R"(<button title="Packs button" x="50" y="0" w="8" h="10"/>)", noText},
+        {R"(<textbox title="Packs text" x="0" y="0" w="50" h="10"/>)", noButton},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string xml = R"(<browsercombobox title="Types" x="0" y="0" w="60" h="10" item-type="Packs">)" +
+                                std::string(c.mChildren) + "</browsercombobox>";
+        EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { ComboboxRig rig(mManager, mMidi, xml); }), c.mError)
+            << c.mChildren;
+    }
 }
 
 TEST_F(PanelFixture, ComboboxNumbersSubtypesAcrossTypesThenOneNewEntryPerType)
@@ -496,4 +612,224 @@ TEST_F(PanelFixture, ComboboxNumbersSubtypesAcrossTypesThenOneNewEntryPerType)
     combobox.onSmartComponentEditEnded(combobox.mTextBox, true);
     EXPECT_EQ(combobox.mType, withSubtypes);
     EXPECT_FALSE(combobox.mTextBox->IsEditable());
+}
+
+TEST_F(PanelFixture, ComboboxOpensItsListFromTheButtonAndAPlainDownArrowOnly)
+{
+    PresetDataId mine("Warm", "Mine", 0);
+    mine.mInstrumentKey = 13;
+    ASSERT_GT(mModel->AddOrUpdatePreset(mine, "/presets/Mine/Warm.tpreset", 0), 0);
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void(BrowserCombobox&)> mAct;
+        int mMenus;
+        int mClicks;
+    };
+    // A click of the pointer over the child.
+    const auto click = [](DeclarativeUI::SmartComponent& ioChild)
+    {
+        const auto event = Velmora::Testing::MakeMouseEvent(ioChild, {1.0f, 1.0f});
+        ioChild.SimulateHover(true);
+        ioChild.mouseDown(event);
+        ioChild.mouseUp(event);
+        ioChild.SimulateHover(false);
+    };
+    const std::vector<Case> cases = {
+        {"button click", [&](BrowserCombobox& c) { click(*c.mButton); }, 1, 1},
+        {"text box click", [&](BrowserCombobox& c) { click(*c.mTextBox); }, 0, 1},
+        {"Down", [](BrowserCombobox& c) { EXPECT_TRUE(c.keyPressed(juce::KeyPress(juce::KeyPress::downKey))); }, 1, 1},
+        {"Shift+Down",
+         [](BrowserCombobox& c)
+         { c.keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)); },
+         0, 0},
+        {"Return", [](BrowserCombobox& c) { c.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)); }, 0, 0},
+        {"Down on the button",
+         [](BrowserCombobox& c) { EXPECT_TRUE(c.onSmartComponentArrowKeyPressed(c.mButton, false)); }, 1, 1},
+        {"Up on the button", [](BrowserCombobox& c) { EXPECT_FALSE(c.onSmartComponentArrowKeyPressed(c.mButton, true)); },
+         0, 0},
+        {"Down on the text box",
+         [](BrowserCombobox& c) { EXPECT_FALSE(c.onSmartComponentArrowKeyPressed(c.mTextBox, false)); }, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ComboboxRig rig(mManager, mMidi, ComboboxXml(R"(item-type="Packs")"));
+        BrowserCombobox& combobox = *rig.mCombobox;
+        ASSERT_NE(combobox.mButton, nullptr);
+        ClickCounter counter;
+        combobox.AddListener(&counter);
+        MenuCapture menus;
+        c.mAct(combobox);
+        EXPECT_EQ(menus.mShown, c.mMenus);
+        EXPECT_EQ(counter.mClicks, c.mClicks);
+        if (menus.mShown > 0)
+        {
+            EXPECT_EQ(menus.mLastMenu.getNumItems(), 1) << "the user bank only, outside sound design";
+            menus.Choose(1);
+            EXPECT_EQ(combobox.mTextBox->GetText(), "Mine");
+        }
+        combobox.RemoveListener(&counter);
+    }
+}
+
+TEST_F(PanelFixture, ComboboxTextBoxClickOpensTheTypesMenuUntilANewEntryIsChosen)
+{
+    Build(ComboboxXml(R"(item-type="Types")"));
+    auto& combobox = dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    MenuCapture menus;
+    combobox.onSmartComponentClicked(combobox.mTextBox, Velmora::Testing::MakeMouseEvent(*combobox.mTextBox, {}));
+    ASSERT_EQ(menus.mShown, 1);
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(combobox, "TextIsEditable");
+    // The first type's " + New" follows every sub-type.
+    menus.Choose(static_cast<int>(combobox.mSubtypes.size()) + 1);
+    EXPECT_TRUE(combobox.mNewEntry);
+    EXPECT_EQ(combobox.mType, combobox.mItems.front());
+    EXPECT_TRUE(combobox.mTextBox->IsEditable());
+    EXPECT_TRUE(combobox.mTextBox->IsEditing());
+    ASSERT_FALSE(signals.mSeen.empty());
+    EXPECT_EQ(signals.mSeen.back(), "TextIsEditable 1");
+
+    combobox.onSmartComponentClicked(combobox.mTextBox, Velmora::Testing::MakeMouseEvent(*combobox.mTextBox, {}));
+    EXPECT_EQ(menus.mShown, 1) << "typing reopens, no menu";
+    combobox.mTextBox->SetTextBoxText("Glass");
+    combobox.onSmartComponentEditEnded(combobox.mTextBox, true);
+    EXPECT_EQ(combobox.mType, combobox.mItems.front()) << "a typed sub-type keeps the new type";
+    EXPECT_EQ(signals.mSeen.back(), "TextIsEditable 0");
+}
+
+TEST_F(PanelFixture, ComboboxEnablementHidesTheButtonAndLaysOutAnEllipsizingTextOnce)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mAttributes;
+        const char* mTextAttributes;
+        int mDisabledTextWidth;
+        int mButtonWidth;
+        const char* mEnabledSignal;
+    };
+    const Case cases[] = {
+        {"plain text", R"(item-type="Packs")", "", 50, 8, "TextIsEditable 1"},
+        {"ellipsizing", R"(item-type="Packs")", R"(text-ellipsize="1")", 60, 10, "TextIsEditable 1"},
+        {"fixed button", R"(item-type="Packs" fixed-button-w="1")", R"(text-ellipsize="1")", 60, 8,
+         "TextIsEditable 1"},
+        {"types", R"(item-type="Types")", R"(text-ellipsize="1")", 60, 10, "TextIsEditable 0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ComboboxRig rig(mManager, mMidi, ComboboxXml(c.mAttributes, c.mTextAttributes));
+        BrowserCombobox& combobox = *rig.mCombobox;
+        Velmora::Testing::SignalRecorder signals;
+        signals.Connect(combobox, "TextIsEditable");
+        signals.Connect(combobox, "EnablementChanged");
+
+        combobox.setEnabled(false);
+        rig.mRoot.setEnabled(false); // a second notification for the same state
+        EXPECT_FALSE(combobox.mButton->isVisible());
+        EXPECT_FALSE(combobox.mTextBox->isEnabled());
+        EXPECT_FALSE(combobox.mTextBox->IsEditing());
+        EXPECT_EQ(combobox.mTextBox->getWidth(), c.mDisabledTextWidth) << "grown once";
+        EXPECT_EQ(combobox.mButton->getWidth(), c.mButtonWidth);
+        EXPECT_EQ(signals.mSeen, (std::vector<std::string>{"EnablementChanged 0", "EnablementChanged 0"}));
+
+        signals.mSeen.clear();
+        rig.mRoot.setEnabled(true);
+        combobox.setEnabled(true);
+        EXPECT_TRUE(combobox.mButton->isVisible());
+        EXPECT_TRUE(combobox.mButton->isEnabled());
+        EXPECT_TRUE(combobox.mTextBox->IsEditing());
+        EXPECT_EQ(combobox.mTextBox->IsEditable(), std::string(c.mEnabledSignal) == "TextIsEditable 1");
+        EXPECT_EQ(combobox.mTextBox->getWidth(), 50) << "back to its place beside the button";
+        EXPECT_EQ(combobox.mButton->getWidth(), c.mButtonWidth);
+        // The root's enabling leaves the combobox disabled; its own enables it.
+        EXPECT_EQ(signals.mSeen,
+                  (std::vector<std::string>{"EnablementChanged 0", c.mEnabledSignal, "EnablementChanged 1"}));
+    }
+
+    // Reacting to the mouse while disabled keeps the enabled layout.
+    ComboboxRig rig(mManager, mMidi, ComboboxXml(R"(item-type="Packs" react-to-mouse-when-disabled="1")"));
+    rig.mCombobox->setEnabled(false);
+    EXPECT_TRUE(rig.mCombobox->mButton->isVisible());
+}
+
+TEST_F(PanelFixture, ComboboxEllipsisSlotsNarrowAndWidenTheTextOnce)
+{
+    struct Case
+    {
+        const char* mWhat;
+        const char* mAttributes;
+        const char* mTextAttributes;
+        int mNarrowWidth;
+        int mButtonWidth;
+    };
+    const Case cases[] = {
+        {"ellipsizing", R"(item-type="Packs")", R"(text-ellipsize="1")", 40, 10},
+        {"fixed button", R"(item-type="Packs" fixed-button-w="1")", R"(text-ellipsize="1")", 40, 8},
+        {"not ellipsizing", R"(item-type="Packs")", "", 50, 8},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ComboboxRig rig(mManager, mMidi, ComboboxXml(c.mAttributes, c.mTextAttributes));
+        BrowserCombobox& combobox = *rig.mCombobox;
+        const auto setEllipsis = Velmora::Testing::SlotOf<void()>(combobox, "SetEllipsis");
+        const auto setNoEllipsis = Velmora::Testing::SlotOf<void()>(combobox, "SetNoEllipsis");
+        setNoEllipsis();
+        EXPECT_EQ(combobox.mTextBox->getWidth(), 50) << "not narrowed: nothing to widen";
+        setEllipsis();
+        setEllipsis();
+        EXPECT_EQ(combobox.mTextBox->getWidth(), c.mNarrowWidth);
+        EXPECT_EQ(combobox.mButton->getWidth(), c.mButtonWidth);
+        setNoEllipsis();
+        setNoEllipsis();
+        EXPECT_EQ(combobox.mTextBox->getWidth(), 50);
+    }
+}
+
+TEST_F(PanelFixture, ComboboxTextGoesToItsTextBox)
+{
+    Build(ComboboxXml(R"(item-type="Packs")"));
+    auto& combobox = dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    combobox.SetText("Mine");
+    EXPECT_EQ(combobox.mTextBox->GetText(), "Mine");
+}
+
+TEST_F(PanelFixture, ComboboxFocusEditsItsTextAndLeavesTheCaretAtTheEnd)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    Velmora::Testing::DesktopLock desktopLock;
+    Build(ComboboxXml(R"(item-type="Packs")"));
+    auto& combobox = dynamic_cast<BrowserCombobox&>(*mBuilder.GetComponent("Types"));
+    combobox.mTextBox->SetTextBoxText("Mine");
+    DeclarativeUI::SmartComponent other("other");
+    other.setWantsKeyboardFocus(true);
+    mRoot.addAndMakeVisible(other);
+    mRoot.addToDesktop(0);
+    mRoot.setVisible(true);
+    juce::TextEditor& editor = combobox.mTextBox->GetEditor();
+
+    combobox.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+    EXPECT_EQ(editor.getHighlightedText(), "Mine");
+
+    // The focus gone elsewhere: the caret at the end, nothing selected.
+    other.grabKeyboardFocus();
+    combobox.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_TRUE(editor.getHighlightedRegion().isEmpty());
+    EXPECT_EQ(editor.getCaretPosition(), 4);
+
+    // The focus gone into the editor: what was typed there becomes the text.
+    combobox.mTextBox->SetEditing(true);
+    combobox.focusGained(juce::Component::focusChangedDirectly);
+    ASSERT_TRUE(editor.hasKeyboardFocus(false));
+    editor.setText("Other", false);
+    combobox.focusLost(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(combobox.mTextBox->GetText(), "Other");
+    EXPECT_FALSE(combobox.mTextBox->IsEditing());
+    mRoot.removeChildComponent(&other);
+    mRoot.removeFromDesktop();
 }

@@ -436,6 +436,40 @@ TEST_F(InfoViewerFixture, TheViewAndTheSetsShowTheCurrentPresetsCharacteristics)
     EXPECT_EQ(genres.GetSelectedNames(), Names{"Ambient"});
 }
 
+TEST_F(InfoViewerFixture, TheCharacteristicsViewFollowsTheSelectionAndTheEditRights)
+{
+    const Stored ambient = Store("A", "Mine", false, {"Ambient"});
+    Store("B", "Mine", false, {"Techno"});
+    const Stored factory = Store("F", "Library", true, {"Techno"});
+    Build(ViewerXml());
+    SmartFilledComponent& view = Tile("preset_viewer_characteristics");
+    SmartFilledComponent& genres = Tile("Characteristics Set Genres");
+
+    mController->mSelected = {0, 1};
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_TRUE(view.IsMultipleSelection());
+    EXPECT_TRUE(view.IsEditable());
+
+    mController->mSelected = {0};
+    MakeCurrent(ambient);
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_FALSE(view.IsMultipleSelection());
+    EXPECT_TRUE(view.IsEditable());
+
+    // An unsaved toggle in a set, then the edit rights go: the sets show the record again.
+    genres.SetSelectedNames({"Techno"}, false);
+    mController->mSelected = {2};
+    MakeCurrent(factory);
+    Viewer().RefreshFromCurrentPreset();
+    EXPECT_FALSE(view.IsEditable()) << "a factory preset outside sound design";
+    EXPECT_EQ(genres.GetSelectedNames(), std::vector<std::string>{"Techno"});
+    genres.SetSelectedNames({"Ambient"}, false);
+    mManager.mDesigner = true;
+    Viewer().SetEditMode(1);
+    EXPECT_TRUE(view.IsEditable());
+    EXPECT_EQ(genres.GetSelectedNames(), std::vector<std::string>{"Techno"}) << "refreshed with the change";
+}
+
 TEST_F(InfoViewerFixture, CharacteristicSlotsWriteTheCurrentPreset)
 {
     using Names = std::vector<std::string>;
