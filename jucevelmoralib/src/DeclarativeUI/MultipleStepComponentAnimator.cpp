@@ -199,7 +199,7 @@ void MultipleStepComponentAnimator::AnimateComponent(SmartComponent* inComponent
     const auto& steps = found->second;
     if (inDirection == 0 && mOneWay)
         return;
-    if (mDisabled)
+    if (IsDisabled())
     {
         if (inDirection == 0)
             ApplyStep(inComponent, 0, false);
@@ -270,7 +270,7 @@ void MultipleStepComponentAnimator::Stop()
 
 void MultipleStepComponentAnimator::timerCallback()
 {
-    if (mDisabled)
+    if (IsDisabled())
     {
         stopTimer();
         mIsRunning(0);

@@ -84,7 +84,9 @@ public:
     void AddStep(SmartComponent* inComponent, const AnimationStep& inStep);
     const std::map<SmartComponent*, RunningStep>& GetRuns() const noexcept { return mRuns; }
     int GetCurrentStep(SmartComponent* inComponent) const;
-    bool IsDisabled() const noexcept { return mDisabled; }
+    // Disabled by its parameter or held (while a tutorial runs): requests jump to their end state.
+    bool IsDisabled() const noexcept { return mDisabled || mHeld; }
+    void SetHeld(bool inHeld) noexcept { mHeld = inHeld; }
 
 private:
     void RegisterSignals();
@@ -96,6 +98,7 @@ private:
     uint32_t mDisableParam = kNoParamId;
     uint32_t mPositionParam = kNoParamId;
     bool mDisabled = false;
+    bool mHeld = false;
     bool mOneWay = false;
     bool mInitialised = false;
     bool mDirection = false;

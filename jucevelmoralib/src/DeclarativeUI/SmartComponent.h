@@ -356,6 +356,7 @@ public:
     // Hands the extra drawables over (a widget that uses them as templates for its children).
     std::vector<std::unique_ptr<IDrawable>> TakeExtraDrawables() noexcept { return std::move(mExtraDrawables); }
     void SetSelected(bool inOn);
+    bool IsSelected() const noexcept { return mSelected; }
     void SetHighlighted(bool inOn);
     bool IsHighlighted() const noexcept { return mHighlighted; }
     void SetDisableColour(juce::Colour inColour) noexcept { mDisableColour = inColour; }

@@ -21,6 +21,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/actions/LinkAndHelperActions.h"
 #include "jucevelmoralib/src/actions/PanelPresetActions.h"
@@ -342,10 +343,11 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
                 action = CreateProductAction(inNode, title);
             break;
     }
+    // A GUI without the tutorial's display components gets a logged error from the action, not a throw.
+    if (action == nullptr && inTag == "tuto_action")
+        action = Tutorials::TutorialAction::Create(inNode, title, &mPresetManager, mShared);
     if (action == nullptr)
     {
-        if (inTag == "tuto_action")
-            return;
         VELMORA_THROW("Actions - Node not existing " + std::string(inTag) + " title = " + title);
     }
     BuildTabbedGroupActions(action.get(), inNode, title);

@@ -14,7 +14,10 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
 #include "jucevelmoralib/src/dialogs/PopupWidgets.h"
+#include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoListComponent.h"
+#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/widgets/status/StatusWidgets.h"
 #include "jucevelmoralib/src/widgets/samples/SampleBrowserWidgets.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
@@ -288,6 +291,12 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
         ioBuildChildren = false;
         return Tutorials::TutoListComponent::Create(inNode, inName, mShared);
     }
+    if (inTag == Tutorials::TutoFocusComponent::kTag)
+        return Tutorials::TutoFocusComponent::Create(inNode, inName, mShared);
+    if (inTag == Tutorials::TutoTextDisplay::kTag)
+        return Tutorials::TutoTextDisplay::Create(inNode, inName, mShared);
+    if (inTag == Tutorials::TutoZoneSelection::kTag)
+        return Tutorials::TutoZoneSelection::Create(inNode, inName, mShared);
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))
         return status;
     if (auto samples = CreateSampleBrowserWidget(inNode, inTag, inName, mShared))

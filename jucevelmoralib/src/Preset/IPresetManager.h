@@ -264,6 +264,9 @@ public:
     virtual bool ApplyPresetAsState(const PresetData& /*inPreset*/) { return false; }
     // The state as a preset; a blank record without a controller.
     virtual PresetData GetStatePresetData() { return PresetData(); }
+    // The current state written as a preset file into the user presets' "tmp" folder; its path goes
+    // to outPath. False when nothing was written.
+    virtual bool SaveCurrentStateToTempPreset(std::string& /*outPath*/) { return false; }
     virtual std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const
     {
         return std::string(inDisplayName);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 
 #include "jucevelmoralib/src/Preset/IPresetController.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -10,6 +11,7 @@
 
 #include <sys/utsname.h>
 
+#include <atomic>
 #include <ctime>
 #include <thread>
 #include <filesystem>
@@ -652,6 +654,26 @@ PresetData PresetManager::GetStatePresetData()
     if (mController == nullptr)
         return PresetData();
     return GetCurrentPresetData();
+}
+
+bool PresetManager::SaveCurrentStateToTempPreset(std::string& outPath)
+{
+    if (mController == nullptr)
+        return false;
+    const std::string presets = mPresetsFolder.empty() ? JuceVelmoraLib::GetPresetsFolder() : mPresetsFolder;
+    if (presets.empty())
+        return false;
+    std::error_code error;
+    const std::filesystem::path folder = std::filesystem::path(presets) / "tmp";
+    std::filesystem::create_directories(folder, error);
+    // Unique within the process: two saves in one second must not share a file.
+    static std::atomic<uint32_t> sCounter{0};
+    const auto path = folder / ("state_" + std::to_string(std::time(nullptr)) + "_" +
+                                std::to_string(sCounter.fetch_add(1)) + ".pref");
+    if (!WritePresetFile(path.string(), GetStatePresetData()))
+        return false;
+    outPath = path.string();
+    return true;
 }
 
 bool PresetManager::ApplyPresetData(const PresetData& inPreset)

@@ -143,6 +143,7 @@ public:
     PresetData GetCurrentPresetData() override;
     // The same; a blank record without a controller.
     PresetData GetStatePresetData() override;
+    bool SaveCurrentStateToTempPreset(std::string& outPath) override;
     bool ApplyPresetData(const PresetData& inPreset) override;
     bool ApplyPresetAsState(const PresetData& inPreset) override;
     bool IsUserPresetAllowed(const PresetDataId& inId) const override;

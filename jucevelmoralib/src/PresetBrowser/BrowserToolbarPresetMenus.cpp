@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -45,7 +46,8 @@ BrowserToolbarPreset::SoundDesignWindowMaker& CurrentSoundDesignMaker()
 
 BrowserToolbarPreset::TutoEditorWindowMaker& CurrentTutoEditorMaker()
 {
-    static BrowserToolbarPreset::TutoEditorWindowMaker maker;
+    // The tutorial editor over the toolbar's GUI, unless a test puts another in.
+    static BrowserToolbarPreset::TutoEditorWindowMaker maker = Tutorials::TutoEditor::MakeToolbarTutoEditorWindow;
     return maker;
 }
 

@@ -1,6 +1,8 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
@@ -131,9 +133,273 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
 
 } // namespace TutoEditor
 
-TutoEditorController::TutoEditorController() = default;
+TutoEditorController::TutoEditorController() : ISmartComponentListener("TutoEditorController") {}
 
-TutoEditorController::~TutoEditorController() = default;
+TutoEditorController::~TutoEditorController()
+{
+    // The edited GUI keeps no overlay and no zone tool of the closed editor.
+    for (auto* component : mCurrentComponents)
+        Highlight(component, false);
+    for (auto& [row, record] : mSignalRows)
+        Highlight(record.mComponent, false);
+    mCurrentComponents.clear();
+    mSignalRows.clear();
+    if (mZoneSelection != nullptr)
+        mZoneSelection->setVisible(false);
+}
+
+TutoEditor::StepController* TutoEditorController::CurrentStep()
+{
+    return mCurrentStep && *mCurrentStep < mSteps.size() ? &mSteps[*mCurrentStep] : nullptr;
+}
+
+void TutoEditorController::Highlight(DeclarativeUI::SmartComponent* inComponent, bool inOn)
+{
+    if (inComponent != nullptr)
+        inComponent->SetSelected(inOn);
+}
+
+DeclarativeUI::SmartComponent* TutoEditorController::FindNamed(const std::string& inName) const
+{
+    if (mShared == nullptr)
+        return nullptr;
+    const auto& components = mShared->GetComponents();
+    const auto found = components.find(inName);
+    return found != components.end() ? found->second : nullptr;
+}
+
+void TutoEditorController::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
+{
+    mShared = &ioShared;
+    mRootComponent = ioShared.GetRootView();
+    mTopToolbar = FindNamed("Toolbar_Container");
+    mMainViewport = FindNamed("Main Viewport");
+    mBottomToolbar = FindNamed("Toolbar_bottom_BG");
+}
+
+void TutoEditorController::SetTutorialPresetFolders(std::string inAbsolute, std::string inRelative)
+{
+    mTutorialPresetFolder = std::move(inAbsolute);
+    mTutorialPresetRelativeFolder = std::move(inRelative);
+}
+
+bool TutoEditorController::SaveCurrentStateAsStepPreset()
+{
+    auto* step = CurrentStep();
+    if (!mIsLoaded || step == nullptr || mPresetManager == nullptr || mTutorialPresetFolder.empty())
+        return false;
+    std::string saved;
+    if (!mPresetManager->SaveCurrentStateToTempPreset(saved) || saved.empty())
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path folder(mTutorialPresetFolder);
+    const std::string name =
+        fs::path(mTutoPath).stem().string() + "_Step" + std::to_string(*mCurrentStep + 1);
+    const fs::path target = folder / name;
+    const auto fail = [&](const char* inWhat) {
+        VLOG("gui", CLog::kError, "[SaveCurrentStateAsStepPreset] Saving the preset failed: ", inWhat, " ",
+             target.string(), " : ", error.message());
+        fs::remove(saved, error);
+        return false;
+    };
+    if (!fs::is_directory(folder, error) && !fs::create_directory(folder, error))
+        return fail("no folder");
+    if (fs::exists(fs::symlink_status(target, error)) && !fs::remove(target, error))
+        return fail("the old file stays");
+    fs::rename(saved, target, error);
+    if (error)
+    {
+        // Another file system: copy, then drop the temporary file.
+        error.clear();
+        if (!fs::copy_file(saved, target, error))
+            return fail("not moved");
+        fs::remove(saved, error);
+    }
+    if (step->mScreenNode == nullptr)
+        return true;
+    step->mPreset = mTutorialPresetRelativeFolder.empty() ? name : mTutorialPresetRelativeFolder + "/" + name;
+    char* value = mDocument->allocate_string(step->mPreset.c_str(), step->mPreset.size() + 1);
+    if (auto* attribute = step->mScreenNode->first_attribute("preset"))
+        attribute->value(value, step->mPreset.size());
+    else
+        step->mScreenNode->append_attribute(mDocument->allocate_attribute("preset", value, 0, step->mPreset.size()));
+    return true;
+}
+
+void TutoEditorController::RefreshCurrentComponents()
+{
+    mCurrentComponents.clear();
+    if (auto* step = CurrentStep())
+        for (const auto* names : {&step->mComponents, &step->mListeners})
+            for (const auto& name : *names)
+                if (auto* component = FindNamed(name); component != nullptr &&
+                    std::find(mCurrentComponents.begin(), mCurrentComponents.end(), component) == mCurrentComponents.end())
+                    mCurrentComponents.push_back(component);
+    RefreshSignalRows();
+}
+
+void TutoEditorController::UpdateHighlights()
+{
+    const auto rows = [&](auto&& inOn) {
+        for (auto& [row, record] : mSignalRows)
+            Highlight(record.mComponent, inOn(row));
+    };
+    const auto components = [&](bool inOn) {
+        for (auto* component : mCurrentComponents)
+            Highlight(component, inOn);
+    };
+    switch (mEditMode)
+    {
+        case 0:
+        case 1:
+        case 2:
+            rows([](int) { return false; });
+            components(mEditMode == 1);
+            break;
+        case 3:
+            rows([&](int inRow) { return inRow == mSelectedSignalRow; });
+            components(false);
+            break;
+        default:
+            return;
+    }
+    if (mZoneSelection != nullptr)
+        mZoneSelection->setVisible(mEditMode == 2);
+}
+
+void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inComponent)
+{
+    auto* step = CurrentStep();
+    if (!mIsLoaded || inComponent == nullptr)
+        return;
+    const std::string name = inComponent->getName().toStdString();
+    if (mEditMode == 1 && step != nullptr)
+    {
+        const auto known = std::find(mCurrentComponents.begin(), mCurrentComponents.end(), inComponent);
+        const auto eraseFirst = [&](std::vector<std::string>& ioNames) {
+            if (const auto found = std::find(ioNames.begin(), ioNames.end(), name); found != ioNames.end())
+                ioNames.erase(found);
+        };
+        if (known == mCurrentComponents.end())
+        {
+            Highlight(inComponent, true);
+            const auto& components = step->mComponents;
+            const auto& listeners = step->mListeners;
+            if (std::find(components.begin(), components.end(), name) == components.end() &&
+                std::find(listeners.begin(), listeners.end(), name) == listeners.end())
+                step->mComponents.push_back(name);
+            mCurrentComponents.push_back(inComponent);
+        }
+        else
+        {
+            Highlight(inComponent, false);
+            eraseFirst(step->mComponents);
+            eraseFirst(step->mListeners);
+            mCurrentComponents.erase(known);
+        }
+    }
+    else if (mEditMode == 3 && step != nullptr && dynamic_cast<DeclarativeUI::ButtonBase*>(inComponent) != nullptr)
+    {
+        const int row = mSelectedSignalRow;
+        const auto held = mSignalRows.find(row);
+        bool removed = false;
+        if (held != mSignalRows.end() && held->second.mComponent != nullptr)
+        {
+            Highlight(held->second.mComponent, false);
+            if (held->second.mComponent == inComponent)
+            {
+                const std::string heldName = held->second.mName;
+                mSignalRows.erase(held);
+                RemoveSignal(heldName);
+                removed = true;
+            }
+        }
+        const bool inSomeRow = std::any_of(mSignalRows.begin(), mSignalRows.end(), [&](const auto& inEntry) {
+            return inEntry.second.mComponent == inComponent;
+        });
+        if (!removed && !inSomeRow)
+        {
+            mSignalRows[row] = TutoEditor::SignalRow{name, TutoEditor::kSwitchOnSlot, inComponent};
+            SetSignalSlot(name, TutoEditor::kSwitchOnSlot);
+        }
+    }
+    UpdateHighlights();
+    TellObservers();
+}
+
+void TutoEditorController::onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
+{
+    OnComponentClicked(inComponent);
+}
+
+void TutoEditorController::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent)
+{
+    if (inComponent == nullptr)
+        return;
+    if (inComponent == mZoneSelection)
+        mZoneSelection = nullptr;
+    for (auto row = mSignalRows.begin(); row != mSignalRows.end();)
+        row = row->second.mComponent == inComponent ? mSignalRows.erase(row) : std::next(row);
+    mCurrentComponents.erase(std::remove(mCurrentComponents.begin(), mCurrentComponents.end(), inComponent),
+                             mCurrentComponents.end());
+}
+
+void TutoEditorController::StoreZonesOfSelection()
+{
+    if (auto* step = CurrentStep(); step != nullptr && mZoneSelection != nullptr)
+        step->mZones = mZoneSelection->GetZones();
+}
+
+void TutoEditorController::ResolveZoneParents()
+{
+    if (mZoneSelection == nullptr || mRootComponent == nullptr)
+        return;
+    const float scale = mRootComponent->GetScale();
+    const float margin = 10.0f * scale;
+    const double inverse = scale != 0.0f ? 1.0 / static_cast<double>(scale) : 1.0;
+    const auto boundsOf = [](const juce::Component& inComponent) {
+        return inComponent.getBounds().toFloat().transformedBy(inComponent.getTransform());
+    };
+    const juce::Rectangle<float> root = boundsOf(*mRootComponent);
+    auto zones = mZoneSelection->GetZones();
+    for (auto& zone : zones)
+    {
+        if (zone.mParentComponent != nullptr)
+            continue;
+        const auto zoneY = static_cast<float>(zone.mScaledRect.getY());
+        const auto zoneH = static_cast<float>(zone.mScaledRect.getHeight());
+        if (!zone.mParent.empty())
+        {
+            zone.mParentComponent = mRootComponent->GetChild(zone.mParent, true);
+            if (zone.mParentComponent == nullptr)
+                continue;
+        }
+        else
+        {
+            DeclarativeUI::SmartComponent* parent = nullptr;
+            if (mTopToolbar != nullptr && boundsOf(*mTopToolbar).getBottom() * 0.5f >= zoneY)
+                parent = mTopToolbar;
+            else if (mBottomToolbar != nullptr)
+            {
+                const float bottomH = boundsOf(*mBottomToolbar).getHeight();
+                if (zoneH <= bottomH + margin && zoneY + zoneH >= root.getBottom() - (bottomH + margin))
+                    parent = mBottomToolbar;
+            }
+            if (parent == nullptr)
+                parent = mMainViewport;
+            zone.mParentComponent = parent;
+            if (parent == nullptr)
+                continue;
+        }
+        // The parent's top in the root, as the overlay places the zone again from it.
+        auto* parent = zone.mParentComponent;
+        const auto py = static_cast<float>(mRootComponent->getLocalArea(parent, parent->getLocalBounds()).getY());
+        zone.mOffsetY = static_cast<int32_t>((static_cast<double>(zoneY) - static_cast<double>(py)) * inverse);
+    }
+    mZoneSelection->SetZones(std::move(zones));
+    StoreZonesOfSelection();
+}
 
 void TutoEditorController::LoadSpellChecker()
 {
@@ -224,7 +490,7 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     if (!mSteps.empty())
         mCurrentStep = 0;
     ShowCurrentZones();
-    RefreshSignalRows();
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -236,7 +502,7 @@ void TutoEditorController::SelectStep(size_t inPosition)
         mSteps[*mCurrentStep].mZones = mZoneSelection->GetZones();
     mCurrentStep = inPosition;
     ShowCurrentZones();
-    RefreshSignalRows();
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -293,6 +559,7 @@ void TutoEditorController::AddBodyItem()
         return;
     // A new text starts as a header.
     mSteps[*mCurrentStep].mBodyItems.push_back({std::string(), 1});
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -305,6 +572,7 @@ void TutoEditorController::RemoveBodyItem(int32_t inIndex)
         auto& items = mSteps[*mCurrentStep].mBodyItems;
         items.erase(items.begin() + inIndex);
     }
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -348,7 +616,7 @@ void TutoEditorController::RemoveStep(size_t inNumber)
         if (mSteps.empty())
             mCurrentStep.reset();
     }
-    RefreshSignalRows();
+    RefreshCurrentComponents();
     TellObservers();
     ShowCurrentZones();
 }
@@ -377,6 +645,7 @@ void TutoEditorController::AddStep()
     mSteps.insert(mSteps.begin() + static_cast<std::ptrdiff_t>(insertAt), std::move(step));
     mCurrentStep = insertAt;
     ShowCurrentZones();
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -395,6 +664,7 @@ void TutoEditorController::MoveStepUp()
     }
     std::swap(mSteps[current], mSteps[current - 1]);
     mCurrentStep = current - 1;
+    RefreshCurrentComponents();
     TellObservers();
 }
 
@@ -412,6 +682,7 @@ void TutoEditorController::MoveStepDown()
     }
     std::swap(mSteps[current], mSteps[current + 1]);
     mCurrentStep = current + 1;
+    RefreshCurrentComponents();
     TellObservers();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 #include "jucevelmoralib/src/Tutorials/TutorialModel.h"
 
@@ -13,8 +14,10 @@
 
 namespace Velmora::DeclarativeUI {
 class SShared;
-class SmartComponent;
 } // namespace Velmora::DeclarativeUI
+namespace Velmora::JuceVelmoraLib {
+class IPresetManager;
+}
 
 namespace Velmora::Tutorials {
 
@@ -74,12 +77,14 @@ inline constexpr int kSignalRowCount = 6;
 } // namespace TutoEditor
 
 // The tutorial editor's model: the open file's document and one step per screen, the current step, and
-// the observers the views register. Message thread only.
-class TutoEditorController
+// the observers the views register. While the editor is open it listens to the edited GUI's components:
+// a mouse-down adds or removes the current step's components (mode 1) or binds a signal row (mode 3).
+// Message thread only.
+class TutoEditorController : public DeclarativeUI::ISmartComponentListener
 {
 public:
     TutoEditorController();
-    ~TutoEditorController();
+    ~TutoEditorController() override;
 
     // Nothing at the path: nothing changes. A screen that fails is logged and gets no step.
     void LoadTutoFromPath(const std::string& inPath);
@@ -89,6 +94,32 @@ public:
     void SetScale(float inScale) { mScale = inScale; }
     // The edited GUI, whose named components the signal rows resolve.
     void SetShared(DeclarativeUI::SShared* inShared) { mShared = inShared; }
+    // The GUI's landmarks for zone parents: its root, "Toolbar_Container", "Main Viewport" and
+    // "Toolbar_bottom_BG" (each none when absent).
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared);
+    // Where "Save current state as preloaded preset" puts its files: the absolute folder, and the same
+    // folder relative to the presets folder as the steps store it.
+    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept { mPresetManager = inManager; }
+    JuceVelmoraLib::IPresetManager* GetPresetManager() const noexcept { return mPresetManager; }
+    void SetTutorialPresetFolders(std::string inAbsolute, std::string inRelative);
+    // The saved state becomes the current step's preset "<tutorial stem>_Step<position>"; false (step
+    // unchanged) when anything fails.
+    bool SaveCurrentStateAsStepPreset();
+
+    // The current step's components and listeners found in the edited GUI, and its signal rows.
+    void RefreshCurrentComponents();
+    const std::vector<DeclarativeUI::SmartComponent*>& GetCurrentComponents() const noexcept { return mCurrentComponents; }
+    // Selection overlays and the zone tool as the edit mode wants them.
+    void UpdateHighlights();
+    void OnComponentClicked(DeclarativeUI::SmartComponent* inComponent);
+    // Zones without a parent component get one (by name, else by position) and an offset from it.
+    void ResolveZoneParents();
+    // The current step's zones become those of the zone tool.
+    void StoreZonesOfSelection();
+    TutoZoneSelection* GetZoneSelection() const noexcept { return mZoneSelection; }
+
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
+    void onSmartComponentDeleted(DeclarativeUI::SmartComponent* inComponent) override;
 
     void SelectStep(size_t inPosition);
     // By step number (mIndex): the first step with it; nothing when none has it.
@@ -114,6 +145,7 @@ public:
 
     // Rows 0 to 5: the current step's first six destinations found in the edited GUI, in name order.
     void RefreshSignalRows();
+    TutoEditor::StepController* CurrentStep();
     DeclarativeUI::SmartComponent* GetSignalRowComponent(int inRow) const;
     const std::map<int, TutoEditor::SignalRow>& GetSignalRows() const noexcept { return mSignalRows; }
     void SetSignalSlot(const std::string& inName, int32_t inSlot);
@@ -137,6 +169,8 @@ public:
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
     void TellObservers();
+    void Highlight(DeclarativeUI::SmartComponent* inComponent, bool inOn);
+    DeclarativeUI::SmartComponent* FindNamed(const std::string& inName) const;
     void ShowCurrentZones();
 
     std::string mTutoPath;
@@ -154,6 +188,15 @@ private:
     std::vector<std::string> mSpellWarnings;
     DeclarativeUI::SShared* mShared = nullptr;
     std::map<int, TutoEditor::SignalRow> mSignalRows;
+    std::vector<DeclarativeUI::SmartComponent*> mCurrentComponents;
+    // The GUI can be rebuilt while the editor is open.
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mRootComponent;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mTopToolbar;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mMainViewport;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mBottomToolbar;
+    JuceVelmoraLib::IPresetManager* mPresetManager = nullptr;
+    std::string mTutorialPresetFolder;
+    std::string mTutorialPresetRelativeFolder;
     int mEditMode = 0;
     int mSelectedSignalRow = 0;
     float mScale = 1.0f;

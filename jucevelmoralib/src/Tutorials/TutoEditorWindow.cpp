@@ -1,5 +1,10 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 
 namespace Velmora::Tutorials::TutoEditor {
@@ -113,16 +118,27 @@ void ContentWindow::selectedRowsChanged(int inLastRowSelected)
         mController.SelectStep(static_cast<size_t>(inLastRowSelected));
 }
 
-TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialAction* inTutoAction,
+TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager, TutorialAction* inTutoAction,
                                    TutoZoneSelection* inZoneSelection, DeclarativeUI::SShared* inShared, bool inNotAlwaysOnTop,
                                    bool inDebugMode)
-    : juce::DocumentWindow("Tutorial Editor", juce::Colour(0xFFF0F0F0), juce::DocumentWindow::allButtons, true),
+    : JuceVelmoraLib::ToolbarToolWindow("Tutorial Editor"),
       mController(std::make_unique<TutoEditorController>()),
       mDebugMode(inDebugMode)
 {
+    setBackgroundColour(juce::Colour(0xFFF0F0F0));
+    setTitleBarButtonsRequired(juce::DocumentWindow::allButtons, false);
+    addToDesktop();
     mController->SetZoneSelection(inZoneSelection);
-    mController->SetShared(inShared);
+    if (inShared != nullptr)
+        mController->InitAfterAllGUILoaded(*inShared);
     mController->LoadSpellChecker();
+    if (inPresetManager != nullptr)
+    {
+        // Tutorial presets live below the presets folder, in "<instrument>/Tutorials".
+        const std::string relative = JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials";
+        mController->SetPresetManager(inPresetManager);
+        mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + "/" + relative, relative);
+    }
     if (inTutoAction != nullptr)
     {
         std::vector<std::string> paths;
@@ -130,6 +146,7 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialActi
             paths.push_back(path);
         mController->SetTutorialPaths(std::move(paths));
     }
+    mComponentsListener = mController.get();
     mContent = std::make_unique<ContentWindow>(*mController);
     setContentNonOwned(mContent.get(), false);
     setAlwaysOnTop(!inNotAlwaysOnTop);
@@ -138,6 +155,7 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager*, TutorialActi
 
 TutoEditorWindow::~TutoEditorWindow()
 {
+    mComponentsListener = nullptr;
     clearContentComponent();
     mContent.reset();
     mController.reset();
@@ -148,12 +166,6 @@ juce::Rectangle<int> TutoEditorWindow::PlacementFor(juce::Rectangle<int> inUserA
     const int width = inUserArea.getWidth();
     const int height = inUserArea.getHeight();
     return {width / 2 - (6 * width) / 16, height / 2 - (7 * height) / 16, (6 * width) / 8, (4 * height) / 5};
-}
-
-void TutoEditorWindow::closeButtonPressed()
-{
-    if (mOnClose)
-        mOnClose();
 }
 
 std::unique_ptr<TutoEditorWindow> OpenTutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager,
@@ -169,6 +181,25 @@ std::unique_ptr<TutoEditorWindow> OpenTutoEditorWindow(JuceVelmoraLib::IPresetMa
     window->setUsingNativeTitleBar(true);
     window->setVisible(true);
     return window;
+}
+
+std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(JuceVelmoraLib::IPresetManager& ioManager,
+                                                                               DeclarativeUI::UIBuilder* inBuilder,
+                                                                               bool inDebugMode)
+{
+    TutorialAction* action = nullptr;
+    TutoZoneSelection* zones = nullptr;
+    DeclarativeUI::SShared* shared = inBuilder != nullptr ? &inBuilder->GetShared() : nullptr;
+    if (shared != nullptr)
+    {
+        for (const auto& [name, listener] : shared->GetActions())
+            if (action == nullptr)
+                action = dynamic_cast<TutorialAction*>(listener);
+        for (const auto& [name, component] : shared->GetComponents())
+            if (zones == nullptr)
+                zones = dynamic_cast<TutoZoneSelection*>(component);
+    }
+    return std::make_unique<TutoEditorWindow>(&ioManager, action, zones, shared, true, inDebugMode);
 }
 
 } // namespace Velmora::Tutorials::TutoEditor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
@@ -11,7 +12,8 @@
 
 namespace Velmora::DeclarativeUI {
 class SShared;
-}
+class UIBuilder;
+} // namespace Velmora::DeclarativeUI
 namespace Velmora::JuceVelmoraLib {
 class IPresetManager;
 }
@@ -62,8 +64,9 @@ private:
 };
 
 // The developer's tutorial editor: an ordinary, resizable window over the running editor. The toolbar
-// keeps the one it opened and deletes it from mOnClose.
-class TutoEditorWindow : public juce::DocumentWindow
+// keeps the one it opened, lets its controller listen to the GUI's components and deletes it from
+// mOnClose (run after the close click has returned).
+class TutoEditorWindow : public JuceVelmoraLib::ToolbarToolWindow
 {
 public:
     TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager, TutorialAction* inTutoAction,
@@ -75,20 +78,22 @@ public:
     // height, centred a little above the middle.
     static juce::Rectangle<int> PlacementFor(juce::Rectangle<int> inUserArea);
 
-    void closeButtonPressed() override;
-
     TutoEditorController& GetController() noexcept { return *mController; }
     ContentWindow& GetContent() noexcept { return *mContent; }
     // The developer's "debug" mode: the toolbar's migration entry.
     bool IsDebugMode() const noexcept { return mDebugMode; }
-
-    std::function<void()> mOnClose;
 
 private:
     std::unique_ptr<TutoEditorController> mController;
     std::unique_ptr<ContentWindow> mContent;
     bool mDebugMode;
 };
+
+// The preset toolbar's tutorial-window hook: the window over the builder's GUI, with the builder's
+// tutorial action and zone tool (none when the GUI has them not). The toolbar places and shows it.
+std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(JuceVelmoraLib::IPresetManager& ioManager,
+                                                                               DeclarativeUI::UIBuilder* inBuilder,
+                                                                               bool inDebugMode);
 
 // The toolbar's entry point: the window placed on the main display, visible, with a native title bar.
 // The caller keeps it and sets mOnClose (which should delete it).

@@ -537,6 +537,9 @@ void TutoFocusComponent::visibilityChanged()
 {
     OpenGLRenderedSmartComponent::visibilityChanged();
     mAppliedScroll = 0;
+    if (mKeyboard != nullptr)
+        mKeyboard->GetNormalDrawable().GetBackground().SetColour(
+            juce::Colour(isVisible() ? mDimColour : mKeyboardFillColour));
 }
 
 void TutoFocusComponent::mouseWheelMove(const juce::MouseEvent& inEvent, const juce::MouseWheelDetails& inWheel)
@@ -563,6 +566,10 @@ void TutoFocusComponent::InitAfterBuild()
         const auto& components = mShared->GetComponents();
         const auto panel = components.find("SidePanel Tabs Container");
         SetSidePanel(panel != components.end() ? panel->second : nullptr);
+        const auto keyboard = components.find("Keyboard");
+        mKeyboard = keyboard != components.end() ? keyboard->second : nullptr;
+        if (mKeyboard != nullptr)
+            mKeyboardFillColour = mKeyboard->GetNormalDrawable().GetBackground().GetColour().getARGB();
     }
     try
     {

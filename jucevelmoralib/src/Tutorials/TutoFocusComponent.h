@@ -76,6 +76,9 @@ public:
     const std::string& GetHoveredZoneId() const noexcept { return mHoveredZoneId; }
     uint32_t GetLabelTextColour() const noexcept { return mLabelTextColour; }
     bool IsDirty() const noexcept { return mDirty; }
+    // The on-screen keyboard ("Keyboard") is dimmed with the overlay and gets its own fill back after.
+    DeclarativeUI::SmartComponent* GetKeyboard() const noexcept { return mKeyboard.getComponent(); }
+    uint32_t GetKeyboardFillColour() const noexcept { return mKeyboardFillColour; }
 
     bool hitTest(int inX, int inY) override;
     void visibilityChanged() override;
@@ -133,6 +136,8 @@ private:
     int mAppliedScroll = 0;
     // Pointers into the editor the overlay does not own: cleared by the toolkit when they go.
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mSidePanel;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mKeyboard;
+    uint32_t mKeyboardFillColour = 0;
     juce::Component::SafePointer<JuceVelmoraLib::ZoomableComponent> mViewport;
     const DeclarativeUI::SShared* mShared;
 

@@ -1,8 +1,10 @@
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Velmora::Tutorials {
 
@@ -61,6 +63,10 @@ void SubstepComponent::comboBoxChanged(juce::ComboBox* inBox)
 
 TutoStepEditor::TutoStepEditor(TutoEditorController& ioController) : mController(ioController)
 {
+    addAndMakeVisible(mTitleLabel);
+    addAndMakeVisible(mPresetLabel);
+    addAndMakeVisible(mSavePresetButton);
+    mSavePresetButton.addListener(this);
     mSubstepsViewport.setViewedComponent(&mSubsteps, false);
     mSubstepsViewport.setScrollBarThickness(5);
     addAndMakeVisible(mSubstepsViewport);
@@ -86,10 +92,21 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& ioController) : mController
         mSignalButtons[row] = std::move(button);
         mSlotBoxes[row] = std::move(box);
     }
+    for (auto* tool : {&mComponentSelectionButton, &mZonesButton})
+    {
+        tool->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF00008B));
+        tool->setClickingTogglesState(true);
+        tool->setLookAndFeel(&mLookAndFeel);
+        tool->addListener(this);
+        addAndMakeVisible(*tool);
+    }
     addAndMakeVisible(mTitleEditor);
     addAndMakeVisible(mSpellLabel);
     addAndMakeVisible(mCheckSpellButton);
-    addAndMakeVisible(mWarnings);
+    mWarningsViewport.setViewedComponent(&mWarnings, false);
+    mWarningsViewport.setScrollBarsShown(true, false);
+    mWarningsViewport.setScrollBarThickness(4);
+    addAndMakeVisible(mWarningsViewport);
     mCheckSpellButton.addListener(this);
     mTitleEditor.onTextChange = [this] { TitleChanged(); };
     mController.AddObserver(this);
@@ -98,8 +115,18 @@ TutoStepEditor::TutoStepEditor(TutoEditorController& ioController) : mController
 TutoStepEditor::~TutoStepEditor()
 {
     mController.RemoveObserver(this);
+    // The containers' children go first: they still point at the controller and the look.
+    mWarningLabels.clear();
+    mSubstepViews.clear();
     mAddTextButton.setLookAndFeel(nullptr);
     mAddTextButton.removeListener(this);
+    for (auto* tool : {&mComponentSelectionButton, &mZonesButton})
+    {
+        tool->removeListener(this);
+        tool->setLookAndFeel(nullptr);
+    }
+    mSavePresetButton.removeListener(this);
+    mCheckSpellButton.removeListener(this);
     for (auto& [row, button] : mSignalButtons)
     {
         button->removeListener(this);
@@ -139,7 +166,56 @@ void TutoStepEditor::SignalRowClicked(int inRow)
     const int mode = mController.GetEditMode();
     mController.SetEditMode(mode != 3 ? 3 : (mController.GetSelectedSignalRow() == inRow ? 0 : 3));
     mController.SetSelectedSignalRow(inRow);
+    mController.UpdateHighlights();
+    mComponentSelectionButton.setToggleState(false, juce::dontSendNotification);
+    CommitZones();
     RefreshSignalRows();
+}
+
+void TutoStepEditor::ComponentSelectionClicked()
+{
+    mController.SetEditMode(mController.GetEditMode() != 1 ? 1 : 0);
+    mController.SetSelectedSignalRow(0);
+    mController.UpdateHighlights();
+    for (auto& [row, button] : mSignalButtons)
+        button->setToggleState(false, juce::dontSendNotification);
+    RefreshSignalRows();
+    CommitZones();
+}
+
+void TutoStepEditor::ZonesClicked()
+{
+    const bool editing = mZonesButton.getToggleState();
+    mController.SetEditMode(mController.GetEditMode() != 2 ? 2 : 0);
+    mController.SetSelectedSignalRow(0);
+    mController.UpdateHighlights();
+    if (!editing)
+    {
+        CommitZones();
+        return;
+    }
+    mZonesButton.setButtonText("Save Zones");
+    mComponentSelectionButton.setToggleState(false, juce::dontSendNotification);
+    for (auto& [row, button] : mSignalButtons)
+        button->setToggleState(false, juce::dontSendNotification);
+    RefreshSignalRows();
+}
+
+void TutoStepEditor::CommitZones()
+{
+    mController.StoreZonesOfSelection();
+    mZonesButton.setButtonText("Zones Selection");
+    mZonesButton.setToggleState(false, juce::dontSendNotification);
+}
+
+void TutoStepEditor::SavePresetClicked()
+{
+    if (!mController.IsLoaded() || !mController.GetCurrentStep())
+        return;
+    if (!mController.SaveCurrentStateAsStepPreset())
+        mPresetLabel.setText("Saving the preset failed", juce::dontSendNotification);
+    else
+        Refresh();
 }
 
 void TutoStepEditor::comboBoxChanged(juce::ComboBox* inBox)
@@ -179,11 +255,22 @@ void TutoStepEditor::Refresh()
         }
     }
     resized();
-    std::string title = current && *current < steps.size() ? steps[*current].mTitle : std::string();
-    title.erase(std::remove(title.begin(), title.end(), '\n'), title.end());
+    const bool hasStep = current && *current < steps.size();
+    std::string title = hasStep ? steps[*current].mTitle : std::string();
+    std::erase_if(title, [](char inCharacter) { return inCharacter == '\n' || inCharacter == '\r'; });
     // Setting the text runs the title check, as typing does.
     mTitleEditor.setText(juce::String::fromUTF8(title.c_str()), true);
+    mTitleLabel.setText("Step " + juce::String(hasStep ? static_cast<int>(*current) + 1 : 1) + " title ",
+                        juce::dontSendNotification);
+    const std::string preset = hasStep ? steps[*current].mPreset : std::string();
+    mPresetLabel.setText(preset.empty() ? juce::String() : "Preload preset: " + juce::String::fromUTF8(preset.c_str()),
+                         juce::dontSendNotification);
     RefreshSignalRows();
+}
+
+void TutoStepEditor::paint(juce::Graphics& ioGraphics)
+{
+    ioGraphics.fillAll(juce::Colour(0xFF27272D));
 }
 
 void TutoStepEditor::TitleChanged()
@@ -224,6 +311,12 @@ void TutoStepEditor::buttonClicked(juce::Button* inButton)
         mController.AddBodyItem();
         Refresh();
     }
+    else if (inButton == &mSavePresetButton)
+        SavePresetClicked();
+    else if (inButton == &mComponentSelectionButton)
+        ComponentSelectionClicked();
+    else if (inButton == &mZonesButton)
+        ZonesClicked();
     else
         for (auto& [row, button] : mSignalButtons)
             if (button.get() == inButton)
@@ -232,30 +325,42 @@ void TutoStepEditor::buttonClicked(juce::Button* inButton)
 
 void TutoStepEditor::resized()
 {
-    const int margin = 10;
-    mTitleEditor.setBounds(margin, margin, std::max(0, getWidth() - 2 * margin), 30);
+    const int m = 10;
     const int width = getWidth();
     const int height = getHeight();
-    const int substepsTop = 50 + 5 + 60;
-    const int substepsHeight =
-        std::max(0, static_cast<int>(static_cast<float>(height) * 0.8333333f) - (50 + 5 + 2 * margin + 60 + 30));
-    mSubstepsViewport.setBounds(2 * margin, substepsTop, std::max(0, width - 3 * margin), substepsHeight);
-    mSubsteps.setSize(std::max(0, width - 4 * margin), 65 * static_cast<int>(mSubstepViews.size()));
-    for (size_t i = 0; i < mSubstepViews.size(); ++i)
-        mSubstepViews[i]->setBounds(0, 65 * static_cast<int>(i), mSubsteps.getWidth(), 60);
-    mAddTextButton.setBounds(0, height - 30, width / 6, 30);
+    const auto textWidth = [](const juce::Label& inLabel) {
+        return static_cast<int>(std::ceil(inLabel.getFont().getStringWidthFloat(inLabel.getText())));
+    };
+    const int titleWidth = textWidth(mTitleLabel) + m;
+    mTitleLabel.setBounds(m, 0, titleWidth, 30);
+    mTitleEditor.setBounds(2 * m + titleWidth, 0, 250, 30);
+    mPresetLabel.setBounds((width - 250) / 2, 0, 250, 30);
+    mSavePresetButton.setBounds(width - 250, 0, 250, 30);
     for (int row = 0; row < TutoEditor::kSignalRowCount; ++row)
     {
-        const int x = 2 * margin + row * (margin + width / 8);
-        mSignalButtons[row]->setBounds(x, 50, width / 8, 30);
+        const int x = 2 * m + row * (m + width / 8);
+        mSignalButtons[row]->setBounds(x, 2 * m + 30, width / 8, 30);
         mSlotBoxes[row]->setBounds(x, 80, width / 8, 30);
     }
-    const int spellTop = std::max(0, getHeight() - 140);
-    mSpellLabel.setBounds(0, spellTop, 120, 20);
-    mCheckSpellButton.setBounds(130, spellTop, 120, 20);
-    mWarnings.setBounds(0, spellTop + 20, std::max(0, getWidth() - 2 * margin), 16 * static_cast<int>(mWarningLabels.size()));
+    const int substepsTop = 50 + 5 + 60;
+    // Five sixths in single precision, truncated.
+    const int substepsHeight = static_cast<int>(static_cast<float>(height) * 0.8333333f) - (50 + 5 + 2 * m + 60 + 30);
+    mSubstepsViewport.setBounds(2 * m, substepsTop, std::max(0, width - 3 * m), std::max(0, substepsHeight));
+    mSubsteps.setSize(std::max(0, width - 4 * m), 65 * static_cast<int>(mSubstepViews.size()));
+    for (size_t i = 0; i < mSubstepViews.size(); ++i)
+        mSubstepViews[i]->setBounds(0, 65 * static_cast<int>(i), mSubsteps.getWidth(), 60);
+    const int bottom = substepsTop + substepsHeight;
+    const int spellWidth = textWidth(mSpellLabel);
+    mSpellLabel.setBounds(0, bottom + m, spellWidth, 20);
+    mCheckSpellButton.setBounds(m + spellWidth, bottom + m, spellWidth, 20);
+    mWarningsViewport.setBounds(0, bottom + m + 20, std::max(0, width - 2 * m), std::max(0, height - bottom - 2 * m - 30 - 20));
+    mWarnings.setSize(width, 16 * static_cast<int>(mWarningLabels.size()));
     for (size_t i = 0; i < mWarningLabels.size(); ++i)
-        mWarningLabels[i]->setBounds(0, 16 * static_cast<int>(i), mWarnings.getWidth(), 16);
+        mWarningLabels[i]->setBounds(0, 16 * static_cast<int>(i), std::max(0, width - 4 * m), 16);
+    const int bottomWidth = width / 6;
+    mAddTextButton.setBounds(0, height - 30, bottomWidth, 30);
+    mComponentSelectionButton.setBounds(width - 2 * bottomWidth, height - 30, bottomWidth, 30);
+    mZonesButton.setBounds(width - bottomWidth, height - 30, bottomWidth, 30);
 }
 
 } // namespace Velmora::Tutorials

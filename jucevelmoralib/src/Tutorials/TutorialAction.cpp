@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/IParameterController.h"
+#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -151,6 +152,44 @@ std::unique_ptr<TutorialAction> TutorialAction::Create(const rapidxml::xml_node<
 
 void TutorialAction::onAllGUILoaded()
 {
+    try
+    {
+        FindDisplayComponents();
+    }
+    catch (const CException& exception)
+    {
+        // A GUI file that declares the action without its display: the rest of the GUI still works.
+        mFocus = nullptr;
+        mMain = nullptr;
+        mTutoList = nullptr;
+        mTextDisplay = nullptr;
+        mTitleComponent = nullptr;
+        mTextViewport = nullptr;
+        VLOG_AT("gui", CLog::kError, "Tutorials - ", exception.GetText());
+    }
+    mAnimators.clear();
+    for (const auto& [name, action] : mShared.GetActions())
+        if (auto* animator = dynamic_cast<DeclarativeUI::MultipleStepComponentAnimator*>(action))
+            mAnimators.push_back(animator);
+    ReloadTutorials();
+    if (mFocus != nullptr && mShared.GetRootView() != nullptr)
+    {
+        std::vector<juce::Component*> topLevel;
+        TutoFocusComponent::CollectTopLevelComponents(mShared.GetRootView(), topLevel);
+        for (juce::Component* component : topLevel)
+            mFocus->AddTopLevelComponent(dynamic_cast<SmartComponent*>(component));
+    }
+    ShowWelcomePopupIfNeeded();
+}
+
+void TutorialAction::HoldAnimators(bool inHeld)
+{
+    for (auto* animator : mAnimators)
+        animator->SetHeld(inHeld);
+}
+
+void TutorialAction::FindDisplayComponents()
+{
     const bool required = mShared.GetSlotIndex() == 0;
     const auto need = [&](auto* inFound, const std::string& inMessage) {
         if (inFound == nullptr && required)
@@ -167,15 +206,6 @@ void TutorialAction::onAllGUILoaded()
                            "TutoTitle " + mActionName + "_Title not found.");
     mTextViewport = need(FindComponent<JuceVelmoraLib::ZoomableComponent>(mShared, "Tuto Text Viewport"),
                          std::string("Tuto Text Viewport from tuto-gui-generated not found."));
-    ReloadTutorials();
-    if (mFocus != nullptr && mShared.GetRootView() != nullptr)
-    {
-        std::vector<juce::Component*> topLevel;
-        TutoFocusComponent::CollectTopLevelComponents(mShared.GetRootView(), topLevel);
-        for (juce::Component* component : topLevel)
-            mFocus->AddTopLevelComponent(dynamic_cast<SmartComponent*>(component));
-    }
-    ShowWelcomePopupIfNeeded();
 }
 
 void TutorialAction::ReloadTutorials()
@@ -257,6 +287,7 @@ bool TutorialAction::LoadTuto(int32_t inRow)
     }
     mTutoLaunched(1);
     mTutoLaunchedVoid();
+    HoldAnimators(true);
     const auto row = static_cast<size_t>(inRow);
     mCurrentTutorial = row;
     mCurrentTutorialIndex = inRow;
@@ -339,6 +370,7 @@ bool TutorialAction::CloseTuto()
     }
     mTutoLaunched(0);
     mTutoClosedVoid();
+    HoldAnimators(false);
     mCurrentStep.reset();
     mRunningActions.clear();
     if (mMain != nullptr && mFocus != nullptr)

@@ -16,8 +16,9 @@
 #include <vector>
 
 namespace Velmora::DeclarativeUI {
+class MultipleStepComponentAnimator;
 class SShared;
-}
+} // namespace Velmora::DeclarativeUI
 namespace Velmora::JuceVelmoraLib {
 class IPresetManager;
 class ZoomableComponent;
@@ -83,9 +84,12 @@ public:
                                                   JuceVelmoraLib::IPresetManager* inPresetManager,
                                                   DeclarativeUI::SShared& ioShared);
 
-    // Finds the display components (all required in the main editor), re-reads the tutorials and fills
-    // the list.
+    // Finds the display components, re-reads the tutorials and fills the list. A main editor that lacks
+    // one of them logs why and runs no tutorial.
     void onAllGUILoaded() override;
+    // Throws, in the main editor only, naming the first display component that is missing.
+    void FindDisplayComponents();
+    const std::vector<DeclarativeUI::MultipleStepComponentAnimator*>& GetAnimators() const noexcept { return mAnimators; }
     void ReloadTutorials();
     // At a first start or after an update that brought a news tutorial: the shared message popup, once.
     void ShowWelcomePopupIfNeeded();
@@ -118,6 +122,7 @@ public:
 
 private:
     bool LoadPreset(const std::string& inPreset);
+    void HoldAnimators(bool inHeld);
     float MappedToNormalised(const TutoParamValue& inValue);
 
     std::vector<Tutorial> mTutorials;
@@ -136,6 +141,7 @@ private:
     TutoTextDisplay* mTextDisplay = nullptr;
     DeclarativeUI::SmartComponent* mTitleComponent = nullptr;
     JuceVelmoraLib::ZoomableComponent* mTextViewport = nullptr;
+    std::vector<DeclarativeUI::MultipleStepComponentAnimator*> mAnimators;
     Settings mSettings;
     boost::signals2::signal<void(int)> mTutoLaunched;
     boost::signals2::signal<void()> mTutoLaunchedVoid;

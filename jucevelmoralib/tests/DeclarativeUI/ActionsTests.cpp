@@ -6,12 +6,14 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -253,8 +255,20 @@ TEST_F(Actions, NestedActionsAreBuiltAndEveryOtherTagTimed)
     builder.GetShared().mRecordUsedTags = true;
     Build(R"(<actions><receiver title="R"/></actions><tuto_action title="Tuto"/><accessibilitylayer title="L"/>)");
     EXPECT_NE(Action("R"), nullptr);
-    EXPECT_EQ(Action("Tuto"), nullptr);
+    EXPECT_NE(Action<Tutorials::TutorialAction>("Tuto"), nullptr);
     EXPECT_EQ(builder.GetShared().mUsedTags, (std::set<std::string, std::less<>>{"accessibilitylayer", "receiver", "tuto_action"}));
+}
+
+TEST_F(Actions, ATutorialActionWithoutItsDisplayLogsInsteadOfThrowing)
+{
+    Build(R"(<tuto_action title="Tutorial"/>)");
+    auto* tutorial = Action<Tutorials::TutorialAction>("Tutorial");
+    ASSERT_NE(tutorial, nullptr);
+    EXPECT_NE(ThrownText([&] { tutorial->FindDisplayComponents(); }).find("TutoFocusComponent Tutorial_Focus not found ."),
+              std::string::npos);
+    Testing::LogCapture log;
+    EXPECT_NO_THROW(tutorial->onAllGUILoaded());
+    EXPECT_TRUE(log.Contains("Tutorials - TutoFocusComponent Tutorial_Focus not found ."));
 }
 
 TEST_F(SecondSlotActions, FirstSlotOnlySourcesConnectNothing)

@@ -532,6 +532,29 @@ TEST_F(PresetManagerTest, CurrentPresetDataCarriesTheLiveValuesOfSlotZeroAndOfEa
     EXPECT_EQ(manager->GetStateAsPreset(), current);
 }
 
+TEST_F(PresetManagerTest, TheCurrentStateIsSavedIntoTheTemporaryPresetsFolder)
+{
+    std::string path;
+    auto unattached = MakeManager(nullptr);
+    EXPECT_FALSE(unattached->SaveCurrentStateToTempPreset(path)) << "no state without a controller";
+    EXPECT_TRUE(path.empty());
+
+    auto manager = MakeManager(&mController);
+    mController.AddParam(0, "Cutoff", 0.25f);
+    manager->SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(*manager, mController));
+    manager->mCurrentPreset.mId = PresetDataId("Lead", "Bank", 0);
+    Velmora::Testing::TempFolder presets;
+    manager->SetPresetsFolder(presets.Path().string());
+    std::string second;
+    ASSERT_TRUE(manager->SaveCurrentStateToTempPreset(path));
+    ASSERT_TRUE(manager->SaveCurrentStateToTempPreset(second));
+    EXPECT_NE(path, second) << "each save has its own file";
+    EXPECT_EQ(std::filesystem::path(path).parent_path(), presets.Path() / "tmp");
+    PresetData read;
+    ASSERT_TRUE(manager->ReadPresetFile(path, read, 0));
+    EXPECT_EQ(read.mFloatValues.at("Cutoff"), 0.25f);
+}
+
 //--- Modes
 
 TEST_F(PresetManagerTest, MarkerFilesGiveTheModesAndTheirWord)

@@ -1,5 +1,9 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
+
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -9,6 +13,7 @@
 
 using namespace Velmora;
 using namespace Velmora::Tutorials;
+using DeclarativeUI::SmartComponent;
 
 namespace {
 
@@ -109,4 +114,146 @@ TEST_F(TutoEditorTest, MissingFileChangesNothing)
     controller.LoadTutoFromPath((folder / "missing.xml").string());
     EXPECT_EQ(controller.GetSteps().size(), 1u);
     EXPECT_EQ(controller.GetTutoIndex(), std::nullopt);
+}
+
+namespace {
+
+// An edited GUI of 400x300: "Toolbar_Container" on top, "Main Viewport" in the middle with a knob, and
+// "Toolbar_bottom_BG" below; the components a step names are found in the shared registry.
+class TutoEditorGui : public TutoEditorTest
+{
+protected:
+    TutoEditorGui()
+    {
+        root.addChildComponent(zones);
+        shared.GetComponents()["Tuto Zones"] = &zones;
+        zones.AddListener(&controller);
+        controller.SetZoneSelection(&zones);
+        controller.InitAfterAllGUILoaded(shared);
+        controller.AddObserver(&observer);
+        controller.LoadTutoFromPath(Write(R"(<rootnode><screen cond="next" title="A" listeners="Knob" components="Gone">)"
+                                          R"(<signal dest="Play" slot="SwitchOff"/></screen></rootnode>)"));
+    }
+
+    // Owned by its parent's placement records, through which named parents are found.
+    template <class T, class... Args>
+    T& Add(SmartComponent& ioParent, juce::Rectangle<int> inBounds, Args&&... inArgs)
+    {
+        auto* child = new T(std::forward<Args>(inArgs)...);
+        child->setBounds(inBounds);
+        ioParent.addAndMakeVisible(child);
+        ioParent.AddSmartChild(child);
+        shared.GetComponents()[child->getName().toStdString()] = child;
+        // As the toolbar has the builder do while the editor is open.
+        child->AddListener(&controller);
+        return *child;
+    }
+
+    const TutoEditor::StepController& Step() const { return controller.GetSteps().at(0); }
+
+    SmartComponent root{"root"};
+    // Sized before its children: a later resize places them again from their records.
+    bool rootSized = (root.setBounds(0, 0, 400, 300), true);
+    DeclarativeUI::SShared shared{&root, 0};
+    SmartComponent& top = Add<SmartComponent>(root, {0, 0, 400, 40}, "Toolbar_Container");
+    SmartComponent& viewport = Add<SmartComponent>(root, {0, 40, 400, 220}, "Main Viewport");
+    SmartComponent& knob = Add<SmartComponent>(viewport, {50, 20, 30, 30}, "Knob");
+    SmartComponent& bottom = Add<SmartComponent>(root, {0, 260, 400, 40}, "Toolbar_bottom_BG");
+    JuceVelmoraLib::Button& play = Add<JuceVelmoraLib::Button>(root, {10, 10, 20, 20}, "Play", true);
+    JuceVelmoraLib::Button& stop = Add<JuceVelmoraLib::Button>(root, {40, 10, 20, 20}, "Stop", true);
+    TutoZoneSelection zones{"Tuto Zones"};
+};
+
+} // namespace
+
+TEST_F(TutoEditorGui, ComponentModeClicksAddAndRemoveTheStepsComponents)
+{
+    EXPECT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob})) << "the unknown name resolves to nothing";
+    controller.SetEditMode(1);
+    controller.UpdateHighlights();
+    EXPECT_TRUE(knob.IsSelected());
+
+    // A resolved listener: off, and out of the listeners; again: on, and into the components.
+    const std::pair<bool, std::vector<std::string>> clicks[] = {{false, {"Gone"}}, {true, {"Gone", "Knob"}}};
+    for (const auto& [selected, components] : clicks)
+    {
+        const int refreshes = observer.mRefreshes;
+        controller.OnComponentClicked(&knob);
+        EXPECT_EQ(knob.IsSelected(), selected);
+        EXPECT_EQ(Step().mComponents, components);
+        EXPECT_TRUE(Step().mListeners.empty());
+        EXPECT_EQ(observer.mRefreshes, refreshes + 1);
+    }
+    controller.SetEditMode(0);
+    controller.UpdateHighlights();
+    EXPECT_FALSE(knob.IsSelected());
+    EXPECT_FALSE(zones.isVisible());
+    controller.SetEditMode(2);
+    controller.UpdateHighlights();
+    EXPECT_TRUE(zones.isVisible()) << "zones mode shows the drawing tool";
+}
+
+TEST_F(TutoEditorGui, SignalModeBindsButtonsToTheSelectedRow)
+{
+    ASSERT_EQ(controller.GetSignalRowComponent(0), &play);
+    controller.SetEditMode(3);
+    controller.SetSelectedSignalRow(1);
+    controller.UpdateHighlights();
+    EXPECT_FALSE(play.IsSelected()) << "only the selected row is highlighted";
+
+    controller.OnComponentClicked(&knob);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "not a button";
+    controller.OnComponentClicked(&play);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "already in a row";
+
+    controller.OnComponentClicked(&stop);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), &stop);
+    EXPECT_EQ(Step().mSignals, (std::map<std::string, int32_t>{{"Play", 2}, {"Stop", 1}}));
+    EXPECT_TRUE(stop.IsSelected());
+    controller.OnComponentClicked(&stop);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr);
+    EXPECT_EQ(Step().mSignals, (std::map<std::string, int32_t>{{"Play", 2}}));
+    EXPECT_FALSE(stop.IsSelected());
+
+    // A deleted destination leaves its row.
+    controller.onSmartComponentDeleted(&play);
+    EXPECT_EQ(controller.GetSignalRowComponent(0), nullptr);
+}
+
+TEST_F(TutoEditorGui, ZonesGetParentsByNameOrPlace)
+{
+    const auto zone = [](juce::Rectangle<int> inRect, const std::string& inParent = {}) {
+        TutoZone made;
+        made.mRect = inRect;
+        made.mScaledRect = inRect;
+        made.mParent = inParent;
+        return made;
+    };
+    zones.SetZones({zone({60, 70, 10, 10}, "Knob"), zone({0, 5, 50, 10}), zone({0, 265, 50, 30}), zone({0, 100, 50, 10}),
+                    zone({0, 0, 5, 5}, "Nowhere")});
+    controller.ResolveZoneParents();
+    const std::pair<SmartComponent*, int32_t> expected[] = {{&knob, 10}, {&top, 5}, {&bottom, 5}, {&viewport, 60}, {nullptr, 0}};
+    const auto& resolved = Step().mZones;
+    ASSERT_EQ(resolved.size(), std::size(expected)) << "stored into the current step";
+    for (size_t i = 0; i < resolved.size(); ++i)
+    {
+        EXPECT_EQ(resolved[i].mParentComponent, expected[i].first) << i;
+        EXPECT_EQ(resolved[i].mOffsetY, expected[i].second) << i;
+    }
+    EXPECT_TRUE(resolved[1].mParent.empty()) << "a parent chosen by place keeps no name";
+}
+
+TEST_F(TutoEditorGui, ClosingTheEditorLeavesNoOverlay)
+{
+    auto owned = std::make_unique<TutoEditorController>();
+    owned->SetZoneSelection(&zones);
+    owned->InitAfterAllGUILoaded(shared);
+    owned->LoadTutoFromPath(Write(R"(<rootnode><screen cond="next" components="Knob"/></rootnode>)"));
+    owned->SetEditMode(1);
+    owned->UpdateHighlights();
+    zones.setVisible(true);
+    ASSERT_TRUE(knob.IsSelected());
+    owned.reset();
+    EXPECT_FALSE(knob.IsSelected());
+    EXPECT_FALSE(zones.isVisible());
 }

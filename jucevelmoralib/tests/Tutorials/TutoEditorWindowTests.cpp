@@ -1,6 +1,10 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "basictools/testing/TempFolder.h"
 
@@ -54,6 +58,53 @@ TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
         titles.push_back(step.mTitle);
     EXPECT_EQ(titles, (std::vector<std::string>{"2", "1", "3"}));
     window->closeButtonPressed();
-    EXPECT_TRUE(closed);
+    EXPECT_TRUE(Testing::PumpUntil([&] { return closed; }, std::chrono::milliseconds(2000)))
+        << "after the click has returned";
     window.reset();
+}
+
+namespace {
+
+class ToolbarHook : public Testing::PopupFixture
+{
+};
+
+} // namespace
+
+TEST_F(ToolbarHook, ThePresetToolbarOpensTheEditorOverItsGui)
+{
+    Testing::TempFolder folder("tutohook");
+    const auto path = (folder / "01_T.xml").string();
+    std::ofstream(path) << R"(<rootnode><screen cond="next" title="1"/></rootnode>)";
+    Build(R"(<smartcomponent title="Osc" x="0" y="0" w="20" h="20"/>)"
+          R"(<tuto_zones_selection title="Tuto Zones" x="0" y="0" w="100" h="100"/>)");
+    TutorialAction::Settings settings;
+    settings.mTutorialsFolder = folder.Path().string();
+    TutorialAction action("Tutorial", Shared(), std::move(settings));
+    Shared().GetActions()["Tutorial"] = &action;
+
+    // The toolbar's hook is the editor's maker unless a test puts another in.
+    const auto maker = JuceVelmoraLib::BrowserToolbarPreset::SetTutoEditorWindowMaker({});
+    JuceVelmoraLib::BrowserToolbarPreset::SetTutoEditorWindowMaker(maker);
+    ASSERT_TRUE(maker);
+    Testing::DesktopLock desktop;
+    std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> made = maker(presets, &builder, false);
+    auto* window = dynamic_cast<TutoEditor::TutoEditorWindow*>(made.get());
+    ASSERT_NE(window, nullptr);
+    auto& controller = window->GetController();
+    EXPECT_EQ(window->mComponentsListener, &controller);
+    EXPECT_EQ(controller.GetZoneSelection(), &Get<TutoZoneSelection>("Tuto Zones"));
+    EXPECT_EQ(controller.GetPresetManager(), &presets);
+
+    // With the toolbar's observer set, a press on the GUI reaches the controller.
+    builder.SetComponentsObserver(window->mComponentsListener);
+    controller.SetTutorialPaths({path});
+    controller.LoadTutoFromPath(path);
+    EXPECT_EQ(controller.GetTutoIndex(), std::optional<size_t>(0));
+    controller.SetEditMode(1);
+    Click(Get<DeclarativeUI::SmartComponent>("Osc"));
+    EXPECT_EQ(controller.GetSteps()[0].mComponents, (std::vector<std::string>{"Osc"}));
+    builder.SetComponentsObserver(nullptr);
+    made.reset();
+    Shared().GetActions().erase("Tutorial");
 }

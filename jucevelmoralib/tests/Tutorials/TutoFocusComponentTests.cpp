@@ -1,8 +1,12 @@
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Tutorials/TutoTextDisplay.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
+#include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -168,4 +172,61 @@ TEST_F(TutoFocus, RenderPassDrawsTheFinishedSnapshot)
     overlay->setVisible(false);
     overlay->SetZones({});
     EXPECT_FALSE(overlay->GetOpenZones().isEmpty());
+}
+
+namespace {
+
+class TutoWidgetsBuilt : public Testing::PopupFixture
+{
+};
+
+} // namespace
+
+TEST_F(TutoWidgetsBuilt, FactoryBuildsThemAndTheOverlayDimsTheKeyboard)
+{
+    Build(R"(<smartcomponent title="Keyboard" x="0" y="80" w="100" h="20" bg-color="#3060A0"/>)"
+          R"(<tuto_focus_component title="Tutorial_Focus" x="0" y="0" w="100" h="100"/>)"
+          R"(<tuto_text_display title="Tutorial_TextDisplay" x="0" y="0" w="100" h="50"/>)"
+          R"(<tuto_zones_selection title="Tuto Zones" x="0" y="0" w="100" h="100"/>)");
+    auto& overlay = Get<TutoFocusComponent>("Tutorial_Focus");
+    Get<TutoTextDisplay>("Tutorial_TextDisplay");
+    Get<TutoZoneSelection>("Tuto Zones");
+    auto& keyboard = Get<SmartComponent>("Keyboard");
+    const auto fill = [&] { return keyboard.GetNormalDrawable().GetBackground().GetColour().getARGB(); };
+    const uint32_t own = fill();
+    EXPECT_EQ(overlay.GetKeyboard(), &keyboard);
+    EXPECT_EQ(overlay.GetKeyboardFillColour(), own);
+    EXPECT_NE(own, TutoFocusComponent::kDimColour);
+    ASSERT_TRUE(overlay.isVisible());
+    for (const bool shown : {false, true, false})
+    {
+        overlay.setVisible(shown);
+        EXPECT_EQ(fill(), shown ? TutoFocusComponent::kDimColour : own) << shown;
+    }
+}
+
+// The overlay on a real context (Mesa on the virtual display): the dim colour over the dark area, the
+// open zone untouched and its outline in the focus colour.
+TEST(TutoFocusRealContext, DimAreaOpenZoneAndOutlineReadBack)
+{
+    Testing::DesktopLock desktopLock;
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    auto overlay = std::make_unique<TutoFocusComponent>("Tutorial_Focus", nullptr);
+    overlay->setBounds(0, 0, 200, 100);
+    overlay->setVisible(true);
+    TutoZone zone;
+    zone.mRect = {50, 25, 100, 50};
+    overlay->SetZones({zone});
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(overlay), 200, 100);
+    if (!picture)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    const juce::Colour dim = picture->getPixelAt(10, 10);
+    EXPECT_GT(dim.getAlpha(), 0) << "the dark area is drawn";
+    EXPECT_EQ(dim.getRed(), 0);
+    EXPECT_EQ(picture->getPixelAt(100, 50).getAlpha(), 0) << "the open zone shows what lies below";
+    const juce::Colour outline = picture->getPixelAt(50, 50);
+    EXPECT_GT(outline.getRed(), 0x80) << "the outline in the default yellow";
+    EXPECT_GT(outline.getGreen(), 0x80);
+    EXPECT_LT(outline.getBlue(), 0x40);
 }

@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
@@ -9,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <tuple>
 
 using namespace Velmora;
 using namespace Velmora::Tutorials;
@@ -144,4 +149,160 @@ TEST(StepEditorSignals, RowsShowTheStepsDestinationsAndStoreSlots)
         Testing::RunPostedMessages();
         EXPECT_EQ(controller.GetEditMode(), mode) << row;
     }
+}
+
+namespace {
+
+// Writes the current state as the preset manager would; refuses when told to.
+class StatePresets : public JuceVelmoraLib::IPresetManager
+{
+public:
+    explicit StatePresets(std::filesystem::path inFolder) : mFolder(std::move(inFolder)) {}
+    bool SaveCurrentStateToTempPreset(std::string& outPath) override
+    {
+        if (mRefuse)
+            return false;
+        std::filesystem::create_directories(mFolder / "tmp");
+        outPath = (mFolder / "tmp" / ("state" + std::to_string(++mSaves) + ".pref")).string();
+        std::ofstream(outPath) << "state " << mSaves;
+        return true;
+    }
+    std::filesystem::path mFolder;
+    bool mRefuse = false;
+    int mSaves = 0;
+};
+
+void Click(juce::Button& ioButton)
+{
+    ioButton.triggerClick();
+    Testing::RunPostedMessages();
+}
+
+std::string Read(const std::filesystem::path& inPath)
+{
+    std::ifstream file(inPath);
+    return {std::istreambuf_iterator<char>(file), {}};
+}
+
+class StepEditorTools : public ::testing::Test
+{
+protected:
+    StepEditorTools()
+    {
+        const auto path = (folder / "01_T.xml").string();
+        std::ofstream(path) << R"(<rootnode><screen cond="next" title="One"/><screen cond="next" title="Two" preset="Old/p">)"
+                               R"(<zone x="1" y="2" w="3" h="4"/></screen></rootnode>)";
+        controller.SetZoneSelection(&zones);
+        controller.SetPresetManager(&presets);
+        controller.SetTutorialPresetFolders((folder / "presets" / "Inst" / "Tutorials").string(), "Inst/Tutorials");
+        std::filesystem::create_directories(folder / "presets" / "Inst");
+        controller.LoadTutoFromPath(path);
+        editor.setSize(900, 600);
+    }
+    Testing::TempFolder folder{"tutotools"};
+    StatePresets presets{folder.Path()};
+    TutoZoneSelection zones{"Zones"};
+    TutoEditorController controller;
+    TutoStepEditor editor{controller};
+};
+
+} // namespace
+
+TEST_F(StepEditorTools, LaidOutInRowsAboveAndBelowTheTexts)
+{
+    editor.Refresh();
+    const std::pair<juce::Component*, juce::Rectangle<int>> placed[] = {
+        {&editor.GetAddTextButton(), {0, 570, 150, 30}},
+        {&editor.GetComponentSelectionButton(), {600, 570, 150, 30}},
+        {&editor.GetZonesButton(), {750, 570, 150, 30}},
+        {&editor.GetSignalButton(0), {20, 50, 112, 30}},
+        {&editor.GetSignalButton(5), {630, 50, 112, 30}},
+        {&editor.GetSlotBox(1), {142, 80, 112, 30}},
+        {&editor.GetSubstepsViewport(), {20, 115, 870, 335}},
+        {&editor.GetWarningsViewport(), {0, 480, 880, 80}},
+        {&editor.GetPresetLabel(), {325, 0, 250, 30}},
+        {&editor.GetSavePresetButton(), {650, 0, 250, 30}},
+    };
+    for (const auto& [component, bounds] : placed)
+        EXPECT_EQ(component->getBounds(), bounds) << component->getName();
+    EXPECT_EQ(editor.GetSpellLabel().getY(), 460);
+    EXPECT_EQ(editor.GetTitleEditor().getX(), 2 * 10 + editor.GetTitleLabel().getWidth());
+}
+
+TEST_F(StepEditorTools, LabelsShowTheStepsPositionAndPreset)
+{
+    const std::tuple<size_t, const char*, const char*> cases[] = {{0, "Step 1 title ", ""},
+                                                                  {1, "Step 2 title ", "Preload preset: Old/p"}};
+    for (const auto& [position, title, preset] : cases)
+    {
+        controller.SelectStep(position);
+        EXPECT_EQ(editor.GetTitleLabel().getText(), title);
+        EXPECT_EQ(editor.GetPresetLabel().getText(), preset);
+    }
+}
+
+TEST_F(StepEditorTools, SavedStateBecomesTheStepsPreset)
+{
+    controller.SelectStep(1);
+    Click(editor.GetSavePresetButton());
+    const auto target = folder / "presets" / "Inst" / "Tutorials" / "01_T_Step2";
+    EXPECT_EQ(Read(target), "state 1");
+    EXPECT_FALSE(std::filesystem::exists(folder / "tmp" / "state1.pref")) << "moved, not copied";
+    const auto& step = controller.GetSteps()[1];
+    EXPECT_EQ(step.mPreset, "Inst/Tutorials/01_T_Step2") << "relative, so the reader keeps it below the presets";
+    EXPECT_STREQ(step.mScreenNode->first_attribute("preset")->value(), "Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(editor.GetPresetLabel().getText(), "Preload preset: Inst/Tutorials/01_T_Step2");
+
+    // Saved again: the file is replaced; on the first step the attribute is added.
+    Click(editor.GetSavePresetButton());
+    EXPECT_EQ(Read(target), "state 2");
+    controller.SelectStep(0);
+    Click(editor.GetSavePresetButton());
+    EXPECT_STREQ(controller.GetSteps()[0].mScreenNode->first_attribute("preset")->value(), "Inst/Tutorials/01_T_Step1");
+
+    // Nothing written, or no folder to put it in: the step keeps its preset.
+    presets.mRefuse = true;
+    controller.SelectStep(1);
+    Click(editor.GetSavePresetButton());
+    EXPECT_EQ(controller.GetSteps()[1].mPreset, "Inst/Tutorials/01_T_Step2");
+    presets.mRefuse = false;
+    controller.SetTutorialPresetFolders((folder / "missing" / "deeper").string(), "x");
+    Click(editor.GetSavePresetButton());
+    EXPECT_EQ(controller.GetSteps()[1].mPreset, "Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(editor.GetPresetLabel().getText(), "Saving the preset failed");
+    EXPECT_FALSE(std::filesystem::exists(folder / "tmp" / "state4.pref")) << "the temporary file does not stay";
+}
+
+TEST_F(StepEditorTools, ToolButtonsSetTheEditModeAndCommitZones)
+{
+    controller.SelectStep(1);
+    auto& components = editor.GetComponentSelectionButton();
+    auto& zonesButton = editor.GetZonesButton();
+    Click(components);
+    EXPECT_EQ(controller.GetEditMode(), 1);
+    EXPECT_TRUE(components.getToggleState());
+    EXPECT_EQ(zonesButton.getButtonText(), "Zones Selection") << "choosing a tool commits the zones";
+
+    Click(zonesButton);
+    EXPECT_EQ(controller.GetEditMode(), 2);
+    EXPECT_EQ(zonesButton.getButtonText(), "Save Zones");
+    EXPECT_FALSE(components.getToggleState());
+    EXPECT_TRUE(zones.isVisible());
+    TutoZone drawn;
+    drawn.mRect = drawn.mScaledRect = {5, 6, 7, 8};
+    zones.SetZones({drawn});
+    EXPECT_EQ(controller.GetSteps()[1].mZones.size(), 1u);
+    EXPECT_EQ(controller.GetSteps()[1].mZones[0].mRect, juce::Rectangle<int>(1, 2, 3, 4)) << "not before saving";
+
+    Click(zonesButton);
+    EXPECT_EQ(controller.GetEditMode(), 0);
+    EXPECT_FALSE(zones.isVisible());
+    EXPECT_EQ(zonesButton.getButtonText(), "Zones Selection");
+    ASSERT_EQ(controller.GetSteps()[1].mZones.size(), 1u);
+    EXPECT_EQ(controller.GetSteps()[1].mZones[0].mRect, juce::Rectangle<int>(5, 6, 7, 8));
+
+    Click(components);
+    Click(editor.GetSignalButton(2));
+    EXPECT_EQ(controller.GetEditMode(), 3);
+    EXPECT_FALSE(components.getToggleState()) << "a signal row ends component selection";
 }

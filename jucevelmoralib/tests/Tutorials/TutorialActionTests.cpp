@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -244,12 +246,21 @@ TEST_F(TutorialActionTest, MissingDisplayComponentsOnlyMatterInTheMainEditor)
     auto action = Make();
     try
     {
-        action->onAllGUILoaded();
+        action->FindDisplayComponents();
         FAIL() << "the main editor needs every display component";
     }
     catch (const CException& exception)
     {
         EXPECT_EQ(exception.GetText(), "Tuto Text Viewport from tuto-gui-generated not found.");
+    }
+    {
+        // Built by the GUI, the action says why and the rest of the GUI goes on.
+        Testing::LogCapture log;
+        Write("01_T", Steps(2));
+        EXPECT_NO_THROW(action->onAllGUILoaded());
+        EXPECT_TRUE(log.Contains("Tutorials - Tuto Text Viewport from tuto-gui-generated not found."));
+        EXPECT_FALSE(action->LoadTuto(0)) << "no tutorial runs without its display";
+        EXPECT_FALSE(focus->isVisible());
     }
     SmartComponent otherRoot{"other"};
     DeclarativeUI::SShared secondary(&otherRoot, 1, &generator);
@@ -372,4 +383,26 @@ TEST_F(TutorialWelcome, DecidesOnceFromTheNamedValues)
         action.ShowWelcomePopupIfNeeded();
         EXPECT_FALSE(popup.isVisible());
     }
+}
+
+TEST_F(TutorialActionTest, AnimatorsJumpToTheirEndWhileATutorialRuns)
+{
+    DeclarativeUI::MultipleStepComponentAnimator animator("Panels", &generator, {}, &root);
+    shared.GetActions()["Panels"] = &animator;
+    Write("01_T", Steps(2));
+    auto action = Make();
+    action->onAllGUILoaded();
+    ASSERT_EQ(action->GetAnimators().size(), 1u);
+    const std::pair<std::function<bool()>, bool> moments[] = {
+        {[&] { return true; }, false},
+        {[&] { return action->LoadTuto(0); }, true},
+        {[&] { return action->ChangeStep(true); }, true},
+        {[&] { return action->CloseTuto(); }, false},
+    };
+    for (const auto& [moment, held] : moments)
+    {
+        EXPECT_TRUE(moment());
+        EXPECT_EQ(animator.IsDisabled(), held);
+    }
+    shared.GetActions().erase("Panels");
 }
