@@ -5,6 +5,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -18,6 +20,7 @@ class SmartComponent;
 
 namespace Velmora::Tutorials {
 
+class TutorialAction;
 class TutoZoneSelection;
 
 // Told when the editor's model changed.
@@ -59,6 +62,9 @@ struct StepController
     std::vector<TutoZone> mZones;
     std::map<std::string, int32_t> mSignals;
     rapidxml::xml_node<>* mScreenNode = nullptr;
+
+    // Puts the step back into its screen element (TutoWriter.cpp); zone rectangles are divided by inScale.
+    void WriteComponentsAndListeners(rapidxml::xml_document<>& ioDocument, float inScale) const;
 };
 
 // A signal destination of the current step found in the edited GUI.
@@ -134,6 +140,31 @@ public:
     rapidxml::xml_node<>* GetRootNode() const noexcept { return mRootNode; }
     const std::string& GetTutoPath() const noexcept { return mTutoPath; }
 
+    // Saving and the toolbar's use of the model (TutoWriter.cpp).
+    // Prints the model over the open file (temporary file, then rename); false, and nothing written,
+    // without a file at the path or when the print fails.
+    bool WriteTutoFile();
+    // Writes, then lets the tutorial action reread its folder and run the saved tutorial.
+    void SaveTuto();
+    void ResolveZoneParents();
+    // Rewrites the zone elements of the current step's zones that got a parent component, from inStart.
+    void MigrateZonesInText(std::string& ioText, size_t inStart) const;
+    static void MigrateZonesInText(std::string& ioText, size_t inStart, const std::vector<TutoZone>& inZones);
+    // Local time as "07-March_14-05-09".
+    std::string MakeDateStamp() const;
+    static std::string MakeDateStamp(std::time_t inTime);
+    void SetClock(std::function<std::time_t()> inClock) { mClock = std::move(inClock); }
+    void LoadTutoFromName(const std::string& inName);
+    // Forgets the open tutorial: no steps, no path, nothing loaded.
+    void DiscardTuto();
+    void SetTutoAction(TutorialAction* inAction);
+    TutorialAction* GetTutoAction() const noexcept { return mTutoAction; }
+    void SetDebugMode(bool inDebugMode) noexcept { mDebugMode = inDebugMode; }
+    bool IsDebugMode() const noexcept { return mDebugMode; }
+    // The folder of the tutorials' presets, copied by Export All.
+    void SetTutorialsFolder(std::string inFolder) { mTutorialsFolder = std::move(inFolder); }
+    const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
+
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
     void TellObservers();
@@ -158,6 +189,10 @@ private:
     int mSelectedSignalRow = 0;
     float mScale = 1.0f;
     bool mIsLoaded = false;
+    TutorialAction* mTutoAction = nullptr;
+    bool mDebugMode = false;
+    std::string mTutorialsFolder;
+    std::function<std::time_t()> mClock;
 };
 
 } // namespace Velmora::Tutorials
