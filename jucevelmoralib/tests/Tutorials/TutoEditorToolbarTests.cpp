@@ -332,3 +332,27 @@ TEST_F(TutoToolbarTest, MigrationGivesEveryStepsZonesTheirParent)
     EXPECT_EQ(ReadFileToString(PathOf("02_Mod")), untouched) << "no zones, nothing rewritten";
     EXPECT_FALSE(toolbar.GetMigrationButton().isVisible());
 }
+
+TEST_F(TutoToolbarTest, RunTutoSavesAndRunsOnlyAListedTutorial)
+{
+    toolbar.HandleMenuResult(TutoEditorToolbar::kRunTuto);
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), -1) << "nothing loaded: nothing runs";
+
+    toolbar.HandleMenuResult(TutoEditorToolbar::kFirstTutorial + 1);
+    controller.SetCurrentStepTitle("Saved");
+    toolbar.HandleMenuResult(TutoEditorToolbar::kRunTuto);
+    EXPECT_NE(ReadFileToString(PathOf("02_Mod")).find("title=\"Saved\""), std::string::npos);
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), 1);
+    EXPECT_EQ(action->GetTutorials()[1].mActions.at(0).mScreen.mTitle, "Saved") << "the action reread the file";
+
+    // A file the action does not list is saved, the running tutorial closed, and nothing started.
+    Testing::TempFolder elsewhere("tutoloose");
+    const auto loose = (elsewhere / "Loose.xml").string();
+    std::ofstream(loose) << "<rootnode><screen cond=\"next\" title=\"L\"/></rootnode>";
+    controller.LoadTutoFromPath(loose);
+    EXPECT_EQ(controller.GetTutoIndex(), std::nullopt);
+    controller.SetCurrentStepTitle("Written");
+    toolbar.HandleMenuResult(TutoEditorToolbar::kRunTuto);
+    EXPECT_NE(ReadFileToString(loose).find("Written"), std::string::npos);
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
+}
