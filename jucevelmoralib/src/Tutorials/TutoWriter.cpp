@@ -335,8 +335,10 @@ void TutoEditorController::SaveTuto()
         return;
     mTutoAction->ReloadTutorials();
     SetTutoAction(mTutoAction);
+    // The reread list may hold the file at another place, or not at all: then there is nothing to run.
+    const auto found = std::find(mTutorialPaths.begin(), mTutorialPaths.end(), mTutoPath);
+    mTutoIndex = found != mTutorialPaths.end() ? std::optional<size_t>(found - mTutorialPaths.begin()) : std::nullopt;
     mTutoAction->CloseTuto();
-    // The open file may not be one of the action's tutorials: then there is nothing to run.
     if (mTutoIndex && *mTutoIndex < mTutoAction->GetTutorials().size())
         mTutoAction->LoadTuto(static_cast<int32_t>(*mTutoIndex));
 }

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/dialogs/FileChooserSeam.h"
@@ -340,10 +341,12 @@ TEST_F(TutoToolbarTest, RunTutoSavesAndRunsOnlyAListedTutorial)
 
     toolbar.HandleMenuResult(TutoEditorToolbar::kFirstTutorial + 1);
     controller.SetCurrentStepTitle("Saved");
+    // A file that sorts first moves the open one down the reread list.
+    Write("00_First", R"(<rootnode><screen cond="next" title="F"/></rootnode>)");
     toolbar.HandleMenuResult(TutoEditorToolbar::kRunTuto);
     EXPECT_NE(ReadFileToString(PathOf("02_Mod")).find("title=\"Saved\""), std::string::npos);
-    EXPECT_EQ(action->GetCurrentTutorialIndex(), 1);
-    EXPECT_EQ(action->GetTutorials()[1].mActions.at(0).mScreen.mTitle, "Saved") << "the action reread the file";
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), 2);
+    EXPECT_EQ(action->GetTutorials()[2].mActions.at(0).mScreen.mTitle, "Saved") << "the action reread the file";
 
     // A file the action does not list is saved, the running tutorial closed, and nothing started.
     Testing::TempFolder elsewhere("tutoloose");
@@ -355,4 +358,32 @@ TEST_F(TutoToolbarTest, RunTutoSavesAndRunsOnlyAListedTutorial)
     toolbar.HandleMenuResult(TutoEditorToolbar::kRunTuto);
     EXPECT_NE(ReadFileToString(loose).find("Written"), std::string::npos);
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
+}
+
+TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
+{
+    TutoEditor::ContentWindow content(controller);
+    content.setBounds(0, 0, 900, 600);
+    controller.LoadTutoFromPath(PathOf("01_Intro"));
+    auto& strip = content.GetToolbar();
+    EXPECT_EQ(strip.getBounds(), juce::Rectangle<int>(0, 0, 300, 30));
+    EXPECT_EQ(strip.GetMenuButton().getBounds(), juce::Rectangle<int>(0, 0, 60, 30));
+    EXPECT_EQ(strip.GetTitleLabel().getBounds(), juce::Rectangle<int>(60, 0, 180, 30));
+    EXPECT_EQ(strip.GetSaveButton().getBounds(), juce::Rectangle<int>(240, 0, 60, 30));
+    EXPECT_EQ(strip.GetCancelButton().getBounds(), juce::Rectangle<int>(460, 0, 60, 30));
+    EXPECT_TRUE(content.GetStepEditor().isVisible());
+
+    strip.HandleMenuResult(TutoEditorToolbar::kNew);
+    EXPECT_FALSE(content.GetStepList().isVisible());
+    EXPECT_FALSE(content.GetStepEditor().isVisible());
+    EXPECT_TRUE(strip.GetConfirmSaveButton().isVisible());
+    EXPECT_FALSE(strip.GetYesButton().isVisible());
+    strip.HandleMenuResult(TutoEditorToolbar::kDelete);
+    EXPECT_TRUE(strip.GetYesButton().isVisible());
+    EXPECT_FALSE(strip.GetConfirmSaveButton().isVisible());
+    strip.SetMode(TutoEditorToolbar::MainMode);
+    EXPECT_TRUE(content.GetStepList().isVisible());
+    EXPECT_TRUE(content.GetStepEditor().isVisible());
+    EXPECT_TRUE(strip.GetMenuButton().isVisible());
+    EXPECT_FALSE(strip.GetYesButton().isVisible());
 }
