@@ -42,6 +42,11 @@ public:
             if (const int error = ::posix_spawn_file_actions_addopen(
                     &mActions, descriptor, "/dev/null", descriptor == STDIN_FILENO ? O_RDONLY : O_WRONLY, 0))
                 return error;
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+        // The host's files, sockets and databases stay out of the program's reach.
+        if (const int error = ::posix_spawn_file_actions_addclosefrom_np(&mActions, STDERR_FILENO + 1))
+            return error;
+#endif
         // A host may block or ignore signals; the child starts clean.
         sigset_t empty;
         sigset_t defaults;

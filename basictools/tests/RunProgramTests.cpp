@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 
@@ -46,6 +48,22 @@ TEST(RunProgram, ArgumentsArriveUnchangedWithoutAShell)
     EXPECT_EQ(ReadFileToString(out.string()), expected) << "an empty argument keeps its place";
     EXPECT_FALSE(fs::exists("x")) << "nothing was expanded";
     EXPECT_FALSE(fs::exists(folder / "x"));
+}
+
+TEST(RunProgram, InheritsNoDescriptorButTheStandardOnes)
+{
+    TempFolder folder("runprogram");
+    // Opened without close-on-exec, as a host's own files may be.
+    const int opened = ::open((folder / "held.txt").string().c_str(), O_CREAT | O_WRONLY, 0600);
+    ASSERT_GE(opened, 3);
+    // Far above what the shell itself uses for its script.
+    const int descriptor = ::fcntl(opened, F_DUPFD, 200);
+    ::close(opened);
+    ASSERT_GE(descriptor, 200);
+    const auto script = WriteScript(folder, "[ -e /proc/$$/fd/" + std::to_string(descriptor) + " ] && exit 7; [ -e /proc/$$/fd/1 ] || exit 8");
+    const auto outcome = RunProgram(script.string(), {}, Short(10'000));
+    ::close(descriptor);
+    EXPECT_TRUE(outcome.Succeeded()) << outcome.Describe();
 }
 
 TEST(RunProgram, OutcomesOfEndingPrograms)
