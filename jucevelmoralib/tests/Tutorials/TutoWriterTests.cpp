@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
@@ -12,6 +13,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 using namespace Velmora;
 using namespace Velmora::Tutorials;
@@ -268,4 +270,58 @@ TEST(TutoDateStamp, FormatsLocalTimeWithEnglishMonthNames)
     TutoEditorController controller;
     controller.SetClock([] { return std::time_t{0}; });
     EXPECT_EQ(controller.MakeDateStamp(), TutoEditorController::MakeDateStamp(0));
+}
+
+TEST_F(TutoWriterTest, ZonesGetTheLandmarkUnderThemOrTheirNamedParent)
+{
+    DeclarativeUI::SmartComponent root("root");
+    root.setBounds(0, 0, 400, 300);
+    DeclarativeUI::SShared shared(&root, 0);
+    std::map<std::string, DeclarativeUI::SmartComponent*> parts;
+    const std::pair<const char*, juce::Rectangle<int>> layout[] = {{"Toolbar_Container", {0, 0, 400, 40}},
+                                                                  {"Main Viewport", {0, 40, 400, 220}},
+                                                                  {"Toolbar_bottom_BG", {0, 260, 400, 40}},
+                                                                  {"Named", {50, 100, 10, 10}}};
+    for (const auto& [name, bounds] : layout)
+    {
+        auto* part = new DeclarativeUI::SmartComponent(name);
+        part->setBounds(bounds);
+        root.addChildComponent(part);
+        root.AddSmartChild(part);
+        parts[name] = part;
+        if (std::string_view(name) != "Named")
+            shared.GetComponents()[name] = part;
+    }
+    LoadText(R"(<rootnode><screen cond="next" title="A"/></rootnode>)");
+    TutoZoneSelection selection("Zones");
+    controller.SetZoneSelection(&selection);
+    controller.SetShared(&shared);
+    struct Case
+    {
+        TutoZone zone;
+        const char* parent;
+        int32_t offset;
+    };
+    // A parent's position is read in its own space and converted into the root's, so Named's y is 200.
+    const Case cases[] = {
+        {Zone({0, 10, 5, 5}), "Toolbar_Container", 10},
+        {Zone({0, 30, 5, 40}), "Main Viewport", 30 - 80},
+        {Zone({0, 255, 5, 40}), "Toolbar_bottom_BG", 255 - 520},
+        {Zone({0, 150, 5, 5}, "", "Named"), "Named", 150 - 200},
+        {Zone({0, 150, 5, 5}, "", "Missing"), nullptr, 0},
+    };
+    std::vector<TutoZone> zones;
+    for (const auto& entry : cases)
+        zones.push_back(entry.zone);
+    selection.SetZones(zones);
+    controller.ResolveZoneParents();
+    const auto& resolved = controller.GetSteps().at(0).mZones;
+    ASSERT_EQ(resolved.size(), std::size(cases)) << "the working copy is stored into the step";
+    for (size_t i = 0; i < resolved.size(); ++i)
+    {
+        EXPECT_EQ(resolved[i].mParentComponent, cases[i].parent != nullptr ? parts[cases[i].parent] : nullptr) << i;
+        EXPECT_EQ(resolved[i].mOffsetY, cases[i].offset) << i;
+    }
+    controller.SetZoneSelection(nullptr);
+    controller.SetShared(nullptr);
 }
