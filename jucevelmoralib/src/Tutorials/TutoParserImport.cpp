@@ -127,11 +127,11 @@ std::optional<TutoParserImport::Result> TutoParserImport::Poll()
 
 bool TutoParserImport::HasNewTutorialFile() const
 {
-    for (const auto& [path, time] : XmlFilesIn(mSettings.mPaths.mOutputFolder))
+    for (const auto& file : XmlFilesIn(mSettings.mPaths.mOutputFolder))
     {
         const auto before = std::find_if(mOutputBefore.begin(), mOutputBefore.end(),
-                                         [&](const auto& inOld) { return inOld.first == path; });
-        if (before == mOutputBefore.end() || before->second != time)
+                                         [&](const auto& inOld) { return inOld.first == file.first; });
+        if (before == mOutputBefore.end() || before->second != file.second)
             return true;
     }
     return false;

@@ -231,8 +231,10 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
     SetNamesAttribute(ioDocument, screen, "listeners", JoinNames(mListeners));
 
     auto signals = TakeModelledChildren(screen, "signal", IsModelledSignal);
-    for (const auto& [dest, slot] : mSignals)
+    for (const auto& signalEntry : mSignals)
     {
+        const std::string& dest = signalEntry.first;
+        const int32_t slot = signalEntry.second;
         const char* slotName = SlotName(slot);
         if (slotName == nullptr)
         {
