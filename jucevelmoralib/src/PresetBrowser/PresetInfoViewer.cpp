@@ -27,7 +27,7 @@ constexpr int32_t kShortNameInstrument = 66;
 
 const juce::String& FileNameCharacters()
 {
-    static const juce::String characters(std::string(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters));
+    static const juce::String characters{std::string(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters)};
     return characters;
 }
 

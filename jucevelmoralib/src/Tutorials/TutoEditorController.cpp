@@ -177,6 +177,17 @@ void TutoEditorController::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
     mBottomToolbar = FindNamed("Toolbar_bottom_BG");
 }
 
+void TutoEditorController::SetShared(DeclarativeUI::SShared* inShared)
+{
+    if (inShared != nullptr)
+        return InitAfterAllGUILoaded(*inShared);
+    mShared = nullptr;
+    mRootComponent = nullptr;
+    mTopToolbar = nullptr;
+    mMainViewport = nullptr;
+    mBottomToolbar = nullptr;
+}
+
 void TutoEditorController::SetTutorialPresetFolders(std::string inAbsolute, std::string inRelative)
 {
     mTutorialPresetFolder = std::move(inAbsolute);
@@ -353,8 +364,11 @@ void TutoEditorController::StoreZonesOfSelection()
 
 void TutoEditorController::ResolveZoneParents()
 {
-    if (mZoneSelection == nullptr || mRootComponent == nullptr)
+    if (mZoneSelection == nullptr)
         return;
+    // Without a GUI to resolve against, the drawn zones are still kept.
+    if (mRootComponent == nullptr)
+        return StoreZonesOfSelection();
     const float scale = mRootComponent->GetScale();
     const float margin = 10.0f * scale;
     const double inverse = scale != 0.0f ? 1.0 / static_cast<double>(scale) : 1.0;

@@ -6,6 +6,8 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <ctime>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -21,6 +23,7 @@ class IPresetManager;
 
 namespace Velmora::Tutorials {
 
+class TutorialAction;
 class TutoZoneSelection;
 
 // Told when the editor's model changed.
@@ -62,6 +65,9 @@ struct StepController
     std::vector<TutoZone> mZones;
     std::map<std::string, int32_t> mSignals;
     rapidxml::xml_node<>* mScreenNode = nullptr;
+
+    // Puts the step back into its screen element (TutoWriter.cpp); zone rectangles are divided by inScale.
+    void WriteComponentsAndListeners(rapidxml::xml_document<>& ioDocument, float inScale) const;
 };
 
 // A signal destination of the current step found in the edited GUI.
@@ -93,7 +99,8 @@ public:
     void SetZoneSelection(TutoZoneSelection* inSelection) { mZoneSelection = inSelection; }
     void SetScale(float inScale) { mScale = inScale; }
     // The edited GUI, whose named components the signal rows resolve.
-    void SetShared(DeclarativeUI::SShared* inShared) { mShared = inShared; }
+    // The GUI the editor works on and its landmarks; nullptr forgets them.
+    void SetShared(DeclarativeUI::SShared* inShared);
     // The GUI's landmarks for zone parents: its root, "Toolbar_Container", "Main Viewport" and
     // "Toolbar_bottom_BG" (each none when absent).
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared);
@@ -166,6 +173,30 @@ public:
     rapidxml::xml_node<>* GetRootNode() const noexcept { return mRootNode; }
     const std::string& GetTutoPath() const noexcept { return mTutoPath; }
 
+    // Saving and the toolbar's use of the model (TutoWriter.cpp).
+    // Prints the model over the open file (temporary file, then rename); false, and nothing written,
+    // without a file at the path or when the print fails.
+    bool WriteTutoFile();
+    // Writes, then lets the tutorial action reread its folder and run the saved tutorial.
+    void SaveTuto();
+    // Rewrites the zone elements of the current step's zones that got a parent component, from inStart.
+    void MigrateZonesInText(std::string& ioText, size_t inStart) const;
+    static void MigrateZonesInText(std::string& ioText, size_t inStart, const std::vector<TutoZone>& inZones);
+    // Local time as "07-March_14-05-09".
+    std::string MakeDateStamp() const;
+    static std::string MakeDateStamp(std::time_t inTime);
+    void SetClock(std::function<std::time_t()> inClock) { mClock = std::move(inClock); }
+    void LoadTutoFromName(const std::string& inName);
+    // Forgets the open tutorial: no steps, no path, nothing loaded.
+    void DiscardTuto();
+    void SetTutoAction(TutorialAction* inAction);
+    TutorialAction* GetTutoAction() const noexcept { return mTutoAction; }
+    void SetDebugMode(bool inDebugMode) noexcept { mDebugMode = inDebugMode; }
+    bool IsDebugMode() const noexcept { return mDebugMode; }
+    // The folder of the tutorials' presets, copied by Export All.
+    void SetTutorialsFolder(std::string inFolder) { mTutorialsFolder = std::move(inFolder); }
+    const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
+
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
     void TellObservers();
@@ -201,6 +232,10 @@ private:
     int mSelectedSignalRow = 0;
     float mScale = 1.0f;
     bool mIsLoaded = false;
+    TutorialAction* mTutoAction = nullptr;
+    bool mDebugMode = false;
+    std::string mTutorialsFolder;
+    std::function<std::time_t()> mClock;
 };
 
 } // namespace Velmora::Tutorials

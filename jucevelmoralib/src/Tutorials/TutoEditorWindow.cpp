@@ -9,11 +9,13 @@
 
 namespace Velmora::Tutorials::TutoEditor {
 
-ContentWindow::ContentWindow(TutoEditorController& ioController) : mController(ioController), mStepEditor(ioController)
+ContentWindow::ContentWindow(TutoEditorController& ioController)
+    : mController(ioController), mToolbar(ioController, this), mStepEditor(ioController)
 {
     addChildComponent(mStepEditor);
     mStepList.setModel(this);
     addAndMakeVisible(mStepList);
+    addAndMakeVisible(mToolbar);
     mNewStepButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008000));
     mNewStepButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF008000));
     for (auto* button : {&mMoveUpButton, &mMoveDownButton})
@@ -45,7 +47,8 @@ void ContentWindow::resized()
 {
     const int third = getWidth() / 3;
     const int buttonsTop = getHeight() - 30;
-    mStepList.setBounds(0, 0, third, std::max(0, buttonsTop - 10));
+    mToolbar.setBounds(0, 0, third, 30);
+    mStepList.setBounds(0, 30, third, std::max(0, buttonsTop - 40));
     mStepEditor.setBounds(third, 0, getWidth() - third, getHeight());
     const int buttonWidth = std::max(0, (third - 20) / 3);
     mNewStepButton.setBounds(0, buttonsTop, buttonWidth, 30);
@@ -139,13 +142,8 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManag
         mController->SetPresetManager(inPresetManager);
         mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + "/" + relative, relative);
     }
-    if (inTutoAction != nullptr)
-    {
-        std::vector<std::string> paths;
-        for (const auto& [path, name] : inTutoAction->GetTutorialFiles())
-            paths.push_back(path);
-        mController->SetTutorialPaths(std::move(paths));
-    }
+    mController->SetTutoAction(inTutoAction);
+    mController->SetDebugMode(inDebugMode);
     mComponentsListener = mController.get();
     mContent = std::make_unique<ContentWindow>(*mController);
     setContentNonOwned(mContent.get(), false);

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
+#include "jucevelmoralib/src/Tutorials/TutoEditorToolbar.h"
 #include "jucevelmoralib/src/Tutorials/TutoStepEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +45,7 @@ public:
     juce::TextButton& GetMoveDownButton() noexcept { return mMoveDownButton; }
     juce::ListBox& GetStepList() noexcept { return mStepList; }
     TutoStepEditor& GetStepEditor() noexcept { return mStepEditor; }
+    TutoEditorToolbar& GetToolbar() noexcept { return mToolbar; }
 
 private:
     void buttonClicked(juce::Button* inButton) override;
@@ -56,6 +58,7 @@ private:
     juce::Colour mBackgroundColour{0xFFF0F0F0};
     // Outlives the buttons it draws.
     TELookAndFeel mLookAndFeel;
+    TutoEditorToolbar mToolbar;
     TutoStepEditor mStepEditor;
     juce::ListBox mStepList;
     juce::TextButton mNewStepButton{"New Step"};

@@ -441,6 +441,12 @@ TutoFileList ListTutorialFiles(const std::string& inFolder)
     for (fs::recursive_directory_iterator it(inFolder, fs::directory_options::skip_permission_denied, error), end;
          !error && it != end; it.increment(error))
     {
+        // The editor's import keeps its backups here; they are no tutorials of their own.
+        if (it->path().filename().string().rfind("tutorials_backup_", 0) == 0 && it->is_directory(error))
+        {
+            it.disable_recursion_pending();
+            continue;
+        }
         const std::string path = it->path().string();
         if (path.size() >= 4 && path.compare(path.size() - 4, 4, ".xml") == 0)
         {
