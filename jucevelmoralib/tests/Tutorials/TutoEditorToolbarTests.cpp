@@ -323,13 +323,13 @@ TEST_F(TutoToolbarTest, MigrationGivesEveryStepsZonesTheirParent)
     const std::string untouched = ReadFileToString(PathOf("02_Mod"));
     toolbar.RunMigration();
     root.removeChildComponent(&viewport);
-    // The parent's position is read in its own space and converted, as the runtime places zones: y 80.
+    // Offsets from the parent's top in the root (40), where the overlay places zones again.
     controller.SetZoneSelection(nullptr);
     EXPECT_EQ(ReadFileToString(PathOf("01_Intro")),
               "<rootnode>\n<screen cond=\"next\" title=\"A\"><zone x=\"1\" y=\"50\" w=\"3\" h=\"4\" id=\"1\" "
-              "parent=\"Main Viewport\" offset-y=\"-30\" /></screen>\n"
+              "parent=\"Main Viewport\" offset-y=\"10\" /></screen>\n"
               "<screen cond=\"next\" title=\"B\"><zone x=\"5\" y=\"60\" w=\"7\" h=\"8\" id=\"\" parent=\"Main Viewport\" "
-              "offset-y=\"-20\" /><zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" offset-y=\"3\"/></screen>\n</rootnode>\n");
+              "offset-y=\"20\" /><zone x=\"9\" y=\"9\" w=\"9\" h=\"9\" parent=\"Kept\" offset-y=\"3\"/></screen>\n</rootnode>\n");
     EXPECT_EQ(ReadFileToString(PathOf("02_Mod")), untouched) << "no zones, nothing rewritten";
     EXPECT_FALSE(toolbar.GetMigrationButton().isVisible());
 }
