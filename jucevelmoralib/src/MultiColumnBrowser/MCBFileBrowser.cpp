@@ -64,6 +64,29 @@ MCBItemInfo MCBFileBrowser::GetItemInfo(size_t inColumn, size_t inIndex) const
     return info;
 }
 
+void MCBFileBrowser::DeleteItemWithConfirmation(MCBTreeNode* inNode)
+{
+    const auto* file = dynamic_cast<const MCBFileBrowserTreeNode*>(inNode);
+    if (file == nullptr || !file->mIsUserFolder)
+    {
+        MCBBrowserCore::DeleteItemWithConfirmation(inNode);
+        return;
+    }
+    const std::string path = file->GetPath(false);
+    if (file->mParent != GetTree() || !MCBFileTree::ContainsFolder(mUserFolders, path))
+        return;
+    Question question;
+    question.mKind = 1;
+    question.mTitle = "Remove Folder";
+    question.mMessage = "Are you sure you want to remove this folder (it will not be deleted from the disk) ?";
+    question.mOnOk = [this, path]
+    {
+        if (DeleteConfirmed(path))
+            RefreshData();
+    };
+    Ask(std::move(question));
+}
+
 bool MCBFileBrowser::DeleteItem(MCBTreeNode& inNode)
 {
     const size_t before = mUserFolders.size();

@@ -21,18 +21,20 @@ public:
                    std::string inUserFoldersFile);
 
     // Scans the disk again and selects the default item.
-    void RefreshData();
+    void RefreshData() override;
     // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false when it does not exist.
     bool AddUserPath(const std::string& inPath);
     // What saving under that name into the user folder would do.
     MCBFileTree::SaveAsPlan PlanSave(const std::string& inName) const;
 
     MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const override;
+    // A user folder itself only leaves the list (after its own question); nothing inside one is
+    // offered; other items are asked about as files.
+    void DeleteItemWithConfirmation(MCBTreeNode* inNode) override;
     const std::list<std::string>& GetUserFolders() const noexcept { return mUserFolders; }
 
     bool mSoundDesignerMode = false;
     std::string mDefaultItem;
-    std::string mDummyItem;
     std::string mSaveFolder;
 
 protected:
