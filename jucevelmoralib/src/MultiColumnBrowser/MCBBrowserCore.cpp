@@ -109,24 +109,40 @@ std::unique_ptr<MCBSeparator> CloneSeparator(const MCBSeparator* inTemplate)
     return separator;
 }
 
+std::unique_ptr<IMCBBrowserItem> CloneItem(const IMCBBrowserItem& inTemplate)
+{
+    auto item = inTemplate.Clone(IMCBBrowserItem::kTemplateText);
+    item->setName(inTemplate.getName());
+    item->setBounds(inTemplate.getBounds());
+    // The clone takes its off-state looks as a built template does.
+    item->InitAfterBuild();
+    return item;
+}
+
 } // namespace
+
+void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
+                                       const MCBSeparator* inRowSeparator)
+{
+    ioColumn.SetBrowser(this, mColumns.size());
+    ioColumn.SetItemTemplate(CloneItem(inItem));
+    ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
+                                   CloneSeparator(mColumnSeparatorTemplate.get()));
+    mColumns.push_back(&ioColumn);
+}
 
 MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
 {
+    if (inDepth < mColumns.size())
+        return mColumns[inDepth];
     if (mListTemplate == nullptr || mItemTemplate == nullptr)
         return nullptr;
     while (mColumns.size() <= inDepth)
     {
-        auto column = mListTemplate->Clone(mListTemplate->getName().toStdString() + "_" +
-                                           std::to_string(mColumns.size()));
+        auto column = mListTemplate->Clone("List #" + std::to_string(mColumns.size()));
         column->SetBrowser(this, mColumns.size());
         column->SetColumnCount(mListTemplate->GetColumnCount());
-        auto item = mItemTemplate->Clone(IMCBBrowserItem::kTemplateText);
-        item->setName(mItemTemplate->getName());
-        item->setBounds(mItemTemplate->getBounds());
-        // The clone takes its off-state looks as a built template does.
-        item->InitAfterBuild();
-        column->SetItemTemplate(std::move(item));
+        column->SetItemTemplate(CloneItem(*mItemTemplate));
         column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
                                       CloneSeparator(mColumnSeparatorTemplate.get()));
         mColumns.push_back(AdoptColumn(std::move(column)));

@@ -127,6 +127,11 @@ public:
             mListener->OnRootMouseDown(*this);
     }
 
+    // A column of the component tree; its rows are clones of the item, its separators of the one
+    // given (else the browser's).
+    void AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
+                           const MCBSeparator* inRowSeparator);
+    const IMCBBrowserItem* GetItemTemplate() const noexcept { return mItemTemplate.get(); }
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
     // Hides the columns beyond those in use.
@@ -160,6 +165,12 @@ protected:
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
     // Without a popup nothing is asked.
     virtual void Ask(Question inQuestion) { (void)inQuestion; }
+    // Asks for a name; the callback answers whether it was accepted (a refused one keeps the popup).
+    virtual void AskForName(const std::string& inTitle, const std::string& inDefault,
+                            std::function<bool(const std::string&)> inOnName)
+    {
+        (void)inTitle, (void)inDefault, (void)inOnName;
+    }
     // A new column: a widget puts it into its component tree; without one the browser keeps it.
     virtual MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn);
     // The count of columns in use changed: a widget scrolls towards the last one.

@@ -11,8 +11,10 @@
 #include "basictools/xml_tools.h"
 #include "Params/ISamplesManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <cstring>
 
@@ -115,6 +117,8 @@ void MCBBrowserWidgetBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
     const auto& components = ioShared.GetComponents();
     if (const auto found = components.find("MessagePopup"); found != components.end())
         mMessagePopup = dynamic_cast<IMessagePopup*>(found->second);
+    if (const auto found = components.find("TextInputPopup"); found != components.end())
+        mTextInputPopup = dynamic_cast<TextInputPopup*>(found->second);
     // The listener unhooks itself from the root when either goes.
     if (SmartComponent* root = ioShared.GetRootView(); root != nullptr && root != this)
         root->AddListener(this);
@@ -161,6 +165,53 @@ void MCBBrowserWidgetBase::AskWithPopup(MCBBrowserCore::Question inQuestion)
     mMessagePopup->GetComponent()->Show();
 }
 
+void MCBBrowserWidgetBase::AskNameWithPopup(const std::string& inTitle, const std::string& inDefault,
+                                            std::function<bool(const std::string&)> inOnName)
+{
+    if (mTextInputPopup == nullptr)
+    {
+        VLOG("gui", CLog::kError, getName().toStdString(), " : no TextInputPopup to ask for a name");
+        return;
+    }
+    juce::Component::SafePointer<SmartComponent> self(this);
+    mTextInputPopup->Setup([self, onName = std::move(inOnName)](const std::string& inName)
+                           { return self != nullptr && !inName.empty() && onName(inName); },
+                           inDefault, inTitle, "", 32);
+    mTextInputPopup->Show();
+}
+
+bool MCBFileBrowserWidget::RegisterSlotImpl(const std::string& inName)
+{
+    using VoidRun = void (MCBFileBrowser::*)();
+    for (const auto& [name, run] : {std::pair<const char*, VoidRun>{"Save", &MCBFileBrowser::Save},
+                                    std::pair<const char*, VoidRun>{"SaveAs", &MCBFileBrowser::SaveAs}})
+        if (inName == name)
+        {
+            RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this, run = run] { (this->*run)(); }));
+            return true;
+        }
+    if (inName == "DeletePreSelected")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([] {}));
+        return true;
+    }
+    if (inName == "AddUserFolder" || inName == "RemoveUserFolder")
+    {
+        const bool add = inName == "AddUserFolder";
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>(
+                         [this, add](const std::string& inPath)
+                         {
+                             if (add)
+                                 AddUserPath(inPath);
+                             else
+                                 RemoveUserPath(inPath);
+                         }));
+        return true;
+    }
+    return MCBBrowserWidgetBase::RegisterSlotImpl(inName);
+}
+
 void MCBBrowserWidgetBase::Open()
 {
     setVisible(true);
@@ -195,6 +246,14 @@ void MCBBrowserWidgetBase::timerCallback()
 
 bool MCBBrowserWidgetBase::RegisterSignalImpl(const std::string& inName)
 {
+    if (mOffersSaveFile && inName == "SaveFile")
+    {
+        // Asked for again, the registry keeps the object it was given first.
+        if (mSaveFileSignal == nullptr)
+            mSaveFileSignal = std::make_unique<TextSignal>();
+        RegisterSignal(inName, DeclarativeUI::e_void_string, mSaveFileSignal.get());
+        return true;
+    }
     if (TextSignal* signal = mItemSignals.Obtain(inName))
     {
         RegisterSignal(inName, DeclarativeUI::e_void_string, signal);
@@ -217,6 +276,12 @@ bool MCBBrowserWidgetBase::RegisterSlotImpl(const std::string& inName)
 
 void MCBBrowserWidgetBase::Emit(const std::string& inName, const std::string& inText)
 {
+    if (inName == "SaveFile")
+    {
+        if (mSaveFileSignal != nullptr)
+            (*mSaveFileSignal)(inText);
+        return;
+    }
     if (auto* signal = ItemSignal(inName); signal != nullptr && *signal != nullptr)
         (**signal)(inText);
 }
@@ -247,30 +312,76 @@ void MCBBrowserWidgetBase::InitAfterBuild()
     }
     if (!mAttributes.mListContainer.empty())
         mListContainer = GetChild(mAttributes.mListContainer, true);
-    if (mAttributes.mListTemplate.empty() || mAttributes.mItemTemplate.empty())
-        return;
-    auto list = TakeDeclaredTemplate(*this, mAttributes.mListTemplate, "list");
-    auto item = TakeDeclaredTemplate(*this, mAttributes.mItemTemplate, "item");
-    auto* listTemplate = dynamic_cast<MCBBrowserListContainer*>(list.get());
-    auto* itemTemplate = dynamic_cast<IMCBBrowserItem*>(item.get());
-    if (listTemplate == nullptr || itemTemplate == nullptr)
+    // A template of another kind gives none.
+    const auto take = [this]<class T>(const std::string& inName, std::string_view inKind) -> std::unique_ptr<T>
     {
-        VLOG("gui", CLog::kError, getName().toStdString(), " : its templates are not a list and an item");
-        return;
-    }
-    list.release();
-    item.release();
-    mBrowser.SetTemplates(std::unique_ptr<MCBBrowserListContainer>(listTemplate),
-                          std::unique_ptr<IMCBBrowserItem>(itemTemplate));
-    if (!mAttributes.mSeparatorTemplate.empty())
+        if (inName.empty())
+            return nullptr;
+        auto taken = TakeDeclaredTemplate(*this, inName, inKind);
+        auto* typed = dynamic_cast<T*>(taken.get());
+        if (typed == nullptr)
+            return nullptr;
+        taken.release();
+        return std::unique_ptr<T>(typed);
+    };
+    auto item = take.template operator()<IMCBBrowserItem>(mAttributes.mItemTemplate, "item");
+    auto list = take.template operator()<MCBBrowserListContainer>(mAttributes.mListTemplate, "list");
+    auto separator = take.template operator()<MCBSeparator>(mAttributes.mSeparatorTemplate, "separator");
+    mBrowser.SetTemplates(std::move(list), std::move(item));
+    mBrowser.SetSeparatorTemplates(std::move(separator), nullptr);
+    AddDeclaredColumns();
+}
+
+void MCBBrowserWidgetBase::AddDeclaredColumns()
+{
+    std::vector<MCBBrowserListContainer*> columns;
+    const std::function<void(SmartComponent&)> walk = [&](SmartComponent& ioParent)
     {
-        auto separator = TakeDeclaredTemplate(*this, mAttributes.mSeparatorTemplate, "separator");
-        if (auto* row = dynamic_cast<MCBSeparator*>(separator.get()))
-        {
-            separator.release();
-            mBrowser.SetSeparatorTemplates(std::unique_ptr<MCBSeparator>(row), nullptr);
-        }
+        for (const auto& entry : ioParent.GetChildEntries())
+            if (entry.mChild != nullptr)
+            {
+                if (auto* column = dynamic_cast<MCBBrowserListContainer*>(entry.mChild.get()))
+                    columns.push_back(column);
+                walk(*entry.mChild);
+            }
+    };
+    walk(*this);
+    if (columns.empty())
+        return;
+    // Items and separators declared for named columns: a later one replaces an earlier one.
+    std::vector<IMCBBrowserItem*> items;
+    std::vector<MCBSeparator*> separators;
+    for (const auto& entry : GetChildEntries())
+    {
+        if (auto* item = dynamic_cast<IMCBBrowserItem*>(entry.mChild.get()))
+            items.push_back(item);
+        if (auto* separator = dynamic_cast<MCBSeparator*>(entry.mChild.get()))
+            separators.push_back(separator);
     }
+    const auto declaredFor = [](const auto& inDeclared, const std::string& inColumn)
+    {
+        typename std::decay_t<decltype(inDeclared)>::value_type found = nullptr;
+        for (auto* declared : inDeclared)
+            if (std::find(declared->GetListNames().begin(), declared->GetListNames().end(), inColumn) !=
+                declared->GetListNames().end())
+                found = declared;
+        return found;
+    };
+    for (MCBBrowserListContainer* column : columns)
+    {
+        const std::string name = column->getName().toStdString();
+        const IMCBBrowserItem* item = declaredFor(items, name);
+        if (item == nullptr)
+            item = mBrowser.GetItemTemplate();
+        if (item == nullptr)
+            VELMORA_THROW("List " + name + " has no dedicated item template, and there is no default item template in browser");
+        mBrowser.AddDeclaredColumn(*column, *item, declaredFor(separators, name));
+    }
+    // The declared rows and separators are templates, never shown themselves.
+    for (IMCBBrowserItem* item : items)
+        item->setVisible(false);
+    for (MCBSeparator* separator : separators)
+        separator->setVisible(false);
 }
 
 void MCBBrowserWidgetBase::UpdateFromParam(uint32_t inParamId)
@@ -302,8 +413,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
                                                                           const std::string& inName,
                                                                           DeclarativeUI::SShared& ioShared)
 {
-    auto browser = std::make_unique<MCBBrowserWidget<MCBFileBrowser>>(inName, ioShared,
-                                                                      ReadMCBBrowserParams(inNode, inName, ioShared));
+    auto browser = std::make_unique<MCBFileBrowserWidget>(inName, ioShared, ReadMCBBrowserParams(inNode, inName, ioShared));
     browser->mAttributes = MCBBrowserAttributes::Read(inNode, ioShared, *browser);
     const WidgetAttributeReader reader(inNode, ioShared);
     const bool usesSamples = reader.Flag("uses-sample-folder", false);

@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBItemSignals.h"
@@ -82,12 +83,20 @@ public:
     MCBBrowserAttributes mAttributes;
 
 protected:
+    // The lists left in the browser's component tree are its first columns, in tree order, each with
+    // the item and separator declared for its name or the browser's templates.
+    void AddDeclaredColumns();
     // Moves a new column into the list container; false (the column left alone) without one.
     bool Adopt(std::unique_ptr<MCBBrowserListContainer>& ioColumn);
     // Scrolls so that the last column in use shows; columns no longer in use go once it stops.
     void ScrollToLastColumn();
     // The question in the shared message popup; without one it is logged and not asked.
     void AskWithPopup(MCBBrowserCore::Question inQuestion);
+    // The shared text-input popup, limited to 32 of the name characters.
+    void AskNameWithPopup(const std::string& inTitle, const std::string& inDefault,
+                          std::function<bool(const std::string&)> inOnName);
+    // Browsers that save offer "SaveFile".
+    bool mOffersSaveFile = false;
     // Shown, rebuilt and given the keyboard.
     void Open();
     // Without a dispatcher the browser hides itself; a dispatcher decides otherwise.
@@ -104,6 +113,8 @@ private:
     DeclarativeUI::SmartComponent* mListContainer = nullptr;
     ZoomableComponent* mZoomable = nullptr;
     IMessagePopup* mMessagePopup = nullptr;
+    TextInputPopup* mTextInputPopup = nullptr;
+    std::unique_ptr<TextSignal> mSaveFileSignal;
     MCBScroll mScroll;
     Clock mClock;
 };
@@ -129,6 +140,11 @@ protected:
     }
     void OnVisibleColumnsChanged() override { ScrollToLastColumn(); }
     void Ask(MCBBrowserCore::Question inQuestion) override { AskWithPopup(std::move(inQuestion)); }
+    void AskForName(const std::string& inTitle, const std::string& inDefault,
+                    std::function<bool(const std::string&)> inOnName) override
+    {
+        AskNameWithPopup(inTitle, inDefault, std::move(inOnName));
+    }
 
 public:
     void OpenBrowser() override
@@ -144,6 +160,21 @@ public:
 
 protected:
     void CloseBrowser() override { Close(Browser::HasListener()); }
+};
+
+// The file browser of the GUI XML with its own slots: "Save", "SaveAs", "DeletePreSelected" (nothing
+// here), "AddUserFolder" and "RemoveUserFolder".
+class MCBFileBrowserWidget : public MCBBrowserWidget<MCBFileBrowser>
+{
+public:
+    MCBFileBrowserWidget(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                         const DeclarativeUI::ParamAttributesWithExpectedNames& inParams)
+        : MCBBrowserWidget(inName, ioShared, inParams)
+    {
+        mOffersSaveFile = true;
+    }
+
+    bool RegisterSlotImpl(const std::string& inName) override;
 };
 
 // The toolbar's preset chooser of the GUI XML, over the preset manager's controller.

@@ -22,8 +22,18 @@ public:
 
     // Scans the disk again and selects the default item.
     void RefreshData() override;
-    // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false when it does not exist.
+    // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false (and the user
+    // told) when it does not exist.
     bool AddUserPath(const std::string& inPath);
+    // Forgets a user folder (the folder stays on disk) and rebuilds; false when it cannot be resolved.
+    bool RemoveUserPath(const std::string& inPath);
+    // Announces the selected file as the one to write.
+    void Save();
+    // Asks for a name and announces the file of that name in the save folder; refused, with the
+    // user told, without a save folder.
+    void SaveAs();
+    // The answer of the name popup: false keeps the popup open.
+    bool OnSaveName(const std::string& inName);
     // What saving under that name into the user folder would do.
     MCBFileTree::SaveAsPlan PlanSave(const std::string& inName) const;
 
@@ -39,6 +49,8 @@ public:
 
 protected:
     bool DeleteItem(MCBTreeNode& inNode) override;
+    // "SaveFile" with the path, then the tree rebuilt from the disk.
+    void SaveImpl(const std::string& inPath);
 
 private:
     std::vector<std::string> AbsoluteRootFolders() const;

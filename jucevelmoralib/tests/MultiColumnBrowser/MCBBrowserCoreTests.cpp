@@ -153,6 +153,22 @@ TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
 }
 
+TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)
+{
+    ASSERT_EQ(browser.GetColumns().size(), 1u);
+    browser.GetOrCreateList(3);
+    ASSERT_EQ(browser.GetColumns().size(), 4u);
+    for (size_t index = 1; index < 4; ++index)
+    {
+        EXPECT_EQ(browser.GetColumns()[index]->getName().toStdString(), "List #" + std::to_string(index));
+        EXPECT_EQ(browser.GetColumns()[index]->GetColumnIndex(), index);
+        EXPECT_EQ(browser.GetColumns()[index]->GetBrowser(), &browser);
+    }
+    // Without templates no column is made.
+    RecordingBrowser bare;
+    EXPECT_EQ(bare.GetOrCreateList(0), nullptr);
+}
+
 TEST_F(MCBBrowser, TheDummyItemMarksItsPathAddingWhatIsMissing)
 {
     struct Case

@@ -16,11 +16,14 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr int64_t kMs = 1000000;
 
@@ -160,6 +163,44 @@ TEST_F(MCBBrowserOnScreen, AZoomableNameOfAnotherKindIsRefused)
         << error;
 }
 
+// Lists declared in the browser are its first columns, with the row declared for their name.
+std::string DeclaredColumnsXml(const std::string& inDefaultItem)
+{
+    return R"(<MCBToolbarPresetBrowser title="Declared" x="0" y="0" w="200" h="80" pre-selection="0" )" +
+           inDefaultItem +
+           R"(><flex-horizontal title="DeclaredColumns" x="0" y="0" w="200" h="80">)"
+           R"(<MCBBrowserlistcontainer title="Groups" x="0" y="0" w="100" h="80"/>)"
+           R"(<MCBBrowserlistcontainer title="Presets" x="0" y="0" w="100" h="80"/>)"
+           R"(</flex-horizontal>)"
+           R"(<MCBBrowsertextitem title="GroupRow" x="0" y="0" w="100" h="20" list-names="Groups"/>)"
+           R"(<MCBBrowsertextitem title="AnyRow" x="0" y="0" w="100" h="16" list-names="Nothing"/>)"
+           R"(</MCBToolbarPresetBrowser>)";
+}
+
+TEST_F(MCBBrowserOnScreen, DeclaredListsAreTheFirstColumnsWithTheirOwnRows)
+{
+    Build(DeclaredColumnsXml(R"(item-template="AnyRow")"));
+    auto& declared = Get<MCBToolbarBrowserWidget>("Declared");
+    declared.SetSource(&source);
+    declared.RefreshData();
+    ASSERT_EQ(declared.GetColumns().size(), 2u);
+    EXPECT_EQ(declared.GetColumns()[0], &Get<MCBBrowserListContainer>("Groups"));
+    EXPECT_EQ(declared.GetColumns()[1], &Get<MCBBrowserListContainer>("Presets"));
+    EXPECT_EQ(declared.GetColumns()[0]->GetItemTemplate()->getHeight(), 20);
+    EXPECT_EQ(declared.GetColumns()[1]->GetItemTemplate()->getHeight(), 16);
+    EXPECT_EQ(declared.GetColumns()[1]->GetColumnIndex(), 1u);
+    EXPECT_FALSE(Get<IMCBBrowserItem>("GroupRow").isVisible());
+    EXPECT_FALSE(declared.GetColumns()[1]->GetItems().empty());
+}
+
+TEST_F(MCBBrowserOnScreen, ADeclaredListWithoutAnyRowTemplateIsRefused)
+{
+    const std::string error = BuildError(DeclaredColumnsXml(""));
+    EXPECT_NE(error.find("List Presets has no dedicated item template, and there is no default item template in browser"),
+              std::string::npos)
+        << error;
+}
+
 TEST_F(MCBBrowserOnScreen, UnlistedContentNeedsItsCategory)
 {
     const std::string error = BuildError(ChooserXml(R"(reorder-unlisted-content="keep.txt")"));
@@ -219,10 +260,10 @@ protected:
 
     std::string FileBrowserXml(const std::string& inAttributes)
     {
-        return R"(<MCBFileBrowser title="Files" x="0" y="0" w="200" h="80" root-folder="Loops" )"
-               R"(uses-factory-user-path="0" list-template="FileColumn" item-template="FileRow" pre-selection="0" )"
-               R"(close-on-return="0" )" +
-               inAttributes +
+        // The attributes given come first: the first of two attributes of one name counts.
+        return R"(<MCBFileBrowser title="Files" )" + inAttributes +
+               R"( x="0" y="0" w="200" h="80" root-folder="Loops" uses-factory-user-path="0" )"
+               R"(list-template="FileColumn" item-template="FileRow" pre-selection="0" close-on-return="0")"
                R"(><MCBBrowserlistcontainer title="FileColumn" x="0" y="0" w="90" h="80"/>)"
                R"(<MCBBrowsertextitem title="FileRow" x="0" y="0" w="90" h="18" list-names="FileColumn"/>)"
                R"(</MCBFileBrowser>)";
@@ -276,6 +317,81 @@ TEST_F(MCBFileBrowserOnScreen, TheDeleteIconAsksAndOkDeletesTheItemFoundAgain)
     files.OnItemDeleteClicked(1, RowOf("Drums/Snare.wav"));
     ClickPopupButton(1);
     EXPECT_TRUE(std::filesystem::exists(folder / "Loops" / "Drums" / "Snare.wav"));
+}
+
+TEST_F(MCBFileBrowserOnScreen, SaveAsAnnouncesTheFileAndAsksBeforeReplacing)
+{
+    Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml() +
+          FileBrowserXml(R"(uses-factory-user-path="1" create-user-directory="1" extensions=".wav")"));
+    auto& files = Files();
+    const fs::path user = folder / "Loops" / "User" / "User";
+    EXPECT_EQ(files.mSaveFolder, user.string());
+    EXPECT_TRUE(fs::is_directory(user));
+    Record(files, "SaveFile");
+    Record(files, "ItemNameChanged");
+    auto& names = Get<TextInputPopup>("TextInputPopup");
+
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    ASSERT_TRUE(names.mValidateCallback != nullptr);
+    EXPECT_FALSE(names.mValidateCallback(" Bass 2")); // refused: the popup stays
+    EXPECT_TRUE(seen.empty());
+    EXPECT_TRUE(names.mValidateCallback("Bass 2"));
+    const std::string path = (user / "Bass 2.wav").string();
+    EXPECT_EQ(seen, (std::vector<std::string>{"SaveFile " + path, "ItemNameChanged Bass 2"}));
+
+    // The file now exists: the same name asks first, and only "Ok" announces it.
+    std::ofstream(path) << "x";
+    seen.clear();
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    EXPECT_TRUE(names.mValidateCallback("Bass 2"));
+    EXPECT_TRUE(seen.empty());
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    ASSERT_NE(popup.mMessage, nullptr);
+    EXPECT_EQ(popup.mMessage->GetText(), "File 'Bass 2' already exists. Do you want to replace it?");
+    ClickPopupButton(0);
+    // The rebuild after it selects the first file again, which is reported as any selection.
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front(), "SaveFile " + path);
+    EXPECT_EQ(std::count(seen.begin(), seen.end(), "SaveFile " + path), 1);
+}
+
+TEST_F(MCBFileBrowserOnScreen, SaveAsWithoutAUserFolderIsRefusedAndSaid)
+{
+    Build(Velmora::Testing::MessagePopupXml() + Velmora::Testing::TextInputPopupXml() + FileBrowserXml(""));
+    auto& files = Files();
+    Record(files, "SaveFile");
+    Velmora::Testing::SlotOf<void()>(files, "SaveAs")();
+    EXPECT_TRUE(Get<MessagePopup>("MessagePopup").isVisible());
+    EXPECT_FALSE(Get<TextInputPopup>("TextInputPopup").isVisible());
+    EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(MCBFileBrowserOnScreen, UserFolderSlotsAddAndForgetFoldersAndSayWhatCannotBeAdded)
+{
+    const fs::path mine = folder / "Mine";
+    fs::create_directories(mine);
+    std::ofstream(mine / "Take.wav") << "x";
+    Build(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));
+    auto& files = Files();
+    const auto addFolder = Velmora::Testing::SlotOf<void(const std::string&)>(files, "AddUserFolder");
+    addFolder(mine.string());
+    const std::string canonical = fs::canonical(mine).string();
+    EXPECT_EQ(files.GetUserFolders(), std::list<std::string>{canonical});
+    EXPECT_TRUE(files.HasItem(canonical));
+
+    addFolder((folder / "Nowhere").string());
+    EXPECT_EQ(files.GetUserFolders().size(), 1u);
+    auto& popup = Get<MessagePopup>("MessagePopup");
+    EXPECT_TRUE(popup.isVisible());
+    ASSERT_NE(popup.mMessage, nullptr);
+    EXPECT_EQ(popup.mMessage->GetText(),
+              "Hard drives cannot be added as a user folder.\nOnly folders containing audio files can be added.");
+
+    // Forgetting it leaves the folder on disk.
+    Velmora::Testing::SlotOf<void(const std::string&)>(files, "RemoveUserFolder")(mine.string());
+    EXPECT_TRUE(files.GetUserFolders().empty());
+    EXPECT_FALSE(files.HasItem(canonical));
+    EXPECT_TRUE(fs::exists(mine / "Take.wav"));
 }
 
 } // namespace
