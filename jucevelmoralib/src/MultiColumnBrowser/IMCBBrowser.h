@@ -26,6 +26,9 @@ public:
     // A position without a node answers a factory, deletable leaf without a name.
     virtual MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const = 0;
     virtual void OnItemClicked(size_t inColumn, size_t inIndex) = 0;
+    virtual void OnItemDoubleClicked() {}
+    // The row's delete icon was clicked.
+    virtual void OnItemDeleteClicked(size_t /*inColumn*/, size_t /*inIndex*/) {}
     virtual bool OnListKeyPressed(const juce::KeyPress&) { return false; }
     virtual void OnListMouseEnter(const juce::MouseEvent&) {}
     virtual void SetKeyboardNavigation(bool) {}

@@ -39,12 +39,14 @@ MCBBrowserCore::~MCBBrowserCore()
 {
     // The columns point back at the browser.
     mColumns.clear();
+    mOwnedColumns.clear();
 }
 
 void MCBBrowserCore::SetTemplates(std::unique_ptr<MCBBrowserListContainer> inList,
                                   std::unique_ptr<IMCBBrowserItem> inItem)
 {
     mColumns.clear();
+    mOwnedColumns.clear();
     mListTemplate = std::move(inList);
     mItemTemplate = std::move(inItem);
 }
@@ -59,6 +61,10 @@ std::span<const MCBCommand> MCBBrowserCore::Commands()
         {"Validate", [](MCBBrowserCore& ioBrowser) { ioBrowser.Validate(); }},
         {"Back", [](MCBBrowserCore& ioBrowser) { ioBrowser.Back(); }},
         {"OpenBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.OpenBrowser(); }},
+        {"RefreshData", [](MCBBrowserCore& ioBrowser) { ioBrowser.RefreshData(); }},
+        {"ToggleVisibleBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.ToggleVisibleBrowser(); }},
+        {"CloseBrowser", [](MCBBrowserCore& ioBrowser) { ioBrowser.RequestClose(); }},
+        {"SelectRandom", [](MCBBrowserCore& ioBrowser) { ioBrowser.SelectRandomObject(); }},
     };
     return kCommands;
 }
@@ -70,6 +76,8 @@ void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
     mTreeRoot = std::move(inRoot);
     if (mTreeRoot != nullptr)
     {
+        if (!mDummyItem.empty())
+            AddDummyItem(*mTreeRoot, mDummyItem);
         ApplyCustomisationFiles(*mTreeRoot);
         // A browser built without its templates has no columns to fill.
         if (auto* first = GetOrCreateList(0))
@@ -101,36 +109,91 @@ std::unique_ptr<MCBSeparator> CloneSeparator(const MCBSeparator* inTemplate)
     return separator;
 }
 
+std::unique_ptr<IMCBBrowserItem> CloneItem(const IMCBBrowserItem& inTemplate)
+{
+    auto item = inTemplate.Clone(IMCBBrowserItem::kTemplateText);
+    item->setName(inTemplate.getName());
+    item->setBounds(inTemplate.getBounds());
+    // The clone takes its off-state looks as a built template does.
+    item->InitAfterBuild();
+    return item;
+}
+
 } // namespace
+
+void MCBBrowserCore::AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
+                                       const MCBSeparator* inRowSeparator)
+{
+    ioColumn.SetBrowser(this, mColumns.size());
+    ioColumn.SetItemTemplate(CloneItem(inItem));
+    ioColumn.SetSeparatorTemplates(CloneSeparator(inRowSeparator != nullptr ? inRowSeparator : mRowSeparatorTemplate.get()),
+                                   CloneSeparator(mColumnSeparatorTemplate.get()));
+    mColumns.push_back(&ioColumn);
+}
 
 MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
 {
+    if (inDepth < mColumns.size())
+        return mColumns[inDepth];
     if (mListTemplate == nullptr || mItemTemplate == nullptr)
         return nullptr;
     while (mColumns.size() <= inDepth)
     {
-        auto column = mListTemplate->Clone(mListTemplate->getName().toStdString() + "_" +
-                                           std::to_string(mColumns.size()));
+        auto column = mListTemplate->Clone("List #" + std::to_string(mColumns.size()));
         column->SetBrowser(this, mColumns.size());
         column->SetColumnCount(mListTemplate->GetColumnCount());
-        auto item = mItemTemplate->Clone(IMCBBrowserItem::kTemplateText);
-        item->setName(mItemTemplate->getName());
-        item->setBounds(mItemTemplate->getBounds());
-        // The clone takes its off-state looks as a built template does.
-        item->InitAfterBuild();
-        column->SetItemTemplate(std::move(item));
+        column->SetItemTemplate(CloneItem(*mItemTemplate));
         column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
                                       CloneSeparator(mColumnSeparatorTemplate.get()));
-        mColumns.push_back(std::move(column));
+        mColumns.push_back(AdoptColumn(std::move(column)));
     }
-    return mColumns[inDepth].get();
+    return mColumns[inDepth];
+}
+
+MCBBrowserListContainer* MCBBrowserCore::AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn)
+{
+    mOwnedColumns.push_back(std::move(inColumn));
+    return mOwnedColumns.back().get();
 }
 
 void MCBBrowserCore::SetVisibleColumnCount(size_t inCount)
 {
     mVisibleColumns = inCount;
-    for (size_t index = inCount; index < mColumns.size(); ++index)
-        mColumns[index]->Hide();
+    OnVisibleColumnsChanged();
+}
+
+void MCBBrowserCore::HideUnusedColumns()
+{
+    for (size_t index = mVisibleColumns; index < mColumns.size(); ++index)
+        if (mColumns[index]->isVisible())
+            mColumns[index]->Hide();
+}
+
+void MCBBrowserCore::AddDummyItem(MCBTreeNode& ioRoot, std::string_view inPath)
+{
+    std::vector<std::string_view> names;
+    for (size_t start = 0; start <= inPath.size();)
+    {
+        const size_t end = std::min(inPath.find('/', start), inPath.size());
+        if (end > start)
+            names.push_back(inPath.substr(start, end - start));
+        start = end + 1;
+    }
+    MCBTreeNode* node = &ioRoot;
+    for (size_t index = 0; index < names.size(); ++index)
+    {
+        MCBTreeNode* child = node->GetChildByName(names[index]);
+        if (child == nullptr)
+        {
+            // An empty segment: the placeholder's path is its parent's.
+            auto made = std::make_unique<MCBTreeNode>(std::string(names[index]), "", index + 1 == names.size());
+            child = made.get();
+            node->AddChild(std::move(made));
+        }
+        node = child;
+    }
+    if (node != &ioRoot)
+        node->mIsDummy = true;
 }
 
 void MCBBrowserCore::SelectWithAncestors(MCBTreeNode* inNode)
@@ -383,6 +446,52 @@ void MCBBrowserCore::OnItemClicked(size_t inColumn, size_t inIndex)
         ValidateCurrent();
     if (mCloseOnClick && GetCurrentNode() != nullptr && GetCurrentNode()->IsLeaf())
         RequestClose();
+}
+
+void MCBBrowserCore::OnItemDoubleClicked()
+{
+    MCBTreeNode* node = mPreSelection ? mPreSelectedNode : mSelectedNode;
+    if (node != nullptr && node->IsLeaf())
+    {
+        mSelectedNode = node;
+        SelectItem(node, false, false);
+    }
+    if (mCloseOnDoubleClick && (!mPreSelection || (mPreSelectedNode != nullptr && mPreSelectedNode->IsLeaf())))
+        RequestClose();
+}
+
+void MCBBrowserCore::DeleteItemWithConfirmation(MCBTreeNode* inNode)
+{
+    if (inNode == nullptr)
+        return;
+    Question question;
+    question.mKind = 1;
+    question.mMessage = "Are you sure you want to remove this file ?";
+    // The path, not the node: a rebuild before the answer frees the node.
+    question.mOnOk = [this, path = inNode->GetPath(false)] { DeleteConfirmed(path); };
+    Ask(std::move(question));
+}
+
+void MCBBrowserCore::SelectRandomObject()
+{
+    if (mTreeRoot == nullptr || GetCurrentNode() == nullptr)
+        return;
+    const auto restriction = mRandomRestrictionFile.empty()
+                                 ? std::vector<std::vector<std::string>>{}
+                                 : MCBFiles::ReadRandomRestrictionFile(
+                                       MCBFiles::ResourcePath(mCustomisation.mResourcesFolder, mRandomRestrictionFile));
+    MCBTreeNode* leaf = MCBTreeNode::PickRandomLeaf(MCBFiles::RandomCandidates(*mTreeRoot, mSelectedNode, restriction));
+    // A random pick ends as a real selection, as Return would.
+    if (leaf != nullptr)
+        SelectWithAncestors(leaf);
+}
+
+void MCBBrowserCore::ToggleVisibleBrowser()
+{
+    if (mIsOpen)
+        RequestClose();
+    else
+        OpenBrowser();
 }
 
 void MCBBrowserCore::ValidateCurrent()

@@ -9,8 +9,10 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBTreeNode.h"
 
+#include <functional>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -41,6 +43,17 @@ public:
     // The void command slots every browser offers ("Next", "Validate", ...).
     static std::span<const MCBCommand> Commands();
 
+    // A question to the user; the answer comes later through the callback.
+    struct Question
+    {
+        int mKind = 1; // the popup kinds: 0 save, 1 delete
+        std::string mTitle;
+        std::string mMessage;
+        std::string mOk = "Ok";
+        std::function<void()> mOnOk;
+        std::string mCancel = "Cancel"; // empty: one button only
+    };
+
     MCBBrowserCore() = default;
     ~MCBBrowserCore() override;
 
@@ -52,8 +65,13 @@ public:
         mRowSeparatorTemplate = std::move(inRow);
         mColumnSeparatorTemplate = std::move(inColumn);
     }
-    // Reshapes the tree by the declared customisation files, then shows its first column.
+    // Adds the "dummy-item", reshapes the tree by the declared customisation files, then shows its
+    // first column.
     void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
+    // Rebuilds the tree from the browser's source.
+    virtual void RefreshData() {}
+    // Marks the node of that '/'-separated path as the placeholder, adding what is missing.
+    static void AddDummyItem(MCBTreeNode& ioRoot, std::string_view inPath);
     void ApplyCustomisationFiles(MCBTreeNode& ioRoot) const { MCBFiles::ApplyCustomisation(ioRoot, mCustomisation); }
     MCBTreeNode* GetTree() const noexcept { return mTreeRoot.get(); }
 
@@ -69,8 +87,19 @@ public:
     // The confirmation keeps the path: a rebuild before the answer frees the node.
     bool DeleteConfirmed(const std::string& inPath);
 
+    // Asks before deleting; the answer finds the item again by its path.
+    virtual void DeleteItemWithConfirmation(MCBTreeNode* inNode);
+    // Selects a random leaf, within the restriction file's groups of the current first-level category.
+    void SelectRandomObject();
+    void ToggleVisibleBrowser();
+
     MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const override;
     void OnItemClicked(size_t inColumn, size_t inIndex) override;
+    void OnItemDoubleClicked() override;
+    void OnItemDeleteClicked(size_t inColumn, size_t inIndex) override
+    {
+        DeleteItemWithConfirmation(GetNodeAt(inColumn, inIndex));
+    }
     bool OnListKeyPressed(const juce::KeyPress& inKey) override;
     void SetKeyboardNavigation(bool inOn) override { mKeyboardNavigation = inOn; }
 
@@ -83,11 +112,14 @@ public:
     void Back();
 
     void SetListener(IMCBBrowserListener* inListener) noexcept { mListener = inListener; }
+    bool HasListener() const noexcept { return mListener != nullptr; }
     void SetName(std::string inName) { mName = std::move(inName); }
     const std::string& GetName() const noexcept { return mName; }
     virtual void OpenBrowser() { mIsOpen = true; }
     // Hidden without a close request (the dispatcher showing another browser).
-    void HideBrowser() noexcept { mIsOpen = false; }
+    virtual void HideBrowser() { mIsOpen = false; }
+    // Closes and tells the listener.
+    void RequestClose();
     bool IsOpen() const noexcept { return mIsOpen; }
     void NotifyRootMouseDown()
     {
@@ -95,14 +127,25 @@ public:
             mListener->OnRootMouseDown(*this);
     }
 
+    // A column of the component tree; its rows are clones of the item, its separators of the one
+    // given (else the browser's).
+    void AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
+                           const MCBSeparator* inRowSeparator);
+    const IMCBBrowserItem* GetItemTemplate() const noexcept { return mItemTemplate.get(); }
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
+    // Hides the columns beyond those in use.
+    void HideUnusedColumns();
+    const std::vector<MCBBrowserListContainer*>& GetColumns() const noexcept { return mColumns; }
     size_t GetVisibleColumnCount() const noexcept { return mVisibleColumns; }
     MCBTreeNode* GetSelectedNode() const noexcept { return mSelectedNode; }
     MCBTreeNode* GetPreSelectedNode() const noexcept { return mPreSelectedNode; }
     MCBTreeNode* GetCurrentNode() const noexcept { return mPreSelection ? mPreSelectedNode : mSelectedNode; }
 
     MCBFiles::Customisation mCustomisation;
+    std::string mDummyItem;
+    std::string mRandomRestrictionFile;
+    bool mCloseOnDoubleClick = false;
     bool mPreSelection = true;
     bool mSelectOnClick = false;
     bool mCloseOnClick = false;
@@ -120,12 +163,22 @@ protected:
     virtual void CloseBrowser() {}
     // Removes the item's content; false leaves the tree as it is.
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;
+    // Without a popup nothing is asked.
+    virtual void Ask(Question inQuestion) { (void)inQuestion; }
+    // Asks for a name; the callback answers whether it was accepted (a refused one keeps the popup).
+    virtual void AskForName(const std::string& inTitle, const std::string& inDefault,
+                            std::function<bool(const std::string&)> inOnName)
+    {
+        (void)inTitle, (void)inDefault, (void)inOnName;
+    }
+    // A new column: a widget puts it into its component tree; without one the browser keeps it.
+    virtual MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn);
+    // The count of columns in use changed: a widget scrolls towards the last one.
+    virtual void OnVisibleColumnsChanged() { HideUnusedColumns(); }
 
     static std::vector<size_t> IndexPath(const MCBTreeNode* inNode);
     // The named signal, then the listener.
     void Signal(const std::string& inName, const std::string& inText);
-    // Closes and tells the listener.
-    void RequestClose();
     // Called before the group's children are freed: selections inside it are forgotten.
     void ForgetSelectionIn(const MCBTreeNode& inGroup);
     // After the tree was edited in place, the columns follow it again.
@@ -144,7 +197,9 @@ private:
     std::unique_ptr<IMCBBrowserItem> mItemTemplate;
     std::unique_ptr<MCBSeparator> mRowSeparatorTemplate;
     std::unique_ptr<MCBSeparator> mColumnSeparatorTemplate;
-    std::vector<std::unique_ptr<MCBBrowserListContainer>> mColumns;
+    // Index = depth; the columns belong to the widget's list container, or to mOwnedColumns.
+    std::vector<MCBBrowserListContainer*> mColumns;
+    std::vector<std::unique_ptr<MCBBrowserListContainer>> mOwnedColumns;
     size_t mVisibleColumns = 0;
     IMCBBrowserListener* mListener = nullptr;
     std::string mName;

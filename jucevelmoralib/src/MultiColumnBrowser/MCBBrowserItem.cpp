@@ -267,6 +267,22 @@ void IMCBBrowserItem::mouseUp(const juce::MouseEvent& inEvent)
         mOwnerList->GetBrowser()->OnItemClicked(mOwnerList->GetColumnIndex(), mIndex);
 }
 
+void IMCBBrowserItem::mouseDoubleClick(const juce::MouseEvent& inEvent)
+{
+    SmartComponent::mouseDoubleClick(inEvent);
+    if (mOwnerList != nullptr && mOwnerList->GetBrowser() != nullptr)
+        mOwnerList->GetBrowser()->OnItemDoubleClicked();
+}
+
+void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
+                                              const juce::MouseEvent& inEvent)
+{
+    if (inComponent != mDeleteIcon || mDeleteIcon == nullptr || inEvent.mouseWasDraggedSinceMouseDown())
+        return;
+    if (mOwnerList != nullptr && mOwnerList->GetBrowser() != nullptr)
+        mOwnerList->GetBrowser()->OnItemDeleteClicked(mOwnerList->GetColumnIndex(), mIndex);
+}
+
 void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
 {
     if (inComponent == mDeleteIcon)

@@ -60,6 +60,10 @@ public:
     void mouseDown(const juce::MouseEvent& inEvent) override;
     // A single click switches the row on and tells the browser.
     void mouseUp(const juce::MouseEvent& inEvent) override;
+    // Confirms the browser's choice.
+    void mouseDoubleClick(const juce::MouseEvent& inEvent) override;
+    // A click on the delete icon that did not move asks the browser to delete the row's item.
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
     void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
                                    const juce::MouseEvent& inEvent) override;

@@ -7,13 +7,21 @@
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/dialogs/TextInputPopup.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserCore.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBItemSignals.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBScroll.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 #include <boost/signals2/signal.hpp>
 
+#include <juce_events/juce_events.h>
+
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,15 +38,25 @@ struct MCBBrowserAttributes
     std::string mItemTemplate;
     std::string mSeparatorTemplate;
     std::string mDefaultItem;
+    std::string mZoomableComponent;
+    std::string mListContainer;
+    uint64_t mAnimationDurationMs = 250;
+    Easing::EasingType mEasing = Easing::EasingType::InQuad;
+    bool mUsesFactoryUserPath = true;
 
     static MCBBrowserAttributes Read(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
                                      MCBBrowserCore& ioBrowser);
 };
 
-class MCBBrowserWidgetBase : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlledWithParamList
+class MCBBrowserWidgetBase : public DeclarativeUI::SmartComponent,
+                             public DeclarativeUI::IViewControlledWithParamList,
+                             public DeclarativeUI::ISmartComponentListener,
+                             public juce::Timer
 {
 public:
     using TextSignal = MCBItemSignals::TextSignal;
+    // Nanoseconds of a steady clock.
+    using Clock = std::function<int64_t()>;
 
     MCBBrowserWidgetBase(const std::string& inName, DeclarativeUI::SShared& ioShared,
                          const DeclarativeUI::ParamAttributesWithExpectedNames& inParams, MCBBrowserCore& ioBrowser);
@@ -47,12 +65,43 @@ public:
     // The browser's command slots ("Next", "Validate", ...).
     bool RegisterSlotImpl(const std::string& inName) override;
     void InitAfterBuild() override;
-    // A "selected-item" written from outside selects that item when the browser holds it.
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
+    // A "selected-item" written from outside selects that item when the browser holds it; the
+    // "legacy-activated" parameter rebuilds the tree with or without the legacy items.
     void UpdateFromParam(uint32_t inParamId) override;
+    // One step of the scroll towards the last column in use.
+    void timerCallback() override;
+    // A press anywhere on the GUI root: the browser takes the keyboard, its dispatcher may make it active.
+    void onSmartComponentMouseDown(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&) override;
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    bool keyPressed(const juce::KeyPress& inKey) override { return mBrowser.OnListKeyPressed(inKey); }
+
+    DeclarativeUI::SmartComponent* GetListContainer() const noexcept { return mListContainer; }
+    ZoomableComponent* GetZoomable() const noexcept { return mZoomable; }
+    void SetClock(Clock inClock) { mClock = std::move(inClock); }
 
     MCBBrowserAttributes mAttributes;
 
 protected:
+    // The lists left in the browser's component tree are its first columns, in tree order, each with
+    // the item and separator declared for its name or the browser's templates.
+    void AddDeclaredColumns();
+    // Moves a new column into the list container; false (the column left alone) without one.
+    bool Adopt(std::unique_ptr<MCBBrowserListContainer>& ioColumn);
+    // Scrolls so that the last column in use shows; columns no longer in use go once it stops.
+    void ScrollToLastColumn();
+    // The question in the shared message popup; without one it is logged and not asked.
+    void AskWithPopup(MCBBrowserCore::Question inQuestion);
+    // The shared text-input popup, limited to 32 of the name characters.
+    void AskNameWithPopup(const std::string& inTitle, const std::string& inDefault,
+                          std::function<bool(const std::string&)> inOnName);
+    // Browsers that save offer "SaveFile".
+    bool mOffersSaveFile = false;
+    // Shown, rebuilt and given the keyboard.
+    void Open();
+    // Without a dispatcher the browser hides itself; a dispatcher decides otherwise.
+    void Close(bool inHasListener);
+
     void Emit(const std::string& inName, const std::string& inText);
     void Write(const std::string& inName, const std::string& inText);
 
@@ -61,6 +110,13 @@ private:
 
     MCBBrowserCore& mBrowser;
     MCBItemSignals mItemSignals;
+    DeclarativeUI::SmartComponent* mListContainer = nullptr;
+    ZoomableComponent* mZoomable = nullptr;
+    IMessagePopup* mMessagePopup = nullptr;
+    TextInputPopup* mTextInputPopup = nullptr;
+    std::unique_ptr<TextSignal> mSaveFileSignal;
+    MCBScroll mScroll;
+    Clock mClock;
 };
 
 // The widget over one kind of browser (the file browser, the toolbar's preset chooser).
@@ -77,6 +133,48 @@ public:
 protected:
     void EmitNamedSignal(const std::string& inName, const std::string& inText) override { Emit(inName, inText); }
     void WriteTextParameter(const std::string& inName, const std::string& inText) override { Write(inName, inText); }
+    MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn) override
+    {
+        MCBBrowserListContainer* column = inColumn.get();
+        return Adopt(inColumn) ? column : Browser::AdoptColumn(std::move(inColumn));
+    }
+    void OnVisibleColumnsChanged() override { ScrollToLastColumn(); }
+    void Ask(MCBBrowserCore::Question inQuestion) override { AskWithPopup(std::move(inQuestion)); }
+    void AskForName(const std::string& inTitle, const std::string& inDefault,
+                    std::function<bool(const std::string&)> inOnName) override
+    {
+        AskNameWithPopup(inTitle, inDefault, std::move(inOnName));
+    }
+
+public:
+    void OpenBrowser() override
+    {
+        Browser::OpenBrowser();
+        Open();
+    }
+    void HideBrowser() override
+    {
+        Browser::HideBrowser();
+        setVisible(false);
+    }
+
+protected:
+    void CloseBrowser() override { Close(Browser::HasListener()); }
+};
+
+// The file browser of the GUI XML with its own slots: "Save", "SaveAs", "DeletePreSelected" (nothing
+// here), "AddUserFolder" and "RemoveUserFolder".
+class MCBFileBrowserWidget : public MCBBrowserWidget<MCBFileBrowser>
+{
+public:
+    MCBFileBrowserWidget(const std::string& inName, DeclarativeUI::SShared& ioShared,
+                         const DeclarativeUI::ParamAttributesWithExpectedNames& inParams)
+        : MCBBrowserWidget(inName, ioShared, inParams)
+    {
+        mOffersSaveFile = true;
+    }
+
+    bool RegisterSlotImpl(const std::string& inName) override;
 };
 
 // The toolbar's preset chooser of the GUI XML, over the preset manager's controller.
@@ -94,6 +192,11 @@ public:
 private:
     MCBControllerPresetSource mControllerSource;
 };
+
+// The "MCBFileBrowser" of the GUI XML: its folders, filters, user-folders file and save folder.
+std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const rapidxml::xml_node<>& inNode,
+                                                                          const std::string& inName,
+                                                                          DeclarativeUI::SShared& ioShared);
 
 // The factory's rows of the browsers that need the preset manager; null for other tags.
 std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnPresetBrowserWidget(const rapidxml::xml_node<>& inNode,

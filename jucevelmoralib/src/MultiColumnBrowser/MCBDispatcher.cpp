@@ -123,6 +123,24 @@ void MCBDispatcher::InitAfterBuild()
     SetBrowsers(std::move(browsers));
 }
 
+void MCBDispatcher::Show()
+{
+    setVisible(true);
+    const std::optional<size_t> active = mActiveIndex;
+    for (size_t index = 0; index < mBrowsers.size(); ++index)
+        if (active == index)
+            mBrowsers[index]->OpenBrowser();
+        else
+            mBrowsers[index]->RequestClose();
+}
+
+void MCBDispatcher::LayoutChildren()
+{
+    SmartComponent::LayoutChildren();
+    if (isShowing())
+        setVisible(false);
+}
+
 void MCBDispatcher::UpdateFromParam(uint32_t inParamId)
 {
     if (!GetParamIdList().empty() && GetParamIdList()[0] != kNoParamId && inParamId == GetParamIdList()[0])

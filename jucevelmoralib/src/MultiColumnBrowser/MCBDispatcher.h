@@ -55,6 +55,10 @@ public:
     void UpdateFromParam(uint32_t inParamId) override;
     // Its browsers are its direct children that are browsers, in child order.
     void InitAfterBuild() override;
+    // Shows itself, opens the active browser and closes the others.
+    void Show() override;
+    // Laid out again while showing (the editor resized under it), it closes.
+    void LayoutChildren() override;
 
     bool RegisterSignalImpl(const std::string& inName) override;
     bool RegisterSlotImpl(const std::string& inName) override;

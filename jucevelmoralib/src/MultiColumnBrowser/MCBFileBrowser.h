@@ -21,22 +21,36 @@ public:
                    std::string inUserFoldersFile);
 
     // Scans the disk again and selects the default item.
-    void RefreshData();
-    // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false when it does not exist.
+    void RefreshData() override;
+    // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false (and the user
+    // told) when it does not exist.
     bool AddUserPath(const std::string& inPath);
+    // Forgets a user folder (the folder stays on disk) and rebuilds; false when it cannot be resolved.
+    bool RemoveUserPath(const std::string& inPath);
+    // Announces the selected file as the one to write.
+    void Save();
+    // Asks for a name and announces the file of that name in the save folder; refused, with the
+    // user told, without a save folder.
+    void SaveAs();
+    // The answer of the name popup: false keeps the popup open.
+    bool OnSaveName(const std::string& inName);
     // What saving under that name into the user folder would do.
     MCBFileTree::SaveAsPlan PlanSave(const std::string& inName) const;
 
     MCBItemInfo GetItemInfo(size_t inColumn, size_t inIndex) const override;
+    // A user folder itself only leaves the list (after its own question); nothing inside one is
+    // offered; other items are asked about as files.
+    void DeleteItemWithConfirmation(MCBTreeNode* inNode) override;
     const std::list<std::string>& GetUserFolders() const noexcept { return mUserFolders; }
 
     bool mSoundDesignerMode = false;
     std::string mDefaultItem;
-    std::string mDummyItem;
     std::string mSaveFolder;
 
 protected:
     bool DeleteItem(MCBTreeNode& inNode) override;
+    // "SaveFile" with the path, then the tree rebuilt from the disk.
+    void SaveImpl(const std::string& inPath);
 
 private:
     std::vector<std::string> AbsoluteRootFolders() const;

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserWidget.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBDispatcher.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 
@@ -81,6 +82,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMultiColumnBrowserWidget(co
         return MCBBrowserListContainer::Create(inNode, inName, ioShared);
     if (inTag == "MCBDispatcher")
         return MCBDispatcher::Create(inNode, inName, ioShared);
+    if (inTag == "MCBFileBrowser")
+        return CreateMCBFileBrowserWidget(inNode, inName, ioShared);
     if (inTag == "MCBItemseparator")
         return MCBSeparator::Create(inNode, inName, ioShared);
     return nullptr;

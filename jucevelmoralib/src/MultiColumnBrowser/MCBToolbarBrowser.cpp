@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
@@ -133,6 +134,9 @@ void MCBControllerPresetSource::MakeCurrent(const PresetDataId& inPreset, const 
 {
     if (PresetBrowserModel* model = Controller().GetModel())
         model->SetCurrentPreset(inPreset, inPath, -1);
+    // The toolbar shows the pick and loads it when its timer fires.
+    if (BrowserToolbarPreset* toolbar = Controller().GetToolbar())
+        toolbar->PreviousNextReloadTimer();
 }
 
 IMCBPresetSource* MCBToolbarBrowser::Source() const

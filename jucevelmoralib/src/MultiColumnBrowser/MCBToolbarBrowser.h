@@ -90,7 +90,7 @@ public:
     }
 
     // Rebuilds the tree from the source and selects the default item.
-    void RefreshData();
+    void RefreshData() override;
     std::unique_ptr<MCBTreeNode> CreateDataTree();
     // The current preset in the group the controller's filters point at; may select a group instead.
     MCBTreeNode* GetDefaultItem();

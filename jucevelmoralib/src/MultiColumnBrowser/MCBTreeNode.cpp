@@ -328,6 +328,11 @@ MCBTreeNode* MCBTreeNode::MoveChild(MCBTreeNode& inRoot, MCBTreeNode& inSourcePa
             inSourceParent.RemoveChildAt(*child->mIndex);
         return nullptr;
     }
+    // Looked up first: a group made below for a missing child of the same name would otherwise be
+    // taken for the child and moved into itself.
+    MCBTreeNode* child = inSourceParent.GetChildByName(inChildName);
+    if (child == nullptr)
+        return nullptr;
     const auto parts = SplitTreePath(inDestination);
     // The destination lies below the deepest node of its path that exists already. A leaf there
     // cannot take children, and a node never moves into itself or below itself (it would own its
@@ -342,10 +347,9 @@ MCBTreeNode* MCBTreeNode::MoveChild(MCBTreeNode& inRoot, MCBTreeNode& inSourcePa
     }
     if (existing->IsLeaf())
         return nullptr;
-    if (const MCBTreeNode* moving = inSourceParent.GetChildByName(inChildName))
-        for (const MCBTreeNode* above = existing; above != nullptr; above = above->mParent)
-            if (above == moving)
-                return nullptr;
+    for (const MCBTreeNode* above = existing; above != nullptr; above = above->mParent)
+        if (above == child)
+            return nullptr;
     MCBTreeNode* destination = &inRoot;
     for (const auto part : parts)
     {
@@ -358,9 +362,6 @@ MCBTreeNode* MCBTreeNode::MoveChild(MCBTreeNode& inRoot, MCBTreeNode& inSourcePa
         }
         destination = next;
     }
-    MCBTreeNode* child = inSourceParent.GetChildByName(inChildName);
-    if (child == nullptr)
-        return nullptr;
     auto owned = inSourceParent.TakeChild(*child);
     const bool keepSegment = inChildName.empty() || inSourceParent.mParent == nullptr;
     child->mPathSegment = JoinSegments(keepSegment ? std::string() : inSourceParent.mPathSegment, child->mPathSegment);

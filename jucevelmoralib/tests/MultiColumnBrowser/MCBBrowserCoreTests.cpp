@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
@@ -148,6 +153,105 @@ TEST_F(MCBBrowser, AConfirmedDeletionFindsTheItemAgainOrDoesNothing)
     EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
 }
 
+TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)
+{
+    ASSERT_EQ(browser.GetColumns().size(), 1u);
+    browser.GetOrCreateList(3);
+    ASSERT_EQ(browser.GetColumns().size(), 4u);
+    for (size_t index = 1; index < 4; ++index)
+    {
+        EXPECT_EQ(browser.GetColumns()[index]->getName().toStdString(), "List #" + std::to_string(index));
+        EXPECT_EQ(browser.GetColumns()[index]->GetColumnIndex(), index);
+        EXPECT_EQ(browser.GetColumns()[index]->GetBrowser(), &browser);
+    }
+    // Without templates no column is made.
+    RecordingBrowser bare;
+    EXPECT_EQ(bare.GetOrCreateList(0), nullptr);
+}
+
+TEST_F(MCBBrowser, TheDummyItemMarksItsPathAddingWhatIsMissing)
+{
+    struct Case
+    {
+        const char* mTree;
+        const char* mDummy;
+        const char* mAfter;
+        const char* mMarked;
+    };
+    for (const Case& c : {Case{"", "a//b", "a{b}", "a/b"}, Case{"", "/x/", "x", "x"},
+                          Case{"Pads{Soft}", "Pads/Soft", "Pads{Soft}", "Pads/Soft"},
+                          Case{"Pads{Soft}", "Pads//New", "Pads{Soft,New}", "Pads/New"}})
+    {
+        SCOPED_TRACE(c.mDummy);
+        auto root = TreeSupport::MakeTree(c.mTree);
+        MCBBrowserCore::AddDummyItem(*root, c.mDummy);
+        EXPECT_EQ(TreeSupport::Describe(*root), c.mAfter);
+        const MCBTreeNode* marked = root->FindByPath(c.mMarked);
+        ASSERT_NE(marked, nullptr);
+        EXPECT_TRUE(marked->mIsDummy);
+        EXPECT_EQ(marked->IsLeaf(), std::string(c.mAfter).find(std::string(marked->mName) + "{") == std::string::npos);
+    }
+    // Selecting the placeholder writes empty texts.
+    browser.mDummyItem = "Keys//Nothing";
+    browser.mPreSelection = false;
+    browser.SetTree(TreeSupport::MakeTree("Pads{Soft},Keys{}"));
+    browser.OnItemClicked(0, 1);
+    browser.mEvents.clear();
+    browser.OnItemClicked(1, 0);
+    EXPECT_EQ(browser.mEvents.back(), "param selected-item-name=");
+}
+
+TEST_F(MCBBrowser, ADoubleClickSelectsThePreSelectedLeafAndClosesWhenAskedTo)
+{
+    browser.mCloseOnDoubleClick = true;
+    browser.OnItemClicked(0, 0); // Pads, pre-selected
+    browser.OnItemDoubleClicked();
+    // A folder is not chosen, and with pre-selection the browser stays open.
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.mClosed, 0);
+    browser.OnItemClicked(1, 1); // Hard, pre-selected
+    browser.mEvents.clear();
+    browser.OnItemDoubleClicked();
+    ASSERT_NE(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetSelectedNode()->GetName(), "Hard");
+    EXPECT_NE(std::find(browser.mEvents.begin(), browser.mEvents.end(), "ItemNameChanged=Hard"), browser.mEvents.end());
+    EXPECT_EQ(browser.mClosed, 1);
+
+    browser.mCloseOnDoubleClick = false;
+    browser.OnItemDoubleClicked();
+    EXPECT_EQ(browser.mClosed, 1);
+}
+
+TEST_F(MCBBrowser, TheRandomPickStaysInTheRestrictionGroupAndEndsAsASelection)
+{
+    const auto folder = std::filesystem::path(::testing::TempDir()) / "mcb-random";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "random.txt") << "Pads;Keys\n";
+    browser.mCustomisation.mResourcesFolder = folder.string();
+    browser.mRandomRestrictionFile = "random.txt";
+    browser.SetTree(TreeSupport::MakeTree("Pads{Soft,Hard},Bass{Sub},Keys"));
+    browser.mPreSelection = false;
+
+    // Without a current node nothing is picked.
+    browser.SelectRandomObject();
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+
+    browser.OnItemClicked(0, 0);
+    browser.OnItemClicked(1, 0); // Soft, in the group of Pads and Keys
+    std::srand(5);
+    std::set<std::string> picked;
+    for (int draw = 0; draw < 40; ++draw)
+    {
+        browser.mEvents.clear();
+        browser.SelectRandomObject();
+        ASSERT_NE(browser.GetSelectedNode(), nullptr);
+        picked.insert(std::string(browser.GetSelectedNode()->GetName()));
+        EXPECT_EQ(browser.mEvents.back().rfind("param selected-item-name=", 0), 0u);
+    }
+    EXPECT_EQ(picked, (std::set<std::string>{"Soft", "Hard", "Keys"}));
+    std::filesystem::remove_all(folder);
+}
+
 } // namespace
 
 namespace {
@@ -246,6 +350,43 @@ TEST_F(MCBDispatch, TheDefaultBrowserIsShownAndOnlyTheActiveOneIsRelayed)
     EXPECT_EQ(dispatcher->GetActiveIndex(), std::optional<size_t>(0));
     // A signal asked for again stays the same object.
     EXPECT_EQ(&TextSignalOf(*dispatcher, "ItemPathChanged"), &TextSignalOf(*dispatcher, "ItemPathChanged"));
+}
+
+void RunSlot(DeclarativeUI::SmartComponent& ioSource, const std::string& inName)
+{
+    Velmora::Testing::SlotOf<void()>(ioSource, inName)();
+}
+
+TEST_F(MCBDispatch, ItsSlotsReachTheActiveBrowserAndShowingOpensOnlyThatOne)
+{
+    auto dispatcher = Make<MCBDispatcher>("<MCBDispatcher name=\"Dispatch\" default-browser=\"B\"/>", 100, 100);
+    dispatcher->SetBrowsers({&browser, &other});
+    dispatcher->setVisible(true);
+
+    RunSlot(*dispatcher, "ToggleVisibleBrowser"); // B is open: closing it hides the dispatcher
+    EXPECT_EQ(other.mClosed, 1);
+    EXPECT_FALSE(dispatcher->isVisible());
+    EXPECT_FALSE(other.IsOpen());
+    RunSlot(*dispatcher, "ToggleVisibleBrowser");
+    EXPECT_TRUE(other.IsOpen());
+
+    dispatcher->Show();
+    EXPECT_TRUE(dispatcher->isVisible());
+    EXPECT_TRUE(other.IsOpen());
+    EXPECT_FALSE(browser.IsOpen());
+    // The others are told to close; a close from a browser that is not active hides nothing.
+    EXPECT_EQ(browser.mClosed, 1);
+    EXPECT_TRUE(dispatcher->isVisible());
+
+    other.OnItemClicked(0, 0);
+    std::srand(1);
+    RunSlot(*dispatcher, "SelectRandom");
+    ASSERT_NE(other.GetSelectedNode(), nullptr);
+    EXPECT_TRUE(other.GetSelectedNode()->IsLeaf());
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+
+    RunSlot(*dispatcher, "CloseBrowser");
+    EXPECT_FALSE(dispatcher->isVisible());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
@@ -72,6 +73,22 @@ TEST_F(MCBToolbarController, APickUnderATypeSetsTheTypeFilterAndMakesThePresetCu
     EXPECT_EQ(std::vector<std::string>(types.begin(), types.end()), (std::vector<std::string>{"Bass"}));
     EXPECT_EQ(Model().mCurrentPreset.mName, "Wide");
     EXPECT_EQ(Model().mCurrentPresetPath, "/p/Wide");
+}
+
+TEST_F(MCBToolbarController, APickTellsTheLinkedToolbarWhichPresetToLoad)
+{
+    auto toolbar = std::make_unique<BrowserToolbarPreset>("T", mManager, false, 0, 1);
+    Controller().SetToolbar(toolbar.get());
+    ToolbarBrowser browser;
+    browser.SetSource(&mSource);
+    browser.RefreshData();
+    ASSERT_NE(browser.GetTree(), nullptr);
+    MCBTreeNode* hall = browser.GetTree()->GetChildByName("Keys")->GetChildByName("Hall");
+    ASSERT_NE(hall, nullptr);
+    browser.SelectItem(hall, false, false);
+    EXPECT_EQ(toolbar->GetPendingPresetPath(), "/p/Hall");
+    EXPECT_TRUE(toolbar->isTimerRunning(BrowserToolbarPreset::kLoadTimer));
+    toolbar->stopTimer(BrowserToolbarPreset::kLoadTimer);
 }
 
 TEST_F(MCBToolbarController, WithoutAControllerTheBrowserStaysEmpty)

@@ -46,6 +46,9 @@ TEST(MCBTreeRules, ReorderAppendsInTheListedOrder)
         {"A,B,C", {{"##ROOT", {{"B", ""}, {"A", ""}}}}, "C,B,A"},
         {"A,B,C", {{"##ROOT", {{"B", "##LEGACY"}}}}, "A,C"},
         {"A,B,C", {{"##ROOT", {{"missing", ""}}}}, "A,B,C"},
+        // A missing child makes no group, not even one of its own name it could be mistaken for.
+        {"A,B,C", {{"##ROOT", {{"N", "N"}}}}, "A,B,C"},
+        {"A,B,C", {{"##ROOT", {{"N", "G/N"}}}}, "A,B,C"},
         {"A,B,C", {{"nowhere", {{"A", ""}}}}, "A,B,C"},
         // A leaf on the destination's way takes no group.
         {"A,B,C", {{"##ROOT", {{"B", "A/S"}, {"C", "A"}}}}, "A,B,C"},
