@@ -139,7 +139,8 @@ std::optional<boost::gregorian::date> ParsePackDate(const std::string& inText)
     const std::optional<int> year = ReadDatePiece(pieces[0]);
     const std::optional<int> month = ReadMonthPiece(pieces[1]);
     const std::optional<int> day = ReadDatePiece(pieces[2]);
-    if (!year || !month || !day)
+    // Checked before the calendar's 16-bit fields could wrap a large number into a valid date.
+    if (!year || !month || !day || *year > 9999 || *month > 12 || *day > 31)
         return std::nullopt;
     try
     {

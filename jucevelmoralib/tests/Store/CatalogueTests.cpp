@@ -32,7 +32,7 @@ TEST_F(CatalogueFixture, IssueDatesReadAlikeInEveryWrittenFormAndBadOnesAreLogge
     };
     const Case cases[] = {{"2021-03-05", true}, {"2021/3/5", true}, {"2021 Mar 5", true},
                           {"2021.march.5, extra", true}, {"2021-02-30", false}, {"not-a-date-time", false},
-                          {"2021-03", false}, {"", false}};
+                          {"2021-03", false}, {"", false}, {"67557-03-05", false}, {"2021-65539-05", false}};
     for (const Case& c : cases)
     {
         mLog.Clear();
