@@ -118,6 +118,12 @@ TEST_F(CatalogueSource, TheLocalFileIsReadAndItsIconsLieBesideIt)
     ASSERT_TRUE(packs);
     EXPECT_EQ(packs->front().name, "Alpha");
     EXPECT_EQ(source.GetIconsRoot(), Store() / "icons");
+
+    // A file beyond the size limit is not even read; the catalogue stays as the tables hold it.
+    mLog.Clear();
+    WriteFile(Store() / "catalogue.json", std::string(5u << 20, ' ') + Catalogue(kPackJson));
+    EXPECT_FALSE(source.ReadCatalogue());
+    EXPECT_EQ(CountMessages(mLog, "Catalogue refused: "), 1u);
 }
 
 TEST_F(CatalogueSource, AnArchiveIsUnpackedIntoPlaceAndABadOneChangesNothing)
