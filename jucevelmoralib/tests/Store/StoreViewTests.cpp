@@ -8,6 +8,7 @@
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
+#include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +282,37 @@ TEST_F(PackPage, ShowingThePageShowsTheCurrentPack)
     mPage.Show();
     EXPECT_EQ(Text("Pack Info Name"), "Pack 7");
     EXPECT_EQ(Text("Pack Info Description"), "Pack 7 description");
+}
+
+TEST_F(PackPage, ThePageLooksAsItsReference)
+{
+    mPage.setBounds(0, 0, 240, 80);
+    const std::vector<std::pair<const char*, juce::Rectangle<int>>> places = {
+        {"Pack Info Name", {8, 6, 224, 20}},
+        {"Pack Info Price", {8, 30, 60, 18}},
+        {"Pack Info Count", {8, 30, 120, 18}},
+        {"Pack Info Instruments", {8, 54, 224, 18}}};
+    for (const auto& [name, bounds] : places)
+    {
+        SmartComponent* child = mPage.GetChild(name);
+        child->setBounds(bounds);
+        child->SetTextColour(juce::Colours::white);
+        child->SetFontSize(14.0f);
+    }
+    for (auto& entry : mPage.GetChildEntries())
+        entry.mChild->SetPlacementMode(Velmora::DeclarativeUI::kNotPlaced);
+    PresetPackInfo pack;
+    pack.name = "Alpha Keys";
+    pack.price = "$5";
+    pack.preset_count = 12;
+    pack.parents = {{1, "Tessary"}, {2, "Quill Bay"}};
+    mPage.SetPackInfo(pack);
+    Velmora::Testing::PaintedComponent background(240, 80, [](juce::Graphics& ioGraphics) {
+        ioGraphics.fillAll(juce::Colour(0xff202830));
+    });
+    background.addAndMakeVisible(mPage);
+    EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(background, "store-pack-page"));
+    background.removeChildComponent(&mPage);
 }
 
 } // namespace
