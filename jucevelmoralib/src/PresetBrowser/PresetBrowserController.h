@@ -245,6 +245,12 @@ public:
     // each new interval (0: stop). The interval asked for last is kept either way.
     using TimerDriver = std::function<void(int inTimerId, int inIntervalMs)>;
     void SetTimerDriver(TimerDriver inDriver) { mTimerDriver = std::move(inDriver); }
+    // Starts (an interval above 0) or stops another timer id of the same driver.
+    void DriveTimer(int inTimerId, int inIntervalMs)
+    {
+        if (mTimerDriver)
+            mTimerDriver(inTimerId, inIntervalMs);
+    }
     bool IsTimerRunning() const { return mTimerIntervalMs != 0; }
     int GetTimerInterval() const { return mTimerIntervalMs; }
 

@@ -16,6 +16,9 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledVariants.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucevelmoralib/src/Store/Lumaket.h"
+#include "jucevelmoralib/src/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/Store/StoreResultList.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
 
@@ -75,6 +78,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return PresetInfoViewer::Create(inNode, inName, ioManager, ioShared);
     if (inTag == "droppresetcomponent")
         return DropPresetComponent::Create(inNode, inName, ioShared);
+    if (inTag == "lumaket")
+        return Lumaket::Create(inName, ioManager);
+    if (inTag == "pack-info-viewer")
+        return PackInfoViewer::Create(inName, ioManager, ioShared);
+    if (inTag == "storeresultlist")
+        return StoreResultList::Create(inNode, inName, ioShared);
+    if (inTag == "storeresultlistheader")
+        return StoreResultListHeader::Create(inNode, inName, ioShared);
     return nullptr;
 }
 
