@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/SDLookAndFeel.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Skin/ToolButtonLook.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
 
@@ -73,29 +74,7 @@ void SDLookAndFeel::drawScrollbar(juce::Graphics& ioGraphics, juce::ScrollBar& /
 void SDLookAndFeel::drawButtonBackground(juce::Graphics& ioGraphics, juce::Button& ioButton,
                                          const juce::Colour& inBackground, bool inHighlighted, bool inDown)
 {
-    const juce::Rectangle<float> bounds = ioButton.getLocalBounds().toFloat().reduced(0.5f);
-    juce::Colour base = inBackground.withMultipliedSaturation(ioButton.hasKeyboardFocus(true) ? 1.3f : 0.9f)
-                            .withMultipliedAlpha(ioButton.isEnabled() ? 1.0f : 0.5f);
-    if (inHighlighted || inDown)
-        base = base.contrasting(inDown ? 0.2f : 0.05f);
-    const juce::Colour outline = ioButton.findColour(juce::ComboBox::outlineColourId);
-    const bool left = ioButton.isConnectedOnLeft();
-    const bool right = ioButton.isConnectedOnRight();
-    if (left || right)
-    {
-        juce::Path path;
-        path.addRoundedRectangle(bounds.getX(), bounds.getY(), bounds.getWidth(), bounds.getHeight(), 6.0f, 6.0f,
-                                 !left, !right, !left, !right);
-        ioGraphics.setColour(base);
-        ioGraphics.fillPath(path);
-        ioGraphics.setColour(outline);
-        ioGraphics.strokePath(path, juce::PathStrokeType(1.0f));
-        return;
-    }
-    ioGraphics.setColour(base);
-    ioGraphics.fillRect(bounds);
-    ioGraphics.setColour(outline);
-    ioGraphics.drawRect(bounds, 1.0f);
+    DrawToolButtonBackground(ioGraphics, ioButton, inBackground, inHighlighted, inDown);
 }
 
 juce::Path SDLookAndFeel::ToggleTriangle(float inSize)

@@ -188,7 +188,7 @@ void SoundDesignerModeController::RunTask(std::function<void()> inTask, bool inI
 
 void SoundDesignerModeController::RefreshInfoBar()
 {
-    if (mInfoBar != nullptr && IsMessageThread())
+    if (IsMessageThread() && mInfoBar != nullptr)
         mInfoBar->Wake();
 }
 
