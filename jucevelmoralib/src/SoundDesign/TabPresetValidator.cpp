@@ -97,7 +97,7 @@ void CustomLabelListener::mouseDown(const juce::MouseEvent& inEvent)
 }
 
 LinePresetToValidate::LinePresetToValidate(GroupPresetToValidate& inGroup, const PresetCheckResult& inResult, int inRow)
-    : mResult(inResult), mLabel(inGroup, inRow, inResult.mFilePath), mGroup(inGroup), mFixable(inGroup.IsFixable())
+    : mResult(inResult), mLabel(inGroup, inRow, inResult.mKeyPath), mGroup(inGroup), mFixable(inGroup.IsFixable())
 {
     mLabel.setText(juce::String::fromUTF8(inResult.mMessage.c_str()), juce::dontSendNotification);
     mLabel.setColour(juce::Label::textColourId, juce::Colour(0xFFFFFFFF));
@@ -223,7 +223,7 @@ juce::Component* GroupPresetToValidate::refreshComponentForRow(int inRow, bool i
         line->mResult = result;
         line->mLabel.setText(juce::String::fromUTF8(result.mMessage.c_str()), juce::dontSendNotification);
         line->mLabel.mRow = inRow;
-        line->mLabel.mPresetPath = result.mFilePath;
+        line->mLabel.mPresetPath = result.mKeyPath;
     }
     else
     {

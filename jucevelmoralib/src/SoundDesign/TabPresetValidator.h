@@ -30,6 +30,7 @@ struct SoundDesignerDialogs
 // A kind's group title and report name; a kind without one is named by its number.
 std::string GetKindDisplayName(int inKind);
 
+// Loads its finding's preset on a double click: the file where the preset is now (repairs move it).
 class CustomLabelListener : public juce::Label
 {
 public:

@@ -23,6 +23,20 @@
 
 namespace Velmora::JuceVelmoraLib::Testing {
 
+// Records the presets the views ask to load.
+class LoadRecordingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFromPath(bool /*inAsync*/, int32_t /*inSlot*/, const std::string& inPath, int32_t /*inReadOptions*/,
+                            int32_t /*inExtra*/) override
+    {
+        mLoads.push_back(inPath);
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
 class SoundDesignPresetManager : public IPresetManager
 {
 public:
@@ -47,8 +61,8 @@ class SoundDesignLibrary : public ::testing::Test
 protected:
     SoundDesignLibrary()
     {
-        auto browser = std::make_unique<PresetBrowserController>((mFolder / "db.db3").string(), &mManager,
-                                                                 std::vector<std::string>{"Tessary V2"});
+        auto browser = std::make_unique<LoadRecordingBrowser>((mFolder / "db.db3").string(), &mManager,
+                                                              std::vector<std::string>{"Tessary V2"});
         mBrowser = browser.get();
         mManager.SetPresetBrowserController(std::move(browser));
         mBrowser->Initialize(false, false, false);
@@ -112,7 +126,7 @@ protected:
     Velmora::Testing::LogCapture mLog;
     Velmora::Testing::TempFolder mFolder{"sounddesign"};
     SoundDesignPresetManager mManager;
-    PresetBrowserController* mBrowser = nullptr;
+    LoadRecordingBrowser* mBrowser = nullptr;
     std::string mPack;
     std::unique_ptr<SoundDesignManager::SoundDesignerModeController> mController;
 };

@@ -454,3 +454,32 @@ TEST_F(SoundDesignerTabTest, Picture)
     tab.OnTaskEnded(current);
     EXPECT_TRUE(Velmora::Testing::ComponentMatchesReferencePicture(tab, "sounddesign-validation-tab"));
 }
+
+TEST_F(SoundDesignerTabTest, ADoubleClickLoadsThePresetWhereARepairMovedIt)
+{
+    PresetData preset = Clean("soft pad");
+    preset.mId.mLiked = true;
+    Write(preset);
+    SoundDesignerModeController& controller = Controller();
+    controller.ValidatePack();
+    PresetCheckResult name = controller.GetIssues().GetEntries().at(5).front();
+    ASSERT_TRUE(controller.FixFinding(name));
+    ASSERT_TRUE(controller.SaveFixedPreset(name, false));
+
+    TabPresetValidator tab(controller, 760.0f, 600.0f);
+    int current = 0;
+    tab.OnTaskEnded(current);
+    ASSERT_EQ(tab.mErrorsContainer.mGroups.size(), 1u);
+    GroupPresetToValidate& favourite = *tab.mErrorsContainer.mGroups.front();
+    EXPECT_EQ(favourite.GetKind(), 9);
+    auto* line = dynamic_cast<LinePresetToValidate*>(favourite.refreshComponentForRow(0, false, nullptr));
+    ASSERT_NE(line, nullptr);
+    const std::unique_ptr<LinePresetToValidate> owned(line);
+    const juce::MouseEvent click(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &line->mLabel, &line->mLabel, juce::Time::getCurrentTime(), {},
+                                 juce::Time::getCurrentTime(), 2, false);
+    line->mLabel.mouseDown(click);
+    ASSERT_EQ(mBrowser->mLoads.size(), 1u);
+    EXPECT_EQ(mBrowser->mLoads.front(), mBrowser->GetPresetFilePath(name.mPreset.mId));
+    EXPECT_TRUE(std::filesystem::exists(mBrowser->mLoads.front()));
+}
