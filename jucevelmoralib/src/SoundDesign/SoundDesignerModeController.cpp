@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
 #include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -89,7 +91,7 @@ public:
         }
         catch (...)
         {
-            mOwner.SetStatus("Error in algorithm", kStatusError);
+            mOwner.SetStatus("The job failed", kStatusError);
         }
         mTask = nullptr;
         mOwner.mWorkerBusy.store(false);
@@ -297,6 +299,8 @@ void SoundDesignerModeController::ValidatePack()
         mWarnings.SetRootFolder(model->mPresetsFolder);
     }
     bool runFlag = false;
+    const std::vector<std::string> packs{pack};
+    std::optional<std::pair<TypeVocabulary, StyleVocabulary>> vocabularies[2];
     const double step = 0.75 / static_cast<double>(ids.size());
     for (const PresetDataId& id : ids)
     {
@@ -324,10 +328,14 @@ void SoundDesignerModeController::ValidatePack()
                             ". This file will not be readbale into released KR6 QB3 version. You should convert the "
                             "bank by calling Export To KR6 Format from the menu and then revalidate your pack",
                         preset);
-        const int32_t key = preset.mId.mInstrumentKey;
-        const TypeVocabulary types = GetTypeVocabularyFor(key);
-        const StyleVocabulary styles = GetStyleVocabularyFor(key);
-        CheckGenericPresetRules(mIssues, mWarnings, preset, types, styles, {pack}, mContent, runFlag);
+        // The vocabularies differ only between instruments and effects: made once per run.
+        const bool effect = UsesEffectVocabulary(static_cast<uint32_t>(std::max(preset.mId.mInstrumentKey, 0)));
+        auto& vocabulary = vocabularies[effect ? 1 : 0];
+        if (!vocabulary)
+            vocabulary.emplace(GetTypeVocabularyFor(preset.mId.mInstrumentKey),
+                               GetStyleVocabularyFor(preset.mId.mInstrumentKey));
+        CheckGenericPresetRules(mIssues, mWarnings, preset, vocabulary->first, vocabulary->second, packs, mContent,
+                                runFlag);
         CheckPresetNameAndFileName(preset, mIssues, fs::path(path).filename().string(), true);
         mPresetManager.ValidatePresetSamples(mIssues, preset);
         if (mSpellChecker != nullptr)
