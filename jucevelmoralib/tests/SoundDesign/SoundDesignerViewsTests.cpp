@@ -76,6 +76,31 @@ TEST_F(SoundDesignerWindowTest, TabsFollowTheModeAndTheContentIsSplitFromItsHeig
     EXPECT_EQ(toolbar.mRefreshButton.getButtonText(), "Validate/Refresh");
 }
 
+TEST_F(SoundDesignerWindowTest, ThePresetToolbarsMakerPutsABuiltWindowOnTheDesktop)
+{
+    Velmora::Testing::DesktopLock desktop;
+    InstallSoundDesignerWindowMaker();
+    const BrowserToolbarPreset::SoundDesignWindowMaker maker = BrowserToolbarPreset::SetSoundDesignWindowMaker({});
+    ASSERT_TRUE(maker);
+    {
+        std::unique_ptr<ToolbarToolWindow> made = maker(mManager, true, 1920, 1080);
+        auto* window = dynamic_cast<SoundDesignerWindow*>(made.get());
+        ASSERT_NE(window, nullptr);
+        EXPECT_TRUE(window->isOnDesktop());
+        EXPECT_FALSE(window->isVisible()) << "started hidden";
+        ASSERT_NE(window->GetController(), nullptr);
+        auto* validator = dynamic_cast<TabPresetValidator*>(window->GetTabs()->getTabContentComponent(0));
+        ASSERT_NE(validator, nullptr);
+        EXPECT_EQ(validator->mErrorsGroup.getText(), "Errors ");
+        EXPECT_EQ(validator->mWarningsGroup.getText(), "Warnings ");
+        int closed = 0;
+        window->mOnClose = [&] { ++closed; };
+        window->closeButtonPressed();
+        Velmora::Testing::RunPostedMessages();
+        EXPECT_EQ(closed, 1);
+    }
+}
+
 using SoundDesignerBarsTest = SoundDesignLibrary;
 
 TEST_F(SoundDesignerBarsTest, TheProgressBarTakesAtMostThreeQuartersOfTheWidth)
