@@ -22,6 +22,7 @@ class IOutputHWManager;
 class IUndoSystem;
 class IUndoSystemGetter;
 class PresetBrowserController;
+class PresetReportStore;
 
 // The preset manager's face: the current preset and its modified mark, the listeners that follow
 // them, the parameter wrapper and the browser controller it owns, and the services other subsystems
@@ -273,6 +274,8 @@ public:
     }
     virtual bool ReloadMacrosForPart(int /*inPart*/, int /*inMacro*/, bool /*inSingle*/) { return false; }
     virtual bool RepairMacroValues() { return false; }
+    // A product's own sample checks of a preset being validated; none here.
+    virtual void ValidatePresetSamples(PresetReportStore& /*ioIssues*/, const PresetData& /*inPreset*/) {}
     virtual void BeginBrowserLoad(int32_t /*inValue*/) {}
     virtual void SelectCurrentSlot(int inSlot) { mCurrentSlot = inSlot; }
     virtual bool CanSaveCurrentPreset(const PresetData& /*inPreset*/) const { return false; }

@@ -35,6 +35,23 @@ PresetReportEntry PresetReportStore::AddPresetEntry(int inProblemCode, const std
     return entry;
 }
 
+PresetReportEntry PresetReportStore::Add(int inKind, const std::string& inMessage, const PresetData& inPreset)
+{
+    PresetReportEntry entry = AddPresetEntry(inKind, {}, inPreset);
+    PresetReportEntry& stored = mEntries[inKind].back();
+    stored.mMessage = inMessage;
+    stored.mFilePath = stored.mDisplayPath;
+    entry.mMessage = stored.mMessage;
+    entry.mFilePath = stored.mFilePath;
+    return entry;
+}
+
+void PresetReportStore::AddWithoutPreset(int inKind, const std::string& inMessage)
+{
+    AddFileEntry(inKind, {});
+    mEntries[inKind].back().mMessage = inMessage;
+}
+
 void PresetReportStore::ApplyFix(const PresetReportEntry& inFixed)
 {
     if (auto code = mEntries.find(inFixed.mProblemCode); code != mEntries.end())

@@ -4,6 +4,7 @@
 // Fixing one removes it and brings the other entries of the same preset up to date.
 
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 
 #include <map>
 #include <string>
@@ -19,9 +20,11 @@ struct PresetReportEntry
     std::string mFilePath;
     PresetData mPreset;
     int mProblemCode = 0;
+    // What the validator says of the preset (its findings name the problem here).
+    std::string mMessage;
 };
 
-class PresetReportStore
+class PresetReportStore : public IPresetFileFindings
 {
 public:
     explicit PresetReportStore(std::string inRootFolder = {}) : mRootFolder(std::move(inRootFolder)) {}
@@ -33,6 +36,14 @@ public:
     // Removes the first entry of the fixed code with the same key path (and the code once empty);
     // the preset's entries under other codes take the fixed data and display path.
     void ApplyFix(const PresetReportEntry& inFixed);
+
+    // The validator's names: a finding with its message, placed like AddPresetEntry (the file path is
+    // the place too); one without a preset; and the fix.
+    PresetReportEntry Add(int inKind, const std::string& inMessage, const PresetData& inPreset);
+    void AddWithoutPreset(int inKind, const std::string& inMessage) override;
+    void Remove(const PresetReportEntry& inFixed) { ApplyFix(inFixed); }
+    bool IsEmpty() const { return mEntries.empty(); }
+    void Clear() { mEntries.clear(); }
 
     const std::map<int, std::vector<PresetReportEntry>>& GetEntries() const { return mEntries; }
     const std::string& GetRootFolder() const { return mRootFolder; }

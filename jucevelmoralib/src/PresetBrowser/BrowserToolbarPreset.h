@@ -95,7 +95,8 @@ public:
     static UrlOpener SetUrlOpener(UrlOpener inOpener);
 
     // The tool windows of the settings menu; none by default.
-    using SoundDesignWindowMaker = std::function<std::unique_ptr<ToolbarToolWindow>(IPresetManager&, bool)>;
+    // The sound-designer window's maker gets the start-hidden flag and the main display's user area size.
+    using SoundDesignWindowMaker = std::function<std::unique_ptr<ToolbarToolWindow>(IPresetManager&, bool, int, int)>;
     using TutoEditorWindowMaker =
         std::function<std::unique_ptr<ToolbarToolWindow>(IPresetManager&, DeclarativeUI::UIBuilder*, bool)>;
     static SoundDesignWindowMaker SetSoundDesignWindowMaker(SoundDesignWindowMaker inMaker);

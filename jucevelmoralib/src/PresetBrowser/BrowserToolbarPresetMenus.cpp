@@ -556,10 +556,10 @@ void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& ioMenu)
         });
 }
 
-std::unique_ptr<ToolbarToolWindow> BrowserToolbarPreset::CreateSoundDesignWindow(int /*inWidth*/, int /*inHeight*/)
+std::unique_ptr<ToolbarToolWindow> BrowserToolbarPreset::CreateSoundDesignWindow(int inWidth, int inHeight)
 {
     if (CurrentSoundDesignMaker())
-        return CurrentSoundDesignMaker()(mPresetManager, mIsStandalone);
+        return CurrentSoundDesignMaker()(mPresetManager, mIsStandalone, inWidth, inHeight);
     VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: no sound design window");
     return nullptr;
 }

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorLook.h"
 
+#include "jucevelmoralib/src/Skin/ToolButtonLook.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorController.h"
 
 #include <algorithm>
@@ -14,29 +15,7 @@ TELookAndFeel::~TELookAndFeel() = default;
 void TELookAndFeel::drawButtonBackground(juce::Graphics& ioGraphics, juce::Button& ioButton,
                                          const juce::Colour& inBackground, bool inHighlighted, bool inDown)
 {
-    const juce::Rectangle<float> area(0.5f, 0.5f, std::max(0.0f, static_cast<float>(ioButton.getWidth()) - 1.0f),
-                                      std::max(0.0f, static_cast<float>(ioButton.getHeight()) - 1.0f));
-    juce::Colour base = inBackground.withMultipliedSaturation(ioButton.hasKeyboardFocus(true) ? 1.3f : 0.9f)
-                            .withMultipliedAlpha(ioButton.isEnabled() ? 1.0f : 0.5f);
-    if (inDown || inHighlighted)
-        base = base.contrasting(inDown ? 0.2f : 0.05f);
-    ioGraphics.setColour(base);
-    const bool joinedLeft = ioButton.isConnectedOnLeft();
-    const bool joinedRight = ioButton.isConnectedOnRight();
-    const juce::Colour outline = ioButton.findColour(juce::ComboBox::outlineColourId);
-    if (joinedLeft || joinedRight)
-    {
-        juce::Path path;
-        path.addRoundedRectangle(area.getX(), area.getY(), area.getWidth(), area.getHeight(), 6.0f, 6.0f,
-                                 !joinedLeft, !joinedRight, !joinedLeft, !joinedRight);
-        ioGraphics.fillPath(path);
-        ioGraphics.setColour(outline);
-        ioGraphics.strokePath(path, juce::PathStrokeType(1.0f));
-        return;
-    }
-    ioGraphics.fillRect(area);
-    ioGraphics.setColour(outline);
-    ioGraphics.drawRect(area, 1.0f);
+    JuceVelmoraLib::DrawToolButtonBackground(ioGraphics, ioButton, inBackground, inHighlighted, inDown);
 }
 
 juce::String StepItemTitle(const std::string& inTitle)

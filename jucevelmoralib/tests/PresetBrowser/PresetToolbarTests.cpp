@@ -721,7 +721,7 @@ TEST_F(PresetToolbarTest, ToolWindowsAreSizedFromTheMainDisplaysArea)
         BrowserToolbarPreset::SetUserAreaFinder([] { return juce::Rectangle<int>(0, 30, 1920, 1080); });
     const auto makeWindow = [](const char* inName) { return std::make_unique<ToolbarToolWindow>(inName); };
     const auto previousSound = BrowserToolbarPreset::SetSoundDesignWindowMaker(
-        [&](IPresetManager&, bool) { return makeWindow("Sound Design"); });
+        [&](IPresetManager&, bool, int, int) { return makeWindow("Sound Design"); });
     const auto previousTuto = BrowserToolbarPreset::SetTutoEditorWindowMaker(
         [&](IPresetManager&, DeclarativeUI::UIBuilder*, bool) { return makeWindow("Tuto Editor"); });
 

@@ -1,0 +1,420 @@
+#include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
+#include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
+#include "jucevelmoralib/src/Tutorials/SpellChecker.h"
+
+#include "basictools/CLog.h"
+#include "basictools/Resources.h"
+
+#include <juce_events/juce_events.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+
+namespace Velmora::JuceVelmoraLib::SoundDesignManager {
+
+namespace {
+
+constexpr int kPresetDataVersionLimit = 8;
+
+// The tutorials' Hunspell dictionary, seen through the validator's interface.
+class HunspellDictionary : public ISpellDictionary
+{
+public:
+    explicit HunspellDictionary(std::unique_ptr<Tutorials::SpellChecker> inChecker) : mChecker(std::move(inChecker)) {}
+    bool IsCorrect(const std::string& inWord) const override { return mChecker->IsCorrect(inWord); }
+    std::vector<std::string> Suggest(const std::string& inWord) const override { return mChecker->Suggest(inWord); }
+
+private:
+    std::unique_ptr<Tutorials::SpellChecker> mChecker;
+};
+
+std::unique_ptr<ISpellDictionary> LoadDictionary()
+{
+    const auto find = [](const char* inName) {
+        std::string path;
+        Resources::GetInstance().FindFile(inName, path, false, true);
+        return path;
+    };
+    auto checker = Tutorials::SpellChecker::Create(find("dictionary/en_US.aff"), find("dictionary/en_US.dic"),
+                                                   find("dictionary/en_US_velmora.dic"));
+    if (checker == nullptr)
+        return nullptr;
+    return std::make_unique<HunspellDictionary>(std::move(checker));
+}
+
+bool IsMessageThread()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
+}
+
+std::string Canonical(const std::string& inPath)
+{
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(inPath, error);
+    return error ? inPath : canonical.string();
+}
+
+} // namespace
+
+// One job at a time; a stop asked through the thread also releases a message-manager lock it waits for.
+class SoundDesignerModeController::Worker : public juce::Thread
+{
+public:
+    Worker(SoundDesignerModeController& inOwner, std::function<void()> inTask)
+        : juce::Thread("Sound design job"), mOwner(inOwner), mTask(std::move(inTask))
+    {
+    }
+    ~Worker() override { stopThread(-1); }
+
+    void run() override
+    {
+        try
+        {
+            mTask();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("common", CLog::kError, "Sound design job failed: ", inError.what());
+            mOwner.SetStatus(inError.what(), kStatusError);
+        }
+        catch (...)
+        {
+            mOwner.SetStatus("The job failed", kStatusError);
+        }
+        mTask = nullptr;
+        mOwner.mWorkerBusy.store(false);
+        mOwner.mTaskState.store(Finished);
+    }
+
+private:
+    SoundDesignerModeController& mOwner;
+    std::function<void()> mTask;
+};
+
+SoundDesignerModeController::SoundDesignerModeController(IPresetManager& inPresetManager, int32_t inInstrumentKey)
+    : mPresetManager(inPresetManager), mInstrumentKey(inInstrumentKey), mIssues(GetPresetsFolder()),
+      mWarnings(mIssues.GetRootFolder()), mSpellChecker(LoadDictionary())
+{
+    mResourcesFolder = Resources::GetInstance().GetResourcesFolder();
+}
+
+SoundDesignerModeController::~SoundDesignerModeController() { StopWorker(); }
+
+void SoundDesignerModeController::StopWorker()
+{
+    mTaskState.store(Stopped);
+    if (mWorker != nullptr)
+    {
+        mWorker->signalThreadShouldExit();
+        mWorker->waitForThreadToExit(-1);
+        mWorker.reset();
+    }
+}
+
+void SoundDesignerModeController::AddObserver(ObserverSoundDesigner* inObserver) { mObservers.push_back(inObserver); }
+
+void SoundDesignerModeController::RemoveObserver(ObserverSoundDesigner* inObserver) { std::erase(mObservers, inObserver); }
+
+void SoundDesignerModeController::NotifyTaskEnded()
+{
+    // An observer may leave (or join) while the others are told.
+    const std::vector<ObserverSoundDesigner*> observers = mObservers;
+    for (ObserverSoundDesigner* observer : observers)
+        if (std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
+            observer->OnTaskEnded(mCurrentTab);
+}
+
+void SoundDesignerModeController::NotifyPresetSourceChanged()
+{
+    const std::vector<ObserverSoundDesigner*> observers = mObservers;
+    for (ObserverSoundDesigner* observer : observers)
+        if (std::find(mObservers.begin(), mObservers.end(), observer) != mObservers.end())
+            observer->OnPresetSourceChanged();
+}
+
+void SoundDesignerModeController::RunTask(std::function<void()> inTask, bool inInWorkerThread)
+{
+    if (!inInWorkerThread)
+    {
+        mProgress.store(0.0);
+        mTaskState.store(Running);
+        RefreshInfoBar();
+        try
+        {
+            inTask();
+        }
+        catch (const std::exception& inError)
+        {
+            SetStatus(inError.what(), kStatusError);
+        }
+        NotifyTaskEnded();
+        mTaskState.store(Finished);
+        return;
+    }
+    int expected = Idle;
+    if (mTaskState.compare_exchange_strong(expected, Running))
+    {
+        if (mWorker != nullptr)
+            mWorker->waitForThreadToExit(-1);
+        mWorker = std::make_unique<Worker>(*this, std::move(inTask));
+        mProgress.store(0.0);
+        mWorkerBusy.store(true);
+        RefreshInfoBar();
+        if (!mWorker->startThread())
+        {
+            mWorkerBusy.store(false);
+            mWorker.reset();
+            SetStatus("The job could not be started", kStatusError);
+            mTaskState.store(Finished);
+        }
+        return;
+    }
+    if (expected == Running)
+    {
+        SetStatus(kTaskRunningText, kStatusNotice);
+        RefreshInfoBar();
+    }
+}
+
+void SoundDesignerModeController::RefreshInfoBar()
+{
+    if (IsMessageThread() && mInfoBar != nullptr)
+        mInfoBar->Wake();
+}
+
+bool SoundDesignerModeController::ShouldStop() const
+{
+    if (mTaskState.load() == Stopped)
+        return true;
+    return mWorker != nullptr && mWorker->getThreadId() == juce::Thread::getCurrentThreadId() &&
+           mWorker->threadShouldExit();
+}
+
+void SoundDesignerModeController::SetStatus(std::string inMessage, int inLevel)
+{
+    const std::lock_guard lock(mStatusMutex);
+    mStatusMessage = std::move(inMessage);
+    mStatusLevel = inLevel;
+}
+
+std::pair<std::string, int> SoundDesignerModeController::GetStatus() const
+{
+    const std::lock_guard lock(mStatusMutex);
+    return {mStatusMessage, mStatusLevel};
+}
+
+void SoundDesignerModeController::AddProgress(double inStep)
+{
+    double current = mProgress.load();
+    while (!mProgress.compare_exchange_weak(current, current + inStep))
+    {
+    }
+}
+
+void SoundDesignerModeController::SetScope(bool inListMode, bool inSelectionOnly, std::string inPackName)
+{
+    const std::lock_guard lock(mStatusMutex);
+    mListMode = inListMode;
+    mSelectionOnly = inSelectionOnly;
+    mPackName = std::move(inPackName);
+}
+
+std::string SoundDesignerModeController::GetPackName() const
+{
+    const std::lock_guard lock(mStatusMutex);
+    return mPackName;
+}
+
+std::vector<PresetDataId> SoundDesignerModeController::GetWorkingSet()
+{
+    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    bool listMode = false;
+    bool selectionOnly = false;
+    std::string pack;
+    {
+        const std::lock_guard lock(mStatusMutex);
+        listMode = mListMode;
+        selectionOnly = mSelectionOnly;
+        pack = mPackName;
+    }
+    if (listMode)
+    {
+        PresetBrowserModel* model = browser->GetModel();
+        if (model == nullptr)
+        {
+            SetStatus("Unable to get presets from the result list selection", kStatusError);
+            return {};
+        }
+        std::vector<std::string> paths;
+        if (selectionOnly)
+            paths = model->GetPresetPaths(browser->GetSelectedResultRows());
+        else
+            for (const ResultRow& row : model->mResultRows)
+                paths.push_back(row.mFilePath);
+        std::vector<PresetDataId> ids;
+        for (const std::string& path : paths)
+            if (PresetDataId id; mPresetManager.ReadPresetId(path, id, 3))
+                ids.push_back(std::move(id));
+        return ids;
+    }
+    if (pack.empty())
+    {
+        SetStatus("Please select a pack", kStatusError);
+        return {};
+    }
+    const int key = mInstrumentKey == 60 ? PresetBrowserController::kAllInstruments : mInstrumentKey;
+    return browser->GetPresetsByTypesAndPacks(2, pack, 2, "", key, "", {}, false);
+}
+
+void SoundDesignerModeController::ValidatePack()
+{
+    const std::string pack = GetPackName();
+    SetStatus("Validating Pack " + pack, kStatusNotice);
+    {
+        const std::lock_guard lock(mJobMutex);
+        mIssues.Clear();
+        mWarnings.Clear();
+    }
+    const std::vector<PresetDataId> ids = GetWorkingSet();
+    if (ids.empty())
+        return;
+    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    // Findings name the files where the browser keeps them.
+    if (const PresetBrowserModel* model = browser->GetModel(); model != nullptr && !model->mPresetsFolder.empty())
+    {
+        const std::lock_guard lock(mJobMutex);
+        mIssues.SetRootFolder(model->mPresetsFolder);
+        mWarnings.SetRootFolder(model->mPresetsFolder);
+    }
+    bool runFlag = false;
+    const std::vector<std::string> packs{pack};
+    std::optional<std::pair<TypeVocabulary, StyleVocabulary>> vocabularies[2];
+    const double step = 0.75 / static_cast<double>(ids.size());
+    for (const PresetDataId& id : ids)
+    {
+        if (ShouldStop())
+        {
+            mProgress.store(1.0);
+            SetStatus("Validation cancelled", kStatusNotice);
+            return;
+        }
+        const std::lock_guard lock(mJobMutex);
+        PresetData preset;
+        const std::string path = browser->GetPresetFilePath(id, true);
+        const std::string label = GetPresetLabel(id);
+        if (path.empty() || !mPresetManager.ReadPresetFile(path, preset, kReadPresetUpgrade))
+        {
+            PresetData unread;
+            unread.mId = id;
+            mIssues.Add(static_cast<int>(PresetCheckError::PresetData), label, unread);
+            SetStatus("Can't read " + label, kStatusError);
+            continue;
+        }
+        if (ReadPresetArchiveVersion(mIssues, path) >= kPresetDataVersionLimit)
+            mIssues.Add(static_cast<int>(PresetCheckError::PresetDataVersion),
+                        GetPresetPath(id, "", id.mFactory) +
+                            ". This file will not be readbale into released KR6 QB3 version. You should convert the "
+                            "bank by calling Export To KR6 Format from the menu and then revalidate your pack",
+                        preset);
+        // The vocabularies differ only between instruments and effects: made once per run.
+        const bool effect = UsesEffectVocabulary(static_cast<uint32_t>(std::max(preset.mId.mInstrumentKey, 0)));
+        auto& vocabulary = vocabularies[effect ? 1 : 0];
+        if (!vocabulary)
+            vocabulary.emplace(GetTypeVocabularyFor(preset.mId.mInstrumentKey),
+                               GetStyleVocabularyFor(preset.mId.mInstrumentKey));
+        CheckGenericPresetRules(mIssues, mWarnings, preset, vocabulary->first, vocabulary->second, packs, mContent,
+                                runFlag);
+        CheckPresetNameAndFileName(preset, mIssues, fs::path(path).filename().string(), true);
+        mPresetManager.ValidatePresetSamples(mIssues, preset);
+        if (mSpellChecker != nullptr)
+            CheckCommentSpelling(mWarnings, preset, *mSpellChecker);
+        CheckInstrumentRules(mIssues, mWarnings, preset, runFlag);
+        OnPresetChecked(mIssues, mWarnings, preset);
+        AddProgress(step);
+    }
+    mProgress.store(1.0);
+    const std::lock_guard lock(mJobMutex);
+    if (mIssues.IsEmpty() && mWarnings.IsEmpty())
+        SetStatus(pack + " is valid !", kStatusSuccess);
+    else
+        SetStatus(pack + " is not valid", kStatusNotice);
+}
+
+bool SoundDesignerModeController::FixFinding(PresetCheckResult& ioFinding)
+{
+    if (mWorkerBusy.load())
+    {
+        SetStatus(kTaskRunningText, kStatusNotice);
+        return false;
+    }
+    return FixPresetFinding(ioFinding, mIssues.GetRootFolder(), &mPresetManager);
+}
+
+bool SoundDesignerModeController::SaveFixedPreset(PresetCheckResult& ioFinding, bool inReport)
+{
+    if (mWorkerBusy.load())
+    {
+        SetStatus(kTaskRunningText, kStatusNotice);
+        RefreshInfoBar();
+        return false;
+    }
+    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    const std::string oldPath = ioFinding.mKeyPath.empty() ? std::string() : Canonical(ioFinding.mKeyPath);
+    std::optional<std::string> saved;
+    {
+        // The message thread holds the lock already; any other waits, giving up when told to stop.
+        std::unique_ptr<juce::MessageManagerLock> lock;
+        if (!IsMessageThread())
+        {
+            lock = std::make_unique<juce::MessageManagerLock>(juce::Thread::getCurrentThread());
+            if (!lock->lockWasGained())
+                return false;
+        }
+        saved = mPresetManager.SavePresetFileAndUpdatePresetList(ioFinding.mPreset);
+    }
+    // Only a saved repair replaces the old file: a failed save keeps the file and its row.
+    std::error_code error;
+    if (saved && !oldPath.empty() && Canonical(*saved) != oldPath && fs::exists(oldPath, error))
+    {
+        const std::string key = browser->GetModel() != nullptr ? browser->GetModel()->GetPresetKeyFromPath(oldPath) : "";
+        browser->DeletePreset(key, oldPath);
+        const fs::path folder = fs::path(oldPath).parent_path();
+        if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
+            fs::remove(folder, error);
+    }
+    if (saved)
+    {
+        ioFinding.mDisplayPath = *saved;
+        ioFinding.mFilePath = *saved;
+        mWarnings.Remove(ioFinding);
+        mIssues.Remove(ioFinding);
+    }
+    browser->PurgeUnusedEntries(true);
+    browser->UpdateSmartFilledControllers(false);
+    browser->filterPresetList(true, true);
+    if (inReport)
+    {
+        const std::string& name = ioFinding.mPreset.mId.mName;
+        if (saved)
+            SetStatus("Fixed " + name, kStatusSuccess);
+        else
+            SetStatus("Error when trying to fix " + name, kStatusError);
+        RefreshInfoBar();
+        NotifyTaskEnded();
+    }
+    return saved.has_value();
+}
+
+} // namespace Velmora::JuceVelmoraLib::SoundDesignManager

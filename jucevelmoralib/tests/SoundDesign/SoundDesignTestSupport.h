@@ -1,0 +1,134 @@
+#pragma once
+
+// A preset library on a temporary database, opened by the real browser controller, for the
+// sound-designer tools: presets are written where their identity puts them and get their rows.
+
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib::Testing {
+
+// Records the presets the views ask to load.
+class LoadRecordingBrowser : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    bool LoadPresetFromPath(bool /*inAsync*/, int32_t /*inSlot*/, const std::string& inPath, int32_t /*inReadOptions*/,
+                            int32_t /*inExtra*/) override
+    {
+        mLoads.push_back(inPath);
+        return true;
+    }
+    std::vector<std::string> mLoads;
+};
+
+class SoundDesignPresetManager : public IPresetManager
+{
+public:
+    bool IsSoundDesignMode() const override { return mSoundDesign; }
+    bool IsValidatorMode() const override { return mValidator; }
+    bool mSoundDesign = true;
+    bool mValidator = false;
+};
+
+// Every finding as "kind: message [path]", for failure messages.
+inline std::string DescribeFindings(const SoundDesignManager::PresetCheckResultContainer& inContainer)
+{
+    std::string text;
+    for (const auto& [kind, list] : inContainer.GetEntries())
+        for (const auto& finding : list)
+            text += std::to_string(kind) + ": " + finding.mMessage + " [" + finding.mKeyPath + "]\n";
+    return text;
+}
+
+class SoundDesignLibrary : public ::testing::Test
+{
+protected:
+    SoundDesignLibrary()
+    {
+        auto browser = std::make_unique<LoadRecordingBrowser>((mFolder / "db.db3").string(), &mManager,
+                                                              std::vector<std::string>{"Tessary V2"});
+        mBrowser = browser.get();
+        mManager.SetPresetBrowserController(std::move(browser));
+        mBrowser->Initialize(false, false, false);
+        const std::string folder = mFolder.Path().filename().string();
+        mPack = "Pack Q" + folder.substr(folder.size() - 6);
+    }
+
+    ~SoundDesignLibrary() override
+    {
+        mController.reset();
+        std::error_code error;
+        for (const char* side : {"Factory", "User"})
+            std::filesystem::remove_all(InstrumentFolder() + "/" + side + "/" + mPack, error);
+    }
+
+    std::string InstrumentFolder() const
+    {
+        return mBrowser->GetModel()->mPresetsFolder + "/" + GetInstrumentNameFromKey(13, true);
+    }
+
+    // A factory preset of the product that passes every rule of the pack.
+    PresetData Clean(const std::string& inName) const
+    {
+        PresetData preset;
+        preset.mId = PresetDataId(inName, mPack, 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mFactory = true;
+        preset.mId.mType = "Template";
+        preset.mId.mSoundDesigner = "Ann Smith";
+        preset.mId.mComment = "A warm and slowly moving pad for the evening.";
+        preset.mId.mCharacteristics = {{"Characteristics", {"Analog"}}};
+        // Instrument 13's own routing rules are satisfied.
+        preset.mFloatValues = {{"Voice1_ModSlot1_src", 11.0f / 27}, {"Voice1_ModSlot1_dest", 7.0f / 47},
+                               {"Voice1_ModSlot2_src", 12.0f / 27}, {"Voice1_ModSlot2_dest", 10.0f / 47},
+                               {"Voice1_ModSlot3_src", 16.0f / 27}, {"Voice1_ModSlot3_dest", 7.0f / 47}};
+        return preset;
+    }
+
+    std::string Write(const PresetData& inPreset)
+    {
+        const std::string path = mBrowser->GetPresetFilePath(inPreset.mId);
+        EXPECT_TRUE(WritePresetFile(path, inPreset)) << path;
+        EXPECT_GT(mBrowser->GetModel()->AddOrUpdatePreset(inPreset.mId, path, 0), 0);
+        return path;
+    }
+
+    bool HasRow(const std::string& inPath) { return !mBrowser->GetModel()->GetPresetKeyFromPath(inPath).empty(); }
+
+    SoundDesignManager::SoundDesignerModeController& Controller()
+    {
+        if (mController == nullptr)
+        {
+            mController = std::make_unique<SoundDesignManager::SoundDesignerModeController>(mManager, 13);
+            mController->SetSpellChecker(nullptr);
+            mController->SetValidationContent({{"Ann Smith"}, {}});
+            mController->SetScope(false, false, mPack);
+        }
+        return *mController;
+    }
+
+    Velmora::Testing::LogCapture mLog;
+    Velmora::Testing::TempFolder mFolder{"sounddesign"};
+    SoundDesignPresetManager mManager;
+    LoadRecordingBrowser* mBrowser = nullptr;
+    std::string mPack;
+    std::unique_ptr<SoundDesignManager::SoundDesignerModeController> mController;
+};
+
+} // namespace Velmora::JuceVelmoraLib::Testing
