@@ -23,8 +23,7 @@ using MappingTools::PotardMappingVariant;
 std::string_view RequiredValue(const rapidxml::xml_attribute<>* inAttribute, std::string_view inName,
                                std::string_view inContext, int inLine)
 {
-    xml_tools::CheckRequiredAttribute(inAttribute, SourceLocationWithoutExtension(__FILE__), inLine, inName,
-                                      inContext);
+    xml_tools::CheckRequiredAttribute(inAttribute, ContentXml::SourceFile(__FILE__), inLine, inName, inContext);
     return ContentXml::ValueOf(*inAttribute);
 }
 

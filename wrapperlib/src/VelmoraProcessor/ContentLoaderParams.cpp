@@ -47,7 +47,7 @@ struct SBlockCount
 SBlockCount ReadBlockCount(const rapidxml::xml_node<>& inBlock, const DoubleConstantTable& inConstants)
 {
     const auto* name = FindAttribute(inBlock, "name");
-    xml_tools::CheckRequiredAttribute(name, SourceLocationWithoutExtension(__FILE__), __LINE__, "name", {});
+    xml_tools::CheckRequiredAttribute(name, ContentXml::SourceFile(__FILE__), __LINE__, "name", {});
     SBlockCount block{ValueOf(*name), 1};
     if (const auto* nb = FindAttribute(inBlock, "nbblock"))
     {
@@ -103,8 +103,8 @@ const ItemList* FindBlockList(const rapidxml::xml_node<>& inBlock, std::string_v
 const rapidxml::xml_node<>& RequireSingleSection(const rapidxml::xml_node<>& inRoot, std::string_view inName)
 {
     const auto sections = xml_tools::ChildElements(inRoot, inName);
-    const auto* section = xml_tools::CheckRequiredNode(sections.front(), SourceLocationWithoutExtension(__FILE__),
-                                                       __LINE__, inName);
+    const auto* section =
+        xml_tools::CheckRequiredNode(sections.front(), ContentXml::SourceFile(__FILE__), __LINE__, inName);
     if (std::next(sections.begin()) != sections.end())
         VELMORA_THROW("Only one " + std::string(inName) + " node is allowed");
     return *section;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "basictools/CException.h"
 #include "basictools/expression/ConstantTable.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
@@ -13,6 +14,13 @@ namespace Velmora::WrapperLib::ContentXml {
 
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
+
+// SourceLocationWithoutExtension worked out when compiling, for the location the checks of required
+// attributes report: they run for every attribute a file must have, and mostly pass.
+consteval std::string_view SourceFile(std::string_view inPath) noexcept
+{
+    return SourceLocationWithoutExtension(inPath);
+}
 
 // The attribute of exactly that name, or null.
 inline const rapidxml::xml_attribute<>* FindAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)
