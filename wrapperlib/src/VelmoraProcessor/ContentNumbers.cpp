@@ -10,13 +10,13 @@ namespace Velmora::WrapperLib::ContentNumbers {
 
 std::optional<int32_t> TruncateToInt32(double inValue) noexcept
 {
-    if (!std::isfinite(inValue))
+    // Exactly the values whose truncation fits (not a number and the infinities fail both tests); the
+    // conversion truncates by itself, where std::trunc is a library call: lists convert every item.
+    constexpr double kBelowMin = static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0;
+    constexpr double kAboveMax = static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0;
+    if (!(inValue > kBelowMin && inValue < kAboveMax))
         return std::nullopt;
-    const double truncated = std::trunc(inValue);
-    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
-        truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::nullopt;
-    return static_cast<int32_t>(truncated);
+    return static_cast<int32_t>(inValue);
 }
 
 float NarrowToFloat(double inValue) noexcept
