@@ -269,6 +269,8 @@ struct AttributesByLength
 {
     static constexpr size_t kMaxLength = 40;
     std::array<uint8_t, kParamAttributeCount> mOrder{};
+    // The first letter of each name, in the same order: one load per candidate.
+    std::array<char, kParamAttributeCount> mFirst{};
     std::array<uint8_t, kMaxLength + 2> mStart{};
 };
 
@@ -281,7 +283,10 @@ constexpr AttributesByLength kAttributesByLength = []
         table.mStart[length] = static_cast<uint8_t>(next);
         for (size_t k = 0; k < kParamAttributeCount; ++k)
             if (kParamAttributeNames[k].size() == length)
+            {
+                table.mFirst[next] = kParamAttributeNames[k][0];
                 table.mOrder[next++] = static_cast<uint8_t>(k);
+            }
     }
     table.mStart[AttributesByLength::kMaxLength + 1] = static_cast<uint8_t>(next);
     // Fails to compile when a name is longer than kMaxLength.
@@ -331,12 +336,14 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
         if (name.size() > AttributesByLength::kMaxLength)
             continue;
         const size_t end = kAttributesByLength.mStart[name.size() + 1];
+        const char first = name.empty() ? '\0' : name[0];
         for (size_t i = kAttributesByLength.mStart[name.size()]; i < end; ++i)
         {
             // Names of one length mostly differ in their first letter: the whole compare is rarer.
+            if (kAttributesByLength.mFirst[i] != first)
+                continue;
             const size_t k = kAttributesByLength.mOrder[i];
-            if (kParamAttributeNames[k][0] == name[0] &&
-                SameCharacters(kParamAttributeNames[k].data(), name.data(), name.size()))
+            if (SameCharacters(kParamAttributeNames[k].data(), name.data(), name.size()))
             {
                 mPresent[k] = true;
                 mAttributes[k] = attribute;
