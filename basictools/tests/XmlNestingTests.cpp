@@ -3,6 +3,7 @@
 
 #include "basictools/xml_nesting.h"
 
+#include "basictools/testing/XmlTreeDepth.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,13 @@ using Velmora::xml_tools::IsXmlNestingWithin;
 
 namespace {
 
-// The depth of the deepest element of a parsed document.
-size_t TreeDepth(const rapidxml::xml_node<>* inNode)
-{
-    size_t deepest = 0;
-    for (const auto* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element)
-            deepest = std::max(deepest, 1 + TreeDepth(child));
-    return deepest;
-}
-
 // The depth the parser reaches, when it reads the text without error.
 std::optional<size_t> ParsedDepth(const std::string& inText)
 {
     try
     {
         const auto holder = Velmora::xml_tools::ParseString(inText);
-        return TreeDepth(&holder.GetDocument());
+        return Velmora::Testing::XmlTreeDepth(holder.GetDocument());
     }
     catch (const std::exception&)
     {

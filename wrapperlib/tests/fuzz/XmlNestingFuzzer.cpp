@@ -4,28 +4,15 @@
 
 #include "FuzzCheck.h"
 
+#include "basictools/testing/XmlTreeDepth.h"
 #include "basictools/xml_nesting.h"
 #include "basictools/xml_tools.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <string>
 #include <string_view>
-
-namespace {
-
-size_t TreeDepth(const rapidxml::xml_node<>* inNode)
-{
-    size_t deepest = 0;
-    for (const auto* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element)
-            deepest = std::max(deepest, 1 + TreeDepth(child));
-    return deepest;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
@@ -42,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     try
     {
         const auto parsed = Velmora::xml_tools::ParseString(text);
-        const size_t depth = TreeDepth(&parsed.GetDocument());
+        const size_t depth = Velmora::Testing::XmlTreeDepth(parsed.GetDocument());
         Velmora::Fuzz::Check(IsXmlNestingWithin(bare, depth));
         if (depth > 0)
             Velmora::Fuzz::Check(!IsXmlNestingWithin(bare, depth - 1));
