@@ -97,7 +97,7 @@ public:
 
     void ReadChildren(const rapidxml::xml_node<>& inNode)
     {
-        for (const auto* child : xml_tools::ChildElements(inNode))
+        for (const auto* child : ContentXml::ChildElementsOf(inNode))
         {
             const std::string_view kind = NameOf(*child);
             if (kind == "item")
@@ -228,7 +228,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& in
 {
     size_t childCount = 0;
     const rapidxml::xml_node<>* onlyChild = nullptr;
-    for (const auto* child : xml_tools::ChildElements(inNode))
+    for (const auto* child : ContentXml::ChildElementsOf(inNode))
     {
         ++childCount;
         onlyChild = child;

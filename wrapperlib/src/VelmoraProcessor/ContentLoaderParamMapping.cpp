@@ -115,7 +115,7 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
 
     bool versioned = false;
     bool normal = false;
-    for (const auto* child : xml_tools::ChildElements(element))
+    for (const auto* child : ContentXml::ChildElementsOf(element))
     {
         if (ContentXml::NameOf(*child) == "item_list" && ContentXml::FindAttribute(*child, "version") != nullptr)
             versioned = true;
@@ -129,7 +129,7 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
         ioDescriptor.mItemList = &ReadUnversionnedItemList(
             element, inInput.mInfo, name, ioDescriptor.mTransmissionMode.Load() != TransmissionMode::kNotTransmitted);
     else
-        for (const auto* child : xml_tools::ChildElements(element))
+        for (const auto* child : ContentXml::ChildElementsOf(element))
         {
             const ItemList& list = FindNamedList(*child, inInput.mInfo);
             AddVersionedEntry(ioDescriptor, {ReadChildVersion(*child, {}, inInput.mInfo), &list, {}},

@@ -175,7 +175,7 @@ void ContentLoader::ReadAndInsertParamsTags(const rapidxml::xml_node<>& inElemen
 {
     VLOG(kCategory, CLog::kInfo, "ReadAndInsertParamsTags ", NameOf(inElement),
          ", inBlockNodeName:", inNaming.inBlockNodeName);
-    for (const auto* child : xml_tools::ChildElements(inElement))
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
     {
         const std::string_view kind = NameOf(*child);
         if (kind == "param")
@@ -217,7 +217,7 @@ size_t ContentLoader::CountParamsTags(const rapidxml::xml_node<>& inElement, SPr
     bool hasIncludes = false;
     bool hasBlocks = false;
     bool hasConditions = false;
-    for (const auto* child : xml_tools::ChildElements(inElement))
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
     {
         const std::string_view name = NameOf(*child);
         paramCount += name == "param" ? 1 : 0;

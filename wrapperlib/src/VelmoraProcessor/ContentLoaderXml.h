@@ -22,6 +22,47 @@ consteval std::string_view SourceFile(std::string_view inPath) noexcept
     return SourceLocationWithoutExtension(inPath);
 }
 
+// The child elements of a node, in document order: xml_tools::ChildElements without a name, walked
+// inline for the loops over every param and item of a file.
+class ChildElementRange
+{
+public:
+    class Iterator
+    {
+    public:
+        explicit Iterator(const rapidxml::xml_node<>* inNode) noexcept : mNode(FirstElement(inNode)) {}
+        const rapidxml::xml_node<>* operator*() const noexcept { return mNode; }
+        Iterator& operator++() noexcept
+        {
+            mNode = FirstElement(mNode->next_sibling());
+            return *this;
+        }
+        bool operator==(const Iterator&) const noexcept = default;
+
+    private:
+        static const rapidxml::xml_node<>* FirstElement(const rapidxml::xml_node<>* inNode) noexcept
+        {
+            while (inNode != nullptr && inNode->type() != rapidxml::node_element)
+                inNode = inNode->next_sibling();
+            return inNode;
+        }
+
+        const rapidxml::xml_node<>* mNode;
+    };
+
+    explicit ChildElementRange(const rapidxml::xml_node<>& inNode) noexcept : mFirst(inNode.first_node()) {}
+    Iterator begin() const noexcept { return Iterator(mFirst); }
+    Iterator end() const noexcept { return Iterator(nullptr); }
+
+private:
+    const rapidxml::xml_node<>* mFirst;
+};
+
+inline ChildElementRange ChildElementsOf(const rapidxml::xml_node<>& inNode) noexcept
+{
+    return ChildElementRange(inNode);
+}
+
 // The attribute of exactly that name, or null.
 inline const rapidxml::xml_attribute<>* FindAttribute(const rapidxml::xml_node<>& inNode, std::string_view inName)
 {
