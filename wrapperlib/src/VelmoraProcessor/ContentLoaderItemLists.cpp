@@ -143,9 +143,7 @@ private:
         if (processorValue != nullptr)
         {
             mList.mAutomatic = false;
-            const std::string valueText = ValueOf(*processorValue);
-            const char* end = nullptr;
-            const double converted = ContentNumbers::ParseDouble(valueText.c_str(), &end);
+            const double converted = ContentNumbers::ParseLeadingDouble(ContentXml::ValueOf(*processorValue));
             // Out of range or not a number cannot be a processor value either.
             const auto truncated = ContentNumbers::TruncateToInt32(converted);
             if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)

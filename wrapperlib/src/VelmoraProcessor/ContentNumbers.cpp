@@ -34,6 +34,16 @@ double ParseDouble(const char* inText, const char** outEnd) noexcept
     return ClassicNumbers::ParseDouble(inText, outEnd);
 }
 
+double ParseLeadingDouble(std::string_view inText)
+{
+    // Most values are short plain decimals, read the same way without the copy that ends them.
+    if (double value = 0.0; ClassicNumbers::ParseShortDecimal(inText, value))
+        return value;
+    const std::string text(inText);
+    const char* end = nullptr;
+    return ClassicNumbers::ParseDouble(text.c_str(), &end);
+}
+
 float ParseFloat(const char* inText, const char** outEnd) noexcept
 {
     return ClassicNumbers::ParseFloat(inText, outEnd);
