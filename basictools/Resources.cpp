@@ -290,7 +290,9 @@ bool Resources::IsTestBinaryPath(std::string_view inExecutablePath, std::string_
 
 bool Resources::IsWrapperLibTestBinary()
 {
-    return IsTestBinaryPath(GetHostFullPath(), "wrapperlibtests");
+    // The executable never changes in a process; every main load asks.
+    static const bool sIsTestBinary = IsTestBinaryPath(GetHostFullPath(), "wrapperlibtests");
+    return sIsTestBinary;
 }
 
 bool Resources::IsJuceVelmoraLibTestBinary()

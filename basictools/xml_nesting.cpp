@@ -2,7 +2,12 @@
 
 #include <rapidxml/rapidxml.hpp>
 
+#include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace Velmora::xml_tools {
 
@@ -235,10 +240,192 @@ private:
     bool mEndsOnNul = false; // *mEnd is a readable NUL
 };
 
+// The positions of '<', '>', '"' and '\'' among the 64 characters from inPos on (fewer before inEnd),
+// one bit each.
+uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
+{
+    constexpr ptrdiff_t kBlock = 64;
+    char padded[kBlock] = {};
+    const char* block = inPos;
+    if (inEnd - inPos < kBlock)
+    {
+        std::memcpy(padded, inPos, static_cast<size_t>(inEnd - inPos));
+        block = padded;
+    }
+#if defined(__SSE2__)
+    const __m128i open = _mm_set1_epi8('<');
+    const __m128i close = _mm_set1_epi8('>');
+    const __m128i doubleQuote = _mm_set1_epi8('"');
+    const __m128i singleQuote = _mm_set1_epi8('\'');
+    uint64_t stops = 0;
+    for (int k = 0; k < 4; ++k)
+    {
+        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
+        const __m128i found =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close)),
+                         _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)));
+        stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(found))) << (16 * k);
+    }
+    return stops;
+#else
+    uint64_t stops = 0;
+    for (ptrdiff_t k = 0; k < kBlock; ++k)
+    {
+        const char c = block[k];
+        if (c == '<' || c == '>' || c == '"' || c == '\'')
+            stops |= uint64_t{1} << k;
+    }
+    return stops;
+#endif
+}
+
+// A first, quicker measure: it reads markup 64 characters at a time, from one '<', '>' or quote to the
+// next, and goes wherever the full scan goes on the text the parser reads, except where it gives up
+// (false): a '<' or a quote where an attribute value cannot start inside a tag, CDATA, a doctype or
+// another declaration, and depths over the limit. Past a point where the parser fails it may read
+// on, and nest deeper, but never less deep: its "within" holds.
+bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t inLimit) noexcept
+{
+    enum class State
+    {
+        Text,
+        Tag,         // an element's tag, after its name
+        Value,       // an attribute value
+        Closing,     // "</"
+        Instruction, // "<?"
+        Comment,     // "<!--"
+    };
+    State state = State::Text;
+    char quote = '\0';
+    const char* markup = inBegin;  // the '<' of the current markup
+    const char* tagBody = inBegin; // where the current tag's attributes start
+    size_t depth = 0;
+
+    const char* base = inBegin;
+    uint64_t stops = base < inEnd ? MarkupStops(base, inEnd) : 0;
+    // Goes on from inPos (not before the current block), dropping the stops before it.
+    const auto resumeAt = [&](const char* inPos)
+    {
+        const ptrdiff_t offset = inPos - base;
+        if (offset < 64)
+            stops &= ~uint64_t{0} << offset;
+        else
+        {
+            base = inPos;
+            stops = base < inEnd ? MarkupStops(base, inEnd) : 0;
+        }
+    };
+
+    while (true)
+    {
+        while (stops == 0)
+        {
+            base += 64;
+            if (base >= inEnd)
+                return true;
+            stops = MarkupStops(base, inEnd);
+        }
+        const char* const pos = base + __builtin_ctzll(stops);
+        stops &= stops - 1;
+        const char c = *pos;
+        switch (state)
+        {
+        case State::Text:
+        {
+            if (c != '<')
+                break;
+            markup = pos;
+            const char next = pos + 1 < inEnd ? pos[1] : '\0';
+            if (next == '/')
+            {
+                if (depth == 0)
+                    return true; // the parser fails here
+                state = State::Closing;
+            }
+            else if (next == '?')
+                state = State::Instruction;
+            else if (next == '!')
+            {
+                if (!(inEnd - pos > 3 && pos[2] == '-' && pos[3] == '-'))
+                    return false;
+                state = State::Comment;
+            }
+            else
+            {
+                // The element's name as the parser reads it: it may hold quotes and '<'.
+                const char* name = pos + 1;
+                while (name < inEnd && Tables::lookup_node_name[static_cast<unsigned char>(*name)] != 0)
+                    ++name;
+                if (name == pos + 1)
+                    return true; // the parser fails here
+                tagBody = name;
+                state = State::Tag;
+                resumeAt(name);
+            }
+            break;
+        }
+        case State::Tag:
+            if (c == '>')
+            {
+                // A name cannot end on '/': one before the '>' closes the element at once.
+                if (pos[-1] == '/')
+                {
+                    if (depth + 1 > inLimit)
+                        return false;
+                }
+                else if (++depth > inLimit)
+                    return false;
+                state = State::Text;
+            }
+            else if (c == '<')
+                return false;
+            else
+            {
+                const char* before = pos;
+                while (before != tagBody && Tables::lookup_whitespace[static_cast<unsigned char>(before[-1])] != 0)
+                    --before;
+                if (before == tagBody || before[-1] != '=')
+                    return false;
+                quote = c;
+                state = State::Value;
+            }
+            break;
+        case State::Value:
+            if (c == quote)
+                state = State::Tag;
+            break;
+        case State::Closing:
+            if (c == '>')
+            {
+                --depth;
+                state = State::Text;
+            }
+            break;
+        case State::Instruction:
+            // "?>" from the third character on.
+            if (c == '>' && pos - 1 > markup + 1 && pos[-1] == '?')
+                state = State::Text;
+            break;
+        case State::Comment:
+            // "-->" from the fifth character on.
+            if (c == '>' && pos - 2 >= markup + 4 && pos[-1] == '-' && pos[-2] == '-')
+                state = State::Text;
+            break;
+        }
+    }
+}
+
 } // namespace
 
 bool IsXmlNestingWithin(std::string_view inText, size_t inLimit) noexcept
 {
+    // The parser stops at the first NUL, and so do both measures.
+    const char* end = inText.data() + inText.size();
+    if (!inText.empty())
+        if (const void* nul = std::memchr(inText.data(), '\0', inText.size()))
+            end = static_cast<const char*>(nul);
+    if (IsQuicklyWithin(inText.data(), end, inLimit))
+        return true;
     return NestingScanner(inText).Run(inLimit);
 }
 

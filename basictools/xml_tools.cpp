@@ -18,6 +18,9 @@ namespace Velmora {
 
 namespace {
 
+// The location the checks below report, worked out when compiling: they run for every attribute read.
+constexpr std::string_view kXmlToolsLocation = SourceLocationWithoutExtension(__FILE__);
+
 constexpr std::string_view kCategory = "description";
 
 // Closes a file descriptor on every path out.
@@ -268,7 +271,7 @@ std::string GetRequiredAttributeString(const rapidxml::xml_node<>& inNode, std::
     const rapidxml::xml_attribute<>* attribute = inNode.first_attribute();
     while (attribute != nullptr && NameOf(*attribute) != inName)
         attribute = attribute->next_attribute();
-    CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, inName, {});
+    CheckRequiredAttribute(attribute, kXmlToolsLocation, __LINE__, inName, {});
     return {attribute->value(), attribute->value_size()};
 }
 

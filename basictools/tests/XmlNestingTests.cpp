@@ -3,6 +3,7 @@
 
 #include "basictools/xml_nesting.h"
 
+#include "basictools/testing/XmlTreeDepth.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -14,23 +15,13 @@ using Velmora::xml_tools::IsXmlNestingWithin;
 
 namespace {
 
-// The depth of the deepest element of a parsed document.
-size_t TreeDepth(const rapidxml::xml_node<>* inNode)
-{
-    size_t deepest = 0;
-    for (const auto* child = inNode->first_node(); child != nullptr; child = child->next_sibling())
-        if (child->type() == rapidxml::node_element)
-            deepest = std::max(deepest, 1 + TreeDepth(child));
-    return deepest;
-}
-
 // The depth the parser reaches, when it reads the text without error.
 std::optional<size_t> ParsedDepth(const std::string& inText)
 {
     try
     {
         const auto holder = Velmora::xml_tools::ParseString(inText);
-        return TreeDepth(&holder.GetDocument());
+        return Velmora::Testing::XmlTreeDepth(holder.GetDocument());
     }
     catch (const std::exception&)
     {
@@ -55,7 +46,7 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
 {
     struct Case
     {
-        const char* mText;
+        std::string mText;
         size_t mDepth;
     };
     const Case cases[] = {
@@ -68,12 +59,19 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a><![CDATA[<b><b><b>]]></a>", 1},
         {"<?xml version=\"1.0\"?><!DOCTYPE a [ <!ELEMENT a (b)> [<b>] ]><a></a>", 1},
         {"<a x=\"<b><b>\" y='>'><c></c></a>", 2},
-        {"<a'><b><c></c></b></a'>", 3},    // a quote inside an element name is a name character
-        {"<a x='1'\"><b></b></a>", 0},      // the parser stops at the stray quote, before <a> opens
+        {"<a'><b><c></c></b></a'>", 3}, // a quote inside an element name is a name character
+        {"<a x='1'\"><b></b></a>", 0},  // the parser stops at the stray quote, before <a> opens
         {"<a>text<b>more</b>text<b><c/></b></a>", 3},
         {"<a></a><a><b></b></a>", 2},
         {"\xEF\xBB\xBF<a><b></b></a>", 2},
         {"<a><b></b ></a>", 2},
+        // Long runs reach over the 64-character blocks the first measure reads.
+        {"<a x=\"" + std::string(100, '>') + "\" y='<<\"'><b/></a>", 2},
+        {"<a><!--" + std::string(70, '>') + "--><b><c/></b></a>", 3},
+        {"<?pi " + std::string(70, '>') + "?><a><b/></a>", 2},
+        {"<a<b c=\"1\"><d></d></a<b>", 2}, // '<' is a name character of elements
+        {"<a b\"c=\"1\"><d/></a>", 2},     // and a quote one of attributes
+        {"<" + std::string(80, 'n') + " v=\"1\"><m/></" + std::string(80, 'n') + ">", 2},
     };
     for (const auto& c : cases)
     {
@@ -98,8 +96,12 @@ TEST(XmlNestingCheck, StopsWhereTheParserWouldFail)
 
 TEST(XmlNestingCheck, AgreesWithTheParserOnGeneratedDocuments)
 {
-    const char* const pieces[] = {"<a>", "</a>", "<b/>", "<c x='1'>", "</c>", "text", "<!-- <a> -->",
-                                  "<![CDATA[<a>]]>", " y=\"<a>\"", ">", "'", "<?pi <a> ?>", "</ a>", "<a\t>"};
+    const std::string longValue = " z='" + std::string(60, '"') + "<a>'";
+    const std::string longComment = "<!-- " + std::string(60, '>') + " <a> -->";
+    const std::string pieces[] = {
+        "<a>",        "</a>",    "<b/>", "<c x='1'>",   "</c>",  "text",  "<!-- <a> -->", "<![CDATA[<a>]]>",
+        " y=\"<a>\"", ">",       "'",    "<?pi <a> ?>", "</ a>", "<a\t>", longValue,      longComment,
+        "<d\"e='1'>", "</d\"e>", "=\"",  "<!DOCTYPE a>"};
     std::mt19937 random(1234);
     std::uniform_int_distribution<size_t> pick(0, std::size(pieces) - 1);
     std::uniform_int_distribution<int> length(1, 14);

@@ -199,7 +199,7 @@ void ContentLoader::ReadRootAndProcessors()
     if (std::string text = ReadFileToString(mPath); !text.empty())
         mDocument->Parse(std::move(text), mPath);
     mRootNode = xml_tools::CheckRequiredNode(xml_tools::ChildElements(mDocument->GetDocument(), "rootnode").front(),
-                                             SourceLocationWithoutExtension(__FILE__), __LINE__, "rootnode");
+                                             ContentXml::SourceFile(__FILE__), __LINE__, "rootnode");
     const rapidxml::xml_node<>& root = *mRootNode;
 
     const Version version = xml_tools::ReadVersion(root);

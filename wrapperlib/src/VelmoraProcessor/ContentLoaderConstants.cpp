@@ -60,7 +60,7 @@ bool ContentXml::IsConditionTrue(const rapidxml::xml_node<>& inCondition, const 
                                  const DoubleConstantTable& inNumericConstants)
 {
     const auto* constant = FindAttribute(inCondition, "constant");
-    xml_tools::CheckRequiredAttribute(constant, SourceLocationWithoutExtension(__FILE__), __LINE__, "constant", "if");
+    xml_tools::CheckRequiredAttribute(constant, ContentXml::SourceFile(__FILE__), __LINE__, "constant", "if");
     const std::string expression = ResolveConstant(ValueOf(*constant), inTextConstants);
     // Not finite or beyond 32 bits is neither 0 nor 1 either.
     const auto value = ContentNumbers::TruncateToInt32(ArithmeticExpression::Evaluate(expression, inNumericConstants));

@@ -97,7 +97,7 @@ public:
 
     void ReadChildren(const rapidxml::xml_node<>& inNode)
     {
-        for (const auto* child : xml_tools::ChildElements(inNode))
+        for (const auto* child : ContentXml::ChildElementsOf(inNode))
         {
             const std::string_view kind = NameOf(*child);
             if (kind == "item")
@@ -112,24 +112,38 @@ public:
 private:
     void ReadItem(const rapidxml::xml_node<>& inItem)
     {
-        if (FindAttribute(inItem, "from") != nullptr)
+        // One walk over the attributes (the first of each name counts): lists hold thousands of items.
+        const rapidxml::xml_attribute<>* from = nullptr;
+        const rapidxml::xml_attribute<>* textAttribute = nullptr;
+        const rapidxml::xml_attribute<>* processorValue = nullptr;
+        for (const auto* attribute = inItem.first_attribute(); attribute != nullptr;
+             attribute = attribute->next_attribute())
+        {
+            const std::string_view name = NameOf(*attribute);
+            const rapidxml::xml_attribute<>** slot = name == "text"             ? &textAttribute
+                                                     : name == "processorvalue" ? &processorValue
+                                                     : name == "from"           ? &from
+                                                                                : nullptr;
+            if (slot != nullptr && *slot == nullptr)
+                *slot = attribute;
+        }
+        if (from != nullptr)
         {
             GetPrecomputedFromToList(&mList, inItem, mName, mInfo, mPosition);
             return;
         }
-        std::string text = xml_tools::GetRequiredAttributeString(inItem, "text");
+        // Without a text, the required-attribute error.
+        std::string text =
+            textAttribute != nullptr ? ValueOf(*textAttribute) : xml_tools::GetRequiredAttributeString(inItem, "text");
         if (text.size() > kMaxItemTextLength)
             VELMORA_THROW("Item too long " + text);
         CountItems(mInfo, 1);
 
-        const auto* processorValue = FindAttribute(inItem, "processorvalue");
         int32_t value = 0;
         if (processorValue != nullptr)
         {
             mList.mAutomatic = false;
-            const std::string valueText = ValueOf(*processorValue);
-            const char* end = nullptr;
-            const double converted = ContentNumbers::ParseDouble(valueText.c_str(), &end);
+            const double converted = ContentNumbers::ParseLeadingDouble(ContentXml::ValueOf(*processorValue));
             // Out of range or not a number cannot be a processor value either.
             const auto truncated = ContentNumbers::TruncateToInt32(converted);
             if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
@@ -156,8 +170,8 @@ private:
         mList.mProcessorValues.push_back(value);
 
         if (mProcessorValueRequired && !mList.mAutomatic && processorValue == nullptr)
-            xml_tools::CheckRequiredAttribute(nullptr, SourceLocationWithoutExtension(__FILE__), __LINE__,
-                                              "processorvalue", {});
+            xml_tools::CheckRequiredAttribute(nullptr, ContentXml::SourceFile(__FILE__), __LINE__, "processorvalue",
+                                              {});
         ++mPosition;
     }
 
@@ -212,7 +226,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& in
 {
     size_t childCount = 0;
     const rapidxml::xml_node<>* onlyChild = nullptr;
-    for (const auto* child : xml_tools::ChildElements(inNode))
+    for (const auto* child : ContentXml::ChildElementsOf(inNode))
     {
         ++childCount;
         onlyChild = child;

@@ -23,8 +23,7 @@ using MappingTools::PotardMappingVariant;
 std::string_view RequiredValue(const rapidxml::xml_attribute<>* inAttribute, std::string_view inName,
                                std::string_view inContext, int inLine)
 {
-    xml_tools::CheckRequiredAttribute(inAttribute, SourceLocationWithoutExtension(__FILE__), inLine, inName,
-                                      inContext);
+    xml_tools::CheckRequiredAttribute(inAttribute, ContentXml::SourceFile(__FILE__), inLine, inName, inContext);
     return ContentXml::ValueOf(*inAttribute);
 }
 
@@ -116,7 +115,7 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
 
     bool versioned = false;
     bool normal = false;
-    for (const auto* child : xml_tools::ChildElements(element))
+    for (const auto* child : ContentXml::ChildElementsOf(element))
     {
         if (ContentXml::NameOf(*child) == "item_list" && ContentXml::FindAttribute(*child, "version") != nullptr)
             versioned = true;
@@ -130,7 +129,7 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
         ioDescriptor.mItemList = &ReadUnversionnedItemList(
             element, inInput.mInfo, name, ioDescriptor.mTransmissionMode.Load() != TransmissionMode::kNotTransmitted);
     else
-        for (const auto* child : xml_tools::ChildElements(element))
+        for (const auto* child : ContentXml::ChildElementsOf(element))
         {
             const ItemList& list = FindNamedList(*child, inInput.mInfo);
             AddVersionedEntry(ioDescriptor, {ReadChildVersion(*child, {}, inInput.mInfo), &list, {}},

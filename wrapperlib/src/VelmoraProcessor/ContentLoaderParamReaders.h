@@ -43,9 +43,7 @@ inline void SetBit(uint64_t& ioFlags, uint64_t inBit, bool inValue) noexcept
 // The leading decimal number of the text (blanks skipped); 0 when there is none.
 inline double ReadDecimal(std::string_view inText)
 {
-    const std::string text(inText);
-    const char* end = nullptr;
-    return ContentNumbers::ParseDouble(text.c_str(), &end);
+    return ContentNumbers::ParseLeadingDouble(inText);
 }
 
 // The decimal integer at the start of the text (blanks skipped, as the C library reads it);

@@ -47,8 +47,7 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
     const ContentLoader::SNamingContext& naming = inInput.mNaming;
 
     const auto* name = attributes.Find(Attr::Name);
-    xml_tools::CheckRequiredAttribute(name, SourceLocationWithoutExtension(__FILE__), __LINE__, NameOf(Attr::Name),
-                                      {});
+    xml_tools::CheckRequiredAttribute(name, ContentXml::SourceFile(__FILE__), __LINE__, NameOf(Attr::Name), {});
     const std::string_view rawName = ContentXml::ValueOf(*name);
     ioDescriptor.mName = naming.inBlockNodeName.empty() ? std::string(rawName)
                                                         : naming.inBlockNodeName + Suffix(rawName, naming.inUnderscore);
@@ -84,7 +83,7 @@ void ReadEngineProcessor(const ContentLoader::SParamTagInput& inInput, ParamDesc
     else
     {
         if (inInput.mMainProcessorName.empty())
-            xml_tools::CheckRequiredAttribute(nullptr, SourceLocationWithoutExtension(__FILE__), __LINE__,
+            xml_tools::CheckRequiredAttribute(nullptr, ContentXml::SourceFile(__FILE__), __LINE__,
                                               NameOf(Attr::ProcessorInstance), {});
         processorName = inInput.mMainProcessorName;
     }
@@ -270,6 +269,8 @@ struct AttributesByLength
 {
     static constexpr size_t kMaxLength = 40;
     std::array<uint8_t, kParamAttributeCount> mOrder{};
+    // The first letter of each name, in the same order: one load per candidate.
+    std::array<char, kParamAttributeCount> mFirst{};
     std::array<uint8_t, kMaxLength + 2> mStart{};
 };
 
@@ -282,7 +283,10 @@ constexpr AttributesByLength kAttributesByLength = []
         table.mStart[length] = static_cast<uint8_t>(next);
         for (size_t k = 0; k < kParamAttributeCount; ++k)
             if (kParamAttributeNames[k].size() == length)
+            {
+                table.mFirst[next] = kParamAttributeNames[k][0];
                 table.mOrder[next++] = static_cast<uint8_t>(k);
+            }
     }
     table.mStart[AttributesByLength::kMaxLength + 1] = static_cast<uint8_t>(next);
     // Fails to compile when a name is longer than kMaxLength.
@@ -290,6 +294,36 @@ constexpr AttributesByLength kAttributesByLength = []
         throw "an attribute name is longer than AttributesByLength::kMaxLength";
     return table;
 }();
+
+template <class Word> Word LoadWord(const char* inText) noexcept
+{
+    Word word;
+    std::memcpy(&word, inText, sizeof(Word));
+    return word;
+}
+
+// The first and the last word of inCount characters (at least one word's worth), which overlap.
+template <class Word> bool SameEnds(const char* inA, const char* inB, size_t inCount) noexcept
+{
+    const size_t last = inCount - sizeof(Word);
+    return LoadWord<Word>(inA) == LoadWord<Word>(inB) && LoadWord<Word>(inA + last) == LoadWord<Word>(inB + last);
+}
+
+// Whether inCount (at least 1) characters agree. Names are short, and a call to memcmp for every
+// attribute of every element cost more than the compare.
+bool SameCharacters(const char* inA, const char* inB, size_t inCount) noexcept
+{
+    if (inCount < 2)
+        return *inA == *inB;
+    if (inCount < 4)
+        return SameEnds<uint16_t>(inA, inB, inCount);
+    if (inCount < 8)
+        return SameEnds<uint32_t>(inA, inB, inCount);
+    for (size_t offset = 0; offset + 8 < inCount; offset += 8)
+        if (LoadWord<uint64_t>(inA + offset) != LoadWord<uint64_t>(inB + offset))
+            return false;
+    return SameEnds<uint64_t>(inA, inB, inCount);
+}
 
 } // namespace
 
@@ -302,11 +336,14 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
         if (name.size() > AttributesByLength::kMaxLength)
             continue;
         const size_t end = kAttributesByLength.mStart[name.size() + 1];
+        const char first = name.empty() ? '\0' : name[0];
         for (size_t i = kAttributesByLength.mStart[name.size()]; i < end; ++i)
         {
             // Names of one length mostly differ in their first letter: the whole compare is rarer.
+            if (kAttributesByLength.mFirst[i] != first)
+                continue;
             const size_t k = kAttributesByLength.mOrder[i];
-            if (kParamAttributeNames[k][0] == name[0] && kParamAttributeNames[k] == name)
+            if (SameCharacters(kParamAttributeNames[k].data(), name.data(), name.size()))
             {
                 mPresent[k] = true;
                 mAttributes[k] = attribute;

@@ -47,7 +47,7 @@ struct SBlockCount
 SBlockCount ReadBlockCount(const rapidxml::xml_node<>& inBlock, const DoubleConstantTable& inConstants)
 {
     const auto* name = FindAttribute(inBlock, "name");
-    xml_tools::CheckRequiredAttribute(name, SourceLocationWithoutExtension(__FILE__), __LINE__, "name", {});
+    xml_tools::CheckRequiredAttribute(name, ContentXml::SourceFile(__FILE__), __LINE__, "name", {});
     SBlockCount block{ValueOf(*name), 1};
     if (const auto* nb = FindAttribute(inBlock, "nbblock"))
     {
@@ -103,8 +103,8 @@ const ItemList* FindBlockList(const rapidxml::xml_node<>& inBlock, std::string_v
 const rapidxml::xml_node<>& RequireSingleSection(const rapidxml::xml_node<>& inRoot, std::string_view inName)
 {
     const auto sections = xml_tools::ChildElements(inRoot, inName);
-    const auto* section = xml_tools::CheckRequiredNode(sections.front(), SourceLocationWithoutExtension(__FILE__),
-                                                       __LINE__, inName);
+    const auto* section =
+        xml_tools::CheckRequiredNode(sections.front(), ContentXml::SourceFile(__FILE__), __LINE__, inName);
     if (std::next(sections.begin()) != sections.end())
         VELMORA_THROW("Only one " + std::string(inName) + " node is allowed");
     return *section;
@@ -175,7 +175,7 @@ void ContentLoader::ReadAndInsertParamsTags(const rapidxml::xml_node<>& inElemen
 {
     VLOG(kCategory, CLog::kInfo, "ReadAndInsertParamsTags ", NameOf(inElement),
          ", inBlockNodeName:", inNaming.inBlockNodeName);
-    for (const auto* child : xml_tools::ChildElements(inElement))
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
     {
         const std::string_view kind = NameOf(*child);
         if (kind == "param")
@@ -217,7 +217,7 @@ size_t ContentLoader::CountParamsTags(const rapidxml::xml_node<>& inElement, SPr
     bool hasIncludes = false;
     bool hasBlocks = false;
     bool hasConditions = false;
-    for (const auto* child : xml_tools::ChildElements(inElement))
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
     {
         const std::string_view name = NameOf(*child);
         paramCount += name == "param" ? 1 : 0;

@@ -10,13 +10,13 @@ namespace Velmora::WrapperLib::ContentNumbers {
 
 std::optional<int32_t> TruncateToInt32(double inValue) noexcept
 {
-    if (!std::isfinite(inValue))
+    // Exactly the values whose truncation fits (not a number and the infinities fail both tests); the
+    // conversion truncates by itself, where std::trunc is a library call: lists convert every item.
+    constexpr double kBelowMin = static_cast<double>(std::numeric_limits<int32_t>::min()) - 1.0;
+    constexpr double kAboveMax = static_cast<double>(std::numeric_limits<int32_t>::max()) + 1.0;
+    if (!(inValue > kBelowMin && inValue < kAboveMax))
         return std::nullopt;
-    const double truncated = std::trunc(inValue);
-    if (truncated < static_cast<double>(std::numeric_limits<int32_t>::min()) ||
-        truncated > static_cast<double>(std::numeric_limits<int32_t>::max()))
-        return std::nullopt;
-    return static_cast<int32_t>(truncated);
+    return static_cast<int32_t>(inValue);
 }
 
 float NarrowToFloat(double inValue) noexcept
@@ -32,6 +32,16 @@ float NarrowToFloat(double inValue) noexcept
 double ParseDouble(const char* inText, const char** outEnd) noexcept
 {
     return ClassicNumbers::ParseDouble(inText, outEnd);
+}
+
+double ParseLeadingDouble(std::string_view inText)
+{
+    // Most values are short plain decimals, read the same way without the copy that ends them.
+    if (double value = 0.0; ClassicNumbers::ParseShortDecimal(inText, value))
+        return value;
+    const std::string text(inText);
+    const char* end = nullptr;
+    return ClassicNumbers::ParseDouble(text.c_str(), &end);
 }
 
 float ParseFloat(const char* inText, const char** outEnd) noexcept

@@ -19,6 +19,8 @@ float NarrowToFloat(double inValue) noexcept;
 // outEnd receives the position after the number (inText when nothing was read).
 double ParseDouble(const char* inText, const char** outEnd) noexcept;
 float ParseFloat(const char* inText, const char** outEnd) noexcept;
+// ParseDouble of a text that need not end on a NUL (an attribute value): the number it starts with.
+double ParseLeadingDouble(std::string_view inText);
 
 // The number as a default-formatted output stream writes it (at most six significant digits).
 std::string FormatDefault(double inValue);

@@ -8,6 +8,8 @@
 #include <limits>
 #include <locale>
 #include <sstream>
+#include <string>
+#include <string_view>
 
 namespace Numbers = Velmora::WrapperLib::ContentNumbers;
 
@@ -52,6 +54,24 @@ TEST(ContentNumbers, TextConversionsFollowTheCLibraryRules)
     EXPECT_EQ(*end, 'f');
     text = "0x10";
     EXPECT_EQ(Numbers::ParseDouble(text, &end), 16.0);
+
+    // An attribute value is a view into the file's text: the characters after it are not read.
+    const std::string file = "0.59 1234 1e3x  7;abc -0.5";
+    const struct
+    {
+        std::string_view mText;
+        double mExpected;
+    } views[] = {
+        {std::string_view(file).substr(0, 3), 0.5},
+        {std::string_view(file).substr(5, 2), 12.0},
+        {std::string_view(file).substr(10, 3), 1000.0},
+        {std::string_view(file).substr(14, 3), 7.0},
+        {std::string_view(file).substr(18, 3), 0.0},
+        {std::string_view(file).substr(22), -0.5},
+        {std::string_view(), 0.0},
+    };
+    for (const auto& v : views)
+        EXPECT_EQ(Numbers::ParseLeadingDouble(v.mText), v.mExpected) << v.mText;
 }
 
 TEST(ContentNumbers, DefaultFormatIsWhatAStreamWrites)
