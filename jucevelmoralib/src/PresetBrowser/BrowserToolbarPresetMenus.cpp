@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledController.h"
+#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
 #include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
@@ -40,7 +41,8 @@ BrowserToolbarPreset::UrlOpener& CurrentUrlOpener()
 
 BrowserToolbarPreset::SoundDesignWindowMaker& CurrentSoundDesignMaker()
 {
-    static BrowserToolbarPreset::SoundDesignWindowMaker maker;
+    // The sound-designer window, unless a test puts another in.
+    static BrowserToolbarPreset::SoundDesignWindowMaker maker = SoundDesignManager::MakeToolbarSoundDesignerWindow;
     return maker;
 }
 

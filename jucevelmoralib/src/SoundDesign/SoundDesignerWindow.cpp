@@ -112,16 +112,14 @@ void SoundDesignerWindow::Build()
     setResizable(true, true);
 }
 
-void InstallSoundDesignerWindowMaker()
+std::unique_ptr<ToolbarToolWindow> MakeToolbarSoundDesignerWindow(IPresetManager& ioManager, bool inStartHidden,
+                                                                  int inWidth, int inHeight)
 {
-    BrowserToolbarPreset::SetSoundDesignWindowMaker(
-        [](IPresetManager& ioManager, bool inStartHidden, int inWidth, int inHeight) -> std::unique_ptr<ToolbarToolWindow> {
-            auto window = std::make_unique<SoundDesignerWindow>(ioManager, inStartHidden, static_cast<float>(inWidth),
-                                                                static_cast<float>(inHeight));
-            window->addToDesktop(window->getDesktopWindowStyleFlags());
-            window->Build();
-            return window;
-        });
+    auto window = std::make_unique<SoundDesignerWindow>(ioManager, inStartHidden, static_cast<float>(inWidth),
+                                                        static_cast<float>(inHeight));
+    window->addToDesktop(window->getDesktopWindowStyleFlags());
+    window->Build();
+    return window;
 }
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager

@@ -71,7 +71,9 @@ private:
     float mHeight = 0.0f;
 };
 
-// Makes the preset toolbar open this window (its settings menu, in the sound-designer modes).
-void InstallSoundDesignerWindowMaker();
+// The window the preset toolbar opens from its settings menu in the sound-designer modes (its default
+// maker), put on the desktop and built.
+std::unique_ptr<ToolbarToolWindow> MakeToolbarSoundDesignerWindow(IPresetManager& ioManager, bool inStartHidden,
+                                                                  int inWidth, int inHeight);
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager

@@ -79,8 +79,9 @@ TEST_F(SoundDesignerWindowTest, TabsFollowTheModeAndTheContentIsSplitFromItsHeig
 TEST_F(SoundDesignerWindowTest, ThePresetToolbarsMakerPutsABuiltWindowOnTheDesktop)
 {
     Velmora::Testing::DesktopLock desktop;
-    InstallSoundDesignerWindowMaker();
+    // The toolbar's default maker, put back for the tests after this one.
     const BrowserToolbarPreset::SoundDesignWindowMaker maker = BrowserToolbarPreset::SetSoundDesignWindowMaker({});
+    BrowserToolbarPreset::SetSoundDesignWindowMaker(maker);
     ASSERT_TRUE(maker);
     {
         std::unique_ptr<ToolbarToolWindow> made = maker(mManager, true, 1920, 1080);
