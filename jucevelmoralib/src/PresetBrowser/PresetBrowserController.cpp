@@ -68,6 +68,8 @@ PresetBrowserController::~PresetBrowserController()
         mPopulationTask.wait();
         mPopulationTask = {};
     }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
     mTagsSide.reset();
     mPlaylistController.reset();
 }
@@ -238,6 +240,7 @@ void PresetBrowserController::StartPopulation(bool inInBackground)
     }
     if (mPopulationTask.valid())
         mPopulationTask.wait();
+    mTaskPlaylists = mPlaylistController.get();
     mPopulationTask = std::async(std::launch::async, [this] {
         ThreadConnectionScope connection(mModel->GetDatabase());
         // Cleared on every path: an error that escapes still travels in the result to the timer.
@@ -409,6 +412,8 @@ void PresetBrowserController::RunCompletionSteps()
     {
         mPopulationError = std::current_exception();
     }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
     if (mPresetManager != nullptr)
         mPresetManager->NotifyPresetDatabaseChanged();
     // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.

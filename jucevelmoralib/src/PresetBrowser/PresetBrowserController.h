@@ -176,8 +176,12 @@ public:
 
     // None until a playlist side is given.
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    // One replaced while the population task runs stays alive until the task has ended: the task
+    // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController)
     {
+        if (mPopulationTask.valid() && mPlaylistController != nullptr)
+            mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
         mPlaylistController = std::move(inController);
     }
 
@@ -926,6 +930,11 @@ private:
     // goes on. The names of the playlists written.
     std::vector<std::string> ConvertLegacyProjects();
     void StartPopulation(bool inInBackground);
+    // The playlist side a population uses: the task's own while one runs.
+    PlaylistController* PopulationPlaylists() const
+    {
+        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
+    }
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
@@ -996,6 +1005,9 @@ private:
     Announcer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     std::unique_ptr<PlaylistController> mPlaylistController;
+    // The playlist side the running task was started with, and those replaced since.
+    PlaylistController* mTaskPlaylists = nullptr;
+    std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
 };

@@ -687,9 +687,9 @@ std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
     try
     {
         converted = ImportLegacyKesh::ImportProjects(projects, mModel->mPresetsFolder, mPresetManager);
-        if (converted && !projects.empty() && mPlaylistController != nullptr)
+        if (PlaylistController* playlists = PopulationPlaylists(); converted && !projects.empty() && playlists != nullptr)
         {
-            mPlaylistController->WritePlaylists(projects);
+            playlists->WritePlaylists(projects);
             for (const auto& project : projects)
                 written.push_back(project.first);
         }
@@ -711,8 +711,9 @@ void PresetBrowserController::RunPopulationSteps()
     const fs::path folder = mModel->mPresetsFolder;
     Database& database = mModel->GetDatabase();
     const std::vector<std::string> converted = ConvertLegacyProjects();
-    if (mPlaylistController != nullptr)
-        mPlaylistController->RemovePlaylistsWithoutFile();
+    PlaylistController* playlists = PopulationPlaylists();
+    if (playlists != nullptr)
+        playlists->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();
 
     {
@@ -735,8 +736,8 @@ void PresetBrowserController::RunPopulationSteps()
     const std::string product = ProductFolderName();
     std::vector<PlaylistController::FoundPlaylist> found;
     const auto handOverPlaylists = [&] {
-        if (!found.empty() && mPlaylistController != nullptr)
-            mPlaylistController->AddFoundSongPresets(std::exchange(found, {}));
+        if (!found.empty() && playlists != nullptr)
+            playlists->AddFoundSongPresets(std::exchange(found, {}));
         found.clear();
     };
     if (std::error_code error; fs::is_directory(folder / product, error))
@@ -747,8 +748,8 @@ void PresetBrowserController::RunPopulationSteps()
             mRefreshPending.store(true);
         }
         // The converted playlists' copies have their rows now.
-        if (!converted.empty() && mPlaylistController != nullptr)
-            mPlaylistController->RegisterPlaylists(converted);
+        if (!converted.empty() && playlists != nullptr)
+            playlists->RegisterPlaylists(converted);
         handOverPlaylists();
         UpdateVariationsAndModes();
         OnDatabasePopulated();

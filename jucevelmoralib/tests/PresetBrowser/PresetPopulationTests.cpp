@@ -480,6 +480,60 @@ TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
     EXPECT_EQ(mReader.mReads.load(), 0);
 }
 
+TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUntilTheTaskEnds)
+{
+    for (int index = 0; index < 40; ++index)
+        WritePreset(Product("User/Mine/P" + std::to_string(index)), MakeId("P" + std::to_string(index), "Mine", false,
+                                                                            "Ann"));
+    WritePreset(Product("Playlists/Gig/Opener/u-1/Copy"), MakeId("Copy", "Mine", false, "Ann"));
+    struct Record
+    {
+        std::atomic<int> mHandOvers{0};
+        std::atomic<bool> mDestroyed{false};
+    };
+    class RecordingPlaylists : public PresetBrowserController::PlaylistController
+    {
+    public:
+        explicit RecordingPlaylists(Record& outRecord) : mRecord(outRecord) {}
+        ~RecordingPlaylists() override { mRecord.mDestroyed = true; }
+        void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) override { ++mRecord.mHandOvers; }
+        Record& mRecord;
+    };
+    Record first;
+    Record second;
+    class StartingController : public PopulatingController
+    {
+    public:
+        StartingController(const std::string& inPath, IPresetManager* inManager, Record& inRecord)
+            : PopulatingController(inPath, inManager, ::Now()), mRecord(inRecord)
+        {
+        }
+        std::unique_ptr<PlaylistController> CreatePlaylistController() override
+        {
+            return std::make_unique<RecordingPlaylists>(mRecord);
+        }
+        Record& mRecord;
+    } controller(DatabasePath(), &mReader, first);
+    controller.mWriteDelay = std::chrono::milliseconds(2);
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulationTask());
+
+    // The editor opens and brings the real playlist side while the task is still scanning.
+    controller.SetPlaylistController(std::make_unique<RecordingPlaylists>(second));
+    EXPECT_FALSE(first.mDestroyed.load()) << "the task may still be using it";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(controller.HasPopulationTask());
+    EXPECT_EQ(first.mHandOvers.load(), 1) << "the task kept the side it started with";
+    EXPECT_EQ(second.mHandOvers.load(), 0);
+    EXPECT_TRUE(first.mDestroyed.load()) << "released once the task has ended";
+    EXPECT_FALSE(second.mDestroyed.load());
+}
+
 TEST_F(PresetPopulation, FavouritesMoveIntoTheFilesOnceAndOnlyWhenEveryFlagWasWritten)
 {
     WritePreset(Product("User/Mine/Liked"), MakeId("Liked", "Mine", false, "Ann"));
