@@ -13,6 +13,8 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
 #include <algorithm>
+#include <iomanip>
+#include <sstream>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -40,6 +42,14 @@ std::string InstrumentFolder(int32_t inKey)
 
 } // namespace
 
+std::string QuotedPath(const fs::path& inPath)
+{
+    // As the path type writes itself: in double quotes, "&" escaping a quote or itself.
+    std::ostringstream quoted;
+    quoted << std::quoted(inPath.string(), '"', '&');
+    return quoted.str();
+}
+
 void RemoveFileLogged(const fs::path& inPath) noexcept
 {
     try
@@ -50,7 +60,7 @@ void RemoveFileLogged(const fs::path& inPath) noexcept
             return;
         // A folder goes only when it is empty.
         if (!fs::remove(inPath, error) || error)
-            VLOG("preset", CLog::kError, "Failed to remove:`", inPath.string(), "` with error:`", error.message(), "`");
+            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath), "` with error:`", error.message(), "`");
     }
     catch (...)
     {

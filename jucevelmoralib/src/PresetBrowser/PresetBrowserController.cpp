@@ -3,11 +3,16 @@
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
+#include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <utility>
 
@@ -63,6 +68,8 @@ PresetBrowserController::~PresetBrowserController()
         mPopulationTask.wait();
         mPopulationTask = {};
     }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
     mTagsSide.reset();
     mPlaylistController.reset();
 }
@@ -110,9 +117,55 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
             return;
         }
     }
+    if (inMigrateFavorites)
+        MigrateFavoritesToFiles();
     ConfigureFilterControllers();
     if (inStartDatabaseUpdate)
         RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
+    // Hardware browsing may start before any browser view is built.
+    BuildBrowseTree();
+}
+
+void PresetBrowserController::MigrateFavoritesToFiles()
+{
+    const std::string product = GetInstrumentNameFromKey(kProductInstrumentKey, true);
+    const std::filesystem::path marker =
+        std::filesystem::path(mModel->mPresetsFolder) / "FactoryEdit" / product / "info.txt";
+    if (std::error_code error; std::filesystem::exists(marker, error) || mPresetManager == nullptr)
+        return;
+    std::vector<std::string> keys;
+    mModel->GetDatabase().execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
+                                  {static_cast<int64_t>(GetInstrumentKeyFromName(product))}, CollectFirstColumn,
+                                  &keys);
+    // The marker is left out while a flag could not be written, so that the next start tries again:
+    // a later population reads the flag from the file and would drop it from the database.
+    bool complete = true;
+    for (const std::string& key : keys)
+    {
+        const std::string path = GetPresetPathByKey(key);
+        // A file that is gone has no flag to keep; its row goes with the population.
+        if (std::error_code error; path.empty() || !std::filesystem::exists(path, error))
+            continue;
+        PresetData preset;
+        if (!mPresetManager->ReadPresetFile(path, preset, kReadPresetMatchPlace | kReadPresetUpgrade))
+        {
+            complete = false;
+            continue;
+        }
+        preset.mId.mLiked = true;
+        if (!WriteLikedState(*mPresetManager, path, preset))
+        {
+            VLOG("preset", CLog::kError, "Cannot keep the favourite flag of ", path, " in its file");
+            complete = false;
+        }
+    }
+    if (!complete)
+        return;
+    std::error_code error;
+    std::filesystem::create_directories(marker.parent_path(), error);
+    std::ofstream created(marker);
+    if (!created)
+        VLOG("preset", CLog::kError, "Cannot create ", marker.string());
 }
 
 void PresetBrowserController::RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites)
@@ -187,6 +240,7 @@ void PresetBrowserController::StartPopulation(bool inInBackground)
     }
     if (mPopulationTask.valid())
         mPopulationTask.wait();
+    mTaskPlaylists = mPlaylistController.get();
     mPopulationTask = std::async(std::launch::async, [this] {
         ThreadConnectionScope connection(mModel->GetDatabase());
         // Cleared on every path: an error that escapes still travels in the result to the timer.
@@ -295,7 +349,7 @@ bool PresetBrowserController::DeletePreset(const std::string& inKey, const std::
     }
     catch (const std::exception& inError)
     {
-        VLOG("preset", CLog::kError, "Failed to remove preset ", inKey, " with error : ", inError.what());
+        VLOG_AT("preset", CLog::kError, "Failed to remove preset ", inKey, " with error : ", inError.what());
     }
     return false;
 }
@@ -358,8 +412,15 @@ void PresetBrowserController::RunCompletionSteps()
     {
         mPopulationError = std::current_exception();
     }
+    mTaskPlaylists = nullptr;
+    mRetiredPlaylistControllers.clear();
     if (mPresetManager != nullptr)
         mPresetManager->NotifyPresetDatabaseChanged();
+    // The tags' reload also rebuilds the favourites branch; without a tag list only the branch is.
+    if (mTagsSide != nullptr)
+        mTagsSide->Reload();
+    else
+        RebuildFavoritesBrowsing();
     mRefreshPending.store(false);
 }
 
@@ -379,7 +440,14 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
 {
     mBrowserAttached = inAttached;
     if (inAttached)
+    {
         CheckInitializationDone();
+        return;
+    }
+    // The editor goes: no view pointer may outlive it.
+    mPresetBrowserView = nullptr;
+    mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), nullptr);
+    ForgetFilterViews();
 }
 
 void PresetBrowserController::timerCallback(int inTimerId)

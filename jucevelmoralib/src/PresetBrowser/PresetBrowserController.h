@@ -68,6 +68,16 @@ public:
         // Brings the playlists' preset rows into the database once their copies are filed.
         virtual void RegisterPlaylists(const std::vector<std::string>& /*inNames*/) {}
         virtual void RemovePlaylistsWithoutFile() {}
+        // The copies a population found in one instrument's playlist folders, by playlist and song:
+        // (the copy's folder name, its full path), their rows written already.
+        using FoundCopies = std::vector<std::pair<std::string, std::string>>;
+        struct FoundPlaylist
+        {
+            std::string mInstrument;
+            std::string mName;
+            std::vector<std::pair<std::string, FoundCopies>> mSongs;
+        };
+        virtual void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) {}
         //--- Play mode, as the browser steps through the entries (message thread). This form plays
         // nothing; an entry is a song header or a preset.
         virtual bool IsPlaying() const { return false; }
@@ -122,6 +132,8 @@ public:
         }
         // The tag of that name is highlighted in the tags menu; "" highlights none.
         virtual void HighlightTag(const std::string& /*inName*/) {}
+        // The tag list is read again from the database once the population has finished.
+        virtual void Reload() {}
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -171,8 +183,12 @@ public:
 
     // None until a playlist side is given.
     PlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    // One replaced while the population task runs stays alive until the task has ended: the task
+    // goes on with the one it started with.
     void SetPlaylistController(std::unique_ptr<PlaylistController> inController)
     {
+        if (mPopulationTask.valid() && mPlaylistController != nullptr)
+            mRetiredPlaylistControllers.push_back(std::move(mPlaylistController));
         mPlaylistController = std::move(inController);
     }
 
@@ -362,6 +378,10 @@ public:
     // An empty bank filter scans every bank, else only the bank of that name (case ignored).
     bool processPresetsFiles(const std::filesystem::path& inInstrumentFolder, KnownPresets& ioKnown,
                              const std::string& inBankFilter, bool inHidden);
+    // The same, also listing the playlists' copies it met for the playlist side.
+    bool processPresetsFiles(const std::filesystem::path& inInstrumentFolder, KnownPresets& ioKnown,
+                             const std::string& inBankFilter, bool inHidden,
+                             std::vector<PlaylistController::FoundPlaylist>* outPlaylists);
     // A modification time of 0 takes the file's. The new key, or -1.
     virtual int addPresetFromFile(const PresetDataId& inId, const std::string& inPath, NameTables& ioNames,
                                   int64_t inModificationTime, bool inUseTransaction, bool inHidden);
@@ -466,6 +486,10 @@ public:
                                     const FilterClauses& inClauses, unsigned inParts);
     // Gives the eight filter controllers their settings; Initialize calls it.
     void ConfigureFilterControllers();
+    // The eight filter controllers, in the order their views are refreshed.
+    std::array<SmartFilledController*, 8> AllFilterControllers();
+    // Each filter controller drops its tile, home and group views.
+    void ForgetFilterViews();
     // Binds the browser view's tile rows to the filter controllers. Throws std::runtime_error without a
     // view, and CException when neither component of the packs or of the types pair exists.
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
@@ -910,12 +934,20 @@ private:
     // Forgets the position when it lies inside the node's subtree, which is about to be rebuilt.
     void ReleaseBrowsePositionInside(const BrowseNode& inNode);
     void RunDatabaseHandshake(bool inPopulateInBackground, bool inMigrateFavorites);
+    // Once per library: the favourite flags the database holds are written into the product's preset
+    // files, then a marker file records that it was done.
+    void MigrateFavoritesToFiles();
     // The population's steps between the stop check and the status rows; errors escape to the caller.
     void RunPopulationSteps();
     // Older projects of the resources become playlist files; a failure is logged and the population
     // goes on. The names of the playlists written.
     std::vector<std::string> ConvertLegacyProjects();
     void StartPopulation(bool inInBackground);
+    // The playlist side a population uses: the task's own while one runs.
+    PlaylistController* PopulationPlaylists() const
+    {
+        return mTaskPlaylists != nullptr ? mTaskPlaylists : mPlaylistController.get();
+    }
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
@@ -988,10 +1020,17 @@ private:
     Announcer mAnnouncer;
     std::thread::id mMessageThread = std::this_thread::get_id();
     std::unique_ptr<PlaylistController> mPlaylistController;
+    // The playlist side the running task was started with, and those replaced since.
+    PlaylistController* mTaskPlaylists = nullptr;
+    std::vector<std::unique_ptr<PlaylistController>> mRetiredPlaylistControllers;
     // Declared after the playlist side, so it goes first.
     std::unique_ptr<TagsSide> mTagsSide;
 };
 
+// Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
+bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
+// The path in double quotes, "&" escaping a quote or itself, as removal failures log it.
+std::string QuotedPath(const std::filesystem::path& inPath);
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
 // logged.
 void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;

@@ -30,6 +30,13 @@ bool IsPlayerInstrument(int32_t inKey)
 
 } // namespace
 
+bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset)
+{
+    // A factory file stays as shipped: its liked state goes to its editable record.
+    return inPreset.mId.mFactory ? ioManager.WritePresetId(inPath, inPreset.mId)
+                                 : ioManager.WritePresetFile(inPath, inPreset);
+}
+
 bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked, bool inIsCurrent, int32_t inRow,
                                           bool inWriteDatabase)
 {
@@ -52,10 +59,7 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
         info["name"] = preset.mId.mName;
         info["bank"] = preset.mId.mBank;
         mPresetManager->RecordUsageEvent("Preset", action, info, 1);
-        // A factory file stays as shipped: its liked state goes to its editable record.
-        const bool written = preset.mId.mFactory ? mPresetManager->WritePresetId(path, preset.mId)
-                                                 : mPresetManager->WritePresetFile(path, preset);
-        if (!written)
+        if (!WriteLikedState(*mPresetManager, path, preset))
         {
             VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
             return false;

@@ -145,13 +145,22 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserV
     RefreshActiveFilters();
 }
 
+std::array<SmartFilledController*, 8> PresetBrowserController::AllFilterControllers()
+{
+    return {&mCharacteristicsFilter, &mTypesFilter, &mSubtypesFilter, &mVariationsFilter,
+            &mDesignersFilter,       &mBanksFilter, &mArtistsFilter,  &mSoundBanksFilter};
+}
+
 void PresetBrowserController::RefreshFilterViews()
 {
-    for (SmartFilledController* controller :
-         std::initializer_list<SmartFilledController*>{&mCharacteristicsFilter, &mTypesFilter, &mSubtypesFilter,
-                                                       &mVariationsFilter, &mDesignersFilter, &mBanksFilter,
-                                                       &mArtistsFilter, &mSoundBanksFilter})
+    for (SmartFilledController* controller : AllFilterControllers())
         controller->SetExpanded(controller->IsExpanded());
+}
+
+void PresetBrowserController::ForgetFilterViews()
+{
+    for (SmartFilledController* controller : AllFilterControllers())
+        controller->ClearViews();
 }
 
 void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)

@@ -272,7 +272,7 @@ void PresetBrowserModel::LinkPresetToCharacteristics(const CharacteristicLists& 
             continue;
         std::string sql = "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (";
         for (size_t i = 0; i < names.size(); ++i)
-            sql += i == 0 ? "?, ?" : "), (?, ?";
+            sql += i == 0 ? "?,?" : "), (?,?";
         failed = mDatabase.execute(sql + ")", values) != 0 || failed;
     }
     if (!failed && transaction)

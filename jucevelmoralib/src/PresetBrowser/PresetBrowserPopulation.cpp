@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetPopulationRows.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/Utils/LeadingNumber.h"
 
@@ -21,10 +22,12 @@
 #include <array>
 #include <cctype>
 #include <chrono>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <system_error>
+#include <utility>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -198,6 +201,39 @@ std::vector<fs::path> SubFolders(const fs::path& inFolder)
 
 } // namespace
 
+int ReadKnownPresetRow(void* ioKnown, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns != 3 || inTexts[0] == nullptr || *inTexts[0] == '\0')
+        return 0;
+    try
+    {
+        static_cast<KnownPresetRows*>(ioKnown)->try_emplace(
+            inTexts[0], inTexts[1] != nullptr ? inTexts[1] : "", inTexts[2] != nullptr ? inTexts[2] : "");
+    }
+    catch (const std::bad_alloc&)
+    {
+        VLOG(kLogCategory, CLog::kError, "[FillPathsAndStamps] Failed to get data for preset with file_path -> ",
+             inTexts[0]);
+    }
+    return 0;
+}
+
+int ReadKeyAndPathRow(void* ioRows, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns == 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
+        static_cast<KeyAndPathRows*>(ioRows)->emplace_back(inTexts[0], inTexts[1]);
+    return 0;
+}
+
+int ReadUntypedPresetRow(void* ioRows, int inColumns, char** inTexts, char** /*inNames*/)
+{
+    if (inColumns < 3 || inTexts[0] == nullptr || inTexts[1] == nullptr || inTexts[2] == nullptr)
+        return 0;
+    static_cast<std::vector<UntypedPresetRow>*>(ioRows)->push_back(
+        {PresetDataId(), inTexts[0], inTexts[1], std::string_view(inTexts[2]) == "1"});
+    return 0;
+}
+
 int64_t NowSeconds()
 {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -222,16 +258,18 @@ void PresetBrowserController::LoadKnownPresets(KnownPresets& outKnown, int inIns
         sql += " WHERE instrument_key = ?";
         values.emplace_back(inInstrumentKey);
     }
-    RowTexts rows;
-    rows.mColumns = 3;
-    mModel->GetDatabase().execute(sql, values, CollectRowTexts, &rows);
-    // NULL columns are skipped by the collector, so a row is only whole in threes.
-    for (size_t at = 0; at + 3 <= rows.mTexts.size(); at += 3)
-        outKnown[rows.mTexts[at]] = {rows.mTexts[at + 1], rows.mTexts[at + 2]};
+    mModel->GetDatabase().execute(sql, values, ReadKnownPresetRow, &outKnown);
 }
 
 bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFolder, KnownPresets& ioKnown,
                                                   const std::string& inBankFilter, bool inHidden)
+{
+    return processPresetsFiles(inInstrumentFolder, ioKnown, inBankFilter, inHidden, nullptr);
+}
+
+bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFolder, KnownPresets& ioKnown,
+                                                  const std::string& inBankFilter, bool inHidden,
+                                                  std::vector<PlaylistController::FoundPlaylist>* outPlaylists)
 {
     std::error_code error;
     if (!fs::is_directory(inInstrumentFolder, error))
@@ -246,48 +284,55 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
     std::vector<QueuedUpdate> updates;
     std::vector<QueuedAdd> adds;
 
-    const auto classify = [&](const fs::directory_entry& inEntry, bool inPlaylist) {
+    // The path of a file that is a preset (unchanged, or queued), else nothing.
+    const auto classify = [&](const fs::directory_entry& inEntry, bool inPlaylist) -> std::optional<std::string> {
         const std::string fileName = inEntry.path().filename().string();
         std::error_code kind;
         if (!inEntry.is_regular_file(kind) || fileName.empty() || fileName.front() == '.')
-            return;
+            return std::nullopt;
         // Every path in one form: a link reaches the row of its target.
         std::string path = inEntry.path().string();
         if (inEntry.is_symlink(kind))
             path = GetCanonicalPath(path, false);
         const std::optional<int64_t> modified = ModificationTime(path);
         if (!modified)
-            return;
+            return std::nullopt;
         const int64_t time = *modified;
         const int mode = inPlaylist ? kReadPlaylistPreset : kReadPresetInPlace;
         PresetDataId id;
         if (const auto known = ioKnown.find(path); known != ioKnown.end())
         {
             const std::optional<uint64_t> stored = ReadLeadingNumber<uint64_t>(known->second.first);
-            if (!stored || *stored == static_cast<uint64_t>(time))
-                return;
+            if (!stored)
+                return std::nullopt;
+            if (*stored == static_cast<uint64_t>(time))
+                return path;
             if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
             {
                 ioKnown.erase(known);
-                return;
+                return std::nullopt;
             }
             names.Collect(id);
             updates.push_back({std::move(id), known->second.second, time, inPlaylist});
-            return;
+            return path;
         }
         if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(path, id, mode))
-            return;
+            return std::nullopt;
         if (id.mSoundDesigner.empty())
             id.mSoundDesigner = fileName;
         names.Collect(id);
-        adds.push_back({std::move(id), std::move(path), time, inPlaylist});
+        adds.push_back({std::move(id), path, time, inPlaylist});
+        return path;
     };
-    const auto classifyFolder = [&](const fs::path& inBank, bool inPlaylist) {
+    const auto classifyFolder = [&](const fs::path& inBank, bool inPlaylist,
+                                    PlaylistController::FoundCopies* outCopies) {
         std::error_code listError;
         for (fs::directory_iterator entry(GetCanonicalPath(inBank.string(), false), listError), end;
              !listError && entry != end && !mStopPopulation.load(); entry.increment(listError))
-            classify(*entry, inPlaylist);
+            if (std::optional<std::string> accepted = classify(*entry, inPlaylist); accepted && outCopies != nullptr)
+                outCopies->emplace_back(inBank.filename().string(), std::move(*accepted));
     };
+    std::vector<PlaylistController::FoundPlaylist> playlists;
 
     for (const fs::path& category : SubFolders(inInstrumentFolder))
     {
@@ -307,22 +352,31 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
                     LogSkippedFile("boost::filesystem::remove", entry->path(), removeError);
             }
             for (const fs::path& playlist : SubFolders(category))
+            {
+                // The folder's own name, with or without a trailing separator.
+                PlaylistController::FoundPlaylist found{(inInstrumentFolder / "").parent_path().filename().string(),
+                                                        playlist.filename().string(), {}};
                 for (const fs::path& song : SubFolders(playlist))
+                {
+                    PlaylistController::FoundCopies copies;
                     for (const fs::path& bank : SubFolders(song))
-                        classifyFolder(bank, true);
+                        classifyFolder(bank, true, &copies);
+                    found.mSongs.emplace_back(song.filename().string(), std::move(copies));
+                }
+                playlists.push_back(std::move(found));
+            }
             continue;
         }
         for (const fs::path& bank : SubFolders(category))
             if (inBankFilter.empty() || EqualIgnoringCase(bank.filename().string(), inBankFilter))
-                classifyFolder(bank, false);
+                classifyFolder(bank, false, nullptr);
     }
 
-    if (updates.empty() && adds.empty())
-        return false;
-
-    NameTables keys = names.Insert(*mModel);
-    Database& database = mModel->GetDatabase();
+    const bool changed = !updates.empty() || !adds.empty();
+    if (changed)
     {
+        NameTables keys = names.Insert(*mModel);
+        Database& database = mModel->GetDatabase();
         ScopedTransaction transaction(database);
         int written = 0;
         const auto batch = [&] {
@@ -341,7 +395,10 @@ bool PresetBrowserController::processPresetsFiles(const fs::path& inInstrumentFo
         }
         transaction.Commit();
     }
-    return true;
+    // The playlists learn of their copies once the copies have rows.
+    if (outPlaylists != nullptr)
+        std::move(playlists.begin(), playlists.end(), std::back_inserter(*outPlaylists));
+    return changed;
 }
 
 int PresetBrowserController::addPresetFromFile(const PresetDataId& inId, const std::string& inPath,
@@ -417,24 +474,23 @@ void PresetBrowserController::RemoveMissingPresetFiles()
         std::vector<SqlValue> bound;
         for (int copy = 0; copy < 3; ++copy)
             bound.insert(bound.end(), values.begin(), values.end());
-        RowTexts rows;
-        rows.mColumns = 2;
+        KeyAndPathRows rows;
         database.execute("SELECT pi.key_id, pi.file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack "
                          "WHERE (pi.instrument_key" + in + " OR pi.instrument_key_part1" + in +
                              " OR pi.instrument_key_part2" + in + ") ORDER BY pi.file_path",
-                         bound, CollectRowTexts, &rows);
+                         bound, ReadKeyAndPathRow, &rows);
         std::string gone;
-        for (size_t at = 0; at + 2 <= rows.mTexts.size(); at += 2)
+        for (const auto& [keyText, path] : rows)
         {
-            const std::optional<int64_t> key = ReadLeadingNumber<int64_t>(rows.mTexts[at]);
+            const std::optional<int64_t> key = ReadLeadingNumber<int64_t>(keyText);
             if (!key)
                 continue;
             std::error_code error;
-            const fs::file_status status = fs::symlink_status(rows.mTexts[at + 1], error);
+            const fs::file_status status = fs::symlink_status(path, error);
             if (error && error != std::errc::no_such_file_or_directory && error != std::errc::not_a_directory)
             {
                 // Not known to be gone: the row stays.
-                LogSkippedFile("boost::filesystem::status", rows.mTexts[at + 1], error);
+                LogSkippedFile("boost::filesystem::status", path, error);
                 continue;
             }
             if (status.type() == fs::file_type::not_found)
@@ -514,23 +570,14 @@ void PresetBrowserController::RepairRowsWithoutType()
     if (mModel == nullptr)
         return;
     Database& database = mModel->GetDatabase();
-    RowTexts rows;
-    rows.mColumns = 3;
+    std::vector<UntypedPresetRow> rows;
     database.execute("SELECT pi.key_id, pi.file_path, pi.hide_in_browser FROM Preset_Id pi  WHERE (pi.type_v2 = 0 OR "
                      "pi.subtype_v2 = 0)",
-                     CollectRowTexts, &rows);
-    struct Repair
-    {
-        PresetDataId mId;
-        std::string mKey;
-        std::string mPath;
-        bool mHidden = false;
-    };
-    std::vector<Repair> repairs;
+                     ReadUntypedPresetRow, &rows);
+    std::vector<UntypedPresetRow> repairs;
     ScanNames names;
-    for (size_t at = 0; at + 3 <= rows.mTexts.size(); at += 3)
+    for (UntypedPresetRow& repair : rows)
     {
-        Repair repair{{}, rows.mTexts[at], rows.mTexts[at + 1], rows.mTexts[at + 2] != "0"};
         if (mPresetManager == nullptr || !mPresetManager->ReadPresetId(repair.mPath, repair.mId, kReadPresetInPlace))
             continue;
         names.Collect(repair.mId);
@@ -541,7 +588,7 @@ void PresetBrowserController::RepairRowsWithoutType()
     NameTables keys = names.Insert(*mModel);
     ScopedTransaction transaction(database);
     int written = 0;
-    for (const Repair& repair : repairs)
+    for (const UntypedPresetRow& repair : repairs)
     {
         std::error_code error;
         const fs::file_time_type time = fs::last_write_time(repair.mPath, error);
@@ -640,9 +687,9 @@ std::vector<std::string> PresetBrowserController::ConvertLegacyProjects()
     try
     {
         converted = ImportLegacyKesh::ImportProjects(projects, mModel->mPresetsFolder, mPresetManager);
-        if (converted && !projects.empty() && mPlaylistController != nullptr)
+        if (PlaylistController* playlists = PopulationPlaylists(); converted && !projects.empty() && playlists != nullptr)
         {
-            mPlaylistController->WritePlaylists(projects);
+            playlists->WritePlaylists(projects);
             for (const auto& project : projects)
                 written.push_back(project.first);
         }
@@ -664,8 +711,9 @@ void PresetBrowserController::RunPopulationSteps()
     const fs::path folder = mModel->mPresetsFolder;
     Database& database = mModel->GetDatabase();
     const std::vector<std::string> converted = ConvertLegacyProjects();
-    if (mPlaylistController != nullptr)
-        mPlaylistController->RemovePlaylistsWithoutFile();
+    PlaylistController* playlists = PopulationPlaylists();
+    if (playlists != nullptr)
+        playlists->RemovePlaylistsWithoutFile();
     RemoveMissingPresetFiles();
 
     {
@@ -686,16 +734,23 @@ void PresetBrowserController::RunPopulationSteps()
     LoadKnownPresets(known, kAllInstruments);
 
     const std::string product = ProductFolderName();
+    std::vector<PlaylistController::FoundPlaylist> found;
+    const auto handOverPlaylists = [&] {
+        if (!found.empty() && playlists != nullptr)
+            playlists->AddFoundSongPresets(std::exchange(found, {}));
+        found.clear();
+    };
     if (std::error_code error; fs::is_directory(folder / product, error))
     {
-        if (processPresetsFiles(folder / product, known, {}, false))
+        if (processPresetsFiles(folder / product, known, {}, false, &found))
         {
             IncrementUpdateCounter();
             mRefreshPending.store(true);
         }
         // The converted playlists' copies have their rows now.
-        if (!converted.empty() && mPlaylistController != nullptr)
-            mPlaylistController->RegisterPlaylists(converted);
+        if (!converted.empty() && playlists != nullptr)
+            playlists->RegisterPlaylists(converted);
+        handOverPlaylists();
         UpdateVariationsAndModes();
         OnDatabasePopulated();
     }
@@ -709,7 +764,10 @@ void PresetBrowserController::RunPopulationSteps()
         if (name == product || name == "FactoryEdit" || name == "tmp" || name == "Shared")
             continue;
         if (std::error_code kind; entry->is_directory(kind))
-            changed = processPresetsFiles(entry->path(), known, {}, false) || changed;
+        {
+            changed = processPresetsFiles(entry->path(), known, {}, false, &found) || changed;
+            handOverPlaylists();
+        }
     }
     if (changed)
     {

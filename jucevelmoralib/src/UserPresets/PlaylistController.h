@@ -275,6 +275,10 @@ public:
     void WritePlaylists(const LegacyProjects& inProjects) override;
     // Saves each playlist with its preset rows; one that fails is logged and skipped. Any thread.
     void RegisterPlaylists(const std::vector<std::string>& inNames) override;
+    // The copies a population found in this instrument's playlist folders join their songs and each
+    // playlist is saved with its rows; other instruments' playlists are theirs to keep. Runs on the
+    // message thread: from another thread it is posted there.
+    void AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists) override;
     // Converts an unpacked older bundle (the folder holding "Playlist"/"plugin.concert.xml") into a
     // playlist named after inName, made unique. The bundle goes on failure; copies made for a failed
     // conversion go too. On the message thread the playlists are re-read here; an import's task

@@ -199,6 +199,45 @@ void PlaylistController::RegisterPlaylists(const std::vector<std::string>& inNam
     }
 }
 
+void PlaylistController::AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists)
+{
+    std::erase_if(inPlaylists, [this](const FoundPlaylist& inFound) { return inFound.mInstrument != mInstrumentName; });
+    if (inPlaylists.empty())
+        return;
+    const auto file = [this](const std::vector<FoundPlaylist>& inFound) {
+        for (const FoundPlaylist& found : inFound)
+        {
+            try
+            {
+                PlaylistFile playlist = OpenPlaylistFile(found.mName);
+                for (const auto& [song, copies] : found.mSongs)
+                    playlist.AddFoundPresetsToSong(song, copies);
+                if (!playlist.Save(true))
+                    VLOG(PlaylistController::kLogCategory, CLog::kError,
+                         "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName);
+            }
+            catch (const std::exception& error)
+            {
+                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                     "[PlaylistController::AddFoundSongPresets] Couldn't save playlist ", found.mName, " : ",
+                     error.what());
+            }
+        }
+    };
+    // The views and imports use the same files on the message thread.
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr ||
+        juce::MessageManager::existsAndIsCurrentThread())
+    {
+        file(inPlaylists);
+        return;
+    }
+    juce::MessageManager::callAsync(
+        [alive = std::weak_ptr<bool>(mAlive), file, playlists = std::move(inPlaylists)] {
+            if (alive.lock() != nullptr)
+                file(playlists);
+        });
+}
+
 bool PlaylistController::ImportLegacy(const std::string& inName, const std::string& inFolder)
 {
     const fs::path library = GetLibraryFolder(mModel);

@@ -46,7 +46,7 @@ public:
     // Refills the tags: every tag in edit mode, else those shown in menus, in index order.
     void GetMenuTags();
     // GetMenuTags, a posted rebuild of the view, and the favourites list of hardware browsing.
-    void Reload();
+    void Reload() override;
     // The tag name, "Liked" for the liked presets, or "" for none. The view refreshes later.
     void SetCurrentTag(const std::string& inTag, bool inGrabFocus);
     // The view registers itself (null when it goes).

@@ -106,7 +106,7 @@ TEST_F(FilterTiles, BindingNeedsABrowserAndOneComponentOfEachRequiredPair)
         mController.ClearPresetBrowserView();
         EXPECT_EQ(mController.GetBrowserView(), nullptr);
     }
-    EXPECT_EQ(mController.mBrowseTrees, 1);
+    EXPECT_EQ(mController.mBrowseTrees, 2) << "once at start-up, once for the one binding that held";
 }
 
 TEST_F(FilterTiles, EveryComponentGoesToItsControllerAndFollowsItsItems)
@@ -116,7 +116,7 @@ TEST_F(FilterTiles, EveryComponentGoesToItsControllerAndFollowsItsItems)
     for (const std::string& name : AllComponents())
         browser.Add(name);
     mController.setBrowserComponent(&browser);
-    EXPECT_EQ(mController.mBrowseTrees, 1);
+    EXPECT_EQ(mController.mBrowseTrees, 2) << "once at start-up, once for the view";
     EXPECT_EQ(mController.mActiveFilterRefreshes, 1);
 
     // Tile rows show only active tiles, are laid out again and get the items.
@@ -188,6 +188,19 @@ TEST_F(FilterTiles, EveryComponentGoesToItsControllerAndFollowsItsItems)
     mController.mCharacteristicsFilter.OnItemClicked(true);
     EXPECT_EQ(browser.mPanelCloses, 1);
     EXPECT_EQ(browser.mClicks, (std::vector<bool>{false, true, true}));
+
+    // The editor goes: no controller keeps a pointer to its views.
+    mController.SetBrowserAttached(false);
+    EXPECT_EQ(mController.GetBrowserView(), nullptr);
+    EXPECT_EQ(mController.GetActiveFilters().GetView(), nullptr);
+    for (SmartFilledController* controller : mController.AllFilterControllers())
+    {
+        EXPECT_TRUE(controller->GetViews().empty());
+        EXPECT_EQ(controller->GetHomeView(), nullptr);
+    }
+    EXPECT_TRUE(mController.mCharacteristicsFilter.GetGroupViews().empty());
+    mController.mBanksFilter.SetExpanded(false);
+    mController.RefreshFilterViews();
 }
 
 TEST_F(FilterTiles, MatchingNamesLeaveOutTheCategorysOwnClause)

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -378,7 +381,18 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
         void NotifyPresetDatabaseChanged() override { ++mNotified; }
         int mNotified = 0;
     } reader;
+    class CountingTags : public PresetBrowserController::TagsSide
+    {
+    public:
+        explicit CountingTags(int& outReloads) : mReloads(outReloads) {}
+        const std::string& GetCurrentTag() const noexcept override { return mTag; }
+        void Reload() override { ++mReloads; }
+        std::string mTag;
+        int& mReloads;
+    };
+    int tagReloads = 0;
     PopulatingController controller(DatabasePath(), &reader, Now());
+    controller.SetTagsSide(std::make_unique<CountingTags>(tagReloads));
     controller.mWriteDelay = std::chrono::milliseconds(1);
     controller.Initialize(true, true, false);
     ASSERT_TRUE(controller.HasPopulationTask());
@@ -393,9 +407,169 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
     EXPECT_FALSE(controller.HasPopulationTask());
     EXPECT_FALSE(controller.IsUpdatingDatabase());
     EXPECT_EQ(reader.mNotified, 1);
+    EXPECT_EQ(tagReloads, 1) << "the tag list is read again once the rows are in";
     EXPECT_EQ(reader.mReads.load(), 80);
     EXPECT_EQ(Select("SELECT COUNT(*) FROM Preset_Id"), (Rows{{"80"}}));
     EXPECT_EQ(Status("DBUpdate"), "0");
+}
+
+TEST_F(PresetPopulation, ThePlaylistSideGetsTheCopiesOfEachSongOnceTheyHaveRows)
+{
+    using FoundPlaylist = PresetBrowserController::PlaylistController::FoundPlaylist;
+    // Keeps what it is handed, and the number of rows the copies had by then.
+    class RecordingPlaylists : public PresetBrowserController::PlaylistController
+    {
+    public:
+        explicit RecordingPlaylists(std::function<std::string()> inCountRows) : mCountRows(std::move(inCountRows)) {}
+        void AddFoundSongPresets(std::vector<FoundPlaylist> inPlaylists) override
+        {
+            mRowsAtHandOver.push_back(mCountRows());
+            for (FoundPlaylist& found : inPlaylists)
+                mFound.push_back(std::move(found));
+        }
+        std::function<std::string()> mCountRows;
+        std::vector<std::string> mRowsAtHandOver;
+        std::vector<FoundPlaylist> mFound;
+    };
+    class HandingController : public PopulatingController
+    {
+    public:
+        using PopulatingController::PopulatingController;
+        std::unique_ptr<PlaylistController> CreatePlaylistController() override
+        {
+            auto made = std::make_unique<RecordingPlaylists>(
+                [this] { return Query(GetModel()->GetDatabase(), "SELECT COUNT(*) FROM Preset_Id WHERE "
+                                                                 "hide_in_browser = 1").at(0).at(0); });
+            mPlaylists = made.get();
+            return made;
+        }
+        RecordingPlaylists* mPlaylists = nullptr;
+    };
+
+    WritePreset(Product("User/Mine/Solo"), MakeId("Solo", "Mine", false, "Ann"));
+    WritePreset(Product("Playlists/Gig/Opener/u-1/Copy"), MakeId("Copy", "Mine", false, "Ann"));
+    WritePreset(Product("Playlists/Gig/Opener/u-1/.Hidden"), MakeId("Hidden", "Mine", false, "Ann"));
+    WritePreset(Product("Playlists/Gig/Closer/u-2/Last"), MakeId("Last", "Mine", false, "Ann"));
+    fs::create_directories(Product("Playlists/Empty"));
+    WriteText(Product("Playlists/Gig/Gig.json"), "{}");
+
+    HandingController controller(DatabasePath(), &mReader, Now());
+    controller.Initialize(true, false, false);
+    ASSERT_NE(controller.mPlaylists, nullptr);
+    EXPECT_EQ(controller.mPlaylists->mRowsAtHandOver, std::vector<std::string>{"2"}) << "one hand-over, rows first";
+    std::map<std::string, std::map<std::string, PresetBrowserController::PlaylistController::FoundCopies>> found;
+    for (const FoundPlaylist& playlist : controller.mPlaylists->mFound)
+    {
+        EXPECT_EQ(playlist.mInstrument, kProductFolder);
+        auto& songs = found[playlist.mName];
+        for (const auto& [song, copies] : playlist.mSongs)
+            songs[song] = copies;
+    }
+    using Copies = PresetBrowserController::PlaylistController::FoundCopies;
+    EXPECT_EQ(found, (decltype(found){{"Empty", {}},
+                                      {"Gig",
+                                       {{"Closer", Copies{{"u-2", PathOf(Product("Playlists/Gig/Closer/u-2/Last"))}}},
+                                        {"Opener", Copies{{"u-1", PathOf(Product("Playlists/Gig/Opener/u-1/Copy"))}}}}}}));
+
+    // Unchanged copies are still handed over: the playlist files are brought in step on every run.
+    mReader.mReads = 0;
+    HandingController again(DatabasePath(), &mReader, Now() + 200);
+    again.Initialize(true, false, false);
+    ASSERT_NE(again.mPlaylists, nullptr);
+    EXPECT_EQ(again.mPlaylists->mFound.size(), 2u);
+    EXPECT_EQ(mReader.mReads.load(), 0);
+}
+
+TEST_F(PresetPopulation, ThreadAPlaylistSideReplacedDuringThePopulationLivesUntilTheTaskEnds)
+{
+    for (int index = 0; index < 40; ++index)
+        WritePreset(Product("User/Mine/P" + std::to_string(index)), MakeId("P" + std::to_string(index), "Mine", false,
+                                                                            "Ann"));
+    WritePreset(Product("Playlists/Gig/Opener/u-1/Copy"), MakeId("Copy", "Mine", false, "Ann"));
+    struct Record
+    {
+        std::atomic<int> mHandOvers{0};
+        std::atomic<bool> mDestroyed{false};
+    };
+    class RecordingPlaylists : public PresetBrowserController::PlaylistController
+    {
+    public:
+        explicit RecordingPlaylists(Record& outRecord) : mRecord(outRecord) {}
+        ~RecordingPlaylists() override { mRecord.mDestroyed = true; }
+        void AddFoundSongPresets(std::vector<FoundPlaylist> /*inPlaylists*/) override { ++mRecord.mHandOvers; }
+        Record& mRecord;
+    };
+    Record first;
+    Record second;
+    class StartingController : public PopulatingController
+    {
+    public:
+        StartingController(const std::string& inPath, IPresetManager* inManager, Record& inRecord)
+            : PopulatingController(inPath, inManager, ::Now()), mRecord(inRecord)
+        {
+        }
+        std::unique_ptr<PlaylistController> CreatePlaylistController() override
+        {
+            return std::make_unique<RecordingPlaylists>(mRecord);
+        }
+        Record& mRecord;
+    } controller(DatabasePath(), &mReader, first);
+    controller.mWriteDelay = std::chrono::milliseconds(2);
+    controller.Initialize(true, true, false);
+    ASSERT_TRUE(controller.HasPopulationTask());
+
+    // The editor opens and brings the real playlist side while the task is still scanning.
+    controller.SetPlaylistController(std::make_unique<RecordingPlaylists>(second));
+    EXPECT_FALSE(first.mDestroyed.load()) << "the task may still be using it";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (controller.HasPopulationTask() && std::chrono::steady_clock::now() < deadline)
+    {
+        controller.timerCallback(0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_FALSE(controller.HasPopulationTask());
+    EXPECT_EQ(first.mHandOvers.load(), 1) << "the task kept the side it started with";
+    EXPECT_EQ(second.mHandOvers.load(), 0);
+    EXPECT_TRUE(first.mDestroyed.load()) << "released once the task has ended";
+    EXPECT_FALSE(second.mDestroyed.load());
+}
+
+TEST_F(PresetPopulation, FavouritesMoveIntoTheFilesOnceAndOnlyWhenEveryFlagWasWritten)
+{
+    WritePreset(Product("User/Mine/Liked"), MakeId("Liked", "Mine", false, "Ann"));
+    WritePreset(Product("User/Mine/Plain"), MakeId("Plain", "Mine", false, "Ann"));
+    Populate();
+    const fs::path marker = mFolder / "FactoryEdit" / kProductFolder / "info.txt";
+    const auto liked = [&](const std::string& inName) {
+        PresetDataId id;
+        EXPECT_TRUE(IPresetManager().ReadPresetId(Product("User/Mine/" + inName).string(), id, 3));
+        return id.mLiked;
+    };
+    const auto migrate = [&](IPresetManager& ioManager) {
+        PopulatingController controller(DatabasePath(), &ioManager, Now());
+        controller.Initialize(false, false, true);
+    };
+    Select("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Liked'");
+
+    // A file that cannot be written keeps the migration for the next start.
+    class RefusingWriter : public IPresetManager
+    {
+    public:
+        bool WritePresetFile(const std::string&, const PresetData&) override { return false; }
+    } refusing;
+    migrate(refusing);
+    EXPECT_FALSE(fs::exists(marker));
+    EXPECT_FALSE(liked("Liked"));
+
+    migrate(mReader);
+    EXPECT_TRUE(fs::exists(marker));
+    EXPECT_TRUE(liked("Liked"));
+    EXPECT_FALSE(liked("Plain"));
+
+    // Once done, a flag set later in the database is not written again.
+    Select("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Plain'");
+    migrate(mReader);
+    EXPECT_FALSE(liked("Plain"));
 }
 
 // Run only as the child of the test below, which names the folder in the environment.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 using namespace Velmora::JuceVelmoraLib;
@@ -338,4 +339,40 @@ TEST_F(PresetRowsTest, WritesDuringPopulationOpenNoTransaction)
     mModel.mPopulating = false;
     mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, key, keys);
     EXPECT_EQ(CountMessages(mLog, "[execute] BEGIN IMMEDIATE"), 1u);
+}
+
+TEST_F(PresetRowsTest, ValueTuplesRenderWithTheirTextsQuoted)
+{
+    const int32_t key = mModel.AddOrUpdatePreset(Identity("Tuple"), PresetFile("Tuple"), 1);
+    ASSERT_EQ(key, 1);
+    const std::string text = std::to_string(key);
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mWrite;
+        std::string mStatement;
+    };
+    const Case cases[] = {
+        {"packs", [&] { mModel.InsertPacks({{"Rock'n Roll", false}, {"Alpha", true}}); },
+         "INSERT OR IGNORE INTO Packs (name,factory) VALUES ('Alpha',1), ('Rock''n Roll',0)"},
+        {"characteristics",
+         [&] {
+             NameTables names = mModel.LoadNameTables();
+             mModel.LinkPresetToCharacteristics({{"Timbre", {"Warm"}}}, text, names.mCharacteristics);
+         },
+         "INSERT OR IGNORE INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1,1)"},
+        {"product ids", [&] { mModel.SetPresetProductIds(text, {7, 9}); },
+         "INSERT OR IGNORE INTO Preset_ProductIds (preset_key, product_id) VALUES (1,7), (1,9)"},
+        {"metadata", [&] { mModel.SetPresetMetadata(text, {{"mood", "it's"}}); },
+         "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (1,'mood','it''s')"},
+    };
+    for (const Case& check : cases)
+    {
+        SCOPED_TRACE(check.mName);
+        mLog.Clear();
+        check.mWrite();
+        EXPECT_EQ(CountMessages(mLog, "[execute] " + check.mStatement), 1u) << ::testing::PrintToString(mLog.Messages());
+    }
+    EXPECT_EQ(Column(Db(), "SELECT name FROM Packs WHERE factory = 0 AND name LIKE 'Rock%'"),
+              std::vector<std::string>{"Rock'n Roll"});
 }

@@ -748,3 +748,72 @@ TEST(LegacyProjectPopulation, AProjectBecomesOnePlaylistAtTheFirstPopulationOnly
     EXPECT_EQ(playlists.GetPlaylists().size(), 1u);
     EXPECT_FALSE(log.Contains("Couldn't parse legacy playlists"));
 }
+
+namespace
+{
+
+class FoundCopiesTest : public PlaylistControllerTest
+{
+protected:
+    using FoundPlaylist = PresetBrowserController::PlaylistController::FoundPlaylist;
+
+    // "Gig" with Pad in its one song, and a copy of Lead lying in that song's folder unlisted.
+    void SetUp() override
+    {
+        ASSERT_TRUE(Create("Gig", {mPad}));
+        mSong = Json("Gig")["songs"][0]["name"].get<std::string>();
+        mCopy = Folder("Gig") + "/" + mSong + "/abcd-0001-0002-0003/Lead";
+        fs::create_directories(fs::path(mCopy).parent_path());
+        fs::copy_file(mLead, mCopy);
+    }
+
+    // The scan as the population runs it, with a playlist of another instrument beside it.
+    std::vector<FoundPlaylist> Scan()
+    {
+        PresetBrowserController::KnownPresets known;
+        mController.LoadKnownPresets(known, PresetBrowserController::kAllInstruments);
+        std::vector<FoundPlaylist> found;
+        mController.processPresetsFiles(fs::path(mLibrary) / "Tessary V2", known, {}, false, &found);
+        found.push_back({"Other V1", "Theirs", {{"S", {{"u", mLibrary + "/Other V1/Playlists/Theirs/S/u/x"}}}}});
+        return found;
+    }
+
+    Rows CopyRows() { return Select("SELECT pi.hide_in_browser FROM Playlist_Presets pp JOIN Preset_Id pi ON "
+                                    "pi.key_id = pp.preset_key WHERE pi.file_path = ?", {mCopy}); }
+
+    std::string mSong;
+    std::string mCopy;
+};
+
+} // namespace
+
+TEST_F(FoundCopiesTest, ACopyFoundInASongFolderJoinsItsSongWithItsRow)
+{
+    const std::vector<FoundPlaylist> found = Scan();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].mInstrument, "Tessary V2");
+    EXPECT_EQ(found[0].mName, "Gig");
+    ASSERT_EQ(found[0].mSongs.size(), 1u);
+    EXPECT_EQ(found[0].mSongs[0].first, mSong);
+    EXPECT_EQ(found[0].mSongs[0].second.size(), 2u) << "the listed copy and the unlisted one";
+    EXPECT_TRUE(CopyRows().empty());
+
+    mPlaylists->AddFoundSongPresets(found);
+    EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+    EXPECT_EQ(CopyRows(), (Rows{{"1"}})) << "a hidden row, linked to the playlist";
+    EXPECT_FALSE(fs::exists(mLibrary + "/Other V1")) << "another instrument's playlists are not written";
+
+    // Found again: nothing is listed twice.
+    mPlaylists->AddFoundSongPresets(Scan());
+    EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad Lead"});
+}
+
+TEST_F(FoundCopiesTest, ThreadCopiesFoundByTheTaskAreFiledOnTheMessageThread)
+{
+    std::vector<FoundPlaylist> found = Scan();
+    std::thread task([&] { mPlaylists->AddFoundSongPresets(std::move(found)); });
+    task.join();
+    EXPECT_EQ(SongTexts(Json("Gig")), std::vector<std::string>{mSong + ": Pad"}) << "nothing written off the thread";
+    EXPECT_TRUE(RunMessagesUntil([&] { return SongTexts(Json("Gig")).front() == mSong + ": Pad Lead"; }));
+    EXPECT_EQ(CopyRows(), (Rows{{"1"}}));
+}
