@@ -19,27 +19,17 @@ namespace {
 
 using namespace Velmora;
 
-struct Setup
+// The reader's folders and the one preset a step may name.
+Fuzz::ProcessFolder& GetSetup()
 {
-    Setup()
-    {
-        folder = std::filesystem::temp_directory_path() / ("velmora-tutofuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder / "tutorials");
-        std::filesystem::create_directories(folder / "presets" / "Synth");
-        std::ofstream(folder / "presets" / "Synth" / "Lead.pref") << "x";
-        CLog::GetInstance().SetConsoleOutput(false);
-    }
-    ~Setup()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-};
-
-Setup& GetSetup()
-{
-    static Setup setup;
+    static Fuzz::ProcessFolder setup("tutofuzz");
+    static const bool made = [] {
+        std::filesystem::create_directories(setup.folder / "tutorials");
+        std::filesystem::create_directories(setup.folder / "presets" / "Synth");
+        std::ofstream(setup.folder / "presets" / "Synth" / "Lead.pref") << "x";
+        return true;
+    }();
+    (void)made;
     return setup;
 }
 
@@ -47,7 +37,7 @@ Setup& GetSetup()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    Setup& setup = GetSetup();
+    Fuzz::ProcessFolder& setup = GetSetup();
     const auto path = setup.folder / "tutorials" / "01_Fuzz.xml";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);

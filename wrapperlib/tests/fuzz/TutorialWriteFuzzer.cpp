@@ -19,25 +19,9 @@ namespace {
 
 using namespace Velmora;
 
-struct Setup
+Fuzz::ProcessFolder& GetSetup()
 {
-    Setup()
-    {
-        folder = std::filesystem::temp_directory_path() / ("velmora-tutowritefuzz-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(folder);
-        CLog::GetInstance().SetConsoleOutput(false);
-    }
-    ~Setup()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    std::filesystem::path folder;
-};
-
-Setup& GetSetup()
-{
-    static Setup setup;
+    static Fuzz::ProcessFolder setup("tutowritefuzz");
     return setup;
 }
 
