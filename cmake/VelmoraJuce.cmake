@@ -54,6 +54,12 @@ function(velmora_juce_library name)
   if(VELMORA_SANITIZE)
     target_compile_options(${name} PRIVATE -fno-sanitize=all -g0)
   endif()
+  # Extra flags for JUCE alone, e.g. "-O1" where our own code builds unoptimised: the editor tests
+  # spend most of their time painting in JUCE.
+  if(VELMORA_JUCE_FLAGS)
+    separate_arguments(juce_flags UNIX_COMMAND "${VELMORA_JUCE_FLAGS}")
+    target_compile_options(${name} PRIVATE ${juce_flags})
+  endif()
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()

@@ -5,6 +5,7 @@ option(VELMORA_TSAN "Build with ThreadSanitizer (the threaded tests' own build)"
 option(VELMORA_BUILD_TESTS "Build the test executables" ON)
 # The benchmarks run by hand in a Release tree; the sanitizer build of the tests leaves them out.
 option(VELMORA_BUILD_BENCH "Build the benchmarks along with the tests" ON)
+set(VELMORA_JUCE_FLAGS "" CACHE STRING "Compiler flags for the JUCE libraries alone (after the build's own)")
 option(VELMORA_FUZZ "Build the libFuzzer targets of the readers of outside input (clang only)" OFF)
 
 if(NOT CMAKE_BUILD_TYPE AND NOT CMAKE_CONFIGURATION_TYPES)
