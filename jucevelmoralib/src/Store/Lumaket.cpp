@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/Store/PurchasablePacksFilter.h"
 #include "jucevelmoralib/src/Store/StoreResultList.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
@@ -244,6 +245,12 @@ void Lumaket::UpdateNewPacksBadges()
 ISmartFilledView* Lumaket::FindStoreList(const std::string& inName)
 {
     return dynamic_cast<ISmartFilledView*>(GetChild(inName));
+}
+
+void Lumaket::HideFreeCaption(ISmartFilledView* inList)
+{
+    if (auto* tiles = dynamic_cast<PurchasablePacksFilter*>(inList))
+        tiles->SetShowFreeText(false);
 }
 
 IStorePresetList* Lumaket::GetPresetList()

@@ -55,6 +55,7 @@ public:
     void SelectFirstPreset() override;
     void onRowHovered(int inRow) override;
     ISmartFilledView* FindStoreList(const std::string& inName) override;
+    void HideFreeCaption(ISmartFilledView* inList) override;
     IStorePresetList* GetPresetList() override;
     bool ClearSearchBar() override;
 
