@@ -73,6 +73,8 @@ Lumaket::~Lumaket()
     for (SmartComponent* badge : {mLeftPanelBadge, mFreeTabBadge, mToolbarBadge})
         if (badge != nullptr)
             badge->RemoveListener(this);
+    if (mControllerGone)
+        return;
     if (mController.GetStoreView() == this && mController.IsStoreShown())
         mController.SetAllPacksNewFlag(0);
     mController.ForgetStoreView(this);
@@ -203,6 +205,19 @@ void Lumaket::SelectPresetByName(const std::string& inPresetPath)
             OnRowClicked(row, ResultList::kSingleClick);
             return;
         }
+}
+
+void Lumaket::CloseOverlays()
+{
+    // Looked up at each call: Escape is rare and the panels may be rebuilt.
+    if (SmartComponent* overlay = GetChild(kOverlayPanel))
+        overlay->Hide();
+    for (const char* name : kPopups)
+        if (SmartComponent* popup = GetChild(name))
+            popup->Hide();
+    for (const char* name : kPanels)
+        if (SmartComponent* panel = GetChild(name); panel != nullptr && panel->isVisible())
+            panel->Hide();
 }
 
 void Lumaket::UpdateNoResultsMessage(bool inNoResults, const std::string& inSearchText)

@@ -401,3 +401,29 @@ TEST_F(PackTiles, ATileRowLooksAsItsReference)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(PackTiles, TheStoreViewAndItsTilesOutliveTheirController)
+{
+    Catalogue({MakePack(1, "Alpha")});
+    auto view = std::make_unique<Lumaket>("Store", *mStore);
+    PurchasablePacksFilter* tiles = Build().release();
+    tiles->setName("Sound Banks List");
+    view->addAndMakeVisible(tiles);
+    view->AddSmartChild(tiles);
+    view->InitAfterAllGUILoaded(mShared);
+    ASSERT_EQ(tiles->GetController(), &mStore->GetAllPacksList());
+
+    // A new browser controller replaces the store's while the store's GUI is still up.
+    mManager.SetPresetBrowserController(
+        std::make_unique<PresetBrowserController>(DatabasePath() + "2", &mManager, std::vector<std::string>{"Tessary V2"}));
+    mStore = nullptr;
+    EXPECT_EQ(tiles->GetController(), nullptr);
+    Velmora::Testing::CallSlot<void(const std::string&)>(*tiles, "FilterBanks", std::string("a"));
+    view->CloseOverlays();
+    view.reset();
+}
+
+} // namespace
