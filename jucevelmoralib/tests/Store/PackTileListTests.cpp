@@ -76,19 +76,16 @@ protected:
         tiles->SetBuilt(true);
         return tiles;
     }
-    static ADrawable& Part(const SmartComponent& inTile, const std::string& inName)
-    {
-        for (const auto& drawable : inTile.GetExtraDrawables())
-            if (drawable->GetTitle() == inName)
-                return dynamic_cast<ADrawable&>(*drawable);
-        throw std::runtime_error("no drawable " + inName);
-    }
     template <class Kind> static Kind& PartAs(const SmartComponent& inTile, const std::string& inName)
     {
         for (const auto& drawable : inTile.GetExtraDrawables())
             if (drawable->GetTitle() == inName)
                 return dynamic_cast<Kind&>(*drawable);
         throw std::runtime_error("no drawable " + inName);
+    }
+    static ADrawable& Part(const SmartComponent& inTile, const std::string& inName)
+    {
+        return PartAs<ADrawable>(inTile, inName);
     }
     static float Width(const ADrawable& inPart, const std::string& inText)
     {
