@@ -249,6 +249,8 @@ public:
     // The debug window observes every component registered when it opens.
     void OpenDebugWindow(bool inDeveloper);
     void ToggleDebugWindow(bool inDeveloper);
+    // Escape's clean-up of the store front "Lumaket" when the GUI has one: its overlays close.
+    void CloseStoreOverlays();
     Debug::DebugWindow* GetDebugWindow() const noexcept { return mDebugWindow.get(); }
     // Exchange the observer attached to every registered component (none detaches).
     void SetDebugObserver(ISmartComponentListener* inObserver);

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Debug/DebugWindow.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Store/Lumaket.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/Resources.h"
@@ -47,6 +48,16 @@ void UIBuilder::ToggleDebugWindow(bool inDeveloper)
         OpenDebugWindow(inDeveloper);
     else
         CloseDebugWindow();
+}
+
+void UIBuilder::CloseStoreOverlays()
+{
+    const auto& components = mShared.GetComponents();
+    const auto found = components.find("Lumaket");
+    if (found == components.end())
+        return;
+    if (auto* store = dynamic_cast<JuceVelmoraLib::Lumaket*>(found->second))
+        store->CloseOverlays();
 }
 
 void UIBuilder::CloseDebugWindow()

@@ -18,6 +18,7 @@
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucevelmoralib/src/Store/Lumaket.h"
 #include "jucevelmoralib/src/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/Store/PurchasablePacksFilter.h"
 #include "jucevelmoralib/src/Store/StoreResultList.h"
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 #include "jucevelmoralib/src/widgets/LocalPresetComboboxBrowser.h"
@@ -86,6 +87,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreatePresetBrowserWidget(const r
         return StoreResultList::Create(inNode, inName, ioShared);
     if (inTag == "storeresultlistheader")
         return StoreResultListHeader::Create(inNode, inName, ioShared);
+    if (inTag == "purchasablepacksfilter")
+        return PurchasablePacksFilter::Create(inNode, inName, ioManager, ioShared);
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
+#include "jucevelmoralib/src/Store/PurchasablePacksFilter.h"
 #include "jucevelmoralib/src/Store/StoreResultList.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 
@@ -72,6 +73,8 @@ Lumaket::~Lumaket()
     for (SmartComponent* badge : {mLeftPanelBadge, mFreeTabBadge, mToolbarBadge})
         if (badge != nullptr)
             badge->RemoveListener(this);
+    if (mControllerGone)
+        return;
     if (mController.GetStoreView() == this && mController.IsStoreShown())
         mController.SetAllPacksNewFlag(0);
     mController.ForgetStoreView(this);
@@ -204,6 +207,19 @@ void Lumaket::SelectPresetByName(const std::string& inPresetPath)
         }
 }
 
+void Lumaket::CloseOverlays()
+{
+    // Looked up at each call: Escape is rare and the panels may be rebuilt.
+    if (SmartComponent* overlay = GetChild(kOverlayPanel))
+        overlay->Hide();
+    for (const char* name : kPopups)
+        if (SmartComponent* popup = GetChild(name))
+            popup->Hide();
+    for (const char* name : kPanels)
+        if (SmartComponent* panel = GetChild(name); panel != nullptr && panel->isVisible())
+            panel->Hide();
+}
+
 void Lumaket::UpdateNoResultsMessage(bool inNoResults, const std::string& inSearchText)
 {
     mShowNoResults(inNoResults ? 1 : 0);
@@ -244,6 +260,12 @@ void Lumaket::UpdateNewPacksBadges()
 ISmartFilledView* Lumaket::FindStoreList(const std::string& inName)
 {
     return dynamic_cast<ISmartFilledView*>(GetChild(inName));
+}
+
+void Lumaket::HideFreeCaption(ISmartFilledView* inList)
+{
+    if (auto* tiles = dynamic_cast<PurchasablePacksFilter*>(inList))
+        tiles->SetShowFreeText(false);
 }
 
 IStorePresetList* Lumaket::GetPresetList()

@@ -55,10 +55,19 @@ public:
     void SelectFirstPreset() override;
     void onRowHovered(int inRow) override;
     ISmartFilledView* FindStoreList(const std::string& inName) override;
+    void HideFreeCaption(ISmartFilledView* inList) override;
     IStorePresetList* GetPresetList() override;
     bool ClearSearchBar() override;
+    void OnStoreControllerDestroyed() override { mControllerGone = true; }
 
     void SelectPresetByName(const std::string& inPresetPath);
+
+    // What Escape closes, named children below the view: the first overlay panel and the two
+    // popups always, the two other panels when they are visible.
+    static constexpr const char* kOverlayPanel = "Lumaket Overlay";
+    static constexpr const char* kPopups[2] = {"Lumaket Popup 1", "Lumaket Popup 2"};
+    static constexpr const char* kPanels[2] = {"Lumaket Panel 1", "Lumaket Panel 2"};
+    void CloseOverlays();
 
     // The badge's count text: the number below 100, "99+" from there.
     static std::string BadgeText(uint64_t inCount);
@@ -70,6 +79,7 @@ private:
     void SetBadges(std::initializer_list<DeclarativeUI::SmartComponent*> inBadges, const std::string& inQuery);
 
     LumaketController& mController;
+    bool mControllerGone = false;
     DeclarativeUI::SmartComponent* mHomePage = nullptr;
     DeclarativeUI::SmartComponent* mBrowsePage = nullptr;
     DeclarativeUI::SmartComponent* mLibraryPage = nullptr;

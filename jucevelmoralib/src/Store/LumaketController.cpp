@@ -63,6 +63,17 @@ LumaketController::~LumaketController()
 {
     for (const int timer : {kStoreClosingTimer, kPreviewLoadTimer})
         DriveTimer(timer, 0);
+    // The GUI may outlive the controller (a browser replaced, or the preset manager going first):
+    // its views must not call back into it.
+    if (mStoreView != nullptr)
+        mStoreView->OnStoreControllerDestroyed();
+    for (SmartFilledController* controller : std::initializer_list<SmartFilledController*>{
+             &mPromotionsList, &mAllPacksList, &mLibraryList, &mFreeList, &mGenreFilter, &mSubgenreFilter})
+    {
+        for (ISmartFilledView* view : controller->GetViews())
+            view->SetController(nullptr);
+        controller->ClearViews();
+    }
     RemoveTemporaryFolder();
 }
 

@@ -62,6 +62,8 @@ public:
     // Empties the store's search bar without notification and raises its "IsEmpty" with 1; false
     // without one.
     virtual bool ClearSearchBar() = 0;
+    // The controller is being destroyed: the view calls it no more.
+    virtual void OnStoreControllerDestroyed() {}
 };
 
 // The preset-pack store's browser controller: the plain browser's duties, the catalogue's pack lists

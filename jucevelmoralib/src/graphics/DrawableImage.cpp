@@ -31,6 +31,7 @@ void DrawableImage::InitFromXML(const XmlNode* inNode, const XmlNode* inStyle,
     const auto name = DrawableXml::ReadString("bg-image", {}, inNode, inStyle, inShared);
     if (!name)
         return;
+    mImagePath = *name;
     if (name->empty())
     {
         mImageKey.clear();
@@ -39,6 +40,21 @@ void DrawableImage::InitFromXML(const XmlNode* inNode, const XmlNode* inStyle,
     std::string key;
     if (CSingleton<VelmoraImageManager>::GetInstance().ResolveImageFile(*name, key, false, true))
         mImageKey = std::move(key);
+}
+
+void DrawableImage::SetImagePath(const std::string& inPath)
+{
+    if (inPath == mImagePath)
+        return;
+    mImagePath = inPath;
+    std::string key;
+    if (inPath.empty())
+        mImageKey.clear();
+    else if (CSingleton<VelmoraImageManager>::GetInstance().ResolveImageFile(inPath, key, false, false))
+        mImageKey = std::move(key);
+    else
+        mImageKey = inPath;
+    RequestRepaint();
 }
 
 void DrawableImage::Paint(juce::Graphics& ioGraphics) const

@@ -21,9 +21,14 @@ public:
                      const std::string& inPrefix, bool inReadBounds) override;
 
     const std::string& GetImageKey() const noexcept { return mImageKey; }
+    // The image as last named, by "bg-image" or by SetImagePath.
+    const std::string& GetImagePath() const noexcept { return mImagePath; }
+    // A name the image manager finds becomes the key, any other is used as a file path; empty clears.
+    void SetImagePath(const std::string& inPath);
 
 private:
     std::string mImageKey;
+    std::string mImagePath;
 };
 
 } // namespace Velmora::JuceVelmoraLib

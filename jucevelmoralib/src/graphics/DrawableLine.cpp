@@ -20,6 +20,14 @@ DrawableLine::Line DrawableLine::GetLine() const
     return {};
 }
 
+void DrawableLine::SetLine(const Line& inLine)
+{
+    if (mLine && *mLine == inLine)
+        return;
+    mLine = inLine;
+    RequestRepaint();
+}
+
 void DrawableLine::Paint(juce::Graphics& ioGraphics) const
 {
     const juce::Rectangle<float> reference = GetNearestReferenceBounds();

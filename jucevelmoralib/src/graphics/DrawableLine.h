@@ -31,6 +31,8 @@ public:
 
     // The line of the nearest line drawable that has one, else (0, 0, 0, 0).
     Line GetLine() const;
+    // Sets this drawable's own line (fractions of the reference size); repaints only on a change.
+    void SetLine(const Line& inLine);
 
 private:
     std::optional<Line> mLine;

@@ -150,6 +150,9 @@ protected:
         mStore.UpdateCatalogue(packs);
     }
 
+    // The view goes first and, as a real one does, forgets itself.
+    ~StoreController() override { mStore.ForgetStoreView(&mView); }
+
     Database& Db() { return mStore.GetModel()->GetDatabase(); }
     void Open()
     {

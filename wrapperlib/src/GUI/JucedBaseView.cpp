@@ -398,6 +398,8 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
             const juce::juce_wchar text = inKey.getTextCharacter();
             if (inKey.getKeyCode() == juce::KeyPress::escapeKey && modifiers == 0 && (text == 27 || text == 0))
             {
+                if (builder != nullptr)
+                    builder->CloseStoreOverlays();
                 if (JucedViewComp* slot = GetJucedViewComp())
                     slot->EmitKeyPressedEscape();
                 return true;

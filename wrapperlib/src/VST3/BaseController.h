@@ -66,6 +66,7 @@ struct Info_V6;
 }
 
 namespace Velmora::JuceVelmoraLib {
+class ICatalogueSource;
 struct PresetLoadState;
 class PresetBrowserController;
 class PresetManager;
@@ -598,6 +599,11 @@ public:
     // without a preset manager.
     void CreatePresetBrowser(const std::string& inDatabasePath, const std::vector<std::string>& inInstrumentNames,
                              bool inStore);
+    // The store's catalogue refresh: the hook's source read into the store's controller; nothing
+    // without a source or a store.
+    void UpdatePurchasablePacks() override;
+    // Where the store's catalogue comes from; none by default.
+    virtual std::unique_ptr<JuceVelmoraLib::ICatalogueSource> CreateCatalogueSource();
     static bool SetCompatibleParamValue(const SlotData& inContext, const ParamDescriptor& inDescriptor,
                                         ParamChangeSource inSource, ParamId inId, ParamValue&& ioValue);
     // Follows the MPE parameters of slot 0 into the controller's settings; true when one changed.

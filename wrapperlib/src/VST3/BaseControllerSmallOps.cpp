@@ -13,8 +13,10 @@
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
+#include "jucevelmoralib/src/Store/CatalogueSource.h"
 
 #include <algorithm>
 #include <memory>
@@ -141,6 +143,23 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
         return;
     DriveTimersFromMessageLoop(created);
     created.Initialize(true, inBackground, false);
+}
+
+std::unique_ptr<JuceVelmoraLib::ICatalogueSource> BaseController::CreateCatalogueSource()
+{
+    return nullptr;
+}
+
+void BaseController::UpdatePurchasablePacks()
+{
+    const Performance::ScopedTimer timer("UpdatePurchasablePacks", CLog::kInfo, MeasureRecorder());
+    auto* store = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
+                      ? dynamic_cast<JuceVelmoraLib::LumaketController*>(mPresetManager->GetPresetBrowserController())
+                      : nullptr;
+    if (store == nullptr)
+        return;
+    if (std::unique_ptr<JuceVelmoraLib::ICatalogueSource> source = CreateCatalogueSource())
+        store->UpdateCatalogueFrom(*source);
 }
 
 bool BaseController::UpdateMpeSettings(ParamId inId)

@@ -206,6 +206,46 @@ public:
     std::vector<std::string> mHeard;
 };
 
+TEST_F(EditorFixture, EscapeClosesTheStoreFrontsOverlays)
+{
+    mController->CreatePresetBrowser((mFolder.Path() / "store.db").string(), {"Lead"}, true);
+    std::string children;
+    for (const char* name : {"Lumaket Overlay", "Lumaket Popup 1", "Lumaket Popup 2", "Lumaket Panel 1",
+                             "Lumaket Panel 2", "Lumaket Page"})
+        children += std::string("<smartcomponent title=\"") + name + "\" x=\"0\" y=\"0\" w=\"100\" h=\"40\"/>";
+    mController->mGUIXML = WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+                                    "<lumaket title=\"Lumaket\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">" +
+                                    children + "</lumaket></components></rootnode>");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetBuilder(), nullptr);
+    const auto& components = view->GetBuilder()->GetShared().GetComponents();
+    const auto component = [&](const char* inName) -> DeclarativeUI::SmartComponent&
+    {
+        const auto found = components.find(inName);
+        EXPECT_NE(found, components.end()) << inName;
+        return *found->second;
+    };
+    const std::vector<const char*> overlays = {"Lumaket Overlay", "Lumaket Popup 1", "Lumaket Popup 2",
+                                               "Lumaket Panel 1", "Lumaket Panel 2"};
+    for (const char* name : overlays)
+        component(name).setVisible(true);
+
+    // Escape with a modifier is no Escape for the store.
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, juce::ModifierKeys::shiftModifier, 27)));
+    for (const char* name : overlays)
+        EXPECT_TRUE(component(name).isVisible()) << name;
+
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, 0, 27)));
+    for (const char* name : overlays)
+        EXPECT_FALSE(component(name).isVisible()) << name;
+    EXPECT_TRUE(component("Lumaket Page").isVisible()) << "the store's pages stay";
+    EXPECT_TRUE(component("Lumaket").isVisible());
+    // Again, with everything closed: nothing changes.
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey, 0, 27)));
+    EXPECT_FALSE(component("Lumaket Overlay").isVisible());
+}
+
 TEST_F(EditorFixture, KeysBecomeShortcutsByTheTablesRules)
 {
     JucedBaseView* view = Open();

@@ -7,6 +7,7 @@
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
+#include "jucevelmoralib/src/Store/CatalogueSource.h"
 
 #include <gtest/gtest.h>
 
@@ -321,6 +322,105 @@ TEST_F(ControllerSmallOps, ThePresetBrowserIsHandedToThePresetManager)
     mController->CreatePresetBrowser("", {}, false);
     EXPECT_EQ(manager.GetPresetBrowserController()->GetModel(), nullptr);
     mController->SetPresetManager(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// A catalogue source that hands over what it was given and counts how often it was read.
+class FakeCatalogueSource : public JuceVelmoraLib::ICatalogueSource
+{
+public:
+    FakeCatalogueSource(std::optional<std::vector<JuceVelmoraLib::PresetPackInfo>> inPacks, int& ioReads)
+        : mPacks(std::move(inPacks)), mReads(ioReads)
+    {
+    }
+    std::optional<std::vector<JuceVelmoraLib::PresetPackInfo>> ReadCatalogue() override
+    {
+        ++mReads;
+        return mPacks;
+    }
+    std::filesystem::path GetIconsRoot() const override { return "/catalogue/icons"; }
+
+private:
+    std::optional<std::vector<JuceVelmoraLib::PresetPackInfo>> mPacks;
+    int& mReads;
+};
+
+class CatalogueController : public TestController
+{
+public:
+    std::optional<std::vector<JuceVelmoraLib::PresetPackInfo>> mPacks;
+    bool mHasSource = false;
+    int mReads = 0;
+
+protected:
+    std::unique_ptr<JuceVelmoraLib::ICatalogueSource> CreateCatalogueSource() override
+    {
+        if (!mHasSource)
+            return BaseController::CreateCatalogueSource();
+        return std::make_unique<FakeCatalogueSource>(mPacks, mReads);
+    }
+};
+
+JuceVelmoraLib::PresetPackInfo Pack(int32_t inId, const std::string& inName)
+{
+    JuceVelmoraLib::PresetPackInfo pack;
+    pack.product_id = inId;
+    pack.name = inName;
+    pack.price = "$10";
+    pack.base_price = "$10";
+    pack.hash = JuceVelmoraLib::ComputePackHash(pack);
+    return pack;
+}
+
+TEST_F(ControllerSmallOps, TheCatalogueRefreshReadsTheHooksSourceIntoTheStore)
+{
+    using namespace JuceVelmoraLib;
+    Velmora::Testing::TempFolder folder;
+    Steinberg::IPtr<CatalogueController> controller = MakeController<CatalogueController>();
+    IPresetManager manager;
+    controller->SetPresetManager(&manager);
+    controller->UpdatePurchasablePacks(); // no browser at all: nothing
+
+    // A plain browser is no store: the source is not even read.
+    controller->mHasSource = true;
+    controller->mPacks = std::vector<PresetPackInfo>{Pack(1, "Alpha")};
+    controller->CreatePresetBrowser((folder / "plain.db").string(), {"Lead"}, false);
+    controller->UpdatePurchasablePacks();
+    EXPECT_EQ(controller->mReads, 0);
+
+    controller->CreatePresetBrowser((folder / "store.db").string(), {"Lead"}, true);
+    auto* store = dynamic_cast<LumaketController*>(manager.GetPresetBrowserController());
+    ASSERT_NE(store, nullptr);
+    controller->mHasSource = false; // the default hook gives no source
+    controller->UpdatePurchasablePacks();
+    EXPECT_TRUE(store->GetShortInfoTable().empty());
+
+    controller->mHasSource = true;
+    controller->mPacks = std::vector<PresetPackInfo>{Pack(1, "Alpha"), Pack(2, "Beta")};
+    controller->UpdatePurchasablePacks();
+    EXPECT_EQ(controller->mReads, 1);
+    EXPECT_EQ(store->GetShortInfoTable().size(), 2u);
+    EXPECT_EQ(store->GetIconsRoot(), std::filesystem::path("/catalogue/icons"));
+
+    // A source that refuses its catalogue leaves the tables as they were.
+    controller->mPacks.reset();
+    controller->UpdatePurchasablePacks();
+    EXPECT_EQ(controller->mReads, 2);
+    EXPECT_EQ(store->GetShortInfoTable().size(), 2u);
+
+    // The store's own timers go through the browser's driver; without one nothing is driven.
+    std::vector<std::pair<int, int>> driven;
+    store->SetTimerDriver([&](int inId, int inInterval) { driven.emplace_back(inId, inInterval); });
+    store->DriveTimer(5, 1000);
+    store->DriveTimer(5, 0);
+    EXPECT_EQ(driven, (std::vector<std::pair<int, int>>{{5, 1000}, {5, 0}}));
+    store->SetTimerDriver({});
+    store->DriveTimer(1, 20);
+    EXPECT_EQ(driven.size(), 2u);
+    controller->SetPresetManager(nullptr);
 }
 
 } // namespace
