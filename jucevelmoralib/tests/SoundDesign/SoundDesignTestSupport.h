@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,21 @@ public:
     bool IsValidatorMode() const override { return mValidator; }
     bool mSoundDesign = true;
     bool mValidator = false;
+
+    // String preferences of slot 0, kept in memory.
+    bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int /*inSlot*/) const override
+    {
+        const auto found = mStringPrefs.find(std::string(inKey));
+        if (found == mStringPrefs.end())
+            return false;
+        outValue = found->second;
+        return true;
+    }
+    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool /*inSave*/, int /*inSlot*/) override
+    {
+        mStringPrefs[std::string(inKey)] = std::string(inValue);
+    }
+    std::map<std::string, std::string> mStringPrefs;
 };
 
 // Every finding as "kind: message [path]", for failure messages.
