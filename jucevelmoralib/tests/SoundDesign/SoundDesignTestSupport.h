@@ -60,6 +60,17 @@ public:
         mStringPrefs[std::string(inKey)] = std::string(inValue);
     }
     std::map<std::string, std::string> mStringPrefs;
+
+    // A scripted bank import; the database only counts what it is given.
+    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
+    {
+        outPresets = mImported;
+        return mImportSucceeds;
+    }
+    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAdded += inPresets.size(); }
+    std::vector<PresetData> mImported;
+    bool mImportSucceeds = false;
+    size_t mAdded = 0;
 };
 
 // Every finding as "kind: message [path]", for failure messages.

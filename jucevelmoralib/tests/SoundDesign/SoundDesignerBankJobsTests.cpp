@@ -63,6 +63,19 @@ TEST_F(SoundDesignTextFiles, PackCsvCleansSemicolonsInEveryField)
     EXPECT_EQ(lines[2], "Beta Pad;Ann Smith;" + mPack + ";" + instrument + ";Template;;;" + second.mId.mComment);
 }
 
+TEST_F(SoundDesignTextFiles, ACancelledPackCsvKeepsWhatWasWritten)
+{
+    Write(Clean("Alpha Pad"));
+    Write(Clean("Beta Pad"));
+    SoundDesignerModeController& controller = Controller();
+    controller.mTaskState.store(Stopped);
+    controller.ExportPackToCsv();
+    EXPECT_EQ(controller.GetStatus(), (Status{"Export cancelled", 2}));
+    EXPECT_EQ(controller.mProgress.load(), 1.0);
+    EXPECT_EQ(ReadAll(Out() / (mPack + ".csv")), "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n");
+    controller.mTaskState.store(Idle);
+}
+
 TEST_F(SoundDesignTextFiles, AnUnwritableFileIsAnErrorForEveryExport)
 {
     Write(Clean("Alpha Pad"));
@@ -261,20 +274,6 @@ TEST_F(SoundDesignBatchTools, AllPresetsComePackByPackInByteOrder)
 
 namespace {
 
-class ImportingManager : public Testing::SoundDesignPresetManager
-{
-public:
-    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
-    {
-        outPresets = mScripted;
-        return mSucceeds;
-    }
-    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAdded += inPresets.size(); }
-    std::vector<PresetData> mScripted;
-    bool mSucceeds = true;
-    size_t mAdded = 0;
-};
-
 class MissingSampleController : public SoundDesignerModeController
 {
 public:
@@ -287,21 +286,20 @@ public:
 
 } // namespace
 
-class SoundDesignImports : public ::testing::Test
+class SoundDesignImports : public SoundDesignLibrary
 {
 protected:
     SoundDesignImports()
     {
-        const std::string folder = mFolder.Path().filename().string();
-        mBank = "Imported " + folder.substr(folder.size() - 6);
-        mController.SetSpellChecker(nullptr);
-        mController.mImportBankName = mBank;
+        mBank = "Imported " + mPack.substr(mPack.size() - 6);
+        mImporter.SetSpellChecker(nullptr);
+        mImporter.mImportBankName = mBank;
+        mManager.mImportSucceeds = true;
     }
     ~SoundDesignImports() override
     {
         std::error_code error;
         fs::remove_all(fs::path(FactoryPath(Preset("x", 13).mId)).parent_path(), error);
-        fs::remove(mDefaultPath, error);
     }
     static PresetData Preset(const std::string& inName, int32_t inKey)
     {
@@ -312,46 +310,46 @@ protected:
         preset.mFloatValues["Cutoff"] = 0.5f;
         return preset;
     }
+    std::string Root(int32_t inKey) const
+    {
+        return mBrowser->GetModel()->mPresetsFolder + "/" + GetInstrumentNameFromKey(inKey, true);
+    }
     std::string FactoryPath(PresetDataId inId) const
     {
         inId.mBank = mBank;
-        return GetPresetPath(inId, GetPresetsFolder() + "/" + GetInstrumentNameFromKey(inId.mInstrumentKey, true), true);
+        return GetPresetPath(inId, Root(inId.mInstrumentKey), true);
     }
 
-    Velmora::Testing::LogCapture mLog;
-    Velmora::Testing::TempFolder mFolder{"imports"};
-    ImportingManager mManager;
-    MissingSampleController mController{mManager, 13};
+    MissingSampleController mImporter{mManager, 13};
     std::string mBank;
-    std::string mDefaultPath;
 };
 
 TEST_F(SoundDesignImports, DefaultBankNeedsOneReadablePresetAndReplacesTheDefault)
 {
-    mManager.mSucceeds = false;
-    mController.ImportAsDefaultBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Error when trying to open file", 0}));
+    mManager.mImportSucceeds = false;
+    mImporter.ImportAsDefaultBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Error when trying to open file", 0}));
 
-    mManager.mSucceeds = true;
-    mManager.mScripted = {Preset("One", 13), Preset("Two", 13)};
-    mController.ImportAsDefaultBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Should have only one preset", 0}));
+    mManager.mImportSucceeds = true;
+    mManager.mImported = {Preset("One", 13), Preset("Two", 13)};
+    mImporter.ImportAsDefaultBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Should have only one preset", 0}));
     EXPECT_EQ(mManager.mAdded, 2u) << "both stay in the database";
 
     PresetDataId defaultId("Default", "Factory", 0);
     defaultId.mInstrumentKey = 13;
-    mDefaultPath = GetPresetPath(defaultId, GetPresetsFolder() + "/" + GetInstrumentNameFromKey(13, true), true);
+    const std::string defaultPath = GetPresetPath(defaultId, Root(13), true);
     PresetData old = Preset("Default", 13);
     old.mFloatValues["Cutoff"] = 0.1f;
-    ASSERT_TRUE(WritePresetFile(mDefaultPath, old));
+    ASSERT_TRUE(WritePresetFile(defaultPath, old));
     PresetData single = Preset("Imported Lead", 13);
     single.mId.mCharacteristics = {{"Characteristics", {"Analog"}}};
     single.mId.mLiked = true;
-    mManager.mScripted = {single};
-    mController.ImportAsDefaultBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Successfully imported as Default preset", 1}));
+    mManager.mImported = {single};
+    mImporter.ImportAsDefaultBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Successfully imported as Default preset", 1}));
     PresetData read;
-    ASSERT_TRUE(ReadPresetFile(mDefaultPath, read, kReadPresetUpgrade));
+    ASSERT_TRUE(ReadPresetFile(defaultPath, read, kReadPresetUpgrade));
     EXPECT_EQ(read.mFloatValues.at("Cutoff"), 0.5f);
     EXPECT_EQ(read.mId.mName, "Default");
     EXPECT_EQ(read.mId.mBank, "Factory");
@@ -365,10 +363,10 @@ TEST_F(SoundDesignImports, FactoryBankStoresEachPresetAndTellsWhatFailed)
 {
     PresetData lacking = Preset("Lacking", 13);
     lacking.mId.mLiked = true;
-    mManager.mScripted = {Preset("Fine", 13), lacking};
-    mController.ImportAsFactoryBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Samples not found in imported presets, please check the logs", 2}));
-    for (const PresetData& preset : mManager.mScripted)
+    mManager.mImported = {Preset("Fine", 13), lacking};
+    mImporter.ImportAsFactoryBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Samples not found in imported presets, please check the logs", 2}));
+    for (const PresetData& preset : mManager.mImported)
     {
         PresetData read;
         ASSERT_TRUE(ReadPresetFile(FactoryPath(preset.mId), read, kReadPresetUpgrade)) << preset.mId.mName;
@@ -378,14 +376,14 @@ TEST_F(SoundDesignImports, FactoryBankStoresEachPresetAndTellsWhatFailed)
     }
 
     // A name that is no file name is not written anywhere, and counted.
-    mManager.mScripted = {Preset("Good", 13), Preset("../Escaped", 13)};
-    mController.ImportAsFactoryBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Successfully imported as Factory for 1 of 2 presets", 2}));
+    mManager.mImported = {Preset("Good", 13), Preset("../Escaped", 13)};
+    mImporter.ImportAsFactoryBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Successfully imported as Factory for 1 of 2 presets", 2}));
     EXPECT_FALSE(fs::exists(fs::path(FactoryPath(Preset("x", 13).mId)).parent_path().parent_path() / "Escaped"));
 
-    mManager.mScripted = {Preset("Good", 13)};
-    mController.ImportAsFactoryBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Successfully imported as Factory", 1}));
+    mManager.mImported = {Preset("Good", 13)};
+    mImporter.ImportAsFactoryBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Successfully imported as Factory", 1}));
 }
 
 TEST_F(SoundDesignImports, FactoryBankStopsAtAPlayerPresetWithoutItsSecondPart)
@@ -394,14 +392,14 @@ TEST_F(SoundDesignImports, FactoryBankStopsAtAPlayerPresetWithoutItsSecondPart)
     PresetData player = Preset("Player Single", 60);
     player.mChildren = {Preset("Part", 13).mId};
     player.mChildLists = {{}};
-    mManager.mScripted = {Preset("Before", 13), player};
-    mController.ImportAsFactoryBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Invalid Slot 2  for preset Player Single", 0}));
+    mManager.mImported = {Preset("Before", 13), player};
+    mImporter.ImportAsFactoryBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Invalid Slot 2  for preset Player Single", 0}));
     EXPECT_TRUE(fs::exists(FactoryPath(Preset("Before", 13).mId)));
 
-    mController.mImportBankName = "../Elsewhere";
-    mController.ImportAsFactoryBank();
-    EXPECT_EQ(mController.GetStatus(), (Status{"Invalid bank name ../Elsewhere", 0}));
+    mImporter.mImportBankName = "../Elsewhere";
+    mImporter.ImportAsFactoryBank();
+    EXPECT_EQ(mImporter.GetStatus(), (Status{"Invalid bank name ../Elsewhere", 0}));
 }
 
 //--- The comparison report's tables and text.
