@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -83,18 +84,20 @@ void ReplacePartValues(PresetData& ioPreset, int inPart, const PresetData& inSin
         ioPreset.mStringValues[prefix + name] = value;
 }
 
-// Imports the file and stores what it holds, under the message-manager lock; false when nothing was
-// imported (or the job was told to stop while it waited).
-bool ImportIntoDatabase(IPresetManager& ioManager, const std::string& inPath, std::vector<PresetData>& outPresets)
+// Imports the file and stores what it holds, under the message-manager lock; none when the job was
+// told to stop while it waited, else whether anything was imported.
+std::optional<bool> ImportIntoDatabase(IPresetManager& ioManager, const std::string& inPath,
+                                       std::vector<PresetData>& outPresets)
 {
     std::vector<PresetDataId> ids;
     bool imported = false;
-    const bool locked = WithMessageLock([&] {
-        imported = ioManager.Import(inPath, outPresets, ids);
-        if (imported)
-            ioManager.AddPresetsToDataBase(outPresets, true);
-    });
-    return locked && imported;
+    if (!WithMessageLock([&] {
+            imported = ioManager.Import(inPath, outPresets, ids);
+            if (imported)
+                ioManager.AddPresetsToDataBase(outPresets, true);
+        }))
+        return std::nullopt;
+    return imported;
 }
 
 bool WriteText(const std::string& inPath, const std::string& inText)
@@ -166,7 +169,10 @@ void SoundDesignerModeController::ImportAsDefaultBank()
 {
     SetStatus("Importing as default bank " + mImportBankName, kStatusLongJob);
     std::vector<PresetData> presets;
-    if (!ImportIntoDatabase(mPresetManager, mImportFilePath, presets))
+    const std::optional<bool> imported = ImportIntoDatabase(mPresetManager, mImportFilePath, presets);
+    if (!imported)
+        return;
+    if (!*imported)
     {
         SetStatus(kOpenError, kStatusError);
         return;
@@ -201,7 +207,10 @@ void SoundDesignerModeController::ImportAsFactoryBank()
         return;
     }
     std::vector<PresetData> presets;
-    if (!ImportIntoDatabase(mPresetManager, mImportFilePath, presets))
+    const std::optional<bool> imported = ImportIntoDatabase(mPresetManager, mImportFilePath, presets);
+    if (!imported)
+        return;
+    if (!*imported)
     {
         SetStatus(kOpenError, kStatusError);
         return;

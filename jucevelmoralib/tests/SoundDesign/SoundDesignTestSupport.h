@@ -36,6 +36,8 @@ public:
         return true;
     }
     std::vector<std::string> mLoads;
+    std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
+    std::vector<int32_t> mSelected;
 };
 
 class SoundDesignPresetManager : public IPresetManager

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
 #include "jucevelmoralib/src/SoundDesign/PresetComparisonReport.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
 #include <algorithm>
 #include <fstream>
@@ -470,4 +471,104 @@ TEST_F(SoundDesignTextFiles, ReportRefusesWithoutAResultListView)
     Testing::SoundDesignPresetManager bare;
     SoundDesignerModeController lonely(bare, 13);
     EXPECT_THROW(lonely.ExportPresetsToCsv(report.string(), false), std::runtime_error);
+}
+
+namespace {
+
+class ResultListView : public Testing::FakeBrowserView
+{
+public:
+    bool HasResultList() const override { return true; }
+};
+
+} // namespace
+
+class SoundDesignReport : public SoundDesignTextFiles
+{
+protected:
+    SoundDesignReport()
+    {
+        mView.Add("List Packs Filter");
+        mView.Add("List Types Filter");
+        try
+        {
+            mBrowser->setBrowserComponent(&mView);
+        }
+        catch (const std::exception& inError)
+        {
+            ADD_FAILURE() << inError.what();
+        }
+    }
+    ~SoundDesignReport() override { mBrowser->ClearPresetBrowserView(); }
+
+    // The presets become the result list, all of them selected.
+    void List(const std::vector<std::string>& inPaths)
+    {
+        auto& rows = mBrowser->GetModel()->mResultRows;
+        rows.clear();
+        mBrowser->mSelected.clear();
+        for (const std::string& path : inPaths)
+        {
+            ResultRow row;
+            row.mFilePath = path;
+            rows.push_back(row);
+            mBrowser->mSelected.push_back(static_cast<int32_t>(rows.size() - 1));
+        }
+    }
+    std::string Report() const { return ReadAll(mFolder / "presets.csv"); }
+
+    ResultListView mView;
+};
+
+TEST_F(SoundDesignReport, SelectionRulesAndUnreadableFiles)
+{
+    PresetData first = Clean("First");
+    const std::string path = Write(first);
+    struct Case
+    {
+        std::vector<std::string> mPaths;
+        bool mDifferences;
+        Status mStatus;
+    };
+    const Case cases[] = {
+        {{path}, true, {"Need to select at least 2 presets in the result list.", 0}},
+        {{}, false, {"Need to select at least 1 preset in the result list.", 0}},
+        {{path, (mFolder / "gone.pst").string()}, false, {"Failed to read gone.pst", 0}},
+    };
+    SoundDesignerModeController& controller = Controller();
+    for (const Case& c : cases)
+    {
+        List(c.mPaths);
+        controller.ExportPresetsToCsv((mFolder / "presets.csv").string(), c.mDifferences);
+        EXPECT_EQ(controller.GetStatus(), c.mStatus);
+        EXPECT_FALSE(fs::exists(mFolder / "presets.csv")) << c.mStatus.first;
+    }
+    List({path});
+    controller.ExportPresetsToCsv((mFolder / "presets.csv").string(), false);
+    EXPECT_EQ(controller.GetStatus(), (Status{"Export done", 1}));
+    EXPECT_TRUE(Report().starts_with("Preset,\"First\"\n\nInfo\nBank,\"" + mPack + "\"\n")) << Report();
+}
+
+TEST_F(SoundDesignReport, AMultiPresetGivesThreeTables)
+{
+    PresetData player = Clean("Player");
+    player.mId.mInstrumentKey = 60;
+    player.mId.mMode = 1;
+    PresetDataId part = Clean("Inner").mId;
+    player.mChildren = {part, PresetDataId()};
+    player.mChildLists = {{}, {}};
+    player.mFloatValues = {{"Volume", 1.0f}, {"_Slot1_Cutoff", 0.5f}};
+    const std::string path = mFolder / "player.pst";
+    ASSERT_TRUE(WritePresetFile(path, player));
+    List({path});
+    Controller().ExportPresetsToCsv((mFolder / "presets.csv").string(), false);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Export done", 1}));
+    const std::string report = Report();
+    EXPECT_TRUE(report.starts_with("Preset,\"Player\"\n\n----------------\nQuill Bay Preset,\"Player\"\n")) << report;
+    const size_t partTable = report.find("\n----------------\nPart 1 Preset,\"Inner\"\n");
+    ASSERT_NE(partTable, std::string::npos) << report;
+    EXPECT_EQ(report.find("Part 2 Preset"), std::string::npos) << "a blank second part gives no table";
+    // The main table holds only unprefixed values; the part's table the prefixed ones, shortened.
+    EXPECT_LT(report.find("\nVolume,\"1\"\n"), partTable);
+    EXPECT_GT(report.find("\nCutoff,\"0.5\"\n"), partTable);
 }
