@@ -18,7 +18,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -84,19 +83,22 @@ void ReplacePartValues(PresetData& ioPreset, int inPart, const PresetData& inSin
         ioPreset.mStringValues[prefix + name] = value;
 }
 
-// Imports the file and stores what it holds, under the message-manager lock; none when the job was
-// told to stop while it waited, else whether anything was imported.
-std::optional<bool> ImportIntoDatabase(IPresetManager& ioManager, const std::string& inPath,
-                                       std::vector<PresetData>& outPresets)
+// Imports the file and stores what it holds, under the message-manager lock. False when the job ends
+// here: nothing imported (said at level 0), or told to stop while it waited (nothing said).
+bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::string& inPath,
+                        std::vector<PresetData>& outPresets)
 {
+    IPresetManager& manager = ioController.GetPresetManager();
     std::vector<PresetDataId> ids;
     bool imported = false;
     if (!WithMessageLock([&] {
-            imported = ioManager.Import(inPath, outPresets, ids);
+            imported = manager.Import(inPath, outPresets, ids);
             if (imported)
-                ioManager.AddPresetsToDataBase(outPresets, true);
+                manager.AddPresetsToDataBase(outPresets, true);
         }))
-        return std::nullopt;
+        return false;
+    if (!imported)
+        ioController.SetStatus(kOpenError, kStatusError);
     return imported;
 }
 
@@ -169,14 +171,8 @@ void SoundDesignerModeController::ImportAsDefaultBank()
 {
     SetStatus("Importing as default bank " + mImportBankName, kStatusLongJob);
     std::vector<PresetData> presets;
-    const std::optional<bool> imported = ImportIntoDatabase(mPresetManager, mImportFilePath, presets);
-    if (!imported)
+    if (!ImportIntoDatabase(*this, mImportFilePath, presets))
         return;
-    if (!*imported)
-    {
-        SetStatus(kOpenError, kStatusError);
-        return;
-    }
     if (presets.size() != 1)
     {
         SetStatus("Should have only one preset", kStatusError);
@@ -207,14 +203,8 @@ void SoundDesignerModeController::ImportAsFactoryBank()
         return;
     }
     std::vector<PresetData> presets;
-    const std::optional<bool> imported = ImportIntoDatabase(mPresetManager, mImportFilePath, presets);
-    if (!imported)
+    if (!ImportIntoDatabase(*this, mImportFilePath, presets))
         return;
-    if (!*imported)
-    {
-        SetStatus(kOpenError, kStatusError);
-        return;
-    }
     bool missing = false;
     size_t failed = 0;
     for (PresetData& preset : presets)
