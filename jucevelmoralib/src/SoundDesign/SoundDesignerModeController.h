@@ -3,6 +3,7 @@
 // The one object behind the sound-designer window: the presets a job works on, the validator's two
 // result containers, the status the info bar shows, and a worker thread that runs one job at a time.
 
+#include "jucevelmoralib/src/SoundDesign/PresetTextFiles.h"
 #include "jucevelmoralib/src/SoundDesign/PresetValidator.h"
 
 #include <atomic>
@@ -107,6 +108,35 @@ public:
     void StopWorker();
     // Whether the calling worker job should stop (a stop was asked or the worker is being closed).
     bool ShouldStop() const;
+
+    //--- Bank imports, text files and batch tools: worker jobs, outcomes through the status. Every file
+    // is written through a temporary and a rename; one that cannot be written gives level 0.
+    void ExportPackToCsv();
+    void ImportAsDefaultBank();
+    void ImportAsFactoryBank();
+    void ImportCommentsIntoPresets();
+    void ExportCommentsToText();
+    void ExportArtistsToCsv();
+    void ExportSpellIssuesToText();
+    // Factory presets of the product, pack by pack in byte order of the pack names.
+    std::vector<PresetDataId> GetAllPresets();
+    // Message thread: remembers the folder of the batch files.
+    void SetExportFolder(const std::string& inPath);
+    void FilterPresetsByParameter(const std::string& inName, ParameterComparison inComparison, float inValue);
+    // The comparison report of the result list's selection.
+    void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly);
+    std::string FormatDataParameterValue(const std::string& inName, const std::string& inBytes) const;
+    // A float parameter's display name and value text; the manager's display name (the name when it
+    // has none) and the plain number unless an instrument's descriptions say otherwise.
+    virtual std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
+                                                                                const std::string& inName,
+                                                                                float inValue,
+                                                                                const std::string& inVersion) const;
+    // The export folder from the preference (the Desktop when absent), created when missing.
+    std::string RefreshExportFolder();
+    // An imported preset's sample check: the samples not found (empty when none); may correct the
+    // references and then sets ioChanged.
+    virtual std::string CheckImportedPresetSamples(PresetData& /*ioPreset*/, bool& /*ioChanged*/) { return {}; }
 
     //--- Status, shared by the worker and the message thread.
     void SetStatus(std::string inMessage, int inLevel);

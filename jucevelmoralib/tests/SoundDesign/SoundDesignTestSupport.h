@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,8 @@ public:
         return true;
     }
     std::vector<std::string> mLoads;
+    std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
+    std::vector<int32_t> mSelected;
 };
 
 class SoundDesignPresetManager : public IPresetManager
@@ -44,6 +47,32 @@ public:
     bool IsValidatorMode() const override { return mValidator; }
     bool mSoundDesign = true;
     bool mValidator = false;
+
+    // String preferences of slot 0, kept in memory.
+    bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int /*inSlot*/) const override
+    {
+        const auto found = mStringPrefs.find(std::string(inKey));
+        if (found == mStringPrefs.end())
+            return false;
+        outValue = found->second;
+        return true;
+    }
+    void SetSlotStringPreference(std::string_view inKey, std::string_view inValue, bool /*inSave*/, int /*inSlot*/) override
+    {
+        mStringPrefs[std::string(inKey)] = std::string(inValue);
+    }
+    std::map<std::string, std::string> mStringPrefs;
+
+    // A scripted bank import; the database only counts what it is given.
+    bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override
+    {
+        outPresets = mImported;
+        return mImportSucceeds;
+    }
+    void AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool) override { mAdded += inPresets.size(); }
+    std::vector<PresetData> mImported;
+    bool mImportSucceeds = false;
+    size_t mAdded = 0;
 };
 
 // Every finding as "kind: message [path]", for failure messages.
