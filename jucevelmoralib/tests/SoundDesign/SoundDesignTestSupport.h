@@ -17,6 +17,8 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +46,30 @@ public:
     bool IsValidatorMode() const override { return mValidator; }
     bool mSoundDesign = true;
     bool mValidator = false;
+
+    // Preferences and the bank archives asked for (one line per preset).
+    bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int /*inSlot*/) const override
+    {
+        const auto found = mPreferences.find(std::string(inKey));
+        if (found == mPreferences.end())
+            return false;
+        outValue = found->second;
+        return true;
+    }
+    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                       std::string& outError) override
+    {
+        if (inPresets.empty())
+        {
+            outError = "Cannot export an empty preset list";
+            return false;
+        }
+        std::ofstream archive(inPath, std::ios::trunc);
+        for (const PresetData& preset : inPresets)
+            archive << preset.mId.mName << "\n";
+        return archive.good();
+    }
+    std::map<std::string, std::string> mPreferences;
 };
 
 // Every finding as "kind: message [path]", for failure messages.
