@@ -3,8 +3,10 @@
 #include "basictools/CLog.h"
 #include "ziptool/src/ZipTool.h"
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
@@ -224,6 +226,25 @@ TEST_F(PackExport, TheInAppFolderHoldsThePresetsTheBankTheDataSetAndARelativeZip
     EXPECT_TRUE(fs::is_regular_file(out / "presets" / Slug(13) / "Dawn"));
     EXPECT_EQ(ReadText(out / "recommendation" / "dataset_mfcc.json"), "null");
     EXPECT_FALSE(fs::exists(out / "20240131_14h05"));
+}
+
+TEST_F(PackExport, ThreadBothExportsRunAsWorkerJobs)
+{
+    Write(Clean("Dawn"));
+    SoundDesignerModeController& controller = Exporter();
+    for (const auto& job : {std::function<void()>([&] { controller.ExportPackToYaml(); }),
+                            std::function<void()>([&] { controller.ExportPackToInAppFormat(); })})
+    {
+        controller.mTaskState.store(Idle);
+        controller.RunTask(job);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (controller.mTaskState.load() != Finished && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        ASSERT_EQ(controller.mTaskState.load(), Finished);
+        EXPECT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first;
+    }
+    EXPECT_TRUE(fs::is_regular_file(Yaml()));
+    EXPECT_TRUE(fs::is_regular_file(Dated().string() + ".zip"));
 }
 
 TEST_F(PackExport, SamplesTravelByTheirInstrumentAndAMissingOneStopsBeforeTheZip)
