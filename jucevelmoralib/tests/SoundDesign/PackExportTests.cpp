@@ -247,6 +247,28 @@ TEST_F(PackExport, ThreadBothExportsRunAsWorkerJobs)
     EXPECT_TRUE(fs::is_regular_file(Dated().string() + ".zip"));
 }
 
+TEST_F(PackExport, AnOlderPresetFileIsRewrittenInPlaceBeforeItIsCopied)
+{
+    const std::string path = Write(Clean("Old"));
+    std::string bytes = ReadText(path);
+    const std::string header = "22 serialization::archive 10 0 ";
+    ASSERT_TRUE(bytes.starts_with(header));
+    const size_t digits = bytes.find_first_not_of("0123456789", header.size());
+    const int current = std::stoi(bytes.substr(header.size(), digits - header.size()));
+    ASSERT_LT(current, 8);
+    bytes.replace(header.size(), digits - header.size(), "9");
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+
+    SoundDesignerModeController& controller = Exporter();
+    controller.ExportPackToInAppFormat();
+    EXPECT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first
+                                                << Testing::DescribeFindings(controller.GetIssues());
+    PresetCheckResultContainer findings(mFolder.Path().string());
+    EXPECT_EQ(ReadPresetArchiveVersion(findings, path), current);
+    EXPECT_EQ(ReadText(Dated() / "presets" / Slug(13) / "Old"), ReadText(path));
+    EXPECT_FALSE(fs::exists(path + ".rewrite"));
+}
+
 TEST_F(PackExport, SamplesTravelByTheirInstrumentAndAMissingOneStopsBeforeTheZip)
 {
     Write(Clean("Dawn"));
