@@ -181,7 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     PackExport, PackHosts,
     ::testing::Values(
         HostCase{"AllOfOneSampler", {66, 66}, {60, 66}, true}, HostCase{"AllOfTheDrumInstrument", {22}, {60, 22}, true},
-        HostCase{"OneKeyboardOnlyInstrument", {13, 16}, {60}, false}),
+        HostCase{"OneKeyboardOnlyInstrument", {13, 16}, {60}, false},
+        HostCase{"EmptyPack", {}, {60, 22, 66, 48}, true}),
     [](const auto& inInfo) { return inInfo.param.mName; });
 
 TEST_F(PackExport, AnUnwritableDescriptionFileIsAnErrorAndAnUnsafePackNameIsRefused)
