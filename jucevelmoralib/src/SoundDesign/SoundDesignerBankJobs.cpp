@@ -1,6 +1,7 @@
 // The controller's bank imports, text files and batch tools.
 
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerModeController.h"
+#include "jucevelmoralib/src/SoundDesign/SampleHelper.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -121,6 +122,13 @@ std::string SoundDesignerModeController::RefreshExportFolder()
     const std::lock_guard lock(mStatusMutex);
     mExportFolder = folder;
     return folder;
+}
+
+std::string SoundDesignerModeController::CheckImportedPresetSamples(PresetData& ioPreset, bool& ioChanged)
+{
+    std::string report;
+    SampleHelper().CheckPresetSamples(report, ioPreset, ioChanged);
+    return report;
 }
 
 void SoundDesignerModeController::SetExportFolder(const std::string& inPath)

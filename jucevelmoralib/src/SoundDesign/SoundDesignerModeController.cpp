@@ -108,6 +108,7 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& inPrese
       mWarnings(mIssues.GetRootFolder()), mSpellChecker(LoadDictionary())
 {
     mResourcesFolder = Resources::GetInstance().GetResourcesFolder();
+    mAllPresetsSource = [this] { return GetAllPresets(); };
 }
 
 SoundDesignerModeController::~SoundDesignerModeController() { StopWorker(); }

@@ -3,8 +3,11 @@
 // The one object behind the sound-designer window: the presets a job works on, the validator's two
 // result containers, the status the info bar shows, and a worker thread that runs one job at a time.
 
+#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
 #include "jucevelmoralib/src/SoundDesign/PresetTextFiles.h"
 #include "jucevelmoralib/src/SoundDesign/PresetValidator.h"
+
+#include <ctime>
 
 #include <atomic>
 #include <functional>
@@ -13,6 +16,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+class CLog;
 
 namespace juce {
 class Thread;
@@ -134,9 +139,27 @@ public:
                                                                                 const std::string& inVersion) const;
     // The export folder from the preference (the Desktop when absent), created when missing.
     std::string RefreshExportFolder();
-    // An imported preset's sample check: the samples not found (empty when none); may correct the
-    // references and then sets ioChanged.
-    virtual std::string CheckImportedPresetSamples(PresetData& /*ioPreset*/, bool& /*ioChanged*/) { return {}; }
+    // An imported preset's sample check through the sample helper: its report (empty when all is
+    // well); may correct the references and then sets ioChanged.
+    virtual std::string CheckImportedPresetSamples(PresetData& ioPreset, bool& ioChanged);
+
+    //--- Pack exports, run as worker jobs. The outcome is told through the status.
+    void ExportPackToYaml();
+    void ExportPackToInAppFormat();
+    // The recommendation folder below inFolder: the (empty) data set and the list of presets walked.
+    bool GenerateRecommendationDataset(const std::string& inFolder, bool inAllPresets, bool inCheckOnly,
+                                       bool inWriteDataSet, bool inCompletionRequired);
+    // What the in-app export gives the bank archive to gather each preset's files.
+    PresetFilesCollector MakeFilesCollector();
+    static void ReportSampleCopyError(CLog& ioLog, const std::string& inSource, const std::string& inDestination,
+                                      const std::string& inError);
+    // Every factory preset of the instrument, for a data set over all of them (the batch tools' list
+    // unless a test puts another in).
+    std::function<std::vector<PresetDataId>()> mAllPresetsSource;
+    // The additional files (samples) of a preset that travel into an export; none when unset.
+    PresetFilesSource mCollectFilesToExport;
+    // The local time an export names its folder after (a seam for tests).
+    std::function<std::tm()> mLocalTime;
 
     //--- Status, shared by the worker and the message thread.
     void SetStatus(std::string inMessage, int inLevel);

@@ -17,6 +17,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -73,6 +74,21 @@ public:
     std::vector<PresetData> mImported;
     bool mImportSucceeds = false;
     size_t mAdded = 0;
+
+    // The bank archives asked for (one line per preset).
+    bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
+                       std::string& outError) override
+    {
+        if (inPresets.empty())
+        {
+            outError = "Cannot export an empty preset list";
+            return false;
+        }
+        std::ofstream archive(inPath, std::ios::trunc);
+        for (const PresetData& preset : inPresets)
+            archive << preset.mId.mName << "\n";
+        return archive.good();
+    }
 };
 
 // Every finding as "kind: message [path]", for failure messages.
