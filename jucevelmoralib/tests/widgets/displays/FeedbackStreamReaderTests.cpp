@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 using namespace Velmora;
@@ -73,11 +74,13 @@ TEST(FeedbackStreamReaderThreads, ProducerReadersAndARingReplacementRunTogether)
             while (!stop.load())
                 stream.Push(block.data(), block.size());
         });
+    std::atomic<bool> replaced{false};
     std::thread replacer(
         [&]
         {
             for (int i = 0; i < 100; ++i)
                 stream.SetSampleRate(i % 2 == 0 ? 2400.0f : 4800.0f);
+            replaced.store(true);
         });
     FeedbackStreamReader first;
     FeedbackStreamReader second;
@@ -86,7 +89,11 @@ TEST(FeedbackStreamReaderThreads, ProducerReadersAndARingReplacementRunTogether)
     std::vector<float> a;
     std::vector<float> b;
     size_t reads = 0;
-    for (int tick = 0; tick < 2000; ++tick)
+    // At least 2000 ticks, and on until the replacements are over and a read got samples: on a busy
+    // single core the producer may not have run yet (bounded, so a stuck stream fails rather than hangs).
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int tick = 0; tick < 2000 || ((reads == 0 || !replaced.load()) && std::chrono::steady_clock::now() < deadline);
+         ++tick)
     {
         size_t count = 0;
         if (first.Read(a, 500, count) == FeedbackStreamReader::ReadResult::kRead)
