@@ -14,6 +14,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/xml_tools.h"
 #include "ziptool/src/ZipTool.h"
 #include "ziptool/tests/ZipArchiveWriter.h"
 
@@ -21,11 +22,11 @@
 
 #include <chrono>
 #include <fstream>
-#include <sstream>
 
 namespace Velmora::JuceVelmoraLib {
 namespace {
 
+using Velmora::ReadFileToString;
 namespace fs = std::filesystem;
 using ZipTool::Testing::MakeRawZip;
 using ZipTool::Testing::RawEntry;
@@ -38,14 +39,6 @@ PresetData MakePreset(const std::string& inName, const std::string& inBank, bool
     preset.mId.mFactory = inFactory;
     preset.mId.mType = "Pad";
     return preset;
-}
-
-std::string ReadAll(const fs::path& inPath)
-{
-    std::ifstream input(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << input.rdbuf();
-    return text.str();
 }
 
 void WriteAll(const fs::path& inPath, const std::string& inText)
@@ -104,7 +97,7 @@ TEST_F(PresetArchives, ExportedPresetsReadBackAsUserPresetsThatRememberTheirFact
     EXPECT_EQ(read[1].mId.GetOriginalPackName(), "Shipped");
     EXPECT_EQ(read[1].mId.GetOriginalPresetName(), "Lead");
     EXPECT_TRUE(read[1].mId.GetOriginalFactory());
-    EXPECT_EQ(ReadAll(fs::path(otherPacks) / "Mine.png"), "picture bytes");
+    EXPECT_EQ(ReadFileToString(fs::path(otherPacks) / "Mine.png"), "picture bytes");
 }
 
 TEST_F(PresetArchives, AFailedExportNamesItsCauseAndKeepsTheOlderArchive)
@@ -124,7 +117,7 @@ TEST_F(PresetArchives, AFailedExportNamesItsCauseAndKeepsTheOlderArchive)
         const PresetExchangeResult result = WritePresetsArchive(Archive(), testCase.mPresets, Packs());
         EXPECT_FALSE(result.mOk);
         EXPECT_EQ(result.mMessage, testCase.mMessage);
-        EXPECT_EQ(ReadAll(Archive()), "older archive");
+        EXPECT_EQ(ReadFileToString(Archive()), "older archive");
     }
     EXPECT_EQ(FilesBelow(mFolder.Path()), std::vector<std::string>{"bank.zip"}) << "no temporary is left behind";
     EXPECT_FALSE(fs::exists(mFolder.Path().parent_path() / "outside"));

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
 #include "basictools/CLog.h"
+#include "basictools/xml_tools.h"
 #include "ziptool/src/ZipTool.h"
 
 #include <chrono>
@@ -11,17 +12,10 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
 using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
+using Velmora::ReadFileToString;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadText(const fs::path& inPath)
-{
-    std::ifstream file(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 std::string Slug(uint32_t inKey) { return std::string(GetInstrumentInfo(inKey).mSlug); }
 std::string Version(uint32_t inKey) { return std::to_string(GetInstrumentInfo(inKey).mVersion); }
@@ -134,7 +128,7 @@ TEST_F(PackExport, TheDescriptionFileListsThePackWithQuotedTexts)
         host + "quillbay-play\n      version: " + Version(60) + "\n" +
         host + "orbideck-61\n      version: " + Version(60) + "\n\n"
         "  demo_songs: \n    - title:\n      file:\n";
-    EXPECT_EQ(ReadText(Yaml()), golden);
+    EXPECT_EQ(ReadFileToString(Yaml()), golden);
 }
 
 // The hosts a pack of these instruments plays in.
@@ -158,7 +152,7 @@ TEST_P(PackHosts, FollowTheInstrumentsOfThePack)
     SoundDesignerModeController& controller = AllInstruments();
     controller.ExportPackToYaml();
     ASSERT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first;
-    std::istringstream text(ReadText(Yaml()));
+    std::istringstream text(ReadFileToString(Yaml()));
     std::vector<std::string> hosts;
     bool inHosts = false;
     for (std::string line; std::getline(text, line);)
@@ -216,8 +210,8 @@ TEST_F(PackExport, TheInAppFolderHoldsThePresetsTheBankTheDataSetAndARelativeZip
         << Testing::DescribeFindings(controller.GetIssues());
     for (const char* name : {"Dawn", "Dusk"})
         EXPECT_TRUE(fs::is_regular_file(Dated() / "presets" / Slug(13) / name)) << name;
-    EXPECT_EQ(ReadText(Dated() / (mPack + ".vbank")), "Dawn\nDusk\n");
-    EXPECT_EQ(ReadText(Dated() / "recommendation" / "dataset_mfcc.json"), "null");
+    EXPECT_EQ(ReadFileToString(Dated() / (mPack + ".vbank")), "Dawn\nDusk\n");
+    EXPECT_EQ(ReadFileToString(Dated() / "recommendation" / "dataset_mfcc.json"), "null");
     EXPECT_EQ(mCollectFlags, (std::vector<bool>{true, true, true, true}));
 
     const fs::path zip = Dated().string() + ".zip";
@@ -225,7 +219,7 @@ TEST_F(PackExport, TheInAppFolderHoldsThePresetsTheBankTheDataSetAndARelativeZip
     const fs::path out = mFolder / "unzipped";
     ASSERT_TRUE(Velmora::ZipTool::ExtractArchive(zip, out));
     EXPECT_TRUE(fs::is_regular_file(out / "presets" / Slug(13) / "Dawn"));
-    EXPECT_EQ(ReadText(out / "recommendation" / "dataset_mfcc.json"), "null");
+    EXPECT_EQ(ReadFileToString(out / "recommendation" / "dataset_mfcc.json"), "null");
     EXPECT_FALSE(fs::exists(out / "20240131_14h05"));
 }
 
@@ -251,7 +245,7 @@ TEST_F(PackExport, ThreadBothExportsRunAsWorkerJobs)
 TEST_F(PackExport, AnOlderPresetFileIsRewrittenInPlaceBeforeItIsCopied)
 {
     const std::string path = Write(Clean("Old"));
-    std::string bytes = ReadText(path);
+    std::string bytes = ReadFileToString(path);
     const std::string header = "22 serialization::archive 10 0 ";
     ASSERT_TRUE(bytes.starts_with(header));
     const size_t digits = bytes.find_first_not_of("0123456789", header.size());
@@ -266,7 +260,7 @@ TEST_F(PackExport, AnOlderPresetFileIsRewrittenInPlaceBeforeItIsCopied)
                                                 << Testing::DescribeFindings(controller.GetIssues());
     PresetCheckResultContainer findings(mFolder.Path().string());
     EXPECT_EQ(ReadPresetArchiveVersion(findings, path), current);
-    EXPECT_EQ(ReadText(Dated() / "presets" / Slug(13) / "Old"), ReadText(path));
+    EXPECT_EQ(ReadFileToString(Dated() / "presets" / Slug(13) / "Old"), ReadFileToString(path));
     EXPECT_FALSE(fs::exists(path + ".rewrite"));
 }
 
@@ -280,8 +274,8 @@ TEST_F(PackExport, SamplesTravelByTheirInstrumentAndAMissingOneStopsBeforeTheZip
     SoundDesignerModeController& controller = Exporter();
     controller.ExportPackToInAppFormat();
     EXPECT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first;
-    EXPECT_EQ(ReadText(Dated() / "samples" / Slug(13) / "own.wav"), "wave");
-    EXPECT_EQ(ReadText(Dated() / "samples" / Slug(22) / "own.wav"), "wave");
+    EXPECT_EQ(ReadFileToString(Dated() / "samples" / Slug(13) / "own.wav"), "wave");
+    EXPECT_EQ(ReadFileToString(Dated() / "samples" / Slug(22) / "own.wav"), "wave");
 
     fs::remove_all(InApp());
     const std::string missing = (mFolder / "gone.wav").string();
@@ -302,7 +296,7 @@ TEST_F(PackExport, FindingsEndTheExportWithTheFileTheMessageNames)
     controller.GetIssues().AddWithoutPreset(5, "left from the validation");
     controller.ExportPackToInAppFormat();
     EXPECT_EQ(controller.GetStatus(), std::make_pair("Error " + mPack + " : Check _CONVERSION_INVALID.txt", 0));
-    const std::string report = ReadText(InApp() / "_CONVERSION_INVALID.txt");
+    const std::string report = ReadFileToString(InApp() / "_CONVERSION_INVALID.txt");
     EXPECT_NE(report.find("left from the validation"), std::string::npos) << report;
     EXPECT_NE(report.find("43 : "), std::string::npos) << report;
     EXPECT_NE(report.find("Factory/" + mPack + "/Dusk"), std::string::npos) << report;
@@ -341,7 +335,7 @@ TEST_P(RecommendationDataSet, ListsThePresetsWalked)
     EXPECT_EQ(controller.GenerateRecommendationDataset(folder.string(), false, test.mCheckOnly, true, true),
               test.mResult);
     EXPECT_EQ(controller.GetStatus().first, test.mStatus);
-    EXPECT_EQ(ReadText(folder / "recommendation" / "dataset_mfcc.json"), "null");
+    EXPECT_EQ(ReadFileToString(folder / "recommendation" / "dataset_mfcc.json"), "null");
     const fs::path list =
         folder / "recommendation" / (controller.GetPackName() + (test.mCheckOnly ? "_CHECKED" : "_GENERATED") + ".txt");
     if (test.mLines == 0)
@@ -349,7 +343,7 @@ TEST_P(RecommendationDataSet, ListsThePresetsWalked)
         EXPECT_FALSE(fs::exists(list));
         return;
     }
-    const std::string text = ReadText(list);
+    const std::string text = ReadFileToString(list);
     EXPECT_EQ(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')), test.mLines);
     const std::string instrument = GetInstrumentNameFromKey(13, true);
     EXPECT_TRUE(text.starts_with(mPack + "/P1 - " + instrument + " - Path : " + instrument + "/Factory/" + mPack +

@@ -3,6 +3,8 @@
 #include "jucevelmoralib/src/SoundDesign/PresetComparisonReport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
+#include "basictools/xml_tools.h"
+
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -10,17 +12,10 @@
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
 using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
+using Velmora::ReadFileToString;
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadAll(const fs::path& inPath)
-{
-    std::ifstream stream(inPath, std::ios::binary);
-    std::ostringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
 
 std::vector<std::string> Lines(const std::string& inText)
 {
@@ -55,7 +50,7 @@ TEST_F(SoundDesignTextFiles, PackCsvCleansSemicolonsInEveryField)
     SoundDesignerModeController& controller = Controller();
     controller.ExportPackToCsv();
     EXPECT_EQ(controller.GetStatus(), (Status{"Successfully exported to CSV", 1}));
-    std::vector<std::string> lines = Lines(ReadAll(Out() / (mPack + ".csv")));
+    std::vector<std::string> lines = Lines(ReadFileToString(Out() / (mPack + ".csv")));
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment");
     std::sort(lines.begin() + 1, lines.end());
@@ -73,7 +68,7 @@ TEST_F(SoundDesignTextFiles, ACancelledPackCsvKeepsWhatWasWritten)
     controller.ExportPackToCsv();
     EXPECT_EQ(controller.GetStatus(), (Status{"Export cancelled", 2}));
     EXPECT_EQ(controller.mProgress.load(), 1.0);
-    EXPECT_EQ(ReadAll(Out() / (mPack + ".csv")), "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n");
+    EXPECT_EQ(ReadFileToString(Out() / (mPack + ".csv")), "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n");
     controller.mTaskState.store(Idle);
 }
 
@@ -105,7 +100,7 @@ TEST_F(SoundDesignTextFiles, CommentsGoOutAndComeBackIntoThePresetFiles)
     SoundDesignerModeController& controller = Controller();
     controller.ExportCommentsToText();
     EXPECT_EQ(controller.GetStatus(), (Status{"Successfully exported comments to text", 1}));
-    const std::vector<std::string> lines = Lines(ReadAll(Out() / (mPack + "_COMMENTS.csv")));
+    const std::vector<std::string> lines = Lines(ReadFileToString(Out() / (mPack + "_COMMENTS.csv")));
     ASSERT_EQ(lines.size(), 1u);
     const std::string relative = GetPresetPath(pad.mId, GetInstrumentNameFromKey(13, true), true);
     EXPECT_EQ(lines[0], relative + ";Warm. slow, deep");
@@ -162,7 +157,7 @@ TEST_F(SoundDesignTextFiles, ArtistsAndSpellIssues)
     SoundDesignerModeController& controller = Controller();
     controller.ExportArtistsToCsv();
     EXPECT_EQ(controller.GetStatus().second, 1);
-    const std::vector<std::string> artists = Lines(ReadAll(Out() / (mPack + "_ARTISTS.csv")));
+    const std::vector<std::string> artists = Lines(ReadFileToString(Out() / (mPack + "_ARTISTS.csv")));
     ASSERT_EQ(artists.size(), 3u);
     for (const std::string& line : artists)
         EXPECT_TRUE(line.ends_with(" Pad;")) << line;
@@ -170,14 +165,14 @@ TEST_F(SoundDesignTextFiles, ArtistsAndSpellIssues)
     // No validation yet: an empty file, not a failure.
     controller.ExportSpellIssuesToText();
     EXPECT_EQ(controller.GetStatus(), (Status{"Successfully exported spell issues to text", 1}));
-    EXPECT_EQ(ReadAll(Out() / "preset_spell_issues.txt"), "");
+    EXPECT_EQ(ReadFileToString(Out() / "preset_spell_issues.txt"), "");
 
     const PresetData pad = Clean("A Pad");
     controller.GetWarnings().Add(44, "Comment of A Pad: 'wram'", pad);
     controller.GetWarnings().Add(45, "Name of A Pad: 'Pda'", pad);
     controller.GetWarnings().Add(44, "Comment of B Pad: 'sloww'", pad);
     controller.ExportSpellIssuesToText();
-    EXPECT_EQ(ReadAll(Out() / "preset_spell_issues.txt"), "Comment of A Pad: 'wram'\nComment of B Pad: 'sloww'\n");
+    EXPECT_EQ(ReadFileToString(Out() / "preset_spell_issues.txt"), "Comment of A Pad: 'wram'\nComment of B Pad: 'sloww'\n");
 }
 
 TEST_F(SoundDesignTextFiles, ExportFolderFallsBackToTheDesktopAndIsShown)
@@ -209,7 +204,7 @@ TEST_F(SoundDesignBatchTools, FilterWritesTheMatchesAndShowsThemInTheResultList)
     SoundDesignerModeController& controller = Controller();
     controller.FilterPresetsByParameter("Cutoff", GreaterOrEqual, 0.0f);
     EXPECT_EQ(controller.GetStatus(), (Status{"3 presets match. See the result list", 1}));
-    std::vector<std::string> lines = Lines(ReadAll(Out() / "Cutoff.csv"));
+    std::vector<std::string> lines = Lines(ReadFileToString(Out() / "Cutoff.csv"));
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Preset,Value");
     std::vector<std::string> ends;
@@ -515,7 +510,7 @@ protected:
             mBrowser->mSelected.push_back(static_cast<int32_t>(rows.size() - 1));
         }
     }
-    std::string Report() const { return ReadAll(mFolder / "presets.csv"); }
+    std::string Report() const { return ReadFileToString(mFolder / "presets.csv"); }
 
     ResultListView mView;
 };
