@@ -103,11 +103,6 @@ bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::st
     return imported;
 }
 
-bool WriteText(const std::string& inPath, const std::string& inText)
-{
-    return WriteFileThroughTemporary(inPath, inText);
-}
-
 } // namespace
 
 std::string SoundDesignerModeController::RefreshExportFolder()
@@ -147,7 +142,7 @@ void SoundDesignerModeController::ExportPackToCsv()
     const std::string path = RefreshExportFolder() + "/" + pack + ".csv";
     std::string text = "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n";
     const auto finish = [&](const char* inMessage, int inLevel) {
-        if (WriteText(path, text))
+        if (WriteFileThroughTemporary(path, text))
             SetStatus(inMessage, inLevel);
         else
             SetStatus(kOpenError, kStatusError);
@@ -326,7 +321,7 @@ void SoundDesignerModeController::ExportCommentsToText()
         AddProgress(1.0 / static_cast<double>(ids.size()));
     }
     mProgress.store(1.0);
-    if (!IsSafePathComponent(pack + "_COMMENTS.csv") || !WriteText(path, text))
+    if (!IsSafePathComponent(pack + "_COMMENTS.csv") || !WriteFileThroughTemporary(path, text))
         SetStatus(kOpenError, kStatusError);
     else
         SetStatus("Successfully exported comments to text", kStatusSuccess);
@@ -346,7 +341,7 @@ void SoundDesignerModeController::ExportArtistsToCsv()
         AddProgress(1.0 / static_cast<double>(ids.size()));
     }
     mProgress.store(1.0);
-    if (!IsSafePathComponent(pack + "_ARTISTS.csv") || !WriteText(path, text))
+    if (!IsSafePathComponent(pack + "_ARTISTS.csv") || !WriteFileThroughTemporary(path, text))
     {
         VLOG("preset", CLog::kError, "Could not generate artist file for pack");
         SetStatus(kOpenError, kStatusError);
@@ -369,7 +364,7 @@ void SoundDesignerModeController::ExportSpellIssuesToText()
                 text += finding.mMessage + '\n';
     }
     mProgress.store(1.0);
-    if (!WriteText(path, text))
+    if (!WriteFileThroughTemporary(path, text))
         SetStatus(kOpenError, kStatusError);
     else
         SetStatus("Successfully exported spell issues to text", kStatusSuccess);
@@ -434,7 +429,7 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
         for (const Match& match : matches)
             text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";
         // The typed name becomes a file name.
-        const bool written = IsSafePathComponent(name + ".csv") && WriteText(RefreshExportFolder() + "/" + name + ".csv", text);
+        const bool written = IsSafePathComponent(name + ".csv") && WriteFileThroughTemporary(RefreshExportFolder() + "/" + name + ".csv", text);
         if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
         {
             model->mResultRows.clear();
