@@ -30,23 +30,6 @@ constexpr const char* kExportFolderPref = "SoundDesign_export_folder_path";
 constexpr const char* kOpenError = "Error when trying to open file";
 constexpr int kCommentSpellingKind = 44;
 
-// Runs inAction under the message-manager lock (already held on the message thread); false when the
-// job was told to stop while it waited.
-bool WithMessageLock(const std::function<void()>& inAction)
-{
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        inAction();
-        return true;
-    }
-    const juce::MessageManagerLock lock(juce::Thread::getCurrentThread());
-    if (!lock.lockWasGained())
-        return false;
-    inAction();
-    return true;
-}
-
 // Where the browser keeps the preset files; the program's presets folder without a browser.
 std::string PresetsRoot(const IPresetManager& inManager)
 {
@@ -92,7 +75,7 @@ bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::st
     IPresetManager& manager = ioController.GetPresetManager();
     std::vector<PresetDataId> ids;
     bool imported = false;
-    if (!WithMessageLock([&] {
+    if (!SoundDesignerModeController::WithMessageLock([&] {
             imported = manager.Import(inPath, outPresets, ids);
             if (imported)
                 manager.AddPresetsToDataBase(outPresets, true);

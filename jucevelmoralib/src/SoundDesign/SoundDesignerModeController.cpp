@@ -195,12 +195,48 @@ void SoundDesignerModeController::RefreshInfoBar()
         mInfoBar->Wake();
 }
 
-bool SoundDesignerModeController::ShouldStop() const
+bool SoundDesignerModeController::ShouldStop() const { return mTaskState.load() == Stopped || IsWorkerExiting(); }
+
+bool SoundDesignerModeController::IsWorkerExiting() const
 {
-    if (mTaskState.load() == Stopped)
-        return true;
     return mWorker != nullptr && mWorker->getThreadId() == juce::Thread::getCurrentThreadId() &&
            mWorker->threadShouldExit();
+}
+
+bool SoundDesignerModeController::WithMessageLock(const std::function<void()>& inAction)
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        inAction();
+        return true;
+    }
+    const juce::MessageManagerLock lock(juce::Thread::getCurrentThread());
+    if (!lock.lockWasGained())
+        return false;
+    inAction();
+    return true;
+}
+
+std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const PresetData& inPreset,
+                                                                          const std::string& inOldPath)
+{
+    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    const std::string oldPath = inOldPath.empty() ? std::string() : Canonical(inOldPath);
+    std::optional<std::string> saved;
+    if (!WithMessageLock([&] { saved = mPresetManager.SavePresetFileAndUpdatePresetList(inPreset); }))
+        return std::nullopt;
+    // Only a saved preset replaces the old file: a failed save keeps the file and its row.
+    std::error_code error;
+    if (saved && !oldPath.empty() && Canonical(*saved) != oldPath && fs::exists(oldPath, error))
+    {
+        const std::string key = browser->GetModel() != nullptr ? browser->GetModel()->GetPresetKeyFromPath(oldPath) : "";
+        browser->DeletePreset(key, oldPath);
+        const fs::path folder = fs::path(oldPath).parent_path();
+        if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
+            fs::remove(folder, error);
+    }
+    return saved;
 }
 
 void SoundDesignerModeController::SetStatus(std::string inMessage, int inLevel)
@@ -372,29 +408,7 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckResult& ioFinding, 
         return false;
     }
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
-    const std::string oldPath = ioFinding.mKeyPath.empty() ? std::string() : Canonical(ioFinding.mKeyPath);
-    std::optional<std::string> saved;
-    {
-        // The message thread holds the lock already; any other waits, giving up when told to stop.
-        std::unique_ptr<juce::MessageManagerLock> lock;
-        if (!IsMessageThread())
-        {
-            lock = std::make_unique<juce::MessageManagerLock>(juce::Thread::getCurrentThread());
-            if (!lock->lockWasGained())
-                return false;
-        }
-        saved = mPresetManager.SavePresetFileAndUpdatePresetList(ioFinding.mPreset);
-    }
-    // Only a saved repair replaces the old file: a failed save keeps the file and its row.
-    std::error_code error;
-    if (saved && !oldPath.empty() && Canonical(*saved) != oldPath && fs::exists(oldPath, error))
-    {
-        const std::string key = browser->GetModel() != nullptr ? browser->GetModel()->GetPresetKeyFromPath(oldPath) : "";
-        browser->DeletePreset(key, oldPath);
-        const fs::path folder = fs::path(oldPath).parent_path();
-        if (fs::is_directory(folder, error) && fs::is_empty(folder, error))
-            fs::remove(folder, error);
-    }
+    const std::optional<std::string> saved = ReplacePresetFile(ioFinding.mPreset, ioFinding.mKeyPath);
     if (saved)
     {
         ioFinding.mDisplayPath = *saved;

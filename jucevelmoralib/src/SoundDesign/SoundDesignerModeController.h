@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -113,6 +114,15 @@ public:
     void StopWorker();
     // Whether the calling worker job should stop (a stop was asked or the worker is being closed).
     bool ShouldStop() const;
+    // Only whether the worker is being closed: jobs that ignore CANCEL still end when the window goes.
+    bool IsWorkerExiting() const;
+    // Runs inAction under the message-manager lock (already held on the message thread); false when
+    // the job was told to exit while it waited.
+    static bool WithMessageLock(const std::function<void()>& inAction);
+    // Saves the preset where its identity puts it (under the message-manager lock) and only then, when
+    // the save went elsewhere, removes the file and rows at inOldPath and its folder once empty. None
+    // when nothing was saved: the old file and row stay.
+    std::optional<std::string> ReplacePresetFile(const PresetData& inPreset, const std::string& inOldPath);
 
     //--- Bank imports, text files and batch tools: worker jobs, outcomes through the status. Every file
     // is written through a temporary and a rename; one that cannot be written gives level 0.

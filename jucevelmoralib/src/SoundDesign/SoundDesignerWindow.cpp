@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
+#include "jucevelmoralib/src/SoundDesign/TabUtils.h"
 
 #include <algorithm>
 
@@ -89,8 +90,8 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     tabs->addTab("Validation", colour, new TabPresetValidator(*mController, mWidth - 40.0f, mHeight), true);
     if (!mPresetManager.IsValidatorMode())
     {
-        // The utilities and export tools fill these pages.
-        tabs->addTab("Utilities", colour, new juce::Component("Utilities"), true);
+        // The export tools fill this page.
+        tabs->addTab("Utilities", colour, new TabUtils(*mController), true);
         tabs->addTab("Export", colour, new juce::Component("Export"), true);
     }
     return tabs;

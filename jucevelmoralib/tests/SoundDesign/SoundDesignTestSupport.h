@@ -18,6 +18,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -74,6 +75,32 @@ public:
     std::vector<PresetData> mImported;
     bool mImportSucceeds = false;
     size_t mAdded = 0;
+
+    // The current instrument's parameters, by id = index.
+    std::vector<uint32_t> GetParamIds(int /*inPart*/, int /*inSelector*/) const override
+    {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < mParamNames.size(); ++i)
+            ids.push_back(i);
+        return ids;
+    }
+    std::string GetParamName(uint32_t inId) const override { return inId < mParamNames.size() ? mParamNames[inId] : ""; }
+    std::vector<std::string> mParamNames;
+
+    // Preset writes can be made to fail, as on a full disk.
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        return !mFailPresetWrites && IPresetManager::WritePresetFile(inPath, inPreset);
+    }
+    bool mFailPresetWrites = false;
+    // Called before each preset file is read (on the reading thread).
+    bool ReadPresetFile(const std::string& inPath, PresetData& outPreset, int inOptions) override
+    {
+        if (mBeforeRead)
+            mBeforeRead();
+        return IPresetManager::ReadPresetFile(inPath, outPreset, inOptions);
+    }
+    std::function<void()> mBeforeRead;
 
     // The bank archives asked for (one line per preset).
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,

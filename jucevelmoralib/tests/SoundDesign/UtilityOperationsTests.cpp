@@ -1,0 +1,322 @@
+#include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
+
+#include "jucevelmoralib/src/SoundDesign/UtilityOperations.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+using namespace Velmora::JuceVelmoraLib;
+using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
+using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
+
+namespace fs = std::filesystem;
+
+using Status = std::pair<std::string, int>;
+
+TEST(UtilityNameEdits, CaseAffixAndMacroNameRules)
+{
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+             {"MY GREAT_PAD", "My Great_Pad"}, {"McDONALD", "Mcdonald"}, {"aBC", "aBc"}, {"PAD 2 (X)", "Pad 2 (X)"},
+             {"", ""}, {"É BASS", "É Bass"}})
+        EXPECT_EQ(FormatNameCase(in), out) << in;
+
+    struct AffixCase
+    {
+        std::string mName, mAffix;
+        bool mPrefix, mAdd;
+        std::string mResult;
+    };
+    for (const AffixCase& c : std::vector<AffixCase>{{"Bass", "X ", true, true, "X Bass"},
+                                                     {"Bass", "X ", false, true, "BassX "},
+                                                     {"Pad Pad", "Pad", true, false, " Pad"},
+                                                     {"Pad Pad", "Pad", false, false, " Pad"},
+                                                     {"Soft Pad", "Pad", true, false, "Soft "},
+                                                     {"Bass", "Pad", true, false, "Bass"},
+                                                     {"Bass", "", true, false, "Bass"}})
+        EXPECT_EQ(ApplyNameAffix(c.mName, c.mAffix, c.mPrefix, c.mAdd), c.mResult) << c.mName << " / " << c.mAffix;
+
+    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
+             {"FILTER CUTOFF", "Filter cutoff"}, {"fx amount", "FX amount"}, {"DELAY FX", "Delay FX"},
+             {"FXBUS", "Fxbus"}, {"", ""}})
+        EXPECT_EQ(ReformatMacroName(in), out) << in;
+}
+
+TEST(UtilityNameEdits, MacroNamesFollowThePartsOfThePreset)
+{
+    PresetData single;
+    single.mId.mInstrumentKey = 13;
+    ResetMacroNames(single, 2, true);
+    EXPECT_EQ(single.mStringValues, (std::map<std::string, std::string>{{"__Macro3_Name", "Time"}}));
+    ResetMacroNames(single, 0, false);
+    EXPECT_EQ(single.mStringValues.at("__Macro1_Name"), "Brightness");
+    EXPECT_EQ(single.mStringValues.at("__Macro4_Name"), "Movement");
+
+    PresetData multi;
+    multi.mId.mInstrumentKey = 60;
+    multi.mId.mMode = 1;
+    multi.mId.SetInstrumentPart1(13);
+    multi.mId.SetInstrumentPart2(20);
+    ASSERT_TRUE(IsCompleteMultiPreset(multi));
+    ResetMacroNames(multi, 1, true);
+    EXPECT_EQ(multi.mStringValues, (std::map<std::string, std::string>{{"_Slot1___Macro2_Name", "Timbre"},
+                                                                       {"_Slot2___Macro2_Name", "Timbre"}}));
+    multi.mStringValues["_Slot2___Macro2_Name"] = "WIDE fx";
+    ReformatMacroNames(multi);
+    EXPECT_EQ(multi.mStringValues.at("_Slot2___Macro2_Name"), "Wide FX");
+    EXPECT_EQ(multi.mStringValues.size(), 2u) << "only the names a preset holds are reformatted";
+}
+
+class UtilityOperationsTest : public SoundDesignLibrary
+{
+protected:
+    UtilityOperation Operation(UtilityOperationKind inKind)
+    {
+        UtilityOperation operation;
+        operation.mKind = inKind;
+        return operation;
+    }
+
+    PresetData ReadBack(const std::string& inName)
+    {
+        PresetData preset;
+        EXPECT_TRUE(ReadPresetFile(mBrowser->GetPresetFilePath(Clean(inName).mId), preset, kReadPresetUpgrade)) << inName;
+        return preset;
+    }
+
+    bool Exists(const std::string& inName) { return fs::exists(mBrowser->GetPresetFilePath(Clean(inName).mId)); }
+};
+
+TEST_F(UtilityOperationsTest, RenamesSaveTheNewFileAndRowThenDropTheOldOnes)
+{
+    const std::string padPath = Write(Clean("Pad Pad"));
+    const std::string greatPath = Write(Clean("MY GREAT_PAD"));
+    UtilityOperation remove = Operation(UtilityOperationKind::AddOrRemoveNameAffix);
+    remove.mAffix = "Pad";
+    remove.mAdd = false;
+    RunUtilityOperation(Controller(), remove);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Affix Changed", 1}));
+    EXPECT_TRUE(Exists(" Pad"));
+    EXPECT_TRUE(HasRow(mBrowser->GetPresetFilePath(Clean(" Pad").mId)));
+    EXPECT_FALSE(fs::exists(padPath));
+    EXPECT_FALSE(HasRow(padPath));
+    EXPECT_TRUE(Exists("MY GREAT_PAD")) << "the affix is matched in its own letter case";
+    EXPECT_DOUBLE_EQ(Controller().mProgress.load(), 1.0);
+
+    RunUtilityOperation(Controller(), Operation(UtilityOperationKind::FormatNameCase));
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Conversion Done", 1}));
+    EXPECT_EQ(ReadBack("My Great_Pad").mId.mName, "My Great_Pad");
+    EXPECT_FALSE(fs::exists(greatPath));
+    EXPECT_TRUE(Exists(" Pad"));
+}
+
+TEST_F(UtilityOperationsTest, FailuresAreCountedAndAFailedSaveKeepsTheFileAndItsRow)
+{
+    const std::string padPath = Write(Clean("Warm Pad"));
+    const std::string bassPath = Write(Clean("Deep Bass"));
+    mManager.mFailPresetWrites = true;
+    UtilityOperation prefix = Operation(UtilityOperationKind::AddOrRemoveNameAffix);
+    prefix.mAffix = "X ";
+    RunUtilityOperation(Controller(), prefix);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Affix Changed for 0 of 2 presets", 2}));
+    for (const std::string& path : {padPath, bassPath})
+    {
+        EXPECT_TRUE(fs::exists(path)) << path;
+        EXPECT_TRUE(HasRow(path)) << path;
+    }
+    EXPECT_FALSE(Exists("X Warm Pad"));
+
+    // An unreadable preset and a name that is no file name count as failures too.
+    mManager.mFailPresetWrites = false;
+    fs::remove(bassPath);
+    prefix.mAffix = "a/b ";
+    RunUtilityOperation(Controller(), prefix);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Affix Changed for 0 of 2 presets", 2}));
+    EXPECT_TRUE(fs::exists(padPath));
+
+    // A new name never takes the place of another preset's file.
+    Write(Clean("Pad"));
+    UtilityOperation remove = Operation(UtilityOperationKind::AddOrRemoveNameAffix);
+    remove.mAffix = "Warm ";
+    remove.mAdd = false;
+    RunUtilityOperation(Controller(), remove);
+    EXPECT_EQ(Controller().GetStatus().second, 2);
+    EXPECT_TRUE(fs::exists(padPath));
+}
+
+TEST_F(UtilityOperationsTest, SetParameterValueChecksRangeAndPresenceAndCountsWhatChanged)
+{
+    PresetData first = Clean("Pad One");
+    first.mFloatValues["Cutoff"] = 0.25f;
+    first.mStringValues["Free Text"] = "old";
+    Write(first);
+    Write(Clean("Pad Two"));
+    struct Case
+    {
+        std::string mOperator, mValue;
+        Status mStatus;
+        float mOne, mTwo; // -1: absent
+    };
+    for (const Case& c : std::vector<Case>{
+             {"=", "1.5", {"Cutoff  changed to 1.5 for 0 of 2 presets", 2}, 0.25f, -1.0f},
+             {"=", "0.5", {"Cutoff  changed to 0.5 for 1 of 2 presets", 2}, 0.5f, -1.0f},
+             {"New", "0.75", {"Cutoff  changed to 0.75 for 2 presets", 1}, 0.75f, 0.75f},
+         })
+    {
+        UtilityOperation set = Operation(UtilityOperationKind::SetParameterValue);
+        set.mParameterName = "Cutoff";
+        set.mOperatorText = c.mOperator;
+        set.mValueText = c.mValue;
+        RunUtilityOperation(Controller(), set);
+        EXPECT_EQ(Controller().GetStatus(), c.mStatus) << c.mOperator << " " << c.mValue;
+        const auto value = [](const PresetData& inPreset) {
+            const auto found = inPreset.mFloatValues.find("Cutoff");
+            return found == inPreset.mFloatValues.end() ? -1.0f : found->second;
+        };
+        EXPECT_FLOAT_EQ(value(ReadBack("Pad One")), c.mOne) << c.mValue;
+        EXPECT_FLOAT_EQ(value(ReadBack("Pad Two")), c.mTwo) << c.mValue;
+    }
+
+    UtilityOperation text = Operation(UtilityOperationKind::SetParameterValue);
+    text.mParameterName = "Free Text";
+    text.mOperatorText = "New";
+    text.mValueText = "new words";
+    RunUtilityOperation(Controller(), text);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Free Text  changed to new words for 1 of 2 presets", 2}));
+    EXPECT_EQ(ReadBack("Pad One").mStringValues.at("Free Text"), "new words");
+    EXPECT_EQ(ReadBack("Pad Two").mStringValues.count("Free Text"), 0u) << "a text only changes an existing value";
+}
+
+TEST_F(UtilityOperationsTest, EmptyListsEndAtOnceWithTheFinalText)
+{
+    Controller().SetScope(false, false, mPack + " none");
+    for (const auto& [kind, text] : std::vector<std::pair<UtilityOperationKind, std::string>>{
+             {UtilityOperationKind::AddOrRemoveNameAffix, "Affix Changed"},
+             {UtilityOperationKind::FormatNameCase, "Conversion Done"},
+             {UtilityOperationKind::ResetMacros, "Reset Macros Done"},
+             {UtilityOperationKind::RenameMacros, "Rename Macros Done"},
+             {UtilityOperationKind::ReformatMacroNames, "Reformat Macros Done"}})
+    {
+        RunUtilityOperation(Controller(), Operation(kind));
+        EXPECT_EQ(Controller().GetStatus(), (Status{text, 1}));
+    }
+    UtilityOperation set = Operation(UtilityOperationKind::SetParameterValue);
+    set.mParameterName = "Cutoff";
+    set.mValueText = "0.5";
+    RunUtilityOperation(Controller(), set);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Cutoff  changed to 0.5 for 0 presets", 1}));
+}
+
+TEST_F(UtilityOperationsTest, MacroNamesAndTheDesignerFilter)
+{
+    PresetData named = Clean("Pad One");
+    named.mStringValues["__Macro2_Name"] = "SPACE FX";
+    Write(named);
+    PresetData other = Clean("Pad Two");
+    other.mId.mSoundDesigner = "Bob";
+    Write(other);
+
+    UtilityOperation rename = Operation(UtilityOperationKind::RenameMacros);
+    rename.mMacroIndex = 1;
+    rename.mSingle = true;
+    RunUtilityOperation(Controller(), rename);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Rename Macros Done", 1}));
+    EXPECT_EQ(ReadBack("Pad One").mStringValues.at("__Macro2_Name"), "Timbre");
+
+    named.mStringValues["__Macro2_Name"] = "SPACE FX";
+    Write(named);
+    RunUtilityOperation(Controller(), Operation(UtilityOperationKind::ReformatMacroNames));
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Reformat Macros Done", 1}));
+    EXPECT_EQ(ReadBack("Pad One").mStringValues.at("__Macro2_Name"), "Space FX");
+
+    UtilityOperation designer = Operation(UtilityOperationKind::FilterByDesigner);
+    designer.mDesignerText = "Bob";
+    RunUtilityOperation(Controller(), designer);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"1 presets match. See the result list", 1}));
+    ASSERT_EQ(mBrowser->GetModel()->mResultRows.size(), 1u);
+    EXPECT_EQ(mBrowser->GetModel()->mResultRows.front().mId.mName, "Pad Two");
+    EXPECT_GT(mBrowser->GetModel()->mResultRows.front().mPresetKey, 0);
+    designer.mDesignerText = "Nobody";
+    RunUtilityOperation(Controller(), designer);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"No preset match", 2}));
+    designer.mDesignerText = "ALL";
+    RunUtilityOperation(Controller(), designer);
+    EXPECT_GE(mBrowser->GetModel()->mResultRows.size(), 2u);
+}
+
+TEST_F(UtilityOperationsTest, SetInstrumentIdTakesTheKeyOfTheTableName)
+{
+    Write(Clean("Pad One"));
+    const std::string name(GetInstrumentInfo(20).mName);
+    for (const auto& [text, key] : std::vector<std::pair<std::string, int32_t>>{{name, 20}, {"No Such Instrument", 0}})
+    {
+        UtilityOperation instrument = Operation(UtilityOperationKind::SetInstrumentId);
+        instrument.mInstrumentText = text;
+        // The presets to process are the product's: each round starts from the product's preset.
+        Controller().SetScope(false, false, mPack);
+        Write(Clean("Pad One"));
+        RunUtilityOperation(Controller(), instrument);
+        PresetDataId id = Clean("Pad One").mId;
+        id.mInstrumentKey = key;
+        const std::string path = mManager.GetPresetFilePathOfId(id);
+        EXPECT_EQ(Controller().GetStatus(),
+                  (Status{"Instrument ID changed to " + std::string(GetInstrumentInfo(static_cast<uint32_t>(key)).mName) +
+                              " - Please reload the bank",
+                          1}))
+            << text;
+        PresetData stored;
+        ASSERT_TRUE(ReadPresetFile(path, stored, 0)) << path;
+        EXPECT_EQ(stored.mId.mInstrumentKey, key);
+        std::error_code error;
+        fs::remove_all(fs::path(path).parent_path(), error);
+    }
+}
+
+TEST_F(UtilityOperationsTest, VariationChecksComeInOrder)
+{
+    UtilityOperation convert = Operation(UtilityOperationKind::ConvertToVariation);
+    RunUtilityOperation(Controller(), convert);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Variation is empty.", 0}));
+    convert.mVariationText = "Nowhere";
+    RunUtilityOperation(Controller(), convert);
+    EXPECT_EQ(Controller().GetStatus().second, 0);
+    EXPECT_NE(Controller().GetStatus().first, "Variation is empty.");
+}
+
+// A job that ignores CANCEL still ends before its next preset when the window closes, and the save it
+// waits for gives up instead of deadlocking with the closing message thread.
+using UtilityOperationsThread = UtilityOperationsTest;
+
+TEST_F(UtilityOperationsThread, ClosingTheWindowMidBatchStopsWithinOnePreset)
+{
+    std::vector<std::string> paths;
+    for (int i = 0; i < 4; ++i)
+        paths.push_back(Write(Clean("Pad " + std::to_string(i))));
+    std::atomic<int> reads{0};
+    std::atomic<bool> release{false};
+    mManager.mBeforeRead = [&] {
+        if (++reads == 1)
+            while (!release.load())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    UtilityOperation instrument = Operation(UtilityOperationKind::SetInstrumentId);
+    instrument.mInstrumentText = std::string(GetInstrumentInfo(20).mName);
+    SoundDesignerModeController& controller = Controller();
+    controller.RunTask([&controller, instrument] { RunUtilityOperation(controller, instrument); }, true);
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return reads.load() == 1; }, std::chrono::seconds(10)));
+    std::thread releaser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        release.store(true);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    mController.reset();
+    releaser.join();
+    mManager.mBeforeRead = nullptr;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_EQ(reads.load(), 1) << "no preset after the one being read";
+    for (const std::string& path : paths)
+        EXPECT_TRUE(fs::exists(path)) << "nothing saved or deleted: " << path;
+}
