@@ -33,8 +33,8 @@ std::string MacroNameKey(const std::string& inPrefix, int inMacro)
     return inPrefix + "__Macro" + std::to_string(inMacro + 1) + "_Name";
 }
 
-// The prefixes under which a preset keeps its macro names: each part of a multi-part preset, part 1 of
-// the preset player in single mode, otherwise none.
+// The prefixes under which a preset keeps its macro names: both parts of a multi-part preset, the first
+// part of the preset player in single mode, otherwise none.
 std::vector<std::string> MacroNamePrefixes(const PresetData& inPreset)
 {
     if (IsCompleteMultiPreset(inPreset))
@@ -242,8 +242,11 @@ void RunResetMacros(SoundDesignerModeController& ioController, int inMacro, bool
             return Change::Rewrite;
         if (!manager.ApplyPresetAsState(ioPreset))
         {
-            // Still rewritten with its macro parameters removed, and counted as failed.
+            // Still rewritten with its macro parameters removed, and counted as failed; as the preset it
+            // was, not as the multi-part record made for the instrument.
             ioController.SetStatus("Error when loading preset " + ioPreset.mId.mName, kStatusError);
+            if (converted)
+                manager.ConvertQuillBaySlotToPluginSingle(ioPreset, 1, false);
             return Change::RewriteFailed;
         }
         if (multi)

@@ -102,6 +102,31 @@ public:
     }
     std::function<void()> mBeforeRead;
 
+    // The instrument's state: the last preset applied; the macro services record their calls.
+    bool ApplyPresetAsState(const PresetData& inPreset) override
+    {
+        if (!mApplySucceeds)
+            return false;
+        mState = inPreset;
+        return true;
+    }
+    PresetData GetStatePresetData() override { return mState; }
+    bool ReloadMacrosForPart(int inPart, int inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("reload " + std::to_string(inPart) + " " + std::to_string(inMacro) + " " +
+                              std::to_string(inSingle));
+        return true;
+    }
+    bool GenerateMacrosForPart(int inPart, int inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("generate " + std::to_string(inPart) + " " + std::to_string(inMacro) + " " +
+                              std::to_string(inSingle));
+        return true;
+    }
+    bool mApplySucceeds = true;
+    PresetData mState;
+    std::vector<std::string> mMacroCalls;
+
     // The bank archives asked for (one line per preset).
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
                        std::string& outError) override

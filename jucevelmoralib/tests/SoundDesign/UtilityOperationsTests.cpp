@@ -286,6 +286,51 @@ TEST_F(UtilityOperationsTest, VariationChecksComeInOrder)
     EXPECT_NE(Controller().GetStatus().first, "Variation is empty.");
 }
 
+TEST_F(UtilityOperationsTest, ResetMacrosGoesThroughTheInstrumentForOneMacro)
+{
+    PresetData preset = Clean("Pad One");
+    preset.mFloatValues["Macro1_Amount"] = 0.5f;
+    preset.mFloatValues["Macro3_Amount"] = 0.5f;
+    preset.mStringValues["__Macro3_Mapped1"] = "x";
+    const std::string path = Write(preset);
+    struct Case
+    {
+        bool mApplies;
+        Status mStatus;
+        std::vector<std::string> mCalls;
+    };
+    for (const Case& c : std::vector<Case>{{true, {"Reset Macros Done", 1}, {"reload 0 2 1", "reload 1 2 1", "reload 2 2 1"}},
+                                           {false, {"Reset Macros Done for 0 of 1 presets", 2}, {}}})
+    {
+        Write(preset);
+        mManager.mApplySucceeds = c.mApplies;
+        mManager.mMacroCalls.clear();
+        UtilityOperation reset = Operation(UtilityOperationKind::ResetMacros);
+        reset.mMacroIndex = 2;
+        reset.mSingle = true;
+        RunUtilityOperation(Controller(), reset);
+        EXPECT_EQ(Controller().GetStatus(), c.mStatus) << c.mApplies;
+        EXPECT_EQ(mManager.mMacroCalls, c.mCalls) << c.mApplies;
+        // Back as the single preset it was, only macro 3's parameters gone.
+        PresetData stored;
+        ASSERT_TRUE(ReadPresetFile(path, stored, 0)) << c.mApplies;
+        EXPECT_EQ(stored.mId.mInstrumentKey, 13) << c.mApplies;
+        EXPECT_EQ(stored.mFloatValues.count("Macro1_Amount"), 1u) << c.mApplies;
+        EXPECT_EQ(stored.mFloatValues.count("Macro3_Amount"), 0u) << c.mApplies;
+        EXPECT_EQ(stored.mStringValues.count("__Macro3_Mapped1"), 0u) << c.mApplies;
+    }
+
+    // "All" on a single preset removes every macro without asking the instrument.
+    Write(preset);
+    mManager.mMacroCalls.clear();
+    RunUtilityOperation(Controller(), Operation(UtilityOperationKind::ResetMacros));
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Reset Macros Done", 1}));
+    EXPECT_TRUE(mManager.mMacroCalls.empty());
+    PresetData stored;
+    ASSERT_TRUE(ReadPresetFile(path, stored, 0));
+    EXPECT_EQ(stored.mFloatValues.count("Macro1_Amount"), 0u);
+}
+
 // A job that ignores CANCEL still ends before its next preset when the window closes, and the save it
 // waits for gives up instead of deadlocking with the closing message thread.
 using UtilityOperationsThread = UtilityOperationsTest;
