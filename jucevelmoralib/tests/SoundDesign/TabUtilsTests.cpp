@@ -1,5 +1,6 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
+#include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
 #include "jucevelmoralib/src/SoundDesign/TabUtils.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -316,6 +317,7 @@ TEST_F(TabUtilsTest, ListsAndLayout)
             ours.push_back(designer);
     EXPECT_EQ(ours, (std::vector<std::string>{"Ann Smith", "Zed", "bob"}));
 
+    EXPECT_EQ(tab.mParameterName.mPartFilter, 0) << "every part's parameters";
     EXPECT_EQ(tab.mInstrument.getSelectedId(), 0);
     EXPECT_EQ(tab.mInstrument.getTextWhenNothingSelected(), "Instrument");
     for (int i = 0; i < tab.mInstrument.getNumItems(); ++i)
@@ -339,6 +341,15 @@ TEST_F(TabUtilsTest, ListsAndLayout)
     EXPECT_EQ(tab.mParameterLabel.getBounds(), juce::Rectangle<int>(0, 120, 640, 14));
     EXPECT_EQ(tab.mRefreshButton.getBounds(), juce::Rectangle<int>(512, 134, 64, 10));
     EXPECT_EQ(tab.mDesigners.getBounds(), juce::Rectangle<int>(128, 194, 128, 10));
+}
+
+TEST_F(TabUtilsTest, TheWindowShowsItAsItsSecondTab)
+{
+    SoundDesignerWindow window(mManager, true, 1920.0f, 1080.0f);
+    window.Build();
+    SoundDesignManager::Tab& tabs = *window.GetTabs();
+    EXPECT_EQ(tabs.getTabNames()[1], "Utilities");
+    EXPECT_NE(dynamic_cast<TabUtils*>(tabs.getTabContentComponent(1)), nullptr);
 }
 
 TEST_F(TabUtilsTest, Picture)

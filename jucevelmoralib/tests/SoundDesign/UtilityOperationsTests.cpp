@@ -286,6 +286,27 @@ TEST_F(UtilityOperationsTest, VariationChecksComeInOrder)
     EXPECT_NE(Controller().GetStatus().first, "Variation is empty.");
 }
 
+TEST_F(UtilityOperationsTest, CancelStopsOnlyTheWalksThatAllowIt)
+{
+    const std::string path = Write(Clean("Pad One"));
+    Controller().mTaskState.store(Stopped);
+    UtilityOperation prefix = Operation(UtilityOperationKind::AddOrRemoveNameAffix);
+    prefix.mAffix = "X ";
+    RunUtilityOperation(Controller(), prefix);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Setting Affix", 2})) << "stopped before the first preset, no final text";
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_FALSE(Exists("X Pad One"));
+
+    UtilityOperation set = Operation(UtilityOperationKind::SetParameterValue);
+    set.mParameterName = "Cutoff";
+    set.mOperatorText = "New";
+    set.mValueText = "0.5";
+    RunUtilityOperation(Controller(), set);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Cutoff  changed to 0.5 for 1 presets", 1}));
+    EXPECT_FLOAT_EQ(ReadBack("Pad One").mFloatValues.at("Cutoff"), 0.5f);
+    Controller().mTaskState.store(Idle);
+}
+
 TEST_F(UtilityOperationsTest, ResetMacrosGoesThroughTheInstrumentForOneMacro)
 {
     PresetData preset = Clean("Pad One");
