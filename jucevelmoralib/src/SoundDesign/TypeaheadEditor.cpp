@@ -71,7 +71,7 @@ TypeaheadEditor::~TypeaheadEditor()
     mTextField.removeKeyListener(this);
     mTextField.removeListener(this);
     mPopup.reset();
-    mClosedPopup.reset();
+    mClosedPopups.clear();
 }
 
 void TypeaheadEditor::DropPopup()
@@ -81,10 +81,10 @@ void TypeaheadEditor::DropPopup()
     // Often called from inside the popup's own mouse or list callbacks: it is hidden now and deleted
     // once they have returned.
     mPopup->setVisible(false);
-    mClosedPopup = std::move(mPopup);
+    mClosedPopups.push_back(std::move(mPopup));
     juce::MessageManager::callAsync([editor = juce::Component::SafePointer<TypeaheadEditor>(this)] {
         if (editor != nullptr)
-            editor->mClosedPopup.reset();
+            editor->mClosedPopups.clear();
     });
 }
 

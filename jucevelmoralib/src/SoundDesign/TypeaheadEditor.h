@@ -82,8 +82,8 @@ private:
     void Choose(std::string inItem);
 
     SoundDesignerModeController& mController;
-    // A popup closed from inside its own list callback goes once that callback returned.
-    std::unique_ptr<TypeaheadPopupMenu> mClosedPopup;
+    // Popups closed from inside their own callbacks go once those have returned.
+    std::vector<std::unique_ptr<TypeaheadPopupMenu>> mClosedPopups;
 };
 
 } // namespace Velmora::JuceVelmoraLib::SoundDesignManager
