@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/SoundDesign/TabExport.h"
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     {
         // The utilities and export tools fill these pages.
         tabs->addTab("Utilities", colour, new juce::Component("Utilities"), true);
-        tabs->addTab("Export", colour, new juce::Component("Export"), true);
+        tabs->addTab("Export", colour, new TabExport(*mController), true);
     }
     return tabs;
 }
