@@ -75,6 +75,14 @@ public:
     bool mImportSucceeds = false;
     size_t mAdded = 0;
 
+    // The files each preset takes into an export, answered by the test.
+    void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
+    {
+        if (mCollect)
+            mCollect(ioPreset, ioFiles, inInApp);
+    }
+    PresetFilesSource mCollect;
+
     // The bank archives asked for (one line per preset).
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
                        std::string& outError) override
