@@ -783,5 +783,44 @@ TEST_F(PresetManagerTest, TheFilesOfAPresetComeFromTheController)
     EXPECT_TRUE(none.empty());
 }
 
+// The macro services the batch tools' macro reset uses, as the controller receives them.
+class MacroRecordingController : public Testing::FakePresetController
+{
+public:
+    bool ApplyPresetAsState(const PresetData& inPreset) override
+    {
+        mMacroCalls.push_back("apply " + inPreset.mId.mName);
+        return mAccepts;
+    }
+    bool GenerateMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("generate " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        return mAccepts;
+    }
+    bool ReloadMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("reload " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        return mAccepts;
+    }
+    std::vector<std::string> mMacroCalls;
+    bool mAccepts = true;
+};
+
+TEST_F(PresetManagerTest, MacroServicesReachTheControllerWithTheirArgumentsAndAnswers)
+{
+    MacroRecordingController controller;
+    auto manager = MakeManager(&controller);
+    PresetData preset;
+    preset.mId.mName = "Pad";
+    EXPECT_TRUE(manager->ApplyPresetAsState(preset));
+    EXPECT_TRUE(manager->GenerateMacrosForPart(1, 2, true));
+    EXPECT_TRUE(manager->ReloadMacrosForPart(2, 0, false));
+    controller.mAccepts = false;
+    EXPECT_FALSE(manager->ApplyPresetAsState(preset));
+    EXPECT_FALSE(manager->ReloadMacrosForPart(0, 3, true));
+    EXPECT_EQ(controller.mMacroCalls, (std::vector<std::string>{"apply Pad", "generate 1 2 one", "reload 2 0 all",
+                                                                "apply Pad", "reload 0 3 one"}));
+}
+
 } // namespace
 } // namespace Velmora::JuceVelmoraLib

@@ -83,6 +83,14 @@ public:
     }
     PresetFilesSource mCollect;
 
+    // The instruments whose parameter descriptions were asked for, in order.
+    bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override
+    {
+        mLoadedDescriptions.push_back(inInstrumentKey);
+        return true;
+    }
+    std::vector<int32_t> mLoadedDescriptions;
+
     // The bank archives asked for (one line per preset).
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
                        std::string& outError) override

@@ -566,4 +566,5 @@ TEST_F(SoundDesignReport, AMultiPresetGivesThreeTables)
     // The main table holds only unprefixed values; the part's table the prefixed ones, shortened.
     EXPECT_LT(report.find("\nVolume,\"1.000000\"\n"), partTable);
     EXPECT_GT(report.find("\nCutoff,\"0.500000\"\n"), partTable);
+    EXPECT_EQ(mManager.mLoadedDescriptions, std::vector<int32_t>{13}) << "the description of each part present";
 }

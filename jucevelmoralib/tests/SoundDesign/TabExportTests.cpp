@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 using namespace Velmora::JuceVelmoraLib;
 using namespace Velmora::JuceVelmoraLib::SoundDesignManager;
@@ -378,6 +379,17 @@ TEST_F(ExportTab, AClickDuringAJobChangesNothingAndALateAnswerFindsNoTab)
         controller.mTaskState.store(Idle);
     }
     EXPECT_FALSE(fs::exists(Exports() / (mPack + ".csv")));
+
+    // What a handler throws is shown at level 0 and stays in the tab.
+    {
+        TabExport tab(controller);
+        tab.mRunTask = [](std::function<void()>) { throw std::runtime_error("The job could not be handed over"); };
+        EXPECT_NO_THROW(tab.buttonClicked(&tab.mExportArtistsButton));
+        EXPECT_EQ(controller.GetStatus(), (Status{"The job could not be handed over", 0}));
+        tab.buttonClicked(&tab.mImportCommentsButton);
+        EXPECT_NO_THROW(Answer((mFolder / "comments.csv").string()));
+        EXPECT_EQ(controller.GetStatus(), (Status{"The job could not be handed over", 0}));
+    }
 
     // The tab goes while its dialog and its menu are open: their answers do nothing.
     TabExport& tab = MakeTab();
