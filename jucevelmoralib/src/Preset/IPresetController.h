@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -14,6 +15,7 @@ namespace Velmora::JuceVelmoraLib {
 class IUndoSystem;
 class IUndoSystemGetter;
 struct PresetData;
+struct PresetFileToExport;
 
 // What the preset manager and its parameter wrapper know of one parameter.
 struct PresetParamInfo
@@ -136,6 +138,20 @@ public:
     virtual std::string GetParameterDisplayName(int32_t /*inInstrumentKey*/, std::string_view inName) const
     {
         return std::string(inName);
+    }
+    // A float parameter's display name and the display text of its normalised value, from the
+    // instrument's parameter description (the version picks among versioned value lists); none when
+    // the description does not hold the parameter.
+    virtual std::optional<std::pair<std::string, std::string>> GetParameterDisplayNameAndValue(
+        int32_t /*inInstrumentKey*/, std::string_view /*inName*/, float /*inValue*/, std::string_view /*inVersion*/) const
+    {
+        return std::nullopt;
+    }
+    // Appends the files (samples) the preset uses to an export's list; the flag marks the in-app
+    // pack export.
+    virtual void CollectFilesToExport(PresetData& /*ioPreset*/, std::vector<PresetFileToExport>& /*ioFiles*/,
+                                      bool /*inInApp*/)
+    {
     }
     // The current instrument's parameter whose display name is the text; "" when none.
     virtual std::string GetParamNameFromDisplayName(std::string_view /*inDisplayName*/) const { return {}; }

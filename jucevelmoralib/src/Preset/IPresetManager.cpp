@@ -9,6 +9,7 @@
 
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/SoundDesign/PresetValidator.h"
 
 #include <algorithm>
 #include <cctype>
@@ -416,6 +417,17 @@ bool IPresetManager::ConvertPresetToQuillBaySlot(PresetData& ioPreset, int inSlo
     give(ioPreset.mStringValues, converted.mStringValues);
     ioPreset = std::move(converted);
     return true;
+}
+
+std::pair<std::string, std::string> IPresetManager::GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
+                                                                                    std::string_view inName,
+                                                                                    float inValue,
+                                                                                    std::string_view /*inVersion*/) const
+{
+    std::string display = GetParameterDisplayName(inInstrumentKey, inName);
+    if (display.empty())
+        display = inName;
+    return {std::move(display), SoundDesignManager::FormatFixedSix(inValue)};
 }
 
 bool IPresetManager::ConvertQuillBaySlotToPluginSingle(PresetData& ioPreset, int inPart, bool /*inFlag*/)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
 
 #include <nlohmann/json_fwd.hpp>
 
@@ -14,6 +15,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib {
@@ -360,6 +362,18 @@ public:
     virtual std::string GetParameterDisplayName(int32_t /*inInstrumentKey*/, std::string_view /*inName*/) const
     {
         return {};
+    }
+    // A float parameter's display name and value text: what the instrument's parameter description
+    // gives, else the display name (the name itself when there is none) and the value with six
+    // decimals.
+    virtual std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
+                                                                                std::string_view inName, float inValue,
+                                                                                std::string_view inVersion) const;
+    // Appends the additional files (samples) the preset uses; the flag marks the in-app pack export.
+    // None here.
+    virtual void CollectFilesToExport(PresetData& /*ioPreset*/, std::vector<PresetFileToExport>& /*ioFiles*/,
+                                      bool /*inInApp*/)
+    {
     }
     virtual std::string GetParameterDisplayNameFromId(uint32_t /*inId*/) const { return {}; }
     virtual std::string GetParamName(uint32_t /*inId*/) const { return {}; }

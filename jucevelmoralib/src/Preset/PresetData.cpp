@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 
+#include "jucevelmoralib/src/Preset/IPresetParamWrapper.h"
 #include "jucevelmoralib/src/Preset/PresetTypeTables.h"
 
 #include <algorithm>
@@ -20,7 +21,102 @@ template <class Map> bool EraseNames(Map& ioMap, const std::vector<std::string>&
     return removed;
 }
 
+constexpr std::string_view kDefaultMacroNames[] = {"Brightness", "Timbre", "Time", "Movement"};
+
+bool IsAsciiLetter(char inCharacter)
+{
+    return (inCharacter >= 'a' && inCharacter <= 'z') || (inCharacter >= 'A' && inCharacter <= 'Z');
+}
+
+char AsciiLower(char inCharacter)
+{
+    return inCharacter >= 'A' && inCharacter <= 'Z' ? static_cast<char>(inCharacter - 'A' + 'a') : inCharacter;
+}
+
+char AsciiUpper(char inCharacter)
+{
+    return inCharacter >= 'a' && inCharacter <= 'z' ? static_cast<char>(inCharacter - 'a' + 'A') : inCharacter;
+}
+
+// The name's text ends at its first NUL; what follows (padding) stays as it is.
+void ReformatMacroName(std::string& ioName)
+{
+    const size_t end = std::min(ioName.find('\0'), ioName.size());
+    bool first = true;
+    for (size_t i = 0; i < end; ++i)
+    {
+        ioName[i] = first ? AsciiUpper(ioName[i]) : AsciiLower(ioName[i]);
+        first = false;
+    }
+    for (size_t start = 0; start < end;)
+    {
+        if (!IsAsciiLetter(ioName[start]))
+        {
+            ++start;
+            continue;
+        }
+        size_t stop = start;
+        while (stop < end && IsAsciiLetter(ioName[stop]))
+            ++stop;
+        if (stop - start == 2 && AsciiLower(ioName[start]) == 'f' && AsciiLower(ioName[start + 1]) == 'x')
+            ioName.replace(start, 2, "FX");
+        start = stop;
+    }
+}
+
 } // namespace
+
+bool PresetData::RemoveMacrosParameters(PresetData& ioPreset, int inPart, int /*inReserved*/, int inMacro,
+                                        bool inSingle)
+{
+    const std::string prefix = MakeSlotParameterName(static_cast<uint32_t>(std::max(inPart, 0)), "");
+    std::vector<std::string> starts;
+    for (int m = 1; m <= 4; ++m)
+        if (!inSingle || m == inMacro + 1)
+        {
+            starts.push_back(prefix + "Macro" + std::to_string(m) + "_");
+            starts.push_back(prefix + "__Macro" + std::to_string(m) + "_");
+        }
+    const auto isMacroKey = [&](const auto& inEntry) {
+        return std::any_of(starts.begin(), starts.end(),
+                           [&](const std::string& inStart) { return inEntry.first.starts_with(inStart); });
+    };
+    const size_t removed = std::erase_if(ioPreset.mFloatValues, isMacroKey) + std::erase_if(ioPreset.mStringValues, isMacroKey);
+    return removed != 0;
+}
+
+std::string PresetData::GetMacroNameKey(const PresetData& inPreset, int inMacro)
+{
+    const PresetDataId& id = inPreset.mId;
+    std::string prefix;
+    // A multi-part preset with one part keeps the macros with that part; one with both parts (or none)
+    // has its own, as a single preset has.
+    if (IPresetParamWrapper::IsMultiPartInstrument(id.mInstrumentKey))
+    {
+        const bool first = id.GetInstrumentPart1() != 0;
+        const bool second = id.GetInstrumentPart2() != 0;
+        if (first != second)
+            prefix = MakeSlotParameterName(first ? 1 : 2, "");
+    }
+    return prefix + "__Macro" + std::to_string(inMacro) + "_Name";
+}
+
+bool PresetData::ResetMacroNames(PresetData& ioPreset, int inMacro, bool inSingle)
+{
+    for (int m = 1; m <= 4; ++m)
+        if (!inSingle || m == inMacro + 1)
+            ioPreset.mStringValues[GetMacroNameKey(ioPreset, m)] = std::string(kDefaultMacroNames[m - 1]);
+    return true;
+}
+
+bool PresetData::ReformatMacroNames(PresetData& ioPreset)
+{
+    for (int m = 1; m <= 4; ++m)
+        if (const auto found = ioPreset.mStringValues.find(GetMacroNameKey(ioPreset, m));
+            found != ioPreset.mStringValues.end())
+            ReformatMacroName(found->second);
+    return true;
+}
 
 std::vector<int32_t> PresetData::GetInstrumentIds() const
 {

@@ -33,6 +33,19 @@ struct PresetData
     // Removes every string value whose name holds "__STATE__RESERVED__"; true when any was.
     static bool RemoveReservedStateParameters(PresetData& ioPreset);
 
+    // Macros 1 to 4 of a part (0: the main slot), every value under "MacroN_" or "__MacroN_" with the
+    // part's prefix: macro inMacro + 1 alone (single) or all four. True when anything was removed.
+    static bool RemoveMacrosParameters(PresetData& ioPreset, int inPart, int inReserved, int inMacro, bool inSingle);
+    // The key that names macro inMacro (1 to 4): "__MacroN_Name", under the prefix of the one part a
+    // preset of a multi-part instrument holds.
+    static std::string GetMacroNameKey(const PresetData& inPreset, int inMacro);
+    // Macro inMacro + 1 (single) or all four get their default names: "Brightness", "Timbre", "Time",
+    // "Movement".
+    static bool ResetMacroNames(PresetData& ioPreset, int inMacro, bool inSingle);
+    // Each macro name held becomes lower case with an upper-case first letter, the word "fx" "FX"; an
+    // empty name stays empty.
+    static bool ReformatMacroNames(PresetData& ioPreset);
+
     // For logs: the identity, then "\n Single - " and each part's identity.
     std::string Describe() const;
 

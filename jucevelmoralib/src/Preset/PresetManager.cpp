@@ -607,6 +607,23 @@ std::string PresetManager::GetParameterDisplayName(int32_t inInstrumentKey, std:
     return mController->GetParameterDisplayName(inInstrumentKey, inName);
 }
 
+std::pair<std::string, std::string> PresetManager::GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
+                                                                                   std::string_view inName,
+                                                                                   float inValue,
+                                                                                   std::string_view inVersion) const
+{
+    if (mController != nullptr)
+        if (auto described = mController->GetParameterDisplayNameAndValue(inInstrumentKey, inName, inValue, inVersion))
+            return std::move(*described);
+    return IPresetManager::GetParameterDisplayNameAndValue(inInstrumentKey, inName, inValue, inVersion);
+}
+
+void PresetManager::CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
+{
+    if (mController != nullptr)
+        mController->CollectFilesToExport(ioPreset, ioFiles, inInApp);
+}
+
 std::string PresetManager::GetParameterDisplayNameFromId(uint32_t inId) const
 {
     const IPresetParamWrapper* wrapper = GetPresetParamWrapper();

@@ -127,6 +127,11 @@ public:
     //--- Look-ups.
     bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override;
     std::string GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const override;
+    std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey, std::string_view inName,
+                                                                        float inValue,
+                                                                        std::string_view inVersion) const override;
+    // The controller's files for the preset (its instrument's sample helper); none without one.
+    void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override;
     std::string GetParameterDisplayNameFromId(uint32_t inId) const override;
     std::string GetParamName(uint32_t inId) const override;
     std::vector<uint32_t> GetParamIds(int inPart, int inSelector) const override;

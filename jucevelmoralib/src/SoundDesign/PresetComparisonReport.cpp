@@ -175,8 +175,8 @@ void FillComparisonTable(const ComparisonContext& inContext, PresetComparisonTab
     const IPresetManager& manager = controller.GetPresetManager();
     ForPartValues(inContext, inContext.mPreset->mFloatValues, inPart,
                   [&](const std::string& inFull, const std::string& inName, float inValue) {
-                      auto [display, text] = controller.GetParameterDisplayNameAndValue(inId.mInstrumentKey, inName,
-                                                                                        inValue, inId.mInstrumentVersion);
+                      auto [display, text] = manager.GetParameterDisplayNameAndValue(inId.mInstrumentKey, inName, inValue,
+                                                                                     inId.mInstrumentVersion);
                       Put(ioTable.mParameters[{display, inFull}], k, std::move(text));
                   });
     ForPartValues(inContext, inContext.mPreset->mStringValues, inPart,
@@ -214,13 +214,6 @@ void WriteComparisonTable(std::ostream& ioStream, bool inTwoOnly, const PresetCo
     WriteSection(ioStream, inTable.mDataParameters, inTwoOnly ? "Modified Data Parameters" : "Data Parameters");
     if (inTwoOnly)
         WriteSection(ioStream, inTable.mAddedDataParameters, "Added Data Parameters");
-}
-
-std::pair<std::string, std::string> SoundDesignerModeController::GetParameterDisplayNameAndValue(
-    int32_t inInstrumentKey, const std::string& inName, float inValue, const std::string& /*inVersion*/) const
-{
-    std::string display = mPresetManager.GetParameterDisplayName(inInstrumentKey, inName);
-    return {display.empty() ? inName : std::move(display), FloatText(inValue)};
 }
 
 std::string SoundDesignerModeController::FormatDataParameterValue(const std::string& inName,

@@ -529,20 +529,7 @@ bool FixTypeFromSubtype(PresetDataId& ioId)
 
 bool RemoveMacrosParameters(PresetData& ioPreset, int inSlot, int inMacro, bool inOneOnly)
 {
-    const std::string prefix = SlotPrefix(inSlot);
-    std::vector<std::string> starts;
-    for (int m = 1; m <= 4; ++m)
-        if (!inOneOnly || m == inMacro + 1)
-        {
-            starts.push_back(prefix + "Macro" + std::to_string(m) + "_");
-            starts.push_back(prefix + "__Macro" + std::to_string(m) + "_");
-        }
-    const auto isMacroKey = [&](const auto& inEntry) {
-        return std::any_of(starts.begin(), starts.end(),
-                           [&](const std::string& inStart) { return inEntry.first.starts_with(inStart); });
-    };
-    const size_t removed = std::erase_if(ioPreset.mFloatValues, isMacroKey) + std::erase_if(ioPreset.mStringValues, isMacroKey);
-    return removed != 0;
+    return PresetData::RemoveMacrosParameters(ioPreset, inSlot, 0, inMacro, inOneOnly);
 }
 
 void CheckPresetNameAndFileName(const PresetData& inPreset, PresetCheckResultContainer& ioContainer,

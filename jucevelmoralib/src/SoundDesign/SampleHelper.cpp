@@ -22,27 +22,6 @@ namespace {
 
 using WrapperLib::ISamplesManager;
 
-constexpr const char* kDescriptionName = "SamplesParameters.xml";
-
-std::string AttributeText(const rapidxml::xml_node<>* inNode, const char* inName)
-{
-    const rapidxml::xml_attribute<>* attribute = inNode->first_attribute(inName);
-    return attribute == nullptr ? std::string() : std::string(attribute->value(), attribute->value_size());
-}
-
-int32_t AttributeInt(const rapidxml::xml_node<>* inNode, const char* inName)
-{
-    const std::string text = AttributeText(inNode, inName);
-    try
-    {
-        return text.empty() ? 0 : static_cast<int32_t>(std::stol(text));
-    }
-    catch (const std::exception&)
-    {
-        return 0;
-    }
-}
-
 bool IsFactoryReference(std::string_view inPath)
 {
     const std::string_view first = inPath.substr(0, inPath.find('/'));
@@ -88,13 +67,6 @@ void ReportSampleCopyError(CLog& ioLog, const std::string& inSource, const std::
                   "Error when trying to copy sample : " + inSource + " in " + inDestination + " \nError: " + inError);
 }
 
-bool IsSampleBasedInstrument(uint32_t inKey) noexcept
-{
-    constexpr std::array<uint32_t, 23> kKeys{15, 22, 26, 34, 35, 52, 53, 60, 66, 67, 69, 71,
-                                             75, 77, 78, 82, 84, 86, 87, 89, 96, 101, 102};
-    return std::find(kKeys.begin(), kKeys.end(), inKey) != kKeys.end();
-}
-
 SampleHelper::Folders SampleHelper::DefaultFolders()
 {
     return {std::string(RemoveTrailingSeparators(Resources::GetInstallationFolder())),
@@ -105,7 +77,7 @@ SampleHelper::SampleHelper(Folders inFolders) : mFolders(std::move(inFolders)) {
 
 std::string SampleHelper::GetDescriptionPath() const
 {
-    return mFolders.mInstallation + "/jucevelmoralib/data/resources/samples/" + kDescriptionName;
+    return mFolders.mInstallation + "/jucevelmoralib/data/resources/samples/" + kSamplesDescriptionName;
 }
 
 std::optional<SampleHelper::SamplesParameters> SampleHelper::GetSamplesParameters(uint32_t inKey,
@@ -117,51 +89,7 @@ std::optional<SampleHelper::SamplesParameters> SampleHelper::GetSamplesParameter
         VLOG("sample", CLog::kError, "[GetSampleHelper] ", "SamplesParameters.xml file not existing.");
         return std::nullopt;
     }
-    const std::string_view display = inKey < kInstrumentCount ? GetInstrumentDisplayName(inKey) : std::string_view();
-    try
-    {
-        xml_tools::XmlDocumentHolder document;
-        document.Parse(ReadFileToString(path), path);
-        const rapidxml::xml_node<>* root = xml_tools::CheckRequiredNode(
-            document.GetDocument().first_node("rootnode"), __FILE__, __LINE__, "rootnode", kDescriptionName);
-        for (const rapidxml::xml_node<>* node = root->first_node(); node != nullptr; node = node->next_sibling())
-        {
-            if (std::string_view(node->name(), node->name_size()) != "samplesmanager")
-                continue;
-            const rapidxml::xml_attribute<>* value = node->first_attribute("value");
-            if (value == nullptr || std::string_view(value->value(), value->value_size()) != display)
-                continue;
-            SamplesParameters parameters;
-            parameters.mInstrumentSlug = std::string(GetInstrumentInfo(inKey).mSlug);
-            parameters.mExportAll = AttributeInt(node, "export-all") > 0;
-            const rapidxml::xml_node<>* first = node->first_node();
-            if (first != nullptr)
-            {
-                const std::string_view name(first->name(), first->name_size());
-                for (const rapidxml::xml_node<>* child = first; child != nullptr;
-                     child = child->next_sibling(first->name(), first->name_size()))
-                {
-                    if (name != "sample")
-                        break;
-                    parameters.mSlots.push_back({AttributeText(child, "param"), AttributeInt(child, "preview")});
-                    parameters.mExportSubfolders.push_back(AttributeText(child, "export-subfolder"));
-                }
-            }
-            return parameters;
-        }
-    }
-    catch (const std::exception& inError)
-    {
-        // A damaged description ends the check with its reason instead of leaving the worker.
-        VLOG("sample", CLog::kError, "[GetSampleHelper] ", inError.what());
-        if (outError != nullptr)
-            *outError = std::string(kDescriptionName) + " cannot be read: " + inError.what();
-        return std::nullopt;
-    }
-    if (IsSampleBasedInstrument(inKey))
-        VLOG("sample", CLog::kError, "[GetSampleHelper] ", "The instrument ", display,
-             " has samples but no samplesmanager node defined in SamplesParameters.xml");
-    return std::nullopt;
+    return ReadSamplesParameters(ReadFileToString(path), inKey, outError);
 }
 
 std::optional<SampleHelper::SamplesParameters> GetSampleHelper(uint32_t inKey)

@@ -5,6 +5,7 @@
 // the identical factory sample. What cannot be settled is reported, one line each.
 
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/SoundDesign/SamplesDescription.h"
 
 #include <cstdint>
 #include <optional>
@@ -19,26 +20,11 @@ namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 void ReportSampleCopyError(CLog& ioLog, const std::string& inSource, const std::string& inDestination,
                            const std::string& inError);
 
-// Instruments whose presets name sample files.
-bool IsSampleBasedInstrument(uint32_t inKey) noexcept;
-
 class SampleHelper
 {
 public:
-    struct SampleSlot
-    {
-        std::string mParameterName;
-        int32_t mPreview = 0;
-        bool operator==(const SampleSlot&) const = default;
-    };
-
-    struct SamplesParameters
-    {
-        std::vector<SampleSlot> mSlots;
-        bool mExportAll = false;
-        std::string mInstrumentSlug;
-        std::vector<std::string> mExportSubfolders;
-    };
+    using SampleSlot = SoundDesignManager::SampleSlot;
+    using SamplesParameters = SoundDesignManager::SamplesParameters;
 
     // The working copy (the product's source tree) and the installed resources; no trailing "/".
     struct Folders

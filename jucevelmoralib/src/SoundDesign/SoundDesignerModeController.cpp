@@ -109,6 +109,9 @@ SoundDesignerModeController::SoundDesignerModeController(IPresetManager& inPrese
 {
     mResourcesFolder = Resources::GetInstance().GetResourcesFolder();
     mAllPresetsSource = [this] { return GetAllPresets(); };
+    mCollectFilesToExport = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) {
+        mPresetManager.CollectFilesToExport(ioPreset, ioFiles, inInApp);
+    };
 }
 
 SoundDesignerModeController::~SoundDesignerModeController() { StopWorker(); }

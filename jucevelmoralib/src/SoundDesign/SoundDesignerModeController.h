@@ -141,12 +141,6 @@ public:
     // The comparison report of the result list's selection.
     void ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly);
     std::string FormatDataParameterValue(const std::string& inName, const std::string& inBytes) const;
-    // A float parameter's display name and value text; the manager's display name (the name when it
-    // has none) and the plain number unless an instrument's descriptions say otherwise.
-    virtual std::pair<std::string, std::string> GetParameterDisplayNameAndValue(int32_t inInstrumentKey,
-                                                                                const std::string& inName,
-                                                                                float inValue,
-                                                                                const std::string& inVersion) const;
     // The export folder from the preference (the Desktop when absent), created when missing.
     std::string RefreshExportFolder();
     // An imported preset's sample check through the sample helper: its report (empty when all is
@@ -166,7 +160,8 @@ public:
     // Every factory preset of the instrument, for a data set over all of them (the batch tools' list
     // unless a test puts another in).
     std::function<std::vector<PresetDataId>()> mAllPresetsSource;
-    // The additional files (samples) of a preset that travel into an export; none when unset.
+    // The additional files (samples) of a preset that travel into an export: the preset manager's
+    // look-up unless a test puts another in.
     PresetFilesSource mCollectFilesToExport;
     // The local time an export names its folder after (a seam for tests).
     std::function<std::tm()> mLocalTime;

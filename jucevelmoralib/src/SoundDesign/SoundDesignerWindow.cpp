@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/SoundDesignerWindow.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/SoundDesign/TabExport.h"
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
 #include "jucevelmoralib/src/SoundDesign/TabUtils.h"
 
@@ -90,9 +91,8 @@ std::unique_ptr<Tab> SoundDesignerWindow::CreateTabs()
     tabs->addTab("Validation", colour, new TabPresetValidator(*mController, mWidth - 40.0f, mHeight), true);
     if (!mPresetManager.IsValidatorMode())
     {
-        // The export tools fill this page.
         tabs->addTab("Utilities", colour, new TabUtils(*mController), true);
-        tabs->addTab("Export", colour, new juce::Component("Export"), true);
+        tabs->addTab("Export", colour, new TabExport(*mController), true);
     }
     return tabs;
 }

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/SoundDesign/TabPresetValidator.h"
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
@@ -48,20 +49,66 @@ std::string WithoutCommas(std::string inText)
 
 } // namespace
 
-void SoundDesignerDialogs::ChooseFileToSave(const std::string& inTitle, const std::string& inPattern,
-                                            std::function<void(std::optional<std::string>)> inDone)
+namespace {
+
+// The first chosen path; none when cancelled or empty.
+void LaunchForOnePath(FileChooserRequest inRequest, std::function<void(std::optional<std::string>)> inDone)
 {
-    FileChooserRequest request;
-    request.mTitle = inTitle;
-    request.mPatterns = inPattern;
-    request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                     juce::FileBrowserComponent::warnAboutOverwriting;
-    LaunchFileChooser(request, [done = std::move(inDone)](const juce::Array<juce::File>& inFiles) {
-        if (inFiles.isEmpty())
+    LaunchFileChooser(inRequest, [done = std::move(inDone)](const juce::Array<juce::File>& inFiles) {
+        if (inFiles.isEmpty() || inFiles.getFirst().getFullPathName().isEmpty())
             done(std::nullopt);
         else
             done(inFiles.getFirst().getFullPathName().toStdString());
     });
+}
+
+} // namespace
+
+void SoundDesignerDialogs::ChooseFileToSave(const std::string& inTitle, const std::string& inPattern,
+                                            std::function<void(std::optional<std::string>)> inDone)
+{
+    ChooseFileToSave(inTitle, inPattern, juce::File(), std::move(inDone));
+}
+
+void SoundDesignerDialogs::ChooseFileToSave(const std::string& inTitle, const std::string& inPattern,
+                                            const juce::File& inStart,
+                                            std::function<void(std::optional<std::string>)> inDone)
+{
+    FileChooserRequest request;
+    request.mTitle = inTitle;
+    request.mStart = inStart;
+    request.mPatterns = inPattern;
+    request.mFlags = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                     juce::FileBrowserComponent::warnAboutOverwriting;
+    LaunchForOnePath(std::move(request), std::move(inDone));
+}
+
+void SoundDesignerDialogs::ChooseFileToOpen(const std::string& inTitle, const std::string& inPattern,
+                                            std::function<void(std::optional<std::string>)> inDone)
+{
+    FileChooserRequest request;
+    request.mTitle = inTitle;
+    request.mStart = juce::File::getCurrentWorkingDirectory();
+    request.mPatterns = inPattern;
+    request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+    LaunchForOnePath(std::move(request), std::move(inDone));
+}
+
+void SoundDesignerDialogs::ChooseFolder(const std::string& inTitle,
+                                        std::function<void(std::optional<std::string>)> inDone)
+{
+    FileChooserRequest request;
+    request.mTitle = inTitle;
+    request.mStart = juce::File::getCurrentWorkingDirectory();
+    request.mPatterns = "*";
+    request.mFlags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+    LaunchForOnePath(std::move(request), std::move(inDone));
+}
+
+void SoundDesignerDialogs::ShowMenu(const juce::PopupMenu& inMenu, const juce::PopupMenu::Options& inOptions,
+                                    std::function<void(int)> inDone)
+{
+    BrowserToolbarPreset::ShowMenu(inMenu, inOptions, std::move(inDone));
 }
 
 std::string GetKindDisplayName(int inKind)

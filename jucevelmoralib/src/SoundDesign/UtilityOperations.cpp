@@ -25,24 +25,7 @@ namespace Velmora::JuceVelmoraLib::SoundDesignManager {
 
 namespace {
 
-constexpr std::array<const char*, 4> kDefaultMacroNames = {"Brightness", "Timbre", "Time", "Movement"};
 constexpr const char* kLoadFailure = "Error when loading preset";
-
-std::string MacroNameKey(const std::string& inPrefix, int inMacro)
-{
-    return inPrefix + "__Macro" + std::to_string(inMacro + 1) + "_Name";
-}
-
-// The prefixes under which a preset keeps its macro names: both parts of a multi-part preset, the first
-// part of the preset player in single mode, otherwise none.
-std::vector<std::string> MacroNamePrefixes(const PresetData& inPreset)
-{
-    if (IsCompleteMultiPreset(inPreset))
-        return {"_Slot1_", "_Slot2_"};
-    if (inPreset.mId.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey))
-        return {"_Slot1_"};
-    return {""};
-}
 
 // Reads a float as the files write it, whatever locale the host set.
 bool ParseValueText(const std::string& inText, float& outValue)
@@ -499,44 +482,6 @@ std::string ApplyNameAffix(const std::string& inName, const std::string& inAffix
     return name;
 }
 
-bool ResetMacroNames(PresetData& ioPreset, int inMacroIndex, bool inSingle)
-{
-    for (const std::string& prefix : MacroNamePrefixes(ioPreset))
-        for (int macro = 0; macro < 4; ++macro)
-            if (!inSingle || macro == inMacroIndex)
-                ioPreset.mStringValues[MacroNameKey(prefix, macro)] = kDefaultMacroNames[static_cast<size_t>(macro)];
-    return true;
-}
-
-std::string ReformatMacroName(const std::string& inName)
-{
-    std::string name = ToLowerAscii(inName);
-    if (!name.empty() && name[0] >= 'a' && name[0] <= 'z')
-        name[0] = static_cast<char>(name[0] - 'a' + 'A');
-    // "fx" stays an abbreviation wherever it stands as a word.
-    size_t start = 0;
-    while (start < name.size())
-    {
-        size_t end = name.find(' ', start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (end - start == 2 && ToLowerAscii(name.substr(start, 2)) == "fx")
-            name.replace(start, 2, "FX");
-        start = end + 1;
-    }
-    return name;
-}
-
-bool ReformatMacroNames(PresetData& ioPreset)
-{
-    for (const char* prefix : {"", "_Slot1_", "_Slot2_"})
-        for (int macro = 0; macro < 4; ++macro)
-            if (const auto found = ioPreset.mStringValues.find(MacroNameKey(prefix, macro));
-                found != ioPreset.mStringValues.end())
-                found->second = ReformatMacroName(GetPresetStringValue(ioPreset, found->first));
-    return true;
-}
-
 void RunUtilityOperation(SoundDesignerModeController& ioController, const UtilityOperation& inOperation)
 {
     using Kind = UtilityOperationKind;
@@ -557,12 +502,12 @@ void RunUtilityOperation(SoundDesignerModeController& ioController, const Utilit
                          "Renaming Macros " +
                              (inOperation.mSingle ? std::to_string(inOperation.mMacroIndex + 1) : std::string("All")),
                          "Rename Macros Done", [&](PresetData& ioPreset) {
-                             ResetMacroNames(ioPreset, inOperation.mMacroIndex, inOperation.mSingle);
+                             PresetData::ResetMacroNames(ioPreset, inOperation.mMacroIndex, inOperation.mSingle);
                          });
         break;
     case Kind::ReformatMacroNames:
         RunMacroNameEdit(ioController, "Reformat Macros Name", "Reformat Macros Done",
-                         [](PresetData& ioPreset) { ReformatMacroNames(ioPreset); });
+                         [](PresetData& ioPreset) { PresetData::ReformatMacroNames(ioPreset); });
         break;
     case Kind::ConvertToVariation: RunConvertToVariation(ioController, inOperation.mVariationText); break;
     case Kind::SetInstrumentId: RunSetInstrumentId(ioController, inOperation.mInstrumentText); break;

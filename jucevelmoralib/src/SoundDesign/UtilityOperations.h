@@ -56,12 +56,6 @@ std::string FormatNameCase(const std::string& inName);
 // Adds the affix at the start or the end; removing takes out its first occurrence once.
 std::string ApplyNameAffix(const std::string& inName, const std::string& inAffix, bool inPrefix, bool inAdd);
 
-// The macro-name texts: macro index + 1 (single) or all four get their default name, under the
-// prefixes of the preset's parts.
-bool ResetMacroNames(PresetData& ioPreset, int inMacroIndex, bool inSingle);
-// Each macro name the preset holds: lower case with a capital first letter, the word "fx" as "FX".
-bool ReformatMacroNames(PresetData& ioPreset);
-std::string ReformatMacroName(const std::string& inName);
 // A multi-part preset of the preset player (or key 1) with both parts' instruments set.
 bool IsCompleteMultiPreset(const PresetData& inPreset);
 

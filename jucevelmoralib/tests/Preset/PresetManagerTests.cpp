@@ -708,5 +708,119 @@ TEST_F(PresetManagerTest, TheSignatureCheckNeverFlagsAPreset)
     EXPECT_FALSE(manager->HasInvalidSignature());
 }
 
+//--- What the sound-designer tools ask: parameter display texts and the files a preset takes along.
+
+using Text = std::pair<std::string, std::string>;
+
+// An instrument 13 whose description holds "Cutoff" (shown "Filter Cutoff", values in Hz) and names
+// "Drive" without value texts.
+class DescribingController : public Testing::FakePresetController
+{
+public:
+    std::string GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const override
+    {
+        if (inInstrumentKey == 13 && (inName == "Cutoff" || inName == "Drive"))
+            return inName == "Cutoff" ? "Filter Cutoff" : "Drive Amount";
+        return std::string(inName);
+    }
+    std::optional<Text> GetParameterDisplayNameAndValue(int32_t inInstrumentKey, std::string_view inName, float inValue,
+                                                        std::string_view inVersion) const override
+    {
+        if (inInstrumentKey != 13 || inName != "Cutoff")
+            return std::nullopt;
+        return Text{"Filter Cutoff", std::to_string(static_cast<int>(inValue * 1000.0f)) + " Hz " + std::string(inVersion)};
+    }
+    void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
+    {
+        ioFiles.push_back({"/samples/" + ioPreset.mId.mName + ".wav", ioPreset.mId.mName + ".wav",
+                           inInApp ? "in-app" : "bank"});
+    }
+};
+
+TEST_F(PresetManagerTest, DisplayTextsComeFromTheDescriptionElseNameAndSixDecimals)
+{
+    DescribingController described;
+    const auto with = MakeManager(&described);
+    const auto without = MakeManager(nullptr);
+    struct Case
+    {
+        const PresetManager* mManager;
+        int32_t mKey;
+        std::string mName;
+        float mValue;
+        Text mText;
+    };
+    const Case cases[] = {
+        {with.get(), 13, "Cutoff", 0.25f, {"Filter Cutoff", "250 Hz 2.1"}},
+        // Named by the description but without value texts: the plain number.
+        {with.get(), 13, "Drive", 0.5f, {"Drive Amount", "0.500000"}},
+        {with.get(), 13, "Unknown", 1.0f, {"Unknown", "1.000000"}},
+        {with.get(), 22, "Cutoff", 0.000001f, {"Cutoff", "0.000001"}},
+        {without.get(), 13, "Cutoff", -0.125f, {"Cutoff", "-0.125000"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.mManager->GetParameterDisplayNameAndValue(c.mKey, c.mName, c.mValue, "2.1"), c.mText) << c.mName;
+
+    // The interface's own answer, for managers without a controller of their kind.
+    const IPresetManager plain;
+    EXPECT_EQ(plain.GetParameterDisplayNameAndValue(13, "Cutoff", 0.75f, ""), (Text{"Cutoff", "0.750000"}));
+}
+
+TEST_F(PresetManagerTest, TheFilesOfAPresetComeFromTheController)
+{
+    PresetData preset;
+    preset.mId.mName = "Pad";
+    std::vector<PresetFileToExport> files{{"/kept.wav", "kept.wav", "x"}};
+    DescribingController described;
+    MakeManager(&described)->CollectFilesToExport(preset, files, true);
+    EXPECT_EQ(files, (std::vector<PresetFileToExport>{{"/kept.wav", "kept.wav", "x"},
+                                                      {"/samples/Pad.wav", "Pad.wav", "in-app"}}));
+
+    std::vector<PresetFileToExport> none;
+    MakeManager(nullptr)->CollectFilesToExport(preset, none, true);
+    IPresetManager plain;
+    plain.CollectFilesToExport(preset, none, false);
+    EXPECT_TRUE(none.empty());
+}
+
+// The macro services the batch tools' macro reset uses, as the controller receives them.
+class MacroRecordingController : public Testing::FakePresetController
+{
+public:
+    bool ApplyPresetAsState(const PresetData& inPreset) override
+    {
+        mMacroCalls.push_back("apply " + inPreset.mId.mName);
+        return mAccepts;
+    }
+    bool GenerateMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("generate " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        return mAccepts;
+    }
+    bool ReloadMacrosForPart(int32_t inPart, int32_t inMacro, bool inSingle) override
+    {
+        mMacroCalls.push_back("reload " + std::to_string(inPart) + " " + std::to_string(inMacro) + (inSingle ? " one" : " all"));
+        return mAccepts;
+    }
+    std::vector<std::string> mMacroCalls;
+    bool mAccepts = true;
+};
+
+TEST_F(PresetManagerTest, MacroServicesReachTheControllerWithTheirArgumentsAndAnswers)
+{
+    MacroRecordingController controller;
+    auto manager = MakeManager(&controller);
+    PresetData preset;
+    preset.mId.mName = "Pad";
+    EXPECT_TRUE(manager->ApplyPresetAsState(preset));
+    EXPECT_TRUE(manager->GenerateMacrosForPart(1, 2, true));
+    EXPECT_TRUE(manager->ReloadMacrosForPart(2, 0, false));
+    controller.mAccepts = false;
+    EXPECT_FALSE(manager->ApplyPresetAsState(preset));
+    EXPECT_FALSE(manager->ReloadMacrosForPart(0, 3, true));
+    EXPECT_EQ(controller.mMacroCalls, (std::vector<std::string>{"apply Pad", "generate 1 2 one", "reload 2 0 all",
+                                                                "apply Pad", "reload 0 3 one"}));
+}
+
 } // namespace
 } // namespace Velmora::JuceVelmoraLib

@@ -4,6 +4,7 @@
 #include "basictools/xml_tools.h"
 #include "ziptool/src/ZipTool.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -84,7 +85,7 @@ protected:
     {
         mAll.reset();
         std::error_code error;
-        for (const int32_t key : {16, 22, 66})
+        for (const int32_t key : {16, 22, 60, 66})
             for (const char* side : {"Factory", "User"})
                 fs::remove_all(mBrowser->GetModel()->mPresetsFolder + "/" + GetInstrumentNameFromKey(key, true) + "/" +
                                    side + "/" + mPack,
@@ -369,6 +370,54 @@ TEST_F(PackExport, ASampleCopyErrorIsReportedOnlyAtTheErrorThreshold)
     log.SetCategoryLevel("sample", CLog::kError);
     SoundDesignerModeController::ReportSampleCopyError(log, "/a.wav", "/b.wav", "No space");
     EXPECT_TRUE(mLog.Contains("Error when trying to copy sample : /a.wav in /b.wav \nError: No space"));
+}
+
+TEST_F(PackExport, ASingleModePlayerPresetTravelsAsItsFirstPartWithTheManagersFiles)
+{
+    // A player preset in single mode holds one part: the export takes that part as a single preset.
+    PresetData single = Preset("Player Single", "Ann", "Keys", 60);
+    single.mId.mMode = 0;
+    PresetDataId part = Clean("Inner").mId;
+    part.mBank = mPack;
+    single.mChildren = {part};
+    single.mChildLists = {{}};
+    single.mFloatValues = {{"_Slot1_Cutoff", 0.25f}, {"_Slot2_Cutoff", 0.75f}};
+    Write(single);
+    PresetData multi = Preset("Player Multi", "Ann", "Keys", 60);
+    multi.mId.mMode = 1;
+    multi.mChildren = {part, PresetDataId()};
+    multi.mChildLists = {{}, {}};
+    multi.mFloatValues = {{"_Slot1_Cutoff", 0.5f}};
+    Write(multi);
+
+    const fs::path sample = mFolder / "inner.wav";
+    std::ofstream(sample) << "wave";
+    std::vector<std::pair<std::string, int32_t>> collected;
+    mManager.mCollect = [&](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) {
+        EXPECT_TRUE(inInApp);
+        collected.emplace_back(ioPreset.mId.mName, ioPreset.mId.mInstrumentKey);
+        if (ioPreset.mId.mName == "Inner")
+        {
+            EXPECT_EQ(ioPreset.mId.mMode, 0);
+            EXPECT_EQ(ioPreset.mFloatValues, (std::map<std::string, float>{{"Cutoff", 0.25f}}));
+            ioFiles.push_back({sample.string(), "inner.wav", ""});
+        }
+    };
+    SoundDesignerModeController& controller = AllInstruments();
+    FixClock(controller);
+    controller.ExportPackToInAppFormat();
+    EXPECT_EQ(controller.GetStatus(), std::make_pair("Successfully exported " + mPack + " to InApp", 1))
+        << Testing::DescribeFindings(controller.GetIssues());
+    // Each preset once for its files, once for the bank archive; the multi preset stays whole.
+    std::sort(collected.begin(), collected.end());
+    EXPECT_EQ(collected, (std::vector<std::pair<std::string, int32_t>>{
+                             {"Inner", 13}, {"Inner", 13}, {"Player Multi", 60}, {"Player Multi", 60}}));
+    EXPECT_TRUE(fs::is_regular_file(Dated() / "presets" / Slug(13) / "Inner"));
+    EXPECT_TRUE(fs::is_regular_file(Dated() / "presets" / Slug(60) / "Player Multi"));
+    EXPECT_EQ(ReadFileToString(Dated() / "samples" / Slug(13) / "inner.wav"), "wave");
+    const std::string archive = ReadFileToString(Dated() / (mPack + ".vbank"));
+    EXPECT_NE(archive.find("Inner\n"), std::string::npos) << archive;
+    EXPECT_EQ(archive.find("Player Single"), std::string::npos) << archive;
 }
 
 } // namespace

@@ -127,6 +127,22 @@ public:
     PresetData mState;
     std::vector<std::string> mMacroCalls;
 
+    // The files each preset takes into an export, answered by the test.
+    void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
+    {
+        if (mCollect)
+            mCollect(ioPreset, ioFiles, inInApp);
+    }
+    PresetFilesSource mCollect;
+
+    // The instruments whose parameter descriptions were asked for, in order.
+    bool LoadInstrumentParameterFile(int32_t inInstrumentKey) override
+    {
+        mLoadedDescriptions.push_back(inInstrumentKey);
+        return true;
+    }
+    std::vector<int32_t> mLoadedDescriptions;
+
     // The bank archives asked for (one line per preset).
     bool ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
                        std::string& outError) override

@@ -427,10 +427,10 @@ TEST_F(SoundDesignTextFiles, TwoPresetDifferenceKeepsOnlyWhatDiffers)
                           "name1,,\"1\"\n"
                           "name2,,\"\"\n"
                           "\nModified Parameters\n"
-                          "Cutoff,\"0.5\",\"0.75\"\n"
+                          "Cutoff,\"0.500000\",\"0.750000\"\n"
                           "\nAdded Parameters\n"
-                          "Only1,\"2\"\n"
-                          "Only2,,\"1\"\n"
+                          "Only1,\"2.000000\"\n"
+                          "Only2,,\"1.000000\"\n"
                           "\nModified Data Parameters\n"
                           "\nAdded Data Parameters\n");
 
@@ -442,7 +442,7 @@ TEST_F(SoundDesignTextFiles, TwoPresetDifferenceKeepsOnlyWhatDiffers)
     std::ostringstream allText;
     WriteComparisonTable(allText, false, all, "Preset");
     EXPECT_NE(allText.str().find("Comment,\"Say \"\"hi\"\"\"\n"), std::string::npos) << allText.str();
-    EXPECT_NE(allText.str().find("\nParameters\nCutoff,\"0.5\"\n"), std::string::npos) << allText.str();
+    EXPECT_NE(allText.str().find("\nParameters\nCutoff,\"0.500000\"\n"), std::string::npos) << allText.str();
     PresetData third = second;
     third.mId.mName = "Third";
     context = {1, &second, false, &Controller()};
@@ -564,6 +564,7 @@ TEST_F(SoundDesignReport, AMultiPresetGivesThreeTables)
     ASSERT_NE(partTable, std::string::npos) << report;
     EXPECT_EQ(report.find("Part 2 Preset"), std::string::npos) << "a blank second part gives no table";
     // The main table holds only unprefixed values; the part's table the prefixed ones, shortened.
-    EXPECT_LT(report.find("\nVolume,\"1\"\n"), partTable);
-    EXPECT_GT(report.find("\nCutoff,\"0.5\"\n"), partTable);
+    EXPECT_LT(report.find("\nVolume,\"1.000000\"\n"), partTable);
+    EXPECT_GT(report.find("\nCutoff,\"0.500000\"\n"), partTable);
+    EXPECT_EQ(mManager.mLoadedDescriptions, std::vector<int32_t>{13}) << "the description of each part present";
 }

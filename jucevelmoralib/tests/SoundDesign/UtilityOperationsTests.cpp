@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 using Status = std::pair<std::string, int>;
 
-TEST(UtilityNameEdits, CaseAffixAndMacroNameRules)
+TEST(UtilityNameEdits, CaseAndAffixRules)
 {
     for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
              {"MY GREAT_PAD", "My Great_Pad"}, {"McDONALD", "Mcdonald"}, {"aBC", "aBc"}, {"PAD 2 (X)", "Pad 2 (X)"},
@@ -38,36 +38,6 @@ TEST(UtilityNameEdits, CaseAffixAndMacroNameRules)
                                                      {"Bass", "Pad", true, false, "Bass"},
                                                      {"Bass", "", true, false, "Bass"}})
         EXPECT_EQ(ApplyNameAffix(c.mName, c.mAffix, c.mPrefix, c.mAdd), c.mResult) << c.mName << " / " << c.mAffix;
-
-    for (const auto& [in, out] : std::vector<std::pair<std::string, std::string>>{
-             {"FILTER CUTOFF", "Filter cutoff"}, {"fx amount", "FX amount"}, {"DELAY FX", "Delay FX"},
-             {"FXBUS", "Fxbus"}, {"", ""}})
-        EXPECT_EQ(ReformatMacroName(in), out) << in;
-}
-
-TEST(UtilityNameEdits, MacroNamesFollowThePartsOfThePreset)
-{
-    PresetData single;
-    single.mId.mInstrumentKey = 13;
-    ResetMacroNames(single, 2, true);
-    EXPECT_EQ(single.mStringValues, (std::map<std::string, std::string>{{"__Macro3_Name", "Time"}}));
-    ResetMacroNames(single, 0, false);
-    EXPECT_EQ(single.mStringValues.at("__Macro1_Name"), "Brightness");
-    EXPECT_EQ(single.mStringValues.at("__Macro4_Name"), "Movement");
-
-    PresetData multi;
-    multi.mId.mInstrumentKey = 60;
-    multi.mId.mMode = 1;
-    multi.mId.SetInstrumentPart1(13);
-    multi.mId.SetInstrumentPart2(20);
-    ASSERT_TRUE(IsCompleteMultiPreset(multi));
-    ResetMacroNames(multi, 1, true);
-    EXPECT_EQ(multi.mStringValues, (std::map<std::string, std::string>{{"_Slot1___Macro2_Name", "Timbre"},
-                                                                       {"_Slot2___Macro2_Name", "Timbre"}}));
-    multi.mStringValues["_Slot2___Macro2_Name"] = "WIDE fx";
-    ReformatMacroNames(multi);
-    EXPECT_EQ(multi.mStringValues.at("_Slot2___Macro2_Name"), "Wide FX");
-    EXPECT_EQ(multi.mStringValues.size(), 2u) << "only the names a preset holds are reformatted";
 }
 
 class UtilityOperationsTest : public SoundDesignLibrary
