@@ -291,18 +291,26 @@ std::vector<PresetDataId> SoundDesignerModeController::GetWorkingSet()
     }
     if (listMode)
     {
-        PresetBrowserModel* model = browser->GetModel();
-        if (model == nullptr)
+        // The rows and the selection belong to the message thread: a job copies the paths under its lock.
+        bool hasModel = false;
+        std::vector<std::string> paths;
+        if (!WithMessageLock([&] {
+                const PresetBrowserModel* model = browser->GetModel();
+                hasModel = model != nullptr;
+                if (!hasModel)
+                    return;
+                if (selectionOnly)
+                    paths = model->GetPresetPaths(browser->GetSelectedResultRows());
+                else
+                    for (const ResultRow& row : model->mResultRows)
+                        paths.push_back(row.mFilePath);
+            }))
+            return {};
+        if (!hasModel)
         {
             SetStatus("Unable to get presets from the result list selection", kStatusError);
             return {};
         }
-        std::vector<std::string> paths;
-        if (selectionOnly)
-            paths = model->GetPresetPaths(browser->GetSelectedResultRows());
-        else
-            for (const ResultRow& row : model->mResultRows)
-                paths.push_back(row.mFilePath);
         std::vector<PresetDataId> ids;
         for (const std::string& path : paths)
             if (PresetDataId id; mPresetManager.ReadPresetId(path, id, 3))

@@ -98,7 +98,8 @@ public:
     // Wakes the info bar for a new message (message thread).
     void RefreshInfoBar();
     void ShowProgress() { RefreshInfoBar(); }
-    // The presets of the toolbar's scope. Throws std::runtime_error without a browser controller.
+    // The presets of the toolbar's scope. Throws std::runtime_error without a browser controller. A job
+    // reads the result list under the message-manager lock and gets none when told to exit meanwhile.
     std::vector<PresetDataId> GetWorkingSet();
     std::vector<PresetDataId> GetPresetsToProcess() { return GetWorkingSet(); }
     void ValidatePack();

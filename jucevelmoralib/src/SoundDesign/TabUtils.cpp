@@ -25,11 +25,12 @@ void MakeGreen(juce::TextButton& ioButton, juce::LookAndFeel& inLookAndFeel)
 }
 
 // The product's variations when its entry is an effect whose variations the browser does not list.
-const InstrumentVariationInfo* HiddenProductVariations()
+const InstrumentVariationInfo* HiddenProductVariations(int32_t inProductKey)
 {
-    if (!IsEffectInstrument(kProductInstrumentKey))
+    const auto key = static_cast<uint32_t>(std::max(inProductKey, 0));
+    if (!IsEffectInstrument(key))
         return nullptr;
-    const InstrumentVariationInfo* variations = FindInstrumentVariations(kProductInstrumentKey);
+    const InstrumentVariationInfo* variations = FindInstrumentVariations(key);
     return variations != nullptr && !variations->mSeparateEntries ? variations : nullptr;
 }
 
@@ -117,7 +118,7 @@ TabUtils::TabUtils(SoundDesignerModeController& inController) : mParameterName(i
     MakeGreen(mReformatButton, mLookAndFeel);
     button(mReformatButton);
 
-    if (const InstrumentVariationInfo* variations = HiddenProductVariations())
+    if (const InstrumentVariationInfo* variations = HiddenProductVariations(mController.GetInstrumentKey()))
     {
         label(mVariationLabel, "Target variation : ");
         int variationId = 1;

@@ -379,7 +379,8 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
 
 void RunConvertToVariation(SoundDesignerModeController& ioController, const std::string& inVariation)
 {
-    const uint32_t key = kProductInstrumentKey;
+    // The controller's instrument is the product's (the window gives it the product's key).
+    const auto key = static_cast<uint32_t>(std::max(ioController.GetInstrumentKey(), 0));
     const InstrumentVariationInfo* variations = FindInstrumentVariations(key);
     if (inVariation.empty())
     {

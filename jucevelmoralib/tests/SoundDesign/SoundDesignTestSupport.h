@@ -159,6 +159,19 @@ public:
     }
 };
 
+// The effect whose variations the browser does not list with the longest list of names (0 when none):
+// a product key under which the utilities offer the variation conversion.
+inline uint32_t HiddenVariationsEffect()
+{
+    uint32_t best = 0;
+    for (uint32_t key = 1; key < kInstrumentCount; ++key)
+        if (const InstrumentVariationInfo* variations = FindInstrumentVariations(key);
+            IsEffectInstrument(key) && variations != nullptr && !variations->mSeparateEntries &&
+            (best == 0 || variations->mVariationNames.size() > FindInstrumentVariations(best)->mVariationNames.size()))
+            best = key;
+    return best;
+}
+
 // Every finding as "kind: message [path]", for failure messages.
 inline std::string DescribeFindings(const SoundDesignManager::PresetCheckResultContainer& inContainer)
 {

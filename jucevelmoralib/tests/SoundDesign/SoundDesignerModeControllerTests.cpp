@@ -1,12 +1,14 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
 #include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/Resources.h"
 
 #include <chrono>
 #include <fstream>
 #include <future>
+#include <set>
 #include <thread>
 
 using namespace Velmora::JuceVelmoraLib;
@@ -122,6 +124,53 @@ TEST_F(SoundDesignRunner, ThreadClosingMidRunReturnsWithinOnePreset)
     controller.reset();
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::milliseconds(1000));
+}
+
+// The message thread replaces the result list (and the selection) while a job asks for it over and
+// over: each answer is one whole list, never a mix or a freed buffer.
+TEST_F(SoundDesignRunner, ThreadAJobReadsTheResultListWhileTheMessageThreadChangesIt)
+{
+    std::vector<ResultRow> all;
+    for (int i = 0; i < 4; ++i)
+    {
+        const PresetData preset = Clean("Listed " + std::to_string(i));
+        all.push_back({preset.mId, i + 1, Write(preset)});
+    }
+    struct State
+    {
+        size_t mRows;
+        std::vector<int32_t> mSelected;
+    };
+    const State states[2] = {{2, {1}}, {4, {0, 2, 3}}};
+    SoundDesignerModeController& controller = Controller();
+    PresetBrowserModel& model = *mBrowser->GetModel();
+    for (const bool selectionOnly : {false, true})
+    {
+        const auto apply = [&](const State& inState) {
+            model.mResultRows = std::vector<ResultRow>(all.begin(), all.begin() + static_cast<long>(inState.mRows));
+            mBrowser->mSelected = inState.mSelected;
+        };
+        apply(states[0]);
+        controller.mTaskState.store(Idle);
+        controller.SetScope(true, selectionOnly, "Full Result List");
+        std::vector<size_t> sizes;
+        controller.RunTask([&] {
+            for (int i = 0; i < 80 && !controller.ShouldStop(); ++i)
+                sizes.push_back(controller.GetWorkingSet().size());
+        });
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        for (size_t round = 1; controller.mTaskState.load() != Finished; ++round)
+        {
+            ASSERT_LT(std::chrono::steady_clock::now(), deadline) << selectionOnly;
+            Velmora::Testing::RunPostedMessages();
+            apply(states[round % 2]);
+        }
+        ASSERT_EQ(sizes.size(), 80u) << selectionOnly;
+        const std::set<size_t> whole = selectionOnly ? std::set<size_t>{1, 3} : std::set<size_t>{2, 4};
+        for (const size_t size : sizes)
+            EXPECT_EQ(whole.count(size), 1u) << selectionOnly << ": " << size;
+    }
+    controller.mTaskState.store(Idle);
 }
 
 TEST_F(SoundDesignRunner, ScopeMessages)

@@ -343,6 +343,32 @@ TEST_F(TabUtilsTest, ListsAndLayout)
     EXPECT_EQ(tab.mDesigners.getBounds(), juce::Rectangle<int>(128, 194, 128, 10));
 }
 
+TEST_F(TabUtilsTest, AProductWithHiddenVariationsGetsTheVariationRow)
+{
+    const uint32_t effect = Testing::HiddenVariationsEffect();
+    ASSERT_NE(effect, 0u);
+    SoundDesignerModeController controller(mManager, static_cast<int32_t>(effect));
+    TabUtils tab(controller);
+    std::vector<UtilityOperation> started;
+    tab.mStartOperation = [&](const UtilityOperation& inOperation, bool inOnWorker) {
+        EXPECT_TRUE(inOnWorker);
+        started.push_back(inOperation);
+    };
+    ASSERT_TRUE(tab.HasVariationRow());
+    const auto names = FindInstrumentVariations(effect)->mVariationNames;
+    ASSERT_EQ(tab.mVariation.getNumItems(), static_cast<int>(names.size()));
+    for (int i = 0; i < tab.mVariation.getNumItems(); ++i)
+        EXPECT_EQ(tab.mVariation.getItemText(i).toStdString(), std::string(names[static_cast<size_t>(i)]));
+    tab.mVariation.setSelectedItemIndex(static_cast<int>(names.size()) - 1, juce::dontSendNotification);
+    tab.buttonClicked(&tab.mVariationButton);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.front().mKind, UtilityOperationKind::ConvertToVariation);
+    EXPECT_EQ(started.front().mVariationText, std::string(names.back()));
+
+    // The product's own key (an instrument) has no such row.
+    EXPECT_FALSE(Tab().HasVariationRow());
+}
+
 TEST_F(TabUtilsTest, TheWindowShowsItAsItsSecondTab)
 {
     SoundDesignerWindow window(mManager, true, 1920.0f, 1080.0f);

@@ -5,8 +5,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace Velmora::JuceVelmoraLib;
@@ -355,4 +358,230 @@ TEST_F(UtilityOperationsThread, ClosingTheWindowMidBatchStopsWithinOnePreset)
     EXPECT_EQ(reads.load(), 1) << "no preset after the one being read";
     for (const std::string& path : paths)
         EXPECT_TRUE(fs::exists(path)) << "nothing saved or deleted: " << path;
+}
+
+// The conversion needs a product that is an effect whose variations the browser does not list (the
+// condition under which the tab shows its variation row): the controller is given such a key.
+class VariationConversionTest : public UtilityOperationsTest
+{
+protected:
+    ~VariationConversionTest() override
+    {
+        mEffectController.reset();
+        std::error_code error;
+        for (const std::string& path : mWritten)
+        {
+            fs::remove(path, error);
+            fs::remove(fs::path(path).parent_path(), error); // only when empty: others may share it
+        }
+    }
+
+    static uint32_t EffectWithoutVariations()
+    {
+        for (uint32_t key = 1; key < kInstrumentCount; ++key)
+            if (IsEffectInstrument(key) && FindInstrumentVariations(key) == nullptr)
+                return key;
+        return 0;
+    }
+
+    static std::vector<std::string> Names(uint32_t inKey)
+    {
+        const InstrumentVariationInfo* variations = FindInstrumentVariations(inKey);
+        if (variations == nullptr)
+            return {};
+        return {variations->mVariationNames.begin(), variations->mVariationNames.end()};
+    }
+
+    std::unique_ptr<SoundDesignerModeController> MakeController(uint32_t inKey)
+    {
+        auto controller = std::make_unique<SoundDesignerModeController>(mManager, static_cast<int32_t>(inKey));
+        controller->SetSpellChecker(nullptr);
+        controller->SetScope(false, false, mPack);
+        return controller;
+    }
+
+    SoundDesignerModeController& EffectController()
+    {
+        if (mEffectController == nullptr)
+            mEffectController = MakeController(mEffect);
+        return *mEffectController;
+    }
+
+    PresetData Preset(const std::string& inName, uint32_t inKey) const
+    {
+        PresetData preset = Clean(inName + " " + mPack.substr(mPack.size() - 6));
+        preset.mId.mInstrumentKey = static_cast<int32_t>(inKey);
+        return preset;
+    }
+
+    std::string WritePreset(const PresetData& inPreset)
+    {
+        mWritten.push_back(Write(inPreset));
+        return mWritten.back();
+    }
+
+    // Where the browser keeps the converted copy of a preset.
+    std::string ConvertedPath(const PresetData& inPreset, const std::string& inVariation, int32_t inIndex)
+    {
+        PresetDataId id = inPreset.mId;
+        id.mBank = inVariation;
+        id.mVariation = inIndex;
+        mWritten.push_back(mBrowser->GetPresetFilePath(id));
+        return mWritten.back();
+    }
+
+    UtilityOperation Convert(const std::string& inVariation)
+    {
+        UtilityOperation convert = Operation(UtilityOperationKind::ConvertToVariation);
+        convert.mVariationText = inVariation;
+        return convert;
+    }
+
+    // The longest list, so that a middle name exists.
+    const uint32_t mEffect = Testing::HiddenVariationsEffect();
+    std::unique_ptr<SoundDesignerModeController> mEffectController;
+    std::vector<std::string> mWritten;
+};
+
+TEST_F(VariationConversionTest, EachCheckEndsWithItsMessageBeforeAnyPresetIsRead)
+{
+    const uint32_t plain = EffectWithoutVariations();
+    ASSERT_NE(mEffect, 0u);
+    ASSERT_NE(plain, 0u);
+    ASSERT_FALSE(IsEffectInstrument(13));
+    const std::vector<std::string> names = Names(mEffect);
+    ASSERT_GE(names.size(), 2u);
+    const std::string valid = names[1];
+    std::string lower = valid;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+    ASSERT_NE(lower, valid);
+    // Every key has a preset in the pack, so a check that let the walk start would read it.
+    std::vector<std::string> targets;
+    for (const uint32_t key : {mEffect, plain, 13u})
+    {
+        const PresetData preset = Preset("Pad", key);
+        WritePreset(preset);
+        targets.push_back(ConvertedPath(preset, valid, 1));
+    }
+    std::atomic<int> reads{0};
+    mManager.mBeforeRead = [&] { ++reads; };
+    const std::string noVariations = "This instrument doesn't have variations or they are visible in the browser.";
+    struct Case
+    {
+        uint32_t mKey;
+        std::string mText, mMessage;
+    };
+    for (const Case& c : std::vector<Case>{{mEffect, "", "Variation is empty."},
+                                           {13, "", "Variation is empty."},
+                                           {13, valid, "This instrument is not an FX."},
+                                           {13, "Nowhere", "This instrument is not an FX."},
+                                           {plain, valid, noVariations},
+                                           {plain, "Nowhere", noVariations},
+                                           {mEffect, "Nowhere", "Variation Nowhere is not a valid variation."},
+                                           {mEffect, lower, "Variation " + lower + " is not a valid variation."}})
+    {
+        const auto controller = MakeController(c.mKey);
+        controller->SetStatus("before", 1);
+        RunUtilityOperation(*controller, Convert(c.mText));
+        EXPECT_EQ(controller->GetStatus(), (Status{c.mMessage, 0})) << c.mKey << " '" << c.mText << "'";
+    }
+    EXPECT_EQ(reads.load(), 0);
+    for (const std::string& target : targets)
+        EXPECT_FALSE(fs::exists(target)) << target;
+    mManager.mBeforeRead = nullptr;
+}
+
+TEST_F(VariationConversionTest, CopiesTakeTheVariationBesideTheOriginalsAndAreCreatedThenReplaced)
+{
+    ASSERT_NE(mEffect, 0u);
+    const std::vector<std::string> names = Names(mEffect);
+    ASSERT_GE(names.size(), 3u);
+    const std::string parameter(FindInstrumentVariations(mEffect)->mParamName);
+    PresetData bare = Preset("Bare", mEffect);
+    PresetData set = Preset("Set", mEffect);
+    set.mFloatValues[parameter] = 0.9f;
+    const std::vector<std::pair<PresetData, std::string>> originals{{bare, WritePreset(bare)}, {set, WritePreset(set)}};
+    const auto last = static_cast<int32_t>(names.size() - 1);
+    struct Round
+    {
+        int32_t mIndex;
+        std::string mCounts;
+        float mValue;
+    };
+    for (const Round& r : std::vector<Round>{{1, "(Presets :2 created, 0 replaced, 0 left)", 1.0f / static_cast<float>(last)},
+                                             {1, "(Presets :0 created, 2 replaced, 0 left)", 1.0f / static_cast<float>(last)},
+                                             {0, "(Presets :2 created, 0 replaced, 0 left)", 0.0f},
+                                             {last, "(Presets :2 created, 0 replaced, 0 left)", 1.0f}})
+    {
+        const std::string& variation = names[static_cast<size_t>(r.mIndex)];
+        EffectController().mProgress.store(0.0); // as the task runner does
+        RunUtilityOperation(EffectController(), Convert(variation));
+        EXPECT_EQ(EffectController().GetStatus(), (Status{"Convert to Variation" + variation + ": OK " + r.mCounts, 1}));
+        EXPECT_DOUBLE_EQ(EffectController().mProgress.load(), 1.0) << variation;
+        for (const auto& [original, path] : originals)
+        {
+            const std::string converted = ConvertedPath(original, variation, r.mIndex);
+            PresetData copy;
+            ASSERT_TRUE(ReadPresetFile(converted, copy, 0)) << converted;
+            EXPECT_EQ(copy.mId.mName, original.mId.mName);
+            EXPECT_EQ(copy.mId.mBank, variation);
+            EXPECT_EQ(copy.mId.mVariation, r.mIndex) << variation;
+            EXPECT_EQ(copy.mId.mInstrumentKey, static_cast<int32_t>(mEffect));
+            ASSERT_EQ(copy.mFloatValues.count(parameter), 1u) << converted;
+            EXPECT_FLOAT_EQ(copy.mFloatValues.at(parameter), r.mValue) << variation;
+            EXPECT_TRUE(HasRow(converted)) << converted;
+            // The original stays as it was, with its row.
+            PresetData kept;
+            ASSERT_TRUE(ReadPresetFile(path, kept, 0)) << path;
+            EXPECT_EQ(kept.mId.mBank, mPack);
+            EXPECT_EQ(kept.mFloatValues, original.mFloatValues);
+            EXPECT_TRUE(HasRow(path)) << path;
+        }
+    }
+}
+
+TEST_F(VariationConversionTest, ACancelOrAnUnreadablePresetStopsWithTheCountsSoFar)
+{
+    ASSERT_NE(mEffect, 0u);
+    const std::string variation = Names(mEffect).front();
+    std::vector<PresetData> presets;
+    for (const char* name : {"One", "Two", "Three", "Four", "Five"})
+    {
+        presets.push_back(Preset(name, mEffect));
+        WritePreset(presets.back());
+    }
+    const std::vector<PresetDataId> listed = EffectController().GetWorkingSet();
+    ASSERT_EQ(listed.size(), 5u);
+    const auto convertedCount = [&] {
+        int count = 0;
+        for (const PresetData& preset : presets)
+        {
+            std::error_code error;
+            const std::string path = ConvertedPath(preset, variation, 0);
+            count += fs::exists(path) ? 1 : 0;
+            fs::remove(path, error);
+        }
+        return count;
+    };
+
+    // CANCEL while the second preset is read: that one is still converted, the third is not read.
+    int reads = 0;
+    mManager.mBeforeRead = [&] {
+        if (++reads == 2)
+            EffectController().mTaskState.store(Stopped);
+    };
+    RunUtilityOperation(EffectController(), Convert(variation));
+    EXPECT_EQ(EffectController().GetStatus(), (Status{"Convertion cancelled (Presets :2 created, 0 replaced, 3 left)", 2}));
+    EXPECT_EQ(reads, 2);
+    EXPECT_EQ(convertedCount(), 2);
+    EffectController().mTaskState.store(Idle);
+    mManager.mBeforeRead = nullptr;
+
+    // The third listed preset cannot be read: the walk ends there and its path is named.
+    const std::string broken = mBrowser->GetPresetFilePath(listed[2], true);
+    std::ofstream(broken, std::ios::trunc) << "not an archive";
+    RunUtilityOperation(EffectController(), Convert(variation));
+    EXPECT_EQ(EffectController().GetStatus(),
+              (Status{"Error when loading preset " + broken + ". (Presets :2 created, 0 replaced, 3 left)", 0}));
+    EXPECT_EQ(convertedCount(), 2);
 }
