@@ -3,6 +3,8 @@
 // The message loop driven by hand, for tests that wait on JUCE's timers, posted calls, windows and
 // OpenGL contexts.
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -73,5 +75,16 @@ public:
 private:
     int mFile = -1;
 };
+
+// Where a window whose test follows the pointer goes: the display's bottom-right corner. Widgets
+// driven with synthetic events in other test processes warp the display's real pointer back to
+// their press point (unbounded drags), near the top-left corner; a window there would see it
+// enter and leave at random.
+inline juce::Point<int> TopLeftAwayFromPointerWarps(int inWidth, int inHeight)
+{
+    const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    const juce::Rectangle<int> area = display != nullptr ? display->totalArea : juce::Rectangle<int>(1280, 1024);
+    return {std::max(0, area.getRight() - inWidth - 10), std::max(0, area.getBottom() - inHeight - 10)};
+}
 
 } // namespace Velmora::Testing

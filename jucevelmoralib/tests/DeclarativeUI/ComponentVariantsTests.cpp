@@ -42,7 +42,7 @@ protected:
     {
         if (std::getenv("DISPLAY") == nullptr)
             GTEST_SKIP() << "needs a display (scripts/test starts Xvfb)";
-        group.setBounds(0, 0, 100, 100);
+        group.setBounds(juce::Rectangle<int>(100, 100).withPosition(Testing::TopLeftAwayFromPointerWarps(100, 100)));
         child = new SmartComponent("child");
         child->setBounds(10, 10, 30, 30);
         group.addAndMakeVisible(child);

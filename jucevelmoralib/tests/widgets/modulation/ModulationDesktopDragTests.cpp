@@ -40,7 +40,7 @@ TEST_F(DesktopDrag, ARealDragRunsOnTheContainerUntilTheRelease)
     auto& source = Get<ModulationDragSource>("S");
     Record(source, "StartDragging");
     Record(source, "StopDragging");
-    root.setTopLeftPosition(100, 100);
+    root.setTopLeftPosition(Testing::TopLeftAwayFromPointerWarps(root.getWidth(), root.getHeight()));
     root.addToDesktop(0);
     root.setVisible(true);
     ASSERT_TRUE(Testing::PumpUntil([&] { return root.isShowing(); }, 2000ms));
