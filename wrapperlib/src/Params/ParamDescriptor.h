@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -160,6 +161,42 @@ struct ParamRareTexts
     std::string mMappableParamName;
 };
 
+// A text kept once per process and read as a std::string: "" until set; setting "" stores nothing.
+// Thousands of parameters carry the same few units, and a pointer takes a quarter of a string's room.
+// Texts are never freed.
+class SharedText
+{
+public:
+    SharedText() noexcept = default;
+    explicit SharedText(std::string_view inText) { *this = inText; }
+    SharedText& operator=(std::string_view inText);
+    SharedText& operator=(const std::string& inText) { return *this = std::string_view(inText); }
+    SharedText& operator=(const char* inText) { return *this = std::string_view(inText); }
+
+    const std::string& Get() const noexcept;
+    operator const std::string&() const noexcept { return Get(); } // NOLINT: reads as the string it holds
+    bool empty() const noexcept { return mText == nullptr; }
+    size_t size() const noexcept { return Get().size(); }
+    const char* c_str() const noexcept { return Get().c_str(); }
+    const char* data() const noexcept { return Get().data(); }
+
+    friend bool operator==(const SharedText& inLeft, std::string_view inRight) noexcept
+    {
+        return std::string_view(inLeft.Get()) == inRight;
+    }
+    friend bool operator==(const SharedText& inLeft, const SharedText& inRight) noexcept
+    {
+        return inLeft.mText == inRight.mText;
+    }
+    friend std::ostream& operator<<(std::ostream& ioStream, const SharedText& inText)
+    {
+        return ioStream << inText.Get();
+    }
+
+private:
+    const std::string* mText = nullptr; // none for ""
+};
+
 // A parent group and group name pair. Thousands of parameters carry the same few pairs: each pair is
 // kept once per process and descriptors point to it.
 struct ParamGroupNames
@@ -180,13 +217,7 @@ struct ParamDescriptor
     // Texts (and, below, the rare ones).
     std::string mName;
     std::string mDisplayName;
-    std::string mUnit;
-
-    // Macro mapping.
-    uint64_t mMacroMappingFlags = 0;
-    uint64_t mNbMappings = 1;
-    int32_t mMappedSlot = -1;
-    int32_t mMappingIndex = -1;
+    SharedText mUnit;
 
     // Items.
     const ItemList* mItemList = nullptr; // not owned: the descriptor set owns its lists
@@ -194,20 +225,26 @@ struct ParamDescriptor
 
     // Values.
     ParamValue mDefaultValue{0.5f};
+    MappingTools::PotardMappingVariant mMapping;
+    uint64_t mDataSize = 0;
     float mResetValue = 0.5f;
     float mRpnScaleFactor = 1.0f;
-    uint64_t mDataSize = 0;
-    MappingTools::PotardMappingVariant mMapping;
+
+    // Macro mapping.
+    uint64_t mNbMappings = 1;
+    uint32_t mMacroMappingFlags = 0; // MacroMappingFlag bits
+    int32_t mMappedSlot = -1;
+    int32_t mMappingIndex = -1;
 
     // Flags.
-    uint64_t mBehaviourFlags = BehaviourFlag::kDefault;
+    uint32_t mBehaviourFlags = BehaviourFlag::kDefault; // BehaviourFlag bits
     int32_t mHostFlags = HostFlag::kCanAutomate;
 
     // Engine side.
     int32_t mSingleId = -1;
+    std::string mEngineParamName;
     int32_t mStreamIndex = -1;
     int32_t mProcessorIndex = -1;
-    std::string mEngineParamName;
     RelaxedAtomic<int32_t> mTransmissionMode{TransmissionMode::kProcessor};
     int32_t mPartnerParamId = -1;
     RelaxedAtomic<int32_t> mProcessorParamId{-1}; // -1: not bound
@@ -215,17 +252,18 @@ struct ParamDescriptor
     // Read by the hardware-controller pages.
     int32_t mTooltipItem = -1;
 
-    // The switches of the groups above, side by side: between wider fields each would take 8 bytes.
-    bool mHasItems = false;
-    bool mResettable = false;
-    bool mEngineListener = false;
-    bool mCanLoseMessages = false;
-    bool mHasStream = false;
-    bool mSendToPreProcessorDuringTransition = false;
-    bool mTriggerTransition = false;
-    bool mUpdatePresetChangeFromEngine = false;
-    bool mSlot0Only = false;
-    bool mIsMappingProxy = false; // read by the hardware-controller pages
+    // The switches of the groups above, one bit each: a load makes thousands of descriptors, and
+    // their pages are most of the memory it touches first. Only the loader writes them.
+    bool mHasItems : 1 = false;
+    bool mResettable : 1 = false;
+    bool mEngineListener : 1 = false;
+    bool mCanLoseMessages : 1 = false;
+    bool mHasStream : 1 = false;
+    bool mSendToPreProcessorDuringTransition : 1 = false;
+    bool mTriggerTransition : 1 = false;
+    bool mUpdatePresetChangeFromEngine : 1 = false;
+    bool mSlot0Only : 1 = false;
+    bool mIsMappingProxy : 1 = false; // read by the hardware-controller pages
 
     // The rare texts, "" when not set. Setting "" where nothing is set stores nothing.
     const std::string& GetShortDisplayName() const noexcept { return RareText(&ParamRareTexts::mShortDisplayName); }

@@ -209,3 +209,35 @@ TEST(ParamDescriptor, GroupNamesAreSharedByEqualPairsAndKeptByCopies)
     EXPECT_EQ(d.GetParentGroupName(), "");
     EXPECT_EQ(d.GetGroupName(), "");
 }
+
+TEST(ParamDescriptor, UnitsAreSharedByEqualTextsAndReadAsTheirText)
+{
+    ParamDescriptor first;
+    ParamDescriptor second;
+    first.mUnit = "dB";
+    second.mUnit = std::string("d") + "B";
+    EXPECT_EQ(first.mUnit, "dB");
+    EXPECT_EQ(&first.mUnit.Get(), &second.mUnit.Get()) << "one text for both";
+    const std::string& read = first.mUnit;
+    EXPECT_EQ(read, "dB");
+
+    // Another text in between, on the same thread: each keeps its own.
+    ParamDescriptor hertz;
+    hertz.mUnit = std::string_view("Hz");
+    second.mUnit = "dB";
+    EXPECT_EQ(hertz.mUnit, "Hz");
+    EXPECT_EQ(second.mUnit, "dB");
+    EXPECT_EQ(&second.mUnit.Get(), &first.mUnit.Get());
+
+    // Copies keep it; "" stores nothing and reads "".
+    ParamDescriptor copy = first;
+    first.mUnit = "";
+    EXPECT_TRUE(first.mUnit.empty());
+    EXPECT_EQ(first.mUnit, "");
+    EXPECT_EQ(first.mUnit.size(), 0u);
+    EXPECT_STREQ(first.mUnit.c_str(), "");
+    EXPECT_EQ(copy.mUnit, "dB");
+    EXPECT_EQ(copy.mUnit.size(), 2u);
+    EXPECT_FALSE(copy.mUnit == first.mUnit);
+    EXPECT_TRUE(copy.mUnit == second.mUnit);
+}
