@@ -66,6 +66,23 @@ SharedText& SharedText::operator=(std::string_view inText)
     return *this;
 }
 
+const std::string& ParamDescriptor::GetEngineParamName() const noexcept
+{
+    if (mEngineParamNameIsName)
+        return mName;
+    const std::string* own = mOwnEngineParamName.Get();
+    return own != nullptr ? *own : NoText();
+}
+
+void ParamDescriptor::SetEngineParamName(std::string_view inName)
+{
+    mEngineParamNameIsName = !inName.empty() && inName == mName;
+    if (mEngineParamNameIsName || inName.empty())
+        mOwnEngineParamName.Reset();
+    else
+        mOwnEngineParamName.GetOrCreate() = inName;
+}
+
 const std::string& SharedText::Get() const noexcept
 {
     return mText != nullptr ? *mText : NoText();

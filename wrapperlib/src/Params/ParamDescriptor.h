@@ -42,6 +42,9 @@ inline constexpr uint64_t kParamTransferTarget = 1ull << 18;
 inline constexpr uint64_t kDefault = kSavedInState | kSavedInPreset | kMidiAssignable;
 } // namespace BehaviourFlag
 
+// The descriptor keeps the flag words above in 32 bits.
+static_assert(BehaviourFlag::kParamTransferTarget < (uint64_t{1} << 32));
+
 // Values of ParamDescriptor::mHostFlags: the host's parameter flags plus two of our own.
 namespace HostFlag {
 inline constexpr int32_t kCanAutomate = 0x1;
@@ -67,6 +70,7 @@ inline constexpr uint64_t kIsMacroNameParam = 1ull << 9;
 // A parameter with any of these bits joins its set's list of mapping-related parameters.
 inline constexpr uint64_t kMappingRelatedMask = (1ull << 10) - 1;
 } // namespace MacroMappingFlag
+static_assert(MacroMappingFlag::kMappingRelatedMask < (uint64_t{1} << 32));
 
 // What a parameter is to the macro code (ParamDescriptor::GetMacroKind): none, a source of a single
 // mapping (it stands for the one parameter it drives), or a macro of two or more mappings.
@@ -226,7 +230,6 @@ struct ParamDescriptor
     // Values.
     ParamValue mDefaultValue{0.5f};
     MappingTools::PotardMappingVariant mMapping;
-    uint64_t mDataSize = 0;
     float mResetValue = 0.5f;
     float mRpnScaleFactor = 1.0f;
 
@@ -240,9 +243,11 @@ struct ParamDescriptor
     uint32_t mBehaviourFlags = BehaviourFlag::kDefault; // BehaviourFlag bits
     int32_t mHostFlags = HostFlag::kCanAutomate;
 
+    // A data value's size (values, above), at most ParamValue::kMaxSize: here it takes no padding.
+    uint32_t mDataSize = 0;
+
     // Engine side.
     int32_t mSingleId = -1;
-    std::string mEngineParamName;
     int32_t mStreamIndex = -1;
     int32_t mProcessorIndex = -1;
     RelaxedAtomic<int32_t> mTransmissionMode{TransmissionMode::kProcessor};
@@ -280,6 +285,11 @@ struct ParamDescriptor
         SetRareText(&ParamRareTexts::mMappableParamName, std::move(inText));
     }
 
+    // The engine's name of the parameter, "" when not set. Most parameters go by their own name
+    // (mName), which is then not stored twice; the engine name follows it.
+    const std::string& GetEngineParamName() const noexcept;
+    void SetEngineParamName(std::string_view inName);
+
     // The group names, "" when not set.
     const std::string& GetParentGroupName() const noexcept;
     const std::string& GetGroupName() const noexcept;
@@ -312,7 +322,10 @@ private:
     const std::string& RareText(std::string ParamRareTexts::*inText) const noexcept;
     void SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue);
 
+    // Declared first, right after the switches above, to share their bytes.
+    bool mEngineParamNameIsName : 1 = false;
     OutOfLine<ParamRareTexts> mRareTexts;
+    OutOfLine<std::string> mOwnEngineParamName; // one that is not mName
     const ParamGroupNames* mGroupNames = nullptr; // shared, never freed; none when both are ""
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
     RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};

@@ -38,7 +38,7 @@ TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
     EXPECT_EQ(d.mPartnerParamId, -1);
     EXPECT_EQ(d.mDataSize, 0u);
     EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
-    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.mEngineParamName.empty());
+    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.GetEngineParamName().empty());
     EXPECT_TRUE(d.GetParentGroupName().empty() && d.GetGroupName().empty());
     EXPECT_TRUE(d.GetShortDisplayName().empty() && d.GetTextDescription().empty() && d.GetMidiPrefixName().empty() &&
                 d.GetMappingParamName().empty() && d.GetMappableParamName().empty());
