@@ -241,3 +241,30 @@ TEST(ParamDescriptor, UnitsAreSharedByEqualTextsAndReadAsTheirText)
     EXPECT_FALSE(copy.mUnit == first.mUnit);
     EXPECT_TRUE(copy.mUnit == second.mUnit);
 }
+
+TEST(ParamDescriptor, AnEngineNameThatIsTheNameIsTheNameAndAnotherIsKept)
+{
+    ParamDescriptor d;
+    d.mName = "Cutoff";
+    d.SetEngineParamName("Cutoff");
+    EXPECT_EQ(d.GetEngineParamName(), "Cutoff");
+    EXPECT_EQ(&d.GetEngineParamName(), &d.mName) << "not stored twice";
+
+    ParamDescriptor copy = d;
+    EXPECT_EQ(&copy.GetEngineParamName(), &copy.mName) << "a copy reads its own name";
+
+    d.SetEngineParamName("cut");
+    EXPECT_EQ(d.GetEngineParamName(), "cut");
+    ParamDescriptor other = d;
+    d.SetEngineParamName("");
+    EXPECT_EQ(d.GetEngineParamName(), "");
+    EXPECT_EQ(other.GetEngineParamName(), "cut") << "a copy keeps its own text";
+    EXPECT_EQ(copy.GetEngineParamName(), "Cutoff");
+
+    // Without a name, an empty engine name stays empty.
+    ParamDescriptor unnamed;
+    unnamed.SetEngineParamName(unnamed.mName);
+    EXPECT_EQ(unnamed.GetEngineParamName(), "");
+    unnamed.SetEngineParamName("Engine");
+    EXPECT_EQ(unnamed.GetEngineParamName(), "Engine");
+}
