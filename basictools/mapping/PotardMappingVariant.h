@@ -104,13 +104,15 @@ private:
     void TakeFrom(const PotardMappingVariant& inOther) noexcept;
     void Reset() noexcept;
 
-    Storage mStorage;
-    const IPotardMapping* mActive = nullptr;
+    // The small members sit in the padding after the variant's index: parameter descriptors hold a
+    // mapping each, and a load makes thousands of them.
+    [[no_unique_address]] Storage mStorage;
     bool mOwnRange = false;
-    MappingRange mRange;
-    int mPrecision = -1;
-    int mFinePrecision = -1;
     bool mFlipped = false;
+    int mPrecision = -1;
+    const IPotardMapping* mActive = nullptr;
+    MappingRange mRange;
+    int mFinePrecision = -1;
 };
 
 // The name the parameter layer uses for the same record.

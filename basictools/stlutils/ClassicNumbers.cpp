@@ -136,8 +136,11 @@ template <class T> bool DivideExactly(const PlainDecimal& inDecimal, T& outValue
     if (inDecimal.mLength == 0 || !inDecimal.mFits || inDecimal.mDigits >= ExactDecimal<T>::kMaxDigits ||
         inDecimal.mFractionDigits > ExactDecimal<T>::kMaxPower)
         return false;
-    const T value =
-        static_cast<T>(inDecimal.mDigits) / kPowersOfTen<T>[static_cast<size_t>(inDecimal.mFractionDigits)];
+    // Most numbers are whole: no division for them (one by 1 gives the same value).
+    const T digits = static_cast<T>(inDecimal.mDigits);
+    const T value = inDecimal.mFractionDigits == 0
+                        ? digits
+                        : digits / kPowersOfTen<T>[static_cast<size_t>(inDecimal.mFractionDigits)];
     outValue = inDecimal.mNegative ? -value : value;
     return true;
 }

@@ -29,7 +29,7 @@ std::string IMidiControllerParamListener::FormatValueText(ParamId inId, const Pa
         text = MappingTools::FormatValueWithPrecision(MappingTools::ToMapped(descriptor->mMapping, value),
                                                       descriptor->mMapping.GetPrecision());
     if (inWithUnit && !descriptor->mUnit.empty())
-        text += " " + descriptor->mUnit;
+        text += " " + descriptor->mUnit.Get();
     return text;
 }
 

@@ -41,7 +41,52 @@ const std::string& NoText() noexcept
     return sNone;
 }
 
+// The texts of the process, at fixed addresses: contents files are read on loader threads.
+const std::string* SharedCopy(std::string_view inText)
+{
+    // Parameters in a row mostly carry the same unit: the thread's last text is found without the lock.
+    thread_local const std::string* tLast = nullptr;
+    if (tLast != nullptr && *tLast == inText)
+        return tLast;
+    static std::mutex sMutex;
+    static std::set<std::string, std::less<>> sTexts;
+    const std::scoped_lock lock(sMutex);
+    auto found = sTexts.find(inText);
+    if (found == sTexts.end())
+        found = sTexts.emplace(inText).first;
+    tLast = &*found;
+    return tLast;
+}
+
 } // namespace
+
+SharedText& SharedText::operator=(std::string_view inText)
+{
+    mText = inText.empty() ? nullptr : SharedCopy(inText);
+    return *this;
+}
+
+const std::string& ParamDescriptor::GetEngineParamName() const noexcept
+{
+    if (mEngineParamNameIsName)
+        return mName;
+    const std::string* own = mOwnEngineParamName.Get();
+    return own != nullptr ? *own : NoText();
+}
+
+void ParamDescriptor::SetEngineParamName(std::string_view inName)
+{
+    mEngineParamNameIsName = !inName.empty() && inName == mName;
+    if (mEngineParamNameIsName || inName.empty())
+        mOwnEngineParamName.Reset();
+    else
+        mOwnEngineParamName.GetOrCreate() = inName;
+}
+
+const std::string& SharedText::Get() const noexcept
+{
+    return mText != nullptr ? *mText : NoText();
+}
 
 std::optional<int32_t> ParamDescriptor::GetPreProcessorParamId() const noexcept
 {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,9 @@ inline constexpr uint64_t kParamTransferTarget = 1ull << 18;
 inline constexpr uint64_t kDefault = kSavedInState | kSavedInPreset | kMidiAssignable;
 } // namespace BehaviourFlag
 
+// The descriptor keeps the flag words above in 32 bits.
+static_assert(BehaviourFlag::kParamTransferTarget < (uint64_t{1} << 32));
+
 // Values of ParamDescriptor::mHostFlags: the host's parameter flags plus two of our own.
 namespace HostFlag {
 inline constexpr int32_t kCanAutomate = 0x1;
@@ -66,6 +70,7 @@ inline constexpr uint64_t kIsMacroNameParam = 1ull << 9;
 // A parameter with any of these bits joins its set's list of mapping-related parameters.
 inline constexpr uint64_t kMappingRelatedMask = (1ull << 10) - 1;
 } // namespace MacroMappingFlag
+static_assert(MacroMappingFlag::kMappingRelatedMask < (uint64_t{1} << 32));
 
 // What a parameter is to the macro code (ParamDescriptor::GetMacroKind): none, a source of a single
 // mapping (it stands for the one parameter it drives), or a macro of two or more mappings.
@@ -160,6 +165,42 @@ struct ParamRareTexts
     std::string mMappableParamName;
 };
 
+// A text kept once per process and read as a std::string: "" until set; setting "" stores nothing.
+// Thousands of parameters carry the same few units, and a pointer takes a quarter of a string's room.
+// Texts are never freed.
+class SharedText
+{
+public:
+    SharedText() noexcept = default;
+    explicit SharedText(std::string_view inText) { *this = inText; }
+    SharedText& operator=(std::string_view inText);
+    SharedText& operator=(const std::string& inText) { return *this = std::string_view(inText); }
+    SharedText& operator=(const char* inText) { return *this = std::string_view(inText); }
+
+    const std::string& Get() const noexcept;
+    operator const std::string&() const noexcept { return Get(); } // NOLINT: reads as the string it holds
+    bool empty() const noexcept { return mText == nullptr; }
+    size_t size() const noexcept { return Get().size(); }
+    const char* c_str() const noexcept { return Get().c_str(); }
+    const char* data() const noexcept { return Get().data(); }
+
+    friend bool operator==(const SharedText& inLeft, std::string_view inRight) noexcept
+    {
+        return std::string_view(inLeft.Get()) == inRight;
+    }
+    friend bool operator==(const SharedText& inLeft, const SharedText& inRight) noexcept
+    {
+        return inLeft.mText == inRight.mText;
+    }
+    friend std::ostream& operator<<(std::ostream& ioStream, const SharedText& inText)
+    {
+        return ioStream << inText.Get();
+    }
+
+private:
+    const std::string* mText = nullptr; // none for ""
+};
+
 // A parent group and group name pair. Thousands of parameters carry the same few pairs: each pair is
 // kept once per process and descriptors point to it.
 struct ParamGroupNames
@@ -180,13 +221,7 @@ struct ParamDescriptor
     // Texts (and, below, the rare ones).
     std::string mName;
     std::string mDisplayName;
-    std::string mUnit;
-
-    // Macro mapping.
-    uint64_t mMacroMappingFlags = 0;
-    uint64_t mNbMappings = 1;
-    int32_t mMappedSlot = -1;
-    int32_t mMappingIndex = -1;
+    SharedText mUnit;
 
     // Items.
     const ItemList* mItemList = nullptr; // not owned: the descriptor set owns its lists
@@ -194,20 +229,27 @@ struct ParamDescriptor
 
     // Values.
     ParamValue mDefaultValue{0.5f};
+    MappingTools::PotardMappingVariant mMapping;
     float mResetValue = 0.5f;
     float mRpnScaleFactor = 1.0f;
-    uint64_t mDataSize = 0;
-    MappingTools::PotardMappingVariant mMapping;
+
+    // Macro mapping.
+    uint64_t mNbMappings = 1;
+    uint32_t mMacroMappingFlags = 0; // MacroMappingFlag bits
+    int32_t mMappedSlot = -1;
+    int32_t mMappingIndex = -1;
 
     // Flags.
-    uint64_t mBehaviourFlags = BehaviourFlag::kDefault;
+    uint32_t mBehaviourFlags = BehaviourFlag::kDefault; // BehaviourFlag bits
     int32_t mHostFlags = HostFlag::kCanAutomate;
+
+    // A data value's size (values, above), at most ParamValue::kMaxSize: here it takes no padding.
+    uint32_t mDataSize = 0;
 
     // Engine side.
     int32_t mSingleId = -1;
     int32_t mStreamIndex = -1;
     int32_t mProcessorIndex = -1;
-    std::string mEngineParamName;
     RelaxedAtomic<int32_t> mTransmissionMode{TransmissionMode::kProcessor};
     int32_t mPartnerParamId = -1;
     RelaxedAtomic<int32_t> mProcessorParamId{-1}; // -1: not bound
@@ -215,17 +257,18 @@ struct ParamDescriptor
     // Read by the hardware-controller pages.
     int32_t mTooltipItem = -1;
 
-    // The switches of the groups above, side by side: between wider fields each would take 8 bytes.
-    bool mHasItems = false;
-    bool mResettable = false;
-    bool mEngineListener = false;
-    bool mCanLoseMessages = false;
-    bool mHasStream = false;
-    bool mSendToPreProcessorDuringTransition = false;
-    bool mTriggerTransition = false;
-    bool mUpdatePresetChangeFromEngine = false;
-    bool mSlot0Only = false;
-    bool mIsMappingProxy = false; // read by the hardware-controller pages
+    // The switches of the groups above, one bit each: a load makes thousands of descriptors, and
+    // their pages are most of the memory it touches first. Only the loader writes them.
+    bool mHasItems : 1 = false;
+    bool mResettable : 1 = false;
+    bool mEngineListener : 1 = false;
+    bool mCanLoseMessages : 1 = false;
+    bool mHasStream : 1 = false;
+    bool mSendToPreProcessorDuringTransition : 1 = false;
+    bool mTriggerTransition : 1 = false;
+    bool mUpdatePresetChangeFromEngine : 1 = false;
+    bool mSlot0Only : 1 = false;
+    bool mIsMappingProxy : 1 = false; // read by the hardware-controller pages
 
     // The rare texts, "" when not set. Setting "" where nothing is set stores nothing.
     const std::string& GetShortDisplayName() const noexcept { return RareText(&ParamRareTexts::mShortDisplayName); }
@@ -241,6 +284,11 @@ struct ParamDescriptor
     {
         SetRareText(&ParamRareTexts::mMappableParamName, std::move(inText));
     }
+
+    // The engine's name of the parameter, "" when not set. Most parameters go by their own name
+    // (mName), which is then not stored twice; the engine name follows it.
+    const std::string& GetEngineParamName() const noexcept;
+    void SetEngineParamName(std::string_view inName);
 
     // The group names, "" when not set.
     const std::string& GetParentGroupName() const noexcept;
@@ -274,7 +322,10 @@ private:
     const std::string& RareText(std::string ParamRareTexts::*inText) const noexcept;
     void SetRareText(std::string ParamRareTexts::*inText, std::string&& inValue);
 
+    // Declared first, right after the switches above, to share their bytes.
+    bool mEngineParamNameIsName : 1 = false;
     OutOfLine<ParamRareTexts> mRareTexts;
+    OutOfLine<std::string> mOwnEngineParamName; // one that is not mName
     const ParamGroupNames* mGroupNames = nullptr; // shared, never freed; none when both are ""
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;
     RelaxedAtomic<int64_t> mPreProcessorParamId{kNoPreProcessorParamId};

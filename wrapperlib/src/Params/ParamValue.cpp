@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace Velmora::WrapperLib {
 
@@ -123,7 +124,7 @@ std::optional<float> ParamValue::TryGetFloat() const noexcept
 int32_t ParamValue::GetInt32() const noexcept
 {
     int32_t value = 0;
-    std::memcpy(&value, GetBytes(), std::min(mSize, sizeof(value)));
+    std::memcpy(&value, GetBytes(), std::min<size_t>(mSize, sizeof(value)));
     return value;
 }
 
@@ -165,6 +166,9 @@ void ParamValue::SetFloat(float inValue) noexcept
 
 void ParamValue::SetData(const void* inBytes, size_t inSize)
 {
+    if (inSize > kMaxSize)
+        throw std::length_error("a parameter value holds at most 4294967295 bytes");
+    const auto size = static_cast<uint32_t>(inSize);
     if (inSize <= kInlineCapacity)
     {
         // The source may lie in this value's own block: copy it out before freeing.
@@ -172,14 +176,14 @@ void ParamValue::SetData(const void* inBytes, size_t inSize)
         CopyOrZero(staged, inBytes, inSize);
         FreeHeap();
         mKind = Kind::InlineData;
-        mSize = inSize;
+        mSize = size;
         std::memcpy(mInline, staged, kInlineCapacity);
         return;
     }
     if (mKind == Kind::HeapData && mHeap.mCapacity >= inSize && mHeap.mCapacity - inSize <= inSize)
     {
         CopyOrZero(mHeap.mData, inBytes, inSize);
-        mSize = inSize;
+        mSize = size;
         return;
     }
     // Allocate and fill before freeing, so a failure or an overlapping source leaves the value whole.
@@ -187,7 +191,7 @@ void ParamValue::SetData(const void* inBytes, size_t inSize)
     CopyOrZero(block, inBytes, inSize);
     FreeHeap();
     mKind = Kind::HeapData;
-    mSize = inSize;
+    mSize = size;
     mHeap.mData = block;
     mHeap.mCapacity = inSize;
 }
@@ -199,7 +203,8 @@ bool ParamValue::SetSizeInPlace(size_t inSize) noexcept
     std::byte* bytes = MutableBytes();
     if (inSize > mSize)
         std::memset(bytes + mSize, 0, inSize - mSize);
-    mSize = inSize;
+    // Within the capacity, which SetData kept within kMaxSize.
+    mSize = static_cast<uint32_t>(inSize);
     return true;
 }
 

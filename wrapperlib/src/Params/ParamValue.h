@@ -24,6 +24,8 @@ public:
     };
 
     static constexpr size_t kInlineCapacity = 16;
+    // Engines receive sizes as 32-bit numbers.
+    static constexpr size_t kMaxSize = UINT32_MAX;
 
     ParamValue() noexcept : ParamValue(0.0f) {}
     ParamValue(float inValue) noexcept; // NOLINT: a float converts implicitly, as the callers write it
@@ -67,7 +69,8 @@ public:
     // Makes the value a float of size 4, freeing a heap block.
     void SetFloat(float inValue) noexcept;
     // More than 16 bytes go on the heap, reallocated when the capacity is below the size or above
-    // twice the size; smaller blocks are held inline. A null source gives zeros.
+    // twice the size; smaller blocks are held inline. A null source gives zeros. More than
+    // kMaxSize bytes throw std::length_error and leave the value as it was.
     void SetData(const void* inBytes, size_t inSize);
     // Resizes a data value within its capacity; new bytes are zero. False (nothing changes) for a
     // float or a size beyond the capacity.
@@ -79,8 +82,9 @@ public:
 private:
     void FreeHeap() noexcept;
 
+    // Side by side in one word: a descriptor holds a value, and a load makes thousands of them.
     Kind mKind = Kind::Float;
-    size_t mSize = sizeof(float);
+    uint32_t mSize = sizeof(float);
     union
     {
         float mFloat;

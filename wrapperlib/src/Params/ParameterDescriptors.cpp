@@ -50,7 +50,48 @@ const std::vector<ParamDescriptor>& MidiCcHelperDescriptors()
     return sHelpers;
 }
 
+constexpr std::string_view kMidiCcHelperPrefix = "MIDI CC helper ";
+
+// A number as the helpers' names write it: decimal digits, no leading zero; none past inMax.
+std::optional<int> CanonicalNumber(std::string_view inText, int inMax) noexcept
+{
+    if (inText.empty() || inText.size() > 3 || (inText[0] == '0' && inText.size() > 1))
+        return std::nullopt;
+    int value = 0;
+    for (const char c : inText)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    if (value > inMax)
+        return std::nullopt;
+    return value;
+}
+
 } // namespace
+
+bool ParameterDescriptors::MayBeMidiCcHelperName(std::string_view inName) noexcept
+{
+    return inName.size() > kMidiCcHelperPrefix.size() && inName.starts_with(kMidiCcHelperPrefix);
+}
+
+std::optional<size_t> ParameterDescriptors::MidiCcHelperPosition(std::string_view inName) noexcept
+{
+    // "MIDI CC helper " + controller + " [" + channel + "]"
+    if (!MayBeMidiCcHelperName(inName) || inName.back() != ']')
+        return std::nullopt;
+    const std::string_view rest =
+        inName.substr(kMidiCcHelperPrefix.size(), inName.size() - kMidiCcHelperPrefix.size() - 1);
+    const size_t open = rest.find(" [");
+    if (open == std::string_view::npos)
+        return std::nullopt;
+    const auto controller = CanonicalNumber(rest.substr(0, open), kMidiCcHelpersPerChannel - 1);
+    const auto channel = CanonicalNumber(rest.substr(open + 2), kChannelCount);
+    if (!controller || !channel || *channel < 1)
+        return std::nullopt;
+    return static_cast<size_t>((*channel - 1) * kMidiCcHelpersPerChannel + *controller);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Table
@@ -113,6 +154,7 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
     VLOG_CONDITION(localId == inLocalId, "parameters", "AddDescriptor: ", inDescriptor.mName, " given identifier ",
                    inLocalId, " instead of ", localId);
 
+    CheckNotUnindexedHelperName(inDescriptor.mName);
     // One look-up finds a duplicate and makes the entry; until the descriptor is stored right after,
     // nothing reads the entry's name (erasing by position reads none either).
     bool added = false;
@@ -124,6 +166,7 @@ void ParameterDescriptors::Add(Descriptor&& inDescriptor, ParamId inLocalId)
                                                });
     if (!added)
         VELMORA_THROW(inDescriptor.mName + ": duplicate parameter name.");
+    NoteHelperLikeName(inDescriptor.mName);
     try
     {
         table.push_back(std::forward<Descriptor>(inDescriptor));
@@ -141,19 +184,24 @@ void ParameterDescriptors::EnterLast(bool inInternal)
     auto& table = inInternal ? mInternalDescriptors : mHostDescriptors;
     const ParamId localId = (inInternal ? kInternalParamBit : 0u) | static_cast<ParamId>(table.size() - 1);
     const ParamDescriptor& descriptor = table.back();
-    bool added = false;
-    mNameIndex.lazy_emplace(std::string_view(descriptor.mName),
-                            [&](const auto& inConstruct)
-                            {
-                                inConstruct(localId);
-                                added = true;
-                            });
+    bool added = !IsUnindexedHelperName(descriptor.mName);
+    if (added)
+    {
+        added = false;
+        mNameIndex.lazy_emplace(std::string_view(descriptor.mName),
+                                [&](const auto& inConstruct)
+                                {
+                                    inConstruct(localId);
+                                    added = true;
+                                });
+    }
     if (!added)
     {
         std::string message = descriptor.mName + ": duplicate parameter name.";
         DropLast(inInternal);
         VELMORA_THROW(message);
     }
+    NoteHelperLikeName(descriptor.mName);
     EnterInDerivedLists(localId, descriptor);
 }
 
@@ -165,6 +213,13 @@ void ParameterDescriptors::AddMidiCcHelpers()
     // In the table before the name index reads their names. They join none of the derived lists:
     // they are not saved, not listened to, not mapped and have no stream.
     mHostDescriptors.AppendBorrowed(helpers.data(), helpers.size());
+    if (!mHasHelperLikeName)
+    {
+        // No name so far can be a helper's: their names stay out of the index, where 2,080 entries
+        // made in every main load cost more than telling a helper's position from its name.
+        mUnindexedHelpersAt = static_cast<uint32_t>(first);
+        return;
+    }
     for (size_t k = 0; k < helpers.size(); ++k)
     {
         const auto localId = static_cast<ParamId>(first + k);
@@ -345,9 +400,29 @@ std::optional<ParamId> ParameterDescriptors::FindChannelControllerParam(int32_t 
 std::optional<ParamId> ParameterDescriptors::FindParamIdByName(std::string_view inName) const
 {
     const auto it = mNameIndex.find(inName);
-    if (it == mNameIndex.end())
-        return std::nullopt;
-    return *it;
+    if (it != mNameIndex.end())
+        return *it;
+    if (mUnindexedHelpersAt)
+        if (const auto position = MidiCcHelperPosition(inName))
+            return static_cast<ParamId>(*mUnindexedHelpersAt + *position);
+    return std::nullopt;
+}
+
+bool ParameterDescriptors::IsUnindexedHelperName(std::string_view inName) const noexcept
+{
+    return mUnindexedHelpersAt && MayBeMidiCcHelperName(inName) && MidiCcHelperPosition(inName).has_value();
+}
+
+void ParameterDescriptors::CheckNotUnindexedHelperName(const std::string& inName) const
+{
+    if (IsUnindexedHelperName(inName))
+        VELMORA_THROW(inName + ": duplicate parameter name.");
+}
+
+void ParameterDescriptors::NoteHelperLikeName(std::string_view inName) noexcept
+{
+    if (!mHasHelperLikeName && MayBeMidiCcHelperName(inName))
+        mHasHelperLikeName = true;
 }
 
 const ParamDescriptor* ParameterDescriptors::FindDescriptor(ParamId inLocalId) const noexcept

@@ -285,6 +285,15 @@ private:
     ParamDescriptor* FindMutable(ParamId inLocalId);
     void LogOutOfRange(ParamId inLocalId) const;
 
+    // Whether the name starts like a MIDI CC helper's, and the helper's position in the run when it
+    // is exactly one's.
+    static bool MayBeMidiCcHelperName(std::string_view inName) noexcept;
+    static std::optional<size_t> MidiCcHelperPosition(std::string_view inName) noexcept;
+    // A helper's name while the helpers are found by name without index entries.
+    bool IsUnindexedHelperName(std::string_view inName) const noexcept;
+    void CheckNotUnindexedHelperName(const std::string& inName) const;
+    void NoteHelperLikeName(std::string_view inName) noexcept;
+
     InstrumentVersion mVersion;
     std::string mVersionText;
 
@@ -343,6 +352,11 @@ private:
     std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;
     std::map<std::pair<int32_t, int32_t>, ParamId> mChannelControllerBindings;
     std::optional<uint32_t> mFirstMidiCcHelperIndex;
+    // A name entered in the index starts like a helper's: the helpers then get entries of their own,
+    // so that the one that name takes is refused.
+    bool mHasHelperLikeName = false;
+    // Where the helpers are when they have no index entries (FindParamIdByName tells them by name).
+    std::optional<uint32_t> mUnindexedHelpersAt;
     size_t mReservedInternalParamCount = kReservedInternalParamCount;
 
     std::vector<IndexedDescriptor> mMappingRelated;

@@ -345,5 +345,8 @@ ParamDescriptor MakeProgramChangeParam(ParameterDescriptors& ioDescriptors, int3
 // The same over a list of the 128 items made once (NewProgramList), which the channels may share.
 ParamDescriptor MakeProgramChangeParam(const ItemList& inPrograms, int32_t inChannel);
 ItemList& NewProgramList(ParameterDescriptors& ioDescriptors);
+// The same 128 items in one list of the process, never written, which every set's channels point to:
+// a main load would otherwise build them again.
+const ItemList& SharedProgramList();
 
 } // namespace Velmora::WrapperLib

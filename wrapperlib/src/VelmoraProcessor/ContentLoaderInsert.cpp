@@ -103,6 +103,20 @@ ItemList& NewProgramList(ParameterDescriptors& ioDescriptors)
     return programs;
 }
 
+const ItemList& SharedProgramList()
+{
+    // Never written: built once, on first use.
+    static const ItemList sPrograms = []
+    {
+        ItemList programs;
+        programs.mTexts.reserve(kProgramCount);
+        for (int program = 0; program < kProgramCount; ++program)
+            programs.mTexts.push_back(std::to_string(program));
+        return programs;
+    }();
+    return sPrograms;
+}
+
 ParamDescriptor MakeProgramChangeParam(const ItemList& inPrograms, int32_t inChannel)
 {
     ParamDescriptor descriptor;

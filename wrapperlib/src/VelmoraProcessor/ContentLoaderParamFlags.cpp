@@ -163,7 +163,7 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
 {
     const ParamAttributes& attributes = inInput.mAttributes;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
-    uint64_t& flags = ioDescriptor.mBehaviourFlags;
+    uint32_t& flags = ioDescriptor.mBehaviourFlags;
     using namespace BehaviourFlag;
 
     if (const auto value = attributes.Value(Attr::SavedInPrefFile))

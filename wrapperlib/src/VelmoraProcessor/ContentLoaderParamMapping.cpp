@@ -158,7 +158,7 @@ void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDe
     const ParamAttributes& attributes = inInput.mAttributes;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
     const std::string& name = ioDescriptor.mName;
-    uint64_t& flags = ioDescriptor.mMacroMappingFlags;
+    uint32_t& flags = ioDescriptor.mMacroMappingFlags;
     using namespace MacroMappingFlag;
 
     const auto mappableName = [&]

@@ -32,12 +32,13 @@ inline bool ReadBoolOrConstant(std::string_view inValue, const ParamDescriptor& 
     return ActionConstants::ParseBool(inValue, NameOf(inAttribute), inDescriptor.mName, inConstants);
 }
 
-inline void SetBit(uint64_t& ioFlags, uint64_t inBit, bool inValue) noexcept
+// The descriptor's flag words are narrower than the flag constants, whose bits all fit them.
+inline void SetBit(uint32_t& ioFlags, uint64_t inBit, bool inValue) noexcept
 {
     if (inValue)
-        ioFlags |= inBit;
+        ioFlags |= static_cast<uint32_t>(inBit);
     else
-        ioFlags &= ~inBit;
+        ioFlags &= ~static_cast<uint32_t>(inBit);
 }
 
 // The leading decimal number of the text (blanks skipped); 0 when there is none.

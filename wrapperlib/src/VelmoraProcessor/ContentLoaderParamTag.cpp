@@ -117,11 +117,13 @@ void ReadTransmission(const ContentLoader::SParamTagInput& inInput, ParamDescrip
                 prefix = &naming.inBlockProcName;
             else if (!naming.inProcNameNoPrefix && !naming.inBlockNodeName.empty())
                 prefix = &naming.inBlockNodeName;
-            ioDescriptor.mEngineParamName =
-                prefix != nullptr ? *prefix + Suffix(*engineName, naming.inUnderscore) : std::string(*engineName);
+            if (prefix != nullptr)
+                ioDescriptor.SetEngineParamName(*prefix + Suffix(*engineName, naming.inUnderscore));
+            else
+                ioDescriptor.SetEngineParamName(*engineName);
         }
         else
-            ioDescriptor.mEngineParamName = name;
+            ioDescriptor.SetEngineParamName(name);
 
         if (const auto update = attributes.Value(Attr::UpdatePresetChangeFromEngine))
             ioDescriptor.mUpdatePresetChangeFromEngine =

@@ -378,9 +378,9 @@ void ContentLoader::ReadParameterSections(rapidxml::xml_node<>& ioRoot, SPredefi
     helper->mMainProcessorName = mMainProcessorName;
 
     // Both sections are counted before either is read: the count reads every included file's
-    // constants, and the tables are sized once.
-    const size_t reservedHostCount = static_cast<size_t>(ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers) +
-                                     (mIsMainLoad ? ParameterDescriptors::kMidiCcHelperCount : 0);
+    // constants, and the tables are sized once. The MIDI CC helpers take room in neither the name
+    // index nor the sets.
+    const size_t reservedHostCount = static_cast<size_t>(ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers);
     const size_t hostCount = reservedHostCount + CountParamsTags(hostSection, ioInfo);
     const size_t internalCount = static_cast<size_t>(ParameterDescriptors::kReservedInternalParamCount) +
                                  CountParamsTags(internalSection, ioInfo);

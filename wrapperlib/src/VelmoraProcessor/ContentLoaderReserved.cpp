@@ -188,7 +188,7 @@ void SendToEngine(ParamDescriptor& ioDescriptor, int32_t inProcessorId)
 {
     ioDescriptor.mTransmissionMode = TransmissionMode::kProcessor;
     ioDescriptor.mProcessorIndex = inProcessorId;
-    ioDescriptor.mEngineParamName = ioDescriptor.mName;
+    ioDescriptor.SetEngineParamName(ioDescriptor.mName);
 }
 
 // The texts inLead, then inPrefix + 1 to inPrefix + inCount.
@@ -214,6 +214,18 @@ void SetItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, std::v
 // "None", then "1" to Count, which send 0, then 1 to Count. Long and alike in every load: built once
 // for the process and never written, the descriptors of every set point to it (as to the MIDI CC
 // helpers).
+// The host-type texts, automatic, shared as the limit lists are.
+const ItemList& SharedHostTypeItems()
+{
+    static const ItemList sItems = []
+    {
+        ItemList items;
+        items.mTexts.assign(kHostTypeNames.begin(), kHostTypeNames.end());
+        return items;
+    }();
+    return sItems;
+}
+
 template <int Count> const ItemList& SharedLimitItems()
 {
     static const ItemList sItems = []
@@ -289,8 +301,8 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
 
-    // The sixteen channels share one list of the 128 programs.
-    const ItemList& programs = NewProgramList(set);
+    // The sixteen channels, and every set, share one list of the 128 programs.
+    const ItemList& programs = SharedProgramList();
     for (int32_t channel = 0; channel < kChannelCount; ++channel)
         InsertParam(ioHelper, MakeProgramChangeParam(programs, channel));
 
@@ -306,7 +318,7 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
         descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
         descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
         descriptor.mDefaultValue = param.mDefault;
-        InsertParam(ioHelper, descriptor);
+        InsertParam(ioHelper, std::move(descriptor));
     }
 
     // The MPE expressions go to the engine, one per channel and kind, bound to (channel, controller).
@@ -318,8 +330,8 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
         descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
         descriptor.mBehaviourFlags = kIgnoreOnLoad;
         descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, inMin, 1.0f, 1.0f, 0.5f);
-        InsertParam(ioHelper, descriptor);
-        set.SetChannelControllerBinding(descriptor.mName, inChannel, inController);
+        InsertParam(ioHelper, std::move(descriptor));
+        set.SetChannelControllerBinding(inName, inChannel, inController);
     };
     for (int32_t channel = 0; channel < kChannelCount; ++channel)
         insertExpression("MPE_PitchBend_" + std::to_string(channel), -1.0f, channel, kPitchBend);
@@ -349,15 +361,15 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     const size_t countBefore = set.GetInternalParamCount();
 
     // The first few may already be declared by older contents files: theirs is kept.
-    const auto insertUnlessDeclared = [&](const ParamDescriptor& inDescriptor)
+    const auto insertUnlessDeclared = [&](ParamDescriptor&& ioDescriptor)
     {
-        if (set.FindParamIdByName(inDescriptor.mName))
+        if (set.FindParamIdByName(ioDescriptor.mName))
         {
-            VLOG(kCategory, CLog::kWarning, "Internal parameter ", inDescriptor.mName,
+            VLOG(kCategory, CLog::kWarning, "Internal parameter ", ioDescriptor.mName,
                  " is automatically added on the ContentLoader - please remove it from the param xml file");
             return;
         }
-        InsertParam(ioHelper, inDescriptor);
+        InsertParam(ioHelper, std::move(ioDescriptor));
     };
 
     insertUnlessDeclared(MandatoryParam("CPU", 0.0f, kNotSetModified));
@@ -365,7 +377,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     {
         ParamDescriptor assign = SwitchParam("MIDI Assign", 0.0f, kNotSetModified | kIgnoreOnLoad, set);
         assign.SetTextDescription("Enables the MIDI learn mode");
-        insertUnlessDeclared(assign);
+        insertUnlessDeclared(std::move(assign));
     }
     insertUnlessDeclared(ZeroData("ParamIdMidiAssignmentChanged", 24, kNotSetModified | kIgnoreOnLoad));
     insertUnlessDeclared(
@@ -391,65 +403,65 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
         controller.mHostFlags = HostFlag::kIsReadOnly;
         SetItems(controller, set,
                  mMidiControllerNames.empty() ? std::vector<std::string>{"None"} : mMidiControllerNames);
-        InsertParam(ioHelper, controller);
+        InsertParam(ioHelper, std::move(controller));
     }
     {
         ParamDescriptor controllerName = ZeroData("MidiControllerName", 32, kSavedInState | kNotSetModified);
         controllerName.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, controllerName);
+        InsertParam(ioHelper, std::move(controllerName));
     }
     InsertParam(ioHelper, ZeroData("Hardware Display", 1024, kNotSetModified));
     InsertParam(ioHelper, MandatoryParam("Preview Mode", 0.0f, kNotSetModified));
     {
         ParamDescriptor display = MandatoryParam("Hardware SorvikMk2 Filter Display", 0.0f, kNotSetModified);
         SetItems(display, set, LeadAndNumbers("Off", "Btn", 9));
-        InsertParam(ioHelper, display);
+        InsertParam(ioHelper, std::move(display));
     }
     {
         ParamDescriptor mode = MandatoryParam("Hardware SorvikMk2 Filter Mode", 0.0f, kNotSetModified);
         SetItems(mode, set, {"Category", "Preset"});
-        InsertParam(ioHelper, mode);
+        InsertParam(ioHelper, std::move(mode));
     }
     {
         ParamDescriptor takeOver = MandatoryParam("MIDITakeOverMode", 1.0f, kSavedInPrefFile | kNotSetModified);
         takeOver.mDisplayName = "Fader Pick-Up Mode";
         SetItems(takeOver, set, {"None", "Hook", "Scale"});
-        InsertParam(ioHelper, takeOver);
+        InsertParam(ioHelper, std::move(takeOver));
     }
     {
         ParamDescriptor visible = SwitchParam("GUI Visible", 0.0f, kNotSetModified, set);
         SendToEngine(visible, processorId);
-        InsertParam(ioHelper, visible);
+        InsertParam(ioHelper, std::move(visible));
     }
     {
         // Named for the engine, but only read by the plug-in.
         ParamDescriptor hostType = MandatoryParam("PluginHostType", 0.0f, kNotSetModified);
-        hostType.mEngineParamName = hostType.mName;
-        SetItems(hostType, set, std::vector<std::string>(kHostTypeNames.begin(), kHostTypeNames.end()));
-        InsertParam(ioHelper, hostType);
+        hostType.SetEngineParamName(hostType.mName);
+        SetLimitItems(hostType, SharedHostTypeItems());
+        InsertParam(ioHelper, std::move(hostType));
     }
     {
         ParamDescriptor voices = MandatoryParam("PolyLimiter", 0.0f, kNotSetModified);
         SetLimitItems(voices, SharedLimitItems<512>());
         SendToEngine(voices, processorId);
-        InsertParam(ioHelper, voices);
+        InsertParam(ioHelper, std::move(voices));
     }
     {
         ParamDescriptor budget = MandatoryParam("PolyBudget", 0.0f, kNotSetModified);
         SetLimitItems(budget, SharedLimitItems<1000>());
         SendToEngine(budget, processorId);
-        InsertParam(ioHelper, budget);
+        InsertParam(ioHelper, std::move(budget));
     }
     {
         ParamDescriptor cpu = MandatoryParam("PolyMaxAllowedCPU", 0.0f, kNotSetModified);
         SendToEngine(cpu, processorId);
-        InsertParam(ioHelper, cpu);
+        InsertParam(ioHelper, std::move(cpu));
     }
     InsertParam(ioHelper, SwitchParam("HardwareMappingChanged", 0.0f, kSavedInPreset, set));
     {
         ParamDescriptor accessibility = SwitchParam("EnableAccessibility", 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        accessibility.mEngineParamName = accessibility.mName;
-        InsertParam(ioHelper, accessibility);
+        accessibility.SetEngineParamName(accessibility.mName);
+        InsertParam(ioHelper, std::move(accessibility));
     }
     constexpr std::pair<std::string_view, std::string_view> kSoftConnect[] = {
         {"HardwareReceiveSoftConnect", "Hardware Receive Soft Connect"},
@@ -460,7 +472,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
         ParamDescriptor softConnect = SwitchParam(std::string(name), 1.0f, kNotSetModified | kIgnoreOnLoad, set);
         softConnect.mDisplayName = displayName;
         softConnect.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, softConnect);
+        InsertParam(ioHelper, std::move(softConnect));
     }
     InsertParam(ioHelper, MandatoryParam("WarnSafetyClip", 0.0f, kNotSetModified));
     InsertParam(ioHelper, MidiChannelParam("GlobalInputMidiChannel", "Defines the global input MIDI channel", set));

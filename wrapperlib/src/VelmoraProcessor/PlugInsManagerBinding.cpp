@@ -69,7 +69,7 @@ bool PlugInsManager::InitBindingParamId(ProcessorInstance& ioRecord, ParamId inI
     if (!ioRecord.HasEngine() || inDesc.mProcessorIndex != ioRecord.mProcessorId ||
         mode == TransmissionMode::kNotTransmitted)
         return true;
-    const std::string& engineName = inDesc.mEngineParamName;
+    const std::string& engineName = inDesc.GetEngineParamName();
     if (engineName.empty())
     {
         log.Log(kCategory, CLog::kError, "the parameter ", inDesc.mName,
@@ -191,7 +191,7 @@ bool PlugInsManager::ReportMissingEngineParam(ParameterDescriptors& ioDescriptor
     if (inDesc.mTransmissionMode.Load() == TransmissionMode::kBoth && (!preId || processorId == -1))
     {
         const std::string preText = preId ? std::to_string(*preId) : std::string("nullop");
-        log.Log(kCategory, CLog::kError, "param `", inDesc.mEngineParamName, "` with flag `", "SharedByPreAndProcessor",
+        log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` with flag `", "SharedByPreAndProcessor",
                 "` not found in the engine `", inSearched.GetName(), "`. PreProcessorParamId is: `", preText,
                 "`. ProcessorParamId is: `", processorId, "`");
         return false;
@@ -201,7 +201,7 @@ bool PlugInsManager::ReportMissingEngineParam(ParameterDescriptors& ioDescriptor
         ioDescriptors.SetShouldBeSentToEngine(inLocalId, false);
         return true;
     }
-    log.Log(kCategory, CLog::kError, "param `", inDesc.mEngineParamName, "` not found in the engine `",
+    log.Log(kCategory, CLog::kError, "param `", inDesc.GetEngineParamName(), "` not found in the engine `",
             inSearched.GetName(), "`. Meaning VST not recognized");
     return false;
 }

@@ -76,8 +76,8 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
         if (id != kNoParamId)
         {
             const ParamDescriptor& desc = instruments.GetDescriptorOfParam(key, id, slotCount);
-            const std::optional<uint32_t> processorId = handler.FindParamId(desc.mEngineParamName);
-            const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.mEngineParamName);
+            const std::optional<uint32_t> processorId = handler.FindParamId(desc.GetEngineParamName());
+            const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.GetEngineParamName());
             if (processorId || preId)
             {
                 presetLoading.emplace(desc);
@@ -109,11 +109,11 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
     {
         const ParamDescriptor& desc =
             instruments.GetDescriptorOfParam(key, MakeParamIdFromLocal(slot, *local), slotCount);
-        if (const std::optional<uint32_t> engineId = handler.FindParamId(desc.mEngineParamName))
+        if (const std::optional<uint32_t> engineId = handler.FindParamId(desc.GetEngineParamName()))
         {
             if (desc.mProcessorParamId.Load() < 0 || !desc.GetPreProcessorParamId())
             {
-                const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.mEngineParamName);
+                const std::optional<uint32_t> preId = handler.FindPreProcessorParameter(desc.GetEngineParamName());
                 allSoundsOffBound = descriptors->SetDescriptorPlugInsBinding(
                     *local, preId ? std::optional<int32_t>(static_cast<int32_t>(*preId)) : std::nullopt,
                     static_cast<int32_t>(*engineId));
@@ -273,7 +273,7 @@ void PlugInsManager::RebuildSlotParameterStates(const ProcessorInstance& inRecor
     {
         const int32_t engineId = desc->mProcessorParamId.Load();
         const ParamInterface* param = inSlot.FindParam(localId);
-        if (desc->mEngineParamName.empty() || engineId < 1 || param == nullptr)
+        if (desc->GetEngineParamName().empty() || engineId < 1 || param == nullptr)
             continue;
         int32_t valueCount = 0;
         if (desc->mTransmissionMode.Load() == TransmissionMode::kPreProcessor)

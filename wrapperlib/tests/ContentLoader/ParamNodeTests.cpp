@@ -81,7 +81,7 @@ TEST_F(ParamNode, NamesTakeTheBlockPrefixesAndTheLastOfRepeatedAttributes)
     EXPECT_EQ(cutoff.mName, "Osc1_Cutoff");
     EXPECT_EQ(cutoff.mDisplayName, "Osc 1 Cutoff");
     EXPECT_EQ(cutoff.GetTextDescription(), "Low pass");
-    EXPECT_EQ(cutoff.mEngineParamName, "Osc1_Cutoff");
+    EXPECT_EQ(cutoff.GetEngineParamName(), "Osc1_Cutoff");
     EXPECT_EQ(cutoff.mProcessorIndex, 0);
 
     EXPECT_EQ(Read(R"(<param name="Cutoff" display_name=""/>)", true, osc).mDisplayName, "Osc 1");
@@ -89,7 +89,7 @@ TEST_F(ParamNode, NamesTakeTheBlockPrefixesAndTheLastOfRepeatedAttributes)
     EXPECT_EQ(Read(R"(<param name="First" name="Second"/>)").mName, "Second");
 
     osc.inUnderscore = false;
-    EXPECT_EQ(Read(R"(<param name="Cutoff" processor_paramname="cut"/>)", true, osc).mEngineParamName, "Osc1cut");
+    EXPECT_EQ(Read(R"(<param name="Cutoff" processor_paramname="cut"/>)", true, osc).GetEngineParamName(), "Osc1cut");
 }
 
 TEST_F(ParamNode, TheEngineProcessorIsTheNamedOneOrTheMain)
@@ -135,7 +135,7 @@ TEST_F(ParamNode, TransmissionModesAndTheirFlags)
         SCOPED_TRACE(c.mXml);
         const ParamDescriptor descriptor = Read(c.mXml);
         EXPECT_EQ(descriptor.mTransmissionMode.Load(), c.mMode);
-        EXPECT_EQ(descriptor.mEngineParamName, c.mEngineName);
+        EXPECT_EQ(descriptor.GetEngineParamName(), c.mEngineName);
         EXPECT_EQ(descriptor.mUpdatePresetChangeFromEngine, c.mUpdateFromEngine);
         EXPECT_EQ(descriptor.mSendToPreProcessorDuringTransition, c.mSendToPreDuringTransition);
         EXPECT_EQ(descriptor.mTriggerTransition, c.mTriggerTransition);

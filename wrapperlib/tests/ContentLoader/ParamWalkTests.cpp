@@ -64,7 +64,7 @@ protected:
             EXPECT_EQ(host[i].GetShortDisplayName(), expected.mShortName);
             EXPECT_EQ(host[i].GetParentGroupName(), expected.mParentGroup);
             EXPECT_EQ(host[i].GetGroupName(), expected.mGroup);
-            EXPECT_EQ(host[i].mEngineParamName, expected.mEngineName);
+            EXPECT_EQ(host[i].GetEngineParamName(), expected.mEngineName);
             EXPECT_EQ(inDescriptors.FindParamIdByName(expected.mName), std::optional<ParamId>(ParamId(i)));
         }
     }

@@ -278,7 +278,7 @@ TEST_F(ReservedParams, MpeParametersGoToTheMainEngineAndBindToTheirChannels)
         SCOPED_TRACE(row.mName);
         const ParamDescriptor& descriptor = Descriptor(set, row.mName);
         EXPECT_EQ(descriptor.mDisplayName, row.mName);
-        EXPECT_EQ(descriptor.mEngineParamName, row.mName);
+        EXPECT_EQ(descriptor.GetEngineParamName(), row.mName);
         EXPECT_EQ(descriptor.mTransmissionMode.Load(), TransmissionMode::kProcessor);
         EXPECT_EQ(descriptor.mProcessorIndex, 1);
         EXPECT_EQ(descriptor.mHostFlags, HostFlag::kIsMidiCcHelper);
@@ -564,7 +564,7 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
         EXPECT_EQ(d.mTransmissionMode.Load(),
                   row.mEngine == kEngine ? TransmissionMode::kProcessor : TransmissionMode::kNotTransmitted);
         EXPECT_EQ(d.mProcessorIndex, row.mEngine == kEngine ? 1 : -1);
-        EXPECT_EQ(d.mEngineParamName, row.mEngine == kNone ? "" : row.mName);
+        EXPECT_EQ(d.GetEngineParamName(), row.mEngine == kNone ? "" : row.mName);
         EXPECT_EQ(d.mMacroMappingFlags,
                   row.mDataSize == 4 ? MacroMappingFlag::kIsMappingParam : uint64_t{0});
     }

@@ -38,7 +38,7 @@ TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
     EXPECT_EQ(d.mPartnerParamId, -1);
     EXPECT_EQ(d.mDataSize, 0u);
     EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
-    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.mEngineParamName.empty());
+    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.GetEngineParamName().empty());
     EXPECT_TRUE(d.GetParentGroupName().empty() && d.GetGroupName().empty());
     EXPECT_TRUE(d.GetShortDisplayName().empty() && d.GetTextDescription().empty() && d.GetMidiPrefixName().empty() &&
                 d.GetMappingParamName().empty() && d.GetMappableParamName().empty());
@@ -208,4 +208,63 @@ TEST(ParamDescriptor, GroupNamesAreSharedByEqualPairsAndKeptByCopies)
     d.SetGroupNames("", "");
     EXPECT_EQ(d.GetParentGroupName(), "");
     EXPECT_EQ(d.GetGroupName(), "");
+}
+
+TEST(ParamDescriptor, UnitsAreSharedByEqualTextsAndReadAsTheirText)
+{
+    ParamDescriptor first;
+    ParamDescriptor second;
+    first.mUnit = "dB";
+    second.mUnit = std::string("d") + "B";
+    EXPECT_EQ(first.mUnit, "dB");
+    EXPECT_EQ(&first.mUnit.Get(), &second.mUnit.Get()) << "one text for both";
+    const std::string& read = first.mUnit;
+    EXPECT_EQ(read, "dB");
+
+    // Another text in between, on the same thread: each keeps its own.
+    ParamDescriptor hertz;
+    hertz.mUnit = std::string_view("Hz");
+    second.mUnit = "dB";
+    EXPECT_EQ(hertz.mUnit, "Hz");
+    EXPECT_EQ(second.mUnit, "dB");
+    EXPECT_EQ(&second.mUnit.Get(), &first.mUnit.Get());
+
+    // Copies keep it; "" stores nothing and reads "".
+    ParamDescriptor copy = first;
+    first.mUnit = "";
+    EXPECT_TRUE(first.mUnit.empty());
+    EXPECT_EQ(first.mUnit, "");
+    EXPECT_EQ(first.mUnit.size(), 0u);
+    EXPECT_STREQ(first.mUnit.c_str(), "");
+    EXPECT_EQ(copy.mUnit, "dB");
+    EXPECT_EQ(copy.mUnit.size(), 2u);
+    EXPECT_FALSE(copy.mUnit == first.mUnit);
+    EXPECT_TRUE(copy.mUnit == second.mUnit);
+}
+
+TEST(ParamDescriptor, AnEngineNameThatIsTheNameIsTheNameAndAnotherIsKept)
+{
+    ParamDescriptor d;
+    d.mName = "Cutoff";
+    d.SetEngineParamName("Cutoff");
+    EXPECT_EQ(d.GetEngineParamName(), "Cutoff");
+    EXPECT_EQ(&d.GetEngineParamName(), &d.mName) << "not stored twice";
+
+    ParamDescriptor copy = d;
+    EXPECT_EQ(&copy.GetEngineParamName(), &copy.mName) << "a copy reads its own name";
+
+    d.SetEngineParamName("cut");
+    EXPECT_EQ(d.GetEngineParamName(), "cut");
+    ParamDescriptor other = d;
+    d.SetEngineParamName("");
+    EXPECT_EQ(d.GetEngineParamName(), "");
+    EXPECT_EQ(other.GetEngineParamName(), "cut") << "a copy keeps its own text";
+    EXPECT_EQ(copy.GetEngineParamName(), "Cutoff");
+
+    // Without a name, an empty engine name stays empty.
+    ParamDescriptor unnamed;
+    unnamed.SetEngineParamName(unnamed.mName);
+    EXPECT_EQ(unnamed.GetEngineParamName(), "");
+    unnamed.SetEngineParamName("Engine");
+    EXPECT_EQ(unnamed.GetEngineParamName(), "Engine");
 }

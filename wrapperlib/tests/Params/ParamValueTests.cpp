@@ -7,6 +7,7 @@
 
 #include <cstring>
 #include <numeric>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -111,6 +112,15 @@ TEST(ParamValue, MissingSourceGivesZerosAndEmptyData)
     EXPECT_EQ(empty.GetSize(), 0u);
     EXPECT_EQ(empty, ParamValue::FromText(""));
     EXPECT_NE(empty, ParamValue(0.0f));
+}
+
+TEST(ParamValue, BlocksPastTheLargestSizeAreRefusedAndLeaveTheValue)
+{
+    // Refused before anything is allocated: the size alone is checked.
+    ParamValue value(Bytes(20).data(), 20);
+    EXPECT_THROW(value.SetData(nullptr, ParamValue::kMaxSize + 1), std::length_error);
+    EXPECT_EQ(value, ParamValue(Bytes(20).data(), 20));
+    EXPECT_THROW(ParamValue(nullptr, size_t{1} << 40), std::length_error);
 }
 
 TEST(ParamValue, SetDataFromItsOwnBytesKeepsThem)

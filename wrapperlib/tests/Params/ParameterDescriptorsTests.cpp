@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -482,6 +483,69 @@ TEST(ParameterDescriptors, AMidiCcHelperNameInUseThrowsAndKeepsTheHelpersBeforeI
     EXPECT_EQ(ThrownText([&] { Insert(full, Named("MIDI CC helper 0 [2]"), true); }),
               "MIDI CC helper 0 [2]: duplicate parameter name.");
     EXPECT_EQ(full.GetInternalParamCount(), 0u);
+}
+
+TEST(ParameterDescriptors, MidiCcHelpersAreFoundByTheirExactNamesOnly)
+{
+    // Names that start like a helper's before the helpers (a prefix only) and after them (no
+    // helper's exact name) are parameters of their own; every helper is found where it is.
+    ParameterDescriptors set;
+    Insert(set, Named("MIDI CC helper"));
+    set.AddMidiCcHelpers();
+    const struct
+    {
+        const char* mName;
+        std::optional<ParamId> mFound;
+    } kCases[] = {
+        {"MIDI CC helper 0 [1]", 1u},
+        {"MIDI CC helper 129 [1]", 130u},
+        {"MIDI CC helper 0 [16]", 1u + 15 * 130},
+        {"MIDI CC helper 129 [16]", 2080u},
+        {"MIDI CC helper 07 [3]", std::nullopt},
+        {"MIDI CC helper 130 [1]", std::nullopt},
+        {"MIDI CC helper 5 [0]", std::nullopt},
+        {"MIDI CC helper 5 [17]", std::nullopt},
+        {"MIDI CC helper 5 [01]", std::nullopt},
+        {"MIDI CC helper -1 [1]", std::nullopt},
+        {"MIDI CC helper 5 [1] ", std::nullopt},
+        {"MIDI CC helper 5[1]", std::nullopt},
+        {"MIDI CC helper  [1]", std::nullopt},
+        {"midi CC helper 5 [1]", std::nullopt},
+    };
+    for (const auto& entry : kCases)
+        EXPECT_EQ(set.FindParamIdByName(entry.mName), entry.mFound) << entry.mName;
+    for (const auto& entry : kCases)
+        if (!entry.mFound)
+        {
+            const ParamId id = Insert(set, Named(entry.mName), true);
+            EXPECT_EQ(set.FindParamIdByName(entry.mName), id) << entry.mName;
+        }
+    EXPECT_EQ(ThrownText([&] { Insert(set, Named("MIDI CC helper 129 [16]")); }),
+              "MIDI CC helper 129 [16]: duplicate parameter name.");
+    // Filled in place, as the loader adds descriptors.
+    EXPECT_EQ(ThrownText(
+                  [&]
+                  {
+                      set.EmplaceDescriptor(true,
+                                            [](ParamDescriptor& ioDescriptor)
+                                            { ioDescriptor.mName = "MIDI CC helper 64 [2]"; });
+                  }),
+              "MIDI CC helper 64 [2]: duplicate parameter name.");
+    EXPECT_EQ(set.GetHostParamCount(), 2081u);
+    EXPECT_EQ(set.GetInternalParamCount(), 10u);
+    EXPECT_EQ(set.FindParamIdByName("MIDI CC helper 64 [2]"), 1u + 130 + 64);
+    EXPECT_EQ(set.FindParamIdByName("MIDI CC helper"), 0u);
+    for (size_t k = 0; k < 2080; k += 97)
+        EXPECT_EQ(set.FindParamIdByName(set.GetDescriptor(static_cast<ParamId>(1 + k)).mName), 1 + k);
+
+    // A name before them that starts like theirs: the helpers are entered one by one, and found alike.
+    ParameterDescriptors entered;
+    Insert(entered, Named("MIDI CC helper 07 [3]"));
+    entered.AddMidiCcHelpers();
+    EXPECT_EQ(entered.FindParamIdByName("MIDI CC helper 07 [3]"), 0u);
+    EXPECT_EQ(entered.FindParamIdByName("MIDI CC helper 7 [3]"), 1u + 2 * 130 + 7);
+    EXPECT_EQ(ThrownText([&] { Insert(entered, Named("MIDI CC helper 0 [1]"), true); }),
+              "MIDI CC helper 0 [1]: duplicate parameter name.");
 }
 
 TEST(ParameterDescriptors, ThreadReadingMidiCcHelpersWhileTheyAreCopiedForWriting)

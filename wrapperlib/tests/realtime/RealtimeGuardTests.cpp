@@ -117,7 +117,7 @@ ParamDescriptor Descriptor(const char* inName, uint32_t inEngineId, const ItemLi
 {
     ParamDescriptor descriptor;
     descriptor.mName = inName;
-    descriptor.mEngineParamName = inName;
+    descriptor.SetEngineParamName(inName);
     descriptor.mProcessorParamId = static_cast<int32_t>(inEngineId);
     descriptor.mHasItems = inItems != nullptr;
     descriptor.mItemList = inItems;

@@ -76,7 +76,7 @@ void Dump(std::ostringstream& ioOut, ParamId inId, const ParamDescriptor& inDesc
           << "  host " << Hex(static_cast<uint32_t>(d.mHostFlags)) << " behaviour " << Hex(d.mBehaviourFlags)
           << " single " << d.mSingleId << " listener " << d.mEngineListener << " lose " << d.mCanLoseMessages
           << " stream " << d.mHasStream << "/" << d.mStreamIndex << "\n"
-          << "  engine " << d.mProcessorIndex << " '" << d.mEngineParamName << "' mode "
+          << "  engine " << d.mProcessorIndex << " '" << d.GetEngineParamName() << "' mode "
           << d.mTransmissionMode.Load() << " prepro " << d.GetPreProcessorParamId().value_or(-1) << " bound "
           << d.mProcessorParamId.Load() << " transition " << d.mSendToPreProcessorDuringTransition << "/"
           << d.mTriggerTransition << " update " << d.mUpdatePresetChangeFromEngine << " partner "
