@@ -58,12 +58,36 @@ const std::string* SharedCopy(std::string_view inText)
     return tLast;
 }
 
+// A name that is mName is kept as a flag; any other but "" is kept out of line.
+void SetNameOrOwn(std::string_view inName, const std::string& inOwnName, bool& outIsName, OutOfLine<std::string>& ioOwn)
+{
+    outIsName = !inName.empty() && inName == inOwnName;
+    if (outIsName || inName.empty())
+        ioOwn.Reset();
+    else
+        ioOwn.GetOrCreate() = inName;
+}
 } // namespace
 
 SharedText& SharedText::operator=(std::string_view inText)
 {
     mText = inText.empty() ? nullptr : SharedCopy(inText);
     return *this;
+}
+
+const std::string& ParamDescriptor::GetDisplayName() const noexcept
+{
+    if (mDisplayNameIsName)
+        return mName;
+    const std::string* own = mOwnDisplayName.Get();
+    return own != nullptr ? *own : NoText();
+}
+
+void ParamDescriptor::SetDisplayName(std::string_view inName)
+{
+    bool isName = false;
+    SetNameOrOwn(inName, mName, isName, mOwnDisplayName);
+    mDisplayNameIsName = isName;
 }
 
 const std::string& ParamDescriptor::GetEngineParamName() const noexcept
@@ -76,11 +100,9 @@ const std::string& ParamDescriptor::GetEngineParamName() const noexcept
 
 void ParamDescriptor::SetEngineParamName(std::string_view inName)
 {
-    mEngineParamNameIsName = !inName.empty() && inName == mName;
-    if (mEngineParamNameIsName || inName.empty())
-        mOwnEngineParamName.Reset();
-    else
-        mOwnEngineParamName.GetOrCreate() = inName;
+    bool isName = false;
+    SetNameOrOwn(inName, mName, isName, mOwnEngineParamName);
+    mEngineParamNameIsName = isName;
 }
 
 const std::string& SharedText::Get() const noexcept
