@@ -59,6 +59,14 @@ const std::string* SharedCopy(std::string_view inText)
 }
 
 // A name that is mName is kept as a flag; any other but "" is kept out of line.
+const std::string& NameOrOwn(const std::string& inName, bool inIsName, const OutOfLine<std::string>& inOwn) noexcept
+{
+    if (inIsName)
+        return inName;
+    const std::string* own = inOwn.Get();
+    return own != nullptr ? *own : NoText();
+}
+
 void SetNameOrOwn(std::string_view inName, const std::string& inOwnName, bool& outIsName, OutOfLine<std::string>& ioOwn)
 {
     outIsName = !inName.empty() && inName == inOwnName;
@@ -67,6 +75,7 @@ void SetNameOrOwn(std::string_view inName, const std::string& inOwnName, bool& o
     else
         ioOwn.GetOrCreate() = inName;
 }
+
 } // namespace
 
 SharedText& SharedText::operator=(std::string_view inText)
@@ -77,10 +86,7 @@ SharedText& SharedText::operator=(std::string_view inText)
 
 const std::string& ParamDescriptor::GetDisplayName() const noexcept
 {
-    if (mDisplayNameIsName)
-        return mName;
-    const std::string* own = mOwnDisplayName.Get();
-    return own != nullptr ? *own : NoText();
+    return NameOrOwn(mName, mDisplayNameIsName, mOwnDisplayName);
 }
 
 void ParamDescriptor::SetDisplayName(std::string_view inName)
@@ -92,10 +98,7 @@ void ParamDescriptor::SetDisplayName(std::string_view inName)
 
 const std::string& ParamDescriptor::GetEngineParamName() const noexcept
 {
-    if (mEngineParamNameIsName)
-        return mName;
-    const std::string* own = mOwnEngineParamName.Get();
-    return own != nullptr ? *own : NoText();
+    return NameOrOwn(mName, mEngineParamNameIsName, mOwnEngineParamName);
 }
 
 void ParamDescriptor::SetEngineParamName(std::string_view inName)
