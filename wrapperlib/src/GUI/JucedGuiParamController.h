@@ -45,7 +45,7 @@ public:
     float GetDefaultValue() const override;
     int32_t GetProcessorIndex() const override { return mDescriptor->mProcessorIndex; }
     const std::string& GetName() const override { return mDescriptor->mName; }
-    const std::string& GetDisplayName() const override { return mDescriptor->mDisplayName; }
+    const std::string& GetDisplayName() const override { return mDescriptor->GetDisplayName(); }
     std::string GetMidiPrefixName() const override { return mDescriptor->GetMidiPrefixName(); }
     std::string GetValueText() const override;
     const std::string& GetTextDescription() const override { return mDescriptor->GetTextDescription(); }

@@ -574,7 +574,7 @@ void ParamMappingMgr::GetParamDisplayNames(ParamId inId, std::string& outName, s
         if (inId == kNoParamId || slot >= kSlotCount)
             return;
         const ParamDescriptor& descriptor = mParams.GetParamDescriptor(inId);
-        outName = descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName;
+        outName = descriptor.GetDisplayName().empty() ? descriptor.mName : descriptor.GetDisplayName();
         const uint32_t key = mMappingSets[slot].instrument;
         // An instrument beyond the tables has no display rules: its names are its own.
         static const InstrumentMappingData sNoData;
@@ -637,7 +637,7 @@ void ParamMappingMgr::GetParamDisplayNames(ParamId inId, std::string& outName, s
             {
                 outName = MacroNameOf(inId);
                 if (outName.empty())
-                    outName = descriptor.mDisplayName;
+                    outName = descriptor.GetDisplayName();
             }
             return;
         }

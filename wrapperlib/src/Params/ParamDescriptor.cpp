@@ -58,6 +58,24 @@ const std::string* SharedCopy(std::string_view inText)
     return tLast;
 }
 
+// A name that is mName is kept as a flag; any other but "" is kept out of line.
+const std::string& NameOrOwn(const std::string& inName, bool inIsName, const OutOfLine<std::string>& inOwn) noexcept
+{
+    if (inIsName)
+        return inName;
+    const std::string* own = inOwn.Get();
+    return own != nullptr ? *own : NoText();
+}
+
+void SetNameOrOwn(std::string_view inName, const std::string& inOwnName, bool& outIsName, OutOfLine<std::string>& ioOwn)
+{
+    outIsName = !inName.empty() && inName == inOwnName;
+    if (outIsName || inName.empty())
+        ioOwn.Reset();
+    else
+        ioOwn.GetOrCreate() = inName;
+}
+
 } // namespace
 
 SharedText& SharedText::operator=(std::string_view inText)
@@ -66,21 +84,28 @@ SharedText& SharedText::operator=(std::string_view inText)
     return *this;
 }
 
+const std::string& ParamDescriptor::GetDisplayName() const noexcept
+{
+    return NameOrOwn(mName, mDisplayNameIsName, mOwnDisplayName);
+}
+
+void ParamDescriptor::SetDisplayName(std::string_view inName)
+{
+    bool isName = false;
+    SetNameOrOwn(inName, mName, isName, mOwnDisplayName);
+    mDisplayNameIsName = isName;
+}
+
 const std::string& ParamDescriptor::GetEngineParamName() const noexcept
 {
-    if (mEngineParamNameIsName)
-        return mName;
-    const std::string* own = mOwnEngineParamName.Get();
-    return own != nullptr ? *own : NoText();
+    return NameOrOwn(mName, mEngineParamNameIsName, mOwnEngineParamName);
 }
 
 void ParamDescriptor::SetEngineParamName(std::string_view inName)
 {
-    mEngineParamNameIsName = !inName.empty() && inName == mName;
-    if (mEngineParamNameIsName || inName.empty())
-        mOwnEngineParamName.Reset();
-    else
-        mOwnEngineParamName.GetOrCreate() = inName;
+    bool isName = false;
+    SetNameOrOwn(inName, mName, isName, mOwnEngineParamName);
+    mEngineParamNameIsName = isName;
 }
 
 const std::string& SharedText::Get() const noexcept

@@ -220,7 +220,6 @@ struct ParamDescriptor
 {
     // Texts (and, below, the rare ones).
     std::string mName;
-    std::string mDisplayName;
     SharedText mUnit;
 
     // Items.
@@ -285,6 +284,11 @@ struct ParamDescriptor
         SetRareText(&ParamRareTexts::mMappableParamName, std::move(inText));
     }
 
+    // The name shown to the user, "" when not set. Most parameters show their own name (mName),
+    // which is then not stored twice; the display name follows it.
+    const std::string& GetDisplayName() const noexcept;
+    void SetDisplayName(std::string_view inName);
+
     // The engine's name of the parameter, "" when not set. Most parameters go by their own name
     // (mName), which is then not stored twice; the engine name follows it.
     const std::string& GetEngineParamName() const noexcept;
@@ -324,7 +328,9 @@ private:
 
     // Declared first, right after the switches above, to share their bytes.
     bool mEngineParamNameIsName : 1 = false;
+    bool mDisplayNameIsName : 1 = false;
     OutOfLine<ParamRareTexts> mRareTexts;
+    OutOfLine<std::string> mOwnDisplayName; // one that is not mName
     OutOfLine<std::string> mOwnEngineParamName; // one that is not mName
     const ParamGroupNames* mGroupNames = nullptr; // shared, never freed; none when both are ""
     static constexpr int64_t kNoPreProcessorParamId = INT64_MIN;

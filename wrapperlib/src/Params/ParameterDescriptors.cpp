@@ -38,7 +38,7 @@ const std::vector<ParamDescriptor>& MidiCcHelperDescriptors()
             {
                 ParamDescriptor& helper = helpers[next++];
                 helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
-                helper.mDisplayName = helper.mName;
+                helper.SetDisplayName(helper.mName);
                 helper.mDefaultValue = -1.0f;
                 helper.mResetValue = -1.0f;
                 helper.mHostFlags = HostFlag::kIsMidiCcHelper;

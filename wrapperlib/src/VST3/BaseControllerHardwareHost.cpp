@@ -93,7 +93,7 @@ std::optional<IHardwareControllerHost::MappedTarget> BaseControllerHardwareHost:
     if (!mController.GetParamMappingMgr().GetSingleMappedParamTarget(inId, target) || target == kNoParamId)
         return MappedTarget{};
     const ParamDescriptor& descriptor = mController.GetParamDescriptor(target);
-    return MappedTarget{target, descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName};
+    return MappedTarget{target, descriptor.GetDisplayName().empty() ? descriptor.mName : descriptor.GetDisplayName()};
 }
 
 void BaseControllerHardwareHost::SelectSlotFromHardware(int32_t inDisplayedSlot, int32_t inSlot)

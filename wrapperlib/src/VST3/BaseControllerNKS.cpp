@@ -171,7 +171,7 @@ std::vector<NKSParamEntry> BaseController::GetNKSPerformanceParameters()
             continue;
         const ParamDescriptor& descriptor = GetParamDescriptor(assignment->mParamId);
         const std::string& shortName = descriptor.GetShortDisplayName();
-        entries.push_back({assignment->mParamId, shortName.empty() ? descriptor.mDisplayName : shortName});
+        entries.push_back({assignment->mParamId, shortName.empty() ? descriptor.GetDisplayName() : shortName});
     }
     return entries;
 }

@@ -40,7 +40,7 @@ void BuildInternalParameters(SlotData& ioSlotData, const ParameterDescriptors& i
         const ParamDescriptor& descriptor = descriptors[index];
         const float defaultValue = descriptor.mDefaultValue.TryGetFloat().value_or(0.0f);
         InternalParam& parameter =
-            parameters.emplace_back(MakeParamId(ioSlotData.mSlotId, index, true), descriptor.mDisplayName,
+            parameters.emplace_back(MakeParamId(ioSlotData.mSlotId, index, true), descriptor.GetDisplayName(),
                                     descriptor.mHasItems, descriptor.mItemList, descriptor.mUnit.Get(), defaultValue,
                                     *ioSlotData.mRegistry);
         // The descriptor's default is the first value, not a change: no mark stays set.
@@ -63,7 +63,7 @@ void BuildHostParameters(SlotData& ioSlotData, const ParameterDescriptors& inDes
     {
         const ParamDescriptor& descriptor = descriptors[index];
         auto* parameter = new VstParam(MakeParamId(ioSlotData.mSlotId, index), descriptor.mHasItems,
-                                       descriptor.mDisplayName, descriptor.mUnit.Get(), descriptor.mHostFlags,
+                                       descriptor.GetDisplayName(), descriptor.mUnit.Get(), descriptor.mHostFlags,
                                        HostDefaultOf(descriptor), descriptor.mItemList, Vst::kRootUnitId,
                                        descriptor.mMapping, *ioSlotData.mRegistry);
         if (intoContainer)

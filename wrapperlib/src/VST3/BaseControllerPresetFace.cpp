@@ -53,7 +53,7 @@ std::optional<JuceVelmoraLib::PresetParamInfo> BaseController::GetParamInfo(uint
         return std::nullopt;
     JuceVelmoraLib::PresetParamInfo info;
     info.mName = slot == 0 ? descriptor->mName : "_Slot" + std::to_string(slot) + "_" + descriptor->mName;
-    info.mDisplayName = descriptor->mDisplayName;
+    info.mDisplayName = descriptor->GetDisplayName();
     info.mBehaviourFlags = descriptor->mBehaviourFlags;
     info.mInternal = IsInternal(inId);
     info.mIsData = descriptor->IsDataParameter();

@@ -316,7 +316,7 @@ bool BaseController::ExportParamNames(const std::string& inPath, uint32_t inSlot
     {
         const ParamDescriptor& descriptor = table.GetDescriptor(instrument, inLocalId);
         file << "<param name=\"" << EscapedAttribute(descriptor.mName) << "\" display_name=\""
-             << EscapedAttribute(descriptor.mDisplayName) << "\"/>\n";
+             << EscapedAttribute(descriptor.GetDisplayName()) << "\"/>\n";
     };
     file << "<rootnode>\n<vst>\n";
     for (size_t index = 0; index < table.GetVstParamCount(instrument); ++index)

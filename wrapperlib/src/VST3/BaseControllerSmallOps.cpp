@@ -50,7 +50,7 @@ void BaseController::SetParamName(ParamId inId, const std::string& inName)
     auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
     if (parameter == nullptr || parameter->GetName() == inName)
         return;
-    parameter->SetName(inName.empty() ? GetParamDescriptor(inId).mDisplayName : inName);
+    parameter->SetName(inName.empty() ? GetParamDescriptor(inId).GetDisplayName() : inName);
     if (getComponentHandler() != nullptr && !IsInternal(inId) && IsInitialized() && !mPresetLoading && !mStateRestore)
         getComponentHandler()->restartComponent(Vst::kParamTitlesChanged);
 }

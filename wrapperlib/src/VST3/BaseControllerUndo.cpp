@@ -155,8 +155,8 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
         return;
     if (before == inValue)
         return;
-    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(
-        inId, before, inValue, *this, descriptor.mDisplayName.empty() ? descriptor.mName : descriptor.mDisplayName));
+    const std::string& shown = descriptor.GetDisplayName().empty() ? descriptor.mName : descriptor.GetDisplayName();
+    mUndoSystem.AddChange(std::make_unique<ParameterUndoableChange>(inId, before, inValue, *this, shown));
     OnUndoRecorded(inSource, inId, inValue);
 }
 

@@ -157,7 +157,7 @@ std::optional<NKSDescriptiveInfo> DescribeNKSParameter(const ParamDescriptor& in
     if (low < 0.0f && high == -low)
         return NKSDescriptiveInfo{NKSDescriptiveInfo::kBipolar, 0, 0, {}};
     const size_t items = inDescriptor.GetItemCount();
-    if (items == 0 && Contains(ToLowerAscii(inDescriptor.mDisplayName), kOnOff))
+    if (items == 0 && Contains(ToLowerAscii(inDescriptor.GetDisplayName()), kOnOff))
         return NKSDescriptiveInfo{NKSDescriptiveInfo::kToggle, 0, 2, {"Off", "On"}};
     const std::string name = ToLowerAscii(inDescriptor.mName);
     if (items > 2 && (Contains(name, "wave") || Contains(name, "shape")))

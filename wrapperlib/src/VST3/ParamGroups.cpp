@@ -71,7 +71,7 @@ std::vector<ParamGroup> GroupParameters(int32_t inCount,
         while (!base.empty() && IsDigit(base.back()))
             base.remove_suffix(1);
 
-        std::string name = descriptor.mDisplayName;
+        std::string name = descriptor.GetDisplayName();
         name = RemoveNamePrefix(name, group + " " + section);
         if (!base.empty())
             name = RemoveNamePrefix(name, std::string(base) + " " + section);

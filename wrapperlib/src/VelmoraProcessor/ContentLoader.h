@@ -333,8 +333,8 @@ template <class Fill> void EmplaceParam(ContentLoader::ParametersParsingHelper& 
                                              [&](ParamDescriptor& ioDescriptor)
                                              {
                                                  inFill(ioDescriptor);
-                                                 if (ioDescriptor.mDisplayName.empty())
-                                                     ioDescriptor.mDisplayName = ioDescriptor.mName;
+                                                 if (ioDescriptor.GetDisplayName().empty())
+                                                     ioDescriptor.SetDisplayName(ioDescriptor.mName);
                                                  CheckInsertionOrder(ioHelper, ioDescriptor);
                                              });
 }

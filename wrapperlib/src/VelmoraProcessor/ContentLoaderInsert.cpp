@@ -75,8 +75,8 @@ void CheckInsertionOrder(ContentLoader::ParametersParsingHelper& ioHelper, const
 
 void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, ParamDescriptor&& ioDescriptor)
 {
-    if (ioDescriptor.mDisplayName.empty())
-        ioDescriptor.mDisplayName = ioDescriptor.mName;
+    if (ioDescriptor.GetDisplayName().empty())
+        ioDescriptor.SetDisplayName(ioDescriptor.mName);
     Insert(ioHelper, std::move(ioDescriptor));
 }
 
@@ -84,10 +84,10 @@ void InsertParam(ContentLoader::ParametersParsingHelper& ioHelper, const ParamDe
 {
     // The caller's descriptor stays as it was: a copy takes the display name, and one that has its
     // own is copied once, straight into the table.
-    if (inDescriptor.mDisplayName.empty())
+    if (inDescriptor.GetDisplayName().empty())
     {
         ParamDescriptor named(inDescriptor);
-        named.mDisplayName = named.mName;
+        named.SetDisplayName(named.mName);
         Insert(ioHelper, std::move(named));
         return;
     }
@@ -121,7 +121,7 @@ ParamDescriptor MakeProgramChangeParam(const ItemList& inPrograms, int32_t inCha
 {
     ParamDescriptor descriptor;
     descriptor.mName = "VST_ProgramChange_" + std::to_string(inChannel);
-    descriptor.mDisplayName = descriptor.mName;
+    descriptor.SetDisplayName(descriptor.mName);
     descriptor.mDefaultValue = ParamValue(0.0f);
     descriptor.mHostFlags = HostFlag::kIsProgramChange;
     descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;

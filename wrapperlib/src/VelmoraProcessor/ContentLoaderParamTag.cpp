@@ -54,10 +54,15 @@ void ReadNamesAndGroups(const ContentLoader::SParamTagInput& inInput, ParamDescr
     const std::string& fullName = ioDescriptor.mName;
 
     const auto displayName = attributes.Value(Attr::DisplayName);
-    std::string display = displayName ? ExpandBlockIndices(*displayName, fullName, 0) : std::string(rawName);
-    if (!naming.inBlockDisplayName.empty())
-        display = naming.inBlockDisplayName + (display.empty() ? std::string() : " " + display);
-    ioDescriptor.mDisplayName = std::move(display);
+    if (!displayName && naming.inBlockDisplayName.empty())
+        ioDescriptor.SetDisplayName(rawName); // mostly the name itself: nothing to build
+    else
+    {
+        std::string display = displayName ? ExpandBlockIndices(*displayName, fullName, 0) : std::string(rawName);
+        if (!naming.inBlockDisplayName.empty())
+            display = naming.inBlockDisplayName + (display.empty() ? std::string() : " " + display);
+        ioDescriptor.SetDisplayName(display);
+    }
 
     if (const auto shortName = attributes.Value(Attr::ShortDisplayName))
         ioDescriptor.SetShortDisplayName(ExpandBlockIndices(*shortName, fullName, 0));

@@ -180,7 +180,7 @@ ParamDescriptor NamedDescriptor(std::string inName, std::string inDisplayName = 
 {
     ParamDescriptor descriptor;
     descriptor.mName = std::move(inName);
-    descriptor.mDisplayName = std::move(inDisplayName);
+    descriptor.SetDisplayName(inDisplayName);
     return descriptor;
 }
 
@@ -284,7 +284,7 @@ void LogAutomatableHostParameters(const ParameterDescriptors& inSet)
     std::string listing = "VST Parameters:\n";
     const auto& host = inSet.GetHostDescriptors();
     for (size_t id = 0; id < host.size() && (host[id].mHostFlags & HostFlag::kCanAutomate) != 0; ++id)
-        listing += std::to_string(id) + ": " + host[id].mDisplayName + "\n";
+        listing += std::to_string(id) + ": " + host[id].GetDisplayName() + "\n";
     CLog::GetInstance().Log(kParametersCategory, CLog::kInfo, listing);
 }
 
@@ -424,7 +424,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     }
     {
         ParamDescriptor takeOver = MandatoryParam("MIDITakeOverMode", 1.0f, kSavedInPrefFile | kNotSetModified);
-        takeOver.mDisplayName = "Fader Pick-Up Mode";
+        takeOver.SetDisplayName("Fader Pick-Up Mode");
         SetItems(takeOver, set, {"None", "Hook", "Scale"});
         InsertParam(ioHelper, std::move(takeOver));
     }
@@ -470,7 +470,7 @@ void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHe
     for (const auto& [name, displayName] : kSoftConnect)
     {
         ParamDescriptor softConnect = SwitchParam(std::string(name), 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        softConnect.mDisplayName = displayName;
+        softConnect.SetDisplayName(displayName);
         softConnect.mHostFlags = HostFlag::kIsReadOnly;
         InsertParam(ioHelper, std::move(softConnect));
     }

@@ -79,13 +79,13 @@ TEST_F(ParamInsertion, DisplayNamesDefaultToTheNameAndDuplicateNamesAreRefused)
 {
     ParamDescriptor named = Described("Cutoff");
     InsertParam(mHelper, named);
-    EXPECT_TRUE(named.mDisplayName.empty()) << "the copy form leaves the caller's descriptor alone";
-    EXPECT_EQ(mDescriptors.GetHostDescriptors().back().mDisplayName, "Cutoff");
+    EXPECT_TRUE(named.GetDisplayName().empty()) << "the copy form leaves the caller's descriptor alone";
+    EXPECT_EQ(mDescriptors.GetHostDescriptors().back().GetDisplayName(), "Cutoff");
 
     ParamDescriptor shown = Described("Res");
-    shown.mDisplayName = "Resonance";
+    shown.SetDisplayName("Resonance");
     InsertParam(mHelper, std::move(shown));
-    EXPECT_EQ(mDescriptors.GetHostDescriptors().back().mDisplayName, "Resonance");
+    EXPECT_EQ(mDescriptors.GetHostDescriptors().back().GetDisplayName(), "Resonance");
 
     mHelper.mIsHostSection = false;
     EXPECT_EQ(InsertionError(mHelper, Described("Cutoff")), "Cutoff: duplicate parameter name.");
@@ -97,7 +97,7 @@ TEST_F(ParamInsertion, AProgramChangeParameterPerChannel)
 {
     const ParamDescriptor program = MakeProgramChangeParam(mDescriptors, 3);
     EXPECT_EQ(program.mName, "VST_ProgramChange_3");
-    EXPECT_EQ(program.mDisplayName, "VST_ProgramChange_3");
+    EXPECT_EQ(program.GetDisplayName(), "VST_ProgramChange_3");
     EXPECT_EQ(program.mHostFlags, HostFlag::kIsProgramChange);
     EXPECT_EQ(program.mTransmissionMode.Load(), TransmissionMode::kNotTransmitted);
     EXPECT_EQ(program.mBehaviourFlags, BehaviourFlag::kIgnoreOnLoad);
@@ -140,7 +140,7 @@ public:
         {
             mSeen->push_back(ioDescriptor.mName + (mIsHostSection ? " host " : " internal ") +
                                std::string(inElement.name()) + " " + mMainProcessorName);
-            ioDescriptor.mDisplayName = "Product " + ioDescriptor.mName;
+            ioDescriptor.SetDisplayName("Product " + ioDescriptor.mName);
         }
         std::vector<std::string>* mSeen = nullptr;
     };
@@ -180,7 +180,7 @@ TEST_F(ProductLoading, AProductLoaderSuppliesItsOwnOptionsObject)
     EXPECT_THAT(loader.mHelperOptions, ElementsAre(true, false, true, true));
     EXPECT_THAT(loader.mSeen, ElementsAre("A host param Synth", "B_C host param Synth", "D internal param Synth"));
     const ParameterDescriptors& set = loader.GetDescriptors();
-    EXPECT_EQ(set.GetDescriptor(*set.FindParamIdByName("B_C")).mDisplayName, "Product B_C");
+    EXPECT_EQ(set.GetDescriptor(*set.FindParamIdByName("B_C")).GetDisplayName(), "Product B_C");
 }
 
 TEST(ContentLoaderFactories, TheBaseMappingIsTheTagsOwnOverZeroToOne)

@@ -79,12 +79,12 @@ TEST_F(ParamNode, NamesTakeTheBlockPrefixesAndTheLastOfRepeatedAttributes)
 
     const ParamDescriptor cutoff = Read(R"(<param name="Cutoff" text_desc="Low pass"/>)", true, osc);
     EXPECT_EQ(cutoff.mName, "Osc1_Cutoff");
-    EXPECT_EQ(cutoff.mDisplayName, "Osc 1 Cutoff");
+    EXPECT_EQ(cutoff.GetDisplayName(), "Osc 1 Cutoff");
     EXPECT_EQ(cutoff.GetTextDescription(), "Low pass");
     EXPECT_EQ(cutoff.GetEngineParamName(), "Osc1_Cutoff");
     EXPECT_EQ(cutoff.mProcessorIndex, 0);
 
-    EXPECT_EQ(Read(R"(<param name="Cutoff" display_name=""/>)", true, osc).mDisplayName, "Osc 1");
+    EXPECT_EQ(Read(R"(<param name="Cutoff" display_name=""/>)", true, osc).GetDisplayName(), "Osc 1");
     EXPECT_EQ(Read(R"(<param name="" display_name="Whole"/>)", true, osc).mName, "Osc1");
     EXPECT_EQ(Read(R"(<param name="First" name="Second"/>)").mName, "Second");
 

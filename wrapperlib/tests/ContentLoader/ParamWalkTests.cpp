@@ -60,7 +60,7 @@ protected:
             const Named& expected = inExpected[i];
             SCOPED_TRACE(expected.mName);
             EXPECT_EQ(host[i].mName, expected.mName);
-            EXPECT_EQ(host[i].mDisplayName, expected.mDisplayName);
+            EXPECT_EQ(host[i].GetDisplayName(), expected.mDisplayName);
             EXPECT_EQ(host[i].GetShortDisplayName(), expected.mShortName);
             EXPECT_EQ(host[i].GetParentGroupName(), expected.mParentGroup);
             EXPECT_EQ(host[i].GetGroupName(), expected.mGroup);

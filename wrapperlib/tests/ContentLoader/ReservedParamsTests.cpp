@@ -199,7 +199,7 @@ TEST_F(ReservedParams, HardwareBrowsingParametersAreReadOnlyAndNeverSaved)
         const ParamDescriptor& descriptor = host[17 + i];
         SCOPED_TRACE(row.mName);
         EXPECT_EQ(descriptor.mName, row.mName);
-        EXPECT_EQ(descriptor.mDisplayName, row.mDisplayName);
+        EXPECT_EQ(descriptor.GetDisplayName(), row.mDisplayName);
         EXPECT_EQ(descriptor.mHostFlags, HostFlag::kIsReadOnly);
         EXPECT_EQ(descriptor.mTransmissionMode.Load(), TransmissionMode::kNotTransmitted);
         EXPECT_EQ(descriptor.mBehaviourFlags,
@@ -243,7 +243,7 @@ TEST_F(ReservedParams, OneContentsFileHasPlaceholdersForThePresetSteps)
         EXPECT_EQ(Id(set, "MIDI CC helper 0 [1]"), 104u);
 
         const ParamDescriptor& placeholder = Descriptor(set, second);
-        EXPECT_EQ(placeholder.mDisplayName, second);
+        EXPECT_EQ(placeholder.GetDisplayName(), second);
         EXPECT_EQ(placeholder.mDefaultValue, ParamValue(0.0f));
         EXPECT_EQ(placeholder.mHostFlags, HostFlag::kIsReadOnly);
         EXPECT_EQ((placeholder.mBehaviourFlags & BehaviourFlag::kMidiAssignable) != 0, !c.mPlaceholders);
@@ -277,7 +277,7 @@ TEST_F(ReservedParams, MpeParametersGoToTheMainEngineAndBindToTheirChannels)
     {
         SCOPED_TRACE(row.mName);
         const ParamDescriptor& descriptor = Descriptor(set, row.mName);
-        EXPECT_EQ(descriptor.mDisplayName, row.mName);
+        EXPECT_EQ(descriptor.GetDisplayName(), row.mName);
         EXPECT_EQ(descriptor.GetEngineParamName(), row.mName);
         EXPECT_EQ(descriptor.mTransmissionMode.Load(), TransmissionMode::kProcessor);
         EXPECT_EQ(descriptor.mProcessorIndex, 1);
@@ -292,7 +292,7 @@ TEST_F(ReservedParams, MpeParametersGoToTheMainEngineAndBindToTheirChannels)
     EXPECT_EQ(set.GetChannelControllerBindings().size(), 49u) << "no file parameter named VST3_PitchBend";
 
     const ParamDescriptor& helper = Descriptor(set, "MIDI CC helper 64 [2]");
-    EXPECT_EQ(helper.mDisplayName, "MIDI CC helper 64 [2]");
+    EXPECT_EQ(helper.GetDisplayName(), "MIDI CC helper 64 [2]");
     EXPECT_EQ(helper.mDefaultValue, ParamValue(-1.0f));
     EXPECT_EQ(helper.mResetValue, -1.0f);
     EXPECT_EQ(helper.mHostFlags, HostFlag::kIsMidiCcHelper);
@@ -541,7 +541,7 @@ TEST_F(ReservedParams, EachMandatoryInternalParameterAsDescribed)
     {
         SCOPED_TRACE(row.mName);
         const ParamDescriptor& d = Descriptor(set, row.mName);
-        EXPECT_EQ(d.mDisplayName, row.mDisplayName);
+        EXPECT_EQ(d.GetDisplayName(), row.mDisplayName);
         EXPECT_EQ(d.GetTextDescription(), row.mTextDescription);
         if (row.mDataSize == 0)
             EXPECT_EQ(d.mDefaultValue, ParamValue(row.mDefault));
@@ -657,7 +657,7 @@ TEST_F(ReservedParams, TheFirstFiveMayBeDeclaredTheOthersMayNot)
         }
         ASSERT_EQ(result, MultiThreadLoader::kSucceeded) << ::testing::PrintToString(mLog.Messages());
         const ParameterDescriptors& set = loader.GetDescriptors();
-        EXPECT_EQ(Descriptor(set, c.mName).mDisplayName, "Mine") << "the file's own definition is kept";
+        EXPECT_EQ(Descriptor(set, c.mName).GetDisplayName(), "Mine") << "the file's own definition is kept";
         EXPECT_EQ(Logged("Internal parameter " + std::string(c.mName) + warning), c.mWarned);
         EXPECT_EQ(set.GetInternalParamCount(), c.mInternalCount);
     }

@@ -38,7 +38,7 @@ TEST(ParamDescriptor, DefaultsAreThoseOfAParameterWithoutAttributes)
     EXPECT_EQ(d.mPartnerParamId, -1);
     EXPECT_EQ(d.mDataSize, 0u);
     EXPECT_FALSE(d.mEngineListener || d.mCanLoseMessages || d.mHasStream || d.mSlot0Only);
-    EXPECT_TRUE(d.mName.empty() && d.mDisplayName.empty() && d.mUnit.empty() && d.GetEngineParamName().empty());
+    EXPECT_TRUE(d.mName.empty() && d.GetDisplayName().empty() && d.mUnit.empty() && d.GetEngineParamName().empty());
     EXPECT_TRUE(d.GetParentGroupName().empty() && d.GetGroupName().empty());
     EXPECT_TRUE(d.GetShortDisplayName().empty() && d.GetTextDescription().empty() && d.GetMidiPrefixName().empty() &&
                 d.GetMappingParamName().empty() && d.GetMappableParamName().empty());
@@ -242,29 +242,46 @@ TEST(ParamDescriptor, UnitsAreSharedByEqualTextsAndReadAsTheirText)
     EXPECT_TRUE(copy.mUnit == second.mUnit);
 }
 
-TEST(ParamDescriptor, AnEngineNameThatIsTheNameIsTheNameAndAnotherIsKept)
+TEST(ParamDescriptor, AnEngineOrDisplayNameThatIsTheNameIsTheNameAndAnotherIsKept)
 {
-    ParamDescriptor d;
-    d.mName = "Cutoff";
-    d.SetEngineParamName("Cutoff");
-    EXPECT_EQ(d.GetEngineParamName(), "Cutoff");
-    EXPECT_EQ(&d.GetEngineParamName(), &d.mName) << "not stored twice";
+    struct NameKind
+    {
+        const char* mWhich;
+        const std::string& (ParamDescriptor::*mGet)() const noexcept;
+        void (ParamDescriptor::*mSet)(std::string_view);
+    };
+    for (const NameKind kind :
+         {NameKind{"engine", &ParamDescriptor::GetEngineParamName, &ParamDescriptor::SetEngineParamName},
+          NameKind{"display", &ParamDescriptor::GetDisplayName, &ParamDescriptor::SetDisplayName}})
+    {
+        SCOPED_TRACE(kind.mWhich);
+        const auto get = [&](const ParamDescriptor& inDescriptor) -> const std::string&
+        { return (inDescriptor.*kind.mGet)(); };
+        const auto set = [&](ParamDescriptor& ioDescriptor, std::string_view inName)
+        { (ioDescriptor.*kind.mSet)(inName); };
 
-    ParamDescriptor copy = d;
-    EXPECT_EQ(&copy.GetEngineParamName(), &copy.mName) << "a copy reads its own name";
+        ParamDescriptor d;
+        d.mName = "Cutoff";
+        set(d, "Cutoff");
+        EXPECT_EQ(get(d), "Cutoff");
+        EXPECT_EQ(&get(d), &d.mName) << "not stored twice";
 
-    d.SetEngineParamName("cut");
-    EXPECT_EQ(d.GetEngineParamName(), "cut");
-    ParamDescriptor other = d;
-    d.SetEngineParamName("");
-    EXPECT_EQ(d.GetEngineParamName(), "");
-    EXPECT_EQ(other.GetEngineParamName(), "cut") << "a copy keeps its own text";
-    EXPECT_EQ(copy.GetEngineParamName(), "Cutoff");
+        ParamDescriptor copy = d;
+        EXPECT_EQ(&get(copy), &copy.mName) << "a copy reads its own name";
 
-    // Without a name, an empty engine name stays empty.
-    ParamDescriptor unnamed;
-    unnamed.SetEngineParamName(unnamed.mName);
-    EXPECT_EQ(unnamed.GetEngineParamName(), "");
-    unnamed.SetEngineParamName("Engine");
-    EXPECT_EQ(unnamed.GetEngineParamName(), "Engine");
+        set(d, "cut");
+        EXPECT_EQ(get(d), "cut");
+        ParamDescriptor other = d;
+        set(d, "");
+        EXPECT_EQ(get(d), "");
+        EXPECT_EQ(get(other), "cut") << "a copy keeps its own text";
+        EXPECT_EQ(get(copy), "Cutoff");
+
+        // Without a name, an empty one stays empty.
+        ParamDescriptor unnamed;
+        set(unnamed, unnamed.mName);
+        EXPECT_EQ(get(unnamed), "");
+        set(unnamed, "Engine");
+        EXPECT_EQ(get(unnamed), "Engine");
+    }
 }

@@ -429,7 +429,7 @@ TEST(ParameterDescriptors, MidiCcHelpersAreSharedButWrittenOnlyInTheSetThatWrite
 
         const ParamDescriptor& read = set->GetDescriptor(helper);
         EXPECT_EQ(read.mName, "MIDI CC helper 7 [3]");
-        EXPECT_EQ(read.mDisplayName, read.mName);
+        EXPECT_EQ(read.GetDisplayName(), read.mName);
         EXPECT_EQ(read.mDefaultValue.GetFloat(), -1.0f);
         EXPECT_EQ(read.mResetValue, -1.0f);
         EXPECT_EQ(read.mHostFlags, HostFlag::kIsMidiCcHelper);

@@ -68,7 +68,7 @@ inline const ParameterDescriptors& DefineInstrument(uint32_t inKey, const std::v
     {
         ParamDescriptor descriptor;
         descriptor.mName = param.mName;
-        descriptor.mDisplayName = param.mDisplayName.empty() ? param.mName : param.mDisplayName;
+        descriptor.SetDisplayName(param.mDisplayName.empty() ? param.mName : param.mDisplayName);
         descriptor.mDefaultValue = param.mDefault;
         // A data parameter holds at most its default's size, as a contents file's datasize says.
         descriptor.mDataSize = param.mDefault.IsData() ? param.mDefault.GetSize() : 0;

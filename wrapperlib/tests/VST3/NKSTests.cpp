@@ -277,7 +277,7 @@ TEST(NKSDescriptiveInfo, TheFirstMatchingRuleDescribesAParameter)
         SCOPED_TRACE(entry.mName + " " + entry.mDisplay);
         ParamDescriptor descriptor;
         descriptor.mName = entry.mName;
-        descriptor.mDisplayName = entry.mDisplay;
+        descriptor.SetDisplayName(entry.mDisplay);
         descriptor.mMapping.SetRange(entry.mMin, entry.mMax);
         descriptor.mItemList = entry.mItems;
         EXPECT_EQ(DescribeNKSParameter(descriptor), entry.mExpected);

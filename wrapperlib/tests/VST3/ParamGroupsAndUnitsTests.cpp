@@ -23,7 +23,7 @@ namespace {
 ParamDescriptor Descriptor(std::string inDisplayName, std::string inParentGroup = {}, std::string inGroup = {})
 {
     ParamDescriptor descriptor;
-    descriptor.mDisplayName = std::move(inDisplayName);
+    descriptor.SetDisplayName(inDisplayName);
     descriptor.SetGroupNames(inParentGroup, inGroup);
     return descriptor;
 }
@@ -62,7 +62,7 @@ TEST(ParamGroups, ShortNamesLoseTheWordsTheTreeShows)
     };
     for (const Case& entry : cases)
     {
-        SCOPED_TRACE(entry.mDescriptor.mDisplayName);
+        SCOPED_TRACE(entry.mDescriptor.GetDisplayName());
         const std::vector<ParamGroup> groups = Group({entry.mDescriptor});
         ASSERT_EQ(groups.size(), 1u);
         EXPECT_EQ(groups[0].mName, entry.mGroup);

@@ -60,7 +60,7 @@ void Dump(std::ostringstream& ioOut, ParamId inId, const ParamDescriptor& inDesc
 {
     const ParamDescriptor& d = inDescriptor;
     ioOut << Hex(inId) << " " << d.mName << "\n"
-          << "  display '" << d.mDisplayName << "' short '" << d.GetShortDisplayName() << "' unit '" << d.mUnit
+          << "  display '" << d.GetDisplayName() << "' short '" << d.GetShortDisplayName() << "' unit '" << d.mUnit
           << "' text '" << d.GetTextDescription() << "' groups '" << d.GetParentGroupName() << "'/'" << d.GetGroupName()
           << "' midi prefix '" << d.GetMidiPrefixName() << "'\n"
           << "  macro " << Hex(d.mMacroMappingFlags) << " mapping param '" << d.GetMappingParamName() << "' nb "
