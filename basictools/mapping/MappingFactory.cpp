@@ -168,6 +168,10 @@ void CreatePotardMapping(PotardMappingVariant& outMapping, int inType, int inPre
 
 PotardMappingVariant CreatePotardMappingFromTag(std::string_view inTag, int inPrecision, float inMin, float inMax)
 {
+    // The tag of most parameters, read thousands of times per contents file.
+    if (inTag == kTagWords[0].mWord)
+        return CreatePotardMapping(kTagWords[0].mType, inPrecision, inMin, inMax, ParsedTag().mOrder,
+                                   ParsedTag().mCenter);
     const ParsedTag parsed = TagReader(inTag).Read();
     return CreatePotardMapping(parsed.mType, inPrecision, inMin, inMax, parsed.mOrder, parsed.mCenter);
 }

@@ -48,9 +48,15 @@ void PotardMappingVariant::CopyAlternative(const PotardMappingVariant& inOther) 
 {
     if (this == &inOther)
         return;
-    mStorage = inOther.mStorage;
+    // Most parameters map linearly, and the linear curve holds nothing: both linear, nothing to copy.
+    if (mStorage.index() == 0 && inOther.mStorage.index() == 0)
+        mActive = &std::get<LinearPotardMapping>(mStorage);
+    else
+    {
+        mStorage = inOther.mStorage;
+        mActive = ActiveOf(mStorage);
+    }
     // The same curve has the same own-range answer: no need to ask it again.
-    mActive = ActiveOf(mStorage);
     mOwnRange = inOther.mOwnRange;
     mRange = inOther.mRange;
 }
@@ -65,7 +71,8 @@ void PotardMappingVariant::TakeFrom(const PotardMappingVariant& inOther) noexcep
 
 void PotardMappingVariant::Reset() noexcept
 {
-    mStorage.emplace<LinearPotardMapping>();
+    if (mStorage.index() != 0)
+        mStorage.emplace<LinearPotardMapping>();
     AdoptDefault();
     mRange = MappingRange();
     mPrecision = -1;

@@ -164,6 +164,11 @@ public:
                                                                             std::string_view inElementName,
                                                                             const std::string& inParamName,
                                                                             SPredefinedInfo& ioInfo);
+    // ReadMappingAttributes written straight into outMapping, which is left alone when the
+    // attributes declare none (false): a parameter's mapping is not built twice.
+    bool ReadMappingAttributesInto(const SMappingAttributes& inAttributes, std::string_view inElementName,
+                                   const std::string& inParamName, SPredefinedInfo& ioInfo,
+                                   MappingTools::PotardMappingVariant& outMapping);
     // ReadMappingAttributes over the attributes of a "mapping" child.
     std::optional<MappingTools::PotardMappingVariant>
     ReadMappingNode(const rapidxml::xml_node<>& inElement, const std::string& inParamName, SPredefinedInfo& ioInfo);

@@ -3,8 +3,9 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <array>
-#include <bitset>
 #include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string_view>
 
@@ -190,6 +191,41 @@ inline constexpr std::string_view NameOf(ParamAttribute inAttribute) noexcept
     return kParamAttributeNames[static_cast<size_t>(inAttribute)];
 }
 
+// A set of attributes, one bit each: a reader asks once whether an element has any of its
+// attributes, and most elements have none of most readers'.
+class ParamAttributeSet
+{
+public:
+    constexpr ParamAttributeSet() noexcept = default;
+    constexpr ParamAttributeSet(std::initializer_list<ParamAttribute> inAttributes) noexcept
+    {
+        for (const ParamAttribute attribute : inAttributes)
+            Add(attribute);
+    }
+
+    constexpr void Add(ParamAttribute inAttribute) noexcept
+    {
+        mWords[Index(inAttribute) / 64] |= uint64_t{1} << (Index(inAttribute) % 64);
+    }
+    constexpr bool Has(ParamAttribute inAttribute) const noexcept
+    {
+        return (mWords[Index(inAttribute) / 64] >> (Index(inAttribute) % 64) & 1) != 0;
+    }
+    constexpr bool Intersects(const ParamAttributeSet& inOther) const noexcept
+    {
+        uint64_t common = 0;
+        for (size_t i = 0; i < kWordCount; ++i)
+            common |= mWords[i] & inOther.mWords[i];
+        return common != 0;
+    }
+
+private:
+    static constexpr size_t kWordCount = (kParamAttributeCount + 63) / 64;
+    static constexpr size_t Index(ParamAttribute inAttribute) noexcept { return static_cast<size_t>(inAttribute); }
+
+    std::array<uint64_t, kWordCount> mWords{};
+};
+
 // The known attributes of one "param" element, collected once. Names compare exactly (case
 // included); when a name occurs twice on the element, the last one counts.
 class ParamAttributes
@@ -197,7 +233,9 @@ class ParamAttributes
 public:
     explicit ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept;
 
-    bool Has(ParamAttribute inAttribute) const noexcept { return mPresent[static_cast<size_t>(inAttribute)]; }
+    bool Has(ParamAttribute inAttribute) const noexcept { return mPresent.Has(inAttribute); }
+    // Whether the element has any of the attributes.
+    bool HasAny(const ParamAttributeSet& inAttributes) const noexcept { return mPresent.Intersects(inAttributes); }
     const rapidxml::xml_attribute<>* Find(ParamAttribute inAttribute) const noexcept
     {
         return Has(inAttribute) ? mAttributes[static_cast<size_t>(inAttribute)] : nullptr;
@@ -214,7 +252,7 @@ public:
 private:
     // Only the entries of present attributes are written: clearing them all for every element
     // cost more than reading its attributes.
-    std::bitset<kParamAttributeCount> mPresent;
+    ParamAttributeSet mPresent;
     std::array<const rapidxml::xml_attribute<>*, kParamAttributeCount> mAttributes;
 };
 

@@ -26,6 +26,22 @@ using namespace ParamReaders;
 // The block an audio-sample path parameter starts with.
 constexpr size_t kSamplePathBlockSize = 260;
 
+// What each reader below reads: without any of them an element leaves the reader's fields as they
+// are (most elements name none of these).
+constexpr ParamAttributeSet kHostFlagAttributes{Attr::VstNoFlag, Attr::Bypass,       Attr::Automatable,
+                                                Attr::MidiCc,    Attr::IsMeterValue, Attr::IsProgramChange};
+constexpr ParamAttributeSet kBehaviourAttributes{
+    Attr::SavedInPrefFile,     Attr::NotSetModified, Attr::SavedInState,
+    Attr::SavedInPreset,       Attr::SavedInPresetIfUserChangeMacro,
+    Attr::HistoryIgnoreFromUI, Attr::HistoryIgnoreFromProcessor,
+    Attr::IgnoreOnLoad,        Attr::ResetOnLoad,    Attr::EngineListener,
+    Attr::CanLoseMessageFromProcessor,              Attr::OptimizeSave,
+    Attr::OptimizeLoad,        Attr::OptimizeSaveLoad, Attr::Stream,
+    Attr::HideOnMono};
+constexpr ParamAttributeSet kSampleAndTransferAttributes{Attr::IsAudioSampleObject, Attr::IsAudioSamplePath,
+                                                         Attr::RpnScaleFactor, Attr::RealtimeMidi,
+                                                         Attr::ParamTransferTarget};
+
 } // namespace
 
 void ContentLoader::ReadParamDefaults(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
@@ -90,6 +106,8 @@ void ContentLoader::ReadParamMidiAssignability(const SParamTagInput& inInput, Pa
 void ContentLoader::ReadParamHostFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     const ParamAttributes& attributes = inInput.mAttributes;
+    if (inInput.mIsHostSection && !attributes.HasAny(kHostFlagAttributes))
+        return;
     const auto noFlag = attributes.Value(Attr::VstNoFlag);
     const auto bypass = attributes.Value(Attr::Bypass);
     const auto automatable = attributes.Value(Attr::Automatable);
@@ -162,6 +180,8 @@ void ContentLoader::ReadParamUnit(const SParamTagInput& inInput, ParamDescriptor
 void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     const ParamAttributes& attributes = inInput.mAttributes;
+    if (!attributes.HasAny(kBehaviourAttributes))
+        return;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
     uint32_t& flags = ioDescriptor.mBehaviourFlags;
     using namespace BehaviourFlag;
@@ -240,6 +260,8 @@ void ContentLoader::ReadParamBehaviourFlags(const SParamTagInput& inInput, Param
 void ContentLoader::ReadParamSampleAndTransfer(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     const ParamAttributes& attributes = inInput.mAttributes;
+    if (!attributes.HasAny(kSampleAndTransferAttributes))
+        return;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
     const std::string& name = ioDescriptor.mName;
     const auto samplePath = attributes.Value(Attr::DefaultSamplePath);

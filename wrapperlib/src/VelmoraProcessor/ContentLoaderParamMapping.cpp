@@ -78,6 +78,16 @@ constexpr std::array<SMappingRole, 6> kMappingRoles = {{
     {Attr::IsMappingMaxValueParam, MacroMappingFlag::kIsMappingMaxValueParam},
 }};
 
+// The attributes that make a parameter take part in macro mapping; without any, ReadParamMacroMapping
+// has nothing to read (the others it reads only follow one of these).
+constexpr ParamAttributeSet kMacroMappingAttributes = []
+{
+    ParamAttributeSet attributes{Attr::Mappable, Attr::IsMappingParam, Attr::IsMacroNameParam};
+    for (const SMappingRole& role : kMappingRoles)
+        attributes.Add(role.mAttribute);
+    return attributes;
+}();
+
 ContentLoader::SMappingAttributes MappingAttributesOf(const ParamAttributes& inAttributes)
 {
     return {inAttributes.Value(Attr::Mapping),          inAttributes.Value(Attr::MappingMin),
@@ -156,6 +166,8 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
 void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     const ParamAttributes& attributes = inInput.mAttributes;
+    if (!attributes.HasAny(kMacroMappingAttributes))
+        return;
     const DoubleConstantTable& constants = inInput.mInfo.mNumericConstants;
     const std::string& name = ioDescriptor.mName;
     uint32_t& flags = ioDescriptor.mMacroMappingFlags;
@@ -223,9 +235,9 @@ void ContentLoader::ReadParamValueMapping(const SParamTagInput& inInput, ParamDe
 {
     const std::string& name = ioDescriptor.mName;
     const auto children = xml_tools::ChildElements(inInput.mElement, "mapping");
-    if (auto declared = ReadMappingAttributes(MappingAttributesOf(inInput.mAttributes), "param", name, inInput.mInfo))
+    if (ReadMappingAttributesInto(MappingAttributesOf(inInput.mAttributes), "param", name, inInput.mInfo,
+                                  ioDescriptor.mMapping))
     {
-        ioDescriptor.mMapping = std::move(*declared);
         if (!children.empty())
             VELMORA_THROW(name + ": can't have <mapping> child node if the param already has mapping attributes");
         return;
@@ -250,14 +262,23 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
                                                                         const std::string& inParamName,
                                                                         SPredefinedInfo& ioInfo)
 {
-    // Built in the result, which is returned without a copy.
-    std::optional<PotardMappingVariant> result;
+    std::optional<PotardMappingVariant> result(std::in_place);
+    if (!ReadMappingAttributesInto(inAttributes, inElementName, inParamName, ioInfo, *result))
+        result.reset();
+    return result;
+}
+
+bool ContentLoader::ReadMappingAttributesInto(const SMappingAttributes& inAttributes, std::string_view inElementName,
+                                              const std::string& inParamName, SPredefinedInfo& ioInfo,
+                                              PotardMappingVariant& outMapping)
+{
+    PotardMappingVariant& mapping = outMapping;
     if (inAttributes.mMapping || inAttributes.mMin || inAttributes.mMax)
     {
         if (inAttributes.mTable)
             VELMORA_THROW("mapping-table is not compatible with mapping, mapping-min, and mapping-max.");
-        result.emplace(CreateMappingFromTag(inAttributes.mMapping.value_or("linear")));
-        if (!result->HasOwnRange())
+        mapping = CreateMappingFromTag(inAttributes.mMapping.value_or("linear"));
+        if (!mapping.HasOwnRange())
         {
             if (!inAttributes.mMin)
                 RequiredValue(nullptr, NameOf(Attr::MappingMin), inParamName, __LINE__);
@@ -266,7 +287,7 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
             const DoubleConstantTable& constants = ioInfo.mNumericConstants;
             const auto end = [&](std::string_view inText)
             { return ContentNumbers::NarrowToFloat(ArithmeticExpression::Evaluate(inText, constants)); };
-            result->SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
+            mapping.SetRange(end(*inAttributes.mMin), end(*inAttributes.mMax));
         }
     }
     else if (inAttributes.mTable)
@@ -276,11 +297,10 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
         if (table == nullptr)
             VELMORA_THROW("mapping-table '" + std::string(*inAttributes.mTable) + "' not found.");
         // The set owns the table; the mapping refers to it and takes its first and last values as range.
-        result.emplace(table);
+        mapping = PotardMappingVariant(table);
     }
     else
-        return result; // none declared
-    PotardMappingVariant& mapping = *result;
+        return false; // none declared
 
     if (inAttributes.mPrecision)
     {
@@ -298,7 +318,7 @@ std::optional<PotardMappingVariant> ContentLoader::ReadMappingAttributes(const S
     if (inAttributes.mFlipped)
         mapping.SetFlipped(
             xml_tools::AttributeValueToBool(*inAttributes.mFlipped, inElementName, NameOf(Attr::MappingFlipped)));
-    return result;
+    return true;
 }
 
 std::optional<PotardMappingVariant>

@@ -8,11 +8,13 @@
 #include "basictools/expression/ArithmeticExpression.h"
 
 #include <array>
+#include <bit>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace Velmora::WrapperLib {
 
@@ -270,37 +272,82 @@ bool HasItemChildren(const rapidxml::xml_node<>& inElement)
            !xml_tools::ChildElements(inElement, "item_list").empty();
 }
 
-// The attributes ordered by the length of their names, and where each length starts: an element's
-// attribute is compared only with the names of its length (every param reads all its attributes).
-struct AttributesByLength
+// Attribute names by a hash of their length and three words of their text (start, middle, end):
+// one probe and at most one compare per attribute of an element (every param reads all of its
+// attributes). The multiplier is searched at compile time, so that no two names share a slot.
+struct AttributeSlots
 {
+    static constexpr size_t kMinLength = 4;
     static constexpr size_t kMaxLength = 40;
-    std::array<uint8_t, kParamAttributeCount> mOrder{};
-    // The first letter of each name, in the same order: one load per candidate.
-    std::array<char, kParamAttributeCount> mFirst{};
-    std::array<uint8_t, kMaxLength + 2> mStart{};
+    static constexpr unsigned kBits = 9;
+    static constexpr uint8_t kEmpty = 0xFF;
+    uint64_t mMultiplier = 0;
+    std::array<uint8_t, size_t{1} << kBits> mAttribute{};
 };
 
-constexpr AttributesByLength kAttributesByLength = []
+// The little-endian word of Width bytes at inText: bytewise at compile time, one load at run time.
+template <size_t Width> constexpr uint64_t WordAt(const char* inText) noexcept
 {
-    AttributesByLength table;
-    size_t next = 0;
-    for (size_t length = 0; length <= AttributesByLength::kMaxLength; ++length)
+    if (std::is_constant_evaluated() || std::endian::native != std::endian::little)
     {
-        table.mStart[length] = static_cast<uint8_t>(next);
-        for (size_t k = 0; k < kParamAttributeCount; ++k)
-            if (kParamAttributeNames[k].size() == length)
-            {
-                table.mFirst[next] = kParamAttributeNames[k][0];
-                table.mOrder[next++] = static_cast<uint8_t>(k);
-            }
+        uint64_t word = 0;
+        for (size_t i = 0; i < Width; ++i)
+            word |= uint64_t{static_cast<unsigned char>(inText[i])} << (8 * i);
+        return word;
     }
-    table.mStart[AttributesByLength::kMaxLength + 1] = static_cast<uint8_t>(next);
-    // Fails to compile when a name is longer than kMaxLength.
-    if (next != kParamAttributeCount)
-        throw "an attribute name is longer than AttributesByLength::kMaxLength";
-    return table;
+    std::conditional_t<Width == 8, uint64_t, uint32_t> word;
+    std::memcpy(&word, inText, Width);
+    return word;
+}
+
+template <size_t Width> constexpr uint64_t NameKeyOfWidth(const char* inText, size_t inSize) noexcept
+{
+    const uint64_t start = WordAt<Width>(inText);
+    const uint64_t middle = WordAt<Width>(inText + (inSize - Width) / 2);
+    const uint64_t end = WordAt<Width>(inText + inSize - Width);
+    return (start + inSize) ^ middle ^ (end << 1);
+}
+
+// For names of kMinLength characters or more.
+constexpr uint64_t NameKey(const char* inText, size_t inSize) noexcept
+{
+    return inSize >= 8 ? NameKeyOfWidth<8>(inText, inSize) : NameKeyOfWidth<4>(inText, inSize);
+}
+
+constexpr size_t SlotOf(uint64_t inKey, uint64_t inMultiplier) noexcept
+{
+    return static_cast<size_t>((inKey * inMultiplier) >> (64 - AttributeSlots::kBits));
+}
+
+constexpr AttributeSlots kAttributeSlots = []
+{
+    AttributeSlots slots;
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (int attempt = 0; attempt < 100000; ++attempt)
+    {
+        // splitmix64
+        state += 0x9E3779B97F4A7C15ull;
+        uint64_t z = state;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+        slots.mMultiplier = (z ^ (z >> 31)) | 1;
+        slots.mAttribute.fill(AttributeSlots::kEmpty);
+        bool collided = false;
+        for (size_t k = 0; k < kParamAttributeCount && !collided; ++k)
+        {
+            const std::string_view name = kParamAttributeNames[k];
+            if (name.size() < AttributeSlots::kMinLength || name.size() > AttributeSlots::kMaxLength)
+                throw "an attribute name is shorter than kMinLength or longer than kMaxLength";
+            uint8_t& slot = slots.mAttribute[SlotOf(NameKey(name.data(), name.size()), slots.mMultiplier)];
+            collided = slot != AttributeSlots::kEmpty;
+            slot = static_cast<uint8_t>(k);
+        }
+        if (!collided)
+            return slots;
+    }
+    throw "no multiplier places every attribute name in a slot of its own";
 }();
+static_assert(kParamAttributeCount < AttributeSlots::kEmpty);
 
 template <class Word> Word LoadWord(const char* inText) noexcept
 {
@@ -340,22 +387,15 @@ ParamAttributes::ParamAttributes(const rapidxml::xml_node<>& inElement) noexcept
          attribute = attribute->next_attribute())
     {
         const std::string_view name = ContentXml::NameOf(*attribute);
-        if (name.size() > AttributesByLength::kMaxLength)
+        if (name.size() < AttributeSlots::kMinLength || name.size() > AttributeSlots::kMaxLength)
             continue;
-        const size_t end = kAttributesByLength.mStart[name.size() + 1];
-        const char first = name.empty() ? '\0' : name[0];
-        for (size_t i = kAttributesByLength.mStart[name.size()]; i < end; ++i)
+        const size_t k =
+            kAttributeSlots.mAttribute[SlotOf(NameKey(name.data(), name.size()), kAttributeSlots.mMultiplier)];
+        if (k != AttributeSlots::kEmpty && kParamAttributeNames[k].size() == name.size() &&
+            SameCharacters(kParamAttributeNames[k].data(), name.data(), name.size()))
         {
-            // Names of one length mostly differ in their first letter: the whole compare is rarer.
-            if (kAttributesByLength.mFirst[i] != first)
-                continue;
-            const size_t k = kAttributesByLength.mOrder[i];
-            if (SameCharacters(kParamAttributeNames[k].data(), name.data(), name.size()))
-            {
-                mPresent[k] = true;
-                mAttributes[k] = attribute;
-                break;
-            }
+            mPresent.Add(static_cast<ParamAttribute>(k));
+            mAttributes[k] = attribute;
         }
     }
 }
