@@ -106,6 +106,12 @@ void ReadEngineProcessor(const ContentLoader::SParamTagInput& inInput, ParamDesc
     ioDescriptor.mProcessorIndex = info.mLastProcessorId;
 }
 
+// The attributes that choose between the engine and its preprocessor, rare in files.
+constexpr ParamAttributeSet kEngineSideAttributes{Attr::PreProcessor, Attr::SharedByPreAndProcessor,
+                                                  Attr::SendToPreproDuringTransition, Attr::TriggerTransition};
+// The attributes that make a data parameter.
+constexpr ParamAttributeSet kDataAttributes{Attr::DataInitType, Attr::DataSize};
+
 // Step 5: how the value travels to the engine, and under which name.
 void ReadTransmission(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
@@ -138,6 +144,10 @@ void ReadTransmission(const ContentLoader::SParamTagInput& inInput, ParamDescrip
     }
     else
         mode = TransmissionMode::kNotTransmitted;
+
+    ioDescriptor.mTransmissionMode = mode;
+    if (!attributes.HasAny(kEngineSideAttributes))
+        return;
 
     if (const auto preProcessor = attributes.Value(Attr::PreProcessor))
     {
@@ -234,6 +244,8 @@ ParamValue FilledDataBlock(std::string_view inType, std::string_view inInit, siz
 bool ReadDataValue(const ContentLoader::SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
 {
     const ParamAttributes& attributes = inInput.mAttributes;
+    if (!attributes.HasAny(kDataAttributes))
+        return false;
     const std::string& name = ioDescriptor.mName;
     const auto type = attributes.Value(Attr::DataInitType);
     const auto init = attributes.Value(Attr::DataInitVal);
