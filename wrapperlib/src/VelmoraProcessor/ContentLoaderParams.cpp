@@ -260,7 +260,8 @@ void ContentLoader::ReadAndInsertParam(const rapidxml::xml_node<>& inElement, SP
                      ReadParamTagInto(ioDescriptor, inElement, ioInfo, ioHelper.mIsHostSection, inNaming,
                                       ioHelper.mMainProcessorName, ioHelper.mAllowAssignableInternalParam,
                                       ioHelper.mMidiAssignableByDefault);
-                     if (ioDescriptor.mName == "PluginEnabled")
+                     // As a view: the sizes are compared first (a string compares the characters).
+                     if (std::string_view(ioDescriptor.mName) == "PluginEnabled")
                          VLOG(kCategory, CLog::kWarning, "Deprecated mandatory parameter PluginEnabled found in xml "
                                                          "parameters file, consider removing it.");
                      ioHelper.OnParamRead(ioDescriptor, inElement);
