@@ -10,6 +10,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace Velmora::WrapperLib {
@@ -167,13 +168,26 @@ ParameterDescriptors& DescriptorsOf(const ContentLoader::ParametersParsingHelper
 }
 
 // The main processor's id; the reserved parameters that reach the engine go to it.
-int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
+std::optional<int32_t> FindMainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
 {
     const ProcessorDescriptor& processor =
         ProcessorDescriptors::GetInstance().FindByInstanceName(inHelper.mMainProcessorName);
     if (processor.mProcessorInstanceName.empty())
-        VELMORA_THROW("No main processor !");
+        return std::nullopt;
     return processor.mProcessorId;
+}
+
+[[noreturn]] void ThrowNoMainProcessor()
+{
+    VELMORA_THROW("No main processor !");
+}
+
+int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
+{
+    const auto id = FindMainProcessorId(inHelper);
+    if (!id)
+        ThrowNoMainProcessor();
+    return *id;
 }
 
 ParamDescriptor NamedDescriptor(std::string inName, std::string inDisplayName = {})
@@ -278,6 +292,106 @@ ParamDescriptor ZeroData(std::string inName, size_t inSize, uint64_t inBehaviour
     return MandatoryParam(std::move(inName), ParamValue(nullptr, inSize), inBehaviourFlags);
 }
 
+// The reserved host parameters: the program changes, the hardware browsing rows, then the MPE
+// expressions, which go to the engine. An empty display name is the name.
+constexpr size_t kProgramChangeCount = kChannelCount;
+constexpr size_t kFirstExpression = kProgramChangeCount + kBrowsingParams.size();
+constexpr size_t kExpressionCount = 3 * kChannelCount + 1;
+static_assert(kFirstExpression + kExpressionCount == ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers);
+
+// The expression at inPosition (0 to kExpressionCount - 1): pitch bend, aftertouch, then
+// brightness for each channel, then brightness on any channel.
+struct SExpressionKind
+{
+    std::string_view mName; // the prefix of the channel's number, or the whole name
+    float mMin;
+    int32_t mController;
+};
+constexpr SExpressionKind kExpressionKinds[] = {
+    {"MPE_PitchBend_", -1.0f, kPitchBend},
+    {"MPE_Aftertouch_", 0.0f, kChannelPressure},
+    {"MPE_Brightness_", 0.0f, kBrightness},
+    {"MPE_GlobalBrightness", 0.0f, kBrightness},
+};
+
+const SExpressionKind& ExpressionKind(size_t inPosition)
+{
+    return kExpressionKinds[inPosition / kChannelCount];
+}
+
+int32_t ExpressionChannel(size_t inPosition)
+{
+    return inPosition == kExpressionCount - 1 ? kAnyChannel : static_cast<int32_t>(inPosition % kChannelCount);
+}
+
+std::string ExpressionName(size_t inPosition)
+{
+    std::string name(ExpressionKind(inPosition).mName);
+    if (const int32_t channel = ExpressionChannel(inPosition); channel != kAnyChannel)
+        name += std::to_string(channel);
+    return name;
+}
+
+// The main processor's id the shared reserved descriptors carry; a load whose main processor has
+// another writes its own in its copies of the expressions.
+constexpr int32_t kSharedRunProcessorId = 0;
+
+std::vector<ParamDescriptor> ReservedHostRun(bool inNoPresetSteps)
+{
+    std::vector<ParamDescriptor> run;
+    run.reserve(ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers + ParameterDescriptors::kMidiCcHelperCount);
+
+    // The sixteen channels, and every set, share one list of the 128 programs.
+    const ItemList& programs = SharedProgramList();
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        run.push_back(MakeProgramChangeParam(programs, channel));
+
+    // Browsing parameters are read-only to the host, stay out of the engine and of every save.
+    for (size_t row = 0; row < kBrowsingParams.size(); ++row)
+    {
+        SBrowsingParam param = kBrowsingParams[row];
+        if (inNoPresetSteps && row >= kFirstPresetStepRow && row < kFirstPresetStepRow + kPresetStepPlaceholders.size())
+            param = {kPresetStepPlaceholders[row - kFirstPresetStepRow], "", false, 0.0f};
+        ParamDescriptor& descriptor = run.emplace_back();
+        descriptor.mName = std::string(param.mName);
+        descriptor.SetDisplayName(param.mDisplayName.empty() ? param.mName : param.mDisplayName);
+        descriptor.mHostFlags = HostFlag::kIsReadOnly;
+        descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
+        descriptor.mDefaultValue = param.mDefault;
+    }
+
+    // The MPE expressions go to the engine, one per channel and kind.
+    for (size_t position = 0; position < kExpressionCount; ++position)
+    {
+        ParamDescriptor& descriptor = run.emplace_back();
+        descriptor.mName = ExpressionName(position);
+        descriptor.SetDisplayName(descriptor.mName);
+        SendToEngine(descriptor, kSharedRunProcessorId);
+        descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad;
+        descriptor.mMapping =
+            MappingTools::CreatePotardMapping(1, -1, ExpressionKind(position).mMin, 1.0f, 1.0f, 0.5f);
+    }
+
+    ParameterDescriptors::AppendMidiCcHelperDescriptors(run);
+    return run;
+}
+
+// The reserved host descriptors and the MIDI CC helpers after them: alike in every load but for
+// one instrument's preset-step placeholders, built once for the process and never written (a
+// table copies what it writes), so that every set borrows them instead of building its own.
+const std::vector<ParamDescriptor>& SharedReservedHostRun(bool inNoPresetSteps)
+{
+    if (inNoPresetSteps)
+    {
+        static const std::vector<ParamDescriptor> sPlaceholderRun = ReservedHostRun(true);
+        return sPlaceholderRun;
+    }
+    static const std::vector<ParamDescriptor> sRun = ReservedHostRun(false);
+    return sRun;
+}
+
 // The host parameters that can be automated, from identifier 0 up to the first that cannot.
 void LogAutomatableHostParameters(const ParameterDescriptors& inSet)
 {
@@ -301,55 +415,34 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
 
-    // The sixteen channels, and every set, share one list of the 128 programs.
-    const ItemList& programs = SharedProgramList();
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        InsertParam(ioHelper, MakeProgramChangeParam(programs, channel));
-
-    // Browsing parameters are read-only to the host, stay out of the engine and of every save.
     const bool noPresetSteps = std::filesystem::path(mPath).stem() == kNoPresetStepFileName;
-    for (size_t row = 0; row < kBrowsingParams.size(); ++row)
+    const std::vector<ParamDescriptor>& run = SharedReservedHostRun(noPresetSteps);
+    const std::optional<int32_t> processorId = FindMainProcessorId(ioHelper);
+    if (!processorId)
     {
-        SBrowsingParam param = kBrowsingParams[row];
-        if (noPresetSteps && row >= kFirstPresetStepRow && row < kFirstPresetStepRow + kPresetStepPlaceholders.size())
-            param = {kPresetStepPlaceholders[row - kFirstPresetStepRow], "", false, 0.0f};
-        ParamDescriptor descriptor = NamedDescriptor(std::string(param.mName), std::string(param.mDisplayName));
-        descriptor.mHostFlags = HostFlag::kIsReadOnly;
-        descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
-        descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
-        descriptor.mDefaultValue = param.mDefault;
-        InsertParam(ioHelper, std::move(descriptor));
+        // A name the file took among the rows before the expressions is the first fault.
+        for (size_t k = 0; k < kFirstExpression; ++k)
+            if (set.FindParamIdByName(run[k].mName))
+                VELMORA_THROW(run[k].mName + ": duplicate parameter name.");
+        ThrowNoMainProcessor();
     }
-
-    // The MPE expressions go to the engine, one per channel and kind, bound to (channel, controller).
-    const int32_t processorId = MainProcessorId(ioHelper);
-    const auto insertExpression = [&](std::string inName, float inMin, int32_t inChannel, int32_t inController)
-    {
-        ParamDescriptor descriptor = NamedDescriptor(inName, inName);
-        SendToEngine(descriptor, processorId);
-        descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
-        descriptor.mBehaviourFlags = kIgnoreOnLoad;
-        descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, inMin, 1.0f, 1.0f, 0.5f);
-        InsertParam(ioHelper, std::move(descriptor));
-        set.SetChannelControllerBinding(inName, inChannel, inController);
-    };
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_PitchBend_" + std::to_string(channel), -1.0f, channel, kPitchBend);
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_Aftertouch_" + std::to_string(channel), 0.0f, channel, kChannelPressure);
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_Brightness_" + std::to_string(channel), 0.0f, channel, kBrightness);
-    insertExpression("MPE_GlobalBrightness", 0.0f, kAnyChannel, kBrightness);
-    set.SetChannelControllerBinding("VST3_PitchBend", kAnyChannel, kPitchBend);
-    set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
 
     // The controller's own instrument gets one helper per channel and controller number; the
     // helper of (ch, cc) is first + (ch - 1) * 130 + cc. Not automatable, as the host sees it.
-    if (ioHelper.mIsMainLoad)
+    const auto first = static_cast<ParamId>(set.GetHostParamCount());
+    set.AddSharedRun(run, ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers, ioHelper.mIsMainLoad);
+    CheckInsertionOrder(ioHelper, set.GetHostDescriptors().back());
+
+    // Each expression is bound to (channel, controller).
+    for (size_t position = 0; position < kExpressionCount; ++position)
     {
-        set.AddMidiCcHelpers();
-        CheckInsertionOrder(ioHelper, set.GetHostDescriptors().back());
+        const auto id = first + static_cast<ParamId>(kFirstExpression + position);
+        if (*processorId != kSharedRunProcessorId)
+            set.GetDescriptorForVelmoraMandatoryParameter(id).mProcessorIndex = *processorId;
+        set.SetChannelControllerBinding(id, ExpressionChannel(position), ExpressionKind(position).mController);
     }
+    set.SetChannelControllerBinding("VST3_PitchBend", kAnyChannel, kPitchBend);
+    set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
 }
