@@ -190,14 +190,6 @@ int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
     return *id;
 }
 
-ParamDescriptor NamedDescriptor(std::string inName, std::string inDisplayName = {})
-{
-    ParamDescriptor descriptor;
-    descriptor.mName = std::move(inName);
-    descriptor.SetDisplayName(inDisplayName);
-    return descriptor;
-}
-
 void SendToEngine(ParamDescriptor& ioDescriptor, int32_t inProcessorId)
 {
     ioDescriptor.mTransmissionMode = TransmissionMode::kProcessor;
@@ -261,35 +253,180 @@ void SetLimitItems(ParamDescriptor& ioDescriptor, const ItemList& inItems)
     ioDescriptor.mItemList = &inItems;
 }
 
-// An internal parameter the plug-in relies on: not sent to the engine, never MIDI-assignable.
-ParamDescriptor MandatoryParam(std::string inName, ParamValue inDefault, uint64_t inBehaviourFlags)
+// The mandatory internal parameters: not sent to the engine unless a row says so, never
+// MIDI-assignable. An empty display name is the name.
+enum class EMandatoryItems : uint8_t
 {
-    ParamDescriptor descriptor = NamedDescriptor(std::move(inName));
-    ParamReaders::SetDefaultValue(descriptor, std::move(inDefault));
-    descriptor.mBehaviourFlags = inBehaviourFlags;
-    descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
-    return descriptor;
+    kNone,
+    // The set's own lists.
+    kOffOn,
+    kMidiChannels,
+    kControllers, // the loader's MIDI controller names, else "None"
+    kFilterButtons,
+    kFilterModes,
+    kTakeOverModes,
+    // Lists of the process.
+    kHostTypes,
+    kVoices,
+    kVoiceBudget,
+};
+enum class EMandatoryEngine : uint8_t
+{
+    kNotSent,
+    kNamed, // an engine name, but only read by the plug-in
+    kSent,  // to the main engine, under its name
+};
+struct SMandatoryParam
+{
+    std::string_view mName;
+    float mDefault = 0.0f;
+    uint32_t mDataSize = 0; // 0: the float default, else that many zero bytes
+    uint64_t mBehaviourFlags = 0;
+    EMandatoryItems mItems = EMandatoryItems::kNone;
+    EMandatoryEngine mEngine = EMandatoryEngine::kNotSent;
+    bool mReadOnly = false;
+    std::string_view mDisplayName = {};
+    std::string_view mTextDescription = {};
+};
+
+constexpr uint64_t kMidiChannelFlags = kSavedInState | kSavedInPrefFile | kNotSetModified;
+constexpr uint64_t kQuietFlags = kNotSetModified | kIgnoreOnLoad;
+
+// Older contents files may declare these: theirs is kept.
+constexpr SMandatoryParam kDeclarableMandatoryParams[] = {
+    {.mName = "CPU", .mBehaviourFlags = kNotSetModified},
+    {.mName = "MIDI Channel",
+     .mBehaviourFlags = kMidiChannelFlags,
+     .mItems = EMandatoryItems::kMidiChannels,
+     .mTextDescription = "Defines the instrument input MIDI channel"},
+    {.mName = "MIDI Assign",
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mTextDescription = "Enables the MIDI learn mode"},
+    {.mName = "ParamIdMidiAssignmentChanged", .mDataSize = 24, .mBehaviourFlags = kQuietFlags},
+    {.mName = "CurrentParamIdSelectedForMidiCCAssignment", .mDefault = -1.0f, .mBehaviourFlags = kQuietFlags},
+};
+
+// After the mapping slots; a declared one is a duplicate.
+constexpr SMandatoryParam kLastMandatoryParams[] = {
+    {.mName = "MIDI Controller",
+     .mDefault = 0.5f,
+     .mBehaviourFlags = kIgnoreOnLoad,
+     .mItems = EMandatoryItems::kControllers,
+     .mReadOnly = true,
+     .mTextDescription = "Sets the MIDI Controller type for the MIDI mapping"},
+    {.mName = "MidiControllerName", .mDataSize = 32, .mBehaviourFlags = kSavedInState | kNotSetModified,
+     .mReadOnly = true},
+    {.mName = "Hardware Display", .mDataSize = 1024, .mBehaviourFlags = kNotSetModified},
+    {.mName = "Preview Mode", .mBehaviourFlags = kNotSetModified},
+    {.mName = "Hardware SorvikMk2 Filter Display",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kFilterButtons},
+    {.mName = "Hardware SorvikMk2 Filter Mode",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kFilterModes},
+    {.mName = "MIDITakeOverMode",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kSavedInPrefFile | kNotSetModified,
+     .mItems = EMandatoryItems::kTakeOverModes,
+     .mDisplayName = "Fader Pick-Up Mode"},
+    {.mName = "GUI Visible",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kOffOn,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PluginHostType",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kHostTypes,
+     .mEngine = EMandatoryEngine::kNamed},
+    {.mName = "PolyLimiter",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kVoices,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PolyBudget",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kVoiceBudget,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PolyMaxAllowedCPU", .mBehaviourFlags = kNotSetModified, .mEngine = EMandatoryEngine::kSent},
+    {.mName = "HardwareMappingChanged", .mBehaviourFlags = kSavedInPreset, .mItems = EMandatoryItems::kOffOn},
+    {.mName = "EnableAccessibility",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mEngine = EMandatoryEngine::kNamed},
+    {.mName = "HardwareReceiveSoftConnect",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mReadOnly = true,
+     .mDisplayName = "Hardware Receive Soft Connect"},
+    {.mName = "HardwareSendSoftConnect",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mReadOnly = true,
+     .mDisplayName = "Hardware Send Soft Connect"},
+    {.mName = "WarnSafetyClip", .mBehaviourFlags = kNotSetModified},
+    {.mName = "GlobalInputMidiChannel",
+     .mBehaviourFlags = kMidiChannelFlags,
+     .mItems = EMandatoryItems::kMidiChannels,
+     .mTextDescription = "Defines the global input MIDI channel"},
+};
+
+// What a mandatory parameter's row does not say.
+struct SMandatoryContext
+{
+    ParameterDescriptors& mSet;
+    int32_t mProcessorId;
+    const std::vector<std::string>& mMidiControllerNames;
+};
+
+void SetMandatoryItems(ParamDescriptor& ioDescriptor, EMandatoryItems inItems, const SMandatoryContext& inContext)
+{
+    ParameterDescriptors& set = inContext.mSet;
+    switch (inItems)
+    {
+    case EMandatoryItems::kNone:
+        return;
+    case EMandatoryItems::kOffOn:
+        return SetItems(ioDescriptor, set, {"Off", "On"});
+    case EMandatoryItems::kMidiChannels:
+        return SetItems(ioDescriptor, set, LeadAndNumbers("All", "", kChannelCount));
+    case EMandatoryItems::kControllers:
+        return SetItems(ioDescriptor, set,
+                        inContext.mMidiControllerNames.empty() ? std::vector<std::string>{"None"}
+                                                               : inContext.mMidiControllerNames);
+    case EMandatoryItems::kFilterButtons:
+        return SetItems(ioDescriptor, set, LeadAndNumbers("Off", "Btn", 9));
+    case EMandatoryItems::kFilterModes:
+        return SetItems(ioDescriptor, set, {"Category", "Preset"});
+    case EMandatoryItems::kTakeOverModes:
+        return SetItems(ioDescriptor, set, {"None", "Hook", "Scale"});
+    case EMandatoryItems::kHostTypes:
+        return SetLimitItems(ioDescriptor, SharedHostTypeItems());
+    case EMandatoryItems::kVoices:
+        return SetLimitItems(ioDescriptor, SharedLimitItems<512>());
+    case EMandatoryItems::kVoiceBudget:
+        return SetLimitItems(ioDescriptor, SharedLimitItems<1000>());
+    }
 }
 
-ParamDescriptor MidiChannelParam(std::string inName, std::string inTextDescription, ParameterDescriptors& ioSet)
+// Filled in its place in the table.
+void FillMandatory(ParamDescriptor& ioDescriptor, const SMandatoryParam& inRow, const SMandatoryContext& inContext)
 {
-    ParamDescriptor descriptor =
-        MandatoryParam(std::move(inName), 0.0f, kSavedInState | kSavedInPrefFile | kNotSetModified);
-    descriptor.SetTextDescription(std::move(inTextDescription));
-    SetItems(descriptor, ioSet, LeadAndNumbers("All", "", kChannelCount));
-    return descriptor;
-}
-
-ParamDescriptor SwitchParam(std::string inName, float inDefault, uint64_t inBehaviourFlags, ParameterDescriptors& ioSet)
-{
-    ParamDescriptor descriptor = MandatoryParam(std::move(inName), inDefault, inBehaviourFlags);
-    SetItems(descriptor, ioSet, {"Off", "On"});
-    return descriptor;
-}
-
-ParamDescriptor ZeroData(std::string inName, size_t inSize, uint64_t inBehaviourFlags)
-{
-    return MandatoryParam(std::move(inName), ParamValue(nullptr, inSize), inBehaviourFlags);
+    ioDescriptor.mName = inRow.mName;
+    ParamReaders::SetDefaultValue(ioDescriptor, inRow.mDataSize == 0 ? ParamValue(inRow.mDefault)
+                                                                     : ParamValue(nullptr, inRow.mDataSize));
+    ioDescriptor.mBehaviourFlags = inRow.mBehaviourFlags;
+    ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+    if (inRow.mReadOnly)
+        ioDescriptor.mHostFlags = HostFlag::kIsReadOnly;
+    ioDescriptor.SetDisplayName(inRow.mDisplayName);
+    ioDescriptor.SetTextDescription(std::string(inRow.mTextDescription));
+    SetMandatoryItems(ioDescriptor, inRow.mItems, inContext);
+    if (inRow.mEngine == EMandatoryEngine::kSent)
+        SendToEngine(ioDescriptor, inContext.mProcessorId);
+    else if (inRow.mEngine == EMandatoryEngine::kNamed)
+        ioDescriptor.SetEngineParamName(ioDescriptor.mName);
 }
 
 // The reserved host parameters: the program changes, the hardware browsing rows, then the MPE
@@ -450,125 +587,39 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHelper)
 {
     ParameterDescriptors& set = DescriptorsOf(ioHelper);
-    const int32_t processorId = MainProcessorId(ioHelper);
+    const SMandatoryContext context{set, MainProcessorId(ioHelper), mMidiControllerNames};
     const size_t countBefore = set.GetInternalParamCount();
+    const auto add = [&](const SMandatoryParam& inRow)
+    { EmplaceParam(ioHelper, [&](ParamDescriptor& ioDescriptor) { FillMandatory(ioDescriptor, inRow, context); }); };
 
-    // The first few may already be declared by older contents files: theirs is kept.
-    const auto insertUnlessDeclared = [&](ParamDescriptor&& ioDescriptor)
+    for (const SMandatoryParam& row : kDeclarableMandatoryParams)
     {
-        if (set.FindParamIdByName(ioDescriptor.mName))
-        {
-            VLOG(kCategory, CLog::kWarning, "Internal parameter ", ioDescriptor.mName,
+        if (set.FindParamIdByName(row.mName))
+            VLOG(kCategory, CLog::kWarning, "Internal parameter ", row.mName,
                  " is automatically added on the ContentLoader - please remove it from the param xml file");
-            return;
-        }
-        InsertParam(ioHelper, std::move(ioDescriptor));
-    };
-
-    insertUnlessDeclared(MandatoryParam("CPU", 0.0f, kNotSetModified));
-    insertUnlessDeclared(MidiChannelParam("MIDI Channel", "Defines the instrument input MIDI channel", set));
-    {
-        ParamDescriptor assign = SwitchParam("MIDI Assign", 0.0f, kNotSetModified | kIgnoreOnLoad, set);
-        assign.SetTextDescription("Enables the MIDI learn mode");
-        insertUnlessDeclared(std::move(assign));
+        else
+            add(row);
     }
-    insertUnlessDeclared(ZeroData("ParamIdMidiAssignmentChanged", 24, kNotSetModified | kIgnoreOnLoad));
-    insertUnlessDeclared(
-        MandatoryParam("CurrentParamIdSelectedForMidiCCAssignment", -1.0f, kNotSetModified | kIgnoreOnLoad));
 
     if (mMappingParams)
     {
         // Each slot holds the index of its target, all bits set for none.
-        ParamDescriptor slot = MandatoryParam({}, ParamValue::FromInt32(-1), kSavedInState | kSavedInPreset);
-        slot.mMacroMappingFlags |= MacroMappingFlag::kIsMappingParam;
         for (const std::string_view prefix : {"__Mapped__", "__HW_Mapped__"})
             for (int i = 0; i < kMappingSlotCount; ++i)
-            {
-                slot.mName = std::string(prefix) + std::to_string(i);
-                InsertParam(ioHelper, slot);
-            }
+                EmplaceParam(ioHelper,
+                             [&](ParamDescriptor& ioDescriptor)
+                             {
+                                 ioDescriptor.mName = prefix;
+                                 AppendNumber(ioDescriptor.mName, i);
+                                 ParamReaders::SetDefaultValue(ioDescriptor, ParamValue::FromInt32(-1));
+                                 ioDescriptor.mBehaviourFlags = kSavedInState | kSavedInPreset;
+                                 ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+                                 ioDescriptor.mMacroMappingFlags |= MacroMappingFlag::kIsMappingParam;
+                             });
     }
 
-    // From here on a declared name is a duplicate.
-    {
-        ParamDescriptor controller = MandatoryParam("MIDI Controller", 0.5f, kIgnoreOnLoad);
-        controller.SetTextDescription("Sets the MIDI Controller type for the MIDI mapping");
-        controller.mHostFlags = HostFlag::kIsReadOnly;
-        SetItems(controller, set,
-                 mMidiControllerNames.empty() ? std::vector<std::string>{"None"} : mMidiControllerNames);
-        InsertParam(ioHelper, std::move(controller));
-    }
-    {
-        ParamDescriptor controllerName = ZeroData("MidiControllerName", 32, kSavedInState | kNotSetModified);
-        controllerName.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, std::move(controllerName));
-    }
-    InsertParam(ioHelper, ZeroData("Hardware Display", 1024, kNotSetModified));
-    InsertParam(ioHelper, MandatoryParam("Preview Mode", 0.0f, kNotSetModified));
-    {
-        ParamDescriptor display = MandatoryParam("Hardware SorvikMk2 Filter Display", 0.0f, kNotSetModified);
-        SetItems(display, set, LeadAndNumbers("Off", "Btn", 9));
-        InsertParam(ioHelper, std::move(display));
-    }
-    {
-        ParamDescriptor mode = MandatoryParam("Hardware SorvikMk2 Filter Mode", 0.0f, kNotSetModified);
-        SetItems(mode, set, {"Category", "Preset"});
-        InsertParam(ioHelper, std::move(mode));
-    }
-    {
-        ParamDescriptor takeOver = MandatoryParam("MIDITakeOverMode", 1.0f, kSavedInPrefFile | kNotSetModified);
-        takeOver.SetDisplayName("Fader Pick-Up Mode");
-        SetItems(takeOver, set, {"None", "Hook", "Scale"});
-        InsertParam(ioHelper, std::move(takeOver));
-    }
-    {
-        ParamDescriptor visible = SwitchParam("GUI Visible", 0.0f, kNotSetModified, set);
-        SendToEngine(visible, processorId);
-        InsertParam(ioHelper, std::move(visible));
-    }
-    {
-        // Named for the engine, but only read by the plug-in.
-        ParamDescriptor hostType = MandatoryParam("PluginHostType", 0.0f, kNotSetModified);
-        hostType.SetEngineParamName(hostType.mName);
-        SetLimitItems(hostType, SharedHostTypeItems());
-        InsertParam(ioHelper, std::move(hostType));
-    }
-    {
-        ParamDescriptor voices = MandatoryParam("PolyLimiter", 0.0f, kNotSetModified);
-        SetLimitItems(voices, SharedLimitItems<512>());
-        SendToEngine(voices, processorId);
-        InsertParam(ioHelper, std::move(voices));
-    }
-    {
-        ParamDescriptor budget = MandatoryParam("PolyBudget", 0.0f, kNotSetModified);
-        SetLimitItems(budget, SharedLimitItems<1000>());
-        SendToEngine(budget, processorId);
-        InsertParam(ioHelper, std::move(budget));
-    }
-    {
-        ParamDescriptor cpu = MandatoryParam("PolyMaxAllowedCPU", 0.0f, kNotSetModified);
-        SendToEngine(cpu, processorId);
-        InsertParam(ioHelper, std::move(cpu));
-    }
-    InsertParam(ioHelper, SwitchParam("HardwareMappingChanged", 0.0f, kSavedInPreset, set));
-    {
-        ParamDescriptor accessibility = SwitchParam("EnableAccessibility", 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        accessibility.SetEngineParamName(accessibility.mName);
-        InsertParam(ioHelper, std::move(accessibility));
-    }
-    constexpr std::pair<std::string_view, std::string_view> kSoftConnect[] = {
-        {"HardwareReceiveSoftConnect", "Hardware Receive Soft Connect"},
-        {"HardwareSendSoftConnect", "Hardware Send Soft Connect"},
-    };
-    for (const auto& [name, displayName] : kSoftConnect)
-    {
-        ParamDescriptor softConnect = SwitchParam(std::string(name), 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        softConnect.SetDisplayName(displayName);
-        softConnect.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, std::move(softConnect));
-    }
-    InsertParam(ioHelper, MandatoryParam("WarnSafetyClip", 0.0f, kNotSetModified));
-    InsertParam(ioHelper, MidiChannelParam("GlobalInputMidiChannel", "Defines the global input MIDI channel", set));
+    for (const SMandatoryParam& row : kLastMandatoryParams)
+        add(row);
 
     // What the engine binding quietly switches off when an engine does not know it.
     set.SetReservedInternalParamCount(set.GetInternalParamCount() - countBefore);
