@@ -609,7 +609,8 @@ TEST(ParameterDescriptors, ASharedRunIsRefusedWhereItWouldBreakTheSet)
     EXPECT_FALSE(taken.FindParamIdByName("MIDI CC helper 0 [1]").has_value());
     EXPECT_EQ(Insert(taken, Named("Next")), 2u);
 
-    // A lead name that starts like a helper's: the helpers get index entries, and the one taken is refused.
+    // A lead name that starts like a helper's: the helpers get index entries, and the one it took is
+    // refused.
     std::vector<ParamDescriptor> helperLike = {Named("MIDI CC helper 5 [1]", BehaviourFlag::kIgnoreOnLoad)};
     ParameterDescriptors::AppendMidiCcHelperDescriptors(helperLike);
     ParameterDescriptors clash;
@@ -620,6 +621,7 @@ TEST(ParameterDescriptors, ASharedRunIsRefusedWhereItWouldBreakTheSet)
 
     // What would leave a set wrong is a programming fault: nothing is added.
     const std::vector<ParamDescriptor> saved = {Named("Saved")};
+    const std::vector<ParamDescriptor> alone = {Named("Alone", BehaviourFlag::kIgnoreOnLoad)};
     const std::vector<ParamDescriptor> listened = [] {
         std::vector<ParamDescriptor> lead = {Named("Listened", BehaviourFlag::kIgnoreOnLoad)};
         lead[0].mEngineListener = true;
@@ -634,8 +636,8 @@ TEST(ParameterDescriptors, ASharedRunIsRefusedWhereItWouldBreakTheSet)
     } kRefused[] = {
         {"saved in states and presets", &saved, 1, false},
         {"heard from the engine", &listened, 1, false},
-        {"shorter than its lead", &saved, 2, false},
-        {"no helpers after the lead", &listened, 1, true},
+        {"shorter than its lead", &alone, 2, false},
+        {"no helpers after the lead", &alone, 1, true},
     };
     for (const auto& refused : kRefused)
     {
