@@ -5,6 +5,7 @@
 
 #include <absl/hash/hash.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -31,23 +32,36 @@ const std::vector<ParamDescriptor>& MidiCcHelperDescriptors()
 {
     static const std::vector<ParamDescriptor> sHelpers = []
     {
-        std::vector<ParamDescriptor> helpers(ParameterDescriptors::kMidiCcHelperCount);
-        size_t next = 0;
-        for (int channel = 1; channel <= kChannelCount; ++channel)
-            for (int controller = 0; controller < ParameterDescriptors::kMidiCcHelpersPerChannel; ++controller)
-            {
-                ParamDescriptor& helper = helpers[next++];
-                helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
-                helper.SetDisplayName(helper.mName);
-                helper.mDefaultValue = -1.0f;
-                helper.mResetValue = -1.0f;
-                helper.mHostFlags = HostFlag::kIsMidiCcHelper;
-                helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
-                helper.mBehaviourFlags = 0;
-            }
+        std::vector<ParamDescriptor> helpers;
+        ParameterDescriptors::AppendMidiCcHelperDescriptors(helpers);
         return helpers;
     }();
     return sHelpers;
+}
+
+// Which derived lists a descriptor joins (EnterInDerivedLists, FileInApplicationSets).
+bool IsMappingRelated(const ParamDescriptor& inDescriptor) noexcept
+{
+    return (inDescriptor.mMacroMappingFlags & MacroMappingFlag::kMappingRelatedMask) != 0;
+}
+
+bool IsEngineListened(const ParamDescriptor& inDescriptor) noexcept
+{
+    return inDescriptor.mEngineListener && inDescriptor.IsTransmitted();
+}
+
+bool IsInPrefFile(const ParamDescriptor& inDescriptor) noexcept
+{
+    return (inDescriptor.mBehaviourFlags & BehaviourFlag::kSavedInPrefFile) != 0;
+}
+
+// Audio-sample paths are applied by states and presets alike; other parameters ignored on load by
+// neither.
+bool IsAppliedBy(const ParamDescriptor& inDescriptor, uint64_t inSavedBit) noexcept
+{
+    const uint64_t flags = inDescriptor.mBehaviourFlags;
+    return (flags & BehaviourFlag::kAudioSamplePath) != 0 ||
+           ((flags & BehaviourFlag::kIgnoreOnLoad) == 0 && (flags & inSavedBit) != 0);
 }
 
 constexpr std::string_view kMidiCcHelperPrefix = "MIDI CC helper ";
@@ -98,8 +112,10 @@ std::optional<size_t> ParameterDescriptors::MidiCcHelperPosition(std::string_vie
 
 DescriptorTable::~DescriptorTable() = default;
 
-void DescriptorTable::AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount) noexcept
+void DescriptorTable::AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount)
 {
+    if (mBorrowedAt != SIZE_MAX)
+        throw std::logic_error("DescriptorTable::AppendBorrowed: the table already borrows a run");
     mBorrowed = inDescriptors;
     mBorrowedAt = mOwn.size();
     mBorrowedCount = inCount;
@@ -205,26 +221,89 @@ void ParameterDescriptors::EnterLast(bool inInternal)
     EnterInDerivedLists(localId, descriptor);
 }
 
+void ParameterDescriptors::AppendMidiCcHelperDescriptors(std::vector<ParamDescriptor>& ioRun)
+{
+    ioRun.reserve(ioRun.size() + kMidiCcHelperCount);
+    for (int channel = 1; channel <= kChannelCount; ++channel)
+        for (int controller = 0; controller < kMidiCcHelpersPerChannel; ++controller)
+        {
+            ParamDescriptor& helper = ioRun.emplace_back();
+            helper.mName = "MIDI CC helper " + std::to_string(controller) + " [" + std::to_string(channel) + "]";
+            helper.SetDisplayName(helper.mName);
+            helper.mDefaultValue = -1.0f;
+            helper.mResetValue = -1.0f;
+            helper.mHostFlags = HostFlag::kIsMidiCcHelper;
+            helper.mTransmissionMode = TransmissionMode::kNotTransmitted;
+            helper.mBehaviourFlags = 0;
+        }
+}
+
 void ParameterDescriptors::AddMidiCcHelpers()
 {
     const std::vector<ParamDescriptor>& helpers = MidiCcHelperDescriptors();
     const size_t first = mHostDescriptors.size();
-    SetFirstMidiCcHelperIndex(static_cast<uint32_t>(first));
-    // In the table before the name index reads their names. They join none of the derived lists:
-    // they are not saved, not listened to, not mapped and have no stream.
+    // In the table before the name index reads their names.
     mHostDescriptors.AppendBorrowed(helpers.data(), helpers.size());
+    EnterMidiCcHelpers(helpers.data(), first, 0);
+}
+
+void ParameterDescriptors::AddSharedRun(const std::vector<ParamDescriptor>& inRun, size_t inLeadCount,
+                                        bool inWithHelpers)
+{
+    const size_t count = inLeadCount + (inWithHelpers ? kMidiCcHelperCount : 0);
+    if (inRun.size() < count)
+        throw std::logic_error("ParameterDescriptors::AddSharedRun: the run is shorter than its lead and helpers");
+    // Derived lists point to descriptors, and a borrowed one is replaced by its copy when written.
+    for (size_t k = 0; k < inLeadCount; ++k)
+        if (JoinsDerivedLists(inRun[k]))
+            throw std::logic_error("ParameterDescriptors::AddSharedRun: " + inRun[k].mName +
+                                   " would join a derived list");
+
+    const size_t first = mHostDescriptors.size();
+    mHostDescriptors.AppendBorrowed(inRun.data(), count);
+    for (size_t k = 0; k < inLeadCount; ++k)
+    {
+        const std::string& name = inRun[k].mName;
+        const auto localId = static_cast<ParamId>(first + k);
+        bool added = !IsUnindexedHelperName(name);
+        if (added)
+        {
+            added = false;
+            mNameIndex.lazy_emplace(std::string_view(name),
+                                    [&](const auto& inConstruct)
+                                    {
+                                        inConstruct(localId);
+                                        added = true;
+                                    });
+        }
+        if (!added)
+        {
+            mHostDescriptors.TrimBorrowed(k);
+            VELMORA_THROW(name + ": duplicate parameter name.");
+        }
+        NoteHelperLikeName(name);
+    }
+    if (inWithHelpers)
+        EnterMidiCcHelpers(inRun.data() + inLeadCount, first + inLeadCount, inLeadCount);
+}
+
+void ParameterDescriptors::EnterMidiCcHelpers(const ParamDescriptor* inHelpers, size_t inFirst, size_t inRunOffset)
+{
+    SetFirstMidiCcHelperIndex(static_cast<uint32_t>(inFirst));
+    // They join none of the derived lists: they are not saved, not listened to, not mapped and
+    // have no stream.
     if (!mHasHelperLikeName)
     {
         // No name so far can be a helper's: their names stay out of the index, where 2,080 entries
         // made in every main load cost more than telling a helper's position from its name.
-        mUnindexedHelpersAt = static_cast<uint32_t>(first);
+        mUnindexedHelpersAt = static_cast<uint32_t>(inFirst);
         return;
     }
-    for (size_t k = 0; k < helpers.size(); ++k)
+    for (size_t k = 0; k < kMidiCcHelperCount; ++k)
     {
-        const auto localId = static_cast<ParamId>(first + k);
+        const auto localId = static_cast<ParamId>(inFirst + k);
         bool added = false;
-        mNameIndex.lazy_emplace(std::string_view(helpers[k].mName),
+        mNameIndex.lazy_emplace(std::string_view(inHelpers[k].mName),
                                 [&](const auto& inConstruct)
                                 {
                                     inConstruct(localId);
@@ -232,8 +311,8 @@ void ParameterDescriptors::AddMidiCcHelpers()
                                 });
         if (!added)
         {
-            mHostDescriptors.TrimBorrowed(k);
-            VELMORA_THROW(helpers[k].mName + ": duplicate parameter name.");
+            mHostDescriptors.TrimBorrowed(inRunOffset + k);
+            VELMORA_THROW(inHelpers[k].mName + ": duplicate parameter name.");
         }
     }
 }
@@ -245,12 +324,11 @@ void ParameterDescriptors::DropLast(bool inInternal) noexcept
 
 void ParameterDescriptors::EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor)
 {
-    const uint64_t flags = inDescriptor.mBehaviourFlags;
-    if ((inDescriptor.mMacroMappingFlags & MacroMappingFlag::kMappingRelatedMask) != 0)
+    if (IsMappingRelated(inDescriptor))
         mMappingRelated.push_back({inLocalId, &inDescriptor});
-    if (inDescriptor.mEngineListener && inDescriptor.IsTransmitted())
+    if (IsEngineListened(inDescriptor))
         mEngineListened.push_back({inLocalId, &inDescriptor});
-    if ((flags & BehaviourFlag::kSavedInPrefFile) != 0)
+    if (IsInPrefFile(inDescriptor))
         mPrefFile.push_back({inLocalId, &inDescriptor});
     if (inDescriptor.mHasStream)
         mStreamParamIds.push_back(inLocalId);
@@ -258,16 +336,18 @@ void ParameterDescriptors::EnterInDerivedLists(ParamId inLocalId, const ParamDes
     FileInApplicationSets(inLocalId, inDescriptor);
 }
 
+bool ParameterDescriptors::JoinsDerivedLists(const ParamDescriptor& inDescriptor) noexcept
+{
+    return IsMappingRelated(inDescriptor) || IsEngineListened(inDescriptor) || IsInPrefFile(inDescriptor) ||
+           inDescriptor.mHasStream || IsAppliedBy(inDescriptor, BehaviourFlag::kSavedInState) ||
+           IsAppliedBy(inDescriptor, BehaviourFlag::kSavedInPreset);
+}
+
 void ParameterDescriptors::FileInApplicationSets(ParamId inLocalId, const ParamDescriptor& inDescriptor)
 {
-    // Audio-sample paths are applied by states and presets alike; other parameters ignored on
-    // load by neither.
-    const uint64_t flags = inDescriptor.mBehaviourFlags;
-    const bool samplePath = (flags & BehaviourFlag::kAudioSamplePath) != 0;
-    const bool ignored = (flags & BehaviourFlag::kIgnoreOnLoad) != 0;
-    if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInState) != 0))
+    if (IsAppliedBy(inDescriptor, BehaviourFlag::kSavedInState))
         AddToApplicationSet(mStateSet, inLocalId, inDescriptor);
-    if (samplePath || (!ignored && (flags & BehaviourFlag::kSavedInPreset) != 0))
+    if (IsAppliedBy(inDescriptor, BehaviourFlag::kSavedInPreset))
         AddToApplicationSet(mPresetSet, inLocalId, inDescriptor);
 }
 
@@ -371,7 +451,12 @@ void ParameterDescriptors::SetChannelControllerBinding(std::string_view inName, 
                                                        int32_t inController)
 {
     if (const auto id = FindParamIdByName(inName))
-        mChannelControllerBindings[{inChannel, inController}] = *id;
+        SetChannelControllerBinding(*id, inChannel, inController);
+}
+
+void ParameterDescriptors::SetChannelControllerBinding(ParamId inLocalId, int32_t inChannel, int32_t inController)
+{
+    mChannelControllerBindings[{inChannel, inController}] = inLocalId;
 }
 
 const std::vector<ParamId>& ParameterDescriptors::GetMidiControllerParamIds(int32_t inController) const

@@ -41,9 +41,10 @@ struct ApplicationSet
 };
 
 // A table of descriptors, in blocks: descriptors never move as it grows. One run of it may be
-// borrowed from descriptors that every table shares (the MIDI CC helpers, alike in every main
-// load): the run costs the table no memory, and a descriptor of it is copied into the table the
-// first time it is written (Mutable), so that a write never reaches another table.
+// borrowed from descriptors that every table shares (the reserved host parameters and the MIDI
+// CC helpers, alike in every main load): the run costs the table no memory, and a descriptor of
+// it is copied into the table the first time it is written (Mutable), so that a write never
+// reaches another table.
 class DescriptorTable
 {
 public:
@@ -90,8 +91,8 @@ public:
     ParamDescriptor& OwnBack() noexcept { return mOwn.back(); }
 
     // Appends inCount descriptors that stay where they are (they outlive the table). The table
-    // borrows one run at most.
-    void AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount) noexcept;
+    // borrows one run at most: a second one throws std::logic_error.
+    void AppendBorrowed(const ParamDescriptor* inDescriptors, size_t inCount);
     // Keeps only the first inCount descriptors of the borrowed run, which must end the table.
     void TrimBorrowed(size_t inCount) noexcept;
 
@@ -203,6 +204,7 @@ public:
     // Binds the parameter of that name to (channel or -1 for any, controller), replacing an
     // earlier binding of the pair. Nothing when no parameter has the name.
     void SetChannelControllerBinding(std::string_view inName, int32_t inChannel, int32_t inController);
+    void SetChannelControllerBinding(ParamId inLocalId, int32_t inChannel, int32_t inController);
 
     // Controller numbers: 0 to 127 control changes, 128 channel pressure, 129 pitch bend,
     // 131 polyphonic pressure.
@@ -221,6 +223,15 @@ public:
     // not saved. They are the same in every set and shared, not stored (see DescriptorTable).
     // A name already used throws like AddDescriptor; the helpers before it stay.
     void AddMidiCcHelpers();
+    // The helpers' descriptors, appended to ioRun (for a shared run of AddSharedRun).
+    static void AppendMidiCcHelperDescriptors(std::vector<ParamDescriptor>& ioRun);
+
+    // Appends to the host table, without copying them, the first inLeadCount descriptors of inRun,
+    // then, with inWithHelpers, the MIDI CC helpers that follow them there (AddMidiCcHelpers).
+    // inRun is shared by every set, never written and outlives them. The lead descriptors join
+    // the name index (a name in use throws like AddDescriptor; the descriptors before it stay)
+    // but none of the derived lists: one that would join one throws std::logic_error.
+    void AddSharedRun(const std::vector<ParamDescriptor>& inRun, size_t inLeadCount, bool inWithHelpers);
 
     // The first of the 2,080 MIDI CC helper parameters (host table); none when the instrument
     // has none (secondary loads).
@@ -277,6 +288,10 @@ private:
     template <class Descriptor>
     void Add(Descriptor&& inDescriptor, ParamId inLocalId);
     void EnterInDerivedLists(ParamId inLocalId, const ParamDescriptor& inDescriptor);
+    static bool JoinsDerivedLists(const ParamDescriptor& inDescriptor) noexcept;
+    // Indexes the helpers just borrowed at inFirst, inRunOffset into the borrowed run (see
+    // AddMidiCcHelpers).
+    void EnterMidiCcHelpers(const ParamDescriptor* inHelpers, size_t inFirst, size_t inRunOffset);
     // The last descriptor of a table, filled in place: indexed by name (a duplicate is removed and
     // throws) and entered in the derived lists.
     void EnterLast(bool inInternal);

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <utility>
 
 namespace Velmora::WrapperLib {
@@ -167,21 +168,26 @@ ParameterDescriptors& DescriptorsOf(const ContentLoader::ParametersParsingHelper
 }
 
 // The main processor's id; the reserved parameters that reach the engine go to it.
-int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
+std::optional<int32_t> FindMainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
 {
     const ProcessorDescriptor& processor =
         ProcessorDescriptors::GetInstance().FindByInstanceName(inHelper.mMainProcessorName);
     if (processor.mProcessorInstanceName.empty())
-        VELMORA_THROW("No main processor !");
+        return std::nullopt;
     return processor.mProcessorId;
 }
 
-ParamDescriptor NamedDescriptor(std::string inName, std::string inDisplayName = {})
+[[noreturn]] void ThrowNoMainProcessor()
 {
-    ParamDescriptor descriptor;
-    descriptor.mName = std::move(inName);
-    descriptor.SetDisplayName(inDisplayName);
-    return descriptor;
+    VELMORA_THROW("No main processor !");
+}
+
+int32_t MainProcessorId(const ContentLoader::ParametersParsingHelper& inHelper)
+{
+    const auto id = FindMainProcessorId(inHelper);
+    if (!id)
+        ThrowNoMainProcessor();
+    return *id;
 }
 
 void SendToEngine(ParamDescriptor& ioDescriptor, int32_t inProcessorId)
@@ -247,35 +253,280 @@ void SetLimitItems(ParamDescriptor& ioDescriptor, const ItemList& inItems)
     ioDescriptor.mItemList = &inItems;
 }
 
-// An internal parameter the plug-in relies on: not sent to the engine, never MIDI-assignable.
-ParamDescriptor MandatoryParam(std::string inName, ParamValue inDefault, uint64_t inBehaviourFlags)
+// The mandatory internal parameters: not sent to the engine unless a row says so, never
+// MIDI-assignable. An empty display name is the name.
+enum class EMandatoryItems : uint8_t
 {
-    ParamDescriptor descriptor = NamedDescriptor(std::move(inName));
-    ParamReaders::SetDefaultValue(descriptor, std::move(inDefault));
-    descriptor.mBehaviourFlags = inBehaviourFlags;
-    descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
-    return descriptor;
+    kNone,
+    // The set's own lists.
+    kOffOn,
+    kMidiChannels,
+    kControllers, // the loader's MIDI controller names, else "None"
+    kFilterButtons,
+    kFilterModes,
+    kTakeOverModes,
+    // Lists of the process.
+    kHostTypes,
+    kVoices,
+    kVoiceBudget,
+};
+enum class EMandatoryEngine : uint8_t
+{
+    kNotSent,
+    kNamed, // an engine name, but only read by the plug-in
+    kSent,  // to the main engine, under its name
+};
+struct SMandatoryParam
+{
+    std::string_view mName;
+    float mDefault = 0.0f;
+    uint32_t mDataSize = 0; // 0: the float default, else that many zero bytes
+    uint64_t mBehaviourFlags = 0;
+    EMandatoryItems mItems = EMandatoryItems::kNone;
+    EMandatoryEngine mEngine = EMandatoryEngine::kNotSent;
+    bool mReadOnly = false;
+    std::string_view mDisplayName = {};
+    std::string_view mTextDescription = {};
+};
+
+constexpr uint64_t kMidiChannelFlags = kSavedInState | kSavedInPrefFile | kNotSetModified;
+constexpr uint64_t kQuietFlags = kNotSetModified | kIgnoreOnLoad;
+
+// Older contents files may declare these: theirs is kept.
+constexpr SMandatoryParam kDeclarableMandatoryParams[] = {
+    {.mName = "CPU", .mBehaviourFlags = kNotSetModified},
+    {.mName = "MIDI Channel",
+     .mBehaviourFlags = kMidiChannelFlags,
+     .mItems = EMandatoryItems::kMidiChannels,
+     .mTextDescription = "Defines the instrument input MIDI channel"},
+    {.mName = "MIDI Assign",
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mTextDescription = "Enables the MIDI learn mode"},
+    {.mName = "ParamIdMidiAssignmentChanged", .mDataSize = 24, .mBehaviourFlags = kQuietFlags},
+    {.mName = "CurrentParamIdSelectedForMidiCCAssignment", .mDefault = -1.0f, .mBehaviourFlags = kQuietFlags},
+};
+
+// After the mapping slots; a declared one is a duplicate.
+constexpr SMandatoryParam kLastMandatoryParams[] = {
+    {.mName = "MIDI Controller",
+     .mDefault = 0.5f,
+     .mBehaviourFlags = kIgnoreOnLoad,
+     .mItems = EMandatoryItems::kControllers,
+     .mReadOnly = true,
+     .mTextDescription = "Sets the MIDI Controller type for the MIDI mapping"},
+    {.mName = "MidiControllerName", .mDataSize = 32, .mBehaviourFlags = kSavedInState | kNotSetModified,
+     .mReadOnly = true},
+    {.mName = "Hardware Display", .mDataSize = 1024, .mBehaviourFlags = kNotSetModified},
+    {.mName = "Preview Mode", .mBehaviourFlags = kNotSetModified},
+    {.mName = "Hardware SorvikMk2 Filter Display",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kFilterButtons},
+    {.mName = "Hardware SorvikMk2 Filter Mode",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kFilterModes},
+    {.mName = "MIDITakeOverMode",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kSavedInPrefFile | kNotSetModified,
+     .mItems = EMandatoryItems::kTakeOverModes,
+     .mDisplayName = "Fader Pick-Up Mode"},
+    {.mName = "GUI Visible",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kOffOn,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PluginHostType",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kHostTypes,
+     .mEngine = EMandatoryEngine::kNamed},
+    {.mName = "PolyLimiter",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kVoices,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PolyBudget",
+     .mBehaviourFlags = kNotSetModified,
+     .mItems = EMandatoryItems::kVoiceBudget,
+     .mEngine = EMandatoryEngine::kSent},
+    {.mName = "PolyMaxAllowedCPU", .mBehaviourFlags = kNotSetModified, .mEngine = EMandatoryEngine::kSent},
+    {.mName = "HardwareMappingChanged", .mBehaviourFlags = kSavedInPreset, .mItems = EMandatoryItems::kOffOn},
+    {.mName = "EnableAccessibility",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mEngine = EMandatoryEngine::kNamed},
+    {.mName = "HardwareReceiveSoftConnect",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mReadOnly = true,
+     .mDisplayName = "Hardware Receive Soft Connect"},
+    {.mName = "HardwareSendSoftConnect",
+     .mDefault = 1.0f,
+     .mBehaviourFlags = kQuietFlags,
+     .mItems = EMandatoryItems::kOffOn,
+     .mReadOnly = true,
+     .mDisplayName = "Hardware Send Soft Connect"},
+    {.mName = "WarnSafetyClip", .mBehaviourFlags = kNotSetModified},
+    {.mName = "GlobalInputMidiChannel",
+     .mBehaviourFlags = kMidiChannelFlags,
+     .mItems = EMandatoryItems::kMidiChannels,
+     .mTextDescription = "Defines the global input MIDI channel"},
+};
+
+// What a mandatory parameter's row does not say.
+struct SMandatoryContext
+{
+    ParameterDescriptors& mSet;
+    int32_t mProcessorId;
+    const std::vector<std::string>& mMidiControllerNames;
+};
+
+void SetMandatoryItems(ParamDescriptor& ioDescriptor, EMandatoryItems inItems, const SMandatoryContext& inContext)
+{
+    ParameterDescriptors& set = inContext.mSet;
+    switch (inItems)
+    {
+    case EMandatoryItems::kNone:
+        return;
+    case EMandatoryItems::kOffOn:
+        return SetItems(ioDescriptor, set, {"Off", "On"});
+    case EMandatoryItems::kMidiChannels:
+        return SetItems(ioDescriptor, set, LeadAndNumbers("All", "", kChannelCount));
+    case EMandatoryItems::kControllers:
+        return SetItems(ioDescriptor, set,
+                        inContext.mMidiControllerNames.empty() ? std::vector<std::string>{"None"}
+                                                               : inContext.mMidiControllerNames);
+    case EMandatoryItems::kFilterButtons:
+        return SetItems(ioDescriptor, set, LeadAndNumbers("Off", "Btn", 9));
+    case EMandatoryItems::kFilterModes:
+        return SetItems(ioDescriptor, set, {"Category", "Preset"});
+    case EMandatoryItems::kTakeOverModes:
+        return SetItems(ioDescriptor, set, {"None", "Hook", "Scale"});
+    case EMandatoryItems::kHostTypes:
+        return SetLimitItems(ioDescriptor, SharedHostTypeItems());
+    case EMandatoryItems::kVoices:
+        return SetLimitItems(ioDescriptor, SharedLimitItems<512>());
+    case EMandatoryItems::kVoiceBudget:
+        return SetLimitItems(ioDescriptor, SharedLimitItems<1000>());
+    }
 }
 
-ParamDescriptor MidiChannelParam(std::string inName, std::string inTextDescription, ParameterDescriptors& ioSet)
+// Filled in its place in the table.
+void FillMandatory(ParamDescriptor& ioDescriptor, const SMandatoryParam& inRow, const SMandatoryContext& inContext)
 {
-    ParamDescriptor descriptor =
-        MandatoryParam(std::move(inName), 0.0f, kSavedInState | kSavedInPrefFile | kNotSetModified);
-    descriptor.SetTextDescription(std::move(inTextDescription));
-    SetItems(descriptor, ioSet, LeadAndNumbers("All", "", kChannelCount));
-    return descriptor;
+    ioDescriptor.mName = inRow.mName;
+    ParamReaders::SetDefaultValue(ioDescriptor, inRow.mDataSize == 0 ? ParamValue(inRow.mDefault)
+                                                                     : ParamValue(nullptr, inRow.mDataSize));
+    ioDescriptor.mBehaviourFlags = inRow.mBehaviourFlags;
+    ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+    if (inRow.mReadOnly)
+        ioDescriptor.mHostFlags = HostFlag::kIsReadOnly;
+    ioDescriptor.SetDisplayName(inRow.mDisplayName);
+    ioDescriptor.SetTextDescription(std::string(inRow.mTextDescription));
+    SetMandatoryItems(ioDescriptor, inRow.mItems, inContext);
+    if (inRow.mEngine == EMandatoryEngine::kSent)
+        SendToEngine(ioDescriptor, inContext.mProcessorId);
+    else if (inRow.mEngine == EMandatoryEngine::kNamed)
+        ioDescriptor.SetEngineParamName(ioDescriptor.mName);
 }
 
-ParamDescriptor SwitchParam(std::string inName, float inDefault, uint64_t inBehaviourFlags, ParameterDescriptors& ioSet)
+// The reserved host parameters: the program changes, the hardware browsing rows, then the MPE
+// expressions, which go to the engine. An empty display name is the name.
+constexpr size_t kProgramChangeCount = kChannelCount;
+constexpr size_t kFirstExpression = kProgramChangeCount + kBrowsingParams.size();
+constexpr size_t kExpressionCount = 3 * kChannelCount + 1;
+static_assert(kFirstExpression + kExpressionCount == ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers);
+
+// The expression at inPosition (0 to kExpressionCount - 1): pitch bend, aftertouch, then
+// brightness for each channel, then brightness on any channel.
+struct SExpressionKind
 {
-    ParamDescriptor descriptor = MandatoryParam(std::move(inName), inDefault, inBehaviourFlags);
-    SetItems(descriptor, ioSet, {"Off", "On"});
-    return descriptor;
+    std::string_view mName; // the prefix of the channel's number, or the whole name
+    float mMin;
+    int32_t mController;
+};
+constexpr SExpressionKind kExpressionKinds[] = {
+    {"MPE_PitchBend_", -1.0f, kPitchBend},
+    {"MPE_Aftertouch_", 0.0f, kChannelPressure},
+    {"MPE_Brightness_", 0.0f, kBrightness},
+    {"MPE_GlobalBrightness", 0.0f, kBrightness},
+};
+
+const SExpressionKind& ExpressionKind(size_t inPosition)
+{
+    return kExpressionKinds[inPosition / kChannelCount];
 }
 
-ParamDescriptor ZeroData(std::string inName, size_t inSize, uint64_t inBehaviourFlags)
+int32_t ExpressionChannel(size_t inPosition)
 {
-    return MandatoryParam(std::move(inName), ParamValue(nullptr, inSize), inBehaviourFlags);
+    return inPosition == kExpressionCount - 1 ? kAnyChannel : static_cast<int32_t>(inPosition % kChannelCount);
+}
+
+std::string ExpressionName(size_t inPosition)
+{
+    std::string name(ExpressionKind(inPosition).mName);
+    if (const int32_t channel = ExpressionChannel(inPosition); channel != kAnyChannel)
+        name += std::to_string(channel);
+    return name;
+}
+
+// The main processor's id the shared reserved descriptors carry; a load whose main processor has
+// another writes its own in its copies of the expressions.
+constexpr int32_t kSharedRunProcessorId = 0;
+
+std::vector<ParamDescriptor> ReservedHostRun(bool inNoPresetSteps)
+{
+    std::vector<ParamDescriptor> run;
+    run.reserve(ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers + ParameterDescriptors::kMidiCcHelperCount);
+
+    // The sixteen channels, and every set, share one list of the 128 programs.
+    const ItemList& programs = SharedProgramList();
+    for (int32_t channel = 0; channel < kChannelCount; ++channel)
+        run.push_back(MakeProgramChangeParam(programs, channel));
+
+    // Browsing parameters are read-only to the host, stay out of the engine and of every save.
+    for (size_t row = 0; row < kBrowsingParams.size(); ++row)
+    {
+        SBrowsingParam param = kBrowsingParams[row];
+        if (inNoPresetSteps && row >= kFirstPresetStepRow && row < kFirstPresetStepRow + kPresetStepPlaceholders.size())
+            param = {kPresetStepPlaceholders[row - kFirstPresetStepRow], "", false, 0.0f};
+        ParamDescriptor& descriptor = run.emplace_back();
+        descriptor.mName = std::string(param.mName);
+        descriptor.SetDisplayName(param.mDisplayName.empty() ? param.mName : param.mDisplayName);
+        descriptor.mHostFlags = HostFlag::kIsReadOnly;
+        descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
+        descriptor.mDefaultValue = param.mDefault;
+    }
+
+    // The MPE expressions go to the engine, one per channel and kind.
+    for (size_t position = 0; position < kExpressionCount; ++position)
+    {
+        ParamDescriptor& descriptor = run.emplace_back();
+        descriptor.mName = ExpressionName(position);
+        descriptor.SetDisplayName(descriptor.mName);
+        SendToEngine(descriptor, kSharedRunProcessorId);
+        descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
+        descriptor.mBehaviourFlags = kIgnoreOnLoad;
+        descriptor.mMapping =
+            MappingTools::CreatePotardMapping(1, -1, ExpressionKind(position).mMin, 1.0f, 1.0f, 0.5f);
+    }
+
+    ParameterDescriptors::AppendMidiCcHelperDescriptors(run);
+    return run;
+}
+
+// The reserved host descriptors and the MIDI CC helpers after them: alike in every load but for
+// one instrument's preset-step placeholders, built once for the process and never written (a
+// table copies what it writes), so that every set borrows them instead of building its own.
+const std::vector<ParamDescriptor>& SharedReservedHostRun(bool inNoPresetSteps)
+{
+    if (inNoPresetSteps)
+    {
+        static const std::vector<ParamDescriptor> sPlaceholderRun = ReservedHostRun(true);
+        return sPlaceholderRun;
+    }
+    static const std::vector<ParamDescriptor> sRun = ReservedHostRun(false);
+    return sRun;
 }
 
 // The host parameters that can be automated, from identifier 0 up to the first that cannot.
@@ -301,55 +552,34 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters.");
 
-    // The sixteen channels, and every set, share one list of the 128 programs.
-    const ItemList& programs = SharedProgramList();
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        InsertParam(ioHelper, MakeProgramChangeParam(programs, channel));
-
-    // Browsing parameters are read-only to the host, stay out of the engine and of every save.
     const bool noPresetSteps = std::filesystem::path(mPath).stem() == kNoPresetStepFileName;
-    for (size_t row = 0; row < kBrowsingParams.size(); ++row)
+    const std::vector<ParamDescriptor>& run = SharedReservedHostRun(noPresetSteps);
+    const std::optional<int32_t> processorId = FindMainProcessorId(ioHelper);
+    if (!processorId)
     {
-        SBrowsingParam param = kBrowsingParams[row];
-        if (noPresetSteps && row >= kFirstPresetStepRow && row < kFirstPresetStepRow + kPresetStepPlaceholders.size())
-            param = {kPresetStepPlaceholders[row - kFirstPresetStepRow], "", false, 0.0f};
-        ParamDescriptor descriptor = NamedDescriptor(std::string(param.mName), std::string(param.mDisplayName));
-        descriptor.mHostFlags = HostFlag::kIsReadOnly;
-        descriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
-        descriptor.mBehaviourFlags = kIgnoreOnLoad | (param.mMidiAssignable ? kMidiAssignable : 0);
-        descriptor.mDefaultValue = param.mDefault;
-        InsertParam(ioHelper, std::move(descriptor));
+        // A name the file took among the rows before the expressions is the first fault.
+        for (size_t k = 0; k < kFirstExpression; ++k)
+            if (set.FindParamIdByName(run[k].mName))
+                VELMORA_THROW(run[k].mName + ": duplicate parameter name.");
+        ThrowNoMainProcessor();
     }
-
-    // The MPE expressions go to the engine, one per channel and kind, bound to (channel, controller).
-    const int32_t processorId = MainProcessorId(ioHelper);
-    const auto insertExpression = [&](std::string inName, float inMin, int32_t inChannel, int32_t inController)
-    {
-        ParamDescriptor descriptor = NamedDescriptor(inName, inName);
-        SendToEngine(descriptor, processorId);
-        descriptor.mHostFlags = HostFlag::kIsMidiCcHelper;
-        descriptor.mBehaviourFlags = kIgnoreOnLoad;
-        descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, inMin, 1.0f, 1.0f, 0.5f);
-        InsertParam(ioHelper, std::move(descriptor));
-        set.SetChannelControllerBinding(inName, inChannel, inController);
-    };
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_PitchBend_" + std::to_string(channel), -1.0f, channel, kPitchBend);
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_Aftertouch_" + std::to_string(channel), 0.0f, channel, kChannelPressure);
-    for (int32_t channel = 0; channel < kChannelCount; ++channel)
-        insertExpression("MPE_Brightness_" + std::to_string(channel), 0.0f, channel, kBrightness);
-    insertExpression("MPE_GlobalBrightness", 0.0f, kAnyChannel, kBrightness);
-    set.SetChannelControllerBinding("VST3_PitchBend", kAnyChannel, kPitchBend);
-    set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
 
     // The controller's own instrument gets one helper per channel and controller number; the
     // helper of (ch, cc) is first + (ch - 1) * 130 + cc. Not automatable, as the host sees it.
-    if (ioHelper.mIsMainLoad)
+    const auto first = static_cast<ParamId>(set.GetHostParamCount());
+    set.AddSharedRun(run, ParameterDescriptors::kReservedHostParamsBeforeMidiHelpers, ioHelper.mIsMainLoad);
+    CheckInsertionOrder(ioHelper, set.GetHostDescriptors().back());
+
+    // Each expression is bound to (channel, controller).
+    for (size_t position = 0; position < kExpressionCount; ++position)
     {
-        set.AddMidiCcHelpers();
-        CheckInsertionOrder(ioHelper, set.GetHostDescriptors().back());
+        const auto id = first + static_cast<ParamId>(kFirstExpression + position);
+        if (*processorId != kSharedRunProcessorId)
+            set.GetDescriptorForVelmoraMandatoryParameter(id).mProcessorIndex = *processorId;
+        set.SetChannelControllerBinding(id, ExpressionChannel(position), ExpressionKind(position).mController);
     }
+    set.SetChannelControllerBinding("VST3_PitchBend", kAnyChannel, kPitchBend);
+    set.SetChannelControllerBinding("VST3_AfterTouch", kAnyChannel, kChannelPressure);
 
     VLOG(kCategory, CLog::kInfo, "[XML] Init Vst Reserved parameters done.");
 }
@@ -357,125 +587,39 @@ void ContentLoader::AddReservedHostParameters(ParametersParsingHelper& ioHelper)
 void ContentLoader::AddMandatoryInternalParameters(ParametersParsingHelper& ioHelper)
 {
     ParameterDescriptors& set = DescriptorsOf(ioHelper);
-    const int32_t processorId = MainProcessorId(ioHelper);
+    const SMandatoryContext context{set, MainProcessorId(ioHelper), mMidiControllerNames};
     const size_t countBefore = set.GetInternalParamCount();
+    const auto add = [&](const SMandatoryParam& inRow)
+    { EmplaceParam(ioHelper, [&](ParamDescriptor& ioDescriptor) { FillMandatory(ioDescriptor, inRow, context); }); };
 
-    // The first few may already be declared by older contents files: theirs is kept.
-    const auto insertUnlessDeclared = [&](ParamDescriptor&& ioDescriptor)
+    for (const SMandatoryParam& row : kDeclarableMandatoryParams)
     {
-        if (set.FindParamIdByName(ioDescriptor.mName))
-        {
-            VLOG(kCategory, CLog::kWarning, "Internal parameter ", ioDescriptor.mName,
+        if (set.FindParamIdByName(row.mName))
+            VLOG(kCategory, CLog::kWarning, "Internal parameter ", row.mName,
                  " is automatically added on the ContentLoader - please remove it from the param xml file");
-            return;
-        }
-        InsertParam(ioHelper, std::move(ioDescriptor));
-    };
-
-    insertUnlessDeclared(MandatoryParam("CPU", 0.0f, kNotSetModified));
-    insertUnlessDeclared(MidiChannelParam("MIDI Channel", "Defines the instrument input MIDI channel", set));
-    {
-        ParamDescriptor assign = SwitchParam("MIDI Assign", 0.0f, kNotSetModified | kIgnoreOnLoad, set);
-        assign.SetTextDescription("Enables the MIDI learn mode");
-        insertUnlessDeclared(std::move(assign));
+        else
+            add(row);
     }
-    insertUnlessDeclared(ZeroData("ParamIdMidiAssignmentChanged", 24, kNotSetModified | kIgnoreOnLoad));
-    insertUnlessDeclared(
-        MandatoryParam("CurrentParamIdSelectedForMidiCCAssignment", -1.0f, kNotSetModified | kIgnoreOnLoad));
 
     if (mMappingParams)
     {
         // Each slot holds the index of its target, all bits set for none.
-        ParamDescriptor slot = MandatoryParam({}, ParamValue::FromInt32(-1), kSavedInState | kSavedInPreset);
-        slot.mMacroMappingFlags |= MacroMappingFlag::kIsMappingParam;
         for (const std::string_view prefix : {"__Mapped__", "__HW_Mapped__"})
             for (int i = 0; i < kMappingSlotCount; ++i)
-            {
-                slot.mName = std::string(prefix) + std::to_string(i);
-                InsertParam(ioHelper, slot);
-            }
+                EmplaceParam(ioHelper,
+                             [&](ParamDescriptor& ioDescriptor)
+                             {
+                                 ioDescriptor.mName = prefix;
+                                 AppendNumber(ioDescriptor.mName, i);
+                                 ParamReaders::SetDefaultValue(ioDescriptor, ParamValue::FromInt32(-1));
+                                 ioDescriptor.mBehaviourFlags = kSavedInState | kSavedInPreset;
+                                 ioDescriptor.mTransmissionMode = TransmissionMode::kNotTransmitted;
+                                 ioDescriptor.mMacroMappingFlags |= MacroMappingFlag::kIsMappingParam;
+                             });
     }
 
-    // From here on a declared name is a duplicate.
-    {
-        ParamDescriptor controller = MandatoryParam("MIDI Controller", 0.5f, kIgnoreOnLoad);
-        controller.SetTextDescription("Sets the MIDI Controller type for the MIDI mapping");
-        controller.mHostFlags = HostFlag::kIsReadOnly;
-        SetItems(controller, set,
-                 mMidiControllerNames.empty() ? std::vector<std::string>{"None"} : mMidiControllerNames);
-        InsertParam(ioHelper, std::move(controller));
-    }
-    {
-        ParamDescriptor controllerName = ZeroData("MidiControllerName", 32, kSavedInState | kNotSetModified);
-        controllerName.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, std::move(controllerName));
-    }
-    InsertParam(ioHelper, ZeroData("Hardware Display", 1024, kNotSetModified));
-    InsertParam(ioHelper, MandatoryParam("Preview Mode", 0.0f, kNotSetModified));
-    {
-        ParamDescriptor display = MandatoryParam("Hardware SorvikMk2 Filter Display", 0.0f, kNotSetModified);
-        SetItems(display, set, LeadAndNumbers("Off", "Btn", 9));
-        InsertParam(ioHelper, std::move(display));
-    }
-    {
-        ParamDescriptor mode = MandatoryParam("Hardware SorvikMk2 Filter Mode", 0.0f, kNotSetModified);
-        SetItems(mode, set, {"Category", "Preset"});
-        InsertParam(ioHelper, std::move(mode));
-    }
-    {
-        ParamDescriptor takeOver = MandatoryParam("MIDITakeOverMode", 1.0f, kSavedInPrefFile | kNotSetModified);
-        takeOver.SetDisplayName("Fader Pick-Up Mode");
-        SetItems(takeOver, set, {"None", "Hook", "Scale"});
-        InsertParam(ioHelper, std::move(takeOver));
-    }
-    {
-        ParamDescriptor visible = SwitchParam("GUI Visible", 0.0f, kNotSetModified, set);
-        SendToEngine(visible, processorId);
-        InsertParam(ioHelper, std::move(visible));
-    }
-    {
-        // Named for the engine, but only read by the plug-in.
-        ParamDescriptor hostType = MandatoryParam("PluginHostType", 0.0f, kNotSetModified);
-        hostType.SetEngineParamName(hostType.mName);
-        SetLimitItems(hostType, SharedHostTypeItems());
-        InsertParam(ioHelper, std::move(hostType));
-    }
-    {
-        ParamDescriptor voices = MandatoryParam("PolyLimiter", 0.0f, kNotSetModified);
-        SetLimitItems(voices, SharedLimitItems<512>());
-        SendToEngine(voices, processorId);
-        InsertParam(ioHelper, std::move(voices));
-    }
-    {
-        ParamDescriptor budget = MandatoryParam("PolyBudget", 0.0f, kNotSetModified);
-        SetLimitItems(budget, SharedLimitItems<1000>());
-        SendToEngine(budget, processorId);
-        InsertParam(ioHelper, std::move(budget));
-    }
-    {
-        ParamDescriptor cpu = MandatoryParam("PolyMaxAllowedCPU", 0.0f, kNotSetModified);
-        SendToEngine(cpu, processorId);
-        InsertParam(ioHelper, std::move(cpu));
-    }
-    InsertParam(ioHelper, SwitchParam("HardwareMappingChanged", 0.0f, kSavedInPreset, set));
-    {
-        ParamDescriptor accessibility = SwitchParam("EnableAccessibility", 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        accessibility.SetEngineParamName(accessibility.mName);
-        InsertParam(ioHelper, std::move(accessibility));
-    }
-    constexpr std::pair<std::string_view, std::string_view> kSoftConnect[] = {
-        {"HardwareReceiveSoftConnect", "Hardware Receive Soft Connect"},
-        {"HardwareSendSoftConnect", "Hardware Send Soft Connect"},
-    };
-    for (const auto& [name, displayName] : kSoftConnect)
-    {
-        ParamDescriptor softConnect = SwitchParam(std::string(name), 1.0f, kNotSetModified | kIgnoreOnLoad, set);
-        softConnect.SetDisplayName(displayName);
-        softConnect.mHostFlags = HostFlag::kIsReadOnly;
-        InsertParam(ioHelper, std::move(softConnect));
-    }
-    InsertParam(ioHelper, MandatoryParam("WarnSafetyClip", 0.0f, kNotSetModified));
-    InsertParam(ioHelper, MidiChannelParam("GlobalInputMidiChannel", "Defines the global input MIDI channel", set));
+    for (const SMandatoryParam& row : kLastMandatoryParams)
+        add(row);
 
     // What the engine binding quietly switches off when an engine does not know it.
     set.SetReservedInternalParamCount(set.GetInternalParamCount() - countBefore);

@@ -300,6 +300,52 @@ TEST_F(ReservedParams, MpeParametersGoToTheMainEngineAndBindToTheirChannels)
     EXPECT_EQ(helper.mBehaviourFlags, 0u);
 }
 
+TEST_F(ReservedParams, LoadsShareTheReservedHostDescriptorsAndKeepWhatTheyWriteToThemselves)
+{
+    // Main loads with the main engine first and second, and a secondary load.
+    const std::string secondMain = R"(<processor instance="Fx" libname="fx" libpath="."/>
+        <processor instance="Synth" libname="synth" libpath="." is_main="1"/>)";
+    ContentLoader first(NewInstrumentKey(), true, {});
+    ASSERT_EQ(Load(first, "first.xml", Sections(kTenHostParams)), MultiThreadLoader::kSucceeded);
+    CSingleton<ProcessorDescriptors>::DestroyInstance();
+    ContentLoader second(NewInstrumentKey(), true, {});
+    ASSERT_EQ(Load(second, "second.xml", Sections(kTenHostParams, {}, R"(version="1.0.0")", secondMain)),
+              MultiThreadLoader::kSucceeded);
+    CSingleton<ProcessorDescriptors>::DestroyInstance();
+    AddMainEngine();
+    ContentLoader secondary(NewInstrumentKey(), false, {});
+    ASSERT_EQ(Load(secondary, "secondary.xml", Sections({})), MultiThreadLoader::kSucceeded);
+    ParameterDescriptors& a = first.GetDescriptors();
+    const ParameterDescriptors& b = second.GetDescriptors();
+    const ParameterDescriptors& c = secondary.GetDescriptors();
+
+    for (const char* name : {"VST_ProgramChange_2", "Oct Plus", "MPE_Brightness_2"})
+        EXPECT_EQ(&Descriptor(a, name), &Descriptor(c, name)) << name << " is not stored twice";
+    EXPECT_EQ(&Descriptor(a, "Oct Plus"), &Descriptor(b, "Oct Plus"));
+    EXPECT_EQ(&Descriptor(a, "MIDI CC helper 3 [2]"), &Descriptor(b, "MIDI CC helper 3 [2]"));
+
+    // The expressions of a main engine that is not the first are that set's own.
+    for (const char* name : {"MPE_PitchBend_0", "MPE_GlobalBrightness"})
+    {
+        EXPECT_NE(&Descriptor(a, name), &Descriptor(b, name)) << name;
+        EXPECT_EQ(Descriptor(b, name).mProcessorIndex, 1) << name;
+        EXPECT_EQ(Descriptor(a, name).mProcessorIndex, 0) << name;
+        EXPECT_EQ(Descriptor(c, name).mProcessorIndex, 0) << name;
+    }
+    EXPECT_EQ(Descriptor(b, "MPE_GlobalBrightness").mName, "MPE_GlobalBrightness");
+    EXPECT_EQ(b.FindChannelControllerParam(-1, 74), Id(b, "MPE_GlobalBrightness"));
+
+    // The engine binding writes the set's own copy.
+    const ParamId bound = Id(a, "MPE_Brightness_2");
+    ASSERT_TRUE(a.SetDescriptorPlugInsBinding(bound, std::nullopt, 77));
+    ParamId fromEngine = 0;
+    ASSERT_TRUE(a.GetParamIdFromEngineId(0, 77, fromEngine));
+    EXPECT_EQ(fromEngine, bound);
+    EXPECT_EQ(a.GetDescriptor(bound).mProcessorParamId.Load(), 77);
+    EXPECT_EQ(Descriptor(c, "MPE_Brightness_2").mProcessorParamId.Load(), -1);
+    EXPECT_EQ(Descriptor(b, "MPE_Brightness_2").mProcessorParamId.Load(), -1);
+}
+
 TEST_F(ReservedParams, DeclaredControllerParametersAreBoundForTheHostsMidiMapping)
 {
     const std::pair<const char*, int32_t> bindings[] = {
@@ -408,6 +454,14 @@ TEST_F(ReservedParams, SectionAndReservedNameFailuresEndTheRead)
          "Oct Plus: duplicate parameter name."},
         {"an MPE parameter declared", false, Sections(R"(<param name="MPE_GlobalBrightness"/>)"),
          "MPE_GlobalBrightness: duplicate parameter name."},
+        // The rows before the expressions are checked before the main engine, the expressions after.
+        {"a browsing parameter declared and no main engine", true,
+         Sections(R"(<param name="Oct Plus" processor_instance="A"/>)", {}, R"(version="1.0.0")", twoEngines),
+         "Oct Plus: duplicate parameter name."},
+        {"an MPE parameter declared and no main engine", true,
+         Sections(R"(<param name="MPE_PitchBend_3" processor_instance="A"/>)", {}, R"(version="1.0.0")",
+                  twoEngines),
+         "No main processor !"},
         {"a MIDI CC helper declared in a main load", true,
          Sections(std::string(kTenHostParams) + R"(<param name="MIDI CC helper 5 [2]"/>)"),
          "MIDI CC helper 5 [2]: duplicate parameter name."},

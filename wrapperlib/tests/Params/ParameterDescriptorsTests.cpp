@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -546,6 +547,113 @@ TEST(ParameterDescriptors, MidiCcHelpersAreFoundByTheirExactNamesOnly)
     EXPECT_EQ(entered.FindParamIdByName("MIDI CC helper 7 [3]"), 1u + 2 * 130 + 7);
     EXPECT_EQ(ThrownText([&] { Insert(entered, Named("MIDI CC helper 0 [1]"), true); }),
               "MIDI CC helper 0 [1]: duplicate parameter name.");
+}
+
+// A run every set shares: two lead descriptors, then the helpers.
+const std::vector<ParamDescriptor>& SharedLeadAndHelpers()
+{
+    static const std::vector<ParamDescriptor> sRun = []
+    {
+        std::vector<ParamDescriptor> run = {Named("Lead A", BehaviourFlag::kIgnoreOnLoad),
+                                            Named("Lead B", BehaviourFlag::kIgnoreOnLoad)};
+        ParameterDescriptors::AppendMidiCcHelperDescriptors(run);
+        return run;
+    }();
+    return sRun;
+}
+
+TEST(ParameterDescriptors, ASharedRunIsBorrowedWithItsLeadIndexedAndItsHelpersFoundByName)
+{
+    const std::vector<ParamDescriptor>& run = SharedLeadAndHelpers();
+    for (const bool withHelpers : {true, false})
+    {
+        SCOPED_TRACE(withHelpers ? "with helpers" : "lead only");
+        ParameterDescriptors first;
+        ParameterDescriptors second;
+        for (ParameterDescriptors* set : {&first, &second})
+        {
+            Insert(*set, Named("Cutoff"));
+            set->AddSharedRun(run, 2, withHelpers);
+            Insert(*set, Named("After"));
+        }
+        for (const ParameterDescriptors* set : {&first, &second})
+        {
+            EXPECT_EQ(set->GetHostParamCount(), withHelpers ? 2084u : 4u);
+            EXPECT_EQ(set->FindParamIdByName("Lead A"), 1u);
+            EXPECT_EQ(set->FindParamIdByName("Lead B"), 2u);
+            EXPECT_EQ(&set->GetDescriptor(1), &run[0]) << "borrowed, not copied";
+            EXPECT_EQ(set->FindParamIdByName("After"), withHelpers ? 2083u : 3u);
+            EXPECT_EQ(set->GetFirstMidiCcHelperIndex(), withHelpers ? std::optional<uint32_t>(3) : std::nullopt);
+            EXPECT_EQ(set->FindParamIdByName("MIDI CC helper 7 [3]"),
+                      withHelpers ? std::optional<ParamId>(3 + 2 * 130 + 7) : std::nullopt);
+            EXPECT_EQ(set->GetStateSet().mHostParams.size(), 2u) << "the run joins no derived list";
+        }
+        // Written in one set: that set reads its own copy from then on, the other the shared one.
+        first.GetDescriptorForVelmoraMandatoryParameter(2).mProcessorIndex = 4;
+        EXPECT_EQ(first.GetDescriptor(2).mProcessorIndex, 4);
+        EXPECT_EQ(first.GetDescriptor(2).mName, "Lead B");
+        EXPECT_EQ(second.GetDescriptor(2).mProcessorIndex, -1);
+        EXPECT_EQ(run[1].mProcessorIndex, -1);
+    }
+}
+
+TEST(ParameterDescriptors, ASharedRunIsRefusedWhereItWouldBreakTheSet)
+{
+    const std::vector<ParamDescriptor>& run = SharedLeadAndHelpers();
+    // A lead name in use: the lead before it stays, and nothing after it.
+    ParameterDescriptors taken;
+    Insert(taken, Named("Lead B"));
+    EXPECT_EQ(ThrownText([&] { taken.AddSharedRun(run, 2, true); }), "Lead B: duplicate parameter name.");
+    EXPECT_EQ(taken.GetHostParamCount(), 2u);
+    EXPECT_EQ(taken.FindParamIdByName("Lead A"), 1u);
+    EXPECT_FALSE(taken.FindParamIdByName("MIDI CC helper 0 [1]").has_value());
+    EXPECT_EQ(Insert(taken, Named("Next")), 2u);
+
+    // A lead name that starts like a helper's: the helpers get index entries, and the one it took is
+    // refused.
+    std::vector<ParamDescriptor> helperLike = {Named("MIDI CC helper 5 [1]", BehaviourFlag::kIgnoreOnLoad)};
+    ParameterDescriptors::AppendMidiCcHelperDescriptors(helperLike);
+    ParameterDescriptors clash;
+    EXPECT_EQ(ThrownText([&] { clash.AddSharedRun(helperLike, 1, true); }),
+              "MIDI CC helper 5 [1]: duplicate parameter name.");
+    EXPECT_EQ(clash.GetHostParamCount(), 6u);
+    EXPECT_EQ(clash.FindParamIdByName("MIDI CC helper 4 [1]"), 5u);
+
+    // What would leave a set wrong is a programming fault: nothing is added.
+    const std::vector<ParamDescriptor> saved = {Named("Saved")};
+    const std::vector<ParamDescriptor> alone = {Named("Alone", BehaviourFlag::kIgnoreOnLoad)};
+    const std::vector<ParamDescriptor> listened = [] {
+        std::vector<ParamDescriptor> lead = {Named("Listened", BehaviourFlag::kIgnoreOnLoad)};
+        lead[0].mEngineListener = true;
+        return lead;
+    }();
+    const struct
+    {
+        const char* mWhat;
+        const std::vector<ParamDescriptor>* mRun;
+        size_t mLead;
+        bool mWithHelpers;
+    } kRefused[] = {
+        {"saved in states and presets", &saved, 1, false},
+        {"heard from the engine", &listened, 1, false},
+        {"shorter than its lead", &alone, 2, false},
+        {"no helpers after the lead", &alone, 1, true},
+    };
+    for (const auto& refused : kRefused)
+    {
+        ParameterDescriptors set;
+        EXPECT_THROW(set.AddSharedRun(*refused.mRun, refused.mLead, refused.mWithHelpers), std::logic_error)
+            << refused.mWhat;
+        EXPECT_EQ(set.GetHostParamCount(), 0u) << refused.mWhat;
+        EXPECT_FALSE(set.FindParamIdByName((*refused.mRun)[0].mName).has_value()) << refused.mWhat;
+    }
+
+    // A table borrows one run: a second is refused and the first stays whole.
+    ParameterDescriptors twice;
+    twice.AddSharedRun(run, 2, false);
+    EXPECT_THROW(twice.AddMidiCcHelpers(), std::logic_error);
+    EXPECT_EQ(twice.GetHostParamCount(), 2u);
+    EXPECT_EQ(twice.GetDescriptor(1).mName, "Lead B");
 }
 
 TEST(ParameterDescriptors, ThreadReadingMidiCcHelpersWhileTheyAreCopiedForWriting)
