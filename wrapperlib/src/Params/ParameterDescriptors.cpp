@@ -326,6 +326,7 @@ ItemList& ParameterDescriptors::ShareItemList(ItemList& ioList)
         ioList.mAutomatic = true;
         mSpareItemList = &ioList;
     }
+    mLastSharedItemList = &shared;
     return shared;
 }
 

@@ -141,7 +141,9 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
     const auto defaultItem = inInput.mAttributes.Value(Attr::DefaultItem);
     if (defaultItem && count > 0)
     {
-        const double index = std::trunc(ArithmeticExpression::Evaluate(*defaultItem, inInput.mInfo.mNumericConstants));
+        const auto whole = ContentNumbers::ReadShortWhole(*defaultItem);
+        const double index =
+            whole ? *whole : std::trunc(ArithmeticExpression::Evaluate(*defaultItem, inInput.mInfo.mNumericConstants));
         if (!(index >= 0.0 && index < static_cast<double>(count)))
             VELMORA_THROW(name + ": default_item " + ContentNumbers::FormatDefault(index) +
                           " invalid. Parameter has " + std::to_string(count) + " discrete values.");
