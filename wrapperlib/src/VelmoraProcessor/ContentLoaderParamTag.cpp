@@ -266,8 +266,11 @@ bool ReadDataValue(const ContentLoader::SParamTagInput& inInput, ParamDescriptor
 
 bool HasItemChildren(const rapidxml::xml_node<>& inElement)
 {
-    return !xml_tools::ChildElements(inElement, "item").empty() ||
-           !xml_tools::ChildElements(inElement, "item_list").empty();
+    // One inline walk: every param asks.
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
+        if (const std::string_view name = ContentXml::NameOf(*child); name == "item" || name == "item_list")
+            return true;
+    return false;
 }
 
 // The attributes ordered by the length of their names, and where each length starts: an element's
