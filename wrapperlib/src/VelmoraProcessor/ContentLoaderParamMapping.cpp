@@ -148,11 +148,11 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
             VELMORA_THROW(name + ": default_item " + ContentNumbers::FormatDefault(index) +
                           " invalid. Parameter has " + std::to_string(count) + " discrete values.");
         const float value = count == 1 ? 0.0f : static_cast<float>(index / static_cast<double>(count - 1));
-        ioDescriptor.mDefaultValue = value;
+        ioDescriptor.mDefaultValue.SetFloat(value);
         ioDescriptor.mResetValue = value;
     }
     else
-        ioDescriptor.mDefaultValue = 0.0f;
+        ioDescriptor.mDefaultValue.SetFloat(0.0f);
 }
 
 void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)
