@@ -35,11 +35,15 @@ ParameterDescriptors& DescriptorsOf(const ContentLoader::SPredefinedInfo& inInfo
 }
 
 // Counts the items a read enters into lists, refusing a file whose lists would exhaust memory.
-void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
+[[noreturn]] void ThrowTooManyItems()
+{
+    VELMORA_THROW("Too many items in the item lists: more than " + std::to_string(ContentLoader::kMaxItemsPerRead));
+}
+
+inline void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
 {
     if (inCount > ContentLoader::kMaxItemsPerRead - ioInfo.mItemCount)
-        VELMORA_THROW("Too many items in the item lists: more than " +
-                      std::to_string(ContentLoader::kMaxItemsPerRead));
+        ThrowTooManyItems();
     ioInfo.mItemCount += inCount;
 }
 
@@ -188,9 +192,9 @@ private:
             return;
         }
         // Without a text, the required-attribute error.
-        const std::string missing =
-            textAttribute == nullptr ? xml_tools::GetRequiredAttributeString(inItem, "text") : std::string();
-        const std::string_view text = textAttribute != nullptr ? ContentXml::ValueOf(*textAttribute) : missing;
+        if (textAttribute == nullptr)
+            ThrowMissingText(inItem);
+        const std::string_view text = ContentXml::ValueOf(*textAttribute);
         if (text.size() > kMaxItemTextLength)
             VELMORA_THROW("Item too long " + std::string(text));
         CountItems(mInfo, 1);
@@ -216,6 +220,12 @@ private:
             xml_tools::CheckRequiredAttribute(nullptr, ContentXml::SourceFile(__FILE__), __LINE__, "processorvalue",
                                               {});
         ++mPosition;
+    }
+
+    [[noreturn]] static void ThrowMissingText(const rapidxml::xml_node<>& inItem)
+    {
+        xml_tools::GetRequiredAttributeString(inItem, "text");
+        VELMORA_THROW("Attribute (text) required not defined"); // not reached: the check above throws
     }
 
     int32_t ReadProcessorValue(std::string_view inText, const rapidxml::xml_node<>& inItem) const
