@@ -406,6 +406,7 @@ ItemList& ParameterDescriptors::ShareItemList(ItemList& ioList)
         ioList.mAutomatic = true;
         mSpareItemList = &ioList;
     }
+    mLastSharedItemList = &shared;
     return shared;
 }
 

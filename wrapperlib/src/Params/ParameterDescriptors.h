@@ -191,6 +191,9 @@ public:
     // waveforms) hundreds of times; a repeat is emptied and given out again by the next NewItemList,
     // so that it costs neither memory nor allocations.
     ItemList& ShareItemList(ItemList& ioList);
+    // The list ShareItemList gave last, or null: lists repeat in runs, so that a reader can compare
+    // the items it reads with it before it builds a list.
+    ItemList* LastSharedItemList() const noexcept { return mLastSharedItemList; }
 
     // Throws CException "Custom mapping '" + name + "' already defined" for a name already used.
     const MappingTools::TablePotardMapping& AddMappingTable(std::string_view inName,
@@ -362,6 +365,7 @@ private:
     };
     absl::flat_hash_set<ItemList*, ItemListHash, ItemListEqual> mSharedItemLists;
     ItemList* mSpareItemList = nullptr; // an emptied repeat, given out by the next NewItemList
+    ItemList* mLastSharedItemList = nullptr;
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;
 
     std::map<int32_t, std::vector<ParamId>> mMidiControllerBindings;

@@ -7,6 +7,7 @@
 #include "basictools/expression/ArithmeticExpression.h"
 #include "basictools/mapping/TablePotardMapping.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -34,11 +35,15 @@ ParameterDescriptors& DescriptorsOf(const ContentLoader::SPredefinedInfo& inInfo
 }
 
 // Counts the items a read enters into lists, refusing a file whose lists would exhaust memory.
-void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
+[[noreturn]] void ThrowTooManyItems()
+{
+    VELMORA_THROW("Too many items in the item lists: more than " + std::to_string(ContentLoader::kMaxItemsPerRead));
+}
+
+inline void CountItems(ContentLoader::SPredefinedInfo& ioInfo, size_t inCount)
 {
     if (inCount > ContentLoader::kMaxItemsPerRead - ioInfo.mItemCount)
-        VELMORA_THROW("Too many items in the item lists: more than " +
-                      std::to_string(ContentLoader::kMaxItemsPerRead));
+        ThrowTooManyItems();
     ioInfo.mItemCount += inCount;
 }
 
@@ -85,16 +90,30 @@ bool IsWhole(double inValue)
     return std::isfinite(inValue) && std::trunc(inValue) == inValue;
 }
 
-// The items of one list, read from the children of a node (and of its true "if" children).
+// The items of one list, read from the children of a node (and of its true "if" children). Lists
+// repeat in runs: plain items are first compared with the list the set shared last, and a list of
+// their own is only built from the first item that differs.
 class ItemReader
 {
 public:
-    ItemReader(ItemList& ioList, std::string_view inName, ContentLoader::SPredefinedInfo& ioInfo,
+    ItemReader(ParameterDescriptors& ioDescriptors, std::string_view inName, ContentLoader::SPredefinedInfo& ioInfo,
                bool inProcessorValueRequired)
-        : mList(ioList), mName(inName), mInfo(ioInfo), mProcessorValueRequired(inProcessorValueRequired)
+        : mDescriptors(ioDescriptors), mName(inName), mInfo(ioInfo), mProcessorValueRequired(inProcessorValueRequired),
+          mCandidate(ioDescriptors.LastSharedItemList())
     {
     }
 
+    ItemList& Read(const rapidxml::xml_node<>& inNode)
+    {
+        mNode = &inNode;
+        ReadChildren(inNode);
+        if (mList == nullptr && mCandidate != nullptr && mMatched == mCandidate->GetCount() &&
+            mAutomatic == mCandidate->mAutomatic)
+            return *mCandidate;
+        return mDescriptors.ShareItemList(Built());
+    }
+
+private:
     void ReadChildren(const rapidxml::xml_node<>& inNode)
     {
         for (const auto* child : ContentXml::ChildElementsOf(inNode))
@@ -109,7 +128,47 @@ public:
         }
     }
 
-private:
+    // The list being built, made from the items matched so far when there is none yet.
+    ItemList& Built()
+    {
+        if (mList != nullptr)
+            return *mList;
+        ItemList& list = mDescriptors.NewItemList();
+        list.mAutomatic = mAutomatic;
+        // Room for an item per child, counted only now: repeats build nothing.
+        size_t childCount = 0;
+        for ([[maybe_unused]] const auto* child : ContentXml::ChildElementsOf(*mNode))
+            ++childCount;
+        const size_t room = std::max(childCount, mMatched);
+        list.mTexts.reserve(room);
+        list.mProcessorValues.reserve(room);
+        if (mMatched > 0)
+        {
+            list.mTexts.assign(mCandidate->mTexts.begin(), mCandidate->mTexts.begin() + mMatched);
+            list.mProcessorValues.assign(mCandidate->mProcessorValues.begin(),
+                                         mCandidate->mProcessorValues.begin() + mMatched);
+        }
+        mList = &list;
+        return list;
+    }
+
+    void Enter(std::string_view inText, int32_t inValue)
+    {
+        if (mList == nullptr)
+        {
+            if (mCandidate != nullptr && mMatched < mCandidate->GetCount() &&
+                mCandidate->mProcessorValues[mMatched] == inValue && mCandidate->mTexts[mMatched] == inText)
+            {
+                ++mMatched;
+                return;
+            }
+            Built();
+        }
+        // Text and value go in together, so that a failed read leaves no half item behind.
+        mList->mTexts.emplace_back(inText);
+        mList->mProcessorValues.push_back(inValue);
+    }
+
     void ReadItem(const rapidxml::xml_node<>& inItem)
     {
         // One walk over the attributes (the first of each name counts): lists hold thousands of items.
@@ -129,50 +188,69 @@ private:
         }
         if (from != nullptr)
         {
-            GetPrecomputedFromToList(&mList, inItem, mName, mInfo, mPosition);
+            GetPrecomputedFromToList(&Built(), inItem, mName, mInfo, mPosition);
             return;
         }
         // Without a text, the required-attribute error.
-        std::string text =
-            textAttribute != nullptr ? ValueOf(*textAttribute) : xml_tools::GetRequiredAttributeString(inItem, "text");
+        if (textAttribute == nullptr)
+            ThrowMissingText(inItem);
+        const std::string_view text = ContentXml::ValueOf(*textAttribute);
         if (text.size() > kMaxItemTextLength)
-            VELMORA_THROW("Item too long " + text);
+            VELMORA_THROW("Item too long " + std::string(text));
         CountItems(mInfo, 1);
 
         int32_t value = 0;
         if (processorValue != nullptr)
         {
-            mList.mAutomatic = false;
-            const double converted = ContentNumbers::ParseLeadingDouble(ContentXml::ValueOf(*processorValue));
-            // Out of range or not a number cannot be a processor value either.
-            const auto truncated = ContentNumbers::TruncateToInt32(converted);
-            if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
-            {
-                const std::string message =
-                    std::string(mName) + " uses a non int discrete value, the items should be mapped to int values "
-                                         "for the processor";
-                VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", message);
-                VELMORA_THROW(message);
-            }
-            value = *truncated;
+            SetExplicit();
+            value = ReadProcessorValue(ContentXml::ValueOf(*processorValue), inItem);
         }
         else
         {
             value = CheckedProcessorValue(mPosition, mName);
-            if (!mList.mAutomatic)
+            if (!mAutomatic)
                 VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", mName,
                      " uses item without specifying the value for the processor\n",
                      "If you prefer to have automatic values use just never set the processor value for any of "
                      "the items and values will be starting at zero like an enumeration ");
         }
-        // Text and value go in together, so that a failed read leaves no half item behind.
-        mList.mTexts.push_back(std::move(text));
-        mList.mProcessorValues.push_back(value);
+        Enter(text, value);
 
-        if (mProcessorValueRequired && !mList.mAutomatic && processorValue == nullptr)
+        if (mProcessorValueRequired && !mAutomatic && processorValue == nullptr)
             xml_tools::CheckRequiredAttribute(nullptr, ContentXml::SourceFile(__FILE__), __LINE__, "processorvalue",
                                               {});
         ++mPosition;
+    }
+
+    [[noreturn]] static void ThrowMissingText(const rapidxml::xml_node<>& inItem)
+    {
+        xml_tools::GetRequiredAttributeString(inItem, "text");
+        VELMORA_THROW("Attribute (text) required not defined"); // not reached: the check above throws
+    }
+
+    int32_t ReadProcessorValue(std::string_view inText, const rapidxml::xml_node<>& inItem) const
+    {
+        if (const auto whole = ContentNumbers::ReadShortWhole(inText))
+            return *whole;
+        const double converted = ContentNumbers::ParseLeadingDouble(inText);
+        // Out of range or not a number cannot be a processor value either.
+        const auto truncated = ContentNumbers::TruncateToInt32(converted);
+        if (!truncated || static_cast<double>(static_cast<float>(*truncated)) != converted)
+        {
+            const std::string message =
+                std::string(mName) + " uses a non int discrete value, the items should be mapped to int values "
+                                     "for the processor";
+            VLOG(kCategory, CLog::kError, "Node ", NameOf(inItem), " in ", message);
+            VELMORA_THROW(message);
+        }
+        return *truncated;
+    }
+
+    void SetExplicit()
+    {
+        mAutomatic = false;
+        if (mList != nullptr)
+            mList->mAutomatic = false;
     }
 
     void ReadCondition(const rapidxml::xml_node<>& inCondition)
@@ -185,14 +263,21 @@ private:
     {
         if (FindAttribute(inNested, "version") != nullptr)
             VELMORA_THROW(std::string(mName) + ": can't have versionned item_list inside another item_list.");
-        AppendList(mList, FindNamedList(inNested, mInfo), mInfo);
-        mPosition = NextProcessorValue(mList);
+        ItemList& list = Built();
+        AppendList(list, FindNamedList(inNested, mInfo), mInfo);
+        mPosition = NextProcessorValue(list);
     }
 
-    ItemList& mList;
+    ParameterDescriptors& mDescriptors;
     std::string_view mName;
     ContentLoader::SPredefinedInfo& mInfo;
     bool mProcessorValueRequired;
+    const rapidxml::xml_node<>* mNode = nullptr;
+    // Nothing built while the items read are the first mMatched of the candidate.
+    ItemList* mCandidate;
+    size_t mMatched = 0;
+    ItemList* mList = nullptr;
+    bool mAutomatic = true;
     int64_t mPosition = 0;
 };
 
@@ -224,16 +309,11 @@ void ContentLoader::ReadItemLists(const rapidxml::xml_node<>& inElement, SPredef
 ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& inNode, SPredefinedInfo& ioInfo,
                                                   std::string_view inName, bool inProcessorValueRequired)
 {
-    size_t childCount = 0;
-    const rapidxml::xml_node<>* onlyChild = nullptr;
-    for (const auto* child : ContentXml::ChildElementsOf(inNode))
+    const auto children = ContentXml::ChildElementsOf(inNode);
+    auto afterFirst = children.begin();
+    if (afterFirst != children.end() && ++afterFirst == children.end())
     {
-        ++childCount;
-        onlyChild = child;
-    }
-
-    if (childCount == 1)
-    {
+        const rapidxml::xml_node<>* onlyChild = *children.begin();
         // A second name of a declared list, or a list that is one generated run: shared, not copied.
         if (NameOf(*onlyChild) == "item_list")
             return FindNamedList(*onlyChild, ioInfo);
@@ -244,12 +324,7 @@ ItemList& ContentLoader::ReadUnversionnedItemList(const rapidxml::xml_node<>& in
         }
     }
 
-    ParameterDescriptors& descriptors = DescriptorsOf(ioInfo);
-    ItemList& list = descriptors.NewItemList();
-    list.mTexts.reserve(childCount);
-    list.mProcessorValues.reserve(childCount);
-    ItemReader(list, inName, ioInfo, inProcessorValueRequired).ReadChildren(inNode);
-    return descriptors.ShareItemList(list);
+    return ItemReader(DescriptorsOf(ioInfo), inName, ioInfo, inProcessorValueRequired).Read(inNode);
 }
 
 void ContentLoader::ReadMappingTables(const rapidxml::xml_node<>& inElement, SPredefinedInfo& ioInfo)

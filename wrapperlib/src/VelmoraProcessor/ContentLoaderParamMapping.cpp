@@ -151,16 +151,18 @@ void ContentLoader::ReadParamItems(const SParamTagInput& inInput, ParamDescripto
     const auto defaultItem = inInput.mAttributes.Value(Attr::DefaultItem);
     if (defaultItem && count > 0)
     {
-        const double index = std::trunc(ArithmeticExpression::Evaluate(*defaultItem, inInput.mInfo.mNumericConstants));
+        const auto whole = ContentNumbers::ReadShortWhole(*defaultItem);
+        const double index =
+            whole ? *whole : std::trunc(ArithmeticExpression::Evaluate(*defaultItem, inInput.mInfo.mNumericConstants));
         if (!(index >= 0.0 && index < static_cast<double>(count)))
             VELMORA_THROW(name + ": default_item " + ContentNumbers::FormatDefault(index) +
                           " invalid. Parameter has " + std::to_string(count) + " discrete values.");
         const float value = count == 1 ? 0.0f : static_cast<float>(index / static_cast<double>(count - 1));
-        ioDescriptor.mDefaultValue = value;
+        ioDescriptor.mDefaultValue.SetFloat(value);
         ioDescriptor.mResetValue = value;
     }
     else
-        ioDescriptor.mDefaultValue = 0.0f;
+        ioDescriptor.mDefaultValue.SetFloat(0.0f);
 }
 
 void ContentLoader::ReadParamMacroMapping(const SParamTagInput& inInput, ParamDescriptor& ioDescriptor)

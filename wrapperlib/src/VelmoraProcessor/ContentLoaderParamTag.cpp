@@ -280,8 +280,11 @@ bool ReadDataValue(const ContentLoader::SParamTagInput& inInput, ParamDescriptor
 
 bool HasItemChildren(const rapidxml::xml_node<>& inElement)
 {
-    return !xml_tools::ChildElements(inElement, "item").empty() ||
-           !xml_tools::ChildElements(inElement, "item_list").empty();
+    // One inline walk: every param asks.
+    for (const auto* child : ContentXml::ChildElementsOf(inElement))
+        if (const std::string_view name = ContentXml::NameOf(*child); name == "item" || name == "item_list")
+            return true;
+    return false;
 }
 
 // Attribute names by a hash of their length and three words of their text (start, middle, end):

@@ -22,6 +22,23 @@ float ParseFloat(const char* inText, const char** outEnd) noexcept;
 // ParseDouble of a text that need not end on a NUL (an attribute value): the number it starts with.
 double ParseLeadingDouble(std::string_view inText);
 
+// The value of a text of one to seven decimal digits and nothing else (exact as a float too), the
+// form of most item values and indices; nothing for any other text, which the caller reads its
+// usual way.
+inline std::optional<int32_t> ReadShortWhole(std::string_view inText) noexcept
+{
+    if (inText.empty() || inText.size() > 7)
+        return std::nullopt;
+    int32_t value = 0;
+    for (const char c : inText)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
 // The number as a default-formatted output stream writes it (at most six significant digits).
 std::string FormatDefault(double inValue);
 // The number with exactly inDecimals decimals ("0.500000" for 0.5 and 6).

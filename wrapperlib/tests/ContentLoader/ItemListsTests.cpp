@@ -105,7 +105,14 @@ TEST_F(ItemLists, ListsWithTheSameItemsAreOneListOfTheSet)
         <item_list name="Given"><item text="Off" processorvalue="0"/><item text="On" processorvalue="1"/></item_list>
         <item_list name="Shifted"><item text="Off" processorvalue="1"/><item text="On" processorvalue="2"/></item_list>
         <item_list name="GivenAgain"><item text="Off" processorvalue="0"/><item text="On" processorvalue="1"/></item_list>
-        <item_list name="Built"><item text="Off"/><item_list name="Shorter"/><item text="On"/></item_list>)",
+        <item_list name="Built"><item text="Off"/><item_list name="Shorter"/><item text="On"/></item_list>
+        <item_list name="OffOnOnceMore"><item text="Off"/><item text="On"/></item_list>
+        <item_list name="GivenLast"><item text="Off"/><item text="On" processorvalue="1"/></item_list>
+        <item_list name="GivenInCondition">
+            <if constant="1"><item text="Off" processorvalue="0"/><item text="On" processorvalue="1"/></if>
+        </item_list>
+        <item_list name="ThenARun"><item text="Off" processorvalue="0"/><item from="1" to="2" text="On"/></item_list>
+        <item_list name="ARunAfterAMatch"><item text="Off"/><item from="1" to="2" text="On"/></item_list>)",
                    loader),
               MultiThreadLoader::kSucceeded);
 
@@ -128,6 +135,13 @@ TEST_F(ItemLists, ListsWithTheSameItemsAreOneListOfTheSet)
         {"Shifted", nullptr, {"Off", "On"}, {1, 2}, false},
         {"GivenAgain", "Given", {"Off", "On"}, {0, 1}, false},
         {"Built", nullptr, {"Off", "Off", "On"}, {0, 1, 2}, true},
+        // Each compared with the list before it first: the same items, then not automatic.
+        {"OffOnOnceMore", "OffOn", {"Off", "On"}, {0, 1}, true},
+        {"GivenLast", "Given", {"Off", "On"}, {0, 1}, false},
+        {"GivenInCondition", "Given", {"Off", "On"}, {0, 1}, false},
+        // Its first item matches the list before it, a generated run follows.
+        {"ThenARun", nullptr, {"Off", "On1", "On2"}, {0, 1, 2}, false},
+        {"ARunAfterAMatch", nullptr, {"Off", "On1", "On2"}, {0, 1, 2}, true},
     };
     std::set<const ItemList*> own;
     for (const Case& c : cases)
