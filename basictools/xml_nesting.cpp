@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace Velmora::xml_tools {
 
@@ -240,43 +243,74 @@ private:
     bool mEndsOnNul = false; // *mEnd is a readable NUL
 };
 
-// The positions of '<', '>', '"' and '\'' among the 64 characters from inPos on (fewer before inEnd),
-// one bit each.
-uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
+// The positions of '<', '>', '"' and '\'' among 64 characters, one bit each, read with what every
+// build of the processor has.
+struct PortableReader
+{
+    static uint64_t Stops(const char* inBlock) noexcept
+    {
+#if defined(__SSE2__)
+        const __m128i open = _mm_set1_epi8('<');
+        const __m128i close = _mm_set1_epi8('>');
+        const __m128i doubleQuote = _mm_set1_epi8('"');
+        const __m128i singleQuote = _mm_set1_epi8('\'');
+        uint64_t stops = 0;
+        for (int k = 0; k < 4; ++k)
+        {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(inBlock + 16 * k));
+            const __m128i found =
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close)),
+                             _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)));
+            stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(found))) << (16 * k);
+        }
+        return stops;
+#else
+        uint64_t stops = 0;
+        for (int k = 0; k < 64; ++k)
+        {
+            const char c = inBlock[k];
+            if (c == '<' || c == '>' || c == '"' || c == '\'')
+                stops |= uint64_t{1} << k;
+        }
+        return stops;
+#endif
+    }
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VELMORA_NESTING_AVX2 1
+#define VELMORA_NESTING_AVX2_TARGET __attribute__((target("avx2")))
+
+// The same in two halves, where the processor can.
+struct Avx2Reader
+{
+    VELMORA_NESTING_AVX2_TARGET static uint64_t Stops(const char* inBlock) noexcept
+    {
+        const auto half = [](const char* inHalf) VELMORA_NESTING_AVX2_TARGET
+        {
+            const __m256i chunk = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(inHalf));
+            const __m256i found = _mm256_or_si256(
+                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('<')),
+                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('>'))),
+                _mm256_or_si256(_mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('"')),
+                                _mm256_cmpeq_epi8(chunk, _mm256_set1_epi8('\''))));
+            return static_cast<uint64_t>(static_cast<uint32_t>(_mm256_movemask_epi8(found)));
+        };
+        return half(inBlock) | half(inBlock + 32) << 32;
+    }
+};
+#endif
+
+// The stops among the 64 characters from inPos on; past inEnd there are none.
+template <class Reader>
+inline uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
 {
     constexpr ptrdiff_t kBlock = 64;
+    if (inEnd - inPos >= kBlock)
+        return Reader::Stops(inPos);
     char padded[kBlock] = {};
-    const char* block = inPos;
-    if (inEnd - inPos < kBlock)
-    {
-        std::memcpy(padded, inPos, static_cast<size_t>(inEnd - inPos));
-        block = padded;
-    }
-#if defined(__SSE2__)
-    const __m128i open = _mm_set1_epi8('<');
-    const __m128i close = _mm_set1_epi8('>');
-    const __m128i doubleQuote = _mm_set1_epi8('"');
-    const __m128i singleQuote = _mm_set1_epi8('\'');
-    uint64_t stops = 0;
-    for (int k = 0; k < 4; ++k)
-    {
-        const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * k));
-        const __m128i found =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(chunk, open), _mm_cmpeq_epi8(chunk, close)),
-                         _mm_or_si128(_mm_cmpeq_epi8(chunk, doubleQuote), _mm_cmpeq_epi8(chunk, singleQuote)));
-        stops |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(found))) << (16 * k);
-    }
-    return stops;
-#else
-    uint64_t stops = 0;
-    for (ptrdiff_t k = 0; k < kBlock; ++k)
-    {
-        const char c = block[k];
-        if (c == '<' || c == '>' || c == '"' || c == '\'')
-            stops |= uint64_t{1} << k;
-    }
-    return stops;
-#endif
+    std::memcpy(padded, inPos, static_cast<size_t>(inEnd - inPos));
+    return Reader::Stops(padded);
 }
 
 // A first, quicker measure: it reads markup 64 characters at a time, from one '<', '>' or quote to the
@@ -284,7 +318,8 @@ uint64_t MarkupStops(const char* inPos, const char* inEnd) noexcept
 // (false): a '<' or a quote where an attribute value cannot start inside a tag, CDATA, a doctype or
 // another declaration, and depths over the limit. Past a point where the parser fails it may read
 // on, and nest deeper, but never less deep: its "within" holds.
-bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t inLimit) noexcept
+template <class Reader>
+inline bool ScanQuickly(const char* const inBegin, const char* const inEnd, size_t inLimit) noexcept
 {
     enum class State
     {
@@ -302,7 +337,7 @@ bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t 
     size_t depth = 0;
 
     const char* base = inBegin;
-    uint64_t stops = base < inEnd ? MarkupStops(base, inEnd) : 0;
+    uint64_t stops = base < inEnd ? MarkupStops<Reader>(base, inEnd) : 0;
     // Goes on from inPos (not before the current block), dropping the stops before it.
     const auto resumeAt = [&](const char* inPos)
     {
@@ -312,7 +347,7 @@ bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t 
         else
         {
             base = inPos;
-            stops = base < inEnd ? MarkupStops(base, inEnd) : 0;
+            stops = base < inEnd ? MarkupStops<Reader>(base, inEnd) : 0;
         }
     };
 
@@ -323,14 +358,15 @@ bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t 
             base += 64;
             if (base >= inEnd)
                 return true;
-            stops = MarkupStops(base, inEnd);
+            stops = MarkupStops<Reader>(base, inEnd);
         }
-        const char* const pos = base + __builtin_ctzll(stops);
+        const char* pos = base + __builtin_ctzll(stops);
         stops &= stops - 1;
-        const char c = *pos;
+        char c = *pos;
         switch (state)
         {
         case State::Text:
+        text:
         {
             if (c != '<')
                 break;
@@ -376,18 +412,37 @@ bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t 
                 else if (++depth > inLimit)
                     return false;
                 state = State::Text;
+                // Most often the next tag starts at the next stop.
+                if (stops != 0 && base[__builtin_ctzll(stops)] == '<')
+                {
+                    pos = base + __builtin_ctzll(stops);
+                    stops &= stops - 1;
+                    c = '<';
+                    goto text;
+                }
             }
             else if (c == '<')
                 return false;
             else
             {
-                const char* before = pos;
-                while (before != tagBody && Tables::lookup_whitespace[static_cast<unsigned char>(before[-1])] != 0)
-                    --before;
-                if (before == tagBody || before[-1] != '=')
-                    return false;
-                quote = c;
-                state = State::Value;
+                // Most values follow their '=' at once. A quote is never the name's end, so the one
+                // before lies inside the tag.
+                if (pos[-1] != '=')
+                {
+                    const char* before = pos;
+                    while (before != tagBody && Tables::lookup_whitespace[static_cast<unsigned char>(before[-1])] != 0)
+                        --before;
+                    if (before == tagBody || before[-1] != '=')
+                        return false;
+                }
+                // The closing quote is most often the next stop.
+                if (stops != 0 && base[__builtin_ctzll(stops)] == c)
+                    stops &= stops - 1;
+                else
+                {
+                    quote = c;
+                    state = State::Value;
+                }
             }
             break;
         case State::Value:
@@ -415,16 +470,54 @@ bool IsQuicklyWithin(const char* const inBegin, const char* const inEnd, size_t 
     }
 }
 
+bool IsQuicklyWithinPortably(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
+{
+    return ScanQuickly<PortableReader>(inBegin, inEnd, inLimit);
+}
+
+#if VELMORA_NESTING_AVX2
+VELMORA_NESTING_AVX2_TARGET __attribute__((flatten)) bool IsQuicklyWithinAvx2(const char* inBegin, const char* inEnd,
+                                                                              size_t inLimit) noexcept
+{
+    return ScanQuickly<Avx2Reader>(inBegin, inEnd, inLimit);
+}
+#endif
+
+bool IsQuicklyWithin(const char* inBegin, const char* inEnd, size_t inLimit) noexcept
+{
+#if VELMORA_NESTING_AVX2
+    static const bool hasAvx2 = __builtin_cpu_supports("avx2");
+    if (hasAvx2)
+        return IsQuicklyWithinAvx2(inBegin, inEnd, inLimit);
+#endif
+    return IsQuicklyWithinPortably(inBegin, inEnd, inLimit);
+}
+
+} // namespace
+
+namespace {
+
+// The parser stops at the first NUL, and so do both measures.
+const char* TextEnd(std::string_view inText) noexcept
+{
+    if (!inText.empty())
+        if (const void* nul = std::memchr(inText.data(), '\0', inText.size()))
+            return static_cast<const char*>(nul);
+    return inText.data() + inText.size();
+}
+
 } // namespace
 
 bool IsXmlNestingWithin(std::string_view inText, size_t inLimit) noexcept
 {
-    // The parser stops at the first NUL, and so do both measures.
-    const char* end = inText.data() + inText.size();
-    if (!inText.empty())
-        if (const void* nul = std::memchr(inText.data(), '\0', inText.size()))
-            end = static_cast<const char*>(nul);
-    if (IsQuicklyWithin(inText.data(), end, inLimit))
+    if (IsQuicklyWithin(inText.data(), TextEnd(inText), inLimit))
+        return true;
+    return NestingScanner(inText).Run(inLimit);
+}
+
+bool IsXmlNestingWithinPortably(std::string_view inText, size_t inLimit) noexcept
+{
+    if (IsQuicklyWithinPortably(inText.data(), TextEnd(inText), inLimit))
         return true;
     return NestingScanner(inText).Run(inLimit);
 }

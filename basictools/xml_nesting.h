@@ -15,4 +15,8 @@ inline constexpr size_t kMaxXmlNesting = 256;
 // closing tags) and stops where the parser would fail.
 bool IsXmlNestingWithin(std::string_view inText, size_t inLimit = kMaxXmlNesting) noexcept;
 
+// The same measure without the wider instructions the processor may offer, which the one above uses
+// where it can: both must give the same answer.
+bool IsXmlNestingWithinPortably(std::string_view inText, size_t inLimit = kMaxXmlNesting) noexcept;
+
 } // namespace Velmora::xml_tools

@@ -30,13 +30,15 @@ std::optional<size_t> ParsedDepth(const std::string& inText)
 }
 
 // The measure of the text, which must not change when the text is handed over with the NUL that
-// ends it (as the parse does): the scan then runs on another path.
+// ends it (as the parse does): the scan then runs on another path. Nor may it change without the
+// processor's wider instructions.
 bool Within(std::string_view inText, size_t inDepth)
 {
     const std::string terminated(inText);
     const bool measured = IsXmlNestingWithin(inText, inDepth);
     EXPECT_EQ(IsXmlNestingWithin(std::string_view(terminated.c_str(), terminated.size() + 1), inDepth), measured)
         << "with its terminator: " << inText;
+    EXPECT_EQ(Velmora::xml_tools::IsXmlNestingWithinPortably(inText, inDepth), measured) << "portably: " << inText;
     return measured;
 }
 
@@ -72,6 +74,11 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {"<a<b c=\"1\"><d></d></a<b>", 2}, // '<' is a name character of elements
         {"<a b\"c=\"1\"><d/></a>", 2},     // and a quote one of attributes
         {"<" + std::string(80, 'n') + " v=\"1\"><m/></" + std::string(80, 'n') + ">", 2},
+        // A value holding the other quote, or '<' or '>', then '=' right before its own closing quote.
+        {"<a x='\"='><b><c/></b></a>", 3},
+        {"<a x=\"'=\"><b><c/></b></a>", 3},
+        {"<a x='>='><b><c/></b></a>", 3},
+        {"<a x=\"<=\"><b><c/></b></a>", 3},
     };
     for (const auto& c : cases)
     {
@@ -81,6 +88,54 @@ TEST(XmlNestingCheck, CountsWhatTheParserNestsAndNothingElse)
         {
             EXPECT_FALSE(Within(c.mText, c.mDepth - 1));
         }
+    }
+}
+
+TEST(XmlNestingCheck, ReadsTheSameAcrossTheBlocksItReads)
+{
+    // Each document is measured at every shift against the 64 characters the quick measure reads at
+    // once, so that its values, names and quotes fall on both sides of every block edge.
+    const std::string documents[] = {
+        "<a x=\"1\" y=\"22\" z=\"333\"><b v=\"" + std::string(70, 'v') + "\"><c/></b></a>",
+        "<a x='1' y=\"2\" z='\"' w=\"'\"><b q='>' r=\"<\"/></a>", // both kinds of quote in one tag
+        "<a x = \"1\"\ty\n=\n'2'><b/></a>",                          // blanks around '='
+        "<a x=\"\" y=''><b x=\"\"><c/></b></a>",                         // empty values
+        "<a><b x=\"1\"/><b x=\"2\"/><b x=\"3\"><c/></b></a>",
+        "<" + std::string(70, 'n') + " v=\"1\"><m x=\"2\"/></" + std::string(70, 'n') + ">",
+    };
+    for (const auto& document : documents)
+    {
+        const auto depth = ParsedDepth(document);
+        ASSERT_TRUE(depth.has_value()) << document;
+        for (size_t shift = 0; shift < 130; ++shift)
+        {
+            const std::string text = std::string(shift, ' ') + document;
+            SCOPED_TRACE(text);
+            EXPECT_TRUE(Within(text, *depth));
+            EXPECT_FALSE(Within(text, *depth - 1));
+        }
+    }
+}
+
+TEST(XmlNestingCheck, TextsEndingInsideAValueNestNoFurther)
+{
+    // The parser fails at a value that never closes: what its quotes hide is never read.
+    const std::string longValue(100, 'v');
+    const struct
+    {
+        std::string mText;
+        size_t mDepth;
+    } cases[] = {
+        {"<a><b x=\"<c><d><e>", 1},
+        {"<a><b x='" + longValue + "<c><d>", 1},
+        {"<a><b x=\"1\" y='" + longValue, 1},
+        {"<a><b x=\"", 1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mText);
+        EXPECT_TRUE(Within(c.mText, c.mDepth));
+        EXPECT_FALSE(Within(c.mText, c.mDepth - 1));
     }
 }
 

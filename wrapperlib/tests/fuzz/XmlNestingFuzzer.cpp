@@ -24,6 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     constexpr size_t kLimit = 16;
     const bool within = IsXmlNestingWithin(bare, kLimit);
     Velmora::Fuzz::Check(IsXmlNestingWithin(terminated, kLimit) == within);
+    // Without the processor's wider instructions too.
+    Velmora::Fuzz::Check(Velmora::xml_tools::IsXmlNestingWithinPortably(bare, kLimit) == within);
     if (!within)
         return 0; // the parser would recurse deeper than the limit: not parsed
     try
@@ -31,8 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
         const auto parsed = Velmora::xml_tools::ParseString(text);
         const size_t depth = Velmora::Testing::XmlTreeDepth(parsed.GetDocument());
         Velmora::Fuzz::Check(IsXmlNestingWithin(bare, depth));
+        Velmora::Fuzz::Check(Velmora::xml_tools::IsXmlNestingWithinPortably(bare, depth));
         if (depth > 0)
+        {
             Velmora::Fuzz::Check(!IsXmlNestingWithin(bare, depth - 1));
+            Velmora::Fuzz::Check(!Velmora::xml_tools::IsXmlNestingWithinPortably(bare, depth - 1));
+        }
     }
     catch (const std::exception&)
     {
