@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +20,22 @@ float ParseFloat(const char* inText, const char** outEnd) noexcept;
 // digits to be read by one exact division, as every correct conversion rounds it; false for any
 // other text, which the caller reads its own way.
 bool ParseShortDecimal(std::string_view inText, double& outValue) noexcept;
+
+// The value of a text of one to inMaxDigits decimal digits and nothing else (no sign, blank or
+// point); nothing for any other text. inMaxDigits is at most 9, so that every value fits.
+inline std::optional<int32_t> ReadDecimalDigits(std::string_view inText, size_t inMaxDigits) noexcept
+{
+    if (inText.empty() || inText.size() > inMaxDigits || inMaxDigits > 9)
+        return std::nullopt;
+    int32_t value = 0;
+    for (const char c : inText)
+    {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 
 // std::stod and std::stof: the same reading, std::invalid_argument when nothing converts and
 // std::out_of_range when the value leaves the type's range, with the standard texts "stod" and

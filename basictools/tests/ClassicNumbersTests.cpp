@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -165,4 +166,30 @@ TEST(ClassicNumbers, AHostLocaleWithADecimalCommaChangesNothing)
     EXPECT_EQ(ourRead, 0.25);
     EXPECT_EQ(ourFloat, 0.25f);
     EXPECT_EQ(parsed, 1.5);
+}
+
+TEST(ClassicNumbers, DecimalDigitsAreReadOnlyWhenTheWholeTextIsDigits)
+{
+    struct Case
+    {
+        std::string_view mText;
+        size_t mMaxDigits;
+        std::optional<int32_t> mValue;
+    };
+    const Case cases[] = {
+        {"0", 3, 0},
+        {"007", 3, 7},
+        {"129", 3, 129},
+        {"1234", 3, std::nullopt},
+        {"999999999", 9, 999999999},
+        {"1234567890", 10, std::nullopt}, // past nine digits a value may not fit
+        {"", 3, std::nullopt},
+        {"-1", 3, std::nullopt},
+        {"+1", 3, std::nullopt},
+        {" 1", 3, std::nullopt},
+        {"1.5", 3, std::nullopt},
+        {"1a", 3, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Numbers::ReadDecimalDigits(c.mText, c.mMaxDigits), c.mValue) << c.mText;
 }

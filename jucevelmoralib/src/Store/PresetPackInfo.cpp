@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Store/PresetPackInfo.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/ClassicNumbers.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <boost/date_time/gregorian/gregorian.hpp>
@@ -27,16 +28,7 @@ bool IsDateSeparator(char inChar)
 // A whole piece of decimal digits, small enough for a calendar field.
 std::optional<int> ReadDatePiece(const std::string& inPiece)
 {
-    if (inPiece.empty() || inPiece.size() > 9)
-        return std::nullopt;
-    int value = 0;
-    for (const char c : inPiece)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return ClassicNumbers::ReadDecimalDigits(inPiece, 9);
 }
 
 std::optional<int> ReadMonthPiece(const std::string& inPiece)

@@ -2,6 +2,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/ClassicNumbers.h"
 
 #include <absl/hash/hash.h>
 
@@ -69,16 +70,10 @@ constexpr std::string_view kMidiCcHelperPrefix = "MIDI CC helper ";
 // A number as the helpers' names write it: decimal digits, no leading zero; none past inMax.
 std::optional<int> CanonicalNumber(std::string_view inText, int inMax) noexcept
 {
-    if (inText.empty() || inText.size() > 3 || (inText[0] == '0' && inText.size() > 1))
+    if (!inText.empty() && inText[0] == '0' && inText.size() > 1)
         return std::nullopt;
-    int value = 0;
-    for (const char c : inText)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    if (value > inMax)
+    const std::optional<int32_t> value = ClassicNumbers::ReadDecimalDigits(inText, 3);
+    if (!value || *value > inMax)
         return std::nullopt;
     return value;
 }

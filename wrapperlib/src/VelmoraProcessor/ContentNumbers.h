@@ -1,5 +1,7 @@
 #pragma once
 
+#include "basictools/stlutils/ClassicNumbers.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -27,16 +29,7 @@ double ParseLeadingDouble(std::string_view inText);
 // usual way.
 inline std::optional<int32_t> ReadShortWhole(std::string_view inText) noexcept
 {
-    if (inText.empty() || inText.size() > 7)
-        return std::nullopt;
-    int32_t value = 0;
-    for (const char c : inText)
-    {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + (c - '0');
-    }
-    return value;
+    return ClassicNumbers::ReadDecimalDigits(inText, 7);
 }
 
 // The number as a default-formatted output stream writes it (at most six significant digits).
