@@ -217,9 +217,6 @@ void SetItems(ParamDescriptor& ioDescriptor, ParameterDescriptors& ioSet, std::v
     ioDescriptor.mItemList = &ioSet.ShareItemList(list);
 }
 
-// "None", then "1" to Count, which send 0, then 1 to Count. Long and alike in every load: built once
-// for the process and never written, the descriptors of every set point to it (as to the MIDI CC
-// helpers).
 // The host-type texts, automatic, shared as the limit lists are.
 const ItemList& SharedHostTypeItems()
 {
@@ -232,6 +229,9 @@ const ItemList& SharedHostTypeItems()
     return sItems;
 }
 
+// "None", then "1" to Count, which send 0, then 1 to Count. Long and alike in every load: built once
+// for the process and never written, the descriptors of every set point to it (as to the MIDI CC
+// helpers).
 template <int Count> const ItemList& SharedLimitItems()
 {
     static const ItemList sItems = []
@@ -247,7 +247,8 @@ template <int Count> const ItemList& SharedLimitItems()
     return sItems;
 }
 
-void SetLimitItems(ParamDescriptor& ioDescriptor, const ItemList& inItems)
+// Points the descriptor at one of the lists of the process above.
+void SetSharedItems(ParamDescriptor& ioDescriptor, const ItemList& inItems)
 {
     ioDescriptor.mHasItems = true;
     ioDescriptor.mItemList = &inItems;
@@ -402,11 +403,11 @@ void SetMandatoryItems(ParamDescriptor& ioDescriptor, EMandatoryItems inItems, c
     case EMandatoryItems::kTakeOverModes:
         return SetItems(ioDescriptor, set, {"None", "Hook", "Scale"});
     case EMandatoryItems::kHostTypes:
-        return SetLimitItems(ioDescriptor, SharedHostTypeItems());
+        return SetSharedItems(ioDescriptor, SharedHostTypeItems());
     case EMandatoryItems::kVoices:
-        return SetLimitItems(ioDescriptor, SharedLimitItems<512>());
+        return SetSharedItems(ioDescriptor, SharedLimitItems<512>());
     case EMandatoryItems::kVoiceBudget:
-        return SetLimitItems(ioDescriptor, SharedLimitItems<1000>());
+        return SetSharedItems(ioDescriptor, SharedLimitItems<1000>());
     }
 }
 
