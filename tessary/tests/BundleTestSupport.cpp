@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 
 #if defined(__SANITIZE_ADDRESS__)
 // These tests load and unload the bundle at run time. Since the bundle needs the OpenGL libraries, the leak
@@ -31,22 +32,44 @@ bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
 
 } // namespace
 
-std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+namespace {
+
+// The whole file in one read: the sanitizer build's binary is hundreds of megabytes, and a
+// character-wise copy of it took minutes in an unoptimised test on a busy machine. Empty, with a
+// test failure, when it is no 64-bit ELF file.
+std::vector<char> ReadElfFile(const std::string& inPath, Elf64_Ehdr& outHeader)
 {
-    // One read: the sanitizer build's binary is hundreds of megabytes, and a character-wise copy of it
-    // took minutes in an unoptimised test on a busy machine.
     std::ifstream stream(inPath, std::ios::binary | std::ios::ate);
     std::vector<char> file(stream ? static_cast<size_t>(stream.tellg()) : 0);
     stream.seekg(0);
     if (!stream.read(file.data(), static_cast<std::streamsize>(file.size())))
         file.clear();
-    Elf64_Ehdr header;
-    if (!ReadAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64)
+    if (!ReadAt(file, 0, outHeader) || std::memcmp(outHeader.e_ident, ELFMAG, SELFMAG) != 0 ||
+        outHeader.e_ident[EI_CLASS] != ELFCLASS64)
     {
         ADD_FAILURE() << inPath << " is no 64-bit ELF file";
         return {};
     }
+    return file;
+}
+
+// A text of the string table section inStrings at inOffset; nullopt when it lies outside.
+std::optional<std::string> StringAt(const std::vector<char>& inFile, const Elf64_Shdr& inStrings, uint64_t inOffset)
+{
+    if (inOffset >= inStrings.sh_size || inStrings.sh_offset + inStrings.sh_size > inFile.size())
+        return std::nullopt;
+    const char* text = inFile.data() + inStrings.sh_offset + inOffset;
+    return std::string(text, strnlen(text, inStrings.sh_size - inOffset));
+}
+
+} // namespace
+
+std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+{
+    Elf64_Ehdr header;
+    const std::vector<char> file = ReadElfFile(inPath, header);
+    if (file.empty())
+        return {};
     std::vector<std::string> names;
     for (size_t i = 0; i < header.e_shnum; ++i)
     {
@@ -69,19 +92,60 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
         for (size_t index = 1; index < section.sh_size / sizeof(Elf64_Sym); ++index)
         {
             Elf64_Sym symbol;
+            std::optional<std::string> name;
             if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
-                symbol.st_name >= strings.sh_size || strings.sh_offset + strings.sh_size > file.size())
+                !(name = StringAt(file, strings, symbol.st_name)))
             {
                 ADD_FAILURE() << "symbol " << index << " out of the file " << inPath;
                 return {};
             }
-            if (symbol.st_shndx == SHN_UNDEF)
-                continue;
-            const char* name = file.data() + strings.sh_offset + symbol.st_name;
-            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+            if (symbol.st_shndx != SHN_UNDEF)
+                names.push_back(std::move(*name));
         }
     }
     return names;
+}
+
+std::vector<std::string> NeededLibraries(const std::string& inPath)
+{
+    Elf64_Ehdr header;
+    const std::vector<char> file = ReadElfFile(inPath, header);
+    if (file.empty())
+        return {};
+    std::vector<std::string> needed;
+    for (size_t i = 0; i < header.e_shnum; ++i)
+    {
+        Elf64_Shdr section;
+        Elf64_Shdr strings;
+        if (!ReadAt(file, header.e_shoff + i * header.e_shentsize, section))
+        {
+            ADD_FAILURE() << "truncated section table in " << inPath;
+            return {};
+        }
+        if (section.sh_type != SHT_DYNAMIC)
+            continue;
+        if (!ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings))
+        {
+            ADD_FAILURE() << "unreadable dynamic section in " << inPath;
+            return {};
+        }
+        for (size_t index = 0; index < section.sh_size / sizeof(Elf64_Dyn); ++index)
+        {
+            Elf64_Dyn entry;
+            if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Dyn), entry) || entry.d_tag == DT_NULL)
+                break;
+            if (entry.d_tag != DT_NEEDED)
+                continue;
+            std::optional<std::string> name = StringAt(file, strings, entry.d_un.d_val);
+            if (!name)
+            {
+                ADD_FAILURE() << "needed library " << index << " out of the file " << inPath;
+                return {};
+            }
+            needed.push_back(std::move(*name));
+        }
+    }
+    return needed;
 }
 
 } // namespace Velmora::Tessary::Testing
