@@ -7,7 +7,7 @@
 # DESTDIR, the user's folders where Linux hosts look, ~/.vst3 and ~/.vst; with a prefix (or a
 # DESTDIR, as packaging does) the system's, <prefix>/lib/vst3 and <prefix>/lib/vst.
 # Set by the generated install code: TESSARY_BUNDLE, TESSARY_VST3_DIR, TESSARY_VST2_DIR,
-# TESSARY_CONFIGURED_PREFIX, TESSARY_DEFAULT_PREFIX, TESSARY_STRIP.
+# TESSARY_CONFIGURED_PREFIX, TESSARY_DEFAULT_PREFIX (it was CMake's default), TESSARY_NO_VST2, TESSARY_STRIP.
 set(user_install FALSE)
 if(TESSARY_DEFAULT_PREFIX AND CMAKE_INSTALL_PREFIX STREQUAL TESSARY_CONFIGURED_PREFIX AND "$ENV{DESTDIR}" STREQUAL "")
   set(user_install TRUE)

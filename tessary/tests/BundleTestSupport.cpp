@@ -64,13 +64,17 @@ std::optional<std::string> StringAt(const std::vector<char>& inFile, const Elf64
 
 } // namespace
 
-std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+namespace {
+
+// Calls inVisit with every section of the type and the string table it links to; false (with a
+// test failure) when the tables cannot be read.
+template <class Visit>
+bool ForEachSection(const std::string& inPath, uint32_t inType, Visit&& inVisit)
 {
     Elf64_Ehdr header;
     const std::vector<char> file = ReadElfFile(inPath, header);
     if (file.empty())
-        return {};
-    std::vector<std::string> names;
+        return false;
     for (size_t i = 0; i < header.e_shnum; ++i)
     {
         Elf64_Shdr section;
@@ -78,74 +82,71 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
         if (!ReadAt(file, header.e_shoff + i * header.e_shentsize, section))
         {
             ADD_FAILURE() << "truncated section table in " << inPath;
-            return {};
+            return false;
         }
-        if (section.sh_type != SHT_DYNSYM)
+        if (section.sh_type != inType)
             continue;
-        if (section.sh_entsize != sizeof(Elf64_Sym) ||
-            !ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings))
+        if (!ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings) ||
+            !inVisit(file, section, strings))
         {
-            ADD_FAILURE() << "unreadable dynamic symbol table in " << inPath;
-            return {};
-        }
-        // Entry 0 is the null symbol.
-        for (size_t index = 1; index < section.sh_size / sizeof(Elf64_Sym); ++index)
-        {
-            Elf64_Sym symbol;
-            std::optional<std::string> name;
-            if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
-                !(name = StringAt(file, strings, symbol.st_name)))
-            {
-                ADD_FAILURE() << "symbol " << index << " out of the file " << inPath;
-                return {};
-            }
-            if (symbol.st_shndx != SHN_UNDEF)
-                names.push_back(std::move(*name));
+            ADD_FAILURE() << "unreadable section of type " << inType << " in " << inPath;
+            return false;
         }
     }
-    return names;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+{
+    std::vector<std::string> names;
+    const bool read = ForEachSection(
+        inPath, SHT_DYNSYM,
+        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
+        {
+            if (inSection.sh_entsize != sizeof(Elf64_Sym))
+                return false;
+            // Entry 0 is the null symbol.
+            for (size_t index = 1; index < inSection.sh_size / sizeof(Elf64_Sym); ++index)
+            {
+                Elf64_Sym symbol;
+                std::optional<std::string> name;
+                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
+                    !(name = StringAt(inFile, inStrings, symbol.st_name)))
+                    return false;
+                if (symbol.st_shndx != SHN_UNDEF)
+                    names.push_back(std::move(*name));
+            }
+            return true;
+        });
+    return read ? names : std::vector<std::string>{};
 }
 
 std::vector<std::string> NeededLibraries(const std::string& inPath)
 {
-    Elf64_Ehdr header;
-    const std::vector<char> file = ReadElfFile(inPath, header);
-    if (file.empty())
-        return {};
     std::vector<std::string> needed;
-    for (size_t i = 0; i < header.e_shnum; ++i)
-    {
-        Elf64_Shdr section;
-        Elf64_Shdr strings;
-        if (!ReadAt(file, header.e_shoff + i * header.e_shentsize, section))
+    const bool read = ForEachSection(
+        inPath, SHT_DYNAMIC,
+        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
         {
-            ADD_FAILURE() << "truncated section table in " << inPath;
-            return {};
-        }
-        if (section.sh_type != SHT_DYNAMIC)
-            continue;
-        if (!ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings))
-        {
-            ADD_FAILURE() << "unreadable dynamic section in " << inPath;
-            return {};
-        }
-        for (size_t index = 0; index < section.sh_size / sizeof(Elf64_Dyn); ++index)
-        {
-            Elf64_Dyn entry;
-            if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Dyn), entry) || entry.d_tag == DT_NULL)
-                break;
-            if (entry.d_tag != DT_NEEDED)
-                continue;
-            std::optional<std::string> name = StringAt(file, strings, entry.d_un.d_val);
-            if (!name)
+            for (size_t index = 0; index < inSection.sh_size / sizeof(Elf64_Dyn); ++index)
             {
-                ADD_FAILURE() << "needed library " << index << " out of the file " << inPath;
-                return {};
+                Elf64_Dyn entry;
+                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Dyn), entry))
+                    return false;
+                if (entry.d_tag == DT_NULL)
+                    break;
+                if (entry.d_tag != DT_NEEDED)
+                    continue;
+                std::optional<std::string> name = StringAt(inFile, inStrings, entry.d_un.d_val);
+                if (!name)
+                    return false;
+                needed.push_back(std::move(*name));
             }
-            needed.push_back(std::move(*name));
-        }
-    }
-    return needed;
+            return true;
+        });
+    return read ? needed : std::vector<std::string>{};
 }
 
 } // namespace Velmora::Tessary::Testing

@@ -368,7 +368,9 @@ TEST_F(TessaryFactory, TheStateComesFromTheComponentAloneAndAnOlderProjectStillL
         MemoryStream first(const_cast<char*>(olderState.data()), static_cast<TSize>(olderState.size()));
         MemoryStream second(const_cast<char*>(olderState.data()), static_cast<TSize>(olderState.size()));
         if (componentToo)
+        {
             EXPECT_EQ(restored->setState(&first), kResultOk);
+        }
         EXPECT_EQ(restoredController->setState(&second), kResultOk);
         bool same = false;
         for (int attempt = 0; attempt < 500 && !same; ++attempt)

@@ -94,30 +94,36 @@ void RunSession(IPluginFactory& ioFactory)
     constexpr int32 kBlock = 512;
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, 48000.0};
     ASSERT_EQ(processor->setupProcessing(setup), kResultOk);
-    for (int32 bus = 0; bus < component->getBusCount(Vst::kAudio, Vst::kOutput); ++bus)
-        component->activateBus(Vst::kAudio, Vst::kOutput, bus, true);
+    for (const auto direction : {Vst::kInput, Vst::kOutput})
+        for (int32 bus = 0; bus < component->getBusCount(Vst::kAudio, direction); ++bus)
+            component->activateBus(Vst::kAudio, direction, bus, true);
     ASSERT_EQ(component->setActive(true), kResultOk);
     processor->setProcessing(true);
 
+    // Silent buffers for every bus of both directions.
     std::vector<std::vector<float>> channels;
     std::vector<float*> pointers;
-    std::vector<Vst::AudioBusBuffers> outputs(static_cast<size_t>(component->getBusCount(Vst::kAudio, Vst::kOutput)));
-    for (size_t bus = 0; bus < outputs.size(); ++bus)
-    {
-        Vst::BusInfo info{};
-        component->getBusInfo(Vst::kAudio, Vst::kOutput, static_cast<int32>(bus), info);
-        outputs[bus].numChannels = info.channelCount;
-        for (int32 c = 0; c < info.channelCount; ++c)
-            channels.emplace_back(kBlock, 0.0f);
-    }
+    std::vector<Vst::AudioBusBuffers> buses[2];
+    for (const auto direction : {Vst::kInput, Vst::kOutput})
+        for (int32 bus = 0; bus < component->getBusCount(Vst::kAudio, direction); ++bus)
+        {
+            Vst::BusInfo info{};
+            component->getBusInfo(Vst::kAudio, direction, bus, info);
+            Vst::AudioBusBuffers buffers{};
+            buffers.numChannels = info.channelCount;
+            buses[direction].push_back(buffers);
+            for (int32 c = 0; c < info.channelCount; ++c)
+                channels.emplace_back(kBlock, 0.0f);
+        }
     for (auto& channel : channels)
         pointers.push_back(channel.data());
     float** next = pointers.data();
-    for (auto& bus : outputs)
-    {
-        bus.channelBuffers32 = next;
-        next += bus.numChannels;
-    }
+    for (auto& direction : buses)
+        for (auto& bus : direction)
+        {
+            bus.channelBuffers32 = next;
+            next += bus.numChannels;
+        }
     for (int block = 0; block < 40; ++block)
     {
         if (block == 10)
@@ -132,8 +138,10 @@ void RunSession(IPluginFactory& ioFactory)
         data.processMode = Vst::kRealtime;
         data.symbolicSampleSize = Vst::kSample32;
         data.numSamples = kBlock;
-        data.numOutputs = static_cast<int32>(outputs.size());
-        data.outputs = outputs.data();
+        data.numInputs = static_cast<int32>(buses[Vst::kInput].size());
+        data.inputs = buses[Vst::kInput].data();
+        data.numOutputs = static_cast<int32>(buses[Vst::kOutput].size());
+        data.outputs = buses[Vst::kOutput].data();
         EXPECT_EQ(processor->process(data), kResultOk);
     }
 

@@ -369,20 +369,26 @@ struct Written
     uint32_t mode = 0;
 };
 
+// The fields both records of an entry share, from the version needed to the name's length.
+void PutEntryFields(std::string& ioOut, const Written& inEntry)
+{
+    Put16(ioOut, 20);
+    Put16(ioOut, kUtf8NamesFlag);
+    Put16(ioOut, inEntry.method);
+    Put16(ioOut, inEntry.time);
+    Put16(ioOut, inEntry.date);
+    Put32(ioOut, inEntry.crc);
+    Put32(ioOut, inEntry.compressedSize);
+    Put32(ioOut, inEntry.size);
+    Put16(ioOut, static_cast<uint32_t>(inEntry.name.size()));
+}
+
 std::string LocalHeader(const Written& inEntry)
 {
     std::string header;
     Put32(header, kLocalSignature);
-    Put16(header, 20);
-    Put16(header, kUtf8NamesFlag);
-    Put16(header, inEntry.method);
-    Put16(header, inEntry.time);
-    Put16(header, inEntry.date);
-    Put32(header, inEntry.crc);
-    Put32(header, inEntry.compressedSize);
-    Put32(header, inEntry.size);
-    Put16(header, static_cast<uint32_t>(inEntry.name.size()));
-    Put16(header, 0);
+    PutEntryFields(header, inEntry);
+    Put16(header, 0); // no extra field
     header += inEntry.name;
     return header;
 }
@@ -563,19 +569,11 @@ ZipResult WriteFolderToArchive(const fs::path& inFolder, const fs::path& inArchi
         {
             Put32(directory, kCentralSignature);
             Put16(directory, (3 << 8) | 20); // made by Unix
-            Put16(directory, 20);
-            Put16(directory, kUtf8NamesFlag);
-            Put16(directory, record.method);
-            Put16(directory, record.time);
-            Put16(directory, record.date);
-            Put32(directory, record.crc);
-            Put32(directory, record.compressedSize);
-            Put32(directory, record.size);
-            Put16(directory, static_cast<uint32_t>(record.name.size()));
-            Put16(directory, 0);
-            Put16(directory, 0);
-            Put16(directory, 0);
-            Put16(directory, 0);
+            PutEntryFields(directory, record);
+            Put16(directory, 0); // no extra field
+            Put16(directory, 0); // no comment
+            Put16(directory, 0); // disk 0
+            Put16(directory, 0); // no internal attributes
             Put32(directory, (record.mode << 16) | (record.name.back() == '/' ? 0x10u : 0u));
             Put32(directory, record.offset);
             directory += record.name;

@@ -277,9 +277,13 @@ TEST_F(HostState, TheStateIsTheComponentsAndTheControllersHalfOnlyServesOlderPro
         StateInstance fresh(mFolder);
         const float initial = fresh.Value(kCutoff);
         if (c.mComponent)
+        {
             EXPECT_EQ(fresh.mController->componentFace()->setState(StreamOf(*c.mComponent)), kResultOk);
+        }
         if (c.mController)
+        {
             EXPECT_EQ(fresh.mController->controllerFace()->setState(StreamOf(*c.mController)), kResultOk);
+        }
         EXPECT_FLOAT_EQ(fresh.Value(kCutoff), c.mCutoff < 0.0f ? initial : c.mCutoff);
         EXPECT_EQ(fresh.mController->GetStateCallCount(), c.mComponent || (c.mController && !c.mController->empty()) ? 1u : 0u);
     }
