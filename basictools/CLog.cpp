@@ -520,14 +520,11 @@ bool CLog::ApplyConfigLine(std::string_view inLine, Settings& ioSettings, std::s
 
 namespace {
 
-// The users' configuration is Configure's, with the users' own output file as the default; set by
-// AddUser around its call, on its thread only.
-struct UserConfiguration
-{
-    bool mActive = false;
-    std::string mDefaultFile;
-};
-thread_local UserConfiguration tUserConfiguration;
+// The users' configuration is Configure's, with the users' own output file as the default: set by
+// AddUser around its call, under the users' lock, and seen on that thread only. (A thread-local
+// with a destructor would keep the module from ever unloading.)
+thread_local bool tConfiguringForUser = false;
+std::string gUserDefaultFile;
 
 } // namespace
 
@@ -551,8 +548,8 @@ bool CLog::Configure(const std::string& inConfigPath, const std::string& inOutpu
     std::lock_guard lock(mWriteMutex);
     ResetLocked();
 
-    const bool forUser = tUserConfiguration.mActive;
-    std::string outputFile = forUser ? tUserConfiguration.mDefaultFile : inOutputFile;
+    const bool forUser = tConfiguringForUser;
+    std::string outputFile = forUser ? gUserDefaultFile : inOutputFile;
     // A configuration file names its output file; the users' lines go to theirs unless it says not.
     bool useOutputFile = inConfigPath.empty() || forUser;
     bool opened = true;
@@ -616,9 +613,22 @@ void CLog::AddUser()
             locator = gConfigLocator;
         }
         const std::string path = locator ? locator() : FindLogConfig();
-        tUserConfiguration = {true, Velmora::LogFiles::DefaultUserLogFile()};
-        Configure(path, {});
-        tUserConfiguration = {};
+        const std::string defaultFile = Velmora::LogFiles::DefaultUserLogFile();
+        if (!path.empty())
+        {
+            gUserDefaultFile = defaultFile;
+            tConfiguringForUser = true;
+            Configure(path, {});
+            tConfiguringForUser = false;
+        }
+        else
+        {
+            // No configuration: what is set stays (a listener, thresholds, a file of its own); the
+            // lines go to the users' file unless one is open.
+            std::lock_guard writeLock(mWriteMutex);
+            if (mFile == nullptr && !defaultFile.empty() && OpenOutputFileLocked(defaultFile))
+                gOutputFile.mTerminalCopy = ::isatty(STDOUT_FILENO) == 1;
+        }
     }
     ++mUsers;
 }

@@ -12,7 +12,7 @@
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
 find_package(PNG REQUIRED)
-velmora_find_static_archive(VELMORA_JPEG_ARCHIVE libjpeg.a)
+find_package(JPEG REQUIRED)
 
 # The configuration every JUCE build of ours shares (a different JUCE_* flag in one translation unit
 # breaks the one-definition rule, so consumers get the same ones).
@@ -45,9 +45,8 @@ function(velmora_juce_library name)
     set(hidden "${hidden}|^JUCE_MODULE_AVAILABLE_${bare}=")
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_MODULES} ${ARG_PRIVATE_MODULES})
-  # Debian's JUCE decodes images with the system's libpng and libjpeg; libjpeg, which not every
-  # desktop has, comes in from its static archive.
-  target_link_libraries(${name} PUBLIC PNG::PNG ${VELMORA_JPEG_ARCHIVE})
+  # Debian's JUCE decodes images with the system's libpng and libjpeg.
+  target_link_libraries(${name} PUBLIC PNG::PNG JPEG::JPEG)
   target_compile_definitions(${name}
     PUBLIC ${VELMORA_JUCE_COMMON_DEFINITIONS} ${ARG_DEFINITIONS}
     INTERFACE $<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,${hidden}>)
