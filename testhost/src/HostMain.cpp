@@ -19,6 +19,17 @@
 #include <iostream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The host unloads modules that need the OpenGL libraries: the leak checker's record of their dynamic
+// thread-local blocks goes stale after the unload, and its tracer crashed at exit (as in the bundle's
+// own tests). Its tracking of those blocks is switched off; the module's thread-locals are flags and
+// numbers that own no memory.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace VelmoraHost {
 namespace {
 

@@ -1232,14 +1232,21 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
-    //--- IComponent and IEditController: the host's state (host calls; one operation for both halves).
-    // Writes the current preset with its values, parts and the browser, modified and MIDI context.
-    // kResultFalse when the capture failed (logged); what was written stays in the stream.
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    // Reads the stream into the state record and has it applied on the message thread (at once when
-    // the caller is there). kResultOk for no stream or an empty one; kResultFalse when the stream
-    // holds no state that reads whole, and then nothing of the current state changes.
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    //--- The host's state (host calls). The component's getState and setState carry it; the edit
+    // controller has nothing of its own to keep, as one object is both.
+    // getState: writes the current preset with its values, parts and the browser, modified and MIDI
+    // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
+    Steinberg::tresult saveComponentState(Steinberg::IBStream* state) override;
+    // setState: reads the stream into the state record and has it applied on the message thread (at
+    // once when the caller is there). kResultOk for no stream or an empty one; kResultFalse when the
+    // stream holds no state that reads whole, and then nothing of the current state changes.
+    Steinberg::tresult loadComponentState(Steinberg::IBStream* state) override;
+    // The edit controller's getState writes nothing.
+    Steinberg::tresult saveControllerState(Steinberg::IBStream* state) override;
+    // The edit controller's setState: nothing for an empty stream. Projects saved before the state
+    // was split hold the whole state here too: it is read as the component's when the component's
+    // setState has not brought one, and otherwise left (it is the same state).
+    Steinberg::tresult loadControllerState(Steinberg::IBStream* state) override;
     // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Applies a restored record: the record as state, the saved MIDI controller (outside the
