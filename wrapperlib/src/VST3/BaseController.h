@@ -804,7 +804,11 @@ public:
                                                      Steinberg::int32 numIns,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 numOuts) override;
+    // Slot 0's engine lag as the last block or set-up left it.
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    // Message thread: asks the host to read the latency again (restart with the latency flag) when
+    // it changed since the host last read it. The bridge's 20 ms drain calls it.
+    void ReportLatencyChange();
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -1074,6 +1078,12 @@ protected:
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
+    // Slot 0's engine lag, written by the set-up and the audio thread; the value the host was last
+    // given (message thread).
+    std::atomic<uint32_t> mEngineLatency{0};
+    uint32_t mReportedLatency = 0;
+    // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
+    uint32_t ReadEngineLatency() const noexcept;
 
 public:
     //--- The instrument's first state and the host's state (message thread).
