@@ -2,6 +2,7 @@
 
 #include "Remote/RemoteController.h"
 
+#include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
@@ -134,9 +135,18 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API BaseController::openAboutBox(TBool /*inOnlyCheck*/)
+tresult PLUGIN_API BaseController::openAboutBox(TBool inOnlyCheck)
 {
-    // The about box belongs to the editor; without one there is nothing to show.
+    if (inOnlyCheck)
+        return kResultOk;
+    // The about box is the editor's "AboutPanel": nothing to show while no editor is open.
+    GuardHostCall("openAboutBox", 0,
+                  [this]
+                  {
+                      if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+                          view->OpenAboutBox();
+                      return 0;
+                  });
     return kResultOk;
 }
 

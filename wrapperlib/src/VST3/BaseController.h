@@ -11,6 +11,7 @@
 #include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
+#include "VST3/EditorMessagePopup.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
 #include "VST3/MidiAssignmentsView.h"
@@ -908,8 +909,9 @@ protected:
     virtual bool UsesStoreBrowser() const { return false; }
     // Runs at the end of initialize's hardware steps; nothing here.
     virtual void OnHardwareInitialized() {}
-    // What the editor's browser view shows when files are missing; none until the editor exists.
-    virtual void ShowMissingFilesPopup() {}
+    // The editor's preset browser shows its missing-files popup; nothing while no browser view is
+    // built. std::runtime_error without a browser controller.
+    virtual void ShowMissingFilesPopup();
 
     // Steps of initialize and terminate.
     // The preset database and its browser controller from the GUI description's "rootnode".
@@ -920,13 +922,14 @@ protected:
     void ConnectMidiConfiguration();
     // terminate's steps up to the SDK's termination; they stop at the first exception.
     void TerminateSteps();
-    // The slot-0 UI builder and its shared message popup; none until the editor builds them.
-    virtual bool HasMainUIBuilder() const { return false; }
-    virtual IMessagePopup* FindMessagePopup() { return nullptr; }
-    // The editor's root and its view's notifier to the stand-alone application; none until the
-    // editor exists.
-    virtual bool HasGuiRoot() const { return false; }
-    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return nullptr; }
+    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
+    // message popup); the face stays valid until the next look-up.
+    virtual bool HasMainUIBuilder() const;
+    virtual IMessagePopup* FindMessagePopup();
+    // The editor's root (slot 0's view component, kept across openings) and the notifier to the
+    // stand-alone application of the editor view it is shown in (null while no editor is open).
+    virtual bool HasGuiRoot() const;
+    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier();
 
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
@@ -1045,6 +1048,8 @@ protected:
     std::unique_ptr<JucedViewComp> mViewComp;
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
+    // What FindMessagePopup hands out: the face of slot 0's builder's popup.
+    EditorMessagePopup mEditorPopup;
     // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
     bool mPartGuiOpening = false;
     int32_t mQueuedPart = -1;
