@@ -417,23 +417,40 @@ void BaseController::OnPresetManagerChanged()
 
 void BaseController::OnCurrentPresetChanged()
 {
-    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
+    RefreshSaveIndicator();
 }
 
 void BaseController::OnPresetLoadingDone()
 {
-    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
 }
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/,
                                          int /*inPart*/)
 {
-    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+    SetSaveIndicator();
 }
 
 void BaseController::OnPresetModifiedChanged()
 {
-    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+    // A save clears the mark as well as an edit sets it: the light follows the mark both ways.
+    RefreshSaveIndicator();
+}
+
+void BaseController::RefreshSaveIndicator()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    // The preset manager's modified mark is the state the save light shows.
+    mOutputHWManager->mPresetModified = mPresetManager != nullptr && mPresetManager->IsPresetModified();
+    mOutputHWManager->UpdateHardwarePresetParam(false);
+}
+
+void BaseController::SetSaveIndicator()
+{
+    if (mOutputHWManager == nullptr || mOutputHWManager->mPresetModified)
+        return;
+    mOutputHWManager->mPresetModified = true;
+    mOutputHWManager->UpdateHardwarePresetParam(false);
 }
 
 } // namespace Velmora::WrapperLib

@@ -575,8 +575,8 @@ public:
     bool IsEditingParam() const override { return mEditedParamId != -1; }
     BaseControllerMessageListener& GetMessageListener() noexcept { return *mMessageListener; }
     // The preset manager the value path marks and asks; not owned. None until initialisation
-    // builds one.
-    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept { mPresetManager = inManager; }
+    // builds one. The plug-in's preset manager is handed the hardware-controller manager.
+    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept;
 
     //--- Description edits and small operations (message thread).
     // Renames the parameter (empty: its descriptor's display name); a host parameter whose title
@@ -727,13 +727,18 @@ public:
     void ShowHardwareText(std::string_view inText) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
-    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the current
-    // preset, the end of a load and the modified mark; the manager's own event needs nothing.
+    //--- IPresetManager::IListener: the save light of a hardware controller follows the current preset
+    // and the modified mark (refreshed), and lights up when a part changes (set); the manager's own
+    // event and the end of a load need nothing.
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingDone() override;
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
+    // The hardware-controller manager's save flag: taken from the preset manager's modified mark
+    // (refresh), or raised (set), then its save light updated; nothing without the manager.
+    void RefreshSaveIndicator();
+    void SetSaveIndicator();
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
@@ -761,6 +766,23 @@ public:
     void SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot) override;
     bool GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const override;
     void SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot) override;
+    // The mapping manager's flag: a mapping source or a macro name changed since the mappings loaded.
+    bool IsMappingChanged() const override;
+    // The parameter of slot 0's instrument whose display name is the text (host ones first); "".
+    std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const override;
+    // The slot's instrument name with its version; "" for an empty slot or one beyond the records.
+    std::string GetSlotInstrumentName(uint32_t inSlot) const override;
+    // The preset's sample files, from the samples description of its instrument (slot 0's samples
+    // manager for the product's key); nothing without one.
+    void CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
+                              std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp) override;
+    // Macro mappings whose range left 0..1 are remapped: the preset player's two parts (macro 0),
+    // then slot 0 (macro 3). True when any was.
+    bool RepairMacroValues(int32_t inInstrumentKey) override;
+    // The mapping manager reads the current slot's stored targets back; true.
+    bool LoadCurrentMappingSlot() override;
+    // After the database changed, an unscoped browse recomputes its filters and their results.
+    void NotifyPresetDatabaseChanged() override;
 
     //--- Engines: the engine host, the process-data bridge and the slot mixer (message thread).
     // Declares the buses, builds the engine host, the bridge and the mixer (each replacing the
