@@ -797,6 +797,13 @@ public:
     void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Gives every stream parameter of the instrument in the slot a null address again.
     virtual void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
+    // After a slot's tables or instrument changed (message thread): with a new engine, the slot's
+    // display rings take its stream count and the engine host's rate; then the slot's instrument
+    // is bound to them (errors logged). Nothing for an empty part.
+    void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);
+    // The slots ApplyPresetToEngines gave their values since the last call: the bridge takes their
+    // instruments and values (and slot 0's all-notes-off to the hardware). Needs every slot free.
+    void SyncAppliedSlotsWithBridge() noexcept;
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
@@ -889,7 +896,8 @@ public:
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
-    // The slot's mappings reload and the assign mode ends after a load.
+    // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
+    // MIDI configuration (a state taken as a preset) makes it the current one.
     void ReloadSlotMidiSettings(uint32_t inSlot) override;
     // After a load into slot 0 every slot's samples manager checks its samples; else the slot's.
     void CheckAllSamples(uint32_t inSlot) override;
@@ -1102,6 +1110,8 @@ protected:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionRecord mTransition;
+    // Slots whose values reached their engines; the bridge learns them (SyncAppliedSlotsWithBridge).
+    std::array<bool, mSlotNb> mBridgeSyncPending{};
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
@@ -1283,6 +1293,8 @@ protected:
     std::unique_ptr<OutputMidiManager> mMidiOutputManager;
     // setState calls with a stream; numbers the debug dumps.
     uint32_t mStateCallCount = 0;
+    // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
+    bool mApplyingStateRecord = false;
 
 private:
     // The slot-context tables GetSlotContext hands out.
