@@ -372,6 +372,8 @@ public:
     // section of several; every host parameter of slot 0 is placed in its unit. A group entry
     // outside the parameter container throws std::out_of_range. Message thread.
     void CreateUnits();
+    // Releases every unit and every program list, last first; the host then sees none.
+    void RemoveAllUnits();
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
