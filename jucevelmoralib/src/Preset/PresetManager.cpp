@@ -741,6 +741,21 @@ void PresetManager::SelectCurrentSlot(int inSlot)
         mController->OnCurrentSlotSelected(inSlot);
 }
 
+bool PresetManager::CanSaveCurrentPreset(const PresetData& inPreset) const
+{
+    if (IsSoundDesignMode())
+        return true;
+    return !inPreset.mId.mFactory || inPreset.mId.GetPlaylistPreset() != 0;
+}
+
+bool PresetManager::CanOverwritePreset() const
+{
+    const PresetDataId& current = mCurrentPresetId;
+    if (current.mName.empty() || current.mBank.empty() || (current.mFactory && !IsSoundDesignMode()))
+        return false;
+    return PresetFileExists(current);
+}
+
 void PresetManager::CheckPresetSignature(const PresetData& /*inPreset*/)
 {
     // No signature scheme exists: nothing is ever found unverified, and nothing is refused.
