@@ -108,19 +108,6 @@ std::string ViewerXml(const std::string& inLeftOut = "")
            children + "</preset-viewer>";
 }
 
-// One built GUI; the table tests build a fresh one per case.
-struct Gui
-{
-    Gui(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi) : mBuilder{ioManager, ioMidi, &mRoot, 0}
-    {
-        mRoot.setSize(240, 130);
-    }
-    ~Gui() { mDocuments.clear(); }
-    DeclarativeUI::SmartComponent mRoot{"root"};
-    Velmora::Testing::PopupBuilder mBuilder;
-    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
-};
-
 class InfoViewerFixture : public JuceVelmoraLib::Testing::DatabaseFixture
 {
 protected:
@@ -142,8 +129,8 @@ protected:
     void Build(const std::string& inXml)
     {
         mGui.reset();
-        mGui = std::make_unique<Gui>(mManager, mMidi);
-        Velmora::Testing::BuildUnder(mGui->mBuilder, mGui->mRoot, mGui->mDocuments, inXml);
+        mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 240, 130);
+        mGui->Build(inXml);
     }
     PresetInfoViewer& Viewer() { return dynamic_cast<PresetInfoViewer&>(*mGui->mBuilder.GetComponent("Info")); }
     TextBox& Box(const std::string& inName) { return dynamic_cast<TextBox&>(*mGui->mBuilder.GetComponent(inName)); }
@@ -217,7 +204,7 @@ protected:
     InfoManager mManager;
     SelectionController* mController = nullptr;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
-    std::unique_ptr<Gui> mGui;
+    std::unique_ptr<Velmora::Testing::RootedGui> mGui;
 };
 
 } // namespace
