@@ -599,7 +599,10 @@ public:
     virtual void RefreshMidiEventView() { EmitFlashMidiLed(1); }
     // The connected controller's description: whether the subtypes offer "All", and whether "All" is
     // offered only to the controller (hidden from the on-screen lists).
-    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden) { mSubtypesFilter.SetAllOption(inOffersAll, inHidden); }
+    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden)
+    {
+        mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
+    }
     // A browser view catches up with what the hardware did.
     virtual void RefreshHiddenView() { RefreshBrowsingState(); }
 

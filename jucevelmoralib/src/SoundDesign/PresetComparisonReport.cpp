@@ -221,8 +221,9 @@ std::string SoundDesignerModeController::FormatDataParameterValue(const std::str
 {
     return FormatDataBytes(
         inName, inBytes, [this](uint32_t inId) { return mPresetManager.GetParameterDisplayNameFromId(inId); },
-        [this](std::string_view inValue, DecodedSample& outSample)
-        { return mPresetManager.DescribeSampleValue(inValue, outSample.mSample, outSample.mFirst, outSample.mSecond); });
+        [this](std::string_view inValue, DecodedSample& outSample) {
+            return mPresetManager.DescribeSampleValue(inValue, outSample.mSample, outSample.mFirst, outSample.mSecond);
+        });
 }
 
 void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)

@@ -20,6 +20,7 @@
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/InfoPanelXml.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
@@ -33,17 +34,7 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
-std::string Editor(const std::string& inName)
-{
-    return R"(<textbox title=")" + inName + R"(" x="0" y="0" w="50" h="10" editable="1"/>)";
-}
-
-std::string Selector(const std::string& inName, const char* inKind)
-{
-    return R"(<browsercombobox title=")" + inName + R"(" x="0" y="0" w="60" h="10" item-type=")" + inKind +
-           R"("><textbox title=")" + inName + R"( text" x="0" y="0" w="50" h="10" editable="1"/><button title=")" +
-           inName + R"( button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
-}
+using JuceVelmoraLib::Testing::InfoViewerXml;
 
 std::string ButtonXml(const std::string& inName, int inX)
 {
@@ -69,23 +60,13 @@ std::string GuiXml()
         browser += ButtonXml(name, x += 10);
     browser += "</presetbrowser>";
 
-    std::string info = R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">
-        <smartfilledcomponent title="preset_viewer_characteristics" x="0" y="0" w="10" h="10" item-h="20"/>)";
-    for (const char* name : {"Preset Name Editor", "Preset Sound Designer Editor", "Preset Artist Editor",
-                             "Preset Comments Editor"})
-        info += Editor(name);
-    info += Selector("Preset Type Selector", "Types") + Selector("Preset Pack Selector", "Packs") + "</preset-viewer>";
-    std::string sets;
-    for (const char* category : {"Styles", "Genres", "Characteristics"})
-        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
-                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
-
     std::string toolbar = R"(<browser_toolbar_preset title="Toolbar" x="0" y="0" w="100" h="30">)";
     for (const char* name : {"Toolbar_Preset_Preset", "Toolbar_Settings_Button", "Toolbar_Preset_Next",
                              "Toolbar_Preset_Previous"})
         toolbar += std::string(R"(<button title=")") + name + R"(" x="0" y="0" w="20" h="20"/>)";
-    toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40) + "</browser_toolbar_preset>";
-    return Velmora::Testing::MessagePopupXml() + sets + browser + info + toolbar;
+    toolbar += ButtonXml("Toolbar_Preset_Favorite", 30) + ButtonXml("Toolbar_Preset_Lib", 40);
+    toolbar += "</browser_toolbar_preset>";
+    return InfoViewerXml() + browser + toolbar;
 }
 
 class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -93,8 +74,8 @@ class ViewsWiring : public JuceVelmoraLib::Testing::DatabaseFixture
 protected:
     ViewsWiring()
     {
-        auto controller =
-            std::make_unique<PresetBrowserController>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"});
+        auto controller = std::make_unique<PresetBrowserController>(DatabasePath(), &mManager,
+                                                                    std::vector<std::string>{"Tessary V2"});
         mController = controller.get();
         mManager.SetPresetBrowserController(std::move(controller));
         // The product's sides: its tags controller and its playlist controller.
@@ -120,7 +101,8 @@ protected:
         mGui->Build(GuiXml());
         // The editor's description joins the list's selection to the information panel.
         mGui->mDocuments.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" dest="Info"/></actions>)")));
+            R"(<actions><connect signal="ResultListSelectionChanged" src="Browser" slot="UpdateInfo" )"
+            R"(dest="Info"/></actions>)")));
         mGui->mBuilder.BuildActionsNode(*mGui->mDocuments.back()->GetFirstElement());
     }
     DeclarativeUI::SmartComponent& Component(const std::string& inName) { return *mGui->mBuilder.GetComponent(inName); }
@@ -153,7 +135,8 @@ protected:
     void Release(int inRow, juce::ModifierKeys inMods = juce::ModifierKeys::leftButtonModifier)
     {
         mTime += 1000;
-        const juce::Point<float> at{40.0f, static_cast<float>(inRow * List().GetRowHeight() + List().GetRowHeight() / 2)};
+        const int height = List().GetRowHeight();
+        const juce::Point<float> at{40.0f, static_cast<float>(inRow * height + height / 2)};
         List().mouseUp(Velmora::Testing::MakeMouseEvent(List(), at, inMods, at, mTime));
     }
     static void Click(DeclarativeUI::SmartComponent& ioButton)

@@ -392,8 +392,8 @@ void BaseControllerHardwareHost::ToggleLikedFromHardware(bool inStopTimer)
         return;
     JuceVelmoraLib::PresetBrowserModel* model = browser.GetModel();
     const JuceVelmoraLib::PresetDataId highlighted = browser.GetSelectedPresetId();
-    const std::string path = model != nullptr && !highlighted.mName.empty() ? browser.FindPresetFilePath(highlighted, true)
-                                                                            : std::string();
+    const std::string path =
+        model != nullptr && !highlighted.mName.empty() ? browser.FindPresetFilePath(highlighted, true) : std::string();
     if (path.empty())
         return;
     const bool liked = !browser.GetPresetInfoByPath(path).mLiked;

@@ -46,7 +46,8 @@ public:
         : PresetManager(&ioController, std::move(inOptions)), mController(ioController)
     {
     }
-    bool Load(const JuceVelmoraLib::PresetData& inPreset, const JuceVelmoraLib::PresetLoader::PresetToLoadInfo& inInfo) override
+    bool Load(const JuceVelmoraLib::PresetData& inPreset,
+              const JuceVelmoraLib::PresetLoader::PresetToLoadInfo& inInfo) override
     {
         const std::lock_guard lock(mMutex);
         mLoaded.push_back(inPreset.mId.mName + " " + inInfo.mPresetPath);
@@ -170,7 +171,8 @@ TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
     hardware.SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
     const std::optional<std::pair<std::string, int32_t>> category = hardware.GetCurrentFilterCategory();
     ASSERT_TRUE(category.has_value());
-    EXPECT_EQ(*category, std::make_pair(std::string("Types"), int32_t(JuceVelmoraLib::PresetBrowserController::kNodeTypes)));
+    EXPECT_EQ(*category,
+              std::make_pair(std::string("Types"), int32_t(JuceVelmoraLib::PresetBrowserController::kNodeTypes)));
     EXPECT_EQ(hardware.GetCurrentFilterInfo().mEntry, "Pad");
     EXPECT_EQ(hardware.MoveFilterSelection(1, 0.0f, true).mEntry, "Pad") << "one type: the turn wraps onto it";
     hardware.StopFilterBrowsing(false);

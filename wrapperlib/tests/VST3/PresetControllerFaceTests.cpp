@@ -158,8 +158,8 @@ TEST_F(PresetControllerFace, ASampleChoiceReadsAsItsPathAndNumbers)
     EXPECT_EQ(text, "Pads/a.wav");
     EXPECT_EQ(first, 3);
     EXPECT_EQ(second, -1);
-    EXPECT_FALSE(mManager->DescribeSampleValue(ISamplesManager::SerializeAudioSample(ISamplesManager::EmptyAudioSample()),
-                                               text, first, second))
+    const std::string none = ISamplesManager::SerializeAudioSample(ISamplesManager::EmptyAudioSample());
+    EXPECT_FALSE(mManager->DescribeSampleValue(none, text, first, second))
         << "no sample chosen";
     EXPECT_FALSE(mManager->DescribeSampleValue("broken", text, first, second));
     EXPECT_TRUE(text.empty());
