@@ -630,6 +630,12 @@ std::string PresetManager::GetParameterDisplayNameFromId(uint32_t inId) const
     return wrapper != nullptr ? wrapper->GetParamDisplayName(inId) : std::string();
 }
 
+bool PresetManager::DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                                        int32_t& outSecond) const
+{
+    return mController != nullptr && mController->DescribeSampleValue(inBytes, outText, outFirst, outSecond);
+}
+
 std::string PresetManager::GetParamName(uint32_t inId) const
 {
     const IPresetParamWrapper* wrapper = GetPresetParamWrapper();

@@ -136,6 +136,8 @@ public:
     // The controller's files for the preset (its instrument's sample helper); none without one.
     void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override;
     std::string GetParameterDisplayNameFromId(uint32_t inId) const override;
+    bool DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                             int32_t& outSecond) const override;
     std::string GetParamName(uint32_t inId) const override;
     std::vector<uint32_t> GetParamIds(int inPart, int inSelector) const override;
     std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const override;

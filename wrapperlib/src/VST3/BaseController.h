@@ -717,7 +717,9 @@ public:
     // configuration (else the default one), with their parameters' short or display names.
     std::vector<NKSParamEntry> GetNKSPerformanceParameters();
     // Writes "<instrument>_NKS2.txt" on the desktop and shows the pages as a menu.
-    void ShowNKS2Viewer();
+    void ShowNKS2Viewer() override;
+    // The toolbar's "NKS2 Viewer " entry, through the preset manager.
+    void DumpNks2Description() override { ShowNKS2Viewer(); }
     // The text of the NKS2 view (what ShowNKS2Viewer writes).
     std::string MakeNKS2Text();
     // Shows the NKS2 view's menu (asynchronously; the choice is not used).
@@ -768,6 +770,9 @@ public:
     int32_t GetParamItemCount(uint32_t inId) const override;
     std::optional<float> GetParamFloat(uint32_t inId) const override;
     std::optional<std::string> GetParamBytes(uint32_t inId) const override;
+    // The samples manager's archive of a sample choice.
+    bool DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                             int32_t& outSecond) const override;
     bool SetParamFloat(uint32_t inId, float inValue, int32_t inSource) override;
     bool SetParamBytes(uint32_t inId, std::string_view inBytes, int32_t inSource) override;
     // Slot preferences of the live set; false for a slot beyond the records.

@@ -5,6 +5,7 @@
 #include "VST3/BaseController.h"
 
 #include "Params/BaseParameter.h"
+#include "Params/ISamplesManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamValueText.h"
 #include "Params/InstrumentTable.h"
@@ -90,6 +91,17 @@ std::optional<std::string> BaseController::GetParamBytes(uint32_t inId) const
         return std::nullopt;
     const ParamValue& value = parameter->GetValue();
     return std::string(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize());
+}
+
+bool BaseController::DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                                         int32_t& outSecond) const
+{
+    // An unreadable archive is logged by the reader and comes back empty.
+    const ISamplesManager::AudioSample sample = ISamplesManager::DeserializeAudioSample(inBytes);
+    outText = std::string(sample.GetText());
+    outFirst = sample.mFirst;
+    outSecond = sample.mSecond;
+    return !outText.empty();
 }
 
 bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSource)

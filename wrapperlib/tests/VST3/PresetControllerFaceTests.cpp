@@ -7,6 +7,7 @@
 #include "Midi/OutputHWManager.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentTable.h"
+#include "Params/ISamplesManager.h"
 #include "VST3/MessageThread.h"
 
 #include "jucevelmoralib/src/Preset/PresetManager.h"
@@ -156,6 +157,24 @@ TEST_F(PresetControllerFace, EveryPreferenceNameReachesTheSlotsPreferences)
     EXPECT_EQ(number, 0.75f);
     EXPECT_TRUE(mManager->GetFloatValue("Zoom", number, 0));
     EXPECT_FALSE(mManager->GetFloatValue("Zoom", number, 3)) << "no slot 3";
+}
+
+// The sound designer's reports read a sample choice's stored bytes through the preset manager.
+TEST_F(PresetControllerFace, ASampleChoiceReadsAsItsPathAndNumbers)
+{
+    std::string text = "old";
+    int32_t first = 0;
+    int32_t second = 0;
+    ASSERT_TRUE(mManager->DescribeSampleValue(
+        ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("Pads/a.wav", 3, -1)), text, first, second));
+    EXPECT_EQ(text, "Pads/a.wav");
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, -1);
+    const std::string none = ISamplesManager::SerializeAudioSample(ISamplesManager::EmptyAudioSample());
+    EXPECT_FALSE(mManager->DescribeSampleValue(none, text, first, second))
+        << "no sample chosen";
+    EXPECT_FALSE(mManager->DescribeSampleValue("broken", text, first, second));
+    EXPECT_TRUE(text.empty());
 }
 
 TEST_F(PresetControllerFace, EventsFromAWorkerThreadArriveThroughTheControllersMessageThread)
