@@ -268,6 +268,13 @@ float MapParamValue(uint32_t inId, float inNormalised) noexcept
     return MappingTools::ToMapped(GetMappings().mMappings[inId], inNormalised);
 }
 
+float UnmapParamValue(uint32_t inId, float inMapped) noexcept
+{
+    if (inId >= kParamCount)
+        return 0.0f;
+    return MappingTools::MappedToNormalized(GetMappings().mMappings[inId], inMapped);
+}
+
 int32_t ItemOfValue(int32_t inCount, float inNormalised) noexcept
 {
     if (inCount <= 1 || !(inNormalised > 0.0f))

@@ -126,6 +126,8 @@ const ParamSpec& GetParamSpec(uint32_t inId) noexcept;
 
 // The value the sound uses for a normalised value (NaN and values outside 0..1 land on an end).
 float MapParamValue(uint32_t inId, float inNormalised) noexcept;
+// The normalised value of a value on a continuous parameter's curve (clamped into its range).
+float UnmapParamValue(uint32_t inId, float inMapped) noexcept;
 // The item of a discrete value sent as index / (count - 1).
 int32_t ItemOfValue(int32_t inCount, float inNormalised) noexcept;
 // The normalised default of a parameter, as the contents file's default maps it.
