@@ -332,14 +332,17 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
 
 void BaseController::ShutdownJuceGUI()
 {
-    RunningInstances::Remove(this);
+    const bool listed = RunningInstances::Remove(this);
     const int running = RunningInstances::GetCount();
     if (running > 0)
     {
-        VLOG("gui", CLog::kError, "JUCE shutdowned asked, still ", running, " running.");
+        // The GUI stays for the others: an error only for an instance that was never listed.
+        if (!listed)
+            VLOG("gui", CLog::kError, "JUCE shutdowned asked, still ", running, " running.");
         return;
     }
     VLOG("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running, " instance");
+    ForgetSharedLookAndFeel();
     CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::DestroyInstance();
 }

@@ -200,6 +200,13 @@ public:
                                                      Steinberg::Vst::ParamValue inValue) override;
     // 0 without a host parameter or for a value holding data.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
+    // A host parameter's value as text and back (VstParam); kResultFalse for an unknown parameter
+    // and, from text, for a text that names no value of it.
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inId,
+                                                        Steinberg::Vst::ParamValue inValue,
+                                                        Steinberg::Vst::String128 outText) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inId, Steinberg::Vst::TChar* inText,
+                                                        Steinberg::Vst::ParamValue& outValue) override;
 
     //--- IEditController2
     // kResultOk in every case; with inOnlyCheck nothing else happens.
@@ -760,6 +767,12 @@ public:
     void SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot) override;
     bool GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const override;
     void SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot) override;
+    // From the instrument's parameter description, which must have been read: the display name (the
+    // name itself for a parameter it does not hold), and for a float parameter the display name and
+    // the text of a stored value (FormatStoredValueText).
+    std::string GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const override;
+    std::optional<std::pair<std::string, std::string>> GetParameterDisplayNameAndValue(
+        int32_t inInstrumentKey, std::string_view inName, float inValue, std::string_view inVersion) const override;
 
     //--- Engines: the engine host, the process-data bridge and the slot mixer (message thread).
     // Declares the buses, builds the engine host, the bridge and the mixer (each replacing the
@@ -937,6 +950,9 @@ protected:
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
+    // The same for the preset side's look-ups, whose keys are signed: null also where the default
+    // descriptor would answer.
+    const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;
 
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
@@ -1216,14 +1232,21 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
-    //--- IComponent and IEditController: the host's state (host calls; one operation for both halves).
-    // Writes the current preset with its values, parts and the browser, modified and MIDI context.
-    // kResultFalse when the capture failed (logged); what was written stays in the stream.
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    // Reads the stream into the state record and has it applied on the message thread (at once when
-    // the caller is there). kResultOk for no stream or an empty one; kResultFalse when the stream
-    // holds no state that reads whole, and then nothing of the current state changes.
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    //--- The host's state (host calls). The component's getState and setState carry it; the edit
+    // controller has nothing of its own to keep, as one object is both.
+    // getState: writes the current preset with its values, parts and the browser, modified and MIDI
+    // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
+    Steinberg::tresult saveComponentState(Steinberg::IBStream* state) override;
+    // setState: reads the stream into the state record and has it applied on the message thread (at
+    // once when the caller is there). kResultOk for no stream or an empty one; kResultFalse when the
+    // stream holds no state that reads whole, and then nothing of the current state changes.
+    Steinberg::tresult loadComponentState(Steinberg::IBStream* state) override;
+    // The edit controller's getState writes nothing.
+    Steinberg::tresult saveControllerState(Steinberg::IBStream* state) override;
+    // The edit controller's setState: nothing for an empty stream. Projects saved before the state
+    // was split hold the whole state here too: it is read as the component's when the component's
+    // setState has not brought one, and otherwise left (it is the same state).
+    Steinberg::tresult loadControllerState(Steinberg::IBStream* state) override;
     // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Applies a restored record: the record as state, the saved MIDI controller (outside the

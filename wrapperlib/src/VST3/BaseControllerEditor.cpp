@@ -66,6 +66,7 @@ void BaseController::CreateViewComp()
 
 bool BaseController::LoadGUIDescription(bool inValidation)
 {
+    InstallSharedLookAndFeel();
     mSlots[0].mPreferences.Load();
     // The builder refers to the tree it built: it goes first, and an open view forgets it.
     auto* openView = dynamic_cast<JucedBaseView*>(mPlugView);

@@ -5,10 +5,12 @@
 
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamValueText.h"
 
 #include <string>
 
 namespace Velmora::WrapperLib {
+
 
 std::optional<uint32_t> BaseController::FindParamIdByName(std::string_view inName, uint32_t inSlot) const
 {
@@ -129,6 +131,32 @@ void BaseController::SetFloatPreference(std::string_view inKey, float inValue, u
 {
     if (inSlot < mSlotNb)
         mSlots[inSlot].mPreferences.SetFloatPref(inKey, inValue);
+}
+
+const ParamDescriptor* BaseController::FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const
+{
+    if (inInstrumentKey <= 0)
+        return nullptr;
+    const ParamDescriptor* descriptor = FindNamedDescriptor(inName, static_cast<uint32_t>(inInstrumentKey));
+    return descriptor != nullptr && !descriptor->mName.empty() ? descriptor : nullptr;
+}
+
+std::string BaseController::GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const
+{
+    const ParamDescriptor* descriptor = FindDescribedParameter(inInstrumentKey, inName);
+    if (descriptor == nullptr || descriptor->GetDisplayName().empty())
+        return std::string(inName);
+    return descriptor->GetDisplayName();
+}
+
+std::optional<std::pair<std::string, std::string>> BaseController::GetParameterDisplayNameAndValue(
+    int32_t inInstrumentKey, std::string_view inName, float inValue, std::string_view inVersion) const
+{
+    const ParamDescriptor* descriptor = FindDescribedParameter(inInstrumentKey, inName);
+    if (descriptor == nullptr || descriptor->IsDataParameter())
+        return std::nullopt;
+    return std::pair{descriptor->GetDisplayName().empty() ? std::string(inName) : descriptor->GetDisplayName(),
+                     FormatStoredValueText(*descriptor, inValue, inVersion)};
 }
 
 } // namespace Velmora::WrapperLib

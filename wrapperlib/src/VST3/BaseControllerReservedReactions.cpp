@@ -369,11 +369,16 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
         break;
     }
     case ReservedHost::kHwControllerShift:
-        VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
-        ReadyBrowser().GetHardwareFlags().mFilterMode = value != 0.0f;
+    {
+        bool& filterMode = ReadyBrowser().GetHardwareFlags().mFilterMode;
+        // Only a press or a release is news: hosts send the same value again with their automation.
+        if (filterMode != (value != 0.0f))
+            VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
+        filterMode = value != 0.0f;
         if (value == 0.0f)
             RefreshHiddenPresetBrowser();
         break;
+    }
     case ReservedHost::kActiveFilterPreset:
         mFilterPresetActive = value >= 0.5f;
         if (mFilterPresetActive)

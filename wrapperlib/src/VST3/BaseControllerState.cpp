@@ -57,7 +57,7 @@ std::string BaseController::NormaliseSavedControllerName(std::string_view inName
     return std::string(inName);
 }
 
-tresult PLUGIN_API BaseController::getState(IBStream* inState)
+tresult BaseController::saveComponentState(IBStream* inState)
 {
     return GuardHostCall(
         "getState", static_cast<tresult>(kResultFalse),
@@ -115,7 +115,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* inState)
         });
 }
 
-tresult PLUGIN_API BaseController::setState(IBStream* inState)
+tresult BaseController::loadComponentState(IBStream* inState)
 {
     return GuardHostCall(
         "setState", static_cast<tresult>(kResultFalse),
@@ -153,6 +153,29 @@ tresult PLUGIN_API BaseController::setState(IBStream* inState)
             OnStateRestored();
             return kResultOk;
         });
+}
+
+tresult BaseController::saveControllerState(IBStream* /*inState*/)
+{
+    return kResultOk;
+}
+
+tresult BaseController::loadControllerState(IBStream* inState)
+{
+    return GuardHostCall("setState", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             if (inState == nullptr || mStateDataReceived)
+                                 return kResultOk;
+                             // An empty stream is today's controller state.
+                             int64 start = 0;
+                             int64 end = 0;
+                             if (inState->tell(&start) != kResultOk ||
+                                 inState->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk ||
+                                 inState->seek(start, IBStream::kIBSeekSet, nullptr) != kResultOk || end <= start)
+                                 return kResultOk;
+                             return loadComponentState(inState);
+                         });
 }
 
 tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
