@@ -15,6 +15,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"
 
@@ -90,10 +91,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CLog::GetInstance().SetConsoleOutput(false);
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-modfuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    gFolder = pattern;
+    gFolder = Velmora::Fuzz::ScratchFolder("modfuzz");
     return 0;
 }
 

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "basictools/CLog.h"
+#include "basictools/testing/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
-#include <string>
-#include <system_error>
-#include <unistd.h>
+#include <string_view>
 
 namespace Velmora::Fuzz {
 
@@ -17,25 +15,13 @@ inline void Check(bool inCondition)
         std::abort();
 }
 
-// A scratch folder of this process, "velmora-<name>-<pid>" in the temporary folder, removed at exit;
-// the log stays off the console, which libFuzzer's output needs.
-struct ProcessFolder
+// The process's scratch folder, "velmora-<tag>-XXXXXX" under the temporary folder (TMPDIR), made on the
+// first call and removed with everything in it when the process exits (libFuzzer ends a run with
+// exit()). Later calls answer the same folder whatever their tag. Whatever a harness writes goes here.
+inline const std::filesystem::path& ScratchFolder(std::string_view inTag)
 {
-    explicit ProcessFolder(const std::string& inName)
-        : folder(std::filesystem::temp_directory_path() / ("velmora-" + inName + "-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(folder);
-        CLog::GetInstance().SetConsoleOutput(false);
-    }
-    ~ProcessFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    ProcessFolder(const ProcessFolder&) = delete;
-    ProcessFolder& operator=(const ProcessFolder&) = delete;
-
-    std::filesystem::path folder;
-};
+    static const Testing::TempFolder folder(inTag);
+    return folder.Path();
+}
 
 } // namespace Velmora::Fuzz

@@ -32,7 +32,7 @@ int CountRows(void* ioContext, int, char** inTexts, char**)
 
 PresetBrowserController& Browser()
 {
-    static const fs::path folder = fs::temp_directory_path() / ("storecataloguefuzzer-" + std::to_string(getpid()));
+    static const fs::path folder = Velmora::Fuzz::ScratchFolder("storecataloguefuzz");
     static std::unique_ptr<PresetBrowserController> browser = [] {
         fs::create_directories(folder);
         CLog::GetInstance().SetConsoleOutput(false);
