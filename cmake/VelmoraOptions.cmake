@@ -77,9 +77,11 @@ if(VELMORA_TSAN)
   endif()
 endif()
 
-# Warnings for the project's own targets only; third-party headers come in as SYSTEM.
+# Warnings for the project's own targets only; third-party headers come in as SYSTEM. Both compilers
+# warn alike: clang's -Wall adds -Woverloaded-virtual, which gcc's lacks, and widgets hide the
+# base readers' other overloads on purpose (each has its own InitFromXML and Paint).
 function(velmora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 endfunction()
 
 # Test tools shared by every test executable (basictools/testing), among them the counting
