@@ -89,6 +89,8 @@ void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
     gFolder = Velmora::Fuzz::ScratchFolder("modfuzz");

@@ -79,6 +79,8 @@ void Check(const Roll& inRoll)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // Mouse events need the desktop; the fuzzing thread becomes the message thread. Kept for the
     // whole process: tearing JUCE down among the exit handlers frees its shutdown list twice.
     static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();

@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <streambuf>
+#include <string>
 #include <string_view>
 
 namespace Velmora::Fuzz {
@@ -22,6 +25,58 @@ inline const std::filesystem::path& ScratchFolder(std::string_view inTag)
 {
     static const Testing::TempFolder folder(inTag);
     return folder.Path();
+}
+
+// JUCE's debug build reports a failed jassert as a "JUCE Assertion failure in <file>:<line>" line on
+// std::cerr and goes on. Behind this buffer the line is still written, and then the process aborts:
+// a harness that installs it makes every such assertion a finding.
+class JuceAssertionTrap : public std::streambuf
+{
+public:
+    explicit JuceAssertionTrap(std::streambuf* inTarget) : mTarget(inTarget) {}
+
+protected:
+    int overflow(int inCharacter) override
+    {
+        if (inCharacter == traits_type::eof())
+            return traits_type::not_eof(inCharacter);
+        mLine.push_back(static_cast<char>(inCharacter));
+        if (inCharacter == '\n')
+            EndLine();
+        return mTarget->sputc(static_cast<char>(inCharacter));
+    }
+    std::streamsize xsputn(const char* inText, std::streamsize inCount) override
+    {
+        for (std::streamsize i = 0; i < inCount; ++i)
+            overflow(static_cast<unsigned char>(inText[i]));
+        return inCount;
+    }
+    int sync() override
+    {
+        EndLine();
+        return mTarget->pubsync();
+    }
+
+private:
+    void EndLine()
+    {
+        const bool failed = mLine.find("JUCE Assertion failure") != std::string::npos;
+        mLine.clear();
+        if (failed)
+        {
+            mTarget->pubsync();
+            std::abort();
+        }
+    }
+
+    std::streambuf* mTarget;
+    std::string mLine;
+};
+
+inline void AbortOnJuceAssertions()
+{
+    static JuceAssertionTrap trap(std::cerr.rdbuf());
+    std::cerr.rdbuf(&trap);
 }
 
 } // namespace Velmora::Fuzz

@@ -156,6 +156,8 @@ void WriteFixture(const std::string& inName, const std::string& inText)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
     gFolder = Fuzz::ScratchFolder("guifuzz");
