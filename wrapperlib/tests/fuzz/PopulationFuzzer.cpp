@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -91,6 +92,7 @@ struct Start
 {
     std::string mKnown;
     std::string mDatabase;
+    std::string mWal;
 };
 
 const Start& GetStart()
@@ -111,25 +113,23 @@ const Start& GetStart()
             controller.Initialize(false, false, false);
             Check(controller.GetModel() != nullptr);
         }
-        // The last connection gone, the write-ahead log is in the file.
-        Check(!fs::exists(DatabasePath().string() + "-wal"));
-        return Start{ReadBytes(KnownPreset()), ReadBytes(DatabasePath())};
+        // The last connection gone, the write-ahead log is normally in the file; one left is kept too.
+        const fs::path wal = DatabasePath().string() + "-wal";
+        return Start{ReadBytes(KnownPreset()), ReadBytes(DatabasePath()), fs::exists(wal) ? ReadBytes(wal) : std::string()};
     }();
     return start;
 }
 
-// Back to the start: the input files of the last run gone, the known preset and the database as made.
+// Back to the start: whatever the last run left gone, the known preset and the database as made.
 void Restore()
 {
     const Start& start = GetStart();
     std::error_code ignored;
-    fs::remove_all(Product() / "User", ignored);
-    fs::remove(Product() / "presets.featured.xml", ignored);
-    fs::remove(Folder() / "descriptions.xml", ignored);
-    for (const char* suffix : {"-wal", "-shm", "-journal"})
-        fs::remove(DatabasePath().string() + suffix, ignored);
+    fs::remove_all(Folder(), ignored);
     WriteBytes(KnownPreset(), start.mKnown);
     WriteBytes(DatabasePath(), start.mDatabase);
+    if (!start.mWal.empty())
+        WriteBytes(DatabasePath().string() + "-wal", start.mWal);
 }
 
 } // namespace
@@ -139,6 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CLog::GetInstance().SetConsoleOutput(false);
     // Every statement's trace line would be composed; failures are still logged.
     CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
+    Velmora::Fuzz::KeepSqliteLoaded();
     GetStart();
     return 0;
 }

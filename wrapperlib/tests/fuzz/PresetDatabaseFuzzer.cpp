@@ -28,6 +28,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -144,6 +145,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     CLog::GetInstance().SetConsoleOutput(false);
     // Every statement's trace line would be composed; failures are still logged.
     CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
+    Velmora::Fuzz::KeepSqliteLoaded();
     fs::create_directories(Folder());
     Templates()[0] = MakeTemplate(kPresetDatabaseVersion, false);
     Templates()[1] = MakeTemplate(7, false);

@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -36,6 +37,7 @@ PresetBrowserController& Browser()
     static std::unique_ptr<PresetBrowserController> browser = [] {
         fs::create_directories(folder);
         CLog::GetInstance().SetConsoleOutput(false);
+        Velmora::Fuzz::KeepSqliteLoaded();
         auto made = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), nullptr,
                                                               std::vector<std::string>{"Tessary V2"});
         made->Initialize(false, false, false);
