@@ -70,7 +70,7 @@ protected:
     {
         return Tessary::BuildModulationsSharedComponent(inNode, *this, cache);
     }
-    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
+    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string&) override
     {
         return Tessary::CreateModulationsWidget(inNode, *this, cache.get());
     }
