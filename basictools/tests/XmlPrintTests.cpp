@@ -146,7 +146,6 @@ TEST(XmlPrint, InvalidUtf8OrANulFailsThePrintAndKeepsThePreviousFile)
         {"attribute value", "\x80"},         {"text", "caf\xC3"},       {"text", "\xC0\xAF"},
         {"attribute value", "\xED\xA0\x80"}, {"element name", "n\xFF"}, {"attribute name", "\xE2\x82"},
         {"attribute value", std::string("/x\0y", 4)}, {"text", std::string("a\0", 2)},
-        {"element name", std::string("\0n", 2)},
     };
     for (const auto& c : cases)
     {

@@ -62,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             Check(!written);
         else if (!written)
         {
-            // A document the printer refuses (not UTF-8) is not rewritten: the old file stays whole.
+            // A document the printer refuses (not UTF-8, or a NUL) is not rewritten: the old file stays whole.
             Check(ReadFileToString(file) == text);
         }
         else
