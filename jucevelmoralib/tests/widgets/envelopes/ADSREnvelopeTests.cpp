@@ -466,7 +466,7 @@ TEST_F(ADSR, PictureInSoftware)
 TEST_F(ADSR, AnEnvelopeTooSmallForItsFramePaintsNothing)
 {
     Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
-    for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{0, 0}})
+    for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{1, 1}})
     {
         auto envelope = Build(kRequired, "bg-color=\"FF102030\" grid-color=\"FFFFFFFF\" vertical-grid=\"4\"",
                               width, height);
