@@ -185,3 +185,11 @@ function(velmora_folder_library name folder)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
   endif()
 endfunction()
+
+# Shared objects resolve every symbol at link time, except in clang's sanitizer builds: clang puts the
+# sanitizer run-time in the executable only, and a module takes those symbols from the host loading it.
+function(velmora_no_undefined target)
+  if(NOT (VELMORA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
+  endif()
+endfunction()
