@@ -1,4 +1,5 @@
 #include "basictools/testing/AllocationCounter.h"
+#include "basictools/SanitizerBuild.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(AllocationCounter, SeesTheCallingThreadUnlessAskedForAllThreads)
         delete p;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_UNDER_ASAN)
 // The replacement operators hand out malloc'ed memory, which the address sanitizer still guards.
 TEST(AllocationCounterDeathTest, TheAddressSanitizerStillCatchesHeapErrors)
 {

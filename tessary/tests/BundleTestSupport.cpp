@@ -1,4 +1,5 @@
 #include "BundleTestSupport.h"
+#include "basictools/SanitizerBuild.h"
 
 #include "Params/InstrumentParamDescArray.h"
 #include "VelmoraProcessor/ContentLoader.h"
@@ -13,7 +14,7 @@
 #include <optional>
 #include <stdexcept>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_UNDER_ASAN)
 // These tests load and unload the bundle at run time. Since the bundle needs the OpenGL libraries, the leak
 // checker's record of dynamic thread-local blocks goes stale after the unload, and its tracer crashed at exit
 // in a process that ran one instance test alone (the whole program passed). Its own tracking of those blocks is

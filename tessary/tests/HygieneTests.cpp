@@ -2,6 +2,7 @@
 // it logs on an ordinary run, and what it leaves alone while no editor is open.
 
 #include "BundleTestSupport.h"
+#include "basictools/SanitizerBuild.h"
 
 #include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
@@ -41,7 +42,7 @@ TEST(TessaryBinary, NeedsOnlyTheLibrariesEveryDesktopHas)
         // X11, GL, ALSA, FreeType, fontconfig, libpng, zlib
         "libX11.so.6", "libXext.so.6", "libXrandr.so.2", "libXinerama.so.1", "libXcursor.so.1", "libXrender.so.1",
         "libGL.so.1", "libasound.so.2", "libfreetype.so.6", "libfontconfig.so.1", "libpng16.so.16", "libz.so.1",
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_UNDER_ASAN)
         // This build's sanitizers.
         "libasan.so.8", "libubsan.so.1",
 #endif

@@ -4,6 +4,7 @@
 // classes without loading the module. Exit code 0 only when the file was written.
 
 #include "VST3/PluginCompatibility.h"
+#include "basictools/SanitizerBuild.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <public.sdk/source/common/memorystream.h>
@@ -28,7 +29,7 @@ namespace Steinberg {
 DEF_CLASS_IID(IPluginCompatibility)
 } // namespace Steinberg
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_UNDER_ASAN)
 // The module needs the OpenGL libraries, whose dynamic thread-local blocks the leak checker's
 // tracker loses track of once the module is unloaded (as in the bundle's tests).
 extern "C" const char* __asan_default_options()

@@ -3,6 +3,7 @@
 // passes; each failure prints one line "FAIL <check>: <what it saw>".
 
 #include "Checks.h"
+#include "basictools/SanitizerBuild.h"
 #include "Editor.h"
 #include "HostOptions.h"
 #include "Phrase.h"
@@ -19,7 +20,7 @@
 #include <iostream>
 #include <sstream>
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(VELMORA_UNDER_ASAN)
 // The host unloads modules that need the OpenGL libraries: the leak checker's record of their dynamic
 // thread-local blocks goes stale after the unload, and its tracer crashed at exit (as in the bundle's
 // own tests). Its tracking of those blocks is switched off; the module's thread-locals are flags and

@@ -1,4 +1,5 @@
 #include "basictools/testing/RealtimeGuard.h"
+#include "basictools/SanitizerBuild.h"
 
 #include <atomic>
 #include <cerrno>
@@ -19,7 +20,7 @@
 // the next definition, found with dlsym(RTLD_NEXT) (the sanitizer's interceptor when there is one).
 // Counting touches only thread-locals of the executable, which need no allocation to reach.
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#if defined(VELMORA_UNDER_ASAN) || defined(VELMORA_UNDER_TSAN)
 #define VELMORA_GUARD_WITH_SANITIZER_HOOKS 1
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*inMallocHook)(const volatile void*, size_t),
                                                           void (*inFreeHook)(const volatile void*));

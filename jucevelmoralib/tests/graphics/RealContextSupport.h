@@ -3,6 +3,7 @@
 // What the tests that open a real OpenGL context (Mesa on the virtual display) need to know.
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
+#include "basictools/SanitizerBuild.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -26,14 +27,8 @@
 
 namespace Velmora::Testing {
 
-#if defined(__SANITIZE_THREAD__)
+#if defined(VELMORA_UNDER_TSAN)
 inline constexpr bool kUnderThreadSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-inline constexpr bool kUnderThreadSanitizer = true;
-#else
-inline constexpr bool kUnderThreadSanitizer = false;
-#endif
 #else
 inline constexpr bool kUnderThreadSanitizer = false;
 #endif

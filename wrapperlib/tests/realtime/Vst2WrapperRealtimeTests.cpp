@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <vector>
 
 using namespace Steinberg;
@@ -57,8 +58,10 @@ TEST(Vst2WrapperRealtime, ProcessReplacingWithEventsAndEditsNeitherAllocatesLock
     std::vector<Vst2::VstMidiEvent> midi(3);
     std::vector<uint8_t> storage(sizeof(Vst2::VstEvents) + 3 * sizeof(Vst2::VstEvent*));
     auto* events = reinterpret_cast<Vst2::VstEvents*>(storage.data());
+    // The pointer array runs past its declared two entries, as a host allocates it.
+    auto* eventPointers = reinterpret_cast<Vst2::VstEvent**>(storage.data() + offsetof(Vst2::VstEvents, events));
     for (size_t i = 0; i < midi.size(); ++i)
-        events->events[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
+        eventPointers[i] = reinterpret_cast<Vst2::VstEvent*>(&midi[i]);
 
     const auto cutoff = static_cast<int32_t>(EngineControllerHost::Id("Cutoff"));
     const ParamId volume = EngineControllerHost::Id("Volume");
