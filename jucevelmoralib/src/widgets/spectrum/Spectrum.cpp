@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/graphics/ADrawable.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
@@ -352,7 +353,7 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
         alphas[j] = t;
     }
     if (mDisplayMode == kCurve || mDisplayMode == kPlainCurveOutlined)
-        GLU::PolylineToBandVertices(points, mCurveStrips[inStream], Resolution() * mCurveThickness);
+        GLU::PolylineToBandVertices(points, mCurveStrips[inStream], PixelScale() * mCurveThickness);
     if (mDisplayMode == kPlainCurve || mDisplayMode == kCurveGradient || mDisplayMode == kPlainCurveOutlined)
     {
         auto& polygon = mFillPolygons[inStream];
@@ -364,9 +365,10 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
     }
 }
 
-float Spectrum::Resolution() const
+float Spectrum::PixelScale() const
 {
-    return GetContext() != nullptr ? GetScale() : 1.0f;
+    const VelmoraContext* context = GetContext();
+    return context != nullptr && context->mRenderScale > 0.0f ? context->mRenderScale : 1.0f;
 }
 
 void Spectrum::RenderOpenGLWithinParentContext()
@@ -389,7 +391,7 @@ void Spectrum::RenderOpenGLWithinParentContext()
 
 void Spectrum::DrawGrid(float inTop, float inBottom)
 {
-    const float s = Resolution();
+    const float s = PixelScale();
     const float h = static_cast<float>(getHeight());
     const float fh = GetFontHeight();
     const auto p = static_cast<float>(mAnalysis.GetNumPoints());

@@ -500,7 +500,7 @@ TEST_F(EQSpectrumWidget, TheOpenGLPassDrawsOnlyWholeValidShownCurvesAndFadesFill
     EXPECT_FALSE(eq->GetFilterFade(0).IsRunning());
     EXPECT_EQ(eq->GetFilterFade(0).current, 0xFFFFE4C4u);
 
-    // Two pairs share the fill fade: it advances twice a frame.
+    // Every pair shares the fill fade and steps it, the placeholder pair of each filter with itself too.
     generator.mParams[23] = Testing::FakeParameter("Curve 3", {}, 0.0f, 0.0f, 4096);
     auto three = Eq("feedback", Param(kStream, "s") + Param(20, "a") + Param(21, "b") + Param(23, "c") + Param(22, "r"),
                     R"(nb-filter-feedbacks="3" fill-between-filters-fadein="30")");
@@ -513,12 +513,11 @@ TEST_F(EQSpectrumWidget, TheOpenGLPassDrawsOnlyWholeValidShownCurvesAndFadesFill
     for (const char* pair : {"1,2", "2,3", "3,3"})
         CallSlot<void(const std::string&, int)>(*three, "FillBetweenFilters", std::string(pair), 1);
     ASSERT_TRUE(three->GetFillFade().IsRunning());
+    ASSERT_EQ(three->GetFillPairs().size(), 6u) << "three placeholders, then 1,2, 2,3 and 3,3";
     recorder.Clear();
     three->RenderOpenGLWithinParentContext();
-    EXPECT_TRUE(three->GetFillFade().IsRunning());
-    three->RenderOpenGLWithinParentContext();
-    EXPECT_FALSE(three->GetFillFade().IsRunning()) << "four fade steps in two frames";
-    EXPECT_EQ(recorder.CallsStartingWith("Begin(7)").size(), 4u) << "a pair of a curve with itself fills nothing";
+    EXPECT_FALSE(three->GetFillFade().IsRunning()) << "six fade steps in one frame: the four it needs are done";
+    EXPECT_EQ(recorder.CallsStartingWith("Begin(7)").size(), 6u);
 }
 
 TEST_F(EQSpectrumWidget, ControlPointsSitAtTheirFrequencyAndGain)
@@ -653,6 +652,19 @@ TEST_F(EQSpectrumWidget, TheHighPassNeverPassesTheLowPass)
     EXPECT_EQ(infos[0].mTitle, "Cutoff");
     EXPECT_EQ(infos[0].mText, "1200 Hz");
     EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
+    // The second query gives the same point with the text its parameter shows.
+    generator.mParams[kLowPass].mValueText = "1.2 kHz";
+    generator.mParams[kLowPass].mDescription = "the low-pass corner";
+    eq->GetParameterDescriptionInfos(infos);
+    ASSERT_EQ(infos.size(), 1u);
+    EXPECT_EQ(infos[0].mParamId, kLowPass);
+    EXPECT_EQ(infos[0].mTitle, "Cutoff");
+    EXPECT_EQ(infos[0].mText, "1.2 kHz");
+    EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
+    // The other modes give nothing.
+    auto forced = Eq("force-eq", kEqParams);
+    forced->GetParameterDescriptionInfos(infos);
+    EXPECT_TRUE(infos.empty());
 }
 
 TEST_F(EQSpectrumWidget, DoubleClickResetsThePointsParameters)
