@@ -563,7 +563,7 @@ uint32_t EQSpectrum::SelectedFrequencyParam() const noexcept
     return mEditedBand == 0 ? mHpLpParamIds[0] : mHpLpParamIds[1];
 }
 
-void EQSpectrum::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
+void EQSpectrum::AnswerSelectedPoint(std::vector<DeclarativeUI::ParameterInfo>& outInfos, bool inFormatted)
 {
     outInfos.clear();
     const uint32_t p = SelectedFrequencyParam();
@@ -572,25 +572,27 @@ void EQSpectrum::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& ou
     DeclarativeUI::ParameterInfo info;
     info.mParamId = p;
     info.mTitle = GetParamName(p);
-    char text[30];
-    std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(PlainValue(p)), GetParamController(p).GetUnit().c_str());
-    info.mText = text;
+    if (inFormatted)
+    {
+        char text[30];
+        std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(PlainValue(p)),
+                      GetParamController(p).GetUnit().c_str());
+        info.mText = text;
+    }
+    else
+        info.mText = GetParamValueText(p);
     info.mColour = kTransparentWhite;
     outInfos.push_back(std::move(info));
 }
 
+void EQSpectrum::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
+{
+    AnswerSelectedPoint(outInfos, true);
+}
+
 void EQSpectrum::GetParameterDescriptionInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
 {
-    outInfos.clear();
-    const uint32_t p = SelectedFrequencyParam();
-    if (p == kNoParamId)
-        return;
-    DeclarativeUI::ParameterInfo info;
-    info.mParamId = p;
-    info.mTitle = GetParamName(p);
-    info.mText = GetParamValueText(p);
-    info.mColour = kTransparentWhite;
-    outInfos.push_back(std::move(info));
+    AnswerSelectedPoint(outInfos, false);
 }
 
 size_t EQSpectrum::GetNumControlPoints() const noexcept

@@ -129,6 +129,9 @@ private:
     PointParams ParamsOfPoint(size_t inPoint) const;
     // The frequency parameter of the selected point of simple-hp-lp; none otherwise.
     uint32_t SelectedFrequencyParam() const noexcept;
+    // One record of that point, its frequency formatted here or as its parameter shows it; none
+    // without a selected point.
+    void AnswerSelectedPoint(std::vector<DeclarativeUI::ParameterInfo>& outInfos, bool inFormatted);
     bool IsModeParam(uint32_t inParamId) const;
     float PlainValue(uint32_t inParamId);
     float NormalisedValue(uint32_t inParamId);

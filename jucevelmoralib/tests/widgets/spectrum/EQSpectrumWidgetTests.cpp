@@ -642,29 +642,29 @@ TEST_F(EQSpectrumWidget, TheHighPassNeverPassesTheLowPass)
     Drag(*eq, {-300.0f, 0.0f});
     EXPECT_NEAR(ValuesWrittenTo(generator, kLowPass).back(), highPass, 1e-6f);
 
-    // The tooltip names the selected point's frequency.
+    // Both tooltip queries name the selected point's frequency: formatted here, or as its parameter
+    // shows it; the other modes answer nothing.
     generator.mParams[kLowPass].mName = "Cutoff";
-    SetPlain(kLowPass, 1200.0f);
-    std::vector<DeclarativeUI::ParameterInfo> infos;
-    eq->GetParameterInfos(infos);
-    ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].mParamId, kLowPass);
-    EXPECT_EQ(infos[0].mTitle, "Cutoff");
-    EXPECT_EQ(infos[0].mText, "1200 Hz");
-    EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
-    // The second query gives the same point with the text its parameter shows.
     generator.mParams[kLowPass].mValueText = "1.2 kHz";
     generator.mParams[kLowPass].mDescription = "the low-pass corner";
-    eq->GetParameterDescriptionInfos(infos);
-    ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].mParamId, kLowPass);
-    EXPECT_EQ(infos[0].mTitle, "Cutoff");
-    EXPECT_EQ(infos[0].mText, "1.2 kHz");
-    EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
-    // The other modes give nothing.
+    SetPlain(kLowPass, 1200.0f);
     auto forced = Eq("force-eq", kEqParams);
-    forced->GetParameterDescriptionInfos(infos);
-    EXPECT_TRUE(infos.empty());
+    using Query = void (EQSpectrum::*)(std::vector<DeclarativeUI::ParameterInfo>&);
+    const std::pair<Query, const char*> queries[] = {{&EQSpectrum::GetParameterInfos, "1200 Hz"},
+                                                     {&EQSpectrum::GetParameterDescriptionInfos, "1.2 kHz"}};
+    for (const auto& [query, text] : queries)
+    {
+        SCOPED_TRACE(text);
+        std::vector<DeclarativeUI::ParameterInfo> infos;
+        ((*eq).*query)(infos);
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_EQ(infos[0].mParamId, kLowPass);
+        EXPECT_EQ(infos[0].mTitle, "Cutoff");
+        EXPECT_EQ(infos[0].mText, text);
+        EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
+        ((*forced).*query)(infos);
+        EXPECT_TRUE(infos.empty());
+    }
 }
 
 TEST_F(EQSpectrumWidget, DoubleClickResetsThePointsParameters)
