@@ -30,7 +30,7 @@ using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/spectrum/EQSpectrum";
+constexpr const char* kSource = "jucevelmoralib/src/widgets/EQSpectrum";
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 constexpr juce::uint32 kBisque = 0xFFFFE4C4u;
 

@@ -218,6 +218,22 @@ TEST_F(EQSpectrumWidget, CreationChecksTheParameterListOfEachMode)
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
 
+    // The widget's errors name its own source, those of the analyser's attributes the analyser's.
+    const std::pair<std::string, std::string> sources[] = {
+        {R"(<eq_spectrum filter-curve-type="force-eq" nb-spectrum-streams="1">)" + streamParam + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum nb-spectrum-streams="1"/>)", "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum filter-curve-type="feedback" nb-spectrum-streams="1" nb-filter-feedbacks="2" )"
+         R"(fill-between-filters="1,3">)" +
+             Param(kStream, "s") + Param(20, "a") + Param(21, "b") + Param(22, "r") + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum filter-curve-type="force-filter" nb-spectrum-streams="1" frequency-axis="bark">)" +
+             kFilterParams + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/Spectrum"},
+    };
+    for (const auto& [xml, source] : sources)
+        EXPECT_EQ(BuildErrorSource(xml), source) << xml;
+
     // An unknown type is no error: no widget is made.
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<eq_spectrum filter-curve-type="Feedback" nb-spectrum-streams="1"/>)")));

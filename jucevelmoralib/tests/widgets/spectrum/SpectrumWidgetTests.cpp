@@ -84,11 +84,18 @@ TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
         {R"(<spectrum param="10" padding-ratio="0.5"/>)", "M: padding-ratio must be below 0.5"},
         {R"(<spectrum param="10" db-lines-interval="0"/>)",
          "M: Attribute db-lines-interval has value: 0, it must be at least 1"},
+        // The first wrong attribute in reading order is the one named.
+        {R"(<spectrum param="10" window-size-samples="12000" frequency-axis="bark"/>)",
+         "M: Parameter window-size-samples must be a power of two."},
+        {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="20" display-mode="bars"/>)",
+         "M: hop-size and overlap-factor are exclusive."},
         {R"(<spectrum param="10" window-size-samples="4096" display-mode="plain-curve-outlined"/>)", ""},
         {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="0"/>)", ""},
     };
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
+    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="10" frequency-axis="bark"/>)"), "jucevelmoralib/src/widgets/Spectrum");
+    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="12"/>)"), "jucevelmoralib/src/widgets/Spectrum");
 }
 
 TEST_F(SpectrumWidget, ColoursComeFromNumberedAttributesForSeveralStreams)
