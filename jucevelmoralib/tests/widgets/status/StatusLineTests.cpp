@@ -343,6 +343,37 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_FALSE(manager.GetPopup().isVisible());
 }
 
+TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
+{
+    auto& main = Place(std::make_unique<MessageManager>("Main", false));
+    const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-text-color="FFE0D0C0"/>)");
+    main.ReadAttributes(*doc.GetFirstElement(), shared);
+    auto& local = Place(std::make_unique<MessageManager>("Message Manager", false));
+    auto* localLabel = new AutoScrollLabel("Local_Description");
+    Adopt(root, localLabel);
+    local.SetDescriptionLabel(localLabel);
+    local.SetDelegate(&main);
+    TextTooltipManager tooltips(&local);
+    auto* button = new SmartComponent("button");
+    Adopt(root, button);
+    SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
+                                  *button, shared);
+    tooltips.Watch(*button);
+    tooltips.OnMouseEnter(button);
+    // The popup placed on entering is the one that gets the entry; the text goes beside it.
+    EXPECT_TRUE(main.IsPopupEnabled());
+    ASSERT_EQ(main.GetPopup().GetRecords().size(), 1u);
+    EXPECT_EQ(main.GetPopup().GetRecords()[0].mText, "Opens the browser");
+    EXPECT_EQ(labelPointer->GetText(), "Opens the browser");
+    EXPECT_EQ(localLabel->GetText(), "");
+    main.GetPopup().timerCallback();
+    ASSERT_TRUE(main.GetPopup().isVisible());
+    // Leaving clears it where it was shown.
+    tooltips.OnMouseExit(button);
+    EXPECT_EQ(labelPointer->GetText(), "");
+    EXPECT_FALSE(main.GetPopup().isVisible());
+}
+
 TEST_F(StatusLine, ParamTextShowsValueOrDataText)
 {
     generator.mParams[3] = {"Mode", {}, 0.0f, 0.0f, 0, 0, "12 dB"};
