@@ -241,13 +241,37 @@ private:
     Step mActive;
 };
 
-// One pole towards a target, stepped once per control tick.
+// A value that follows its target in equal steps over a number of control ticks and then holds it
+// exactly, so that two runs given the same targets agree to the bit once the ramps are over.
 struct Smoothed
 {
     float mValue = 0.0f;
+    float mTarget = 0.0f;
+    float mStep = 0.0f;
+    uint32_t mRemaining = 0;
 
-    void Step(float inTarget, float inCoefficient) noexcept { mValue += (inTarget - mValue) * inCoefficient; }
-    void Snap(float inTarget) noexcept { mValue = inTarget; }
+    // One tick towards inTarget; a new target starts a ramp of inTicks ticks from where it is.
+    void Step(float inTarget, uint32_t inTicks) noexcept
+    {
+        if (inTarget != mTarget)
+        {
+            mTarget = inTarget;
+            mRemaining = std::max<uint32_t>(inTicks, 1);
+            mStep = (inTarget - mValue) / static_cast<float>(mRemaining);
+        }
+        if (mRemaining == 0)
+            return;
+        if (--mRemaining == 0)
+            mValue = mTarget;
+        else
+            mValue += mStep;
+    }
+
+    void Snap(float inTarget) noexcept
+    {
+        mValue = mTarget = inTarget;
+        mRemaining = 0;
+    }
 };
 
 // 2^32 phase units per cycle for a frequency.

@@ -170,14 +170,16 @@ constexpr std::array<ParamSpec, kParamCount> MakeTable()
     table[kAllNotesOff] = Items("AllNotesOff", 2, 0);
     table[kPresetLoading] = Items("PresetLoading", 2, 0);
     table[kPolyLimiter] = Items("PolyLimiter", kPolyLimiterCount, 0);
+    table[kMpeEnabled] = Items("MPE_Enabled", 2, 0);
     table[kVoiceCount] = Output("VoiceCount", kMaxVoices + 1);
     table[kLevelLeft] = Output("LevelL", 0);
     table[kLevelRight] = Output("LevelR", 0);
     for (uint32_t channel = 0; channel < kMidiChannels; ++channel)
     {
-        // A note's bend stays centred and its pressure at rest until its channel says otherwise.
+        // Defaults as the plug-in's loader gives them: the bend centred, the pressure and the
+        // brightness at the middle (the pressure only reaches a voice while MPE is on).
         table[kMpePitchBendFirst + channel] = Cont(kMpePitchBendNames[channel], -1.0f, 1.0f, 0.0f);
-        table[kMpeAftertouchFirst + channel] = Cont(kMpeAftertouchNames[channel], 0.0f, 1.0f, 0.0f);
+        table[kMpeAftertouchFirst + channel] = Cont(kMpeAftertouchNames[channel], 0.0f, 1.0f, 0.5f);
         table[kMpeBrightnessFirst + channel] = Cont(kMpeBrightnessNames[channel], 0.0f, 1.0f, 0.5f);
     }
     table[kMpeGlobalBrightness] = Cont("MPE_GlobalBrightness", 0.0f, 1.0f, 0.5f);

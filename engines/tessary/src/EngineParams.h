@@ -66,7 +66,9 @@ enum ParamId : uint32_t
     kAllNotesOff,
     kPresetLoading,
     kPolyLimiter,
-    // Reported back every block.
+    // The per-channel expressions below count only while this is on.
+    kMpeEnabled,
+    // Reported back when they change.
     kVoiceCount,
     kLevelLeft,
     kLevelRight,

@@ -86,6 +86,7 @@ public:
     bool Terminate() override
     {
         mSynth.Reset();
+        ForgetReported();
         return true;
     }
 
@@ -124,8 +125,16 @@ public:
     }
 
     // A processor that waits in the engine cache, or leaves it for a slot, starts from silence.
-    void EnterCache() override { mSynth.Reset(); }
-    void LeaveCache() override { mSynth.Reset(); }
+    void EnterCache() override
+    {
+        mSynth.Reset();
+        ForgetReported();
+    }
+    void LeaveCache() override
+    {
+        mSynth.Reset();
+        ForgetReported();
+    }
 
     // The tables are built with the factory, before any processor: no load is ever pending.
     bool IsAsyncLoading() override { return false; }
@@ -274,12 +283,46 @@ private:
             if (ioData->mOutputs[channel] != nullptr)
                 std::fill(ioData->mOutputs[channel], ioData->mOutputs[channel] + io.mCount, 0.0f);
 
-        mOutParams[0] = ParameterPacket{kVoiceCount, 0, mSynth.GetParameter(kVoiceCount)};
-        mOutParams[1] = ParameterPacket{kLevelLeft, 0, mSynth.GetParameter(kLevelLeft)};
-        mOutParams[2] = ParameterPacket{kLevelRight, 0, mSynth.GetParameter(kLevelRight)};
-        mOutParamCount = kOutputParamCount;
+        ReportOutputs(io.mCount);
         return 1;
     }
+
+    // What the engine reports goes out only when it changed: the voice count at once, the levels
+    // at most thirty times a second, so that a render faster than the screen never floods the
+    // host's queue.
+    void ReportOutputs(uint32_t inSamples) noexcept
+    {
+        mOutParamCount = 0;
+        const float voices = mSynth.GetParameter(kVoiceCount);
+        if (voices != mSentVoices)
+        {
+            mOutParams[mOutParamCount++] = ParameterPacket{kVoiceCount, 0, voices};
+            mSentVoices = voices;
+        }
+        mSamplesSinceLevels += inSamples;
+        if (static_cast<double>(mSamplesSinceLevels) * kLevelReportsPerSecond < mSynth.GetSampleRate())
+            return;
+        mSamplesSinceLevels = 0;
+        const float left = mSynth.GetParameter(kLevelLeft);
+        const float right = mSynth.GetParameter(kLevelRight);
+        if (left != mSentLeft)
+            mOutParams[mOutParamCount++] = ParameterPacket{kLevelLeft, 0, left};
+        if (right != mSentRight)
+            mOutParams[mOutParamCount++] = ParameterPacket{kLevelRight, 0, right};
+        mSentLeft = left;
+        mSentRight = right;
+    }
+
+    // After a reset the next block reports everything again.
+    void ForgetReported() noexcept
+    {
+        mSentVoices = -1.0f;
+        mSentLeft = -1.0f;
+        mSentRight = -1.0f;
+        mSamplesSinceLevels = ~0u / 2;
+    }
+
+    static constexpr double kLevelReportsPerSecond = 30.0;
 
     static constexpr uint32_t kScratchSamples = 256;
 
@@ -289,6 +332,10 @@ private:
     uint32_t mEventCount = 0;
     ParameterPacket mOutParams[kOutputParamCount];
     uint32_t mOutParamCount = 0;
+    float mSentVoices = -1.0f;
+    float mSentLeft = -1.0f;
+    float mSentRight = -1.0f;
+    uint32_t mSamplesSinceLevels = ~0u / 2;
     float mScratch[kScratchSamples] = {};
 };
 

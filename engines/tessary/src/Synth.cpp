@@ -7,7 +7,7 @@ namespace Velmora::TessaryEngine {
 
 namespace {
 
-constexpr float kSmoothingSeconds = 0.008f;
+constexpr double kRampSeconds = 0.01;
 constexpr float kMpeBendSemitones = 48.0f;
 constexpr float kDcBlockHertz = 5.0f;
 constexpr double kMeterFallSeconds = 0.3;
@@ -58,8 +58,7 @@ void Synth::SetSampleRate(double inSampleRate) noexcept
         return;
     mContext.mSampleRate = inSampleRate;
     mContext.mInverseRate = static_cast<float>(1.0 / inSampleRate);
-    const double perSecond = inSampleRate / kTickSamples;
-    mSmoothing = static_cast<float>(1.0 - std::exp(-1.0 / (kSmoothingSeconds * perSecond)));
+    mRampTicks = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(kRampSeconds * inSampleRate / kTickSamples)));
     mDcCoefficient = static_cast<float>(1.0 - 2.0 * std::numbers::pi * kDcBlockHertz / inSampleRate);
     mMeterFall = static_cast<float>(std::exp(-1.0 / (kMeterFallSeconds * inSampleRate)));
     mEnvelopesChanged = true;
@@ -377,8 +376,15 @@ void Synth::ConfigureEnvelopesIfChanged() noexcept
 void Synth::UpdateContext(uint32_t inCount, const RenderIo& inIo) noexcept
 {
     TickContext& c = mContext;
-    const float k = mSnap ? 1.0f : std::min(1.0f, mSmoothing * static_cast<float>(inCount) / kTickSamples);
-    const auto step = [k](Smoothed& ioValue, float inTarget) { ioValue.Step(inTarget, k); };
+    const bool snap = mSnap;
+    const uint32_t ticks = mRampTicks;
+    const auto step = [snap, ticks](Smoothed& ioValue, float inTarget)
+    {
+        if (snap)
+            ioValue.Snap(inTarget);
+        else
+            ioValue.Step(inTarget, ticks);
+    };
 
     step(mVolume, DecibelsToGain(Value(kVolume)));
     for (uint32_t o = 0; o < kOscCount; ++o)
@@ -423,10 +429,12 @@ void Synth::UpdateContext(uint32_t inCount, const RenderIo& inIo) noexcept
     c.mBendSemitones = mBend.mValue * static_cast<float>(Item(kBendRange));
     c.mModWheel = mModWheel.mValue;
     c.mAftertouch = mAftertouch.mValue;
+    // Without MPE the per-channel pressures rest wherever the plug-in left them: they press nothing.
+    const bool mpe = Item(kMpeEnabled) == 1;
     for (uint32_t ch = 0; ch < kMidiChannels; ++ch)
     {
         step(mMpeBend[ch], Value(kMpePitchBendFirst + ch) * kMpeBendSemitones);
-        step(mMpePressure[ch], Value(kMpeAftertouchFirst + ch));
+        step(mMpePressure[ch], mpe ? Value(kMpeAftertouchFirst + ch) : 0.0f);
         step(mMpeBrightness[ch], Value(kMpeBrightnessFirst + ch));
         c.mMpeBendSemitones[ch] = mMpeBend[ch].mValue;
         c.mMpePressure[ch] = mMpePressure[ch].mValue;

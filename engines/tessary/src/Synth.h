@@ -109,7 +109,7 @@ private:
     Noise mLfoNoise;
 
     // Smoothed shared values: the parameters whose steps would be heard.
-    float mSmoothing = 0.0f;
+    uint32_t mRampTicks = 30;
     Smoothed mVolume;
     std::array<Smoothed, kOscCount> mOscLevel;
     std::array<Smoothed, kOscCount> mPulseWidth;

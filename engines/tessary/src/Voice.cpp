@@ -427,16 +427,9 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
     float panRight = 1.0f;
     PanGains(mod[kDestPan], panLeft, panRight);
 
+    const TickEnd thisTick{gains, subGain, outGain, panLeft, panRight, driveGain, target};
     if (mFirstTick)
-    {
-        mGain = gains;
-        mSubGain = subGain;
-        mOutGain = outGain;
-        mPanLeft = panLeft;
-        mPanRight = panRight;
-        mCoefficients = target;
-        mDriveGain = driveGain;
-    }
+        mPrevious = thisTick;
 
     // The oscillators, summed per channel.
     // Only what a tick uses is written or read: the arrays stay uninitialised otherwise.
@@ -451,7 +444,7 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
         Stack& stack = mStacks[static_cast<size_t>(s)];
         for (uint32_t o = 0; o < kOscCount; ++o)
         {
-            if (gains[o] <= 0.0f && mGain[o] <= 0.0f)
+            if (gains[o] <= 0.0f && mPrevious.mGain[o] <= 0.0f)
             {
                 stack.mPhase[o] += stack.mIncrement[o] * inCount;
                 continue;
@@ -459,7 +452,8 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
             RenderOscillator(stack, o, inContext.mWave[o], inCount, scratch.data(), stack);
             for (uint32_t i = 0; i < inCount; ++i)
             {
-                const float v = scratch[i] * Lerp(mGain[o], gains[o], static_cast<float>(i + 1) * inverseCount);
+                const float t = static_cast<float>(i + 1) * inverseCount;
+                const float v = scratch[i] * Lerp(mPrevious.mGain[o], gains[o], t);
                 if (stereo)
                 {
                     mix[0][i] += v * stack.mPanLeft;
@@ -470,7 +464,7 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
             }
         }
     }
-    if (subGain > 0.0f || mSubGain > 0.0f)
+    if (subGain > 0.0f || mPrevious.mSubGain > 0.0f)
     {
         const float* table = inContext.mSubWave == kSubSine ? mTables->Sine() : mTables->Table(Wavetables::kSaw, mSubLevelIndex);
         const float* before =
@@ -488,7 +482,7 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
                              Wavetables::Read(table, phase + kHalf) - Wavetables::Read(table, phase), t);
             else
                 value = silent * Wavetables::Read(table, phase);
-            const float v = value * Lerp(mSubGain, subGain, t);
+            const float v = value * Lerp(mPrevious.mSubGain, subGain, t);
             mix[0][i] += v;
             if (stereo)
                 mix[1][i] += v;
@@ -504,17 +498,19 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
         for (int ch = 0; ch < channels; ++ch)
             for (uint32_t i = 0; i < inCount; ++i)
             {
-                const float dg = Lerp(mDriveGain, driveGain, static_cast<float>(i + 1) * inverseCount);
+                const float dg = Lerp(mPrevious.mDriveGain, driveGain, static_cast<float>(i + 1) * inverseCount);
                 mix[static_cast<size_t>(ch)][i] = SoftClip(mix[static_cast<size_t>(ch)][i] * dg) * driveNormal;
             }
     std::array<float, kTickSamples> amp;
-    mAmpEnv.Render(amp.data(), inCount, mOutGain, outGain);
+    mAmpEnv.Render(amp.data(), inCount, mPrevious.mOutGain, outGain);
     const float envelopeEnd = amp[inCount - 1];
     std::array<std::array<float, kTickSamples>, 2> out;
     const FilterRun run = SelectFilterRun(type);
     for (int ch = 0; ch < channels; ++ch)
-        run(mFilter[static_cast<size_t>(ch)].data(), mCoefficients, target, mix[static_cast<size_t>(ch)].data(), amp.data(),
-            out[static_cast<size_t>(ch)].data(), inCount);
+    {
+        const auto c = static_cast<size_t>(ch);
+        run(mFilter[c].data(), mPrevious.mCoefficients, target, mix[c].data(), amp.data(), out[c].data(), inCount);
+    }
     const float* outLeft = out[0].data();
     const float* outRight = stereo ? out[1].data() : outLeft;
     for (uint32_t i = 0; i < inCount; ++i)
@@ -531,7 +527,7 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
         return false;
     }
 
-    if (mFadeRemaining == 0 && panLeft == mPanLeft && panRight == mPanRight)
+    if (mFadeRemaining == 0 && panLeft == mPrevious.mPanLeft && panRight == mPrevious.mPanRight)
     {
         for (uint32_t i = 0; i < inCount; ++i)
         {
@@ -551,19 +547,13 @@ bool Voice::RenderTick(const TickContext& inContext, uint32_t inCount, float* io
                 if (--mFadeRemaining == 0)
                     mActive = false;
             }
-            ioLeft[i] += outLeft[i] * fade * Lerp(mPanLeft, panLeft, t);
-            ioRight[i] += outRight[i] * fade * Lerp(mPanRight, panRight, t);
+            ioLeft[i] += outLeft[i] * fade * Lerp(mPrevious.mPanLeft, panLeft, t);
+            ioRight[i] += outRight[i] * fade * Lerp(mPrevious.mPanRight, panRight, t);
             if (!mActive)
                 break;
         }
 
-    mGain = gains;
-    mSubGain = subGain;
-    mOutGain = outGain;
-    mPanLeft = panLeft;
-    mPanRight = panRight;
-    mCoefficients = target;
-    mDriveGain = driveGain;
+    mPrevious = thisTick;
     mFirstTick = false;
     if (!mActive || !mAmpEnv.IsActive())
         Kill();

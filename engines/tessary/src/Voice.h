@@ -156,15 +156,21 @@ private:
     std::array<float, kLfoCount> mLfoHeld{};
     Noise mLfoNoise;
 
+    // What a tick ends at; the next one goes from there to its own.
+    struct TickEnd
+    {
+        std::array<float, kOscCount> mGain{};
+        float mSubGain = 0.0f;
+        float mOutGain = 0.0f;
+        float mPanLeft = 1.0f;
+        float mPanRight = 1.0f;
+        float mDriveGain = 1.0f;
+        std::array<SvfCoefficients, 2> mCoefficients{};
+    };
+
     // Values of the previous tick, interpolated across the next one.
     std::array<float, kOscCount> mPulseWidth{0.5f, 0.5f};
-    std::array<float, kOscCount> mGain{};
-    float mSubGain = 0.0f;
-    float mOutGain = 0.0f;
-    float mPanLeft = 1.0f;
-    float mPanRight = 1.0f;
-    float mDriveGain = 1.0f;
-    std::array<SvfCoefficients, 2> mCoefficients{};
+    TickEnd mPrevious;
     bool mFirstTick = true;
     bool mStereo = false;
 

@@ -28,7 +28,8 @@ double Rendered::Mean() const
 }
 
 EngineHarness::EngineHarness(double inSampleRate)
-    : mSampleRate(inSampleRate), mRecord(std::make_unique<ProcessDataWithBuffers>()), mReported(kParamCount, 0.0f)
+    : mSampleRate(inSampleRate), mRecord(std::make_unique<ProcessDataWithBuffers>()), mReported(kParamCount, 0.0f),
+      mReportCounts(kParamCount, 0)
 {
     mFactory = MakeFactory();
     if (mFactory == nullptr)
@@ -101,6 +102,11 @@ float EngineHarness::Reported(uint32_t inId) const
     return inId < mReported.size() ? mReported[inId] : 0.0f;
 }
 
+int EngineHarness::ReportCount(uint32_t inId) const
+{
+    return inId < mReportCounts.size() ? mReportCounts[inId] : 0;
+}
+
 Rendered EngineHarness::Render(int64_t inSamples)
 {
     Rendered out;
@@ -163,7 +169,10 @@ Rendered EngineHarness::Render(int64_t inSamples)
         if (mEngine->GetOutputParameters(&packets, &packetCount))
             for (uint32_t i = 0; i < packetCount; ++i)
                 if (packets[i].mParamId < mReported.size())
+                {
                     mReported[packets[i].mParamId] = packets[i].mValue;
+                    ++mReportCounts[packets[i].mParamId];
+                }
         mNow = end;
         done += count;
     }

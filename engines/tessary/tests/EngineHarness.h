@@ -50,6 +50,8 @@ public:
 
     // The last value the engine reported for an output parameter.
     float Reported(uint32_t inId) const;
+    // How many values the engine has reported for an output parameter so far.
+    int ReportCount(uint32_t inId) const;
     Processor::IProcessor_V4& Engine() noexcept { return *mEngine; }
     double SampleRate() const noexcept { return mSampleRate; }
     void SetTransport(double inTempo, bool inPlaying);
@@ -74,6 +76,7 @@ private:
     std::vector<PendingValue> mValues;
     std::vector<PendingEvent> mEvents;
     std::vector<float> mReported;
+    std::vector<int> mReportCounts;
     int64_t mNow = 0;
     double mTempo = 120.0;
     bool mPlaying = false;

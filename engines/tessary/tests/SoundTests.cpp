@@ -275,6 +275,34 @@ TEST(Controllers, BendsMoveThePitchByTheirRange)
     }
 }
 
+// A channel's own pressure reaches only the notes of that channel, and only while MPE is on; without
+// it the per-channel pressures, wherever the plug-in left them, press nothing.
+TEST(Controllers, ChannelPressureMovesOnlyItsOwnNotesAndOnlyWithMpe)
+{
+    for (const bool mpe : {false, true})
+    {
+        SCOPED_TRACE(mpe ? "MPE on" : "MPE off");
+        EngineHarness engine(kRate);
+        engine.SetMapped(OscParamId(1, kOscLevel), -60.0f);
+        engine.SetItem(ModParamId(0, kModSource), kSourceAftertouch);
+        engine.SetItem(ModParamId(0, kModDestination), kDestPitch);
+        engine.SetMapped(ModParamId(0, kModAmount), 25.0f); // full pressure: 6 semitones up
+        engine.SetItem(kMpeEnabled, mpe ? 1 : 0);
+        engine.SetMapped(kMpeAftertouchFirst + 1, 1.0f);
+        engine.SetMapped(kMpeAftertouchFirst + 2, 0.0f);
+        engine.NoteOn(57, 100, 0, 1);
+        engine.NoteOn(50, 100, 0, 2);
+        const Rendered audio = engine.Render(24000);
+        const int pressed = mpe ? 63 : 57;
+        EXPECT_NEAR(PitchOf(audio.mLeft, 4800, 19200, NoteHertz(pressed)), NoteHertz(pressed), 0.2);
+        EXPECT_NEAR(PitchOf(audio.mLeft, 4800, 19200, NoteHertz(50)), NoteHertz(50), 0.2);
+        const Spectrum spectrum(audio.mLeft.data() + 4800, 19200, kRate, 1 << 17);
+        const int other = mpe ? 57 : 63;
+        EXPECT_LT(spectrum.Peak(NoteHertz(other) - 2, NoteHertz(other) + 2).second,
+                  1e-3 * spectrum.Peak(NoteHertz(pressed) - 2, NoteHertz(pressed) + 2).second);
+    }
+}
+
 // The matrix routes a source onto a destination by its amount: the mod wheel shifts the pitch.
 TEST(Matrix, ASlotRoutesItsSourceOntoItsDestination)
 {
@@ -386,6 +414,36 @@ TEST(Parameters, ChangesGlideExceptWhileAPresetLoads)
     }
 }
 
+// Once its glides are over, an engine sounds the same to the bit whether its values were changed
+// while it ran or set before it started, as a restored copy of an instance is.
+TEST(Parameters, TheSettledSoundDoesNotDependOnHowTheValuesArrived)
+{
+    const auto configure = [](EngineHarness& ioEngine)
+    {
+        ioEngine.SetMapped(kVolume, -6.0f);
+        ioEngine.SetMapped(kCutoff, 3000.0f);
+        ioEngine.SetMapped(OscParamId(0, kOscLevel), -3.0f);
+        ioEngine.SetMapped(kDrive, 40.0f);
+    };
+    EngineHarness changed(kRate);
+    changed.Render(9600);
+    configure(changed);
+    changed.Render(24000);
+    EngineHarness restored(kRate);
+    configure(restored);
+    restored.Render(33600);
+    for (EngineHarness* engine : {&changed, &restored})
+    {
+        engine->NoteOn(60, 100, engine->Now() + 100);
+        engine->NoteOn(67, 90, engine->Now() + 4000);
+    }
+    const Rendered a = changed.Render(24000);
+    const Rendered b = restored.Render(24000);
+    EXPECT_GT(a.Peak(), 0.05f);
+    EXPECT_EQ(a.mLeft, b.mLeft);
+    EXPECT_EQ(a.mRight, b.mRight);
+}
+
 // The streams carry what the displays read: the output mix, the newest voice's envelopes.
 TEST(Streams, CarryTheMixAndTheNewestVoicesEnvelopes)
 {
@@ -401,6 +459,34 @@ TEST(Streams, CarryTheMixAndTheNewestVoicesEnvelopes)
     EXPECT_GT(audio.mStreams[kStreamFilterEnv][200], 0.5f);
     EXPECT_GT(engine.Reported(kLevelLeft), 0.05f);
     EXPECT_EQ(engine.Reported(kVoiceCount), 1.0f / 16.0f);
+}
+
+// What the engine reports goes out when it changes, the levels at most thirty times a second, so a
+// render much faster than real time cannot fill the host's queue; silence reports nothing.
+TEST(Reports, FollowChangesAtAScreensPaceAndStopInSilence)
+{
+    EngineHarness engine(kRate);
+    engine.Render(4800);
+    EXPECT_EQ(engine.ReportCount(kVoiceCount), 1); // the first block says where things stand
+    engine.NoteOn(60, 100, 4800);
+    engine.NoteOn(64, 100, 9600);
+    engine.NoteOff(60, 48000);
+    engine.NoteOff(64, 72000);
+    engine.Render(2 * 48000);
+    EXPECT_EQ(engine.ReportCount(kVoiceCount), 5); // 0, 1, 2, 1 and 0 voices
+    EXPECT_EQ(engine.Reported(kVoiceCount), 0.0f);
+    EXPECT_GE(engine.ReportCount(kLevelLeft), 30);
+    EXPECT_LE(engine.ReportCount(kLevelLeft), 2 * 31 + 1);
+
+    engine.Render(5 * 48000); // the meters fall back to nothing
+    EXPECT_EQ(engine.Reported(kLevelLeft), 0.0f);
+    EXPECT_EQ(engine.Reported(kLevelRight), 0.0f);
+    const int left = engine.ReportCount(kLevelLeft);
+    const int right = engine.ReportCount(kLevelRight);
+    engine.Render(48000);
+    EXPECT_EQ(engine.ReportCount(kLevelLeft), left);
+    EXPECT_EQ(engine.ReportCount(kLevelRight), right);
+    EXPECT_EQ(engine.ReportCount(kVoiceCount), 5);
 }
 
 } // namespace
