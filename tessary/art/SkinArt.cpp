@@ -255,7 +255,8 @@ int main(int inArgc, char** inArgv)
         const float scale = static_cast<float>(percent) / 100.0f;
         const juce::File folder = out.getChildFile("images").getChildFile(juce::String(percent) + "%");
         ok = WritePicture(folder.getChildFile("logo.png"), Draw(28, 28, scale, PaintLogo)) && ok;
-        ok = WriteStrip(folder.getChildFile("switch.astr"), {Switch(false, scale), Switch(true, scale)}) && ok;
+        ok = WritePicture(folder.getChildFile("switch-off.png"), Switch(false, scale)) && ok;
+        ok = WritePicture(folder.getChildFile("switch-on.png"), Switch(true, scale)) && ok;
         std::vector<juce::Image> waves;
         for (int wave = 0; wave < 5; ++wave)
             waves.push_back(Wave(wave, scale));
