@@ -4,6 +4,10 @@
 
 #include "Checks.h"
 #include "Editor.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
@@ -442,9 +446,37 @@ bool RoundTrip(Session& ioSession)
     return ok;
 }
 
+// The desktop's lock, the one the UI library's window tests take: while the editor's window is up
+// no other test process puts a window over it or moves the pointer.
+class DesktopLock
+{
+public:
+    DesktopLock()
+    {
+        const char* display = std::getenv("DISPLAY");
+        std::string name = "/tmp/velmora-test-desktop";
+        for (const char* c = display != nullptr ? display : ""; *c != 0; ++c)
+            name += (*c == '/' ? '_' : *c);
+        mFile = ::open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (mFile >= 0)
+            ::flock(mFile, LOCK_EX);
+    }
+    ~DesktopLock()
+    {
+        if (mFile >= 0)
+            ::close(mFile);
+    }
+    DesktopLock(const DesktopLock&) = delete;
+    DesktopLock& operator=(const DesktopLock&) = delete;
+
+private:
+    int mFile = -1;
+};
+
 // Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
 bool ShowEditor(Session& ioSession)
 {
+    const DesktopLock desktop;
     const HostOptions& options = ioSession.mOptions;
     Report& report = ioSession.mReport;
     auto instance = ioSession.Create(" (editor)");
@@ -462,7 +494,9 @@ bool ShowEditor(Session& ioSession)
         const std::string label = openings > 1 ? "editor " + std::to_string(opening) : "editor";
         juce::Image image;
         const auto start = Clock::now();
-        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image);
+        // The steps run on the last opening, after the earlier ones closed and opened again.
+        const EditorOpening seen =
+            OpenEditorOnce(*instance, options.mProbes, image, opening == openings ? options.mSteps : std::vector<EditorStep>{});
         report.Time(label, MillisecondsSince(start));
         if (!seen.mOpened)
         {
@@ -487,6 +521,29 @@ bool ShowEditor(Session& ioSession)
         }
         else
             report.Pass(label, "window " + size + ", " + std::to_string(options.mProbes.size()) + " colour probe(s) found");
+        for (const auto& [held, seenText] : seen.mSteps)
+        {
+            if (held)
+                report.Pass("step", seenText);
+            else
+            {
+                report.Fail("step", seenText);
+                ok = false;
+            }
+        }
+        if (opening == openings && image.isValid() && !options.mReference.empty())
+        {
+            const std::string base = options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng;
+            const std::string mismatch =
+                ComparePicture(image, options.mReference, base, options.mTolerance, options.mMaxDiffering);
+            if (mismatch.empty())
+                report.Pass("picture", "matches " + options.mReference);
+            else
+            {
+                report.Fail("picture", mismatch);
+                ok = false;
+            }
+        }
         if (opening == openings && image.isValid())
         {
             if (WritePng(image, options.mPng))
