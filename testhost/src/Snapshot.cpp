@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -19,6 +20,50 @@ int IgnoreXError(Display* /*inDisplay*/, XErrorEvent* /*inEvent*/)
 void KeepXErrorsNonFatal()
 {
     XSetErrorHandler(&IgnoreXError);
+}
+
+namespace {
+
+// One connection for the synthetic input, kept open: events of one gesture arrive in order.
+Display* InputDisplay()
+{
+    static Display* const sDisplay = []() -> Display*
+    {
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (display != nullptr && !XTestQueryExtension(display, &event, &error, &major, &minor))
+        {
+            XCloseDisplay(display);
+            return nullptr;
+        }
+        return display;
+    }();
+    return sDisplay;
+}
+
+} // namespace
+
+bool MovePointer(int inScreenX, int inScreenY)
+{
+    Display* display = InputDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeMotionEvent(display, -1, inScreenX, inScreenY, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool PressLeftButton(bool inDown)
+{
+    Display* display = InputDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeButtonEvent(display, 1, inDown ? True : False, CurrentTime);
+    XFlush(display);
+    return true;
 }
 
 bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,

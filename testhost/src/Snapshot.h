@@ -18,4 +18,10 @@ bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vect
 // window properties the toolkit asks for do not exist. Called before each window is made.
 void KeepXErrorsNonFatal();
 
+// Synthetic pointer input through the X server's test extension, as a user's mouse: the pointer
+// moves to a point of the screen, the left button goes down or up. False when the display or its
+// test extension is missing.
+bool MovePointer(int inScreenX, int inScreenY);
+bool PressLeftButton(bool inDown);
+
 } // namespace VelmoraHost
