@@ -788,6 +788,8 @@ public:
     // when the editor exists without its "MessagePopup".
     void NotifySamplerateUnsupported();
     bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
+    // Host blocks whose outputs held a NaN or an infinity, silenced by the output guard (diagnostics).
+    uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
     // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
@@ -1052,6 +1054,8 @@ protected:
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mLearnActive{false};
     std::atomic<bool> mSampleRateSupported{true};
+    // Counted by the audio thread's output guard; read by the diagnostics.
+    std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;

@@ -8,16 +8,20 @@
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VST3/SafetyClip.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -541,6 +545,50 @@ TEST_F(ControllerProcess, ClipsEveryOutputSample)
     }
     EXPECT_NEAR(mHost.Host().OutputChannel(0)[100], 2.95946f, 1e-5f);
     EXPECT_NEAR(mHost.Host().OutputChannel(1)[100], -3.9810717f, 1e-6f);
+}
+
+// An engine's NaN and infinity never reach the host: from that sample on the channel is silent to
+// the end of the block, the next block sounds again, and the guard counts the block.
+TEST_F(ControllerProcess, ANonFiniteSampleSilencesTheRestOfItsBlockAndIsCounted)
+{
+    constexpr int32_t kBlock = 256;
+    const auto render = [&]
+    {
+        mHost.Host().Start(kBlock);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            mHost.Host().InputChannel(0, channel).assign(kBlock, 0.5f);
+        EXPECT_EQ(mHost.Process(), kResultOk);
+        return std::array<std::vector<float>, 2>{
+            std::vector<float>(mHost.Host().OutputChannel(0).begin(), mHost.Host().OutputChannel(0).begin() + kBlock),
+            std::vector<float>(mHost.Host().OutputChannel(1).begin(), mHost.Host().OutputChannel(1).begin() + kBlock)};
+    };
+    render();
+    render();
+    mHost.Hooks().mNonFiniteSample = 10;
+    mHost.Hooks().mNonFiniteBlocks = 1;
+    int poisonedBlocks = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto outputs = render();
+        const auto silentFrom = [](const std::vector<float>& inChannel)
+        {
+            const auto first = std::find_if(inChannel.begin(), inChannel.end(), [](float inSample) { return inSample != 0.5f; });
+            return first - inChannel.begin();
+        };
+        const auto left = silentFrom(outputs[0]);
+        for (const std::vector<float>& channel : outputs)
+        {
+            for (size_t i = 0; i < channel.size(); ++i)
+                ASSERT_TRUE(std::isfinite(channel[i])) << "block " << block << ", sample " << i;
+            const auto from = silentFrom(channel);
+            EXPECT_EQ(from, left) << "both channels went silent at the same sample";
+            EXPECT_TRUE(std::all_of(channel.begin() + from, channel.end(), [](float inSample) { return inSample == 0.0f; }))
+                << "block " << block;
+        }
+        poisonedBlocks += left < kBlock ? 1 : 0;
+    }
+    EXPECT_EQ(poisonedBlocks, 1);
+    EXPECT_EQ(mController.GetNonFiniteOutputBlocks(), 1u);
 }
 
 TEST_F(ControllerProcess, AnInPlaceInputReachesTheEnginesIntact)
