@@ -1012,8 +1012,8 @@ protected:
     int32_t mMpeGlobalChannel = 0;
     int32_t mMpeSlideController = 74;
     int32_t mMpeNoteChannels = 15;
-    // 0 accepts every channel; 1-16 only that one.
-    int32_t mSelectedMidiChannel = 0;
+    // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
+    std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     // The host's application name, or the name of the wrapper the controller runs in.

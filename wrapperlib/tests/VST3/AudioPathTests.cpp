@@ -887,6 +887,56 @@ TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback
     ASSERT_EQ(controller.setActive(false), kResultOk);
 }
 
+// "MIDI Channel" is set on the message thread while the audio thread filters the host's notes by
+// it; once set, only notes of the selected channel reach the engine.
+TEST(ControllerAudioThread, TheMidiChannelIsSetWhileTheAudioThreadFiltersNotes)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    const std::optional<ParamId> channel = controller.GetReservedInternalParamId(MandatoryInternal::kMidiChannel, 0);
+    ASSERT_TRUE(channel.has_value());
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 200; ++block)
+            {
+                host.Host().Start(64);
+                host.Host().Input().AddNoteOn(static_cast<int16_t>(block % 16), 60, 1.0f, 0);
+                host.Host().Input().AddNoteOff(static_cast<int16_t>(block % 16), 60, 0.0f, 32);
+                host.Process();
+            }
+            done = true;
+        });
+    for (int i = 0; !done.load(); ++i)
+        controller.SetParamValue(ChangeSource::kController, *channel, ParamValue(static_cast<float>(i % 17) / 16.0f));
+    audio.join();
+
+    // Channel 4 (0.25): a note on MIDI channel 3 sounds, one on channel 0 does not (the probe marks
+    // each note-on that reaches the engine with one sample of 1).
+    controller.SetParamValue(ChangeSource::kController, *channel, ParamValue(0.25f));
+    int impulses = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        host.Host().Start(256);
+        if (block == 0)
+            host.Host().Changes().Add(EngineControllerHost::Id("Probe"), 0, 1.0);
+        if (block == 1)
+        {
+            host.Host().Input().AddNoteOn(0, 60, 1.0f, 5);
+            host.Host().Input().AddNoteOn(3, 62, 1.0f, 9);
+        }
+        ASSERT_EQ(host.Process(), kResultOk);
+        if (block > 0)
+            impulses += static_cast<int>(std::count(host.Host().OutputChannel(0).begin(),
+                                                    host.Host().OutputChannel(0).begin() + 256, 1.0f));
+    }
+    EXPECT_EQ(impulses, 1);
+}
+
 TEST(ControllerAudioPath, AnInPlaceBlockBeforeAnySetUpIsNotCopied)
 {
     ScopedTestMessageThread messageThread;
