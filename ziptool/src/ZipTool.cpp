@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <fstream>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -73,7 +74,8 @@ uint32_t ReadLittleEndian(const char* inBytes, size_t inCount)
 // Walks the records in the order the ZIP reader will meet them, before it does. An archive must end
 // with its end-of-directory record ("PK\5\6" within the last 64 KiB + 22 bytes); ZIP64 records are
 // refused, as the reader sizes a buffer from their length field unchecked (our archives never need
-// them: the caps are far below the classic format's limits).
+// them: the caps are far below the classic format's limits). Behind an entry whose sizes follow its
+// data the walk goes on after the data descriptor, where the reader goes on too.
 ZipResult CheckRecords(std::istream& ioArchive)
 {
     ioArchive.seekg(0, std::ios::end);
@@ -105,6 +107,26 @@ ZipResult CheckRecords(std::istream& ioArchive)
         }
         return -1;
     };
+    // The first "PK\7\8" at or after inFrom, as the reader searches for a data descriptor; -1 when
+    // there is none. Read in slices, so a large archive is never read whole.
+    const auto findDescriptor = [&](std::streamoff inFrom) -> std::streamoff
+    {
+        const std::string signature("PK\7\x08", 4);
+        std::string slice(64 * 1024, '\0');
+        for (std::streamoff at = inFrom; at < size; at += static_cast<std::streamoff>(slice.size() - 3))
+        {
+            ioArchive.seekg(at);
+            ioArchive.read(slice.data(), static_cast<std::streamsize>(slice.size()));
+            const auto got = static_cast<size_t>(ioArchive.gcount());
+            ioArchive.clear();
+            const size_t found = std::string_view(slice.data(), got).find(signature);
+            if (found != std::string_view::npos)
+                return at + static_cast<std::streamoff>(found);
+            if (got < slice.size())
+                break;
+        }
+        return -1;
+    };
     std::streamoff position = 0;
     bool synced = false;
     std::array<char, 46> header{};
@@ -120,12 +142,20 @@ ZipResult CheckRecords(std::istream& ioArchive)
             return Failure("ZIP64 archives are not read");
         if (signature == 0x04034b50)
         {
-            if ((ReadLittleEndian(&header[6], 2) & 8) != 0)
-                break; // sizes follow the data: the reader searches for them
             const uint32_t compressed = ReadLittleEndian(&header[18], 4);
             if (compressed == 0xFFFFFFFF || ReadLittleEndian(&header[22], 4) == 0xFFFFFFFF)
                 return Failure("ZIP64 archives are not read");
-            position += 30 + ReadLittleEndian(&header[26], 2) + ReadLittleEndian(&header[28], 2) + compressed;
+            const std::streamoff data = position + 30 + ReadLittleEndian(&header[26], 2) + ReadLittleEndian(&header[28], 2);
+            if ((ReadLittleEndian(&header[6], 2) & 8) != 0)
+            {
+                // The sizes follow the data, in a descriptor of signature, check sum and two sizes.
+                const std::streamoff descriptor = findDescriptor(data);
+                if (descriptor < 0)
+                    break; // the reader fails on the entry
+                position = descriptor + 16;
+            }
+            else
+                position = data + compressed;
         }
         else if (signature == 0x02014b50)
             position += 46 + ReadLittleEndian(&header[28], 2) + ReadLittleEndian(&header[30], 2) +
