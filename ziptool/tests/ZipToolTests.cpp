@@ -57,8 +57,8 @@ protected:
 };
 
 // One stored entry whose sizes follow its data (flag bit 3), with inZip64 a ZIP64 end record whose
-// length field asks for exabytes behind it, then the directory.
-std::string EntryWithDescriptor(bool inZip64)
+// length field asks for exabytes behind it, then the directory, which declares inSize for the entry.
+std::string EntryWithDescriptor(bool inZip64, uint32_t inSize = 1)
 {
     const std::string name = "a";
     const std::string data = "1";
@@ -93,7 +93,7 @@ std::string EntryWithDescriptor(bool inZip64)
     Put16(central, 0x21);
     Put32(central, crc);
     Put32(central, 1);
-    Put32(central, 1);
+    Put32(central, inSize);
     Put16(central, static_cast<uint32_t>(name.size()));
     Put16(central, 0);
     Put16(central, 0);
@@ -204,18 +204,25 @@ TEST_F(ZipToolTest, CraftedArchivesFailWholeAndWriteNothingOutside)
     }
 }
 
-// The walk over the records goes on behind an entry whose sizes follow its data, so a ZIP64 record
-// there is refused before the reader sizes anything from it.
-TEST_F(ZipToolTest, AZip64RecordBehindADataDescriptorIsRefused)
+// Behind an entry whose sizes follow its data, nothing the archive declares is allocated unchecked:
+// a ZIP64 record there is never read (the directory leads), and a declared size beyond the caps is
+// refused before anything is written.
+TEST_F(ZipToolTest, RecordsBehindADataDescriptorAreNeverSizedFrom)
 {
-    const ZipResult refused = Extract(EntryWithDescriptor(true));
-    EXPECT_FALSE(refused);
-    EXPECT_EQ(refused.error, "ZIP64 archives are not read");
-    EXPECT_FALSE(fs::exists(mDestination / "a"));
+    for (const bool zip64 : {false, true})
+    {
+        SCOPED_TRACE(zip64 ? "with a ZIP64 record" : "plain");
+        fs::remove_all(mDestination);
+        const ZipResult read = Extract(EntryWithDescriptor(zip64));
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(Read(mDestination / "a"), "1");
+    }
 
-    const ZipResult read = Extract(EntryWithDescriptor(false));
-    ASSERT_TRUE(read) << read.error;
-    EXPECT_EQ(Read(mDestination / "a"), "1");
+    fs::remove_all(mDestination);
+    const ZipResult refused = Extract(EntryWithDescriptor(true, 0xFFFFFFF0u));
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_FALSE(fs::exists(mDestination / "a"));
 }
 
 TEST_F(ZipToolTest, ALinkInTheDestinationIsNotWrittenThrough)
