@@ -106,7 +106,8 @@ TEST(TessaryController, AThrowingConstructionGivesNullAndOneErrorLine)
     EXPECT_EQ(LinesWith(log, "could not create instance of controller").size(), 1u);
 }
 
-// Each test runs in a process of its own, where the module has no entry yet.
+// Each test of the suite runs in a process of its own (ISOLATED_SUITES), where the module has
+// no entry yet.
 TEST(TessaryModule, ExitWithoutAnEntryIsRefusedLoggedAndLeavesNoLoggerBehind)
 {
     ASSERT_EQ(GetModuleEntryCount(), 0);

@@ -984,6 +984,8 @@ void SmartComponent::paint(juce::Graphics& ioGraphics)
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
     PaintBackground(ioGraphics);
+    if (mDisableColourSet && !mPaintsOwnDisabledLook)
+        PaintDisabledOverlay(ioGraphics);
     RenderFX(ioGraphics, 1, area);
 }
 

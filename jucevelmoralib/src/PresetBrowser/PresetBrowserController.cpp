@@ -76,10 +76,7 @@ PresetBrowserController::~PresetBrowserController()
 
 int64_t PresetBrowserController::Now() const
 {
-    if (mClock)
-        return mClock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return mClock ? mClock() : NowSeconds();
 }
 
 void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)

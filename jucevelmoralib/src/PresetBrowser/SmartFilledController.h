@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -182,6 +183,8 @@ public:
     void BuildKeyCondition(const std::string& inSeparator, std::string& ioCondition, std::vector<std::string> inNames);
 
     PresetBrowserController* GetOwner() const { return mOwner; }
+    // Expires with the controller: a tile bound to it may outlive it (the browser goes before the GUI).
+    std::weak_ptr<const void> GetLifetime() const noexcept { return mLifetime; }
     const std::vector<ISmartFilledView*>& GetViews() const { return mViews; }
     ISmartFilledView* GetHomeView() const { return mHomeView; }
     const std::vector<std::string>& GetItems() const { return mItems; }
@@ -212,6 +215,7 @@ protected:
     void RefreshOneView(ISmartFilledView* inView, const std::vector<std::string>& inNames);
 
     PresetBrowserController* mOwner = nullptr;
+    std::shared_ptr<const int> mLifetime = std::make_shared<const int>(0);
     std::vector<ISmartFilledView*> mViews;
     ISmartFilledView* mHomeView = nullptr;
     std::string mTable;

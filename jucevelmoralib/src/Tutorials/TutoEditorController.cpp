@@ -137,6 +137,7 @@ TutoEditorController::TutoEditorController() : ISmartComponentListener("TutoEdit
 
 TutoEditorController::~TutoEditorController()
 {
+    ForgetAGoneBuild();
     // The edited GUI keeps no overlay and no zone tool of the closed editor.
     for (auto* component : mCurrentComponents)
         Highlight(component, false);
@@ -161,9 +162,10 @@ void TutoEditorController::Highlight(DeclarativeUI::SmartComponent* inComponent,
 
 DeclarativeUI::SmartComponent* TutoEditorController::FindNamed(const std::string& inName) const
 {
-    if (mShared == nullptr)
+    const DeclarativeUI::SShared* shared = LiveShared();
+    if (shared == nullptr)
         return nullptr;
-    const auto& components = mShared->GetComponents();
+    const auto& components = shared->GetComponents();
     const auto found = components.find(inName);
     return found != components.end() ? found->second : nullptr;
 }
@@ -171,6 +173,7 @@ DeclarativeUI::SmartComponent* TutoEditorController::FindNamed(const std::string
 void TutoEditorController::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     mShared = &ioShared;
+    mSharedLifetime = ioShared.GetLifetime();
     mRootComponent = ioShared.GetRootView();
     mTopToolbar = FindNamed("Toolbar_Container");
     mMainViewport = FindNamed("Main Viewport");
@@ -182,6 +185,7 @@ void TutoEditorController::SetShared(DeclarativeUI::SShared* inShared)
     if (inShared != nullptr)
         return InitAfterAllGUILoaded(*inShared);
     mShared = nullptr;
+    mSharedLifetime.reset();
     mRootComponent = nullptr;
     mTopToolbar = nullptr;
     mMainViewport = nullptr;
@@ -238,8 +242,19 @@ bool TutoEditorController::SaveCurrentStateAsStepPreset()
     return true;
 }
 
+void TutoEditorController::ForgetAGoneBuild() noexcept
+{
+    if (mShared == nullptr || !mSharedLifetime.expired())
+        return;
+    mShared = nullptr;
+    mCurrentComponents.clear();
+    mSignalRows.clear();
+    mZoneSelection = nullptr;
+}
+
 void TutoEditorController::RefreshCurrentComponents()
 {
+    ForgetAGoneBuild();
     mCurrentComponents.clear();
     if (auto* step = CurrentStep())
         for (const auto* names : {&step->mComponents, &step->mListeners})
@@ -252,6 +267,7 @@ void TutoEditorController::RefreshCurrentComponents()
 
 void TutoEditorController::UpdateHighlights()
 {
+    ForgetAGoneBuild();
     const auto rows = [&](auto&& inOn) {
         for (auto& [row, record] : mSignalRows)
             Highlight(record.mComponent, inOn(row));
@@ -523,9 +539,10 @@ void TutoEditorController::SelectStep(size_t inPosition)
 void TutoEditorController::RefreshSignalRows()
 {
     mSignalRows.clear();
-    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || mShared == nullptr)
+    const DeclarativeUI::SShared* shared = LiveShared();
+    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || shared == nullptr)
         return;
-    const auto& components = mShared->GetComponents();
+    const auto& components = shared->GetComponents();
     int row = 0;
     for (const auto& [name, slot] : mSteps[*mCurrentStep].mSignals)
     {
@@ -540,6 +557,8 @@ void TutoEditorController::RefreshSignalRows()
 
 DeclarativeUI::SmartComponent* TutoEditorController::GetSignalRowComponent(int inRow) const
 {
+    if (mShared != nullptr && mSharedLifetime.expired())
+        return nullptr;
     const auto found = mSignalRows.find(inRow);
     return found != mSignalRows.end() ? found->second.mComponent : nullptr;
 }

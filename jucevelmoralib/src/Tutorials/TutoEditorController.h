@@ -217,7 +217,13 @@ private:
     TutoZoneSelection* mZoneSelection = nullptr;
     std::unique_ptr<SpellChecker> mSpellChecker;
     std::vector<std::string> mSpellWarnings;
+    // The GUI's build context, which a rebuild ends while the editor stays open: read only while
+    // its lifetime lasts.
+    DeclarativeUI::SShared* LiveShared() const noexcept { return mSharedLifetime.expired() ? nullptr : mShared; }
+    // Once the context went, so did the components of its build: the editor lets go of them.
+    void ForgetAGoneBuild() noexcept;
     DeclarativeUI::SShared* mShared = nullptr;
+    std::weak_ptr<const void> mSharedLifetime;
     std::map<int, TutoEditor::SignalRow> mSignalRows;
     std::vector<DeclarativeUI::SmartComponent*> mCurrentComponents;
     // The GUI can be rebuilt while the editor is open.

@@ -317,15 +317,20 @@ void BaseController::WaitForSwaps(const std::array<bool, 3>& inSlots, const std:
         return;
     }
 
-    // Nothing runs the audio path: the exchange happens here.
+    // Nothing runs the audio path: the exchange happens here. The prepared engine takes the slot (it
+    // waits behind the guard's request until the load's step lets it run) and the one it replaces is
+    // handed back at once; the spare record is not touched, so the slot always keeps an engine.
     const auto engineSlots = std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount());
     for (uint32_t slot = 0; slot < engineSlots; ++slot)
     {
         if (!inSlots[slot])
             continue;
-        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
-        mPlugInsManager->GetProcessLock(slot).SetRequest(true);
-        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPreloadedSlots()[slot]);
+        {
+            const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(slot));
+            std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
+            mPlugInsManager->GetProcessLock(slot).SetRequest(true);
+        }
+        mPlugInsManager->UnloadSlot(slot);
         mSlots[slot].previousInstrumentId = mSlots[slot].currentInstrumentId;
         mSlots[slot].currentInstrumentId = static_cast<int32_t>(inInstruments[slot]);
     }

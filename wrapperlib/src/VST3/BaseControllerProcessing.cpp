@@ -513,12 +513,13 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     }
 
     if (data.numSamples > 0)
-        ForEachOutputChannel(data,
-                             [&](float* ioSamples)
-                             {
-                                 for (int32 i = 0; i < data.numSamples; ++i)
-                                     ioSamples[i] = SafetyClip::Apply(ioSamples[i]);
-                             });
+    {
+        bool nonFinite = false;
+        ForEachOutputChannel(data, [&](float* ioSamples)
+                             { nonFinite = SafetyClip::ApplyToChannel(ioSamples, data.numSamples) || nonFinite; });
+        if (nonFinite)
+            mNonFiniteOutputBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
 
     if (hostInputs != nullptr)
         data.inputs[0].channelBuffers32 = hostInputs;

@@ -159,6 +159,43 @@ protected:
     RecordingWidget mWidget;
 };
 
+// A widget bound to a descriptor that every instrument shares reads the instrument's own copy once
+// the set has made one for a write.
+TEST(GuiParamControllerOfASharedDescriptor, ReadsTheSetsCopyOnceOneIsMade)
+{
+    // A set of its own each time: the write stays in the set.
+    static uint32_t sNextInstrument = 9700;
+    const uint32_t kInstrument = sNextInstrument++;
+    static const std::vector<ParamDescriptor> sRun = []
+    {
+        std::vector<ParamDescriptor> run(2);
+        run[0].mName = "Shared A";
+        run[1].mName = "Shared B";
+        for (ParamDescriptor& descriptor : run)
+            descriptor.mBehaviourFlags = BehaviourFlag::kIgnoreOnLoad;
+        return run;
+    }();
+    ScopedTestMessageThread messageThread;
+    DefineInstrument(kInstrument, {TestParam::Host("Time")});
+    ParameterDescriptors& set = *InstrumentParamDescArray::GetInstance().Find(kInstrument);
+    set.AddSharedRun(sRun, 2, false);
+    Steinberg::IPtr<TestController> controller = MakeController();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+    const ParamId shared = *set.FindParamIdByName("Shared B");
+    ASSERT_EQ(&controller->GetParamDescriptor(shared), &sRun[1]) << "borrowed until written";
+
+    RecordingWidget widget;
+    JucedGuiParamController bound(*controller, shared, 77, &widget, nullptr, &controller->GetParamMappingMgr());
+    JucedGuiParamController rebound(*controller, 0, 78, &widget, nullptr, &controller->GetParamMappingMgr());
+    rebound.SetParamIdAndDescriptor(shared, &controller->GetParamDescriptor(shared));
+    set.GetDescriptorForVelmoraMandatoryParameter(shared).mProcessorIndex = 4;
+    EXPECT_EQ(bound.GetProcessorIndex(), 4);
+    EXPECT_EQ(rebound.GetProcessorIndex(), 4);
+    EXPECT_EQ(bound.GetName(), "Shared B");
+    EXPECT_EQ(sRun[1].mProcessorIndex, -1) << "the shared one is never written";
+}
+
 TEST_F(GuiParamControllers, ValueTextsAndIndicesFollowTheParameter)
 {
     auto time = Make(kTime);

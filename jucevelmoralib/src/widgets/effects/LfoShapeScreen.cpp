@@ -39,6 +39,7 @@ LfoShapeScreen::LfoShapeScreen(const std::string& inName, IParameterControllerGe
                                std::vector<uint32_t> inParamIds, const std::vector<std::string>& inParamNames)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
 {
+    SetPaintsOwnDisabledLook();
     if (inParamIds.size() > kRoleCount)
         VELMORA_THROW("[LfoShapeScreen] Too many parameters.");
     SetRendersOpenGL(true);

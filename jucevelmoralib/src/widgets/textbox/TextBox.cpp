@@ -72,6 +72,7 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
       mEmptyText(inAttributes.mEmptyText),
       mForceEmptyText(inAttributes.mForceEmptyText)
 {
+    SetPaintsOwnDisabledLook();
     juce::Desktop::getInstance().addGlobalMouseListener(&mMouseHandler);
     mBackgroundColour = GetBackground().GetColour();
 
