@@ -220,9 +220,11 @@ TEST_F(TutorialActionTest, StepValuesPresetsAndPreSignals)
     auto action = Make();
     action->onAllGUILoaded();
     generator.mWrites.clear();
+    generator.mValueNotifies.clear();
     Testing::LogCapture log;
     ASSERT_TRUE(action->LoadTuto(0));
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 5 0.500000", "value 6 1.000000"}));
+    EXPECT_EQ(generator.mValueNotifies, (std::vector<bool>{false, false})) << "plain values, nothing more asked";
     EXPECT_EQ(target->mInts, (std::vector<int>{7, 3}));
     EXPECT_EQ(target->mTexts, (std::vector<std::string>{"a|b"}));
     EXPECT_EQ(target->mDoubles, (std::vector<double>{0.5}));
