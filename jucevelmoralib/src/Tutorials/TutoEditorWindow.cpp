@@ -137,10 +137,11 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManag
     mController->LoadSpellChecker();
     if (inPresetManager != nullptr)
     {
-        // Tutorial presets live below the presets folder, in "<instrument>/Tutorials".
-        const std::string relative = JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials";
+        // Tutorial presets live below the presets folder, in "/<instrument>/Tutorials": the steps name them
+        // by that text, which the presets folder is followed by.
+        const std::string relative = "/" + JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/" + "Tutorials";
         mController->SetPresetManager(inPresetManager);
-        mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + "/" + relative, relative);
+        mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + relative, relative);
     }
     mController->SetTutoAction(inTutoAction);
     mController->SetDebugMode(inDebugMode);

@@ -1,6 +1,8 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -95,6 +97,9 @@ TEST_F(ToolbarHook, ThePresetToolbarOpensTheEditorOverItsGui)
     EXPECT_EQ(window->mComponentsListener, &controller);
     EXPECT_EQ(controller.GetZoneSelection(), &Get<TutoZoneSelection>("Tuto Zones"));
     EXPECT_EQ(controller.GetPresetManager(), &presets);
+    EXPECT_EQ(controller.GetTutorialsFolder(),
+              JuceVelmoraLib::GetPresetsFolder() + "/" + JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials")
+        << "the tutorial presets, which Export All copies";
 
     // With the toolbar's observer set, a press on the GUI reaches the controller.
     builder.SetComponentsObserver(window->mComponentsListener);
