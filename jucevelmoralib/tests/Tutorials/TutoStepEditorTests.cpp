@@ -74,6 +74,28 @@ TEST_F(StepEditor, CheckSpellListsMisspelledWords)
     EXPECT_EQ(controller.GetSpellWarnings().size(), 1u);
 }
 
+// Every substep view's text is checked as it stands in the view, a picture's path too.
+TEST_F(StepEditor, CheckSpellReadsEverySubstepView)
+{
+    const auto affix = (folder / "tiny.aff").string();
+    const auto words = (folder / "tiny.dic").string();
+    std::ofstream(affix) << "SET UTF-8\n";
+    std::ofstream(words) << "3\ncat\nsat\nTeh\n";
+    controller.SetSpellChecker(SpellChecker::Create(affix, words));
+    controller.AddBodyItem();
+    controller.SetBodyItemText(1, "photo.png");
+    controller.SetBodyItemStyle(1, static_cast<int32_t>(TutoTextKind::Image));
+    editor.Refresh();
+    ASSERT_EQ(editor.GetSubsteps().size(), 2u);
+    editor.GetSubsteps()[0]->GetTextEditor().setText("Teh dog, sat.", true);
+    editor.CheckSpell();
+    std::vector<std::string> flagged;
+    for (const auto& warning : controller.GetSpellWarnings())
+        flagged.push_back(warning.substr(0, warning.find(" -> ")));
+    EXPECT_EQ(flagged, (std::vector<std::string>{"dog", "photo.png"}));
+    EXPECT_EQ(editor.GetWarningLabels().size(), 2u);
+}
+
 TEST_F(StepEditor, SubstepsEditTheirBodyItems)
 {
     editor.Refresh();
