@@ -386,6 +386,7 @@ TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
 
     strip.HandleMenuResult(TutoEditorToolbar::kNew);
     EXPECT_FALSE(content.GetStepList().isVisible());
+    EXPECT_FALSE(content.GetStepListViewport().isVisible());
     EXPECT_FALSE(content.GetStepEditor().isVisible());
     EXPECT_TRUE(strip.GetConfirmSaveButton().isVisible());
     EXPECT_FALSE(strip.GetYesButton().isVisible());
@@ -394,6 +395,7 @@ TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
     EXPECT_FALSE(strip.GetConfirmSaveButton().isVisible());
     strip.SetMode(TutoEditorToolbar::MainMode);
     EXPECT_TRUE(content.GetStepList().isVisible());
+    EXPECT_TRUE(content.GetStepListViewport().isVisible());
     EXPECT_TRUE(content.GetStepEditor().isVisible());
     EXPECT_TRUE(strip.GetMenuButton().isVisible());
     EXPECT_FALSE(strip.GetYesButton().isVisible());
