@@ -5,6 +5,8 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -326,7 +328,7 @@ void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inC
             mCurrentComponents.erase(known);
         }
     }
-    else if (mEditMode == 3 && step != nullptr && dynamic_cast<DeclarativeUI::ButtonBase*>(inComponent) != nullptr)
+    else if (mEditMode == 3 && step != nullptr && dynamic_cast<JuceVelmoraLib::Button*>(inComponent) != nullptr)
     {
         const int row = mSelectedSignalRow;
         const auto held = mSignalRows.find(row);
@@ -496,6 +498,9 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     {
         VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
     }
+    // The action's list as it is now: it may have reread its folder since the editor last looked.
+    if (mTutoAction != nullptr)
+        SetTutoAction(mTutoAction);
     mTutoIndex.reset();
     for (size_t i = 0; i < mTutorialPaths.size(); ++i)
         if (mTutorialPaths[i] == inPath)
@@ -503,13 +508,15 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
             mTutoIndex = i;
             break;
         }
+    // Zones are shown by the zone selection, in its pixels.
+    const float scale = mZoneSelection != nullptr ? mZoneSelection->GetScale() : mScale;
     size_t counter = 0;
     for (auto* screen = mRootNode != nullptr ? mRootNode->first_node("screen") : nullptr; screen != nullptr;
          screen = screen->next_sibling("screen"), ++counter)
     {
         try
         {
-            mSteps.emplace_back(screen, counter, mScale);
+            mSteps.emplace_back(screen, counter, scale);
         }
         catch (const std::exception& exception)
         {

@@ -193,9 +193,9 @@ public:
     TutorialAction* GetTutoAction() const noexcept { return mTutoAction; }
     void SetDebugMode(bool inDebugMode) noexcept { mDebugMode = inDebugMode; }
     bool IsDebugMode() const noexcept { return mDebugMode; }
-    // The folder of the tutorials' presets, copied by Export All.
-    void SetTutorialsFolder(std::string inFolder) { mTutorialsFolder = std::move(inFolder); }
-    const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
+    // The folder of the tutorials' presets (the absolute one above), copied by Export All.
+    void SetTutorialsFolder(std::string inFolder) { mTutorialPresetFolder = std::move(inFolder); }
+    const std::string& GetTutorialsFolder() const noexcept { return mTutorialPresetFolder; }
 
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
@@ -240,7 +240,6 @@ private:
     bool mIsLoaded = false;
     TutorialAction* mTutoAction = nullptr;
     bool mDebugMode = false;
-    std::string mTutorialsFolder;
     std::function<std::time_t()> mClock;
 };
 

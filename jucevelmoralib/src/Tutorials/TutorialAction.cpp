@@ -397,8 +397,9 @@ bool TutorialAction::ExecuteAction(const Action* inAction)
             VLOG_AT("gui", CLog::kError, "Tutorials - [ExecuteAction] Couldn't load preset ", inAction->mPreset);
             return false;
         }
+        // Set as a plain value: the step asks the controller for nothing more.
         for (const auto& value : inAction->mParamValues)
-            SetValueOf(value.mParamId, value.mIsMapped ? MappedToNormalised(value) : value.mValue, true);
+            SetValueOf(value.mParamId, value.mIsMapped ? MappedToNormalised(value) : value.mValue, false);
     }
     catch (const std::exception& exception)
     {

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -230,6 +231,9 @@ TEST_F(TutoEditorGui, SignalModeBindsButtonsToTheSelectedRow)
 
     controller.OnComponentClicked(&knob);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "not a button";
+    auto& paramButton = Add<JuceVelmoraLib::IButton>(root, {70, 10, 20, 20}, "ParamButton", nullptr, std::vector<uint32_t>{});
+    controller.OnComponentClicked(&paramButton);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "a button control, but no Button";
     controller.OnComponentClicked(&play);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "already in a row";
 
