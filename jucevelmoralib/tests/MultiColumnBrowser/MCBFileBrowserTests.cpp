@@ -30,7 +30,7 @@ protected:
     {
         mEvents.push_back(inName + "=" + inText);
     }
-    void WriteTextParameter(const std::string& inName, const std::string& inText) override
+    void WriteTextParameter(const std::string& inName, const std::string& inText, bool) override
     {
         mEvents.push_back("param " + inName + "=" + inText);
     }
@@ -77,6 +77,18 @@ TEST_F(MCBFiles, RefreshShowsTheSortedFilesAndSelectsTheFirstLeaf)
     EXPECT_EQ(browser.GetVisibleColumnCount(), 2u);
     EXPECT_EQ(browser.GetItemInfo(0, 1).mIsDeletable, true); // the user's own file
     EXPECT_EQ(browser.GetItemInfo(0, 2).mIsDeletable, false);
+}
+
+TEST_F(MCBFiles, ARefreshAfterTheFoldersWentLeavesNothingToShow)
+{
+    browser.RefreshData();
+    ASSERT_NE(browser.GetTree(), nullptr);
+    fs::remove_all(Base());
+    browser.RefreshData();
+    EXPECT_TRUE(mLog.Contains("not found on disk. Cannot create data tree"));
+    EXPECT_EQ(browser.GetTree(), nullptr) << "the files that went are not offered";
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 0u);
 }
 
 TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
