@@ -449,24 +449,23 @@ std::string MCBBrowserItem::ItemConversionFilePath(const std::string& inName)
 void MCBBrowserItem::mouseEnter(const juce::MouseEvent& inEvent)
 {
     IMCBBrowserItem::mouseEnter(inEvent);
-    // The icon shows its hover look with the row.
-    if (mItemIcon != nullptr)
-    {
-        const juce::MouseEvent event = inEvent.getEventRelativeTo(mItemIcon);
-        mItemIcon->SimulateHover(true, &event);
-        mItemIcon->repaint();
-    }
+    HoverIcon(inEvent, true);
 }
 
 void MCBBrowserItem::mouseExit(const juce::MouseEvent& inEvent)
 {
     IMCBBrowserItem::mouseExit(inEvent);
-    if (mItemIcon != nullptr)
-    {
-        const juce::MouseEvent event = inEvent.getEventRelativeTo(mItemIcon);
-        mItemIcon->SimulateHover(false, &event);
-        mItemIcon->repaint();
-    }
+    HoverIcon(inEvent, false);
+}
+
+void MCBBrowserItem::HoverIcon(const juce::MouseEvent& inEvent, bool inHovered)
+{
+    // The icon shows its hover look with the row.
+    if (mItemIcon == nullptr)
+        return;
+    const juce::MouseEvent event = inEvent.getEventRelativeTo(mItemIcon);
+    mItemIcon->SimulateHover(inHovered, &event);
+    mItemIcon->repaint();
 }
 
 void MCBBrowserItem::SetState(const IMCBBrowserItem& inTemplate, int inState)

@@ -153,6 +153,7 @@ public:
     std::string IconPathFor(const std::string& inKey) const;
 
 private:
+    void HoverIcon(const juce::MouseEvent& inEvent, bool inHovered);
     friend class MCBBrowserItemAttributes;
 
     std::string mImageFolder;

@@ -99,6 +99,11 @@ TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
     EXPECT_EQ(MCBFileTree::ReadUserFolders((Base() / "folders.json").string()).size(), 1u);
     const auto names = FirstColumn();
     EXPECT_NE(std::find(names.begin(), names.end(), "Mine"), names.end());
+    // A folder listed already changes nothing: the file is not written again.
+    std::ofstream(Base() / "folders.json") << R"({"user-folders": []})";
+    EXPECT_TRUE(browser.AddUserPath((Base() / "Mine").string()));
+    EXPECT_TRUE(MCBFileTree::ReadUserFolders((Base() / "folders.json").string()).empty());
+    MCBFileTree::SaveUserFolders((Base() / "folders.json").string(), browser.GetUserFolders());
 
     MCBTreeNode* mine = browser.GetTree()->FindFirstBelow(
         [](const MCBTreeNode& inNode) { return inNode.IsLeaf() && inNode.GetDisplayName() == "Mine"; });
