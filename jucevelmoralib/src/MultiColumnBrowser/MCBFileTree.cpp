@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Json/JsonFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -49,7 +50,8 @@ std::string JoinPath(const std::string& inLeft, const std::string& inRight)
     return inLeft + "/" + inRight;
 }
 
-std::string Quoted(const std::string& inPath) { return "\"" + inPath + "\""; }
+// As the path library writes a path: in double quotes, a quote or an ampersand inside preceded by '&'.
+std::string Quoted(const std::string& inPath) { return SampleFolders::QuotedPath(inPath); }
 
 std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent, const std::string& inFolder,
                                                 bool inWholePath, uint64_t inFirstIndex, const Filter& inFilter)
@@ -85,9 +87,10 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
             folders.push_back(node.get());
         ioParent.AddChild(std::move(node));
     }
+    // The file browser's messages name the operation and the line directly after their text.
     if (error)
-        VLOG_AT(kFileCategory, CLog::kError, "Folder ", Quoted(inFolder),
-                " couldn't be read from the disk. Cannot create data tree");
+        VLOG(kFileCategory, CLog::kError, "Folder ", Quoted(inFolder),
+             " couldn't be read from the disk. Cannot create data tree", "ScanFolder", __LINE__);
     return folders;
 }
 
@@ -183,8 +186,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     std::error_code error;
     if (!fs::exists(inBaseFolder, error) && inUserFolders.empty())
     {
-        VLOG_AT(kFileCategory, CLog::kError, "Root folder ", Quoted(inBaseFolder),
-                "not found on disk. Cannot create data tree");
+        VLOG(kFileCategory, CLog::kError, "Root folder ", Quoted(inBaseFolder),
+             "not found on disk. Cannot create data tree", "CreateDataTree", __LINE__);
         return nullptr;
     }
     auto root = std::make_unique<MCBFileBrowserTreeNode>(inBaseFolder, inBaseFolder, false);
@@ -196,7 +199,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
         const std::string folder = JoinPath(inBaseFolder, entry);
         if (!fs::is_directory(folder, error))
         {
-            VLOG_AT(kFileCategory, CLog::kError, "Folder ", folder, " not found on disk. Cannot create data tree");
+            VLOG(kFileCategory, CLog::kError, "Folder ", folder, " not found on disk. Cannot create data tree",
+                 "CreateDataTree", __LINE__);
             continue;
         }
         const auto found = ScanFolder(*root, folder, true, root->GetNumChildren(), inFilter);
@@ -206,8 +210,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     {
         if (!fs::is_directory(folder, error))
         {
-            VLOG_AT(kFileCategory, CLog::kWarning, "Folder ", Quoted(folder),
-                    " not found on disk. Did not add it to the data-tree.");
+            VLOG(kFileCategory, CLog::kWarning, "Folder ", Quoted(folder),
+                 " not found on disk. Did not add it to the data-tree.", "CreateDataTree", __LINE__);
             continue;
         }
         auto node = std::make_unique<MCBFileBrowserTreeNode>(folder, folder, false);

@@ -24,6 +24,8 @@ using namespace DeclarativeUI;
 namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
+// The location the screen's errors name.
+constexpr std::string_view kLfoShapeSource = "jucevelmoralib/src/widgets/LfoShapeScreen";
 
 } // namespace
 
@@ -41,7 +43,7 @@ LfoShapeScreen::LfoShapeScreen(const std::string& inName, IParameterControllerGe
 {
     SetPaintsOwnDisabledLook();
     if (inParamIds.size() > kRoleCount)
-        VELMORA_THROW("[LfoShapeScreen] Too many parameters.");
+        throw CException("[LfoShapeScreen] Too many parameters.", kLfoShapeSource, __LINE__);
     SetRendersOpenGL(true);
     mRoleIds.fill(kNoParamId);
     for (size_t i = 0; i < inParamNames.size() && i < inParamIds.size(); ++i)
@@ -100,7 +102,7 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
             const std::string name = text.substr(start, comma - start);
             const auto found = std::find(kShapeNames.begin(), kShapeNames.end(), name);
             if (found == kShapeNames.end())
-                VELMORA_THROW(getName().toStdString() + ": waveforms: '" + name + "' not found.");
+                throw CException(getName().toStdString() + ": waveforms: '" + name + "' not found.", kLfoShapeSource, __LINE__);
             list.push_back(static_cast<int32_t>(found - kShapeNames.begin()));
             start = comma + 1;
         }
@@ -125,7 +127,7 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
         static constexpr std::array<const char*, 4> kTypes{"smooth-scanner", "hard-scanner", "vertical-bar", "point"};
         const auto found = std::find(kTypes.begin(), kTypes.end(), type);
         if (found == kTypes.end())
-            VELMORA_THROW("[FunctionEditor] Unknown feedback type " + type);
+            throw CException("[FunctionEditor] Unknown feedback type " + type, kLfoShapeSource, __LINE__);
         mFeedbackType = static_cast<int32_t>(found - kTypes.begin());
     }
 }

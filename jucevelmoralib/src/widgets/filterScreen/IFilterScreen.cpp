@@ -352,7 +352,8 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     };
     project();
 
-    const float y0 = HeightOf(0.0f, mLevelMapping);
+    // The 0 dB line stays on the screen, at its edge when the axis does not reach 0 dB.
+    const float y0 = h * MappingTools::MappedToNormalized(mLevelMapping, 0.0f);
     colour(zeroLine, zeroLine.getFloatAlpha());
     gl.Rectf(0.0f, y0 - 1.0f, w, y0);
 
@@ -393,7 +394,8 @@ void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
     inEvent.source.enableUnboundedMouseMovement(true);
 }
 
-int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept
+std::optional<int> FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal,
+                                        bool& ioVertical) noexcept
 {
     int bias = 0;
     if (!ioHorizontal && !ioVertical)
@@ -404,7 +406,7 @@ int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& 
         else if (std::abs(inAt.y - ioLast.y) >= 16)
             bias = 2;
         else
-            return 0;
+            return std::nullopt;
         ioLast = inAt;
     }
     else
@@ -419,8 +421,8 @@ int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& 
 
 void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
 {
-    // The step that only chose the axis moves nothing and sends no edit.
-    if (ioController == nullptr || inPixels == 0)
+    // The step that chose the axis writes the value unchanged.
+    if (ioController == nullptr)
         return;
     const float step = static_cast<float>(inPixels) * IFilterScreen::kDragStep;
     ioController->SetValue(true, std::clamp(ioController->GetValue() + step, 0.0f, 1.0f));
@@ -429,10 +431,9 @@ void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
 void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    const int pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag);
-    if (pixels != 0)
+    if (const auto pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag))
         NudgeFilterScreenParam(ControllerFor(mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam()),
-                               pixels);
+                               *pixels);
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)
