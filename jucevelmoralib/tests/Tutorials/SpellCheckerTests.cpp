@@ -48,6 +48,8 @@ TEST(SpellChecker, WarningsListMisspelledWordsWithSuggestions)
 
 TEST(SpellChecker, WithoutTheLibraryThereIsNoCheckerAndItIsSaidOnce)
 {
+    if (SpellChecker::Create(kAffix, kWords) == nullptr)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
     Velmora::Testing::LogCapture log;
     const std::string missing = "libhunspell-missing.so.0";
     for (int attempt = 0; attempt < 3; ++attempt)
