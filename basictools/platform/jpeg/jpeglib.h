@@ -6,30 +6,14 @@
 #ifndef VELMORA_RUNTIME_JPEGLIB_H
 #define VELMORA_RUNTIME_JPEGLIB_H
 
-#define VELMORA_JPEG_FORWARDERS(X)                                                                                    \
-    X(jpeg_std_error)                                                                                                  \
-    X(jpeg_CreateCompress)                                                                                             \
-    X(jpeg_CreateDecompress)                                                                                           \
-    X(jpeg_destroy_compress)                                                                                           \
-    X(jpeg_destroy_decompress)                                                                                         \
-    X(jpeg_set_defaults)                                                                                               \
-    X(jpeg_set_quality)                                                                                                \
-    X(jpeg_start_compress)                                                                                             \
-    X(jpeg_write_scanlines)                                                                                            \
-    X(jpeg_finish_compress)                                                                                            \
-    X(jpeg_read_header)                                                                                                \
-    X(jpeg_calc_output_dimensions)                                                                                     \
-    X(jpeg_start_decompress)                                                                                           \
-    X(jpeg_read_scanlines)                                                                                             \
-    X(jpeg_finish_decompress)                                                                                          \
-    X(jpeg_resync_to_restart)
+#include "RuntimeJpegFunctions.h"
 
 #ifdef __cplusplus
 #define VELMORA_JPEG_DECLARE(name) extern "C" decltype(name) velmora_##name;
 #else
 #define VELMORA_JPEG_DECLARE(name) extern __typeof__(name) velmora_##name;
 #endif
-VELMORA_JPEG_FORWARDERS(VELMORA_JPEG_DECLARE)
+VELMORA_JPEG_FUNCTIONS(VELMORA_JPEG_DECLARE)
 #undef VELMORA_JPEG_DECLARE
 
 #define jpeg_std_error velmora_jpeg_std_error

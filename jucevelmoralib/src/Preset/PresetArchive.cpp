@@ -137,19 +137,17 @@ private:
     bool mWritten[kClassCount] = {};
 };
 
-void WriteItem(Writer& ioWriter, const std::string& inText)
+void Item(Writer& ioWriter, const std::string& inText)
 {
     ioWriter.Text(inText);
 }
-void WriteItem(Writer& ioWriter, float inValue)
+template <class T>
+    requires std::is_arithmetic_v<T>
+void Item(Writer& ioWriter, T inValue)
 {
     ioWriter.Number(inValue);
 }
-void WriteItem(Writer& ioWriter, int32_t inValue)
-{
-    ioWriter.Number(inValue);
-}
-void WriteItem(Writer& ioWriter, const PresetDataId& inId);
+void Item(Writer& ioWriter, const PresetDataId& inId);
 
 template <class T> constexpr ClassKind VectorClass()
 {
@@ -168,15 +166,15 @@ template <class T> constexpr unsigned ItemVersion()
     return std::is_same_v<T, PresetDataId> ? kPresetDataVersion : 0;
 }
 
-template <class T> void WriteItem(Writer& ioWriter, const std::vector<T>& inItems)
+template <class T> void Item(Writer& ioWriter, const std::vector<T>& inItems)
 {
     ioWriter.Object(VectorClass<T>());
     ioWriter.Count(inItems.size(), ItemVersion<T>());
     for (const T& item : inItems)
-        WriteItem(ioWriter, item);
+        Item(ioWriter, item);
 }
 
-template <class V> void WriteMap(Writer& ioWriter, const std::map<std::string, V>& inMap, ClassKind inMapClass)
+template <class V> void Map(Writer& ioWriter, const std::map<std::string, V>& inMap, ClassKind inMapClass)
 {
     ioWriter.Object(inMapClass);
     ioWriter.Count(inMap.size(), 0);
@@ -184,55 +182,8 @@ template <class V> void WriteMap(Writer& ioWriter, const std::map<std::string, V
     {
         ioWriter.Object(static_cast<ClassKind>(inMapClass + 1)); // the pair's class follows its map's
         ioWriter.Text(key);
-        WriteItem(ioWriter, value);
+        Item(ioWriter, value);
     }
-}
-
-// The field order of the records lives here and in the readers below alone.
-void WriteItem(Writer& ioWriter, const PresetDataId& inId)
-{
-    ioWriter.Object(kPresetDataIdClass);
-    ioWriter.Text(inId.mName);
-    ioWriter.Text(inId.mBank);
-    ioWriter.Text(inId.mLegacyType);
-    ioWriter.Text(inId.mLegacySubtype);
-    ioWriter.Number(inId.mInstrumentKey);
-    ioWriter.Number(inId.mMode);
-    ioWriter.Number(inId.mFactory);
-    ioWriter.Number(inId.mLiked);
-    ioWriter.Number(inId.mReservedFlag);
-    ioWriter.Number(inId.mPartMappingMode); // from record version 2
-    ioWriter.Number(inId.mFollowMapControllerTab);
-    ioWriter.Number(inId.mPartMappingFlag1);
-    ioWriter.Number(inId.mPartMappingFlag2);
-    ioWriter.Text(inId.mSoundDesigner);
-    ioWriter.Text(inId.mComment);
-    ioWriter.Number(inId.mSaveTime);
-    ioWriter.Text(inId.mInstrumentVersion);
-    ioWriter.Number(inId.mVariation);
-    ioWriter.Number(inId.mPart1Variation);
-    ioWriter.Number(inId.mPart2Variation);
-    ioWriter.Text(inId.mPart1Version);
-    ioWriter.Text(inId.mPart2Version);
-    ioWriter.Number(inId.mHidden);
-    ioWriter.Text(inId.mArtist);
-    ioWriter.Text(inId.mType);
-    ioWriter.Text(inId.mSubtype);
-    WriteMap(ioWriter, inId.mCharacteristics, kTagMapClass);
-    WriteItem(ioWriter, inId.mProductIds);
-    WriteItem(ioWriter, inId.mLegacyTags);
-    WriteMap(ioWriter, inId.mMetadata, kTextMapClass); // from record version 7
-}
-
-void WritePreset(Writer& ioWriter, const PresetData& inPreset)
-{
-    // The identity first: reading it alone stops early.
-    ioWriter.Object(kPresetDataClass);
-    WriteItem(ioWriter, inPreset.mId);
-    WriteMap(ioWriter, inPreset.mFloatValues, kFloatMapClass);
-    WriteMap(ioWriter, inPreset.mStringValues, kTextMapClass);
-    WriteItem(ioWriter, inPreset.mChildren);
-    WriteItem(ioWriter, inPreset.mChildLists);
 }
 
 // --- reading ------------------------------------------------------------------------------------
@@ -462,21 +413,19 @@ void CheckRecordVersion(unsigned inVersion, unsigned inNewest, const char* inRec
         Fail(std::string("class version ") + inRecord);
 }
 
-void ReadItem(Reader& ioReader, std::string& outText)
+void Item(Reader& ioReader, std::string& outText)
 {
     ioReader.Text(outText);
 }
-void ReadItem(Reader& ioReader, float& outValue)
+template <class T>
+    requires std::is_arithmetic_v<T>
+void Item(Reader& ioReader, T& outValue)
 {
     ioReader.Read(outValue);
 }
-void ReadItem(Reader& ioReader, int32_t& outValue)
-{
-    ioReader.Read(outValue);
-}
-void ReadItem(Reader& ioReader, PresetDataId& outId);
+void Item(Reader& ioReader, PresetDataId& outId);
 
-template <class T> void ReadItem(Reader& ioReader, std::vector<T>& outItems)
+template <class T> void Item(Reader& ioReader, std::vector<T>& outItems)
 {
     unsigned version = 0;
     if (!ioReader.Object(VectorClass<T>(), version))
@@ -485,13 +434,13 @@ template <class T> void ReadItem(Reader& ioReader, std::vector<T>& outItems)
     for (size_t count = ioReader.CollectionSize(); count > 0; --count)
     {
         T item{};
-        ReadItem(ioReader, item);
+        Item(ioReader, item);
         outItems.push_back(std::move(item));
     }
 }
 
 // A repeated key keeps its first value.
-template <class V> void ReadMap(Reader& ioReader, std::map<std::string, V>& outMap, ClassKind inMapClass)
+template <class V> void Map(Reader& ioReader, std::map<std::string, V>& outMap, ClassKind inMapClass)
 {
     unsigned version = 0;
     if (!ioReader.Object(inMapClass, version))
@@ -504,51 +453,72 @@ template <class V> void ReadMap(Reader& ioReader, std::map<std::string, V>& outM
         if (ioReader.Object(static_cast<ClassKind>(inMapClass + 1), version))
         {
             ioReader.Text(key);
-            ReadItem(ioReader, value);
+            Item(ioReader, value);
         }
         outMap.emplace(std::move(key), std::move(value));
     }
 }
 
-void ReadItem(Reader& ioReader, PresetDataId& outId)
+// The field order of the records lives here alone, for writing (a record version of 7) and reading.
+template <class Archive, class Id> void IdFields(Archive& ioArchive, Id& ioId, unsigned inVersion)
+{
+    Item(ioArchive, ioId.mName);
+    Item(ioArchive, ioId.mBank);
+    Item(ioArchive, ioId.mLegacyType);
+    Item(ioArchive, ioId.mLegacySubtype);
+    Item(ioArchive, ioId.mInstrumentKey);
+    Item(ioArchive, ioId.mMode);
+    Item(ioArchive, ioId.mFactory);
+    Item(ioArchive, ioId.mLiked);
+    Item(ioArchive, ioId.mReservedFlag);
+    if (inVersion >= 2)
+        Item(ioArchive, ioId.mPartMappingMode);
+    Item(ioArchive, ioId.mFollowMapControllerTab);
+    Item(ioArchive, ioId.mPartMappingFlag1);
+    Item(ioArchive, ioId.mPartMappingFlag2);
+    Item(ioArchive, ioId.mSoundDesigner);
+    Item(ioArchive, ioId.mComment);
+    Item(ioArchive, ioId.mSaveTime);
+    Item(ioArchive, ioId.mInstrumentVersion);
+    Item(ioArchive, ioId.mVariation);
+    Item(ioArchive, ioId.mPart1Variation);
+    Item(ioArchive, ioId.mPart2Variation);
+    Item(ioArchive, ioId.mPart1Version);
+    Item(ioArchive, ioId.mPart2Version);
+    Item(ioArchive, ioId.mHidden);
+    Item(ioArchive, ioId.mArtist);
+    Item(ioArchive, ioId.mType);
+    Item(ioArchive, ioId.mSubtype);
+    Map(ioArchive, ioId.mCharacteristics, kTagMapClass);
+    Item(ioArchive, ioId.mProductIds);
+    Item(ioArchive, ioId.mLegacyTags);
+    if (inVersion >= 7)
+        Map(ioArchive, ioId.mMetadata, kTextMapClass);
+}
+
+// The identity first: reading it alone stops early.
+template <class Archive, class Preset> void PresetFields(Archive& ioArchive, Preset& ioPreset)
+{
+    Item(ioArchive, ioPreset.mId);
+    Map(ioArchive, ioPreset.mFloatValues, kFloatMapClass);
+    Map(ioArchive, ioPreset.mStringValues, kTextMapClass);
+    Item(ioArchive, ioPreset.mChildren);
+    Item(ioArchive, ioPreset.mChildLists);
+}
+
+void Item(Writer& ioWriter, const PresetDataId& inId)
+{
+    ioWriter.Object(kPresetDataIdClass);
+    IdFields(ioWriter, inId, kPresetDataVersion);
+}
+
+void Item(Reader& ioReader, PresetDataId& outId)
 {
     unsigned version = 0;
     if (!ioReader.Object(kPresetDataIdClass, version))
         return;
     CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetDataId");
-    PresetDataId& id = outId;
-    ioReader.Text(id.mName);
-    ioReader.Text(id.mBank);
-    ioReader.Text(id.mLegacyType);
-    ioReader.Text(id.mLegacySubtype);
-    ioReader.Read(id.mInstrumentKey);
-    ioReader.Read(id.mMode);
-    ioReader.Read(id.mFactory);
-    ioReader.Read(id.mLiked);
-    ioReader.Read(id.mReservedFlag);
-    if (version >= 2)
-        ioReader.Read(id.mPartMappingMode);
-    ioReader.Read(id.mFollowMapControllerTab);
-    ioReader.Read(id.mPartMappingFlag1);
-    ioReader.Read(id.mPartMappingFlag2);
-    ioReader.Text(id.mSoundDesigner);
-    ioReader.Text(id.mComment);
-    ioReader.Read(id.mSaveTime);
-    ioReader.Text(id.mInstrumentVersion);
-    ioReader.Read(id.mVariation);
-    ioReader.Read(id.mPart1Variation);
-    ioReader.Read(id.mPart2Variation);
-    ioReader.Text(id.mPart1Version);
-    ioReader.Text(id.mPart2Version);
-    ioReader.Read(id.mHidden);
-    ioReader.Text(id.mArtist);
-    ioReader.Text(id.mType);
-    ioReader.Text(id.mSubtype);
-    ReadMap(ioReader, id.mCharacteristics, kTagMapClass);
-    ReadItem(ioReader, id.mProductIds);
-    ReadItem(ioReader, id.mLegacyTags);
-    if (version >= 7)
-        ReadMap(ioReader, id.mMetadata, kTextMapClass);
+    IdFields(ioReader, outId, version);
 }
 
 void ReadRecord(Reader& ioReader, PresetData& outPreset)
@@ -557,11 +527,7 @@ void ReadRecord(Reader& ioReader, PresetData& outPreset)
     if (!ioReader.Object(kPresetDataClass, version))
         return;
     CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetData");
-    ReadItem(ioReader, outPreset.mId);
-    ReadMap(ioReader, outPreset.mFloatValues, kFloatMapClass);
-    ReadMap(ioReader, outPreset.mStringValues, kTextMapClass);
-    ReadItem(ioReader, outPreset.mChildren);
-    ReadItem(ioReader, outPreset.mChildLists);
+    PresetFields(ioReader, outPreset);
 }
 
 // The head of a preset archive: its identity alone.
@@ -571,7 +537,7 @@ void ReadRecord(Reader& ioReader, PresetDataId& outId)
     if (!ioReader.Object(kPresetDataClass, version))
         return;
     CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetData");
-    ReadItem(ioReader, outId);
+    Item(ioReader, outId);
 }
 
 void ReadRecord(Reader& ioReader, PresetDataFactoryModified& outRecord)
@@ -616,7 +582,8 @@ std::string WritePresetArchive(const PresetData& inPreset)
         if (!std::isfinite(value))
             VELMORA_THROW("Cannot archive the value of parameter " + name + ", which is not a finite number");
     Writer writer;
-    WritePreset(writer, inPreset);
+    writer.Object(kPresetDataClass);
+    PresetFields(writer, inPreset);
     return std::move(writer).Finish();
 }
 
