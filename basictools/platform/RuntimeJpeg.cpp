@@ -50,7 +50,8 @@ struct Functions
     }
 };
 
-// Loaded libraries are never unloaded: a forwarder may still be running in one.
+// A library loaded stays loaded until the module is (a forwarder may still be running in it when
+// the tests switch libraries).
 struct State
 {
     std::mutex mMutex;
@@ -62,8 +63,8 @@ struct State
 
 State& GetState()
 {
-    static State* const state = new State();
-    return *state;
+    static State state;
+    return state;
 }
 
 // The library's functions, or null when it cannot be loaded.
