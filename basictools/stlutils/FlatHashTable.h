@@ -300,6 +300,13 @@ public:
                                                    std::forward_as_tuple(std::forward<Args>(inArgs)...));
                        });
     }
+    template <class K, class V> std::pair<iterator, bool> insert_or_assign(K&& inKey, V&& inValue)
+    {
+        auto result = try_emplace(std::forward<K>(inKey), std::forward<V>(inValue));
+        if (!result.second)
+            result.first->second = std::forward<V>(inValue);
+        return result;
+    }
     template <class K> auto& operator[](K&& inKey) { return try_emplace(std::forward<K>(inKey)).first->second; }
     template <class K> auto& at(const K& inKey)
     {

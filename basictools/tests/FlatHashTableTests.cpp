@@ -43,7 +43,9 @@ template <class Map> void CheckAgainstReference(Map inMap, const std::map<int, i
         const auto expected = inReference.find(key);
         ASSERT_EQ(found != inMap.end(), expected != inReference.end()) << key;
         if (found != inMap.end())
+        {
             EXPECT_EQ(found->second, expected->second) << key;
+        }
     }
 }
 
@@ -59,7 +61,7 @@ template <class Map> void RunAgainstReference(unsigned inSeed, int inKeyRange)
         {
             const int key = static_cast<int>(random() % static_cast<unsigned>(inKeyRange));
             const int value = static_cast<int>(random() % 1000);
-            switch (random() % 6)
+            switch (random() % 7)
             {
             case 0:
             case 1:
@@ -71,6 +73,9 @@ template <class Map> void RunAgainstReference(unsigned inSeed, int inKeyRange)
             case 2:
                 map[key] = value;
                 reference[key] = value;
+                break;
+            case 6:
+                EXPECT_EQ(map.insert_or_assign(key, value).second, reference.insert_or_assign(key, value).second);
                 break;
             case 3:
                 EXPECT_EQ(map.erase(key), reference.erase(key));
@@ -215,6 +220,19 @@ TEST(FlatHashTable, LazyEmplaceLooksUpOnceAndBuildsOnlyWhenMissing)
         EXPECT_EQ(names[*entry], name);
     }
     EXPECT_EQ(index.size(), 700u);
+}
+
+TEST(FlatHashTable, InsertOrAssignTakesTheValueWhetherTheKeyIsNewOrNot)
+{
+    // The value is moved exactly once: into the new slot, or onto the value already there.
+    FlatHashMap<std::string, std::string> map;
+    std::string first(40, 'x');
+    EXPECT_TRUE(map.insert_or_assign(std::string("key"), std::move(first)).second);
+    std::string second(40, 'y');
+    const auto [entry, added] = map.insert_or_assign(std::string("key"), std::move(second));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(entry->second, std::string(40, 'y'));
+    EXPECT_EQ(map.size(), 1u);
 }
 
 TEST(SmallVector, StaysInsideUntilFullThenGrowsKeepingItsValues)
