@@ -1,10 +1,17 @@
 #include "BundleTestSupport.h"
 
+#include "Params/InstrumentParamDescArray.h"
+#include "VelmoraProcessor/ContentLoader.h"
+
+#include "basictools/MultiThreadLoader.h"
+#include "basictools/Resources.h"
+
 #include <elf.h>
 
 #include <cstring>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
 // These tests load and unload the bundle at run time. Since the bundle needs the OpenGL libraries, the leak
@@ -18,6 +25,25 @@ extern "C" const char* __asan_default_options()
 #endif
 
 namespace Velmora::Tessary::Testing {
+
+const std::filesystem::path& BundleResources()
+{
+    static const std::filesystem::path resources = std::filesystem::path(kBundlePath) / "Contents" / "Resources";
+    return resources;
+}
+
+const WrapperLib::ParameterDescriptors& ProductDescriptors()
+{
+    static const WrapperLib::ParameterDescriptors& descriptors = []() -> const WrapperLib::ParameterDescriptors&
+    {
+        Resources::GetInstance().AddNewResourcesPath(BundleResources().string());
+        WrapperLib::ContentLoader loader(kProductKey, true, {});
+        if (loader.Load((BundleResources() / "Tessary.xml").string(), "Host") != MultiThreadLoader::kSucceeded)
+            throw std::runtime_error("the bundle's Tessary.xml does not load");
+        return WrapperLib::InstrumentParamDescArray::GetInstance().Get(kProductKey);
+    }();
+    return descriptors;
+}
 
 namespace {
 

@@ -210,10 +210,9 @@ TEST_F(TessaryFreshStart, LogsNoWarningAndStartsNoProgram)
 
     std::vector<std::string> unexpected;
     for (const std::string& line : WarningsAndErrors(mLog))
-        // Known until the product's contents file has mappable parameters and a default preset (the
-        // issues that bring them remove these two lines from here).
-        if (line.find("InitMappableParameters : Couldn't find any mappable parameters.") == std::string::npos &&
-            line.find("Load default preset failed - init preset path empty") == std::string::npos)
+        // Known until the product has a default preset (the issue that brings it removes this line
+        // from here).
+        if (line.find("Load default preset failed - init preset path empty") == std::string::npos)
             unexpected.push_back(line);
     EXPECT_THAT(unexpected, testing::IsEmpty());
 }

@@ -194,8 +194,12 @@ void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPlugi
         ioReport.Pass("buses", seen.str());
 }
 
-// The checks every render gets; the sound checks with --expect sound.
-bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult)
+// The checks every render gets; the phrase's sound checks with --expect sound: a silent render
+// where sound is expected (an unsupported rate, say) fails, as does each phrase check it breaks.
+// inPitch false leaves the notes' pitches out, for a render whose parameter values were moved
+// anywhere (a cutoff far below the notes bends a pitch estimate).
+bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult,
+                const juce::MidiMessageSequence& inSequence, int inLatency, bool inPitch = true)
 {
     const AudioStats stats = Analyse(inResult.mAudio);
     if (!stats.mFinite)
@@ -212,16 +216,23 @@ bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::strin
     }
     if (stats.mPeak == 0.0f)
     {
-        ioReport.Fail(inWhat, "the output is silent");
+        ioReport.Fail(inWhat, "the output is silent at " + std::to_string(static_cast<int>(inOptions.mSampleRate)) +
+                                  " Hz where the phrase should sound");
         return false;
     }
-    if (stats.mPeak > kPeakLimit)
+    bool ok = true;
+    for (const Finding& finding :
+         CheckPhrase(inResult.mAudio, inSequence, inOptions.mSampleRate, inLatency, inOptions.mTailSeconds))
     {
-        ioReport.Fail(inWhat, "peak " + peak.str() + " above the clip limit 3.9810717");
-        return false;
+        if (!inPitch && finding.mCheck == "pitch")
+            continue;
+        if (finding.mPassed)
+            ioReport.Pass(inWhat + " " + finding.mCheck, finding.mDetail);
+        else
+            ioReport.Fail(inWhat + " " + finding.mCheck, finding.mDetail);
+        ok = ok && finding.mPassed;
     }
-    ioReport.Pass(inWhat, "sounds, peak " + peak.str());
-    return true;
+    return ok;
 }
 
 std::string JoinSamples(const std::vector<juce::int64>& inSamples)
@@ -234,7 +245,8 @@ std::string JoinSamples(const std::vector<juce::int64>& inSamples)
     return text.empty() ? "none" : text;
 }
 
-// With the engine's probe on, channel 0 carries an impulse at each note-on, late by the latency.
+// With the test engine's probe on (--expect probe), channel 0 carries an impulse at each note-on,
+// late by the latency.
 void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -330,9 +342,10 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     CheckBuses(options, report, *instance);
     const RenderResult result = Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     report.Time(ioSession.mLabel + "first block", result.mFirstBlockMs);
+    const int latency = instance->getLatencySamples();
     instance->releaseResources();
     instance.reset();
-    const bool sound = CheckAudio(options, report, "play", result);
+    const bool sound = CheckAudio(options, report, "play", result, sequence, latency);
 
     std::string error;
     if (!WriteWav(inOutWav, result.mAudio, options.mSampleRate, error))
@@ -353,7 +366,7 @@ bool Play(Session& ioSession, const std::string& inOutWav)
         return false;
     }
     report.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
-    if (options.Expects("sound"))
+    if (options.Expects("probe"))
         CheckProbe(ioSession, sequence);
     if (options.Expects("midi") && options.mMidiFile.empty())
         CheckMidiMapping(ioSession, sequence);
@@ -366,7 +379,7 @@ bool RoundTrip(Session& ioSession)
     Report& report = ioSession.mReport;
     // The notes alone: the phrase's control change would move "Cutoff" behind the values set here.
     const juce::MidiMessageSequence sequence = NotesOnly(BuiltInPhrase());
-    static const char* const kNames[] = {"Volume", "Wave", "Cutoff"};
+    static const char* const kNames[] = {"Volume", "Osc 1 Wave", "Cutoff"};
 
     auto first = ioSession.Create(" (first)");
     if (first == nullptr)
@@ -423,7 +436,8 @@ bool RoundTrip(Session& ioSession)
                                  (defaults.empty() ? std::string("(no named parameter yet)") : values.str()));
 
     const RenderResult secondSound = Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
-    ok = CheckAudio(options, report, "roundtrip sound", secondSound) && ok;
+    const int latency = second->getLatencySamples();
+    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency, false) && ok;
     if (options.Expects("state"))
     {
         if (!BitIdentical(firstSound.mAudio, secondSound.mAudio))

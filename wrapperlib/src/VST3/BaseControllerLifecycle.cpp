@@ -435,6 +435,7 @@ void BaseController::ApplyFirstState(SlotData& ioSlotData)
             guard.emplace(mPlugInsManager->GetProcessLock(0));
         ApplyPresetToEngines(ioSlotData.mSlotId);
     }
+    SyncAppliedSlotsWithBridge();
 }
 
 void BaseController::ConnectMidiConfiguration()

@@ -10,6 +10,7 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/FlagScope.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
@@ -194,7 +195,10 @@ void BaseController::ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord)
 {
     {
         const MappingStateScope applying(mParamMappingMgr);
-        setStateFromPresetData(ioRecord, true);
+        {
+            const FlagScope stateRecord(mApplyingStateRecord);
+            setStateFromPresetData(ioRecord, true);
+        }
 
         if (mHostName != kStandaloneHostName)
         {

@@ -4,6 +4,8 @@
 
 #include "StateFixture.h"
 
+#include "Midi/OutputHWManager.h"
+
 #include "VST3/HostDetection.h"
 #include "VST3/StateStream.h"
 
@@ -537,6 +539,43 @@ TEST(Vst2State, SizeFieldsAreCheckedAgainstTheBytesLeft)
         EXPECT_EQ(cut.mKind, size < 4 ? Vst2State::kNotVst2 : Vst2State::kMalformed) << size;
     }
     EXPECT_EQ(ReadVst2State(BytesOf("CcnKxxxxOther")).mKind, Vst2State::kNotVst2);
+}
+
+// A record carrying a MIDI configuration applied by another road than the host's state (a state kept
+// as a preset, the default preset): the configuration comes with the load. The host's state road
+// applies it once, after its load.
+TEST_F(HostState, ARecordsMidiConfigurationComesWithItsLoad)
+{
+    mController->mHostName = "Some Host";
+    std::string text = mController->GetCurrentMidiConfigAsXml();
+    const std::string before = mController->GetCurrentMidiConfigName();
+    const size_t name = text.find("name=\"");
+    ASSERT_NE(name, std::string::npos) << text;
+    text.replace(name + 6, text.find('"', name + 6) - (name + 6), "Kept With The Preset");
+    JuceVelmoraLib::PresetData record = Record("Dusk");
+    record.mStringValues["__STATE__RESERVED__MIDICONFIG"] = text;
+    EXPECT_EQ(mController->setStateFromPresetData(record, false), 1);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.875f);
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Kept With The Preset");
+    EXPECT_NE(before, "Kept With The Preset");
+
+    // A record without one leaves the configuration alone.
+    JuceVelmoraLib::PresetData plain = Record("Dawn");
+    EXPECT_EQ(mController->setStateFromPresetData(plain, false), 1);
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Kept With The Preset");
+}
+
+// The connected hardware controller's display shows the preset of the state applied.
+TEST_F(HostState, TheHardwareDisplayTakesTheAppliedStatesPreset)
+{
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    JuceVelmoraLib::PresetData record = Record("Dusk");
+    EXPECT_EQ(mController->setStateFromPresetData(record, true), 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dusk");
+    JuceVelmoraLib::PresetData second = Record("Dawn");
+    EXPECT_EQ(mController->setStateFromPresetData(second, true), 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dawn");
+    mController->SetOutputHWManager(nullptr);
 }
 
 } // namespace
