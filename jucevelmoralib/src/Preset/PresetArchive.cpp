@@ -405,12 +405,15 @@ private:
     unsigned mTrackedObjects = 0;
 };
 
-// A file names a version without anything comparing it: a record newer than the layout read here
-// is refused.
-void CheckRecordVersion(unsigned inVersion, unsigned inNewest, const char* inRecord)
+// Starts a record of the class; false when it names one read before. A file names a version
+// without anything comparing it: a record newer than the layout read here is refused.
+bool OpenRecord(Reader& ioReader, ClassKind inKind, unsigned inNewest, const char* inRecord, unsigned& outVersion)
 {
-    if (inVersion > inNewest)
+    if (!ioReader.Object(inKind, outVersion))
+        return false;
+    if (outVersion > inNewest)
         Fail(std::string("class version ") + inRecord);
+    return true;
 }
 
 void Item(Reader& ioReader, std::string& outText)
@@ -515,18 +518,16 @@ void Item(Writer& ioWriter, const PresetDataId& inId)
 void Item(Reader& ioReader, PresetDataId& outId)
 {
     unsigned version = 0;
-    if (!ioReader.Object(kPresetDataIdClass, version))
+    if (!OpenRecord(ioReader, kPresetDataIdClass, kPresetDataNewestReadVersion, "PresetDataId", version))
         return;
-    CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetDataId");
     IdFields(ioReader, outId, version);
 }
 
 void ReadRecord(Reader& ioReader, PresetData& outPreset)
 {
     unsigned version = 0;
-    if (!ioReader.Object(kPresetDataClass, version))
+    if (!OpenRecord(ioReader, kPresetDataClass, kPresetDataNewestReadVersion, "PresetData", version))
         return;
-    CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetData");
     PresetFields(ioReader, outPreset);
 }
 
@@ -534,18 +535,16 @@ void ReadRecord(Reader& ioReader, PresetData& outPreset)
 void ReadRecord(Reader& ioReader, PresetDataId& outId)
 {
     unsigned version = 0;
-    if (!ioReader.Object(kPresetDataClass, version))
+    if (!OpenRecord(ioReader, kPresetDataClass, kPresetDataNewestReadVersion, "PresetData", version))
         return;
-    CheckRecordVersion(version, kPresetDataNewestReadVersion, "PresetData");
     Item(ioReader, outId);
 }
 
 void ReadRecord(Reader& ioReader, PresetDataFactoryModified& outRecord)
 {
     unsigned version = 0;
-    if (!ioReader.Object(kFactoryModifiedClass, version))
+    if (!OpenRecord(ioReader, kFactoryModifiedClass, 0, "PresetDataFactoryModified", version))
         return;
-    CheckRecordVersion(version, 0, "PresetDataFactoryModified");
     ioReader.Read(outRecord.mLiked);
 }
 
