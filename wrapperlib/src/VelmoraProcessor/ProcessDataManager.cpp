@@ -107,11 +107,10 @@ IMacroTargets::LookupMaps::LookupMaps()
 
 void IMacroTargets::LookupMaps::Clear() noexcept
 {
-    // Element by element: clear() may give a large table's memory back.
-    for (auto it = mTargets.begin(); it != mTargets.end();)
-        mTargets.erase(it++);
-    for (auto it = mValues.begin(); it != mValues.end();)
-        mValues.erase(it++);
+    // The tables' clear() keeps their memory and leaves no erased slots behind, so the next inserts
+    // up to the reserved sizes allocate nothing.
+    mTargets.clear();
+    mValues.clear();
 }
 
 // --- life ---------------------------------------------------------------------------------------
