@@ -423,27 +423,25 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         else if (mPlugInsMixer && mPlugInsManager)
         {
             mRendering.store(true);
-            bool rendered = false;
-            if (!mStateRestore)
+            // A restored state goes the way of a preset load: the slot fades out here before its
+            // values change, and the engines keep the host's notes, releases included.
+            mTransition.mHostKind = mHostFamily;
+            mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
+            mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
+            const int32_t mode = mPlugInsManager->GetTransitionKind();
+            if (mode == Record::kNoTransition)
+                mTransition.mKind = Record::kNoTransition;
+            else
             {
-                mTransition.mHostKind = mHostFamily;
-                mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
-                mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
-                const int32_t mode = mPlugInsManager->GetTransitionKind();
-                if (mode == Record::kNoTransition)
-                    mTransition.mKind = Record::kNoTransition;
-                else
-                {
-                    if (mode != kAutoTransition)
-                        mTransition.mKind = mode;
-                    mTransition.mSwapped.fill(false);
-                    RunSwapPass(mode);
-                }
-                RunFadeRequestPass();
-                rendered = mPlugInsMixer->Process(data, mTransition);
-                mTransition.mFirstSlotFadeDone = false;
-                AdvanceFades(data.numSamples);
+                if (mode != kAutoTransition)
+                    mTransition.mKind = mode;
+                mTransition.mSwapped.fill(false);
+                RunSwapPass(mode);
             }
+            RunFadeRequestPass();
+            const bool rendered = mPlugInsMixer->Process(data, mTransition);
+            mTransition.mFirstSlotFadeDone = false;
+            AdvanceFades(data.numSamples);
             if (!rendered || !IsInitialized() || !IsSampleRateSupported())
                 ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });
         }
