@@ -163,6 +163,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                              const bool active = state != 0;
                              if (mPlugInsMixer)
                                  mPlugInsMixer->SetActive(active);
+                             if (mProcessDataManager)
+                                 mProcessDataManager->SetActive(active);
                              if (!active)
                              {
                                  mProcessing.store(false, std::memory_order_relaxed);
