@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 namespace Velmora::WrapperLib {
 
@@ -330,6 +331,19 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
     mPresetManager->SetPresetLoading(false, static_cast<int>(inSlot), inCallback);
 }
 
+bool& SharedLookAndFeelPending()
+{
+    static bool pending = false;
+    return pending;
+}
+
+void BaseController::InstallSharedLookAndFeel()
+{
+    if (!std::exchange(SharedLookAndFeelPending(), false))
+        return;
+    juce::LookAndFeel::setDefaultLookAndFeel(&CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance());
+}
+
 void BaseController::ShutdownJuceGUI()
 {
     RunningInstances::Remove(this);
@@ -340,6 +354,7 @@ void BaseController::ShutdownJuceGUI()
         return;
     }
     VLOG("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running, " instance");
+    SharedLookAndFeelPending() = false;
     CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::DestroyInstance();
 }

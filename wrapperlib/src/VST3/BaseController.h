@@ -319,6 +319,11 @@ public:
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
     void ShutdownJuceGUI();
+    // The shared look-and-feel that the process's first instance chose becomes JUCE's default the
+    // first time an editor is made: installing it makes JUCE's desktop, whose start asks the
+    // system's theme (on a machine without an X settings service by running a program), which an
+    // instance without an editor never needs.
+    static void InstallSharedLookAndFeel();
 
     //--- Life of an instance (host calls, message thread).
     // Turns the constructed object into a working instrument; kResultFalse on every failure, after

@@ -144,6 +144,7 @@ std::function<void(std::string_view, std::string_view, float)> BaseController::M
 JucedBaseView* BaseController::createView()
 {
     const Performance::ScopedTimer timer("BaseController::createView", CLog::kNotice, MeasureRecorder());
+    InstallSharedLookAndFeel();
     mSlots[0].mBusy = true;
     mParamMappingMgr.SetMappingsActive(true);
     const auto endBusy = [this]

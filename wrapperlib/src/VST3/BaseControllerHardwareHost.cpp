@@ -3,6 +3,7 @@
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseController.h"
 
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -119,7 +120,16 @@ bool BaseControllerHardwareHost::HasPresetManager() const
 
 JuceVelmoraLib::PresetData BaseControllerHardwareHost::GetLoadedPreset() const
 {
-    return mController.GetCurrentPresetData();
+    // The displays show the loaded preset's identity and parts: its values are not captured, which
+    // would copy every parameter each time a display refreshes.
+    JuceVelmoraLib::PresetData record;
+    if (const JuceVelmoraLib::IPresetManager* manager = mController.GetPresetManager())
+    {
+        record.mId = manager->mCurrentPresetId;
+        record.mChildren = manager->mCurrentParts;
+        record.mChildLists = manager->mSlotParts;
+    }
+    return record;
 }
 
 bool BaseControllerHardwareHost::IsPresetModified() const

@@ -236,7 +236,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             else
             {
                 VLOG("gui", CLog::kNotice, "JUCE INITIALIZE GUI");
-                juce::LookAndFeel::setDefaultLookAndFeel(&CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance());
+                SharedLookAndFeelPending() = true;
             }
             RunningInstances::Add(this);
 

@@ -41,6 +41,10 @@ inline constexpr std::string_view kAaxWrapperHostName = "Velmora AAX Wrapper";
 // The instrument's version, as the factory announces it; its resources must carry the same.
 inline constexpr std::string_view kInstrumentVersion = "2.13.4.6366";
 
+// Whether the look-and-feel the process's first instance chose still waits to become JUCE's
+// default (BaseController::InstallSharedLookAndFeel).
+bool& SharedLookAndFeelPending();
+
 // The controllers running in the process, in the order they started: initialisation adds one,
 // the GUI shut-down of termination removes it. Not owning. Host main (message) thread only: host
 // calls are serialised by the message-manager lock, so there is no lock of its own.
