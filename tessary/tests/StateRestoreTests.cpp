@@ -180,6 +180,16 @@ Clock::duration Restore(Vst::IComponent& ioComponent, MemoryStream& ioState)
     return Clock::now() - start;
 }
 
+// The host's audio thread runs and a note is held, sounding in every block.
+void StartPlayingANote(PlayingInstance& ioInstance)
+{
+    ASSERT_TRUE(ioInstance.IsReady());
+    ioInstance.Start();
+    ioInstance.NoteOn();
+    ASSERT_TRUE(ioInstance.WaitBlocks(20));
+    ASSERT_TRUE(ioInstance.SoundedThroughout(10)) << "the note does not sound before the restore";
+}
+
 // The restore fades the slot out and changes its values while it is silent: the held note may pause
 // for the fade and that moment, a few blocks. Waiting out the fade's 100 ms guard silences 75 blocks.
 constexpr size_t kMostSilentBlocks = 20;
@@ -187,11 +197,7 @@ constexpr size_t kMostSilentBlocks = 20;
 TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSounding)
 {
     PlayingInstance instance;
-    ASSERT_TRUE(instance.IsReady());
-    instance.Start();
-    instance.NoteOn();
-    ASSERT_TRUE(instance.WaitBlocks(20));
-    ASSERT_TRUE(instance.SoundedThroughout(10)) << "the note does not sound before the restore";
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
     // Saved with the note held: restoring it changes nothing the note depends on.
     IPtr<MemoryStream> state = SaveState(instance.Component());
 
@@ -210,11 +216,7 @@ TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSo
 TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)
 {
     PlayingInstance instance;
-    ASSERT_TRUE(instance.IsReady());
-    instance.Start();
-    instance.NoteOn();
-    ASSERT_TRUE(instance.WaitBlocks(20));
-    ASSERT_TRUE(instance.SoundedThroughout(10));
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
     IPtr<MemoryStream> state = SaveState(instance.Component());
 
     // The host lets the key go while the restore runs: two blocks after it started, well inside
