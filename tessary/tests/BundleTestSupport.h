@@ -6,8 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+namespace Velmora::WrapperLib {
+class ParameterDescriptors;
+}
 
 namespace Velmora::Tessary::Testing {
 
@@ -40,8 +46,22 @@ struct OpenedModule
     }
 };
 
+// The instrument key of the product, under which its description is read in process.
+inline constexpr uint32_t kProductKey = 13;
+
+// The bundle's resources folder.
+const std::filesystem::path& BundleResources();
+
+// The bundle's contents file, read once per process as the controller reads it, with the bundle's
+// resources on the resources path; a failure to load throws.
+const WrapperLib::ParameterDescriptors& ProductDescriptors();
+
 // The names of the symbols a shared library defines in its dynamic symbol table (what a loader
 // can find in it), read from its ELF file; a failure is a test failure.
 std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath);
+
+// The libraries a shared library needs (its DT_NEEDED entries), read from its ELF file in order;
+// a failure is a test failure.
+std::vector<std::string> NeededLibraries(const std::string& inPath);
 
 } // namespace Velmora::Tessary::Testing

@@ -6,9 +6,15 @@
 #include "controller/gui/TessaryController.h"
 
 #include "VST3/BaseControllerInitFirst.h"
-#include "VelmoraProcessor/ContentLoader.h"
 #include "VelmoraProcessor/ProcessorDescriptors.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ItemList.h"
+#include "Params/ParamDescriptor.h"
+#include "Params/ParameterDescriptors.h"
+
+#include "EngineParams.h"
+
+#include "basictools/mapping/MappingDisplay.h"
 
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
@@ -21,14 +27,19 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
 using namespace Steinberg;
 using namespace Velmora;
 using namespace Velmora::Tessary;
+using Velmora::Tessary::Testing::BundleResources;
+using Velmora::Tessary::Testing::ProductDescriptors;
 using Velmora::Testing::LogCapture;
 using WrapperLib::BaseControllerInitFirst;
 
@@ -125,24 +136,20 @@ TEST(TessaryModule, ExitIsRefusedAndLoggedWhileAControllerLives)
     EXPECT_EQ(GetModuleEntryCount(), 1);
 }
 
+namespace fs = std::filesystem;
+
 // The bundle's instrument: its description reads as the controller's main description (the
-// mandatory parameters are there), names the engine library the bundle carries, and gives the
-// product's version as the resources' version; the GUI description is the placeholder.
+// mandatory parameters are there), names the engine library the bundle carries beside the plug-in
+// binary, and gives the product's version as the resources' version; the GUI description is the
+// placeholder.
 TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSkin)
 {
-    namespace fs = std::filesystem;
-    const fs::path resources = fs::path(Velmora::Tessary::Testing::kBundlePath) / "Contents" / "Resources";
-    Resources::GetInstance().AddNewResourcesPath(resources.string());
-
-    constexpr uint32_t kProductKey = 13;
-    WrapperLib::ContentLoader loader(kProductKey, true, {});
-    ASSERT_EQ(loader.Load((resources / "Tessary.xml").string(), "Host"), MultiThreadLoader::kSucceeded);
-    EXPECT_EQ(WrapperLib::InstrumentParamDescArray::GetInstance().Get(kProductKey).GetInstrumentVersionText(),
-              kPluginVersion);
+    const fs::path& resources = BundleResources();
+    EXPECT_EQ(ProductDescriptors().GetInstrumentVersionText(), kPluginVersion);
     const std::string engine = WrapperLib::ProcessorDescriptors::GetInstance().GetMainProcessor().mProcessorFullName;
     std::string found;
     EXPECT_TRUE(Resources::GetInstance().FindFile(engine, found)) << engine;
-    EXPECT_TRUE(fs::equivalent(fs::path(found).parent_path(), resources)) << found;
+    EXPECT_TRUE(fs::equivalent(fs::path(found).parent_path(), resources.parent_path() / "x86_64-linux")) << found;
 
     std::ifstream gui(resources / "Tessary_gui.xml");
     std::stringstream text;
@@ -151,6 +158,68 @@ TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSkin)
     EXPECT_THAT(text.str(), testing::HasSubstr(R"(<components title="GUI" x="0" y="0" w="640" h="400")"));
     for (const char* colour : {"#1E3C78", "#D04A20", "#2E9E4E", "#E8C81E"})
         EXPECT_THAT(text.str(), testing::HasSubstr(colour));
+}
+
+// Every parameter the engine announces is described as the engine reads it: one descriptor binds
+// to it, a discrete one with as many items as the engine counts values (in order), a continuous
+// one with the very curve and range the engine maps with, and the same default; and nothing the
+// description sends to the engine names a parameter the engine lacks.
+TEST(TessaryBundle, DescribesEveryEngineParameterAsTheEngineReadsIt)
+{
+    using namespace Velmora::TessaryEngine;
+    const WrapperLib::ParameterDescriptors& set = ProductDescriptors();
+    std::map<std::string, std::vector<const WrapperLib::ParamDescriptor*>> byEngineName;
+    for (const auto* table : {&set.GetHostDescriptors(), &set.GetInternalDescriptors()})
+        for (size_t i = 0; i < table->size(); ++i)
+        {
+            const WrapperLib::ParamDescriptor& descriptor = (*table)[i];
+            if (descriptor.IsTransmitted())
+                byEngineName[descriptor.GetEngineParamName()].push_back(&descriptor);
+        }
+
+    std::set<std::string> engineNames;
+    for (uint32_t id = 0; id < kParamCount; ++id)
+    {
+        const ParamSpec& spec = GetParamSpec(id);
+        const std::string name(spec.mName);
+        engineNames.insert(name);
+        const auto found = byEngineName.find(name);
+        ASSERT_NE(found, byEngineName.end()) << name;
+        ASSERT_EQ(found->second.size(), 1u) << name;
+        const WrapperLib::ParamDescriptor& descriptor = *found->second.front();
+        if (spec.mKind == ParamKind::Continuous || (spec.mKind == ParamKind::Output && spec.mCount == 0))
+        {
+            EXPECT_FALSE(descriptor.mHasItems) << name;
+            if (spec.mKind == ParamKind::Output)
+                continue;
+            for (float x : {0.0f, 0.07f, 0.25f, 0.5f, 0.61f, 0.9f, 1.0f})
+            {
+                const float described = MappingTools::ToMapped(descriptor.mMapping, x);
+                EXPECT_NEAR(described, MapParamValue(id, x), 1e-5f * std::max(1.0f, std::fabs(described)))
+                    << name << " at " << x;
+            }
+        }
+        else
+        {
+            ASSERT_TRUE(descriptor.mHasItems) << name;
+            ASSERT_NE(descriptor.mItemList, nullptr) << name;
+            EXPECT_EQ(descriptor.GetItemCount(), static_cast<size_t>(spec.mCount)) << name;
+            // The engine reads the item's index: a list with values of its own must give each its index.
+            const WrapperLib::ItemList& items = *descriptor.mItemList;
+            if (!items.mAutomatic)
+                ASSERT_EQ(items.mProcessorValues.size(), items.GetCount()) << name;
+            for (size_t i = 0; !items.mAutomatic && i < items.mProcessorValues.size(); ++i)
+                ASSERT_EQ(items.mProcessorValues[i], static_cast<int32_t>(i)) << name;
+        }
+        if (descriptor.mDefaultValue.IsFloat() && spec.mKind != ParamKind::Output)
+            EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), GetDefaultNormalised(id), 1e-4f) << name;
+    }
+
+    // The reserved parameters the loader adds, that this engine leaves alone.
+    const std::set<std::string> unbound = {"GUI Visible", "PolyBudget", "PolyMaxAllowedCPU"};
+    for (const auto& [name, descriptors] : byEngineName)
+        if (engineNames.count(name) == 0 && unbound.count(name) == 0)
+            ADD_FAILURE() << "sent to the engine, which has no parameter " << name;
 }
 
 } // namespace

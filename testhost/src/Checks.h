@@ -7,8 +7,19 @@
 
 namespace VelmoraHost {
 
-// The plug-in's safety clip never lets a sample beyond this through.
-inline constexpr float kPeakLimit = 3.9810717f;
+// What a phrase must show with --expect sound: no sample above full scale, no offset, every note
+// within 1 Hz of its equal-tempered pitch (A4 = 440 Hz), and silence at the end of the tail.
+inline constexpr float kPhrasePeakLimit = 1.0f;
+inline constexpr double kPhraseOffsetLimit = 1.0e-3;
+inline constexpr double kPitchTolerance = 1.0; // Hz
+inline constexpr float kTailSilence = 1.0e-4f; // -80 dBFS
+
+struct Finding
+{
+    bool mPassed = true;
+    std::string mCheck;  // "peak", "offset", "pitch", "tail"
+    std::string mDetail; // what was seen
+};
 
 struct AudioStats
 {
@@ -18,6 +29,11 @@ struct AudioStats
 };
 
 AudioStats Analyse(const juce::AudioBuffer<float>& inAudio);
+
+// The phrase checks of a render of inSequence (seconds, the render starting at 0) whose output is
+// late by inLatency samples; the tail check needs a tail of at least half a second.
+std::vector<Finding> CheckPhrase(const juce::AudioBuffer<float>& inAudio, const juce::MidiMessageSequence& inSequence,
+                                 double inSampleRate, int inLatency, double inTailSeconds);
 
 // Writes a 32-bit float WAV; false with a line in outError.
 bool WriteWav(const std::string& inPath, const juce::AudioBuffer<float>& inAudio, double inSampleRate,

@@ -19,6 +19,17 @@
 #include <iostream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The host unloads modules that need the OpenGL libraries: the leak checker's record of their dynamic
+// thread-local blocks goes stale after the unload, and its tracer crashed at exit (as in the bundle's
+// own tests). Its tracking of those blocks is switched off; the module's thread-locals are flags and
+// numbers that own no memory.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace VelmoraHost {
 namespace {
 
@@ -183,8 +194,12 @@ void CheckBuses(const HostOptions& inOptions, Report& ioReport, juce::AudioPlugi
         ioReport.Pass("buses", seen.str());
 }
 
-// The checks every render gets; the sound checks with --expect sound.
-bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult)
+// The checks every render gets; the phrase's sound checks with --expect sound: a silent render
+// where sound is expected (an unsupported rate, say) fails, as does each phrase check it breaks.
+// inPitch false leaves the notes' pitches out, for a render whose parameter values were moved
+// anywhere (a cutoff far below the notes bends a pitch estimate).
+bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::string& inWhat, const RenderResult& inResult,
+                const juce::MidiMessageSequence& inSequence, int inLatency, bool inPitch = true)
 {
     const AudioStats stats = Analyse(inResult.mAudio);
     if (!stats.mFinite)
@@ -201,16 +216,23 @@ bool CheckAudio(const HostOptions& inOptions, Report& ioReport, const std::strin
     }
     if (stats.mPeak == 0.0f)
     {
-        ioReport.Fail(inWhat, "the output is silent");
+        ioReport.Fail(inWhat, "the output is silent at " + std::to_string(static_cast<int>(inOptions.mSampleRate)) +
+                                  " Hz where the phrase should sound");
         return false;
     }
-    if (stats.mPeak > kPeakLimit)
+    bool ok = true;
+    for (const Finding& finding :
+         CheckPhrase(inResult.mAudio, inSequence, inOptions.mSampleRate, inLatency, inOptions.mTailSeconds))
     {
-        ioReport.Fail(inWhat, "peak " + peak.str() + " above the clip limit 3.9810717");
-        return false;
+        if (!inPitch && finding.mCheck == "pitch")
+            continue;
+        if (finding.mPassed)
+            ioReport.Pass(inWhat + " " + finding.mCheck, finding.mDetail);
+        else
+            ioReport.Fail(inWhat + " " + finding.mCheck, finding.mDetail);
+        ok = ok && finding.mPassed;
     }
-    ioReport.Pass(inWhat, "sounds, peak " + peak.str());
-    return true;
+    return ok;
 }
 
 std::string JoinSamples(const std::vector<juce::int64>& inSamples)
@@ -223,7 +245,8 @@ std::string JoinSamples(const std::vector<juce::int64>& inSamples)
     return text.empty() ? "none" : text;
 }
 
-// With the engine's probe on, channel 0 carries an impulse at each note-on, late by the latency.
+// With the test engine's probe on (--expect probe), channel 0 carries an impulse at each note-on,
+// late by the latency.
 void CheckProbe(Session& ioSession, const juce::MidiMessageSequence& inSequence)
 {
     const HostOptions& options = ioSession.mOptions;
@@ -319,9 +342,10 @@ bool Play(Session& ioSession, const std::string& inOutWav)
     CheckBuses(options, report, *instance);
     const RenderResult result = Render(*instance, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
     report.Time(ioSession.mLabel + "first block", result.mFirstBlockMs);
+    const int latency = instance->getLatencySamples();
     instance->releaseResources();
     instance.reset();
-    const bool sound = CheckAudio(options, report, "play", result);
+    const bool sound = CheckAudio(options, report, "play", result, sequence, latency);
 
     std::string error;
     if (!WriteWav(inOutWav, result.mAudio, options.mSampleRate, error))
@@ -342,7 +366,7 @@ bool Play(Session& ioSession, const std::string& inOutWav)
         return false;
     }
     report.Pass("wav", inOutWav + ": " + std::to_string(wanted) + " samples, stereo, 32-bit float");
-    if (options.Expects("sound"))
+    if (options.Expects("probe"))
         CheckProbe(ioSession, sequence);
     if (options.Expects("midi") && options.mMidiFile.empty())
         CheckMidiMapping(ioSession, sequence);
@@ -355,7 +379,7 @@ bool RoundTrip(Session& ioSession)
     Report& report = ioSession.mReport;
     // The notes alone: the phrase's control change would move "Cutoff" behind the values set here.
     const juce::MidiMessageSequence sequence = NotesOnly(BuiltInPhrase());
-    static const char* const kNames[] = {"Volume", "Wave", "Cutoff"};
+    static const char* const kNames[] = {"Volume", "Osc 1 Wave", "Cutoff"};
 
     auto first = ioSession.Create(" (first)");
     if (first == nullptr)
@@ -412,7 +436,8 @@ bool RoundTrip(Session& ioSession)
                                  (defaults.empty() ? std::string("(no named parameter yet)") : values.str()));
 
     const RenderResult secondSound = Render(*second, sequence, options.mSampleRate, options.mBlockSize, options.mTailSeconds);
-    ok = CheckAudio(options, report, "roundtrip sound", secondSound) && ok;
+    const int latency = second->getLatencySamples();
+    ok = CheckAudio(options, report, "roundtrip sound", secondSound, sequence, latency, false) && ok;
     if (options.Expects("state"))
     {
         if (!BitIdentical(firstSound.mAudio, secondSound.mAudio))
@@ -425,6 +450,53 @@ bool RoundTrip(Session& ioSession)
     }
     first->releaseResources();
     second->releaseResources();
+    return ok;
+}
+
+// The host's texts of the parameters: the sweep with --expect text, and each --text check on a
+// fresh instance.
+bool CheckTexts(Session& ioSession)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    if (!options.Expects("text") && options.mTexts.empty())
+        return true;
+    bool ok = true;
+    if (options.Expects("text"))
+    {
+        auto instance = ioSession.Create(" (texts)");
+        if (instance == nullptr)
+            return false;
+        const TextSweep sweep = SweepParameterTexts(*instance);
+        instance->releaseResources();
+        std::string seen = std::to_string(sweep.mTexts) + " texts of " + std::to_string(sweep.mParameters) +
+                           " parameter(s) read back";
+        if (sweep.mProblemCount > 0)
+        {
+            for (const std::string& problem : sweep.mProblems)
+                seen += "; " + problem;
+            report.Fail("texts", std::to_string(sweep.mProblemCount) + " problem(s): " + seen);
+            ok = false;
+        }
+        else
+            report.Pass("texts", seen);
+    }
+    for (const TextCheck& check : options.mTexts)
+    {
+        auto instance = ioSession.Create(" (text of " + check.mName + ")");
+        if (instance == nullptr)
+            return false;
+        std::string seen;
+        const std::string failure = RunTextCheck(*instance, check, seen);
+        instance->releaseResources();
+        if (!failure.empty())
+        {
+            report.Fail("text", failure);
+            ok = false;
+        }
+        else
+            report.Pass("text", seen);
+    }
     return ok;
 }
 
@@ -548,7 +620,10 @@ int RunCommand(const HostOptions& inOptions)
             if (loaded && (inOptions.mCommand == "play" || inOptions.mCommand == "run"))
                 Play(session, DefaultWav(inOptions));
             if (loaded && (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1)))
+            {
                 RoundTrip(session);
+                CheckTexts(session);
+            }
             if (loaded && inOptions.mCommand == "editor")
                 ShowEditor(session);
         }
