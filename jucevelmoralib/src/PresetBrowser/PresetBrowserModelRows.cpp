@@ -377,7 +377,9 @@ std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, boo
 {
     if (inId.mHidden != 0)
         return {};
-    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack  WHERE pi.name = ?  "
+    // The join is kept off the bank's index ("+"): in a bank of thousands of presets the name's index
+    // finds the row at once, where the bank's would read every preset of the bank.
+    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = ?  "
                       "AND pi.instrument_key = ? AND p.name = ?  AND pi.hide_in_browser = 0";
     std::vector<SqlValue> values{inId.mName, inId.mInstrumentKey, inId.mBank};
     if (inMatchFactory)

@@ -327,7 +327,7 @@ TEST_F(PresetFilterScale, NameAndCategoryLookUpsUseTheirIndexes)
         const char* mIndex;
     };
     const Case cases[] = {
-        {"SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack  WHERE pi.name = 'Preset 9'  "
+        {"SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = 'Preset 9'  "
          "AND pi.instrument_key = 13 AND p.name = 'Bank 154'  AND pi.hide_in_browser = 0",
          "pid_name"},
         {"SELECT pi.key_id FROM Preset_Id pi WHERE pi.artist = 7", "pid_artist"},
