@@ -62,6 +62,12 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
 PresetBrowserController::~PresetBrowserController()
 {
     StartTimer(0);
+    if (HasPendingQueries())
+        DriveTimer(kQueryResultsTimer, 0);
+    // The worker's query under way stops; nothing it read is taken any more.
+    mQueryWorker.reset();
+    mPendingFilter.reset();
+    mPendingItems.reset();
     if (mPopulationTask.valid())
     {
         mStopPopulation.store(true);
@@ -451,6 +457,18 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
 
 void PresetBrowserController::timerCallback(int inTimerId)
 {
+    if (inTimerId == kQueryResultsTimer)
+    {
+        try
+        {
+            OnQueryResultsTimer();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("database", CLog::kError, "The browser's results could not be completed: ", inError.what());
+        }
+        return;
+    }
     if (inTimerId != kTimerId)
         return;
     StartTimer(kWatchIntervalMs);

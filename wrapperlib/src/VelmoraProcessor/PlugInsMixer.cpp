@@ -97,9 +97,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
         for (size_t counter = kProcessCounter; counter < kAudioWaitCounter; ++counter)
             mPerfLogger->SetBudget(counter, microseconds * 1000);
     }
-    mPerfLogger->Record(kCallbackCounter);
-    mPerfLogger->Start(kCallbackCounter);
-    mPerfLogger->Start(kProcessCounter);
+    // One read of the clock for the three marks of this instant.
+    const int64_t now = mPerfLogger->Now();
+    mPerfLogger->Record(kCallbackCounter, now);
+    mPerfLogger->Start(kCallbackCounter, now);
+    mPerfLogger->Start(kProcessCounter, now);
     if (samples > kMaxBlockSize)
     {
         log.Log(kCategory, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);

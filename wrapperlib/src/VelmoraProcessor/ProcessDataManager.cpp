@@ -37,7 +37,9 @@ void StoreFound(std::atomic<ParamId>& outId, std::optional<ParamId> inId) noexce
 
 } // namespace
 
-// The 20 ms drain on the message thread. No exception leaves JUCE's callback.
+// The 20 ms drain on the message thread, while the host keeps the instance active: nothing reaches
+// the queues from an audio thread otherwise, and an idle instance wakes no thread. No exception
+// leaves JUCE's callback.
 class ProcessDataManager::DrainTimer final : public juce::Timer
 {
 public:
@@ -123,13 +125,28 @@ ProcessDataManager::ProcessDataManager()
         SlotQueues& queues = mQueues[slot];
         for (auto& block : queues.mLargeBlocks)
         {
-            block = std::make_unique<std::byte[]>(kLargePayloadBlockSize);
+            // Never read before written: left unfilled, its pages cost nothing until a payload needs them.
+            block = std::make_unique_for_overwrite<std::byte[]>(kLargePayloadBlockSize);
             queues.mFreeLargeBlocks.Push(block.get());
         }
         mNoteBaseId[slot].store(kNoParamId, std::memory_order_relaxed);
         mSlotMidiOutMode[slot].store(1, std::memory_order_relaxed);
     }
-    mTimer = std::make_unique<DrainTimer>(*this);
+}
+
+void ProcessDataManager::SetActive(bool inActive)
+{
+    if (inActive)
+    {
+        if (mTimer == nullptr)
+            mTimer = std::make_unique<DrainTimer>(*this);
+        return;
+    }
+    if (mTimer == nullptr)
+        return;
+    // What the last blocks left is taken in before the timer stops.
+    mTimer.reset();
+    timerCallback();
 }
 
 ProcessDataManager::~ProcessDataManager()

@@ -655,7 +655,9 @@ TEST_F(ControllerProcess, ANoteSoundsWhereTheProbePredicts)
     EXPECT_EQ(listener.mChanges[0].mSource, ChangeSource::kMidiCcAfterTakeover);
 }
 
-TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
+// A state being restored goes the way of a preset load: the engines keep sounding (and take the
+// host's notes and releases) until the load's fade takes them down.
+TEST_F(ControllerProcess, SilentBeforeInitialisationButNotWhileAStateIsRestored)
 {
     const auto renderInput = [&]
     {
@@ -669,7 +671,7 @@ TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
     };
     EXPECT_EQ(renderInput(), 0.5f);
     mController.mStateRestore = true;
-    EXPECT_EQ(renderInput(), 0.0f);
+    EXPECT_EQ(renderInput(), 0.5f);
     mController.mStateRestore = false;
     mController.mInitialized = 0;
     EXPECT_EQ(renderInput(), 0.0f);

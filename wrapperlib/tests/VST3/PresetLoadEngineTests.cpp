@@ -191,6 +191,23 @@ TEST_F(PresetLoadEngine, WithoutProcessingTheNewEngineTakesTheSlotAndNoSpareIsLe
     engines.GetProcessLock(0).SetRequest(false);
 }
 
+// A host that does not process (not started yet, or deactivated after it played) advances no fade:
+// a load does not wait for one, whatever the host did before.
+TEST_F(PresetLoadEngine, TheFadeBeforeALoadIsSkippedWhileTheHostDoesNotProcess)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const bool playedBefore : {false, true})
+    {
+        SCOPED_TRACE(playedBefore);
+        Controller().mProcessCalled = playedBefore;
+        Controller().mProcessing = false;
+        const auto start = Clock::now();
+        Controller().PrepareEnginesForLoad(0);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+        EXPECT_EQ(Controller().GetSlot(0).fadeState.load(), SlotRecord::kFadeIdle);
+    }
+}
+
 TEST_F(PresetLoadEngine, ReleasingTheWholeInstrumentRefreshesTheMultiCoreSwitch)
 {
     const ParamId multiCore = EngineControllerHost::Id("MultiCore");
