@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -145,10 +146,11 @@ juce::Image Wave(int inWave, float inScale)
         const float middle = 12.0f * inS;
         const float amplitude = 8.0f * inS;
         juce::Path path;
+        bool started = false;
         const auto add = [&](float inT, float inV)
         {
             const juce::Point<float> point(left + inT * width, middle - inV * amplitude);
-            if (path.isEmpty())
+            if (!std::exchange(started, true))
                 path.startNewSubPath(point);
             else
                 path.lineTo(point);

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <thread>
 
+#include <sys/resource.h>
+
 namespace juce {
 // JUCE's Linux message loop step; the host pumps it itself (no modal loops in this build).
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
@@ -247,7 +249,7 @@ std::string BoxText(const EditorBox& inBox)
 } // namespace
 
 EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::vector<ColourProbe>& inProbes,
-                             juce::Image& outImage, const std::vector<EditorStep>& inSteps)
+                             juce::Image& outImage, const std::vector<EditorStep>& inSteps, double inRestSeconds)
 {
     EditorOpening opening;
     KeepXErrorsNonFatal();
@@ -421,6 +423,25 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         juce::Image last;
         if (grab(last, error))
             outImage = last;
+    }
+
+    // At rest: nothing moves, the host only runs its loop; the process's CPU time over that span.
+    if (opening.mPainted && inRestSeconds > 0.0)
+    {
+        MovePointer(kWindowX + window.getWidth() + 100, kWindowY + window.getHeight() + 100);
+        Pump(std::chrono::milliseconds(500));
+        const auto cpu = []
+        {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        };
+        const double cpuBefore = cpu();
+        const auto wallBefore = Clock::now();
+        Pump(std::chrono::milliseconds(static_cast<int>(inRestSeconds * 1000.0)));
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        opening.mRestCpuPercent = 100.0 * (cpu() - cpuBefore) / wall;
     }
 
     // Closing: the view leaves the window and the host releases it, as a host's window close does.

@@ -68,6 +68,8 @@ struct EditorOpening
     int mHeight = 0;
     bool mPainted = false;
     std::vector<std::string> mProbeFailures;
+    // With a rest asked for: the process's CPU time over the rest's wall time, in percent of one core.
+    double mRestCpuPercent = -1.0;
     // One line per step: true when it held, with what was seen.
     std::vector<std::pair<bool, std::string>> mSteps;
 };
@@ -76,7 +78,8 @@ struct EditorOpening
 // X11 window and runs on the host's run loop), pumps until its size is stable and the probes see
 // the skin (or a timeout), grabs the window's area with XGetImage into outImage, and closes it.
 EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::vector<ColourProbe>& inProbes,
-                             juce::Image& outImage, const std::vector<EditorStep>& inSteps = {});
+                             juce::Image& outImage, const std::vector<EditorStep>& inSteps = {},
+                             double inRestSeconds = 0.0);
 
 // Compares a snapshot with a reference picture (as in the UI library's picture tests): every
 // channel within inTolerance, at most inMaxDiffering pixels beyond. On a mismatch, and when the

@@ -488,15 +488,17 @@ bool ShowEditor(Session& ioSession)
         return false;
     }
     bool ok = true;
-    const int openings = options.mReopen ? 2 : 1;
+    const int openings = options.mOpenings > 0 ? options.mOpenings : (options.mReopen ? 2 : 1);
     for (int opening = 1; opening <= openings; ++opening)
     {
         const std::string label = openings > 1 ? "editor " + std::to_string(opening) : "editor";
         juce::Image image;
         const auto start = Clock::now();
-        // The steps run on the last opening, after the earlier ones closed and opened again.
-        const EditorOpening seen =
-            OpenEditorOnce(*instance, options.mProbes, image, opening == openings ? options.mSteps : std::vector<EditorStep>{});
+        // The steps run on the first opening, the rest on the last: what the steps changed (the page,
+        // the skin, the size) must still show after the editor closed and opened again.
+        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image,
+                                                  opening == 1 ? options.mSteps : std::vector<EditorStep>{},
+                                                  opening == openings ? options.mRestSeconds : 0.0);
         report.Time(label, MillisecondsSince(start));
         if (!seen.mOpened)
         {
@@ -530,6 +532,12 @@ bool ShowEditor(Session& ioSession)
                 report.Fail("step", seenText);
                 ok = false;
             }
+        }
+        if (seen.mRestCpuPercent >= 0.0)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "%.2f %% of one core over %.1f s", seen.mRestCpuPercent, options.mRestSeconds);
+            report.Pass("rest", text);
         }
         if (opening == openings && image.isValid() && !options.mReference.empty())
         {

@@ -32,7 +32,7 @@ std::string HostUsage()
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
            "              [--click X,Y]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
-           "              [--compare REF.png [--tolerance 2] [--max-diff 0]]\n"
+           "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,probe (checks of the plug-in's features)\n";
 }
@@ -122,6 +122,22 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 return false;
             }
             options.mSteps.back().mBoxes.push_back(box);
+        }
+        else if (name == "--openings")
+        {
+            if (!ParseNumber(value, options.mOpenings) || options.mOpenings < 1 || options.mOpenings > 100)
+            {
+                outError = "--openings wants a count between 1 and 100: " + value;
+                return false;
+            }
+        }
+        else if (name == "--rest")
+        {
+            if (!ParseNumber(value, options.mRestSeconds) || !(options.mRestSeconds > 0.0 && options.mRestSeconds <= 60.0))
+            {
+                outError = "--rest wants seconds between 0 and 60: " + value;
+                return false;
+            }
         }
         else if (name == "--compare")
             options.mReference = value;

@@ -26,6 +26,8 @@ struct HostOptions
     // editor must have and the colours it must show.
     std::string mPng;
     bool mReopen = false;
+    int mOpenings = 0;      // --openings N: the editor opened N times (0: once, twice with --reopen)
+    double mRestSeconds = 0.0; // --rest S: the open editor left alone S seconds, its CPU use measured
     bool mOpenGL = false;
     int mExpectWidth = 0;
     int mExpectHeight = 0;

@@ -405,6 +405,45 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     }
 }
 
+void LfoShapeScreen::PaintBackground(juce::Graphics& ioGraphics)
+{
+    const VelmoraContext* context = GetContext();
+    if (context != nullptr && context->mOpenGLContext != nullptr)
+    {
+        SmartComponent::PaintBackground(ioGraphics);
+        return;
+    }
+    if (mRecompute || mVertexCount == 0)
+        RebuildCurve();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const float s = GetScale();
+    const juce::Colour colour = !isEnabled() && GetDisableColour().getAlpha() != 0
+                                    ? GetDisableColour()
+                                    : GetNormalDrawable().GetForeground().GetColour();
+    const juce::Colour border = GetNormalDrawable().GetBorderPart().GetColour();
+    ioGraphics.setColour(border.withMultipliedAlpha(0.8f));
+    const float y0 = h - (mUnipolar ? mCurveOffset - 3.0f * s : h / 2.0f);
+    ioGraphics.fillRect(0.0f, y0 - 0.5f * mLineThickness * s, w, mLineThickness * s);
+    const int length = mVertexCount;
+    if (length < 2 || (mSampleAndHoldBlend == 1.0f && !mDrawSampleAndHold))
+        return;
+    // The vertices hold one point per pixel column, from the bottom up.
+    juce::Path curve;
+    for (int j = 0; j < length; ++j)
+    {
+        const juce::Point<float> at(mVertices[static_cast<size_t>(2 * j)] * w / static_cast<float>(length),
+                                    h - mVertices[static_cast<size_t>(2 * j + 1)]);
+        if (j == 0)
+            curve.startNewSubPath(at);
+        else
+            curve.lineTo(at);
+    }
+    ioGraphics.setColour(colour);
+    ioGraphics.strokePath(curve, juce::PathStrokeType(std::max(1.0f, 1.5f * s), juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::rounded));
+}
+
 bool LfoShapeScreen::IgnoresMouse() const
 {
     return !isEnabled() && !IsReactingToMouseWhenDisabled();

@@ -71,6 +71,9 @@ public:
     void LayoutChildren() override;
     void OnParamChanged(uint32_t inParamId) override;
     void RenderOpenGLWithinParentContext() override;
+    // In a tree drawn in software, the same cycle (without the running glow): the middle line, the
+    // curve and the engine's phase as a point.
+    void PaintBackground(juce::Graphics& ioGraphics) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;

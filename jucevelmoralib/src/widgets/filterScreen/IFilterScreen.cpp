@@ -197,7 +197,46 @@ void IFilterScreen::InitAfterBuild()
             UpdateFromParam(ParamAt(role));
 }
 
-void IFilterScreen::PaintBackground(juce::Graphics& /*ioGraphics*/) {}
+void IFilterScreen::PaintBackground(juce::Graphics& ioGraphics)
+{
+    // With OpenGL the render draws the screen; a tree drawn in software gets the same curve here:
+    // the 0 dB line, the fill under the curve fading downwards, and the curve.
+    const VelmoraContext* context = GetContext();
+    if (context != nullptr && context->mOpenGLContext != nullptr)
+        return;
+    RebuildCurve();
+    if (mCurvePoints.empty())
+        return;
+    const auto h = static_cast<float>(getHeight());
+    const ADrawable* drawable = GetCurrentDrawable();
+    const juce::Colour curve = drawable != nullptr ? drawable->GetForeground().GetColour() : juce::Colour();
+    const juce::Colour zeroLine = drawable != nullptr ? drawable->GetBackground().GetColour() : juce::Colour();
+    const float y0 = h - HeightOf(0.0f, mLevelMapping);
+    ioGraphics.setColour(zeroLine);
+    ioGraphics.fillRect(0.0f, y0, static_cast<float>(getWidth()), 1.0f);
+    // The points lie two per pixel, from the bottom up.
+    juce::Path line;
+    for (size_t i = 0; i < mCurvePoints.size(); ++i)
+    {
+        const juce::Point<float> at(mCurvePoints[i].x * 0.5f, h - mCurvePoints[i].y);
+        if (i == 0)
+            line.startNewSubPath(at);
+        else
+            line.lineTo(at);
+    }
+    juce::Path fill(line);
+    fill.lineTo(mCurvePoints.back().x * 0.5f, h + 10.0f);
+    fill.lineTo(mCurvePoints.front().x * 0.5f, h + 10.0f);
+    fill.closeSubPath();
+    const juce::Colour under = mAlphaColour == kNoFillColour ? curve : juce::Colour(mAlphaColour);
+    const float alpha = std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f);
+    ioGraphics.setGradientFill(juce::ColourGradient(under.withMultipliedAlpha(alpha), 0.0f, 0.0f,
+                                                    under.withAlpha(0.0f), 0.0f, h, false));
+    ioGraphics.fillPath(fill);
+    ioGraphics.setColour(curve);
+    ioGraphics.strokePath(line, juce::PathStrokeType(std::max(1.0f, 0.5f * mLineThickness * GetScale()),
+                                                     juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 
 void IFilterScreen::LayoutChildren()
 {
