@@ -1,15 +1,21 @@
 #include "basictools/CLog.h"
 
+#include "basictools/LogFiles.h"
 #include "basictools/Resources.h"
+#include "basictools/platform/HostInfo.h"
 
 #include <array>
 #include <charconv>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <stdexcept>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -33,12 +39,77 @@ thread_local bool tInListener = false;
 thread_local bool tRealtimeThread = false;
 std::atomic<CLog::RealtimeSink> gRealtimeSink{nullptr};
 
-// The first user's configuration: "log.conf" wherever the resources find it.
+constexpr std::string_view kLogConfigName = "log.conf";
+
+// The first user's configuration: the user's own "log.conf" in the data folder, else the one the
+// resources find (the bundle's).
 std::string FindLogConfig()
 {
+    const Velmora::Resources& resources = Velmora::Resources::GetInstance();
+    const std::string dataFolder = resources.GetUserDataFolder();
+    std::error_code error;
+    if (!dataFolder.empty())
+    {
+        const std::filesystem::path own = std::filesystem::path(dataFolder) / kLogConfigName;
+        if (std::filesystem::is_regular_file(own, error))
+            return own.string();
+    }
     std::string path;
-    Velmora::Resources::GetInstance().FindFile("log.conf", path);
+    resources.FindFile(kLogConfigName, path, false, true);
     return path;
+}
+
+// An output file named in a configuration: "~" is the home folder, a relative name lies below the
+// user's data folder (never below the host's working folder); "" when there is no such folder.
+std::string ResolveOutputFile(const std::string& inName)
+{
+    if (inName.empty() || inName.front() == '/')
+        return inName;
+    if (inName.front() == '~')
+        return Velmora::ExpandHomeFolder(inName);
+    const std::string dataFolder = Velmora::Resources::GetInstance().GetUserDataFolder();
+    if (dataFolder.empty())
+        return {};
+    return (std::filesystem::path(dataFolder) / inName).lexically_normal().string();
+}
+
+std::string RotatedName(const std::string& inPath, int inGeneration)
+{
+    return inPath + "." + std::to_string(inGeneration);
+}
+
+// The output file's bookkeeping, beside the logger's own fields and guarded by its write lock (the
+// logger is one object per module).
+struct OutputFileState
+{
+    std::string mPath;
+    long mSize = 0;
+    // "LogRotate 0" in the configuration last read.
+    bool mRotationOff = false;
+    // The users' lines also go to standard output when it is a terminal.
+    bool mTerminalCopy = false;
+};
+OutputFileState gOutputFile;
+
+// Moves the file to "<file>.1" (the older ones up) and opens a new one. Another process writing the
+// same file may have rotated it already: its new file is then only reopened, not moved again.
+void RotateOutputFile(std::FILE*& ioFile)
+{
+    const std::string path = gOutputFile.mPath;
+    struct stat open{};
+    struct stat named{};
+    const bool stillNamed = ::fstat(::fileno(ioFile), &open) == 0 && ::stat(path.c_str(), &named) == 0 &&
+                            open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+    std::fclose(ioFile);
+    ioFile = nullptr;
+    if (stillNamed)
+    {
+        for (int generation = Velmora::LogFiles::kRotatedFiles; generation > 1; --generation)
+            std::rename(RotatedName(path, generation - 1).c_str(), RotatedName(path, generation).c_str());
+        std::rename(path.c_str(), RotatedName(path, 1).c_str());
+    }
+    ioFile = std::fopen(path.c_str(), "ae");
+    gOutputFile.mSize = 0;
 }
 
 std::mutex gLocatorMutex;
@@ -204,12 +275,17 @@ void CLog::Write(std::string_view inCategory, int inLevel, std::string_view inTe
     {
         const std::string line = FormatLine(inCategory, inLevel, inText);
         std::lock_guard lock(mWriteMutex);
+        if (mFile != nullptr && !gOutputFile.mRotationOff && gOutputFile.mSize > 0 &&
+            gOutputFile.mSize + static_cast<long>(line.size()) > Velmora::LogFiles::kRotateSize)
+            RotateOutputFile(mFile);
         if (mFile != nullptr)
         {
             std::fwrite(line.data(), 1, line.size(), mFile);
             std::fflush(mFile);
+            // The end of the file, other processes' lines included.
+            gOutputFile.mSize = std::ftell(mFile);
         }
-        else if (mSettings.mConsole)
+        if (mSettings.mConsole && (mFile == nullptr || gOutputFile.mTerminalCopy))
         {
             const char* colour = nullptr;
             if (mSettings.mColors)
@@ -345,8 +421,14 @@ bool CLog::SetOutputFile(const std::string& inPath)
 
 bool CLog::OpenOutputFileLocked(const std::string& inPath)
 {
-    mFile = std::fopen(inPath.c_str(), "a");
-    return mFile != nullptr;
+    // Not inherited by the programs a host starts.
+    mFile = std::fopen(inPath.c_str(), "ae");
+    if (mFile == nullptr)
+        return false;
+    gOutputFile.mPath = inPath;
+    std::fseek(mFile, 0, SEEK_END);
+    gOutputFile.mSize = std::ftell(mFile);
+    return true;
 }
 
 void CLog::CloseOutputFileLocked()
@@ -356,6 +438,7 @@ void CLog::CloseOutputFileLocked()
         std::fclose(mFile);
         mFile = nullptr;
     }
+    gOutputFile = {};
 }
 
 void CLog::ResetLocked()
@@ -435,15 +518,43 @@ bool CLog::ApplyConfigLine(std::string_view inLine, Settings& ioSettings, std::s
     return true;
 }
 
+namespace {
+
+// The users' configuration is Configure's, with the users' own output file as the default: set by
+// AddUser around its call, under the users' lock, and seen on that thread only. (A thread-local
+// with a destructor would keep the module from ever unloading.)
+thread_local bool tConfiguringForUser = false;
+std::string gUserDefaultFile;
+
+} // namespace
+
+std::string Velmora::LogFiles::DefaultUserLogFile()
+{
+    const std::string state = Velmora::GetStateFolder();
+    if (state.empty())
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(state) / Velmora::kVendorFolderName;
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (!std::filesystem::is_directory(folder, error))
+        return {};
+    return (folder / kUserLogName).string();
+}
+
 bool CLog::Configure(const std::string& inConfigPath, const std::string& inOutputFile)
 {
+    // Made before the lock: its creation logs, under the singletons' own lock.
+    Velmora::Resources::GetInstance();
     std::lock_guard lock(mWriteMutex);
     ResetLocked();
 
-    std::string outputFile = inOutputFile;
-    bool useOutputFile = inConfigPath.empty();
+    const bool forUser = tConfiguringForUser;
+    std::string outputFile = forUser ? gUserDefaultFile : inOutputFile;
+    // A configuration file names its output file; the users' lines go to theirs unless it says not.
+    bool useOutputFile = inConfigPath.empty() || forUser;
     bool opened = true;
     Settings settings;
+    bool rotationOff = false;
     if (!inConfigPath.empty())
     {
         std::ifstream file(inConfigPath);
@@ -454,10 +565,14 @@ bool CLog::Configure(const std::string& inConfigPath, const std::string& inOutpu
             const std::string_view trimmed = Trim(line);
             if (trimmed.empty() || trimmed.front() == '#')
                 continue;
+            // Rotation is on unless a line turns it off.
+            settings.mLogRotate = true;
             if (!ApplyConfigLine(trimmed, settings, outputFile, useOutputFile))
                 std::cout << "## WARNING : this line is ignored as not well-formed" << std::endl
                           << "   " << line << std::endl;
+            rotationOff = rotationOff || !settings.mLogRotate;
         }
+        settings.mLogRotate = !rotationOff;
     }
 
     mSettings = settings;
@@ -470,7 +585,14 @@ bool CLog::Configure(const std::string& inConfigPath, const std::string& inOutpu
             threshold = kDebug;
     }
     if (useOutputFile && !outputFile.empty())
-        OpenOutputFileLocked(outputFile);
+    {
+        const std::string resolved = ResolveOutputFile(outputFile);
+        if (!resolved.empty() && OpenOutputFileLocked(resolved))
+        {
+            gOutputFile.mRotationOff = rotationOff;
+            gOutputFile.mTerminalCopy = forUser && ::isatty(STDOUT_FILENO) == 1;
+        }
+    }
     return opened;
 }
 
@@ -491,8 +613,22 @@ void CLog::AddUser()
             locator = gConfigLocator;
         }
         const std::string path = locator ? locator() : FindLogConfig();
+        const std::string defaultFile = Velmora::LogFiles::DefaultUserLogFile();
         if (!path.empty())
+        {
+            gUserDefaultFile = defaultFile;
+            tConfiguringForUser = true;
             Configure(path, {});
+            tConfiguringForUser = false;
+        }
+        else
+        {
+            // No configuration: what is set stays (a listener, thresholds, a file of its own); the
+            // lines go to the users' file unless one is open.
+            std::lock_guard writeLock(mWriteMutex);
+            if (mFile == nullptr && !defaultFile.empty() && OpenOutputFileLocked(defaultFile))
+                gOutputFile.mTerminalCopy = ::isatty(STDOUT_FILENO) == 1;
+        }
     }
     ++mUsers;
 }

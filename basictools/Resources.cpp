@@ -95,6 +95,9 @@ std::string NormalisedFolder(const std::string& inFolder)
 Resources::Resources() : mProgramDataFolder(RemoveTrailingSeparators(Velmora::GetProgramDataFolder()))
 {
     std::error_code error;
+    // A new user has no such folder yet: it is made, as the XDG rules ask of a program that writes there.
+    if (!mProgramDataFolder.empty() && !fs::exists(mProgramDataFolder, error))
+        fs::create_directories(mProgramDataFolder, error);
     if (!mProgramDataFolder.empty() && fs::is_directory(mProgramDataFolder, error))
         VLOG(kCategory, CLog::kInfo, "[CONF] ProgramData Path : ", mProgramDataFolder);
     else

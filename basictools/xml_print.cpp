@@ -144,9 +144,16 @@ private:
         return EndLine();
     }
 
+    // XML holds no NUL, not even as a character reference, and a raw one cuts the text short for
+    // every reader: such a text is refused as invalid UTF-8 is.
+    static bool Printable(std::string_view inText)
+    {
+        return inText.find('\0') == std::string_view::npos && utf8::is_valid(inText.begin(), inText.end());
+    }
+
     bool Raw(std::string_view inText)
     {
-        if (!utf8::is_valid(inText.begin(), inText.end()))
+        if (!Printable(inText))
             return false;
         mText += inText;
         return true;
@@ -154,7 +161,7 @@ private:
 
     bool Escaped(std::string_view inText, char inQuote)
     {
-        if (!utf8::is_valid(inText.begin(), inText.end()))
+        if (!Printable(inText))
             return false;
         for (auto it = inText.begin(); it != inText.end();)
         {

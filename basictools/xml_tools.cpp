@@ -323,7 +323,8 @@ bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inD
     std::string text;
     if (!PrintXml(text, *inDocument))
     {
-        VLOG(kCategory, CLog::kError, "Not saved, the document holds text that is not valid UTF-8: ", inPath);
+        VLOG(kCategory, CLog::kError, "Not saved, the document holds text that is not valid UTF-8 or holds a NUL: ",
+             inPath);
         return false;
     }
     int error = 0;
@@ -337,7 +338,7 @@ std::string PrintNode(const rapidxml::xml_node<>& inNode, int inFlags)
 {
     std::string text;
     if (!PrintXml(text, inNode, inFlags))
-        VELMORA_THROW("XML text is not valid UTF-8 in node " + std::string(NameOf(inNode)));
+        VELMORA_THROW("XML text is not valid UTF-8 or holds a NUL in node " + std::string(NameOf(inNode)));
     return text;
 }
 

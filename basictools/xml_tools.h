@@ -246,10 +246,10 @@ rapidxml::xml_node<>* CreateDocument(rapidxml::xml_document<>* ioDocument);
 
 // Prints the document into the file: written to a temporary file in the same folder, flushed to disk and
 // renamed over the target, so a failure leaves the previous file whole. False for a null document, text
-// that is not valid UTF-8, or a file that cannot be written.
+// that is not valid UTF-8 or holds a NUL, or a file that cannot be written.
 bool SaveDocument(const std::string& inPath, const rapidxml::xml_document<>* inDocument);
 
-// The node's XML text as SaveDocument prints it; throws when a text is not valid UTF-8.
+// The node's XML text as SaveDocument prints it; throws when a text is not valid UTF-8 or holds a NUL.
 std::string PrintNode(const rapidxml::xml_node<>& inNode, int inFlags = 0);
 
 } // namespace Velmora::xml_tools

@@ -11,6 +11,8 @@
 # that sanitizer must see every synchronisation to be right.
 
 find_package(JUCE 7.0.5 CONFIG REQUIRED)
+find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 
 # The configuration every JUCE build of ours shares (a different JUCE_* flag in one translation unit
 # breaks the one-definition rule, so consumers get the same ones).
@@ -44,7 +46,7 @@ function(velmora_juce_library name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_MODULES} ${ARG_PRIVATE_MODULES})
   # Debian's JUCE decodes images with the system's libpng and libjpeg.
-  target_link_libraries(${name} PUBLIC juce::pkgconfig_JUCE_IMG_LINUX_DEPS)
+  target_link_libraries(${name} PUBLIC PNG::PNG JPEG::JPEG)
   target_compile_definitions(${name}
     PUBLIC ${VELMORA_JUCE_COMMON_DEFINITIONS} ${ARG_DEFINITIONS}
     INTERFACE $<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,${hidden}>)

@@ -56,8 +56,11 @@ if(VELMORA_SANITIZE)
   # relative relocations, and resolving them took a third of every test process's start (one process
   # per test in CI). The plug-in and the engine libraries are shared objects and stay PIC.
   string(APPEND CMAKE_EXE_LINKER_FLAGS " -no-pie")
-  # GCC 12 reports false maybe-uninitialized warnings inside libstdc++ under the sanitizers.
-  add_compile_options(-Wno-maybe-uninitialized)
+  # GCC 12 reports false maybe-uninitialized warnings inside libstdc++ under the sanitizers (clang
+  # has no such warning, and names the unknown option).
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # ThreadSanitizer cannot share a build with AddressSanitizer: it gets a build of its own.
@@ -69,12 +72,16 @@ if(VELMORA_TSAN)
   add_link_options(-fsanitize=thread)
   # GCC 12 reports false maybe-uninitialized, array-bounds and stringop-overflow warnings in libstdc++ string
   # code under this sanitizer.
-  add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized -Wno-array-bounds -Wno-stringop-overflow)
+  endif()
 endif()
 
-# Warnings for the project's own targets only; third-party headers come in as SYSTEM.
+# Warnings for the project's own targets only; third-party headers come in as SYSTEM. Both compilers
+# warn alike: clang's -Wall adds -Woverloaded-virtual, which gcc's lacks, and widgets hide the
+# base readers' other overloads on purpose (each has its own InitFromXML and Paint).
 function(velmora_warnings target)
-  target_compile_options(${target} PRIVATE -Wall -Wextra)
+  target_compile_options(${target} PRIVATE -Wall -Wextra $<$<CXX_COMPILER_ID:Clang>:-Wno-overloaded-virtual>)
 endfunction()
 
 # Test tools shared by every test executable (basictools/testing), among them the counting
@@ -176,5 +183,13 @@ function(velmora_folder_library name folder)
     add_library(${name} INTERFACE)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR}/src)
     target_link_libraries(${name} INTERFACE ${ARG_LIBS})
+  endif()
+endfunction()
+
+# Shared objects resolve every symbol at link time, except in clang's sanitizer builds: clang puts the
+# sanitizer run-time in the executable only, and a module takes those symbols from the host loading it.
+function(velmora_no_undefined target)
+  if(NOT (VELMORA_SANITIZE AND CMAKE_CXX_COMPILER_ID MATCHES "Clang"))
+    target_link_options(${target} PRIVATE "LINKER:--no-undefined")
   endif()
 endfunction()

@@ -24,6 +24,9 @@ std::string ExpandHomeFolder(std::string_view inPath);
 // $XDG_DATA_HOME when set and absolute, else home + "/.local/share"; no trailing "/".
 std::string GetProgramDataFolder();
 
+// $XDG_STATE_HOME when set and absolute, else home + "/.local/state"; no trailing "/". Logs live below it.
+std::string GetStateFolder();
+
 // Writes the folder of an index and returns true; false, leaving outPath alone, for an index outside 0..7.
 // 0 the program-data folder with a trailing "/", 1 and 2 "", 3 "~/Desktop/", 4 "~/Downloads/", 5 "~/",
 // 6 "/", 7 "~/Documents/", each leading "~" replaced by the home folder.

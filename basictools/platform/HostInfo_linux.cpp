@@ -62,9 +62,12 @@ std::string ExpandHomeFolder(std::string_view inPath)
     return std::string(RemoveTrailingSeparators(home)).append(inPath.substr(1));
 }
 
-std::string GetProgramDataFolder()
+namespace {
+
+// An XDG base folder: the variable when set and absolute, else home + the fallback below it.
+std::string XdgFolder(const char* inVariable, std::string_view inBelowHome)
 {
-    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* xdg = std::getenv(inVariable);
     std::string folder;
     if (xdg != nullptr && xdg[0] == '/')
     {
@@ -75,10 +78,22 @@ std::string GetProgramDataFolder()
         const std::string home = GetHomeFolder();
         if (home.empty())
             return {};
-        folder = JoinPath(home, ".local/share");
+        folder = JoinPath(home, inBelowHome);
     }
     const std::string_view trimmed = RemoveTrailingSeparators(folder);
     return trimmed.empty() ? std::string("/") : std::string(trimmed);
+}
+
+} // namespace
+
+std::string GetProgramDataFolder()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string GetStateFolder()
+{
+    return XdgFolder("XDG_STATE_HOME", ".local/state");
 }
 
 bool GetSystemFolder(int inIndex, std::string& outPath)

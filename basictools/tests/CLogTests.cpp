@@ -1,5 +1,8 @@
 #include "basictools/CLog.h"
+#include "basictools/LogFiles.h"
+#include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +14,7 @@
 #include <thread>
 
 using Velmora::Testing::LogCapture;
+using Velmora::Testing::ScopedEnv;
 using Velmora::Testing::TempFolder;
 namespace fs = std::filesystem;
 
@@ -262,6 +266,7 @@ TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
     const TempFolder temp("users");
     const fs::path& folder = temp.Path();
     WriteFile(folder / "log.conf", "Category users 0\n");
+    ScopedEnv state("XDG_STATE_HOME", (folder / "state").string());
     CLog& log = CLog::GetInstance();
     log.Reset();
     int located = 0;
@@ -275,6 +280,9 @@ TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
     EXPECT_EQ(located, 1);
     EXPECT_EQ(log.GetUserCount(), 2);
     EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
+    log.Log("users", CLog::kDebug, "to the state folder");
+    EXPECT_NE(ReadFile(folder / "state" / "Velmora" / "Velmora.log").find("| to the state folder\n"),
+              std::string::npos);
 
     log.ReleaseUser();
     EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
@@ -289,6 +297,97 @@ TEST(CLog, UserCountConfiguresOnFirstUseAndResetsAtZero)
     EXPECT_EQ(log.GetCategoryLevel("users"), CLog::kDebug);
     log.ReleaseUser();
     CLog::SetConfigLocator({});
+}
+
+// The plug-in's users log to a file of their own below the XDG state folder unless "log.conf" says
+// otherwise; a file it names relative lies below the user's data folder, whatever the working folder.
+TEST(CLog, UsersLogToTheStateFolderOrWhereTheirConfigurationSays)
+{
+    const TempFolder temp("userlog");
+    const fs::path state = temp / "state";
+    ScopedEnv stateVariable("XDG_STATE_HOME", state.string());
+    CLog& log = CLog::GetInstance();
+    log.Reset();
+    const std::string defaultFile = Velmora::LogFiles::DefaultUserLogFile();
+    ASSERT_EQ(defaultFile, (state / "Velmora" / "Velmora.log").string());
+    EXPECT_TRUE(fs::is_directory(state / "Velmora"));
+    // The user's data folder comes from the resources, made once for the process.
+    const fs::path userData = Velmora::Resources::GetInstance().GetUserDataFolder();
+    ASSERT_FALSE(userData.empty());
+
+    const struct
+    {
+        const char* mWhat;
+        std::string mConfig; // "" for no configuration file
+        fs::path mExpectedFile; // empty: to the console
+    } cases[] = {
+        {"no configuration", "", defaultFile},
+        {"a configuration that names no file", "Category gui 3\n", defaultFile},
+        {"the default file asked for", "OutputFile 1\n", defaultFile},
+        {"a relative name", "OutputFile logs/mine.txt\n", userData / "logs" / "mine.txt"},
+        {"an absolute name", "OutputFile " + (temp / "abs.txt").string() + "\n", temp / "abs.txt"},
+        {"no file", "OutputFile 0\n", {}},
+    };
+    const fs::path conf = temp / "log.conf";
+    CLog::SetConfigLocator([&] { return fs::exists(conf) ? conf.string() : std::string(); });
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        fs::remove(defaultFile);
+        fs::remove(conf);
+        fs::create_directories(userData / "logs");
+        if (!c.mConfig.empty())
+            WriteFile(conf, c.mConfig);
+        log.AddUser();
+        ::testing::internal::CaptureStdout();
+        log.Log("users", CLog::kError, "where am I");
+        const std::string console = ::testing::internal::GetCapturedStdout();
+        if (c.mExpectedFile.empty())
+        {
+            EXPECT_NE(console.find("| where am I\n"), std::string::npos);
+            EXPECT_FALSE(fs::exists(defaultFile));
+        }
+        else
+        {
+            EXPECT_NE(ReadFile(c.mExpectedFile).find("| where am I\n"), std::string::npos);
+            EXPECT_EQ(console, "") << "standard output is no terminal here";
+        }
+        EXPECT_FALSE(fs::exists(fs::current_path() / "logs" / "mine.txt"));
+        log.ReleaseUser();
+    }
+    CLog::SetConfigLocator({});
+    fs::remove_all(userData / "logs");
+}
+
+TEST(CLog, AFileThatWouldGrowPastItsSizeIsRotated)
+{
+    const TempFolder temp("rotate");
+    const fs::path file = temp / "plugin.log";
+    CLog& log = CLog::GetInstance();
+    ASSERT_TRUE(log.Configure("", file.string()));
+    const std::string big(64 * 1024, 'x');
+    // Enough lines for more than the kept generations.
+    const long lines = (Velmora::LogFiles::kRotateSize / static_cast<long>(big.size()) + 1) * (Velmora::LogFiles::kRotatedFiles + 2);
+    for (long i = 0; i < lines; ++i)
+        log.Log("rotate", CLog::kError, i, " ", big);
+    log.Log("rotate", CLog::kError, "last line");
+    for (int generation = 0; generation <= Velmora::LogFiles::kRotatedFiles; ++generation)
+    {
+        const fs::path path = generation == 0 ? file : fs::path(file.string() + "." + std::to_string(generation));
+        ASSERT_TRUE(fs::exists(path)) << path;
+        EXPECT_LE(fs::file_size(path), static_cast<uintmax_t>(Velmora::LogFiles::kRotateSize)) << path;
+    }
+    EXPECT_FALSE(fs::exists(file.string() + "." + std::to_string(Velmora::LogFiles::kRotatedFiles + 1)));
+    EXPECT_NE(ReadFile(file).find("| last line\n"), std::string::npos);
+
+    // "LogRotate 0" keeps one file, whatever its size.
+    WriteFile(temp / "norotate.conf", "LogRotate 0\nOutputFile " + (temp / "one.log").string() + "\n");
+    ASSERT_TRUE(log.Configure((temp / "norotate.conf").string(), ""));
+    for (long i = 0; i < lines / 2; ++i)
+        log.Log("rotate", CLog::kError, big);
+    EXPECT_GT(fs::file_size(temp / "one.log"), static_cast<uintmax_t>(Velmora::LogFiles::kRotateSize));
+    EXPECT_FALSE(fs::exists(temp / "one.log.1"));
+    log.Reset();
 }
 
 namespace {

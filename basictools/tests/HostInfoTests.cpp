@@ -2,12 +2,14 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -15,35 +17,10 @@
 #include <unistd.h>
 
 using namespace Velmora;
+using Velmora::Testing::ScopedEnv;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Sets (or unsets, with nullopt) an environment variable and restores it on exit.
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* inName, std::optional<std::string> inValue) : mName(inName)
-    {
-        if (const char* old = std::getenv(inName))
-            mOld = old;
-        Apply(inValue);
-    }
-    ~ScopedEnv() { Apply(mOld); }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    void Apply(const std::optional<std::string>& inValue)
-    {
-        if (inValue)
-            ::setenv(mName, inValue->c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-    const char* mName;
-    std::optional<std::string> mOld;
-};
 
 std::string PasswordHome()
 {
@@ -84,27 +61,38 @@ TEST(HostInfo, SystemFoldersByIndexWithHomeSetAndUnset)
     }
 }
 
-TEST(HostInfo, ProgramDataFolderFollowsXdgThenHome)
+TEST(HostInfo, DataAndStateFoldersFollowXdgThenHome)
 {
     ScopedEnv home("HOME", "/home/tester");
     struct Case
     {
         std::optional<std::string> mXdg;
-        std::string mExpected;
+        std::string mBelowHome;
     };
     const Case cases[] = {
-        {"/data/xdg", "/data/xdg"},
-        {"/data/xdg//", "/data/xdg"},
-        {std::nullopt, "/home/tester/.local/share"},
-        {"", "/home/tester/.local/share"},
+        {"/data/xdg", ""},
+        {"/data/xdg//", ""},
+        {std::nullopt, "/home/tester"},
+        {"", "/home/tester"},
         // A relative value is not a valid XDG folder.
-        {"relative/xdg", "/home/tester/.local/share"},
+        {"relative/xdg", "/home/tester"},
     };
-    for (const auto& c : cases)
+    const struct
     {
-        ScopedEnv xdg("XDG_DATA_HOME", c.mXdg);
-        EXPECT_EQ(GetProgramDataFolder(), c.mExpected) << c.mXdg.value_or("<unset>");
-    }
+        const char* mVariable;
+        std::string (*mFolder)();
+        const char* mFallback;
+    } folders[] = {
+        {"XDG_DATA_HOME", &GetProgramDataFolder, "/.local/share"},
+        {"XDG_STATE_HOME", &GetStateFolder, "/.local/state"},
+    };
+    for (const auto& folder : folders)
+        for (const auto& c : cases)
+        {
+            ScopedEnv xdg(folder.mVariable, c.mXdg);
+            const std::string expected = c.mBelowHome.empty() ? "/data/xdg" : c.mBelowHome + folder.mFallback;
+            EXPECT_EQ(folder.mFolder(), expected) << folder.mVariable << "=" << c.mXdg.value_or("<unset>");
+        }
 }
 
 TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
@@ -118,10 +106,14 @@ TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
         std::string mExpectedLevel;
     };
     const std::string existing = folder.Path().string();
-    const std::string missing = existing + "/missing";
+    const std::string missing = existing + "/missing/share";
+    std::ofstream(existing + "/file") << "not a folder";
+    const std::string impossible = existing + "/file/share";
     const Case cases[] = {
         {existing + "//", existing, "[CONF] ProgramData Path : " + existing, "info"},
-        {missing, missing, "[CONF] ProgramData not found - Path : " + missing, "error"},
+        // A new user's folder is made.
+        {missing, missing, "[CONF] ProgramData Path : " + missing, "info"},
+        {impossible, impossible, "[CONF] ProgramData not found - Path : " + impossible, "error"},
     };
     for (const auto& c : cases)
     {
@@ -134,6 +126,7 @@ TEST(HostInfo, ResourcesTakeAndLogTheProgramDataFolderAtCreation)
         EXPECT_EQ(capture.Messages()[0], c.mExpectedMessage);
         EXPECT_TRUE(capture.Contains("| " + c.mExpectedLevel + " ")) << capture.Lines()[0];
     }
+    EXPECT_TRUE(fs::is_directory(missing));
 }
 
 TEST(HostInfo, ExpandHomeFolderOnlyExpandsALeadingTilde)

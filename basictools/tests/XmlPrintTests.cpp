@@ -129,7 +129,8 @@ TEST(XmlPrint, CreatedDocumentSavesDeclarationAndRoot)
                               "</rootnode>\n");
 }
 
-TEST(XmlPrint, InvalidUtf8FailsThePrintAndKeepsThePreviousFile)
+// A NUL (a "&#0;" read from a file) would cut the printed file short: it is refused as bad UTF-8 is.
+TEST(XmlPrint, InvalidUtf8OrANulFailsThePrintAndKeepsThePreviousFile)
 {
     TempFolder folder("xmlprint-invalid");
     const fs::path path = folder / "prefs.xml";
@@ -144,6 +145,7 @@ TEST(XmlPrint, InvalidUtf8FailsThePrintAndKeepsThePreviousFile)
     const Case cases[] = {
         {"attribute value", "\x80"},         {"text", "caf\xC3"},       {"text", "\xC0\xAF"},
         {"attribute value", "\xED\xA0\x80"}, {"element name", "n\xFF"}, {"attribute name", "\xE2\x82"},
+        {"attribute value", std::string("/x\0y", 4)}, {"text", std::string("a\0", 2)},
     };
     for (const auto& c : cases)
     {

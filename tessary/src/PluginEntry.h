@@ -3,6 +3,7 @@
 #include "VST2/Vst2Abi.h"
 
 #include <pluginterfaces/base/ipluginbase.h>
+#include <pluginterfaces/vst/vsttypes.h>
 
 #include <string_view>
 
@@ -16,7 +17,8 @@ inline constexpr std::string_view kVendorEmail = "mailto:feedback@velmora.io";
 inline constexpr std::string_view kPluginName = "Tessary V2";
 inline constexpr std::string_view kSubCategories = "Instrument|Synth";
 inline constexpr std::string_view kPluginVersion = "2.13.4.6366";
-inline constexpr std::string_view kSdkVersion = "VST 3.7.5";
+// The SDK the classes are built with, as its headers name it.
+inline constexpr std::string_view kSdkVersion = kVstVersionString;
 inline constexpr std::string_view kAudioModuleCategory = "Audio Module Class";
 inline constexpr std::string_view kCompatibilityCategory = "Plugin Compatibility Class";
 

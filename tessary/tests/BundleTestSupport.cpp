@@ -10,6 +10,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -57,23 +58,49 @@ bool ReadAt(const std::vector<char>& inFile, size_t inOffset, Record& outRecord)
 
 } // namespace
 
-std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+namespace {
+
+// The whole file in one read: the sanitizer build's binary is hundreds of megabytes, and a
+// character-wise copy of it took minutes in an unoptimised test on a busy machine. Empty, with a
+// test failure, when it is no 64-bit ELF file.
+std::vector<char> ReadElfFile(const std::string& inPath, Elf64_Ehdr& outHeader)
 {
-    // One read: the sanitizer build's binary is hundreds of megabytes, and a character-wise copy of it
-    // took minutes in an unoptimised test on a busy machine.
     std::ifstream stream(inPath, std::ios::binary | std::ios::ate);
     std::vector<char> file(stream ? static_cast<size_t>(stream.tellg()) : 0);
     stream.seekg(0);
     if (!stream.read(file.data(), static_cast<std::streamsize>(file.size())))
         file.clear();
-    Elf64_Ehdr header;
-    if (!ReadAt(file, 0, header) || std::memcmp(header.e_ident, ELFMAG, SELFMAG) != 0 ||
-        header.e_ident[EI_CLASS] != ELFCLASS64)
+    if (!ReadAt(file, 0, outHeader) || std::memcmp(outHeader.e_ident, ELFMAG, SELFMAG) != 0 ||
+        outHeader.e_ident[EI_CLASS] != ELFCLASS64)
     {
         ADD_FAILURE() << inPath << " is no 64-bit ELF file";
         return {};
     }
-    std::vector<std::string> names;
+    return file;
+}
+
+// A text of the string table section inStrings at inOffset; nullopt when it lies outside.
+std::optional<std::string> StringAt(const std::vector<char>& inFile, const Elf64_Shdr& inStrings, uint64_t inOffset)
+{
+    if (inOffset >= inStrings.sh_size || inStrings.sh_offset + inStrings.sh_size > inFile.size())
+        return std::nullopt;
+    const char* text = inFile.data() + inStrings.sh_offset + inOffset;
+    return std::string(text, strnlen(text, inStrings.sh_size - inOffset));
+}
+
+} // namespace
+
+namespace {
+
+// Calls inVisit with every section of the type and the string table it links to; false (with a
+// test failure) when the tables cannot be read.
+template <class Visit>
+bool ForEachSection(const std::string& inPath, uint32_t inType, Visit&& inVisit)
+{
+    Elf64_Ehdr header;
+    const std::vector<char> file = ReadElfFile(inPath, header);
+    if (file.empty())
+        return false;
     for (size_t i = 0; i < header.e_shnum; ++i)
     {
         Elf64_Shdr section;
@@ -81,33 +108,71 @@ std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
         if (!ReadAt(file, header.e_shoff + i * header.e_shentsize, section))
         {
             ADD_FAILURE() << "truncated section table in " << inPath;
-            return {};
+            return false;
         }
-        if (section.sh_type != SHT_DYNSYM)
+        if (section.sh_type != inType)
             continue;
-        if (section.sh_entsize != sizeof(Elf64_Sym) ||
-            !ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings))
+        if (!ReadAt(file, header.e_shoff + section.sh_link * header.e_shentsize, strings) ||
+            !inVisit(file, section, strings))
         {
-            ADD_FAILURE() << "unreadable dynamic symbol table in " << inPath;
-            return {};
-        }
-        // Entry 0 is the null symbol.
-        for (size_t index = 1; index < section.sh_size / sizeof(Elf64_Sym); ++index)
-        {
-            Elf64_Sym symbol;
-            if (!ReadAt(file, section.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
-                symbol.st_name >= strings.sh_size || strings.sh_offset + strings.sh_size > file.size())
-            {
-                ADD_FAILURE() << "symbol " << index << " out of the file " << inPath;
-                return {};
-            }
-            if (symbol.st_shndx == SHN_UNDEF)
-                continue;
-            const char* name = file.data() + strings.sh_offset + symbol.st_name;
-            names.emplace_back(name, strnlen(name, strings.sh_size - symbol.st_name));
+            ADD_FAILURE() << "unreadable section of type " << inType << " in " << inPath;
+            return false;
         }
     }
-    return names;
+    return true;
+}
+
+} // namespace
+
+std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath)
+{
+    std::vector<std::string> names;
+    const bool read = ForEachSection(
+        inPath, SHT_DYNSYM,
+        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
+        {
+            if (inSection.sh_entsize != sizeof(Elf64_Sym))
+                return false;
+            // Entry 0 is the null symbol.
+            for (size_t index = 1; index < inSection.sh_size / sizeof(Elf64_Sym); ++index)
+            {
+                Elf64_Sym symbol;
+                std::optional<std::string> name;
+                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Sym), symbol) ||
+                    !(name = StringAt(inFile, inStrings, symbol.st_name)))
+                    return false;
+                if (symbol.st_shndx != SHN_UNDEF)
+                    names.push_back(std::move(*name));
+            }
+            return true;
+        });
+    return read ? names : std::vector<std::string>{};
+}
+
+std::vector<std::string> NeededLibraries(const std::string& inPath)
+{
+    std::vector<std::string> needed;
+    const bool read = ForEachSection(
+        inPath, SHT_DYNAMIC,
+        [&](const std::vector<char>& inFile, const Elf64_Shdr& inSection, const Elf64_Shdr& inStrings)
+        {
+            for (size_t index = 0; index < inSection.sh_size / sizeof(Elf64_Dyn); ++index)
+            {
+                Elf64_Dyn entry;
+                if (!ReadAt(inFile, inSection.sh_offset + index * sizeof(Elf64_Dyn), entry))
+                    return false;
+                if (entry.d_tag == DT_NULL)
+                    break;
+                if (entry.d_tag != DT_NEEDED)
+                    continue;
+                std::optional<std::string> name = StringAt(inFile, inStrings, entry.d_un.d_val);
+                if (!name)
+                    return false;
+                needed.push_back(std::move(*name));
+            }
+            return true;
+        });
+    return read ? needed : std::vector<std::string>{};
 }
 
 } // namespace Velmora::Tessary::Testing

@@ -60,4 +60,8 @@ const WrapperLib::ParameterDescriptors& ProductDescriptors();
 // can find in it), read from its ELF file; a failure is a test failure.
 std::vector<std::string> DefinedDynamicSymbols(const std::string& inPath);
 
+// The libraries a shared library needs (its DT_NEEDED entries), read from its ELF file in order;
+// a failure is a test failure.
+std::vector<std::string> NeededLibraries(const std::string& inPath);
+
 } // namespace Velmora::Tessary::Testing

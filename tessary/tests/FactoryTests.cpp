@@ -6,15 +6,24 @@
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/vsttypes.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include "VST3/PluginCompatibility.h"
+
+#include <nlohmann/json.hpp>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
 
 using namespace Steinberg;
 using namespace Velmora::Tessary::Testing;
@@ -89,7 +98,8 @@ Record ExpectedInfo(const ClassCase& inCase)
     Put(info.name, "Tessary V2");
     Put(info.subCategories, "Instrument|Synth");
     Put(info.version, "2.13.4.6366");
-    Put(info.sdkVersion, "VST 3.7.5");
+    // The SDK the plug-in is built with.
+    Put(info.sdkVersion, kVstVersionString);
     return info;
 }
 
@@ -235,6 +245,143 @@ TEST_F(TessaryFactory, TheCompatibilityClassWritesTheMappingOfTheFormerIdentity)
                                        Vst::IComponent::iid, &object),
               kNoInterface);
     EXPECT_EQ(object, nullptr);
+}
+
+// The bundle's moduleinfo.json tells a host what the factory would, without loading the module.
+TEST_F(TessaryFactory, TheBundlesModuleInformationAgreesWithTheFactory)
+{
+    std::ifstream file(kBundlePath + "/Contents/Resources/moduleinfo.json");
+    ASSERT_TRUE(file) << "no moduleinfo.json in the bundle";
+    const nlohmann::json info = nlohmann::json::parse(file, nullptr, false);
+    ASSERT_TRUE(info.is_object()) << "moduleinfo.json is no JSON object";
+
+    const auto hex = [](const TUID inId)
+    {
+        std::string text;
+        char digits[3];
+        for (size_t i = 0; i < 16; ++i)
+        {
+            std::snprintf(digits, sizeof(digits), "%02X", static_cast<unsigned char>(inId[i]));
+            text += digits;
+        }
+        return text;
+    };
+    PFactoryInfo factory{};
+    ASSERT_EQ(mFactory->getFactoryInfo(&factory), kResultOk);
+    EXPECT_EQ(info.value("Name", ""), "Tessary");
+    const nlohmann::json& factoryInfo = info.at("Factory Info");
+    EXPECT_EQ(factoryInfo.value("Vendor", ""), factory.vendor);
+    EXPECT_EQ(factoryInfo.value("URL", ""), factory.url);
+    EXPECT_EQ(factoryInfo.value("E-Mail", ""), factory.email);
+    EXPECT_EQ(factoryInfo.at("Flags").value("Unicode", false), (factory.flags & PFactoryInfo::kUnicode) != 0);
+    EXPECT_EQ(factoryInfo.at("Flags").value("Classes Discardable", true), false);
+
+    const nlohmann::json& classes = info.at("Classes");
+    ASSERT_EQ(classes.size(), static_cast<size_t>(mFactory->countClasses()));
+    for (int32 index = 0; index < mFactory->countClasses(); ++index)
+    {
+        PClassInfo2 expected{};
+        ASSERT_EQ(mFactory3->getClassInfo2(index, &expected), kResultOk);
+        const nlohmann::json& entry = classes.at(static_cast<size_t>(index));
+        SCOPED_TRACE(entry.dump());
+        EXPECT_EQ(entry.value("CID", ""), hex(expected.cid));
+        EXPECT_EQ(entry.value("Category", ""), expected.category);
+        EXPECT_EQ(entry.value("Name", ""), expected.name);
+        EXPECT_EQ(entry.value("Vendor", ""), expected.vendor);
+        EXPECT_EQ(entry.value("Version", ""), expected.version);
+        EXPECT_EQ(entry.value("SDKVersion", ""), expected.sdkVersion);
+        std::string subCategories;
+        for (const auto& name : entry.at("Sub Categories"))
+            subCategories += (subCategories.empty() ? "" : "|") + name.get<std::string>();
+        EXPECT_EQ(subCategories, expected.subCategories);
+        EXPECT_EQ(entry.value("Class Flags", -1), static_cast<int64_t>(expected.classFlags));
+        EXPECT_EQ(entry.value("Cardinality", 0), expected.cardinality);
+        EXPECT_TRUE(entry.at("Snapshots").is_array());
+        if (index == 0)
+        {
+            EXPECT_EQ(info.value("Version", ""), expected.version);
+        }
+    }
+
+    // The compatibility section is the compatibility class's mapping: the instrument replaces its
+    // former VST2 identity.
+    const nlohmann::json& compatibility = info.at("Compatibility");
+    ASSERT_EQ(compatibility.size(), 1u);
+    EXPECT_EQ(compatibility[0].value("New", ""), "56656C6D516F72735473793250726F63");
+    EXPECT_EQ(compatibility[0].at("Old"), nlohmann::json::array({"56535454737932746573736172792076"}));
+}
+
+// One object is the component and the edit controller: the host gets the state once, from the
+// component, and the controller's half is empty.
+TEST_F(TessaryFactory, TheStateComesFromTheComponentAloneAndAnOlderProjectStillLoads)
+{
+    void* object = nullptr;
+    ASSERT_EQ(mFactory->createInstance(kInstrumentId, Vst::IComponent::iid, &object), kResultOk);
+    IPtr<Vst::IComponent> component = owned(static_cast<Vst::IComponent*>(object));
+    ASSERT_EQ(component->initialize(nullptr), kResultOk);
+    FUnknownPtr<Vst::IEditController> controller(component);
+    ASSERT_TRUE(controller);
+
+    // Values away from the defaults, as in the older project kept beside the tests.
+    std::vector<Vst::ParamID> ids;
+    for (int32 i = 0; i < controller->getParameterCount(); ++i)
+    {
+        Vst::ParameterInfo parameter{};
+        ASSERT_EQ(controller->getParameterInfo(i, parameter), kResultOk);
+        ids.push_back(parameter.id);
+    }
+    ASSERT_GT(ids.size(), 8u);
+    const auto values = [&](Vst::IEditController& inController)
+    {
+        std::vector<double> read;
+        for (size_t i = 0; i < ids.size(); i += ids.size() / 4)
+            read.push_back(inController.getParamNormalized(ids[i]));
+        return read;
+    };
+    for (size_t i = 0; i < ids.size(); i += ids.size() / 4)
+        controller->setParamNormalized(ids[i], 0.25);
+    const std::vector<double> wanted = values(*controller);
+
+    MemoryStream componentState;
+    MemoryStream controllerState;
+    ASSERT_EQ(component->getState(&componentState), kResultOk);
+    ASSERT_EQ(controller->getState(&controllerState), kResultOk);
+    EXPECT_EQ(controllerState.getSize(), 0);
+    const std::string state(componentState.getData(), static_cast<size_t>(componentState.getSize()));
+    EXPECT_THAT(state, testing::StartsWith("22 serialization::archive 10 "));
+    if (const char* fixture = std::getenv("VELMORA_WRITE_STATE_FIXTURE"))
+        std::ofstream(fixture, std::ios::binary) << state;
+    EXPECT_EQ(component->terminate(), kResultOk);
+
+    // An older project: the same state in both halves, or in the controller's alone (as hosts
+    // restore the halves in either order), saved before the state was split.
+    std::ifstream older(std::string(VELMORA_TESSARY_TEST_FIXTURES) + "/state-2.13.4.6366.txt", std::ios::binary);
+    ASSERT_TRUE(older);
+    const std::string olderState{std::istreambuf_iterator<char>(older), std::istreambuf_iterator<char>()};
+    for (const bool componentToo : {true, false})
+    {
+        SCOPED_TRACE(componentToo ? "both halves" : "the controller's half alone");
+        ASSERT_EQ(mFactory->createInstance(kInstrumentId, Vst::IComponent::iid, &object), kResultOk);
+        IPtr<Vst::IComponent> restored = owned(static_cast<Vst::IComponent*>(object));
+        ASSERT_EQ(restored->initialize(nullptr), kResultOk);
+        FUnknownPtr<Vst::IEditController> restoredController(restored);
+        MemoryStream first(const_cast<char*>(olderState.data()), static_cast<TSize>(olderState.size()));
+        MemoryStream second(const_cast<char*>(olderState.data()), static_cast<TSize>(olderState.size()));
+        if (componentToo)
+        {
+            EXPECT_EQ(restored->setState(&first), kResultOk);
+        }
+        EXPECT_EQ(restoredController->setState(&second), kResultOk);
+        bool same = false;
+        for (int attempt = 0; attempt < 500 && !same; ++attempt)
+        {
+            same = values(*restoredController) == wanted;
+            if (!same)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_EQ(values(*restoredController), wanted);
+        EXPECT_EQ(restored->terminate(), kResultOk);
+    }
 }
 
 } // namespace

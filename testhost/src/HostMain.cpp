@@ -23,6 +23,17 @@
 #include <iostream>
 #include <sstream>
 
+#if defined(__SANITIZE_ADDRESS__)
+// The host unloads modules that need the OpenGL libraries: the leak checker's record of their dynamic
+// thread-local blocks goes stale after the unload, and its tracer crashed at exit (as in the bundle's
+// own tests). Its tracking of those blocks is switched off; the module's thread-locals are flags and
+// numbers that own no memory.
+extern "C" const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 namespace VelmoraHost {
 namespace {
 
@@ -473,6 +484,53 @@ private:
     int mFile = -1;
 };
 
+// The host's texts of the parameters: the sweep with --expect text, and each --text check on a
+// fresh instance.
+bool CheckTexts(Session& ioSession)
+{
+    const HostOptions& options = ioSession.mOptions;
+    Report& report = ioSession.mReport;
+    if (!options.Expects("text") && options.mTexts.empty())
+        return true;
+    bool ok = true;
+    if (options.Expects("text"))
+    {
+        auto instance = ioSession.Create(" (texts)");
+        if (instance == nullptr)
+            return false;
+        const TextSweep sweep = SweepParameterTexts(*instance);
+        instance->releaseResources();
+        std::string seen = std::to_string(sweep.mTexts) + " texts of " + std::to_string(sweep.mParameters) +
+                           " parameter(s) read back";
+        if (sweep.mProblemCount > 0)
+        {
+            for (const std::string& problem : sweep.mProblems)
+                seen += "; " + problem;
+            report.Fail("texts", std::to_string(sweep.mProblemCount) + " problem(s): " + seen);
+            ok = false;
+        }
+        else
+            report.Pass("texts", seen);
+    }
+    for (const TextCheck& check : options.mTexts)
+    {
+        auto instance = ioSession.Create(" (text of " + check.mName + ")");
+        if (instance == nullptr)
+            return false;
+        std::string seen;
+        const std::string failure = RunTextCheck(*instance, check, seen);
+        instance->releaseResources();
+        if (!failure.empty())
+        {
+            report.Fail("text", failure);
+            ok = false;
+        }
+        else
+            report.Pass("text", seen);
+    }
+    return ok;
+}
+
 // Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
 bool ShowEditor(Session& ioSession)
 {
@@ -627,7 +685,10 @@ int RunCommand(const HostOptions& inOptions)
             if (loaded && (inOptions.mCommand == "play" || inOptions.mCommand == "run"))
                 Play(session, DefaultWav(inOptions));
             if (loaded && (inOptions.mCommand == "roundtrip" || (inOptions.mCommand == "run" && cycle == 1)))
+            {
                 RoundTrip(session);
+                CheckTexts(session);
+            }
             if (loaded && inOptions.mCommand == "editor")
                 ShowEditor(session);
         }

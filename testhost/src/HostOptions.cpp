@@ -12,7 +12,7 @@ namespace VelmoraHost {
 namespace {
 
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor"};
-const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "probe"};
+const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe"};
 
 template <typename T>
 bool ParseNumber(const std::string& inText, T& outValue)
@@ -34,7 +34,9 @@ std::string HostUsage()
            "              [--click X,Y]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
-           "         --expect buses,sound,state,midi,probe (checks of the plug-in's features)\n";
+           "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
+           "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
+           "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
 }
 
 bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOptions, std::string& outError)
@@ -177,11 +179,18 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound, state, midi and probe, not: " + item;
+                    outError = "--expect knows buses, sound, state, midi, text and probe, not: " + item;
                     return false;
                 }
                 options.mExpect.insert(item);
             }
+        }
+        else if (name == "--text")
+        {
+            TextCheck check;
+            if (!ParseTextCheck(value, check, outError))
+                return false;
+            options.mTexts.push_back(std::move(check));
         }
         else
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Editor.h"
+#include "ParamTexts.h"
 
 #include <set>
 #include <string>
@@ -20,8 +21,11 @@ struct HostOptions
     double mTailSeconds = 1.0;
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
     // phrase's peak, offset, pitches and final silence), "state", "midi" (the built-in phrase's
-    // control change moves "Cutoff"), "probe" (the test engine's probe shows the note-ons' samples).
+    // control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
+    // back), "probe" (the test engine's probe shows the note-ons' samples).
     std::set<std::string> mExpect;
+    // Named parameters' texts (--text), checked by "run" and "roundtrip".
+    std::vector<TextCheck> mTexts;
     // "editor": where the snapshot goes, a second opening, the OpenGL renderer left on, the size the
     // editor must have and the colours it must show.
     std::string mPng;

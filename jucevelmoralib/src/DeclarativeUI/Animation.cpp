@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/Animation.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -236,8 +237,17 @@ void Animation::onSmartComponentDeleted(SmartComponent* inComponent)
 void Animation::ShowFrame(int inStep)
 {
     const int frame = (mReverse ? mNbStep - 1 - inStep : inStep) + 1;
-    mComponent->SetReplacementImage(mComponent->GetImageFromStrip(kStripAttribute, frame));
+    ShowImage(mComponent->GetImageFromStrip(kStripAttribute, frame));
     mShownFrame = frame;
+}
+
+void Animation::ShowImage(const juce::Image& inImage)
+{
+    // The OpenGL image draws its own frames: each one it is given is uploaded once and then reused.
+    if (auto* image = dynamic_cast<GLAnimatedImage*>(mComponent))
+        image->SetBackgroundImage(inImage, false);
+    else
+        mComponent->SetReplacementImage(inImage);
 }
 
 void Animation::timerCallback()
@@ -288,7 +298,7 @@ void Animation::EndRun()
         Start(mState);
     else if (mFlags.mResetStepAtEnd)
     {
-        mComponent->SetReplacementImage({});
+        ShowImage({});
         mShownFrame = 0;
         mComponent->repaint();
     }

@@ -64,6 +64,8 @@ private:
     void SetReversed(int inValue);
     void EndRun();
     void ShowFrame(int inStep);
+    // The frame on the component (an OpenGL image takes it as its image; none clears it).
+    void ShowImage(const juce::Image& inImage);
     // The tick period at the given speed: the time over the gaps between frames.
     int PeriodMs(float inSpeed) const;
     int ElapsedMs() const;

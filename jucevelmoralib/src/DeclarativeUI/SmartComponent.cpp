@@ -497,6 +497,21 @@ void SmartComponent::SimulateHover(bool inHover, const juce::MouseEvent* inEvent
     }
 }
 
+void SmartComponent::SimulateClick()
+{
+    const juce::MouseEvent event = MakeSimulatedEvent();
+    juce::Component::SafePointer<SmartComponent> self(this);
+    mouseDown(event);
+    if (self == nullptr)
+        return;
+    // A button takes a release as a click only under the pointer.
+    const bool wasForced = mForcedHover;
+    mForcedHover = true;
+    mouseUp(event);
+    if (self != nullptr)
+        mForcedHover = wasForced;
+}
+
 void SmartComponent::enablementChanged()
 {
     Emit(StandardSignal::EnablementChanged, isEnabled() ? 1 : 0);
@@ -1398,13 +1413,7 @@ bool SmartComponent::RegisterStandardSlot(const std::string& inName)
     else if (inName == "SetWidth")
         integer([this](int inValue) { SetWidth(inValue); });
     else if (inName == "SimulateMouseClick")
-        none(
-            [this]
-            {
-                const juce::MouseEvent event = MakeSimulatedEvent();
-                mouseDown(event);
-                mouseUp(event);
-            });
+        none([this] { SimulateClick(); });
     else if (inName == "SimulateMouseDown")
         none([this] { mouseDown(MakeSimulatedEvent()); });
     else if (inName == "SimulateMouseUp")

@@ -275,6 +275,8 @@ public:
     virtual void RefreshColours() {}
     bool IsHovered() const override;
     void SimulateHover(bool inHover, const juce::MouseEvent* inEvent = nullptr);
+    // A mouse-down and a mouse-up of the desktop's main mouse source, as a click the user made.
+    void SimulateClick();
     void enablementChanged() override;
     void resized() override;
     void moved() override;

@@ -135,7 +135,7 @@ void MCBControllerPresetSource::MakeCurrent(const PresetDataId& inPreset, const 
     if (PresetBrowserModel* model = Controller().GetModel())
         model->SetCurrentPreset(inPreset, inPath, -1);
     // The toolbar shows the pick and loads it when its timer fires.
-    if (BrowserToolbarPreset* toolbar = Controller().GetToolbar())
+    if (auto* toolbar = dynamic_cast<BrowserToolbarPreset*>(Controller().GetToolbar()))
         toolbar->PreviousNextReloadTimer();
 }
 

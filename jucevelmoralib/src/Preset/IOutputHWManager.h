@@ -49,6 +49,10 @@ public:
     virtual void StartPresetBrowsing() {}
     // Whether the connected model browses from the category list rather than entering the first category.
     virtual bool BrowsesFromCategoryList() const { return false; }
+    // The manager's browsing display is drawn again over the browser's new lists.
+    virtual void RefreshBrowsing() {}
+    // The manager leaves the playlists for its preset browsing.
+    virtual void ReturnToPresetBrowsing() {}
 };
 
 } // namespace Velmora::JuceVelmoraLib

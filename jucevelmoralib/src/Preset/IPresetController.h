@@ -139,6 +139,13 @@ public:
     {
         return std::string(inName);
     }
+    // An audio-sample parameter's stored value: its sample text and its two numbers; false when the
+    // bytes cannot be read as one.
+    virtual bool DescribeSampleValue(std::string_view /*inBytes*/, std::string& /*outText*/, int32_t& /*outFirst*/,
+                                     int32_t& /*outSecond*/) const
+    {
+        return false;
+    }
     // A float parameter's display name and the display text of its normalised value, from the
     // instrument's parameter description (the version picks among versioned value lists); none when
     // the description does not hold the parameter.

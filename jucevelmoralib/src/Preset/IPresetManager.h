@@ -376,6 +376,12 @@ public:
     {
     }
     virtual std::string GetParameterDisplayNameFromId(uint32_t /*inId*/) const { return {}; }
+    // An audio-sample parameter's stored value, read by the controller; false without one.
+    virtual bool DescribeSampleValue(std::string_view /*inBytes*/, std::string& /*outText*/, int32_t& /*outFirst*/,
+                                     int32_t& /*outSecond*/) const
+    {
+        return false;
+    }
     virtual std::string GetParamName(uint32_t /*inId*/) const { return {}; }
     virtual std::vector<uint32_t> GetParamIds(int /*inPart*/, int /*inSelector*/) const { return {}; }
     virtual std::string GetSlotInstrumentName(int /*inSlot*/) const { return {}; }

@@ -630,6 +630,12 @@ std::string PresetManager::GetParameterDisplayNameFromId(uint32_t inId) const
     return wrapper != nullptr ? wrapper->GetParamDisplayName(inId) : std::string();
 }
 
+bool PresetManager::DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                                        int32_t& outSecond) const
+{
+    return mController != nullptr && mController->DescribeSampleValue(inBytes, outText, outFirst, outSecond);
+}
+
 std::string PresetManager::GetParamName(uint32_t inId) const
 {
     const IPresetParamWrapper* wrapper = GetPresetParamWrapper();
@@ -739,6 +745,21 @@ void PresetManager::SelectCurrentSlot(int inSlot)
     mCurrentSlot = inSlot;
     if (mController != nullptr)
         mController->OnCurrentSlotSelected(inSlot);
+}
+
+bool PresetManager::CanSaveCurrentPreset(const PresetData& inPreset) const
+{
+    if (IsSoundDesignMode())
+        return true;
+    return !inPreset.mId.mFactory || inPreset.mId.GetPlaylistPreset() != 0;
+}
+
+bool PresetManager::CanOverwritePreset() const
+{
+    const PresetDataId& current = mCurrentPresetId;
+    if (current.mName.empty() || current.mBank.empty() || (current.mFactory && !IsSoundDesignMode()))
+        return false;
+    return PresetFileExists(current);
 }
 
 void PresetManager::CheckPresetSignature(const PresetData& /*inPreset*/)

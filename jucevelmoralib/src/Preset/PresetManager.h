@@ -108,6 +108,9 @@ public:
     // Item i of n: i / (n - 1), 0 for a single item.
     void SetHardwareFilterDisplay(int inItem) override;
     float GetMapControllerTabValue() const override;
+    // The edit controller's hardware-controller manager, which it hands over (none: null).
+    IOutputHWManager* GetHardwareManager() const override { return mHardwareManager; }
+    void SetHardwareManager(IOutputHWManager* inManager) noexcept { mHardwareManager = inManager; }
     // Internal 56 of slot 0 to 0; from another thread the change is posted to the message thread.
     void StopAudioDemo() override;
 
@@ -133,6 +136,8 @@ public:
     // The controller's files for the preset (its instrument's sample helper); none without one.
     void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override;
     std::string GetParameterDisplayNameFromId(uint32_t inId) const override;
+    bool DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                             int32_t& outSecond) const override;
     std::string GetParamName(uint32_t inId) const override;
     std::vector<uint32_t> GetParamIds(int inPart, int inSelector) const override;
     std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const override;
@@ -159,6 +164,12 @@ public:
     bool LoadCurrentMappingSlot() override;
     // Stores the slot and tells the controller.
     void SelectCurrentSlot(int inSlot) override;
+    // What the toolbar's save asks as well: always in the sound-designer mode, else for a preset that
+    // is not a factory one, or one of a playlist.
+    bool CanSaveCurrentPreset(const PresetData& inPreset) const override;
+    // The current preset has a file that a save would write over: a user preset (a factory one only
+    // in the sound-designer mode).
+    bool CanOverwritePreset() const override;
 
     //--- Saving: the preset as its bank's and name's file below the presets folder (a factory preset
     // in the sound-designer mode, else a user one), filed into the browser's database. False without
@@ -246,6 +257,8 @@ private:
     std::optional<PendingStep2> mPendingStep2;
     std::string mPresetsFolder;
     std::string mPackImagesFolder;
+    // Not owned: the edit controller's, which takes it back before the manager goes.
+    IOutputHWManager* mHardwareManager = nullptr;
     std::string mMarkerFolder;
     SpecialModes mModes;
     bool mSoundDesignOn = false;

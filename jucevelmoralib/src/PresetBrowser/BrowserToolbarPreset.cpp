@@ -560,6 +560,24 @@ void BrowserToolbarPreset::SetButtonToggled(DeclarativeUI::SmartComponent* inBut
         button->SetToggled(inOn);
 }
 
+bool BrowserToolbarPreset::PressButtonIfOff(const std::string& inName)
+{
+    return PressIfOff(GetChild(inName, true));
+}
+
+bool BrowserToolbarPreset::PressIfOff(DeclarativeUI::SmartComponent* inButton)
+{
+    auto* button = dynamic_cast<DeclarativeUI::ButtonBase*>(inButton);
+    if (button == nullptr)
+        return false;
+    if (!button->IsToggled())
+    {
+        button->SimulateClick();
+        button->repaint();
+    }
+    return true;
+}
+
 bool BrowserToolbarPreset::IsButtonToggled(const DeclarativeUI::SmartComponent* inButton)
 {
     const auto* button = dynamic_cast<const DeclarativeUI::ButtonBase*>(inButton);

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetSavePopup.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetToolbarView.h"
 #include "jucevelmoralib/src/dialogs/PopupsHelper.h"
 
 #include <boost/signals2/signal.hpp>
@@ -54,6 +55,7 @@ class BrowserToolbarPreset : public DeclarativeUI::SmartComponent,
                              public IPresetManager::IListener,
                              public PopupsHelper,
                              public SavePopupListener,
+                             public IPresetToolbarView,
                              public juce::MultiTimer
 {
 public:
@@ -190,18 +192,23 @@ public:
 
     //--- Operations, in the order subclasses may override them.
     virtual void OpenPresetList();
-    virtual void HidePopupContainer();
+    void HidePopupContainer() override;
     virtual void RefreshAll();
     virtual void OnCurrentPresetUpdate();
     virtual void EmitPresetLoadedAllDone();
     virtual void UpdatePartName(const PresetDataId& inId, int inSlot, int inPart);
     virtual void OnPresetLoadStatus(int inStatus);
-    virtual void RefreshFavorite();
+    void RefreshFavorite() override;
     virtual void EmitCurrentPresetName();
     virtual bool IsPlaylistPreset() const;
     virtual void SavePreset(const PresetDataId& inId);
     virtual void ResetStepButtons();
-    virtual void RequestSave(bool inSaveAs, int inSlot);
+    void RequestSave(bool inSaveAs, int inSlot) override;
+    // The like button shows the state.
+    void ShowLiked(bool inLiked) override { SetButtonToggled(mFavoriteButton, inLiked); }
+    bool PressButtonIfOff(const std::string& inName) override;
+    // Clicks a toggle button as the mouse would when it is off; false when it is no toggle button.
+    static bool PressIfOff(DeclarativeUI::SmartComponent* inButton);
     virtual void BeforeNewPreset() {}
     virtual bool OnNextRequested() { return false; }
     virtual bool OnPreviousRequested() { return false; }

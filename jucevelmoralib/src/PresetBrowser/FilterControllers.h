@@ -87,6 +87,8 @@ public:
     const std::map<std::string, std::vector<std::string>>& GetNamesByType() const { return mNamesByType; }
     const std::vector<GroupView>& GetGroupViews() const { return mGroupViews; }
     const std::string& GetCurrentGroup() const { return mCurrentGroup; }
+    // The characteristic type the keyboard and the hardware step through ("" for every item).
+    void SetCurrentGroup(std::string inType) { mCurrentGroup = std::move(inType); }
 
 private:
     // The names of the current group; null when it names no type with names.
@@ -94,7 +96,6 @@ private:
 
     std::vector<GroupView> mGroupViews;
     std::map<std::string, std::vector<std::string>> mNamesByType;
-    // Nothing sets it yet, so the keyboard works on all items.
     std::string mCurrentGroup;
 };
 

@@ -3,9 +3,11 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
+#include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -769,6 +771,74 @@ void PresetBrowser::FocusFirstResultRow()
 {
     if (mResultList != nullptr)
         mResultList->SelectFirstRowAndFocus();
+}
+
+void PresetBrowser::MarkResultRowsLiked(const std::string& inName, const std::string& inType,
+                                        const std::string& inSubtype, bool inLiked)
+{
+    if (mResultList != nullptr)
+        mResultList->SetFavoriteByPreset(inName, inType, inSubtype, inLiked);
+}
+
+void PresetBrowser::RefreshBrowsingState()
+{
+    // What the hardware chose shows in the tiles and the chips; the list keeps the row it highlighted.
+    mController->RefreshFilterViews();
+    mController->RefreshActiveFilters();
+    RefreshResultList(false);
+    if (const int pending = mController->GetPendingRow(); pending >= 0)
+        SelectPresetRow(pending, true);
+    else
+        SyncToCurrentPreset();
+}
+
+bool PresetBrowser::PressButtonIfOff(const std::string& inName)
+{
+    return BrowserToolbarPreset::PressIfOff(FindButton(inName, false));
+}
+
+void PresetBrowser::HoverButton(const std::string& inName, bool inHovered)
+{
+    Button* button = FindButton(inName, false);
+    if (button == nullptr)
+        return;
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {}, {},
+                                 juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, button, button,
+                                 juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(), 0, false);
+    button->SimulateHover(inHovered, &event);
+    button->SetHighlighted(inHovered);
+    button->repaint();
+}
+
+bool PresetBrowser::IsButtonShownAndOn(const std::string& inName) const
+{
+    const auto* button = dynamic_cast<const Button*>(const_cast<PresetBrowser*>(this)->GetChild(inName, true));
+    return button != nullptr && button->isShowing() && button->IsToggled();
+}
+
+bool PresetBrowser::IsComponentShown(const std::string& inName) const
+{
+    const SmartComponent* child = const_cast<PresetBrowser*>(this)->GetChild(inName, true);
+    return child != nullptr && child->isShowing();
+}
+
+bool PresetBrowser::HasTagsList() const
+{
+    return const_cast<PresetBrowser*>(this)->GetChild("Tags List", true) != nullptr;
+}
+
+void PresetBrowser::ClearTagsListSelection()
+{
+    if (auto* tags = dynamic_cast<TagsController::IView*>(GetChild("Tags List", true)))
+    {
+        tags->SetHighlightedIndex(-1);
+        tags->RefreshItemStates();
+    }
+}
+
+void PresetBrowser::ShowHardwareIndicator(int32_t inIndicator)
+{
+    FireInt("ShowLinkMidiControllerBtn", inIndicator);
 }
 
 } // namespace Velmora::JuceVelmoraLib

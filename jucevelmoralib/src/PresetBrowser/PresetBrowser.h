@@ -55,7 +55,6 @@ public:
     virtual void CloseFilterPanels();
     virtual void ShowBanksPanel(bool inShow);
     bool IsHomePageShown() const;
-    void RefreshVisibilityFlag();
 
     //--- Listeners.
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
@@ -71,12 +70,32 @@ public:
     //--- The controller's view of the panel.
     ISmartFilledView* FindFilterView(const std::string& inName) override;
     void CloseFilterPanel() override { CloseFilterPanels(); }
-    void EmitFilterClicked(bool /*inKeepOpen*/) override {}
+    // A filter click shows the results button while the filter panel stays open.
+    void EmitFilterClicked(bool inKeepOpen) override { FireInt("ShowHideResultButton", inKeepOpen ? 1 : 0); }
     bool IsCommandKeyDown() const override;
     bool HasResultList() const override { return mResultList != nullptr; }
     void FocusFirstResultRow() override;
     void ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured) override;
     void ShowExplorePage() override;
+    void SelectResultRow(int32_t inRow) override { SelectPresetRow(inRow, true); }
+    void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,
+                             bool inLiked) override;
+    void ScrollResultsToTop() override { ScrollResultListToTop(); }
+    void OpenLibraryPage() override { Fire("OpenGuiPageLibrary"); }
+    void OpenInstrumentPage() override { Fire("OpenGuiPageInstrument"); }
+    // The home-page flag is read again; then "OpenGuiPageExplore".
+    void RefreshVisibilityFlag() override;
+    void RefreshBrowsingState() override;
+    void ClearSearchAndActiveFilters() override { OnFiltersCleared(); }
+    bool PressButtonIfOff(const std::string& inName) override;
+    void HoverButton(const std::string& inName, bool inHovered) override;
+    bool IsButtonShownAndOn(const std::string& inName) const override;
+    bool IsComponentShown(const std::string& inName) const override;
+    bool HasTagsList() const override;
+    void ClearTagsListSelection() override;
+    void ShowControllerName(const std::string& inName) override { FireString("ChangeMidiController", inName); }
+    void ShowHardwareIndicator(int32_t inIndicator) override;
+    void FlashMidiLed() override { Fire("FlashMidiLed"); }
 
     PresetBrowserResultList* GetResultList() const noexcept { return mResultList; }
     PresetBrowserResultListHeader* GetHeader() const noexcept { return mHeader; }

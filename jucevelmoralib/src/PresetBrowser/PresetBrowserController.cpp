@@ -100,7 +100,6 @@ void PresetBrowserController::StartTimer(int inIntervalMs)
 void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopulateInBackground,
                                          bool inMigrateFavorites)
 {
-    mPlaylistController = CreatePlaylistController();
     SetUpdatingDatabase(inPopulateInBackground);
     if (mModel == nullptr)
     {
@@ -114,9 +113,12 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
         {
             VLOG(kLogCategory, CLog::kError, "Cannot open the preset database ", mDatabasePath, ": ", error.what());
             SetUpdatingDatabase(false);
+            mPlaylistController = CreatePlaylistController();
             return;
         }
     }
+    // The playlist side works on the model: it is made once the model exists.
+    mPlaylistController = CreatePlaylistController();
     if (inMigrateFavorites)
         MigrateFavoritesToFiles();
     ConfigureFilterControllers();

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
 #include "jucevelmoralib/src/PresetBrowser/ImportLegacyKesh.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetLoader.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetToolbarView.h"
 
 #include <array>
 #include <atomic>
@@ -28,7 +29,6 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-class BrowserToolbarPreset;
 class IOutputHWManager;
 class IPresetManager;
 class PresetBrowserModel;
@@ -287,9 +287,12 @@ public:
         GetCharacteristicsByType(choices);
         return choices;
     }
+    // The playlist side Initialize installs: the maker's, else the plain side that knows no playlist.
+    using PlaylistControllerMaker = std::function<std::unique_ptr<PlaylistController>(PresetBrowserController&)>;
+    void SetPlaylistControllerMaker(PlaylistControllerMaker inMaker) { mPlaylistControllerMaker = std::move(inMaker); }
     virtual std::unique_ptr<PlaylistController> CreatePlaylistController()
     {
-        return std::make_unique<PlaylistController>();
+        return mPlaylistControllerMaker ? mPlaylistControllerMaker(*this) : std::make_unique<PlaylistController>();
     }
 
     // Raises "UpdateCounter" by one (a value that is not a number restarts at "0").
@@ -362,12 +365,14 @@ public:
     virtual bool DeleteBank(const std::string& inName);
     // The image of a bank: the shared folder's pack images + "/<name>.png".
     static std::string GetBankImagePath(const std::string& inName);
-    // The image cache forgets what it holds below the path; the GUI side gives it.
-    virtual void ForgetCachedImages(const std::string& /*inPath*/) {}
-    // The hardware controller goes back from the playlists to browsing the presets.
-    virtual void ReturnHardwareToBrowsing() {}
-    // The playlists' filter list follows a change of the playlists.
-    virtual void UpdatePlaylistsFilter() {}
+    // The image cache forgets what it holds below the path, through the forgetter the GUI half gives.
+    virtual void ForgetCachedImages(const std::string& inPath);
+    using ImageForgetter = std::function<void(const std::string&)>;
+    void SetImageForgetter(ImageForgetter inForgetter) { mImageForgetter = std::move(inForgetter); }
+    // The hardware-controller manager goes back from the playlists to browsing the presets.
+    virtual void ReturnHardwareToBrowsing();
+    // The hardware's "My Playlists" level follows a change of the playlists.
+    virtual void UpdatePlaylistsFilter() { BuildPlaylistsBranch(); }
 
     //--- Population from the preset files (population thread; the playlist side also uses the scan).
     // File path -> (stored modification time, key), as the rows hold them.
@@ -463,9 +468,11 @@ public:
     // The view reloads its list (reselecting the current preset when asked), then hears of a changed
     // selection when it held several rows. Without a view this fires the panel's refresh.
     virtual void ReloadResultView(bool /*inReselectCurrent*/, bool /*inSelectionChanged*/) { RefreshBrowserView(); }
-    virtual void SelectResultRow(int32_t /*inRow*/) {}
-    // The rows selected in the browser's result list; none without one. The browser views give it.
-    virtual std::vector<int32_t> GetSelectedResultRows() const { return {}; }
+    // The view's result list selects that row alone (-1: none).
+    virtual void SelectResultRow(int32_t inRow);
+    // The rows selected in an attached browser's result list, as the panel keeps them in the model;
+    // none without a view or a list, rows outside the results left out.
+    virtual std::vector<int32_t> GetSelectedResultRows() const;
 
     //--- Filter tiles (message thread).
     // The clauses of FilterClauses that a WHERE text takes, each a bit.
@@ -517,11 +524,10 @@ public:
     virtual void BuildBrowseTree();
     virtual void RefreshActiveFilters() { mActiveFilters.RefreshActiveFilters(); }
     ActiveFilterList& GetActiveFilters() noexcept { return mActiveFilters; }
-    // The last chip went: a hardware browsing position on a filter level moves to its parent level.
-    // The browsing tree gives it.
-    virtual void LeaveFilterBrowsingLevel() {}
+    // The last chip went: a hardware browsing position on a subtypes level moves to its parent level.
+    virtual void LeaveFilterBrowsingLevel();
     // A connected hardware controller's browsing display follows the lists.
-    virtual void RefreshHardwareBrowsing() {}
+    virtual void RefreshHardwareBrowsing();
 
     //--- What the edit controller's hardware browsing asks (message thread). The bodies here are
     // the neutral answers of a browser without hardware browsing; the browsing tree and the result
@@ -546,23 +552,28 @@ public:
     virtual FilterInfo BrowseTurn(int32_t inSteps, bool inWrap) { return BrowseTurn(BrowseStep{inSteps, 0.0f}, inWrap); }
     // The filter button's release: enters or applies the highlighted entry.
     virtual FilterInfo BrowseValidate(int32_t inIgnored, bool inApply);
-    virtual void UpdateBrowseLabel(const FilterInfo& /*inDisplay*/) {}
+    // The label the spoken browsing starts from: "Browsing " and the display's category, with the
+    // result count while a preset level is browsed.
+    virtual void UpdateBrowseLabel(const FilterInfo& inDisplay);
     // Moves the highlighted result row by the steps; the identity of the row then highlighted.
     virtual PresetDataId MoveSelection(int32_t inSteps) { return MoveSelection(BrowseStep{inSteps, 0.0f}); }
     virtual PresetDataId GetSelectedPresetId();
-    virtual void SelectResult(const PresetDataId& /*inId*/) {}
+    // Highlights that preset's result row, as a hardware step does.
+    virtual void SelectResult(const PresetDataId& inId);
     virtual void LoadSelectedResult();
     // A search or filter sub-list has the selection.
     virtual bool IsSubListActive() const { return false; }
     // The browser's own views take the change source's moves.
     virtual bool IgnoresSource(uint32_t /*inSource*/) const { return false; }
-    // The centred "Select Preset Timeout" encoder: steps and its raw position.
-    virtual void StepSelection(int32_t /*inSteps*/, int32_t /*inPosition*/) {}
-    // The hardware's previous and next buttons; the two values describe the step for GetStepRecord.
-    virtual std::pair<int32_t, int32_t> SelectPrevious(bool /*inWrap*/) { return {0, 0}; }
-    virtual std::pair<int32_t, int32_t> SelectNext(bool /*inWrap*/) { return {0, 0}; }
-    // An empty entry when the step shows nothing.
-    virtual FilterInfo GetStepRecord(int32_t /*inFirst*/, int32_t /*inSecond*/) { return {}; }
+    // The centred "Select Preset Timeout" encoder: steps the highlighted row (its raw position is
+    // not used).
+    virtual void StepSelection(int32_t inSteps, int32_t inPosition);
+    // The hardware's previous and next buttons load the neighbouring result: (its row, the row count)
+    // for GetStepRecord; (-1, count) when nothing moved.
+    virtual std::pair<int32_t, int32_t> SelectPrevious(bool inWrap);
+    virtual std::pair<int32_t, int32_t> SelectNext(bool inWrap);
+    // The stepped row's name, "Browsing presets" and the liked marker; an empty entry for no row.
+    virtual FilterInfo GetStepRecord(int32_t inRow, int32_t inCount);
     virtual bool SetControlledPart(int32_t /*inPart*/) { return true; }
     // Leaves filter browsing: the filter-mode flag goes; the preset then selected, and whether the
     // hardware should show it (false when the browser showed it itself).
@@ -576,17 +587,24 @@ public:
     virtual void StartBrowsing();
     // The hardware's back button: the top of the browsing tree.
     virtual void BrowseHome();
-    virtual void ClearFilters(int32_t /*inMode*/) {}
+    // The hardware's "Clear Filter": every filter and the search go, the list is queried again.
+    virtual void ClearFilters(int32_t inMode);
     virtual void ShowSnapshotFilter(int32_t /*inDisplayIndex*/, int32_t /*inSnapshot*/) {}
-    virtual void SaveFromHardware(int32_t /*inMode*/) {}
+    // The hardware's save button: the toolbar saves, as the keyboard's save does.
+    virtual void SaveFromHardware(int32_t /*inMode*/) { SaveFromKeyboard(false); }
     virtual void SetStartPage(int32_t /*inPage*/) {}
     // False: the plain browser has no multi filter.
     virtual bool SelectMultiFilter(bool /*inPressed*/) { return false; }
-    virtual void RefreshMidiEventView() {}
-    // The sixth capability and the description's tag bit, for the tags side.
-    virtual void SetTagHardwareFlags(bool /*inCapability*/, bool /*inTagBit*/) {}
-    // A hidden browser view catches up with what the hardware did.
-    virtual void RefreshHiddenView() {}
+    // A note reached the instrument: the view's MIDI light flashes.
+    virtual void RefreshMidiEventView() { EmitFlashMidiLed(1); }
+    // The connected controller's description: whether the subtypes offer "All", and whether "All" is
+    // offered only to the controller (hidden from the on-screen lists).
+    virtual void SetSubtypesAllOption(bool inOffersAll, bool inHidden)
+    {
+        mSubtypesFilter.SetAllOption(inOffersAll, inHidden);
+    }
+    // A browser view catches up with what the hardware did.
+    virtual void RefreshHiddenView() { RefreshBrowsingState(); }
 
     //--- Current preset, selection and stepping (message thread).
     // A relative move as hardware and keyboard send it: whole steps and a fraction of a step.
@@ -705,7 +723,7 @@ public:
     // The controller shows a preset of that identity alone.
     virtual void ShowPresetOnHardware(const PresetDataId& inId);
     // The browser view refreshes its browsing state; the two level hooks do nothing here.
-    virtual void RefreshBrowsingState() {}
+    virtual void RefreshBrowsingState();
     virtual void OnBrowseLevelEntered(int32_t /*inMode*/) {}
     virtual void OnBrowseLevelMoved() {}
 
@@ -736,32 +754,34 @@ public:
     void SetAnnouncer(Announcer inAnnouncer) { mAnnouncer = std::move(inAnnouncer); }
     void Announce(const std::string& inText) const;
 
-    //--- What the views give (neutral without them).
+    //--- What the attached views do for the controller; nothing without them.
     // The results list's rows showing this preset follow its liked state.
-    virtual void MarkResultRowsLiked(const PresetDataId& /*inId*/, bool /*inLiked*/) {}
-    virtual void SetToolbarLiked(bool /*inLiked*/) {}
-    // Clicks the named toggle button of the toolbar or browser view when it is off; false when there
-    // is no such button.
-    virtual bool PressButtonIfOff(const std::string& /*inButton*/) { return false; }
-    virtual bool HasTagsList() const { return false; }
-    virtual void ClearTagsSelection() {}
-    virtual void ScrollResultsToTop() {}
-    virtual void ClearSearchAndActiveFilters() {}
-    virtual void OpenLibraryPage() {}
-    virtual void OpenInstrumentPage() {}
-    // The toolbar's save action; nothing without a toolbar.
-    virtual void RequestSave(bool /*inSaveAs*/, int32_t /*inPart*/) {}
-    virtual void RefreshToolbar() {}
+    virtual void MarkResultRowsLiked(const PresetDataId& inId, bool inLiked);
+    virtual void SetToolbarLiked(bool inLiked);
+    // Clicks the named toggle button of the browser view or the toolbar when it is off; false when
+    // neither has such a button.
+    virtual bool PressButtonIfOff(const std::string& inButton);
+    virtual bool HasTagsList() const;
+    // No tag is current any more and the view's tag list selects none.
+    virtual void ClearTagsSelection();
+    virtual void ScrollResultsToTop();
+    virtual void ClearSearchAndActiveFilters();
+    virtual void OpenLibraryPage();
+    virtual void OpenInstrumentPage();
+    // The toolbar's save action.
+    virtual void RequestSave(bool inSaveAs, int32_t inPart);
+    // The toolbar's like button follows the current preset.
+    virtual void RefreshToolbar();
     // The view's button gets a mouse enter (true) or exit, its highlighted flag, and a repaint.
-    virtual void HoverBrowseView(const std::string& /*inButton*/, bool /*inHovered*/) {}
+    virtual void HoverBrowseView(const std::string& inButton, bool inHovered);
     // Whether the view's button is on screen and switched on.
-    virtual bool IsViewButtonShownAndOn(const std::string& /*inButton*/) const { return false; }
+    virtual bool IsViewButtonShownAndOn(const std::string& inButton) const;
     // The library page's panels follow what is shown.
-    virtual void RefreshVisibilityFlag() {}
+    virtual void RefreshVisibilityFlag();
     // The controller-name label, its text and whether it shows.
-    virtual void ShowControllerNameLabel(const std::string& /*inName*/, bool /*inVisible*/) {}
-    virtual void ShowHardwareIndicatorView(int32_t /*inIndicator*/) {}
-    virtual void EmitFlashMidiLed(int32_t /*inValue*/) {}
+    virtual void ShowControllerNameLabel(const std::string& inName, bool inVisible);
+    virtual void ShowHardwareIndicatorView(int32_t inIndicator);
+    virtual void EmitFlashMidiLed(int32_t inValue);
 
     PacksController mBanksFilter;
     FilterTypesController mTypesFilter;
@@ -856,12 +876,12 @@ public:
     std::string GetInstrumentName(unsigned inKey) const;
     std::string GetInstrumentNameOfPreset(const PresetDataId& inId) const;
     // Throws std::runtime_error without a toolbar.
-    void SetToolbar(BrowserToolbarPreset* inToolbar);
-    BrowserToolbarPreset* GetToolbar() const { return mToolbar; }
+    void SetToolbar(IPresetToolbarView* inToolbar);
+    IPresetToolbarView* GetToolbar() const { return mToolbar; }
     //--- The names the preset toolbar uses for the operations above.
-    void SetToolbarBrowser(BrowserToolbarPreset* inToolbar) { SetToolbar(inToolbar); }
+    void SetToolbarBrowser(IPresetToolbarView* inToolbar) { SetToolbar(inToolbar); }
     // A toolbar going away: the controller keeps no pointer to it.
-    void ForgetToolbar(const BrowserToolbarPreset* inToolbar)
+    void ForgetToolbar(const IPresetToolbarView* inToolbar)
     {
         if (mToolbar == inToolbar)
             mToolbar = nullptr;
@@ -909,6 +929,8 @@ protected:
     std::atomic<bool> mRefreshPending{false};
 
 private:
+    // "Browsing <category>, ", with the result count on a preset level.
+    std::string BrowsingPrefix(const std::string& inCategoryName) const;
     void MoveInBrowseLevel(int32_t inDelta, int32_t inMode, bool inWrap);
     void EnterBrowseItem(int32_t inMode, bool inApply);
     void ApplyBrowseSelection();
@@ -988,7 +1010,7 @@ private:
     TimerDriver mTimerDriver;
     int mTimerIntervalMs = 0;
     bool mIsFiltering = false;
-    BrowserToolbarPreset* mToolbar = nullptr;
+    IPresetToolbarView* mToolbar = nullptr;
     SqlClause mLastWhereClause;
     bool mGuiOpen = false;
     bool mGuiOpenedOnce = false;
@@ -1007,6 +1029,8 @@ private:
     int32_t mHardwareIndicator = 0;
     bool mPopulationStarted = false;
     std::function<void()> mBrowserPanelRefresh;
+    ImageForgetter mImageForgetter;
+    PlaylistControllerMaker mPlaylistControllerMaker;
     ActiveFilterList mActiveFilters;
     float mBrowseAccumulator = 0.0f;
     BrowseNode mBrowseRoot = [] {

@@ -266,13 +266,19 @@ void PresetBrowserController::SaveFromKeyboard(bool inSaveAs)
     RequestSave(inSaveAs, 0);
 }
 
-void PresetBrowserController::AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName)
+std::string PresetBrowserController::BrowsingPrefix(const std::string& inCategoryName) const
 {
     std::string prefix = "Browsing " + inCategoryName + ", ";
     if (mCurrentBrowseNode != nullptr &&
         (mCurrentBrowseNode->mKind == kNodeItem || mCurrentBrowseNode->mKind == kNodeLikedSounds ||
          mCurrentBrowseNode->mKind == kNodeTag))
         prefix += std::to_string(GetResultCount()) + "presets, ";
+    return prefix;
+}
+
+void PresetBrowserController::AnnounceBrowsing(const std::string& inItemName, const std::string& inCategoryName)
+{
+    const std::string prefix = BrowsingPrefix(inCategoryName);
     if (prefix != mAnnouncementPrefix)
     {
         mAnnouncementPrefix = prefix;

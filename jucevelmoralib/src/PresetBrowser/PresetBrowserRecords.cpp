@@ -152,7 +152,7 @@ std::string PresetBrowserController::GetInstrumentNameOfPreset(const PresetDataI
     return inId.mInstrumentKey < 0 ? std::string() : GetInstrumentName(static_cast<unsigned>(inId.mInstrumentKey));
 }
 
-void PresetBrowserController::SetToolbar(BrowserToolbarPreset* inToolbar)
+void PresetBrowserController::SetToolbar(IPresetToolbarView* inToolbar)
 {
     if (inToolbar == nullptr)
         throw std::runtime_error("Failed to load toolbar browser");

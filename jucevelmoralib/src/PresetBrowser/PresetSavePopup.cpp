@@ -17,6 +17,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <cctype>
 
 namespace Velmora::JuceVelmoraLib {
@@ -100,11 +101,13 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         outChild = dynamic_cast<T*>(GetChild(name + inSuffix));
         return outChild != nullptr;
     };
-    const bool complete = child(" Save Preset Name Editor", mPresetNameEditor) &
-                          child(" Save Author Name Editor", mAuthorEditor) &
-                          child(" Save Comment Name Editor", mCommentEditor) &
-                          child(" Save Pack Selector", mBankSelector) & child(" Save Type Selector", mSubtypeSelector) &
-                          child(" Save Buttons Cancel", mCancelButton) & child(" Save Buttons Ok", mOkButton);
+    // Every child is looked up, found or not: no short circuit.
+    const bool found[] = {child(" Save Preset Name Editor", mPresetNameEditor),
+                          child(" Save Author Name Editor", mAuthorEditor),
+                          child(" Save Comment Name Editor", mCommentEditor),
+                          child(" Save Pack Selector", mBankSelector), child(" Save Type Selector", mSubtypeSelector),
+                          child(" Save Buttons Cancel", mCancelButton), child(" Save Buttons Ok", mOkButton)};
+    const bool complete = std::all_of(std::begin(found), std::end(found), [](bool inFound) { return inFound; });
     mTitle = GetChild(name + " Toolbar_Save Title");
     if (!complete || mTitle == nullptr)
         VELMORA_THROW(kMissingChildren);

@@ -68,6 +68,38 @@ public:
     virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, bool /*inFavorites*/, bool /*inFeatured*/) {}
     // Back to the explore page after browsing a category.
     virtual void ShowExplorePage() {}
+
+    //--- What the browser controller's steps ask of the panel.
+    // Makes that one row the result list's selection (-1: none) and scrolls to it.
+    virtual void SelectResultRow(int32_t inRow) = 0;
+    // Every shown row of that name, type and subtype shows the liked state.
+    virtual void MarkResultRowsLiked(const std::string& inName, const std::string& inType,
+                                     const std::string& inSubtype, bool inLiked) = 0;
+    virtual void ScrollResultsToTop() = 0;
+    // The editor's library and instrument pages ("OpenGuiPageLibrary", "OpenGuiPageInstrument").
+    virtual void OpenLibraryPage() = 0;
+    virtual void OpenInstrumentPage() = 0;
+    // The home-page flag is read again and the explore page is asked for.
+    virtual void RefreshVisibilityFlag() = 0;
+    // After hardware browsing moved: the rows and the filter tiles show the browser's state again.
+    virtual void RefreshBrowsingState() = 0;
+    // The search bar is emptied; the active filter chips follow the filters.
+    virtual void ClearSearchAndActiveFilters() = 0;
+    // A named toggle button of the panel: clicked when it is off (false when there is none), hovered
+    // or left, and whether it is on screen and on.
+    virtual bool PressButtonIfOff(const std::string& inName) = 0;
+    virtual void HoverButton(const std::string& inName, bool inHovered) = 0;
+    virtual bool IsButtonShownAndOn(const std::string& inName) const = 0;
+    // A named child (a filter panel) is on screen.
+    virtual bool IsComponentShown(const std::string& inName) const = 0;
+    // The "Tags List": whether the panel holds one, and its selection emptied.
+    virtual bool HasTagsList() const = 0;
+    virtual void ClearTagsListSelection() = 0;
+    // The connected hardware controller's name ("" hides it), the indicator of that number and the
+    // MIDI activity light.
+    virtual void ShowControllerName(const std::string& inName) = 0;
+    virtual void ShowHardwareIndicator(int32_t inIndicator) = 0;
+    virtual void FlashMidiLed() = 0;
 };
 
 struct SmartFilledControllerSettings

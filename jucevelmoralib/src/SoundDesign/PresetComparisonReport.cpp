@@ -219,9 +219,11 @@ void WriteComparisonTable(std::ostream& ioStream, bool inTwoOnly, const PresetCo
 std::string SoundDesignerModeController::FormatDataParameterValue(const std::string& inName,
                                                                   const std::string& inBytes) const
 {
-    // No sample decoder is linked here: a sample value shows as an empty sample.
     return FormatDataBytes(
-        inName, inBytes, [this](uint32_t inId) { return mPresetManager.GetParameterDisplayNameFromId(inId); }, {});
+        inName, inBytes, [this](uint32_t inId) { return mPresetManager.GetParameterDisplayNameFromId(inId); },
+        [this](std::string_view inValue, DecodedSample& outSample) {
+            return mPresetManager.DescribeSampleValue(inValue, outSample.mSample, outSample.mFirst, outSample.mSecond);
+        });
 }
 
 void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, bool inDifferencesOnly)

@@ -164,7 +164,8 @@ void TabExport::buttonClicked(juce::Button* inButton)
         for (const auto& [button, operation] : direct)
             if (inButton == button)
             {
-                Run([operation](SoundDesignerModeController& ioController) { (ioController.*operation)(); });
+                // A copy, not the structured binding itself: clang before 16 refuses to capture a binding.
+                Run([chosen = operation](SoundDesignerModeController& ioController) { (ioController.*chosen)(); });
                 return;
             }
         if (inButton == &mImportDefaultButton)

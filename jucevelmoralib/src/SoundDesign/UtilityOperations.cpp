@@ -54,6 +54,7 @@ enum class Change
     Failed,  // left alone; the operation said why
     RewriteFailed, // saved all the same, but counted as failed; the operation said why
     Stop,    // left alone and the walk ends; the operation said why
+    Skip,    // not the operation's: left alone, not counted
 };
 
 struct WalkRules
@@ -146,6 +147,7 @@ WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRule
         case Change::Written: counted = true; break;
         case Change::Failed: ++result.mFailed; break;
         case Change::Stop: ++result.mFailed; return result;
+        case Change::Skip: counted = false; break;
         }
         if (counted)
             ioController.AddProgress(step);
@@ -483,6 +485,64 @@ std::string ApplyNameAffix(const std::string& inName, const std::string& inAffix
     return name;
 }
 
+// Every preset not of the preset player becomes part 1 of a multi-part preset.
+void RunConvertToMulti(SoundDesignerModeController& ioController)
+{
+    IPresetManager& manager = ioController.GetPresetManager();
+    WalkRules rules;
+    rules.mRunningText = "Converting to Multi";
+    rules.mCancellable = true;
+    rules.mStopOnReadFailure = true;
+    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
+        if (ioPreset.mId.mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey))
+            return Change::Skip;
+        manager.ConvertPresetToQuillBaySlot(ioPreset, 1, true);
+        return Change::Rewrite;
+    });
+    Finish(ioController, result, "Conversion Done");
+}
+
+// The base preset's "FXBus" values go into every other listed preset of the preset player.
+void RunDuplicateFx(SoundDesignerModeController& ioController, const std::string& inBaseName)
+{
+    IPresetManager& manager = ioController.GetPresetManager();
+    PresetBrowserController* browser = manager.GetPresetBrowserController();
+    const std::string running = "Duplicate FX from " + inBaseName;
+    // The last listed preset of that name is the base.
+    PresetData base;
+    for (const PresetDataId& id : ioController.GetPresetsToProcess())
+        if (id.mName == inBaseName)
+        {
+            PresetData read;
+            const std::string path = browser->GetPresetFilePath(id, true);
+            if (!path.empty() && manager.ReadPresetFile(path, read, kReadPresetUpgrade))
+                base = std::move(read);
+        }
+    if (base.mId.mName.empty() || base.mId.mBank.empty())
+    {
+        ioController.SetStatus("Base Preset " + inBaseName + " not initialized", kStatusError);
+        return;
+    }
+    WalkRules rules;
+    rules.mRunningText = running;
+    rules.mCancellable = true;
+    rules.mStopOnReadFailure = true;
+    const WalkResult result = WalkPresets(ioController, rules, [&](PresetData& ioPreset, const std::string&) {
+        if (ioPreset.mId.mName == inBaseName)
+            return Change::Skip;
+        if (ioPreset.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
+        {
+            ioController.SetStatus("Preset " + ioPreset.mId.mName + " must be an Quill Bay preset", kStatusError);
+            return Change::Failed;
+        }
+        for (const auto& [name, value] : base.mFloatValues)
+            if (name.starts_with("FXBus"))
+                ioPreset.mFloatValues[name] = value;
+        return Change::Rewrite;
+    });
+    Finish(ioController, result, running + ": OK");
+}
+
 void RunUtilityOperation(SoundDesignerModeController& ioController, const UtilityOperation& inOperation)
 {
     using Kind = UtilityOperationKind;
@@ -515,6 +575,8 @@ void RunUtilityOperation(SoundDesignerModeController& ioController, const Utilit
     case Kind::SetParameterValue: RunSetParameterValue(ioController, inOperation); break;
     case Kind::FilterByParameter: RunFilterByParameter(ioController, inOperation); break;
     case Kind::FilterByDesigner: RunFilterByDesigner(ioController, inOperation.mDesignerText); break;
+    case Kind::ConvertToMulti: RunConvertToMulti(ioController); break;
+    case Kind::DuplicateFx: RunDuplicateFx(ioController, inOperation.mBaseName); break;
     }
 }
 

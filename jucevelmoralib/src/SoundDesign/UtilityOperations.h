@@ -25,6 +25,9 @@ enum class UtilityOperationKind
     SetParameterValue,
     FilterByParameter,
     FilterByDesigner,
+    // No control of the tab starts these two.
+    ConvertToMulti,
+    DuplicateFx,
 };
 
 // One operation and what it works with, all fixed when the control was used.
@@ -43,6 +46,8 @@ struct UtilityOperation
     std::string mInstrumentText;
     std::string mVariationText;
     std::string mDesignerText;
+    // DuplicateFx: the name of the preset whose "FXBus" values the others take.
+    std::string mBaseName;
 
     bool operator==(const UtilityOperation& inOther) const = default;
 };

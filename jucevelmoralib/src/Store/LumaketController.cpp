@@ -163,6 +163,30 @@ std::vector<std::string> LumaketController::GetSubgenresOfGenre(const std::strin
     return names;
 }
 
+void LumaketController::RemoveStoreFilter(const std::string& inLabel)
+{
+    for (SmartFilledController* filter : {static_cast<SmartFilledController*>(&mGenreFilter),
+                                          static_cast<SmartFilledController*>(&mSubgenreFilter)})
+        if (filter->GetSelection().count(inLabel) > 0)
+            filter->SelectItem(inLabel, true, true, true);
+}
+
+void LumaketController::RemoveStorePackOfPreset(const std::string& inPresetName)
+{
+    if (GetModel() == nullptr || mActivePackList == nullptr)
+        return;
+    std::string pack;
+    GetModel()->GetDatabase().execute(
+        "SELECT pack.name FROM `Purchasable_Packs` pack JOIN `Purchasable_Packs_Presets` preset ON "
+        "preset.product_id=pack.product_id WHERE preset.name=? AND pack.instrument_id=?",
+        {SqlValue(inPresetName), SqlValue(static_cast<int64_t>(Instrument()))}, ReadSingleText, &pack);
+    if (pack.empty() || mActivePackList->GetSelection().count(pack) == 0)
+        return;
+    mActivePackList->SelectItem(pack, true, true, true);
+    if (mStoreView != nullptr)
+        mStoreView->ResetPackPage();
+}
+
 //--- The store's lifecycle.
 
 void LumaketController::RegisterStoreView(IStoreView* inView)

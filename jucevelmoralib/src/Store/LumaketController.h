@@ -85,9 +85,10 @@ public:
 
     static std::filesystem::path DefaultTemporaryBase();
 
-    // The active filter chips undo the store's filters through these.
-    virtual void RemoveStoreFilter(const std::string& /*inLabel*/) {}
-    virtual void RemoveStorePackOfPreset(const std::string& /*inPresetName*/) {}
+    // The active filter chips undo the store's filters through these: a genre or subgenre chosen,
+    // and the pack of the purchasable preset of that name (the store view then leaves its pack page).
+    void RemoveStoreFilter(const std::string& inLabel);
+    void RemoveStorePackOfPreset(const std::string& inPresetName);
 
     //--- Catalogue.
     void UpdateCatalogue(const std::vector<PresetPackInfo>& inPacks);

@@ -220,6 +220,12 @@ std::vector<PlaylistPresetEntry> IPlaylistController::QueryPresetEntries(std::st
             return 0;
         },
         &entries);
+    // A preset whose file is gone cannot be loaded: the views grey it and stepping passes over it.
+    for (PlaylistPresetEntry& entry : entries)
+    {
+        std::error_code error;
+        entry.isAvailable = !entry.path.empty() && std::filesystem::exists(entry.path, error);
+    }
     return entries;
 }
 
@@ -766,6 +772,40 @@ void IPlaylistController::SelectFirstRowIfNoCurrentPreset()
     if (current || mRows.empty())
         return;
     SetSelectedRow(mRows.size() >= 2 && mRows[0].isSong ? 1 : 0);
+}
+
+bool IPlaylistController::IsSkipped(int inIndex) const
+{
+    // A song's header loads nothing: stepping passes over it too.
+    if (!IsPresetRow(inIndex))
+        return true;
+    const PlaylistPresetEntry& entry = mRows[static_cast<size_t>(inIndex)].entry;
+    return entry.isEmptySlot || !entry.isAvailable;
+}
+
+std::string IPlaylistController::GetEntryText(int inIndex) const
+{
+    return IsPresetRow(inIndex) ? GetPresetDisplayText(mRows[static_cast<size_t>(inIndex)].entry, true) : std::string();
+}
+
+PresetDataId IPlaylistController::GetEntryId(int inIndex) const
+{
+    if (!IsPresetRow(inIndex))
+        return {};
+    const PlaylistPresetEntry& entry = mRows[static_cast<size_t>(inIndex)].entry;
+    PresetDataId id(entry.name, std::string(), 0);
+    id.mType = entry.typeName;
+    id.mSubtype = entry.subtypeName;
+    id.mInstrumentKey = entry.instrumentKey;
+    id.mInstrumentVersion = entry.instrumentVersion;
+    id.SetInstrumentPart1(entry.instrumentKeyPart1);
+    id.SetInstrumentPart2(entry.instrumentKeyPart2);
+    return id;
+}
+
+void IPlaylistController::NotifyCurrentEntryChanged()
+{
+    ForEachView([this](IView& ioView) { ioView.OnCurrentRowChanged(mCurrentRow); });
 }
 
 bool IPlaylistController::IsPresetRow(int inRow) const

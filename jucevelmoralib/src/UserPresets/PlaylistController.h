@@ -147,6 +147,23 @@ public:
         if (mPlaylistsMenu != nullptr)
             mPlaylistsMenu->SetHighlightedIndex(inRow);
     }
+    //--- Play mode: the entries are the rows, the highlighted entry is the cursor row and the loaded
+    // one the current row.
+    // A playlist is opened and current.
+    bool IsPlaying() const override { return mPlaylistOpened && !mCurrentPlaylist.empty(); }
+    void StopPlaying() override { ExitPlaylists(); }
+    int GetEntryCount() const override { return static_cast<int>(mRows.size()); }
+    bool IsSongHeader(int inIndex) const override { return !IsPresetRow(inIndex); }
+    // A song header, an entry whose preset file is missing, or an empty place.
+    bool IsSkipped(int inIndex) const override;
+    int GetCurrentEntryIndex() const override { return mSelectedRow; }
+    void SetCurrentEntryIndex(int inIndex) override { SetSelectedRow(inIndex); }
+    void SelectEntryAt(int inIndex, bool inSelectOnly) override { SelectRow(inIndex, inSelectOnly); }
+    void EnsureCurrentEntry() override { SelectFirstRowIfNoCurrentPreset(); }
+    std::string GetEntryText(int inIndex) const override;
+    PresetDataId GetEntryId(int inIndex) const override;
+    int GetLoadedEntryIndex() const override { return mCurrentRow; }
+    void NotifyCurrentEntryChanged() override;
 
     // An empty name and idx -1 (logged) outside the list.
     PlaylistInfo GetPlaylist(int inIndex) const;
@@ -301,6 +318,9 @@ public:
     // Selects a song by number for LoadPresetOfSelectedSong.
     void SetSelectedSongIndex(int inIndex) { mSelectedSongIndex = inIndex; }
     int GetSelectedSongIndex() const noexcept { return mSelectedSongIndex; }
+    // The browser's song selections by number are this song index.
+    int GetCurrentSongIndex() const override { return mSelectedSongIndex; }
+    void SetCurrentSongIndex(int inIndex) override { SetSelectedSongIndex(inIndex); }
     // Loads preset n counted from the first preset of the selected song on; true once a load was asked.
     bool LoadPresetOfSelectedSong(int inN);
 

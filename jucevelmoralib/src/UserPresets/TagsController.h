@@ -49,6 +49,8 @@ public:
     void Reload() override;
     // The tag name, "Liked" for the liked presets, or "" for none. The view refreshes later.
     void SetCurrentTag(const std::string& inTag, bool inGrabFocus);
+    // Hardware browsing makes a tag current without taking the focus.
+    void SetCurrentTag(const std::string& inTag) override { SetCurrentTag(inTag, false); }
     // The view registers itself (null when it goes).
     void SetView(IView* inView);
     void HighlightTag(const std::string& inName) override;

@@ -1,8 +1,11 @@
 #include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
 
+#include "basictools/CSingleton.h"
+
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistLivePanel.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
@@ -28,6 +31,21 @@ IPlaylistController& GetPlaylistController(IPresetManager& ioPresetManager, Pres
     IPlaylistController& made = *playlists;
     ioBrowser.SetPlaylistController(std::move(playlists));
     return made;
+}
+
+void InstallBrowserSides(PresetBrowserController& ioBrowser, IPresetManager& ioPresetManager)
+{
+    GetTagsController(ioBrowser);
+    ioBrowser.SetPlaylistControllerMaker(
+        [manager = &ioPresetManager](PresetBrowserController& ioOwner)
+        { return std::make_unique<PlaylistController>(manager, &ioOwner, true); });
+    ioBrowser.SetImageForgetter(
+        [](const std::string& inPath)
+        {
+            // Nothing is cached before a GUI made the image manager.
+            if (CSingleton<VelmoraImageManager>::IsCreated())
+                CSingleton<VelmoraImageManager>::GetInstance().RemoveImagesInFolder(inPath);
+        });
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent> CreateUserPresetsWidget(const rapidxml::xml_node<>& inNode,

@@ -22,6 +22,11 @@ class TagsController;
 TagsController& GetTagsController(PresetBrowserController& ioBrowser);
 IPlaylistController& GetPlaylistController(IPresetManager& ioPresetManager, PresetBrowserController& ioBrowser);
 
+// What the GUI half gives a browser controller as soon as it is made, before its Initialize: this
+// system's tags controller, the maker of its playlist controller (so that the population files the
+// playlists) and the image cache its bank edits clear.
+void InstallBrowserSides(PresetBrowserController& ioBrowser, IPresetManager& ioPresetManager);
+
 // "tagslistcomponent", "playlistsmenu", "newplaylistbutton", "playlistcomponent",
 // "liveplaylistpanel" and "liveplaylistcomponent"; none for any other tag. Without a browser
 // controller: std::runtime_error "The preset Browser Controller hasn't been created yet".

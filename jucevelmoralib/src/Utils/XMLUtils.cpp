@@ -4,8 +4,7 @@
 #include "basictools/expression/ActionConstants.h"
 #include "basictools/expression/ArithmeticExpression.h"
 
-#include <Poco/DigestEngine.h>
-#include <Poco/MD5Engine.h>
+#include "basictools/stlutils/Md5.h"
 
 #include <array>
 #include <filesystem>
@@ -322,15 +321,15 @@ void AddColourConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
 
 std::string ComputeStreamDigest(std::istream& ioStream)
 {
-    Poco::MD5Engine engine;
+    Md5 digest;
     std::array<char, 8192> block{};
     while (ioStream)
     {
         ioStream.read(block.data(), block.size());
         if (ioStream.gcount() > 0)
-            engine.update(block.data(), static_cast<unsigned>(ioStream.gcount()));
+            digest.Update(block.data(), static_cast<size_t>(ioStream.gcount()));
     }
-    return Poco::DigestEngine::digestToHex(engine.digest());
+    return digest.FinishHex();
 }
 
 bool FileHasSameContent(const std::string& inPath, std::istream& ioStream, uint64_t inExpectedSize)

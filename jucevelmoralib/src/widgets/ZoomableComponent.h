@@ -109,7 +109,6 @@ private:
     float mLastScale = 0.0f;
     int mAutoScrollStep = 0;
     int mDragScrollStep = 0;
-    int mAutoScrollMode = 1;
     DeclarativeUI::SmartComponent* mZoomIn = nullptr;
     DeclarativeUI::SmartComponent* mZoomOut = nullptr;
     double mAspectRatio = -1.0;

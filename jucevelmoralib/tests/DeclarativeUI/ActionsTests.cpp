@@ -246,7 +246,7 @@ TEST_F(Actions, FailuresNameWhatIsWrong)
     {
         SCOPED_TRACE(xml);
         builder.GetShared().GetActions().clear();
-        EXPECT_NE(ThrownText([&] { Build(xml); }).find(expected), std::string::npos) << ThrownText([&] { Build(xml); });
+        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(expected), std::string::npos) << ThrownText([&, &xml = xml] { Build(xml); });
     }
 }
 
@@ -386,7 +386,7 @@ TEST_F(Actions, TabGroupFailures)
     {
         SCOPED_TRACE(xml);
         builder.GetShared().GetActions().clear();
-        const std::string text = ThrownText([&] { Build("<tabbed_group title=\"G\">" + xml + "</tabbed_group>"); });
+        const std::string text = ThrownText([&, &xml = xml] { Build("<tabbed_group title=\"G\">" + xml + "</tabbed_group>"); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Action("G"), nullptr);
     }
@@ -438,7 +438,7 @@ TEST_F(Actions, ConverterFailures)
     for (const auto& [xml, expected] : cases)
     {
         SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&] { Build(xml); });
+        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Action("K"), nullptr);
     }

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/Animation.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/widgets/GLAnimatedImage.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/AnimationTestSupport.h"
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <memory>
 #include <filesystem>
 #include <string>
 
@@ -210,6 +212,42 @@ TEST_F(Animations, CreationRefusesWhatCannotPlay)
     };
     for (const auto& c : cases)
         EXPECT_EQ(ThrownText([&] { Build(c.attributes); }), c.error) << c.attributes;
+}
+
+// The OpenGL image takes the frames as its image: the animation's turns over the strip upload each
+// frame once, and the reset at the end clears the image.
+TEST_F(Animations, AnOpenGLImageReceivesEveryFrameAndUploadsEachOnce)
+{
+    auto* image = static_cast<GLAnimatedImage*>(Add(new GLAnimatedImage("gl")));
+    struct CountingTexture : GLAnimatedImage::Texture
+    {
+        explicit CountingTexture(int& ioLoads) : mLoads(ioLoads) {}
+        void Load(const juce::Image&) override { ++mLoads; }
+        void Draw(int, int) override {}
+        int& mLoads;
+    };
+    int loads = 0;
+    image->SetTextureFactory([&] { return std::make_unique<CountingTexture>(loads); });
+    auto& animation = Build(R"(time-ms="900" nb-step="10" type="show" img-path="strip" img-ext="astr"
+        trig-even-on-first-time="1" reset-step-at-end="1")", "gl");
+    for (int run = 0; run < 2; ++run)
+    {
+        image->setVisible(false);
+        image->setVisible(true);
+        image->RenderImage();
+        for (int frame = 1; frame < 10; ++frame)
+        {
+            Tick(animation, 100ms);
+            image->RenderImage();
+        }
+        EXPECT_EQ(image->GetTextureCount(), 10u) << "run " << run;
+        Tick(animation, 100ms);
+        EXPECT_EQ(animation.GetShownFrame(), 0);
+    }
+    EXPECT_EQ(loads, 10) << "the second run draws the cached frames";
+    // The run's end left no frame: nothing more is drawn or uploaded.
+    image->RenderImage();
+    EXPECT_EQ(loads, 10);
 }
 
 } // namespace

@@ -322,7 +322,7 @@ TEST_F(ComponentNodes, XmlFileComponentErrors)
     Write("gui_xml/self.xml", R"(<gui syntax_version="2"><components>
         <xmlfile_component title="S" filename="gui_xml/self.xml"/></components></gui>)");
     for (const auto& [components, error] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(std::string("<components>") + components + "</components>"); })
+        EXPECT_EQ(ThrownText([&, &components = components] { Build(std::string("<components>") + components + "</components>"); })
                       .substr(0, std::string_view(error).size()),
                   error)
             << components;

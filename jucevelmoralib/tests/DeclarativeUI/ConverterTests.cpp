@@ -186,7 +186,7 @@ TEST_F(Converters, BuildFailures)
     for (const auto& [xml, expected] : cases)
     {
         SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&] { Build(xml); });
+        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
     }
     // An ignored child's other value attributes are not looked at.

@@ -165,7 +165,7 @@ TEST_F(DataDispatcherTest, CreationFailures)
     for (const auto& [xml, expected] : cases)
     {
         SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&] { Build(xml); });
+        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
     }
 }
@@ -259,7 +259,7 @@ TEST_F(MouseDispatcherTest, CreationFailures)
     for (const auto& [xml, expected] : cases)
     {
         SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&] { Build(xml); });
+        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
     }
 }

@@ -311,7 +311,7 @@ TEST_F(Modulation, DeclarationFailures)
     for (const auto& [xml, expected] : cases)
     {
         SCOPED_TRACE(xml);
-        const std::string text = ThrownText([&] { Build(xml); });
+        const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<ModulationManager>("MM"), nullptr);
     }

@@ -152,7 +152,7 @@ TEST_F(PanelManagers, CreationChecks)
          "[EnvTabbedGroup] Component Z does not exist."},
     };
     for (const auto& [xml, expected] : cases)
-        EXPECT_EQ(ThrownText([&] { Build<ISmartComponentListener>(xml); }), expected) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build<ISmartComponentListener>(xml); }), expected) << xml;
 }
 
 } // namespace

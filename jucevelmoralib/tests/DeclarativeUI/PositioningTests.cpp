@@ -143,7 +143,7 @@ TEST_F(Positioning, PositionnerCreationFailures)
          "[Positionner] p : expected 4 layouts children"},
     };
     for (const auto& [xml, expected] : cases)
-        EXPECT_EQ(ThrownText([&] { Build<ISmartComponentListener>(xml); }), expected) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build<ISmartComponentListener>(xml); }), expected) << xml;
     EXPECT_NE(ThrownText([&] { Build<ISmartComponentListener>(R"(<positionner title="p" parent="Parent"/>)"); })
                   .find("layouts"),
               std::string::npos);
@@ -261,7 +261,7 @@ TEST_F(Positioning, RelativePositionnerCreationFailures)
          "reference_comp is mandatory for repositionner r"},
     };
     for (const auto& [xml, expected] : cases)
-        EXPECT_EQ(ThrownText([&] { Build<ISmartComponentListener>(xml); }), expected) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build<ISmartComponentListener>(xml); }), expected) << xml;
     EXPECT_NE(ThrownText([&] { Build<ISmartComponentListener>(R"(<relative-positionner title="r"/>)"); }).find("comp"),
               std::string::npos);
 }

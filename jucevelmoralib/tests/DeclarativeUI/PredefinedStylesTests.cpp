@@ -156,7 +156,7 @@ TEST_F(Styles, ErrorsOfTheReader)
     {
         builder.GetShared().GetStyles().clear();
         builder.GetShared().GetStringConstants()["N"] = "";
-        const std::string text = ThrownText([&] { Read(std::string("<predefined-styles>") + xml + "</predefined-styles>"); });
+        const std::string text = ThrownText([&, &xml = xml] { Read(std::string("<predefined-styles>") + xml + "</predefined-styles>"); });
         EXPECT_NE(text.find(error), std::string::npos) << xml << " -> " << text;
     }
 }

@@ -39,7 +39,7 @@ TEST(ReferenceAlignment, ParsesOneOrTwoSpecs)
         {"c", "bad alignment syntax for reference position: \"c\""},
     };
     for (const auto& [text, error] : errors)
-        EXPECT_EQ(ThrownText([&] { ReferencePosition::ParseAlignment(text); }), error) << text;
+        EXPECT_EQ(ThrownText([&, &text = text] { ReferencePosition::ParseAlignment(text); }), error) << text;
 }
 
 class ReferencePositions : public ::testing::Test

@@ -273,7 +273,7 @@ TEST_F(SignalDispatcherTest, CreationRefusesWhatCannotWork)
     for (const auto& [body, expected] : cases)
     {
         SCOPED_TRACE(body);
-        const std::string text = ThrownText([&] { Build("<signal_dispatcher title=\"D\" " + body + "</signal_dispatcher>"); });
+        const std::string text = ThrownText([&, &body = body] { Build("<signal_dispatcher title=\"D\" " + body + "</signal_dispatcher>"); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<SignalDispatcher>("D"), nullptr);
     }

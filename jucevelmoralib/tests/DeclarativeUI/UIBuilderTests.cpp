@@ -179,7 +179,7 @@ TEST_F(Builder, BareNamesMustNotContainEachOther)
          "Constant BLOCK_IDX conflicts with macro BLOCK_IDX reserved by ParamBlockSelector."},
     };
     for (const auto& [node, error] : cases)
-        EXPECT_EQ(ThrownText([&] { Constants(std::string("<constants>") + node + "</constants>"); }), error) << node;
+        EXPECT_EQ(ThrownText([&, &node = node] { Constants(std::string("<constants>") + node + "</constants>"); }), error) << node;
     // Numbers have no such rule.
     Constants(R"(<constants><double name="IDX" value="1"/><double name="IDX2" value="2"/></constants>)");
     EXPECT_EQ(Double("IDX2"), 2);

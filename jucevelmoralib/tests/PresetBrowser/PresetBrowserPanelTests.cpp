@@ -14,6 +14,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 #include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -31,13 +32,9 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
-class PanelManager : public IPresetManager
+class PanelManager : public JuceVelmoraLib::Testing::PreferenceKeeper
 {
 public:
-    void SetBrowserPreference(std::string_view inKey, bool, int, float inValue) override
-    {
-        mPreferences[std::string(inKey)] = inValue;
-    }
     void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json& inContent,
                           int) override
     {
@@ -50,15 +47,6 @@ public:
         outInfo = mProductInfo;
         return true;
     }
-    bool GetBrowserPreference(std::string_view inKey, float& outValue, int) const override
-    {
-        const auto found = mPreferences.find(std::string(inKey));
-        if (found == mPreferences.end())
-            return false;
-        outValue = found->second;
-        return true;
-    }
-    std::map<std::string, float> mPreferences;
     std::vector<std::string> mEvents;
     nlohmann::json mProductInfo = nlohmann::json::object();
 };

@@ -557,7 +557,7 @@ TEST_F(PresetFilterQuery, CompletionsKeepWildcardsAndStayInTheBrowsersInstrument
     for (const auto& [table, text, expected] : runs)
     {
         Names found;
-        for (const auto& row : [&] {
+        for (const auto& row : [&, &table = table, &text = text] {
                  Rows rows;
                  EXPECT_EQ(mModel->GetDatabase().execute(mController.BuildNameCompletionQuery(table, MakeLikePattern(text)),
                                                          CollectRows, &rows),

@@ -17,6 +17,7 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/InfoPanelXml.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +26,8 @@ using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
 
 namespace {
+
+using JuceVelmoraLib::Testing::InfoViewerXml;
 
 class InfoManager : public IPresetManager
 {
@@ -46,18 +49,6 @@ public:
     std::vector<int32_t> mSelected;
     std::vector<int32_t> mLoadedRows;
 };
-
-std::string Editor(const std::string& inName)
-{
-    return R"(<textbox title=")" + inName + R"(" x="0" y="0" w="50" h="10" editable="1"/>)";
-}
-
-std::string Selector(const std::string& inName, const char* inKind)
-{
-    return R"(<browsercombobox title=")" + inName + R"(" x="0" y="0" w="60" h="10" item-type=")" + inKind +
-           R"("><textbox title=")" + inName + R"( text" x="0" y="0" w="50" h="10" editable="1"/><button title=")" +
-           inName + R"( button" x="50" y="0" w="10" h="10"/></browsercombobox>)";
-}
 
 // A playlist whose second entry, after its song's header, is current.
 class OneSongPlaylist : public PresetBrowserController::PlaylistController
@@ -85,42 +76,6 @@ struct ManagerEvents : IPresetManager::IListener
     std::vector<std::string> mSeen;
 };
 
-// The panel with every child but the one named.
-std::string ViewerXml(const std::string& inLeftOut = "")
-{
-    std::string children;
-    if (inLeftOut != "preset_viewer_characteristics")
-        children += R"(<smartfilledcomponent title="preset_viewer_characteristics" x="0" y="0" w="10" h="10" item-h="20"/>)";
-    for (const char* name : {"Preset Name Editor", "Preset Sound Designer Editor", "Preset Artist Editor",
-                             "Preset Comments Editor"})
-        if (inLeftOut != name)
-            children += Editor(name);
-    children += R"(<label title="Preset Playlist Title" x="0" y="0" w="50" h="10"/>)";
-    if (inLeftOut != "Preset Type Selector")
-        children += Selector("Preset Type Selector", "Types");
-    if (inLeftOut != "Preset Pack Selector")
-        children += Selector("Preset Pack Selector", "Packs");
-    std::string sets;
-    for (const char* category : {"Styles", "Genres", "Characteristics"})
-        sets += std::string(R"(<smartfilledcomponent title="Characteristics Set )") + category +
-                R"(" x="0" y="0" w="10" h="10" item-h="20"/>)";
-    return Velmora::Testing::MessagePopupXml() + sets + R"(<preset-viewer title="Info" x="0" y="0" w="100" h="100">)" +
-           children + "</preset-viewer>";
-}
-
-// One built GUI; the table tests build a fresh one per case.
-struct Gui
-{
-    Gui(IPresetManager& ioManager, Velmora::Testing::FakeMidiAssignmentManager& ioMidi) : mBuilder{ioManager, ioMidi, &mRoot, 0}
-    {
-        mRoot.setSize(240, 130);
-    }
-    ~Gui() { mDocuments.clear(); }
-    DeclarativeUI::SmartComponent mRoot{"root"};
-    Velmora::Testing::PopupBuilder mBuilder;
-    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
-};
-
 class InfoViewerFixture : public JuceVelmoraLib::Testing::DatabaseFixture
 {
 protected:
@@ -142,8 +97,8 @@ protected:
     void Build(const std::string& inXml)
     {
         mGui.reset();
-        mGui = std::make_unique<Gui>(mManager, mMidi);
-        Velmora::Testing::BuildUnder(mGui->mBuilder, mGui->mRoot, mGui->mDocuments, inXml);
+        mGui = std::make_unique<Velmora::Testing::RootedGui>(mManager, mMidi, 240, 130);
+        mGui->Build(inXml);
     }
     PresetInfoViewer& Viewer() { return dynamic_cast<PresetInfoViewer&>(*mGui->mBuilder.GetComponent("Info")); }
     TextBox& Box(const std::string& inName) { return dynamic_cast<TextBox&>(*mGui->mBuilder.GetComponent(inName)); }
@@ -217,7 +172,7 @@ protected:
     InfoManager mManager;
     SelectionController* mController = nullptr;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
-    std::unique_ptr<Gui> mGui;
+    std::unique_ptr<Velmora::Testing::RootedGui> mGui;
 };
 
 } // namespace
@@ -236,7 +191,7 @@ TEST_F(InfoViewerFixture, RequiredChildrenFailTheBuildOptionalOnesDoNot)
     };
     for (const auto& c : cases)
     {
-        EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(ViewerXml(c.mLeftOut)); }), c.mError) << c.mLeftOut;
+        EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(InfoViewerXml(c.mLeftOut)); }), c.mError) << c.mLeftOut;
     }
 }
 
@@ -245,7 +200,7 @@ TEST_F(InfoViewerFixture, SeveralSelectedPresetsShareOnePanelWithoutItsNameEdito
     Store("A", "Mine");
     Store("B", "Mine");
     Store("C", "Other");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     mController->mSelected = {0, 1, 2};
     Viewer().RefreshFromCurrentPreset();
 
@@ -278,7 +233,7 @@ TEST_F(InfoViewerFixture, ANameLosesOneTrailingStarWhenSaved)
     {
         SCOPED_TRACE(c.mTyped);
         const Stored preset = Store("Old", "Mine");
-        Build(ViewerXml());
+        Build(InfoViewerXml());
         MakeCurrent(preset);
         Viewer().RefreshFromCurrentPreset();
         ASSERT_EQ(Viewer().GetRecord().mPresetKeys, std::vector<std::string>{std::to_string(preset.mKey)});
@@ -293,7 +248,7 @@ TEST_F(InfoViewerFixture, ANameLosesOneTrailingStarWhenSaved)
 TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
 {
     const Stored factory = Store("Factory", "Library", true);
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     Velmora::Testing::SignalRecorder signals;
     signals.Connect(Viewer(), "DisableEdit");
     MakeCurrent(factory);
@@ -314,7 +269,7 @@ TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)
 
 TEST_F(InfoViewerFixture, SavePresetEmitsSaveOnlyForANonZeroValue)
 {
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     Velmora::Testing::SignalRecorder signals;
     signals.Connect(Viewer(), "Save");
     Velmora::Testing::SlotOf<void(int)>(Viewer(), "SavePreset")(0);
@@ -328,7 +283,7 @@ TEST_F(InfoViewerFixture, TheDeleteQuestionCountsThePresetsAndOkDeletesExactlyTh
     const Stored a = Store("A", "Mine");
     const Stored b = Store("B", "Mine");
     const Stored c = Store("C", "Mine");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     const auto text = [&](const std::string& inName) { return mGui->mBuilder.GetComponent(inName)->GetText(); };
 
     MakeCurrent(a);
@@ -356,7 +311,7 @@ TEST_F(InfoViewerFixture, TheDeleteQuestionCountsThePresetsAndOkDeletesExactlyTh
 TEST_F(InfoViewerFixture, AFactoryPresetOutsideSoundDesignIsNotDeleted)
 {
     const Stored factory = Store("Factory", "Library", true);
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     MakeCurrent(factory);
     Viewer().RefreshFromCurrentPreset();
     Viewer().DeletePreset();
@@ -370,7 +325,7 @@ TEST_F(InfoViewerFixture, AnEmptyFieldOfDifferingPresetsKeepsEachPresetsOwnValue
 {
     const Stored a = Store("A", "Mine");
     const Stored b = Store("B", "Other");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     mController->mSelected = {0, 1};
     Viewer().RefreshFromCurrentPreset();
     ASSERT_EQ(Box("Preset Pack Selector text").GetText(), "");
@@ -391,7 +346,7 @@ TEST_F(InfoViewerFixture, SoundDesignKeysStepAndSwitchEditMode)
     const Stored first = Store("A", "Mine");
     Store("B", "Mine");
     const std::vector<ResultRow> results = Model().mResultRows;
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     MakeCurrent(first);
     Viewer().RefreshFromCurrentPreset();
     const auto press = [&](char inKey) { return Viewer().keyPressed(juce::KeyPress(inKey, 0, inKey)); };
@@ -422,7 +377,7 @@ TEST_F(InfoViewerFixture, TheViewAndTheSetsShowTheCurrentPresetsCharacteristics)
 {
     const Stored ambient = Store("A", "Mine", false, {"Ambient"});
     Store("B", "Mine", false, {"Techno"});
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     MakeCurrent(ambient);
     Viewer().RefreshFromCurrentPreset();
 
@@ -441,7 +396,7 @@ TEST_F(InfoViewerFixture, TheCharacteristicsViewFollowsTheSelectionAndTheEditRig
     const Stored ambient = Store("A", "Mine", false, {"Ambient"});
     Store("B", "Mine", false, {"Techno"});
     const Stored factory = Store("F", "Library", true, {"Techno"});
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     SmartFilledComponent& view = Tile("preset_viewer_characteristics");
     SmartFilledComponent& genres = Tile("Characteristics Set Genres");
 
@@ -492,7 +447,7 @@ TEST_F(InfoViewerFixture, CharacteristicSlotsWriteTheCurrentPreset)
         Model().mResultRows.clear();
         const Stored ambient = Store("A" + std::to_string(&c - cases), "Mine", false, {"Ambient"});
         Store("T" + std::to_string(&c - cases), "Mine", false, {"Techno"});
-        Build(ViewerXml());
+        Build(InfoViewerXml());
         MakeCurrent(ambient);
         Viewer().RefreshFromCurrentPreset();
         if (std::string(c.mSlot) == "AddOrRemoveCharacteristicsView")
@@ -511,7 +466,7 @@ TEST_F(InfoViewerFixture, SeveralPresetsChangeOnlyTheCharacteristicTheUserChange
 {
     const Stored a = Store("A", "Mine", false, {"Ambient"});
     const Stored b = Store("B", "Mine", false, {"Ambient", "Techno"});
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     mController->mSelected = {0, 1};
     Viewer().RefreshFromCurrentPreset();
     using Names = std::vector<std::string>;
@@ -531,7 +486,7 @@ TEST_F(InfoViewerFixture, SeveralPresetsChangeOnlyTheCharacteristicTheUserChange
 
 TEST_F(InfoViewerFixture, AMistypedCharacteristicSetFailsTheBuild)
 {
-    std::string xml = ViewerXml();
+    std::string xml = InfoViewerXml();
     const std::string set = R"(<smartfilledcomponent title="Characteristics Set Genres")";
     xml.replace(xml.find(set), set.size(), R"(<textbox title="Characteristics Set Genres")");
     EXPECT_EQ(Velmora::Testing::ErrorTextOf([&] { Build(xml); }),
@@ -560,7 +515,7 @@ TEST_F(InfoViewerFixture, SavingAddsATypedBankTypeOrSubtype)
         SCOPED_TRACE(std::string(c.mBank) + "/" + c.mChosenType + "/" + c.mTyped);
         Model().mResultRows.clear();
         const Stored preset = Store("P" + std::to_string(&c - cases), "Mine");
-        Build(ViewerXml());
+        Build(InfoViewerXml());
         MakeCurrent(preset);
         Viewer().RefreshFromCurrentPreset();
         Box("Preset Pack Selector text").SetText(c.mBank);
@@ -587,7 +542,7 @@ TEST_F(InfoViewerFixture, AKnownSubtypeTypedOverDifferingTypesNamesItsType)
     const std::string type(GetTypeOfSubtype(13, subtype).value());
     const Stored a = Store("A", "Mine", false, {}, "Pad");
     const Stored b = Store("B", "Mine", false, {}, "Lead");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     mController->mSelected = {0, 1};
     Viewer().RefreshFromCurrentPreset();
     ASSERT_EQ(Box("Preset Type Selector text").GetText(), "") << "the types differ";
@@ -601,7 +556,7 @@ TEST_F(InfoViewerFixture, LeavingTheDifferingTypesEmptyKeepsEachPresetsOwn)
 {
     const Stored a = Store("A", "Mine", false, {}, "Pad");
     const Stored b = Store("B", "Mine", false, {}, "Lead");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     mController->mSelected = {0, 1};
     Viewer().RefreshFromCurrentPreset();
     Box("Preset Comments Editor").SetText("both");
@@ -615,7 +570,7 @@ TEST_F(InfoViewerFixture, ThePlaylistTitleNamesTheSongOfTheShownEntry)
     mController->SetPlaylistController(std::make_unique<OneSongPlaylist>());
     const Stored a = Store("A", "Mine");
     const Stored b = Store("B", "Mine");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     const struct
     {
         const Stored* mCurrent;
@@ -642,7 +597,7 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
         Model().mResultRows.clear();
         mManager.mPlaylistEdited = false;
         const Stored a = Store("A", "Mine" + std::to_string(c.mPlaylistNumber));
-        Build(ViewerXml());
+        Build(InfoViewerXml());
         MakeCurrent(a);
         mManager.mCurrentPresetId.SetPlaylistPreset(c.mPlaylistNumber);
         Viewer().RefreshFromCurrentPreset();
@@ -661,7 +616,7 @@ TEST_F(InfoViewerFixture, AnEditTellsTheListenersAndAPlaylistPresetMarksThePlayl
 TEST_F(InfoViewerFixture, TheSaveAfterAWrittenEditIsMarkedAsSuch)
 {
     const Stored a = Store("A", "Mine");
-    Build(ViewerXml());
+    Build(InfoViewerXml());
     MakeCurrent(a);
     Viewer().RefreshFromCurrentPreset();
     std::vector<bool> marks;

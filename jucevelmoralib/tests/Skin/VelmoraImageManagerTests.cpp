@@ -285,11 +285,11 @@ TEST_F(ImageManagerTest, HeaderSizes)
     int32_t width = -1;
     int32_t height = -1;
     EXPECT_TRUE(mImages.GetStripImageSize(PathOf("skin/knob.png"), 1, width, height));
-    EXPECT_EQ(ImageSize(width, height), ImageSize(4, 3));
+    EXPECT_EQ((ImageSize{width, height}), (ImageSize{4, 3}));
     EXPECT_TRUE(mImages.GetStripImageSize(PathOf("numbered/knob.png"), 2, width, height));
-    EXPECT_EQ(ImageSize(width, height), ImageSize(7, 5));
+    EXPECT_EQ((ImageSize{width, height}), (ImageSize{7, 5}));
     EXPECT_FALSE(mImages.GetStripImageSize(PathOf("numbered/knob.png"), 9, width, height));
-    EXPECT_EQ(ImageSize(width, height), ImageSize(7, 5));
+    EXPECT_EQ((ImageSize{width, height}), (ImageSize{7, 5}));
 }
 
 TEST_F(ImageManagerTest, ResolveImageFile)

@@ -1,7 +1,9 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/SoundDesign/UtilityOperations.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <juce_events/juce_events.h>
 
@@ -323,6 +325,30 @@ TEST_F(UtilityOperationsTest, ResetMacrosGoesThroughTheInstrumentForOneMacro)
     PresetData stored;
     ASSERT_TRUE(ReadPresetFile(path, stored, 0));
     EXPECT_EQ(stored.mFloatValues.count("Macro1_Amount"), 0u);
+}
+
+// The two operations no control of the tab starts: a preset becomes part 1 of a multi-part preset,
+// and a base preset's FX values go only into multi-part presets.
+TEST_F(UtilityOperationsTest, ConvertToMultiAndDuplicateFxRewriteOrRefuseTheirPresets)
+{
+    const std::string one = Write(Clean("Pad One"));
+    Write(Clean("Pad Two"));
+    UtilityOperation duplicate = Operation(UtilityOperationKind::DuplicateFx);
+    duplicate.mBaseName = "Nowhere";
+    RunUtilityOperation(Controller(), duplicate);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Base Preset Nowhere not initialized", 0}));
+    duplicate.mBaseName = "Pad One";
+    RunUtilityOperation(Controller(), duplicate);
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Duplicate FX from Pad One: OK for 1 of 2 presets", 2}))
+        << "a preset of the product is no multi-part preset";
+    EXPECT_EQ(ReadBack("Pad Two").mId.mInstrumentKey, 13);
+
+    RunUtilityOperation(Controller(), Operation(UtilityOperationKind::ConvertToMulti));
+    EXPECT_EQ(Controller().GetStatus(), (Status{"Conversion Done", 1}));
+    EXPECT_FALSE(fs::exists(one)) << "the preset moved to the preset player";
+    EXPECT_EQ(Velmora::JuceVelmoraLib::Testing::Column(mBrowser->GetModel()->GetDatabase(),
+                              "SELECT instrument_key FROM Preset_Id WHERE name = 'Pad One'"),
+              std::vector<std::string>{std::to_string(kPresetPlayerInstrumentKey)});
 }
 
 // A job that ignores CANCEL still ends before its next preset when the window closes, and the save it

@@ -1,6 +1,7 @@
 // The store's filter controllers and its catalogue controller over a real database, with the store
 // view faked.
 
+#include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/Store/LumaketController.h"
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
 
@@ -397,6 +398,35 @@ TEST_F(StoreController, SelectingPacksMakesTheCurrentPackAsTheListsSay)
     mStore.GetFreeList().SelectItem("Gamma", false, true, false);
     EXPECT_TRUE(mStore.GetFreeList().GetSelection().empty());
     EXPECT_EQ(mStore.GetCurrentPackName(), "");
+}
+
+// The store's chips: a genre chip takes its genre out of the filter, a preset chip its pack out of
+// the active pack list, and the store view leaves the pack page.
+TEST_F(StoreController, StoreChipsUndoTheirGenreAndTheirPresetsPack)
+{
+    Open();
+    mStore.GetGenreFilter().SelectItem("Electronic", false, true, false);
+    mStore.GetSubgenreFilter().SelectItem("Indie", true, true, false);
+    ActiveFilter genre(5, "Electronic", &mStore, &mStore);
+    genre.deselect(genre.label, genre.controller, genre.storeController);
+    EXPECT_TRUE(mStore.GetGenreFilter().GetSelection().empty());
+    EXPECT_EQ(mStore.GetSubgenreFilter().GetSelection(), (std::set<std::string>{"Indie"}));
+    ActiveFilter subgenre(5, "Indie", &mStore, &mStore);
+    subgenre.deselect(subgenre.label, subgenre.controller, subgenre.storeController);
+    EXPECT_TRUE(mStore.GetSubgenreFilter().GetSelection().empty());
+
+    mStore.GetAllPacksList().SelectItem("Beta", false, true, false);
+    ASSERT_EQ(mStore.GetCurrentPackName(), "Beta");
+    const size_t resets = mView.Count("ResetPackPage");
+    // A preset of another pack changes nothing.
+    ActiveFilter other(6, "Alpha One", &mStore, &mStore);
+    other.deselect(other.label, other.controller, other.storeController);
+    EXPECT_EQ(mStore.GetCurrentPackName(), "Beta");
+    ActiveFilter preset(6, "Beta Two", &mStore, &mStore);
+    preset.deselect(preset.label, preset.controller, preset.storeController);
+    EXPECT_TRUE(mStore.GetAllPacksList().GetSelection().empty());
+    EXPECT_EQ(mStore.GetCurrentPackName(), "");
+    EXPECT_GT(mView.Count("ResetPackPage"), resets);
 }
 
 TEST_F(StoreController, OpeningAPackByNamePrefersTheAllPacksList)

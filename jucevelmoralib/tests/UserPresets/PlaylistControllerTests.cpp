@@ -489,6 +489,53 @@ TEST_F(PlaylistControllerTest, SteppingSongsWrapsAndSkipsSongsWithoutPresets)
     EXPECT_EQ(mController.mLoads.size(), 1u);
 }
 
+// The browser controller plays the opened playlist through this controller: entries, their texts
+// and identities, and a preset whose file is gone greyed and passed over.
+TEST_F(PlaylistControllerTest, ThePlayedPlaylistStepsThroughTheBrowserPassingOverAMissingPreset)
+{
+    MakeGig();
+    // [A] Pad Lead [B] Bass; Lead's copy goes.
+    fs::remove(mPlaylists->GetRows()[2].entry.path);
+    mPlaylists->ReloadCurrentPlaylist();
+    ASSERT_EQ(RowTexts(), (std::vector<std::string>{"[A]", "Pad", "Lead", "[B]", "Bass"}));
+    EXPECT_TRUE(mPlaylists->GetRows()[1].entry.isAvailable);
+    EXPECT_FALSE(mPlaylists->GetRows()[2].entry.isAvailable);
+
+    EXPECT_EQ(mPlaylists->GetEntryCount(), 5);
+    EXPECT_EQ((std::vector<bool>{mPlaylists->IsSkipped(0), mPlaylists->IsSkipped(1), mPlaylists->IsSkipped(2),
+                                 mPlaylists->IsSkipped(3), mPlaylists->IsSkipped(4)}),
+              (std::vector<bool>{true, false, true, true, false}));
+    EXPECT_TRUE(mPlaylists->IsSongHeader(3));
+    EXPECT_EQ(mPlaylists->GetEntryText(4), "1 *Bass") << "no row current and none under the cursor: marked";
+    mPlaylists->SetCurrentEntryIndex(4);
+    EXPECT_EQ(mPlaylists->GetEntryText(4), "1 Bass") << "the cursor left the current row";
+    EXPECT_EQ(mPlaylists->GetEntryText(3), "");
+    EXPECT_EQ(mPlaylists->GetEntryId(1).mName, "Pad");
+    EXPECT_EQ(mPlaylists->GetEntryId(1).mInstrumentKey, 13);
+    EXPECT_FALSE(mPlaylists->IsPlaying()) << "not opened";
+
+    mPlaylists->RemoveView(&mView);
+    PlaylistController* playlists = mPlaylists.get();
+    mController.SetPlaylistController(std::move(mPlaylists));
+    playlists->SetPlaylistOpened(true);
+    ASSERT_TRUE(mController.IsPlaylistActive());
+    ASSERT_TRUE(playlists->SelectRow(1, false));
+    EXPECT_EQ(mController.mLoads.size(), 1u);
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 1);
+
+    EXPECT_EQ(mController.SelectNextPreset(false), -1);
+    EXPECT_EQ(playlists->GetLoadedEntryIndex(), 4) << "past the missing Lead and B's header";
+    ASSERT_EQ(mController.mLoads.size(), 2u);
+    EXPECT_EQ(fs::path(mController.mLoads.back()).filename().string(), fs::path(mBass).filename().string());
+    EXPECT_EQ(mController.GetSelectedPresetId().mName, "Bass");
+    EXPECT_EQ(mController.SelectNextPreset(false), -1);
+    EXPECT_EQ(mController.mLoads.size(), 2u) << "nothing after the last entry";
+
+    // Leaving play mode leaves the entries to the result list.
+    playlists->StopPlaying();
+    EXPECT_FALSE(mController.IsPlaylistActive());
+}
+
 namespace
 {
 

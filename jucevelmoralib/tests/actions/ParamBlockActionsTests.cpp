@@ -198,7 +198,7 @@ TEST_F(ParamBlockModifierTest, DeclarationErrors)
          "N: can't have a start value greater than 8 (the code needs to be changed)."},
     };
     for (const auto& [attributes, message] : cases)
-        EXPECT_EQ(ThrownText([&] { BuildAction<ParamBlockModifier>(R"(<param_block_modifier title="N" max-block="4" )" +
+        EXPECT_EQ(ThrownText([&, &attributes = attributes] { BuildAction<ParamBlockModifier>(R"(<param_block_modifier title="N" max-block="4" )" +
                                                                     attributes + "/>"); }),
                   message);
 }

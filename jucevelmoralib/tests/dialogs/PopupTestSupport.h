@@ -82,6 +82,23 @@ inline void BuildUnder(DeclarativeUI::UIBuilder& ioBuilder, DeclarativeUI::Smart
             entry.second->InitAfterAllGUILoaded(ioBuilder.GetShared());
 }
 
+// One GUI built under its own root over a manager, which a test may destroy as the editor's
+// closing does (its documents go first).
+struct RootedGui
+{
+    RootedGui(JuceVelmoraLib::IPresetManager& ioManager, FakeMidiAssignmentManager& ioMidi, int inWidth, int inHeight)
+        : mBuilder{ioManager, ioMidi, &mRoot, 0}
+    {
+        mRoot.setSize(inWidth, inHeight);
+    }
+    ~RootedGui() { mDocuments.clear(); }
+    void Build(const std::string& inXml) { BuildUnder(mBuilder, mRoot, mDocuments, inXml); }
+
+    DeclarativeUI::SmartComponent mRoot{"root"};
+    PopupBuilder mBuilder;
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> mDocuments;
+};
+
 // The text of what the call throws; "no exception" when it returns.
 inline std::string ErrorTextOf(const std::function<void()>& inCall)
 {

@@ -49,7 +49,7 @@ TEST_F(FaderFeatures, TheReaderRejectsHandlesItCannotDraw)
         {R"(<slider param="1" type="fader" fader-image="none.png"/>)", "Fader image none.png doesn't exist."},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
 TEST_F(FaderFeatures, TheReaderTakesGlowPaddingAndTheReleasePosition)

@@ -174,7 +174,7 @@ TEST_F(Feedbacks, BuildErrorsNameTheSlider)
          "unknown mouse modifier ''"},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
 TEST_F(Feedbacks, TheAttributeMapParsesModifiersAndDataTypes)

@@ -102,7 +102,7 @@ TEST_F(ImageSliders, FrameCountsComeFromTheFileName)
          "marker-image-nb"},
     };
     for (const auto& [xml, message] : failures)
-        EXPECT_NE(ThrownText([&] { Build(xml); }).find(message), std::string::npos) << xml;
+        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
 }
 
 TEST_F(ImageSliders, TheValuePicksAFrame)
@@ -141,7 +141,7 @@ TEST_F(ImageSliders, AMappingTableBendsTheValue)
         {"0,1,", "image-mapping-table"},
     };
     for (const auto& [table, message] : refused)
-        EXPECT_NE(ThrownText([&] {
+        EXPECT_NE(ThrownText([&, &table = table] {
                       Build(R"(<imageslider param="1" image=")" + PathOf("knob_64.png") +
                             R"(" image-mapping-table=")" + table + R"("/>)");
                   }).find(message),

@@ -187,7 +187,7 @@ TEST_F(Magnets, BuildErrorsNameTheSlider)
          "(s) magnet-values: needs either norm-values or mapped-values attribute."},
     };
     for (const auto& [children, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Magnetic(children); }), message) << children;
+        EXPECT_EQ(ThrownText([&, &children = children] { Magnetic(children); }), message) << children;
     EXPECT_EQ(ThrownText([&] { Magnetic("", R"(predefined-style="Both")"); }),
               "(s) WithMagnetism: <zone> and <magnet-values> are exclusive.");
     EXPECT_EQ(ThrownText([&] { Magnetic(kTwoMagnets, R"(normalize-drag="1e39")"); }).rfind("attribute normalize-drag too big", 0),

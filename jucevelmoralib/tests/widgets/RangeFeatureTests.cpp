@@ -114,7 +114,7 @@ TEST_F(Switches, TooltipsAndBadConfigurations)
          "Can't find switch parameter for component s"},
     };
     for (const auto& [xml, message] : errors)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
 std::vector<char> RegionBytes(float inLow, float inHigh)

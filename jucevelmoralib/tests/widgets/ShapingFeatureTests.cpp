@@ -47,7 +47,7 @@ TEST(SliderModifierWords, WordsJoinAndUnknownOnesFail)
         {"shift + cmd", "unknown mouse modifier 'shift '"},
     };
     for (const auto& [text, message] : refused)
-        EXPECT_EQ(ThrownText([&] { ISlider::ParseMouseModifiers(text); }), message) << text;
+        EXPECT_EQ(ThrownText([&, &text = text] { ISlider::ParseMouseModifiers(text); }), message) << text;
 }
 
 class ShapingFeatures : public Testing::SliderFixture
@@ -273,7 +273,7 @@ TEST_F(ShapingFeatures, BuildErrorsNameTheSlider)
          "(s) WithVaryingColor: Invalid alpha origin"},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
 class AppearanceFeatures : public ShapingFeatures

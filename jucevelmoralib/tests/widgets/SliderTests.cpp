@@ -106,7 +106,7 @@ TEST_F(Sliders, BadElementsFailWithTheirTexts)
         {R"(<imageslider param="1"/>)", "s: Attribute (image) required not defined"},
     };
     for (const auto& [xml, text] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), text) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), text) << xml;
 }
 
 // Pointer travel upwards from the press, and the value after each step.

@@ -64,7 +64,7 @@ TEST_F(SoftBars, BadAttributesThrow)
          "softbar: unknown shadow position : 'Foreground'"},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 }
 
 TEST_F(SoftBars, TheValueSpanRunsFromItsOrigin)

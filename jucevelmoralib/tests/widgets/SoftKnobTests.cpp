@@ -666,7 +666,7 @@ TEST_F(SoftKnobs, ASlidingKnobMovesAThumbOfFixedSize)
         {R"(<slidingknob param="1" thumb-position="Centered"/>)", "s: thumb-position unknown: 'Centered'."},
     };
     for (const auto& [xml, message] : errors)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
     EXPECT_EQ(knob.GetAttributesMap().GetName(), "slidingknob");
 }
 

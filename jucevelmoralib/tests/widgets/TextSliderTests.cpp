@@ -188,7 +188,7 @@ TEST_F(TextSliders, MalformedAttributesStopTheBuild)
         {R"(<textslider param="1" display-mapping="yes"/>)", "display-mapping"},
     };
     for (const auto& [xml, message] : cases)
-        EXPECT_NE(ThrownText([&] { Build(xml); }).find(message), std::string::npos) << xml;
+        EXPECT_NE(ThrownText([&, &xml = xml] { Build(xml); }).find(message), std::string::npos) << xml;
 }
 
 TEST_F(TextSliders, ItemNamesAreScannedForNumbersAndOrder)

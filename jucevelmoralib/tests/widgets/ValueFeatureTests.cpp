@@ -221,7 +221,7 @@ TEST_F(ParameterSums, BusyControllersAndBadConfigurations)
          "(s) WithParamSum misses multiple-param with title \"sum-base\" or \"sum-offset\""},
     };
     for (const auto& [xml, message] : errors)
-        EXPECT_EQ(ThrownText([&] { Build(xml); }), message) << xml;
+        EXPECT_EQ(ThrownText([&, &xml = xml] { Build(xml); }), message) << xml;
 
     // The result defaults to the first parameter.
     auto slider = Build(R"(<slider param="1" type="parametersum"><multiple_params param="2" title="sum-base"/>

@@ -15,6 +15,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"
 
@@ -69,7 +70,7 @@ protected:
     {
         return Tessary::BuildModulationsSharedComponent(inNode, *this, cache);
     }
-    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string& inName) override
+    std::unique_ptr<SmartComponent> CreateProductWidget(const XmlNode& inNode, const std::string&) override
     {
         return Tessary::CreateModulationsWidget(inNode, *this, cache.get());
     }
@@ -88,12 +89,11 @@ void Call(Slots& ioSlots, const std::string& inName, Args... inArgs)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-modfuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    gFolder = pattern;
+    gFolder = Velmora::Fuzz::ScratchFolder("modfuzz");
     return 0;
 }
 

@@ -875,4 +875,51 @@ void OutputHWManager::RefreshFilters()
         mBrowser->mRefreshFilters();
 }
 
+//--- What the preset browser forwards.
+
+void OutputHWManager::ShowPreset(const JuceVelmoraLib::PresetData& inPreset)
+{
+    Guarded("ShowPreset", [&] { UpdateBrowsingDisplay(inPreset, false, false); });
+}
+
+void OutputHWManager::ResendCurrentPreset(bool inResetState)
+{
+    Guarded("ResendCurrentPreset", [&] { RefreshBrowsingDisplay(inResetState); });
+}
+
+void OutputHWManager::WriteBrowseDisplay(const JuceVelmoraLib::FilterInfo& inDisplay)
+{
+    Guarded("WriteBrowseDisplay", [&] { ShowFilterInfo(inDisplay); });
+}
+
+void OutputHWManager::OnFilterBrowsingEnded()
+{
+    // Only the display: leaving a filter state from here would validate the level the browser is
+    // entering.
+    Guarded("OnFilterBrowsingEnded", [&] { ShowSelectedPreset(); });
+}
+
+void OutputHWManager::SetPart(int32_t inPart)
+{
+    SelectPart(inPart);
+}
+
+void OutputHWManager::SelectMappingSlot()
+{
+    Guarded("SelectMappingSlot", [&] { SelectFirstPart(); });
+}
+
+void OutputHWManager::StartPresetBrowsing()
+{
+    Guarded("StartPresetBrowsing", [&] {
+        RequireBrowser().EnsureSelection();
+        ReturnToPresetBrowsing();
+    });
+}
+
+void OutputHWManager::RefreshBrowsing()
+{
+    Guarded("RefreshBrowsing", [&] { RefreshFilters(); });
+}
+
 } // namespace Velmora::WrapperLib

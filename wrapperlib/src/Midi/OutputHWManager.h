@@ -94,6 +94,22 @@ public:
     bool IsModelWithoutMarker() const override { return false; }
     bool IsModelWithLeadingMarker() const override { return false; }
 
+    //--- What the preset browser forwards to the connected controller.
+    void ShowPreset(const JuceVelmoraLib::PresetData& inPreset) override;
+    void ResendCurrentPreset(bool inResetState) override;
+    void WriteBrowseDisplay(const JuceVelmoraLib::FilterInfo& inDisplay) override;
+    // The browser reached the preset list of its menu tree: its highlighted preset is shown.
+    void OnFilterBrowsingEnded() override;
+    std::string GetFavoriteMarker() const override { return GetLikedMarker(); }
+    void SetPart(int32_t inPart) override;
+    void SelectMappingSlot() override;
+    // The browser selects a first result, then the manager enters its preset browsing.
+    void StartPresetBrowsing() override;
+    // The "SorVik mk3" picks the category on its filter page.
+    bool BrowsesFromCategoryList() const override { return IsSorVikMk3(); }
+    // With a screen tree: its "RefreshFilters" signal.
+    void RefreshBrowsing() override;
+
     //--- Undo history.
     void OnUndoSystemChanged() override { Guarded("OnUndoSystemChanged", [this] { UpdateUndoRedoLEDs(); }); }
 
@@ -118,7 +134,7 @@ public:
     virtual std::string GetLikedMarker() const { return "F "; }
     virtual void ShowPartTarget(int inIndex);
     virtual void SelectFirstPart();
-    virtual void ReturnToPresetBrowsing();
+    void ReturnToPresetBrowsing() override;
     virtual void SetLikedMode(bool inOn);
     virtual bool IsSorVikNanoMk3() const { return IsController(kCompactController); }
     virtual bool IsPemBrin3() const { return IsController(kPemBrin3); }

@@ -135,7 +135,8 @@ OutputMidiManager::OutputMidiManager(MidiRPN::Format inFormat, Seams inSeams)
 {
     auto onTimer = [this] { timerCallback(); };
     mTimer = inSeams.mMakeTimer ? inSeams.mMakeTimer(onTimer) : MakeJuceFeedbackTimer(onTimer);
-    CreatePortFactory(inSeams);
+    mPortFactory = std::move(inSeams.mFactory);
+    mPortFactoryTried = mPortFactory != nullptr;
     mSenderThread = std::thread([this] { WaitAndSendQueueDataToOutput(); });
 }
 
@@ -153,13 +154,11 @@ OutputMidiManager::~OutputMidiManager()
     mPortFactory.reset();
 }
 
-void OutputMidiManager::CreatePortFactory(Seams& ioSeams)
+IMidiOutputPortFactory* OutputMidiManager::EnsurePortFactory() const
 {
-    if (ioSeams.mFactory != nullptr)
-    {
-        mPortFactory = std::move(ioSeams.mFactory);
-        return;
-    }
+    if (mPortFactoryTried)
+        return mPortFactory.get();
+    mPortFactoryTried = true;
     const auto onState = [alive = std::weak_ptr<OutputMidiManager*>(mAlive)](int inState)
     {
         if (const std::shared_ptr<OutputMidiManager*> manager = alive.lock())
@@ -170,22 +169,21 @@ void OutputMidiManager::CreatePortFactory(Seams& ioSeams)
         if (mService == nullptr)
             mService = SharedMidiOutputService::GetProcessService();
         mPortFactory = std::make_unique<SingleMidiOutputPortFactory>(onState, mService);
-        return;
-    }
-    catch (const std::exception&)
-    {
-        VLOG("midi", CLog::kError, "singlemidiout.dll not found !");
-    }
-    // The shared service only fails when the sequencer does not open; the direct family then
-    // fails the same way, and the manager works without ports.
-    try
-    {
-        mPortFactory = std::make_unique<JuceMidiOutputPortFactory>();
+        return mPortFactory.get();
     }
     catch (const std::exception& error)
     {
-        VLOG("midi", CLog::kError, error.what());
+        // The shared port library is our in-process service over the ALSA sequencer, which is
+        // what is missing here; the direct family would fail the same way.
+        VLOG("midi", CLog::kError, "singlemidiout.dll not found ! (the ALSA sequencer: ", error.what(), ")");
     }
+    return nullptr;
+}
+
+bool OutputMidiManager::WantsOutput() const
+{
+    return std::any_of(mControllers.begin(), mControllers.end(), [](const MidiControllerDesc& inDescription)
+                       { return inDescription.mOpenOutput && !inDescription.mOutputNames.empty(); });
 }
 
 void OutputMidiManager::PostLockState(int32_t inState)
@@ -216,6 +214,10 @@ std::vector<std::string> OutputMidiManager::ListDevices() const
 {
     if (mDeviceLister)
         return mDeviceLister();
+    // No description has a device to match: the process's sequencer stays closed.
+    if (mService == nullptr && mPortFactory == nullptr && !WantsOutput())
+        return {};
+    EnsurePortFactory();
     // One enumeration for names and indexes: the sequencer the ports open on.
     MidiSequencer* sequencer = mService != nullptr ? &mService->GetSequencer() : nullptr;
     if (const auto* direct = dynamic_cast<const JuceMidiOutputPortFactory*>(mPortFactory.get()))
@@ -302,7 +304,8 @@ int OutputMidiManager::SetMidiOutput(const MidiControllerDesc& inDescription, co
         mPort->UnlockPort();
     mInputPortName = inInputName;
     mOutputPortName = inOutputName;
-    std::unique_ptr<IMidiOutputPort> port = mPortFactory ? mPortFactory->CreatePort(inPortIndex) : nullptr;
+    IMidiOutputPortFactory* factory = EnsurePortFactory();
+    std::unique_ptr<IMidiOutputPort> port = factory != nullptr ? factory->CreatePort(inPortIndex) : nullptr;
     // The sender thread may be writing to the old port.
     AcquirePort();
     std::swap(port, mPort);

@@ -169,8 +169,12 @@ public:
     const std::string& GetCurrentOutputPortName() const noexcept { return mOutputPortName; }
     // Null while no port is open.
     IMidiOutputPort* GetControllerPort() const noexcept { return mPort.get(); }
-    // Null when no factory could be made.
+    // Null when no factory could be made, and until output was first asked for: the system's
+    // sequencer opens only when a description asks for an output (every MIDI program of the
+    // machine sees its client).
     const IMidiOutputPortFactory* GetPortFactory() const noexcept { return mPortFactory.get(); }
+    // Whether any known description asks for an output device.
+    bool WantsOutput() const;
 
     MidiRPN::Format GetMidiRPNFormat() const noexcept { return mRpnFormat; }
     int32_t GetRpnFormat() const noexcept { return mRpnFormat; }
@@ -247,7 +251,9 @@ protected:
 
 private:
     void WaitAndSendQueueDataToOutput();
-    void CreatePortFactory(Seams& ioSeams);
+    // Makes the port factory once (the seams' one, else the shared service's, else the direct
+    // family's); null when none could be made.
+    IMidiOutputPortFactory* EnsurePortFactory() const;
     void PostLockState(int32_t inState);
     void AcquirePort() noexcept;
     void ReleasePort() noexcept;
@@ -290,9 +296,11 @@ private:
     std::string mCurrentControllerName;
     std::string mInputPortName;
     std::string mOutputPortName;
-    std::shared_ptr<SharedMidiOutputService> mService;
+    // Made on first need, also from the const device listing.
+    mutable std::shared_ptr<SharedMidiOutputService> mService;
     DeviceLister mDeviceLister;
-    std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    mutable std::unique_ptr<IMidiOutputPortFactory> mPortFactory;
+    mutable bool mPortFactoryTried = false;
     // Destroyed before the factory that made it.
     std::unique_ptr<IMidiOutputPort> mPort;
     MidiRPN::Format mRpnFormat;

@@ -21,6 +21,23 @@ struct ItemList
 
     size_t GetCount() const noexcept { return mTexts.size(); }
 
+    // The item a normalised value shows among inCount items: clamp(trunc(v * n), 0, n - 1). NaN and
+    // negative values give the first item; no float reaches the integer conversion out of range.
+    static size_t IndexOf(float inValue, size_t inCount) noexcept
+    {
+        const float position = inValue * static_cast<float>(inCount);
+        if (!(position >= 1.0f))
+            return 0;
+        if (position >= static_cast<float>(inCount))
+            return inCount - 1;
+        return static_cast<size_t>(position);
+    }
+    // The normalised value of item inIndex among inCount: the index over the last index (0 for one item).
+    static float ValueOf(size_t inIndex, size_t inCount) noexcept
+    {
+        return inCount > 1 ? static_cast<float>(inIndex) / static_cast<float>(inCount - 1) : 0.0f;
+    }
+
     // Appends the items of inOther (which may be ioList itself), its values shifted by the number of
     // values ioList had. Both lists must be automatic; a shifted value beyond 32 bits is refused.
     static void Append(ItemList& ioList, const ItemList& inOther)

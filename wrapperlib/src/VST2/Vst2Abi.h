@@ -124,6 +124,8 @@ static_assert(sizeof(ERect) == 8);
 
 // Text sizes of the interface, the terminating NUL included.
 inline constexpr size_t kParamTextSize = 8;
+// The longest text a host hands in to be read as a parameter value (effString2Parameter).
+inline constexpr size_t kTypedTextSize = 256;
 inline constexpr size_t kProgramNameSize = 24;
 inline constexpr size_t kEffectNameSize = 32;
 inline constexpr size_t kVendorTextSize = 64;
@@ -149,6 +151,7 @@ enum Opcode : int32_t
     kSetChunk = 24,
     kProcessEvents = 25,
     kCanBeAutomated = 26,
+    kString2Parameter = 27,
     kGetProgramNameIndexed = 29,
     kGetPlugCategory = 35,
     kGetEffectName = 45,

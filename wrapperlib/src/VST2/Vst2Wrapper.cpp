@@ -2,6 +2,8 @@
 
 #include "VST3/BaseController.h"
 #include "VST3/MessageThread.h"
+#include "VST3/Vst3Text.h"
+#include "VST3/VstParam.h"
 
 #include <base/source/fobject.h>
 #include <pluginterfaces/base/ustring.h>
@@ -9,6 +11,7 @@
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 #include <pluginterfaces/vst/ivsthostapplication.h>
 #include <public.sdk/source/common/memorystream.h>
+#include <public.sdk/source/vst/vsteditcontroller.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,10 +27,14 @@ namespace {
 constexpr float kNone = std::numeric_limits<float>::quiet_NaN();
 constexpr size_t kMaxChunkSize = 64u * 1024u * 1024u;
 
-// Copies the text into a field of the interface's size, cut so that its NUL fits.
+// Copies the text into a field of the interface's size, cut so that its NUL fits and no UTF-8
+// character is split.
 void CopyText(std::string_view inText, char* outField, size_t inSize) noexcept
 {
-    const size_t length = std::min(inText.size(), inSize - 1);
+    size_t length = std::min(inText.size(), inSize - 1);
+    if (length < inText.size())
+        while (length > 0 && (static_cast<unsigned char>(inText[length]) & 0xC0) == 0x80)
+            --length;
     std::memcpy(outField, inText.data(), length);
     outField[length] = 0;
 }
@@ -339,6 +346,12 @@ void Vst2Wrapper::CloseEditor()
     mView = nullptr;
 }
 
+const VstParam* Vst2Wrapper::HostParam(Vst::ParamID inId) const
+{
+    auto* controller = dynamic_cast<Vst::EditController*>(mController.get());
+    return controller != nullptr ? dynamic_cast<const VstParam*>(controller->getParameterObject(inId)) : nullptr;
+}
+
 int32_t Vst2Wrapper::IndexOfParam(Vst::ParamID inId) const noexcept
 {
     const auto found = std::find(mParamIds.begin(), mParamIds.end(), inId);
@@ -410,17 +423,40 @@ intptr_t Vst2Wrapper::DispatchOnHostThread(int32_t inOpcode, int32_t inIndex, in
         Vst::ParameterInfo info{};
         if (mController->getParameterInfo(inIndex, info) != kResultOk)
             return 0;
-        if (inOpcode == Vst2::kGetParamDisplay)
+        if (inOpcode == Vst2::kGetParamName)
         {
-            Vst::String128 display{};
-            if (mController->getParamStringByValue(info.id, mController->getParamNormalized(info.id), display) !=
-                kResultOk)
-                return 0;
-            CopyText(display, text, Vst2::kParamTextSize);
+            CopyText(info.shortTitle[0] ? info.shortTitle : info.title, text, Vst2::kParamTextSize);
+            return 1;
         }
-        else
-            CopyText(inOpcode == Vst2::kGetParamName ? info.shortTitle[0] ? info.shortTitle : info.title : info.units,
-                     text, Vst2::kParamTextSize);
+        const Vst::ParamValue value = mController->getParamNormalized(info.id);
+        // The value and its unit go to the host apart ("1.20" and "kHz"): it shows them side by side.
+        if (const VstParam* parameter = HostParam(info.id))
+        {
+            const HostValueText shown = parameter->GetHostText(value);
+            CopyText(inOpcode == Vst2::kGetParamDisplay ? shown.mValue : shown.mUnit, text, Vst2::kParamTextSize);
+            return 1;
+        }
+        if (inOpcode == Vst2::kGetParamLabel)
+        {
+            CopyText(info.units, text, Vst2::kParamTextSize);
+            return 1;
+        }
+        Vst::String128 display{};
+        if (mController->getParamStringByValue(info.id, value, display) != kResultOk)
+            return 0;
+        CopyText(display, text, Vst2::kParamTextSize);
+        return 1;
+    }
+    case Vst2::kString2Parameter:
+    {
+        if (!text || !paramIndexOk || !mController)
+            return 0;
+        const Vst::ParamID id = mParamIds[static_cast<size_t>(inIndex)];
+        const std::u16string typed = Utf8ToUtf16(std::string_view(text, strnlen(text, Vst2::kTypedTextSize)));
+        Vst::ParamValue value = 0.0;
+        if (mController->getParamValueByString(id, const_cast<Vst::TChar*>(typed.c_str()), value) != kResultOk)
+            return 0;
+        SetParameter(&mEffect, inIndex, static_cast<float>(value));
         return 1;
     }
     case Vst2::kSetSampleRate:

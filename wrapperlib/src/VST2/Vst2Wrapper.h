@@ -24,6 +24,8 @@ namespace Velmora { class NKSHostNotifier; }
 
 namespace Velmora::WrapperLib {
 
+class VstParam;
+
 class Vst2Wrapper
 {
 public:
@@ -78,6 +80,8 @@ private:
     intptr_t OpenEditor(void* inWindow);
     void CloseEditor();
     int32_t IndexOfParam(Steinberg::Vst::ParamID inId) const noexcept;
+    // The controller's host parameter object of the identifier, when it is one of ours.
+    const VstParam* HostParam(Steinberg::Vst::ParamID inId) const;
     intptr_t CallHost(int32_t inOpcode, int32_t inIndex = 0, intptr_t inValue = 0, void* inPointer = nullptr,
                       float inOption = 0.f) const;
 

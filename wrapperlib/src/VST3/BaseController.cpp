@@ -2,6 +2,7 @@
 
 #include "Remote/RemoteController.h"
 
+#include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
@@ -134,9 +135,18 @@ tresult PLUGIN_API BaseController::queryInterface(const TUID iid, void** obj)
     return SingleComponentEffect::queryInterface(iid, obj);
 }
 
-tresult PLUGIN_API BaseController::openAboutBox(TBool /*inOnlyCheck*/)
+tresult PLUGIN_API BaseController::openAboutBox(TBool inOnlyCheck)
 {
-    // The about box belongs to the editor; without one there is nothing to show.
+    if (inOnlyCheck)
+        return kResultOk;
+    // The about box is the editor's "AboutPanel": nothing to show while no editor is open.
+    GuardHostCall("openAboutBox", 0,
+                  [this]
+                  {
+                      if (auto* view = dynamic_cast<JucedBaseView*>(mPlugView))
+                          view->OpenAboutBox();
+                      return 0;
+                  });
     return kResultOk;
 }
 
@@ -332,14 +342,17 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
 
 void BaseController::ShutdownJuceGUI()
 {
-    RunningInstances::Remove(this);
+    const bool listed = RunningInstances::Remove(this);
     const int running = RunningInstances::GetCount();
     if (running > 0)
     {
-        VLOG("gui", CLog::kError, "JUCE shutdowned asked, still ", running, " running.");
+        // The GUI stays for the others: an error only for an instance that was never listed.
+        if (!listed)
+            VLOG("gui", CLog::kError, "JUCE shutdowned asked, still ", running, " running.");
         return;
     }
     VLOG("gui", CLog::kNotice, "JUCE SHUTDOWN GUI ", running, " instance");
+    ForgetSharedLookAndFeel();
     CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
     CSingleton<JuceVelmoraLib::VelmoraImageManager>::DestroyInstance();
 }
@@ -407,23 +420,40 @@ void BaseController::OnPresetManagerChanged()
 
 void BaseController::OnCurrentPresetChanged()
 {
-    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
+    RefreshSaveIndicator();
 }
 
 void BaseController::OnPresetLoadingDone()
 {
-    // Refreshes the hardware controller's save indicator, which comes with the hardware manager.
 }
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/,
                                          int /*inPart*/)
 {
-    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+    SetSaveIndicator();
 }
 
 void BaseController::OnPresetModifiedChanged()
 {
-    // Sets the hardware controller's save indicator, which comes with the hardware manager.
+    // A save clears the mark as well as an edit sets it: the light follows the mark both ways.
+    RefreshSaveIndicator();
+}
+
+void BaseController::RefreshSaveIndicator()
+{
+    if (mOutputHWManager == nullptr)
+        return;
+    // The preset manager's modified mark is the state the save light shows.
+    mOutputHWManager->mPresetModified = mPresetManager != nullptr && mPresetManager->IsPresetModified();
+    mOutputHWManager->UpdateHardwarePresetParam(false);
+}
+
+void BaseController::SetSaveIndicator()
+{
+    if (mOutputHWManager == nullptr || mOutputHWManager->mPresetModified)
+        return;
+    mOutputHWManager->mPresetModified = true;
+    mOutputHWManager->UpdateHardwarePresetParam(false);
 }
 
 } // namespace Velmora::WrapperLib

@@ -11,6 +11,7 @@
 #include "Params/Undo/UndoSystem.h"
 #include "Remote/IConsoleController.h"
 #include "VST3/BaseControllerInitFirst.h"
+#include "VST3/EditorMessagePopup.h"
 #include "VST3/IBaseController.h"
 #include "VST3/IParamManager.h"
 #include "VST3/MidiAssignmentsView.h"
@@ -200,6 +201,13 @@ public:
                                                      Steinberg::Vst::ParamValue inValue) override;
     // 0 without a host parameter or for a value holding data.
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID inId) override;
+    // A host parameter's value as text and back (VstParam); kResultFalse for an unknown parameter
+    // and, from text, for a text that names no value of it.
+    Steinberg::tresult PLUGIN_API getParamStringByValue(Steinberg::Vst::ParamID inId,
+                                                        Steinberg::Vst::ParamValue inValue,
+                                                        Steinberg::Vst::String128 outText) override;
+    Steinberg::tresult PLUGIN_API getParamValueByString(Steinberg::Vst::ParamID inId, Steinberg::Vst::TChar* inText,
+                                                        Steinberg::Vst::ParamValue& outValue) override;
 
     //--- IEditController2
     // kResultOk in every case; with inOnlyCheck nothing else happens.
@@ -371,6 +379,8 @@ public:
     // section of several; every host parameter of slot 0 is placed in its unit. A group entry
     // outside the parameter container throws std::out_of_range. Message thread.
     void CreateUnits();
+    // Releases every unit and every program list, last first; the host then sees none.
+    void RemoveAllUnits();
 
     //--- Slot views, for the caller's table set (the loading set only on the preset loader's
     // thread during a load).
@@ -574,8 +584,8 @@ public:
     bool IsEditingParam() const override { return mEditedParamId != -1; }
     BaseControllerMessageListener& GetMessageListener() noexcept { return *mMessageListener; }
     // The preset manager the value path marks and asks; not owned. None until initialisation
-    // builds one.
-    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept { mPresetManager = inManager; }
+    // builds one. The plug-in's preset manager is handed the hardware-controller manager.
+    void SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept;
 
     //--- Description edits and small operations (message thread).
     // Renames the parameter (empty: its descriptor's display name); a host parameter whose title
@@ -707,7 +717,9 @@ public:
     // configuration (else the default one), with their parameters' short or display names.
     std::vector<NKSParamEntry> GetNKSPerformanceParameters();
     // Writes "<instrument>_NKS2.txt" on the desktop and shows the pages as a menu.
-    void ShowNKS2Viewer();
+    void ShowNKS2Viewer() override;
+    // The toolbar's "NKS2 Viewer " entry, through the preset manager.
+    void DumpNks2Description() override { ShowNKS2Viewer(); }
     // The text of the NKS2 view (what ShowNKS2Viewer writes).
     std::string MakeNKS2Text();
     // Shows the NKS2 view's menu (asynchronously; the choice is not used).
@@ -726,13 +738,18 @@ public:
     void ShowHardwareText(std::string_view inText) override;
     //--- IStandaloneHostListener
     void OnStandaloneHostEvent(int32_t inKind, const void* inData) override;
-    //--- IPresetManager::IListener: the save indicator of a hardware controller follows the current
-    // preset, the end of a load and the modified mark; the manager's own event needs nothing.
+    //--- IPresetManager::IListener: the save light of a hardware controller follows the current preset
+    // and the modified mark (refreshed), and lights up when a part changes (set); the manager's own
+    // event and the end of a load need nothing.
     void OnPresetManagerChanged() override;
     void OnCurrentPresetChanged() override;
     void OnPresetLoadingDone() override;
     void OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& inId, int inSlot, int inPart) override;
     void OnPresetModifiedChanged() override;
+    // The hardware-controller manager's save flag: taken from the preset manager's modified mark
+    // (refresh), or raised (set), then its save light updated; nothing without the manager.
+    void RefreshSaveIndicator();
+    void SetSaveIndicator();
     //--- IUndoSystemGetter
     JuceVelmoraLib::IUndoSystem& GetUndoSystem() override { return mUndoSystem; }
 
@@ -753,6 +770,9 @@ public:
     int32_t GetParamItemCount(uint32_t inId) const override;
     std::optional<float> GetParamFloat(uint32_t inId) const override;
     std::optional<std::string> GetParamBytes(uint32_t inId) const override;
+    // The samples manager's archive of a sample choice.
+    bool DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                             int32_t& outSecond) const override;
     bool SetParamFloat(uint32_t inId, float inValue, int32_t inSource) override;
     bool SetParamBytes(uint32_t inId, std::string_view inBytes, int32_t inSource) override;
     // Slot preferences of the live set; false for a slot beyond the records.
@@ -760,6 +780,29 @@ public:
     void SetStringPreference(std::string_view inKey, std::string_view inValue, uint32_t inSlot) override;
     bool GetFloatPreference(std::string_view inKey, float& outValue, uint32_t inSlot) const override;
     void SetFloatPreference(std::string_view inKey, float inValue, uint32_t inSlot) override;
+    // From the instrument's parameter description, which must have been read: the display name (the
+    // name itself for a parameter it does not hold), and for a float parameter the display name and
+    // the text of a stored value (FormatStoredValueText).
+    std::string GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const override;
+    std::optional<std::pair<std::string, std::string>> GetParameterDisplayNameAndValue(
+        int32_t inInstrumentKey, std::string_view inName, float inValue, std::string_view inVersion) const override;
+    // The mapping manager's flag: a mapping source or a macro name changed since the mappings loaded.
+    bool IsMappingChanged() const override;
+    // The parameter of slot 0's instrument whose display name is the text (host ones first); "".
+    std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const override;
+    // The slot's instrument name with its version; "" for an empty slot or one beyond the records.
+    std::string GetSlotInstrumentName(uint32_t inSlot) const override;
+    // The preset's sample files, from the samples description of its instrument (slot 0's samples
+    // manager for the product's key); nothing without one.
+    void CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
+                              std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp) override;
+    // Macro mappings whose range left 0..1 are remapped: the preset player's two parts (macro 0),
+    // then slot 0 (macro 3). True when any was.
+    bool RepairMacroValues(int32_t inInstrumentKey) override;
+    // The mapping manager reads the current slot's stored targets back; true.
+    bool LoadCurrentMappingSlot() override;
+    // After the database changed, an unscoped browse recomputes its filters and their results.
+    void NotifyPresetDatabaseChanged() override;
 
     //--- Engines: the engine host, the process-data bridge and the slot mixer (message thread).
     // Declares the buses, builds the engine host, the bridge and the mixer (each replacing the
@@ -774,6 +817,13 @@ public:
     void BindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
     // Gives every stream parameter of the instrument in the slot a null address again.
     virtual void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot);
+    // After a slot's tables or instrument changed (message thread): with a new engine, the slot's
+    // display rings take its stream count and the engine host's rate; then the slot's instrument
+    // is bound to them (errors logged). Nothing for an empty part.
+    void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);
+    // The slots ApplyPresetToEngines gave their values since the last call: the bridge takes their
+    // instruments and values (and slot 0's all-notes-off to the hardware). Needs every slot free.
+    void SyncAppliedSlotsWithBridge() noexcept;
     // Turns what the engines reported since the last call into parameter changes (source 3); the
     // internal ones only while the slot's editor is shown. Nothing while a preset loads.
     void UpdateFromEngineOutputs();
@@ -804,7 +854,11 @@ public:
                                                      Steinberg::int32 numIns,
                                                      Steinberg::Vst::SpeakerArrangement* outputs,
                                                      Steinberg::int32 numOuts) override;
+    // Slot 0's engine lag as the last block or set-up left it.
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    // Message thread: asks the host to read the latency again (restart with the latency flag) when
+    // it changed since the host last read it. The bridge's 20 ms drain calls it.
+    void ReportLatencyChange();
     // Message thread: the rate clamped into the engines' range (an unsupported rate silences the
     // output and shows the notice), the block size, the display rings, the scratch and fade rates.
     Steinberg::tresult PLUGIN_API setupProcessing(Steinberg::Vst::ProcessSetup& setup) override;
@@ -862,7 +916,8 @@ public:
     // the caller holds the slot's processing guard. True without an engine host.
     bool ApplyPresetToEngines(uint32_t inSlot) override;
     bool GetMultiCore() const noexcept { return mMultiCore.load(); }
-    // The slot's mappings reload and the assign mode ends after a load.
+    // The slot's mappings reload and the assign mode ends after a load; a loaded record that carries a
+    // MIDI configuration (a state taken as a preset) makes it the current one.
     void ReloadSlotMidiSettings(uint32_t inSlot) override;
     // After a load into slot 0 every slot's samples manager checks its samples; else the slot's.
     void CheckAllSamples(uint32_t inSlot) override;
@@ -904,8 +959,9 @@ protected:
     virtual bool UsesStoreBrowser() const { return false; }
     // Runs at the end of initialize's hardware steps; nothing here.
     virtual void OnHardwareInitialized() {}
-    // What the editor's browser view shows when files are missing; none until the editor exists.
-    virtual void ShowMissingFilesPopup() {}
+    // The editor's preset browser shows its missing-files popup; nothing while no browser view is
+    // built. std::runtime_error without a browser controller.
+    virtual void ShowMissingFilesPopup();
 
     // Steps of initialize and terminate.
     // The preset database and its browser controller from the GUI description's "rootnode".
@@ -916,13 +972,14 @@ protected:
     void ConnectMidiConfiguration();
     // terminate's steps up to the SDK's termination; they stop at the first exception.
     void TerminateSteps();
-    // The slot-0 UI builder and its shared message popup; none until the editor builds them.
-    virtual bool HasMainUIBuilder() const { return false; }
-    virtual IMessagePopup* FindMessagePopup() { return nullptr; }
-    // The editor's root and its view's notifier to the stand-alone application; none until the
-    // editor exists.
-    virtual bool HasGuiRoot() const { return false; }
-    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier() { return nullptr; }
+    // The slot-0 UI builder and its shared "MessagePopup" (null when the GUI has none that is a
+    // message popup); the face stays valid until the next look-up.
+    virtual bool HasMainUIBuilder() const;
+    virtual IMessagePopup* FindMessagePopup();
+    // The editor's root (slot 0's view component, kept across openings) and the notifier to the
+    // stand-alone application of the editor view it is shown in (null while no editor is open).
+    virtual bool HasGuiRoot() const;
+    virtual JuceVelmoraLib::StandaloneHostNotifier* GetGuiRootNotifier();
 
     // The preset manager's load-state object; none until the preset manager exists, and then
     // every thread sees the live tables.
@@ -937,6 +994,9 @@ protected:
     // The descriptor a parameter text names in the instrument (the default descriptor, logged, for
     // an identifier beyond the slots); null when the text names none.
     const ParamDescriptor* FindNamedDescriptor(std::string_view inText, uint32_t inInstrument) const;
+    // The same for the preset side's look-ups, whose keys are signed: null also where the default
+    // descriptor would answer.
+    const ParamDescriptor* FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const;
 
     // The slot refresh: re-announces the slot's parameters to their listeners by the source's rules,
     // calling the callback between the host-visible and the internal ones; slots 1 and 2 bracket it
@@ -1041,6 +1101,8 @@ protected:
     std::unique_ptr<JucedViewComp> mViewComp;
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
+    // What FindMessagePopup hands out: the face of slot 0's builder's popup.
+    EditorMessagePopup mEditorPopup;
     // OpenPartGUI's rebuild waits for its splash; a part asked for meanwhile (-1: none).
     bool mPartGuiOpening = false;
     int32_t mQueuedPart = -1;
@@ -1071,9 +1133,17 @@ protected:
     std::unique_ptr<ProcessDataManager> mProcessDataManager;
     std::unique_ptr<PlugInsMixer> mPlugInsMixer;
     EngineTransitionRecord mTransition;
+    // Slots whose values reached their engines; the bridge learns them (SyncAppliedSlotsWithBridge).
+    std::array<bool, mSlotNb> mBridgeSyncPending{};
     // Set while BindEngineStreams and UnbindEngineStreams write ring addresses: stream parameters
     // take a value from nothing else.
     bool mBindingStreams = false;
+    // Slot 0's engine lag, written by the set-up and the audio thread; the value the host was last
+    // given (message thread).
+    std::atomic<uint32_t> mEngineLatency{0};
+    uint32_t mReportedLatency = 0;
+    // Slot 0's engine lag; on the thread that runs the engines, or while nothing processes.
+    uint32_t ReadEngineLatency() const noexcept;
 
 public:
     //--- The instrument's first state and the host's state (message thread).
@@ -1216,14 +1286,21 @@ public:
     int32_t setStateFromPresetData(JuceVelmoraLib::PresetData& ioRecord, bool inRestoreModified);
     bool ApplyPresetAsState(const JuceVelmoraLib::PresetData& inPreset) override;
 
-    //--- IComponent and IEditController: the host's state (host calls; one operation for both halves).
-    // Writes the current preset with its values, parts and the browser, modified and MIDI context.
-    // kResultFalse when the capture failed (logged); what was written stays in the stream.
-    Steinberg::tresult PLUGIN_API getState(Steinberg::IBStream* state) override;
-    // Reads the stream into the state record and has it applied on the message thread (at once when
-    // the caller is there). kResultOk for no stream or an empty one; kResultFalse when the stream
-    // holds no state that reads whole, and then nothing of the current state changes.
-    Steinberg::tresult PLUGIN_API setState(Steinberg::IBStream* state) override;
+    //--- The host's state (host calls). The component's getState and setState carry it; the edit
+    // controller has nothing of its own to keep, as one object is both.
+    // getState: writes the current preset with its values, parts and the browser, modified and MIDI
+    // context. kResultFalse when the capture failed (logged); what was written stays in the stream.
+    Steinberg::tresult saveComponentState(Steinberg::IBStream* state) override;
+    // setState: reads the stream into the state record and has it applied on the message thread (at
+    // once when the caller is there). kResultOk for no stream or an empty one; kResultFalse when the
+    // stream holds no state that reads whole, and then nothing of the current state changes.
+    Steinberg::tresult loadComponentState(Steinberg::IBStream* state) override;
+    // The edit controller's getState writes nothing.
+    Steinberg::tresult saveControllerState(Steinberg::IBStream* state) override;
+    // The edit controller's setState: nothing for an empty stream. Projects saved before the state
+    // was split hold the whole state here too: it is read as the component's when the component's
+    // setState has not brought one, and otherwise left (it is the same state).
+    Steinberg::tresult loadControllerState(Steinberg::IBStream* state) override;
     // Only under our AU wrapper in FL: keeps the component half, merged by the next setState.
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Applies a restored record: the record as state, the saved MIDI controller (outside the
@@ -1246,6 +1323,8 @@ protected:
     std::unique_ptr<OutputMidiManager> mMidiOutputManager;
     // setState calls with a stream; numbers the debug dumps.
     uint32_t mStateCallCount = 0;
+    // Set while ApplyStateRecord loads its record: the MIDI configuration follows the load there.
+    bool mApplyingStateRecord = false;
 
 private:
     // The slot-context tables GetSlotContext hands out.

@@ -18,6 +18,9 @@
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/AFont.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include <atomic>
@@ -66,6 +69,7 @@ void BaseController::CreateViewComp()
 
 bool BaseController::LoadGUIDescription(bool inValidation)
 {
+    InstallSharedLookAndFeel();
     mSlots[0].mPreferences.Load();
     // The builder refers to the tree it built: it goes first, and an open view forgets it.
     auto* openView = dynamic_cast<JucedBaseView*>(mPlugView);
@@ -215,8 +219,16 @@ JucedBaseView* BaseController::createView()
         return nullptr;
     }
     VLOG("init", CLog::kDebug, "Out : ", "BaseController::createView");
+    // A GUI description without its popup is reported, but the host still gets its editor.
     if (!mSampleRateSupported.load())
-        NotifySamplerateUnsupported();
+        try
+        {
+            NotifySamplerateUnsupported();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("gui", CLog::kError, "Unsupported sample rate notice not shown: ", inError.what());
+        }
     if (const std::optional<ParamId> hostType = GetReservedInternalParamId(MandatoryInternal::kPluginHostType, 0))
     {
         ParamValue value(static_cast<float>(GetHostName()) * (1.0f / 47.0f));
@@ -227,6 +239,42 @@ JucedBaseView* BaseController::createView()
             "First CreateView finished", "s",
             static_cast<float>(std::chrono::duration<double>(std::chrono::steady_clock::now() - kLibraryLoadTime).count()));
     return view;
+}
+
+bool BaseController::HasMainUIBuilder() const
+{
+    return mUIBuilders[0] != nullptr;
+}
+
+IMessagePopup* BaseController::FindMessagePopup()
+{
+    if (mUIBuilders[0] == nullptr || !mEditorPopup.Attach(*mUIBuilders[0]))
+    {
+        mEditorPopup.Detach();
+        return nullptr;
+    }
+    return &mEditorPopup;
+}
+
+bool BaseController::HasGuiRoot() const
+{
+    return mViewComp != nullptr;
+}
+
+JuceVelmoraLib::StandaloneHostNotifier* BaseController::GetGuiRootNotifier()
+{
+    if (mViewComp == nullptr)
+        return nullptr;
+    return dynamic_cast<JuceVelmoraLib::StandaloneHostNotifier*>(mViewComp->GetBaseView());
+}
+
+void BaseController::ShowMissingFilesPopup()
+{
+    if (mPresetManager == nullptr)
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
+    if (auto* view = dynamic_cast<JuceVelmoraLib::PresetBrowser*>(browser->GetBrowserView()))
+        view->DisplayMissingFilePopup();
 }
 
 bool BaseController::RebuildGUI()

@@ -254,6 +254,7 @@ void BaseController::SetEditorVisible(uint32_t inSlot, bool inVisible) noexcept
 
 void BaseController::UpdateFromEngineOutputs()
 {
+    ReportLatencyChange();
     const ParamId midiEvent = mMidiEventParamId.load(std::memory_order_relaxed);
     if (mMidiEventPending.exchange(false) && midiEvent != kNoParamId)
         SetParamValue(ChangeSource::kMidiCcAfterTakeover, midiEvent, ParamValue(1.0f));

@@ -2,29 +2,180 @@
 
 #include "VST3/AccessibilityAnnouncement.h"
 #include "VST3/BaseController.h"
+#include "VST3/BaseControllerMessageListener.h"
+#include "Midi/OutputHWManager.h"
 
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
+
 namespace Velmora::WrapperLib {
 
-// What the preset browser controller offers the hardware today: loading a path into a part.
+// The preset browser controller, its playlist side and its view as the hardware-controller manager
+// asks for them. This system has no part slots: the part operations keep their fixed answers.
 class BaseControllerHardwareHost::Browser final : public IHardwareBrowser
 {
 public:
     explicit Browser(BaseController& inController) : mController(inController) {}
 
+    //--- Selection and loading.
+    JuceVelmoraLib::PresetDataId MoveSelection(int32_t inSteps) override
+    {
+        return BrowserController().MoveSelection(inSteps);
+    }
+    JuceVelmoraLib::PresetDataId GetSelectedPresetId() override { return BrowserController().GetSelectedPresetId(); }
+    void EnsureSelection() override { BrowserController().SelectFirstResultIfNoneCurrent(); }
+    void LoadSelectedResult() override { BrowserController().LoadSelectedResult(); }
     bool LoadPresetFromPath(int32_t inMode, int32_t inSlot, const std::string& inPath, int32_t inFlags,
                             bool inAsync) override
     {
         return BrowserController().LoadPresetFromPath(inAsync, inSlot, inPath, inFlags, inMode);
     }
+    void SetCurrentPresetFavorite(bool inLiked) override { BrowserController().SetCurrentPresetLiked(inLiked); }
+    bool IsPlaylistActive() override { return BrowserController().IsPlaylistActive(); }
+    std::vector<std::string> GetPlaylistNames() override
+    {
+        const auto* playlists = BrowserController().GetPlaylistController();
+        return playlists != nullptr ? playlists->GetPlaylistNames() : std::vector<std::string>();
+    }
+
+    //--- Filter browsing: the browser's menu tree.
+    JuceVelmoraLib::FilterInfo MoveFilterSelection(int32_t inSteps, float inFraction, bool inWrap) override
+    {
+        return BrowserController().BrowseTurn(Controller::BrowseStep{inSteps, inFraction}, inWrap);
+    }
+    JuceVelmoraLib::FilterInfo GetCurrentFilterInfo() override { return BrowserController().GetBrowseDisplay(); }
+    void SetCurrentFilterCategory(int32_t inCategory, bool inResetScope) override
+    {
+        BrowserController().SetCurrentFilterCategory(inCategory, inResetScope);
+    }
+    void BrowseBanks() override { BrowserController().BrowseSoundBanks(); }
+    void ClearAllFilters(bool inRequery) override { BrowserController().ClearAllFilters(inRequery); }
+    void StopFilterBrowsing(bool inRefreshView) override { BrowserController().StopBrowsing(inRefreshView); }
+    void ApplyFilterEntry() override { BrowserController().BrowseValidate(0, true); }
+    bool IsFilterBrowsing() override { return BrowserController().GetHardwareFlags().mFilterMode; }
+    bool HasFilterSelection() override
+    {
+        const Controller::HardwareFlags& flags = BrowserController().GetHardwareFlags();
+        return flags.mPreviousPressed || flags.mNextPressed || flags.mValidatePressed;
+    }
+    std::optional<std::pair<std::string, int32_t>> GetCurrentFilterCategory() override
+    {
+        const Controller::BrowseNode* node = BrowserController().GetCurrentBrowseNode();
+        if (node == nullptr)
+            return std::nullopt;
+        return std::make_pair(node->mName, node->mKind);
+    }
+    // The characteristics level steps through that characteristic type.
+    void SetGenreTitle(const std::string& inTitle) override
+    {
+        BrowserController().mCharacteristicsFilter.SetCurrentGroup(inTitle);
+    }
+
+    //--- The playlist side's texts.
+    std::string GetPlaylistTitle() override
+    {
+        const JuceVelmoraLib::IPlaylistController* playlists = Playlists();
+        return playlists != nullptr ? playlists->GetCurrentSongName() : std::string();
+    }
+    std::pair<std::string, std::string> GetPlaylistCurrentTexts() override
+    {
+        const JuceVelmoraLib::IPlaylistController* playlists = Playlists();
+        return playlists != nullptr ? playlists->GetCurrentSongAndPresetNames() : std::pair<std::string, std::string>();
+    }
+    std::string GetPlaylistHighlightedEntryText() override
+    {
+        const JuceVelmoraLib::IPlaylistController* playlists = Playlists();
+        return playlists != nullptr ? playlists->GetEntryText(playlists->GetCurrentEntryIndex()) : std::string();
+    }
+    std::string GetPlaylistSelectedEntryText() override
+    {
+        const JuceVelmoraLib::IPlaylistController* playlists = Playlists();
+        return playlists != nullptr ? playlists->GetEntryText(playlists->GetLoadedEntryIndex()) : std::string();
+    }
+
+    //--- The editor's browser panel.
+    bool HasBrowserView() override { return BrowserController().GetBrowserView() != nullptr; }
+    bool IsFilterPanelShown() override { return IsShown("Grid Filter Panel"); }
+    bool IsSecondPanelShown() override { return IsShown("Animated Filter Panel"); }
+    void OpenFilterPanel() override { BrowserController().PressButtonIfOff("Types Filter Button"); }
+    void SetLikedFilter(bool inOn) override
+    {
+        BrowserController().SetBrowsingMode(inOn ? Controller::kBrowseLiked : Controller::kBrowseAll, true);
+    }
+
+    //--- The SV3 pages.
+    void ClearCurrentPreset() override
+    {
+        Controller& browser = BrowserController();
+        if (browser.GetResultCount() == 0)
+            return;
+        browser.ResetCurrentPreset();
+        browser.RefreshBrowserView();
+    }
+    void FilterPresetList(bool inRunQuery, bool inReselectCurrent) override
+    {
+        BrowserController().filterPresetList(inRunQuery, inReselectCurrent);
+    }
+    std::vector<std::string> GetFilterItemNames(FilterList inList) override
+    {
+        Controller& browser = BrowserController();
+        if (inList != FilterList::kCharacteristics)
+            return Filter(browser, inList).GetItems();
+        // The characteristics of the browsed type alone, when one is browsed.
+        const auto& byType = browser.mCharacteristicsFilter.GetNamesByType();
+        const auto found = byType.find(browser.mCharacteristicsFilter.GetCurrentGroup());
+        return found != byType.end() ? found->second : browser.mCharacteristicsFilter.GetItems();
+    }
+    std::vector<std::string> GetSubtypesOfType(const std::string& inType) override
+    {
+        return BrowserController().mSubtypesFilter.GetItemsOfGroup(inType);
+    }
+    int32_t GetFilterItemIndex(FilterList inList, const std::string& inName) override
+    {
+        const std::vector<std::string> names = GetFilterItemNames(inList);
+        const auto found = std::find(names.begin(), names.end(), inName);
+        return found != names.end() ? static_cast<int32_t>(found - names.begin()) : -1;
+    }
+    std::string GetCanonicalInstrumentName(const std::string& inName) override
+    {
+        return JuceVelmoraLib::GetCanonicalInstrumentName(inName);
+    }
 
 private:
-    JuceVelmoraLib::PresetBrowserController& BrowserController() const
+    using Controller = JuceVelmoraLib::PresetBrowserController;
+
+    Controller& BrowserController() const { return *mController.GetPresetManager()->GetPresetBrowserController(); }
+    const JuceVelmoraLib::IPlaylistController* Playlists() const
     {
-        return *mController.GetPresetManager()->GetPresetBrowserController();
+        return dynamic_cast<const JuceVelmoraLib::IPlaylistController*>(BrowserController().GetPlaylistController());
+    }
+    bool IsShown(const std::string& inPanel) const
+    {
+        const JuceVelmoraLib::IPresetBrowserView* view = BrowserController().GetBrowserView();
+        return view != nullptr && view->IsComponentShown(inPanel);
+    }
+    static JuceVelmoraLib::SmartFilledController& Filter(Controller& ioBrowser, FilterList inList)
+    {
+        switch (inList)
+        {
+        case FilterList::kTypes:
+            return ioBrowser.mTypesFilter;
+        case FilterList::kSubtypes:
+            return ioBrowser.mSubtypesFilter;
+        case FilterList::kInstruments:
+            return ioBrowser.mVariationsFilter;
+        case FilterList::kCharacteristics:
+            return ioBrowser.mCharacteristicsFilter;
+        case FilterList::kPacks:
+            break;
+        }
+        return ioBrowser.mBanksFilter;
     }
 
     BaseController& mController;
@@ -132,6 +283,11 @@ bool BaseControllerHardwareHost::CanOverwritePreset() const
     return HasPresetManager() && mController.GetPresetManager()->CanOverwritePreset();
 }
 
+bool BaseControllerHardwareHost::AllowsFactoryOverwrite() const
+{
+    return HasPresetManager() && mController.GetPresetManager()->IsSoundDesignMode();
+}
+
 float BaseControllerHardwareHost::GetMapControllerTabValue() const
 {
     return HasPresetManager() ? mController.GetPresetManager()->GetMapControllerTabValue() : 0.0f;
@@ -222,6 +378,38 @@ void BaseControllerHardwareHost::ChangePartOctave(int32_t inPart, int32_t inStep
 void BaseControllerHardwareHost::ChangePartMidiChannel(int32_t inPart, int32_t inSteps)
 {
     mController.IncrementPartMidiChannel(inPart, inSteps);
+}
+
+void BaseControllerHardwareHost::ToggleLikedFromHardware(bool inStopTimer)
+{
+    if (!HasPresetManager() || !mController.GetPresetManager()->HasPresetBrowserController())
+        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
+    JuceVelmoraLib::PresetBrowserController& browser = *mController.GetPresetManager()->GetPresetBrowserController();
+    if (inStopTimer)
+        mController.GetMessageListener().StopTimer(BaseControllerMessageListener::kHardwareSyncTimer);
+    const JuceVelmoraLib::PresetBrowserController::BrowseNode* node = browser.GetCurrentBrowseNode();
+    if (node != nullptr && node->mKind != JuceVelmoraLib::PresetBrowserController::kNodeItem)
+        return;
+    JuceVelmoraLib::PresetBrowserModel* model = browser.GetModel();
+    const JuceVelmoraLib::PresetDataId highlighted = browser.GetSelectedPresetId();
+    const std::string path =
+        model != nullptr && !highlighted.mName.empty() ? browser.FindPresetFilePath(highlighted, true) : std::string();
+    if (path.empty())
+        return;
+    const bool liked = !browser.GetPresetInfoByPath(path).mLiked;
+    const bool isCurrent = path == model->mCurrentPresetPath;
+    browser.SetFavorite(model->GetPresetKeyFromPath(path), liked, isCurrent, browser.GetPendingRow(), true);
+    JuceVelmoraLib::PresetDataId shown = highlighted;
+    shown.mLiked = liked;
+    OutputHWManager* hardware = mController.GetOutputHWManager();
+    if (hardware == nullptr || !hardware->ShowLiked(liked, shown))
+        browser.RefreshBrowserView();
+}
+
+void BaseControllerHardwareHost::ShowBrowserView()
+{
+    if (HasPresetManager() && mController.GetPresetManager()->HasPresetBrowserController())
+        mController.GetPresetManager()->GetPresetBrowserController()->OpenLibraryPage();
 }
 
 void BaseControllerHardwareHost::ShowHardwareText(const std::string& /*inText*/)

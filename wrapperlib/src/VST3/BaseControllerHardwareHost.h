@@ -38,6 +38,8 @@ public:
     JuceVelmoraLib::PresetData GetLoadedPreset() const override;
     bool IsPresetModified() const override;
     bool CanOverwritePreset() const override;
+    // Factory presets may be overwritten in the sound-designer mode.
+    bool AllowsFactoryOverwrite() const override;
     float GetMapControllerTabValue() const override;
     std::string GetPresetPath(const JuceVelmoraLib::PresetDataId& inId) const override;
     IHardwareBrowser* GetBrowser() const override;
@@ -57,9 +59,14 @@ public:
     void ChangePartRange(int32_t inSteps) override;
     void ChangePartOctave(int32_t inPart, int32_t inSteps, bool inFlag) override;
     void ChangePartMidiChannel(int32_t inPart, int32_t inSteps) override;
+    // The highlighted preset's liked mark, refused while a filter level (not an item leaf) is browsed.
+    // Throws std::runtime_error without a browser controller.
+    void ToggleLikedFromHardware(bool inStopTimer) override;
 
     void ShowHardwareText(const std::string& inText) override;
     void AnnounceForAccessibility(const std::string& inText) override;
+    // The editor's library page, where the browser panel is.
+    void ShowBrowserView() override;
 
 private:
     class Browser;

@@ -4,6 +4,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "Midi/Controllers/MidiControllerBrowser.h"
+#include "Midi/OutputHWManager.h"
 #include "Params/BaseParameter.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
@@ -321,6 +323,9 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
         mPresetManager->mCurrentParts = ioRecord.mChildren;
         mPresetManager->mSlotParts = ioRecord.mChildLists;
     }
+    // The hardware controller's display shows the state's preset; what its pages throw is logged.
+    if (OutputHWManager* hardware = mOutputHWManager.get())
+        hardware->Guarded("UpdateBrowsingDisplay", [&] { hardware->UpdateBrowsingDisplay(ioRecord, false, false); });
     if (restoreModified)
     {
         mPresetManager->SetPresetModified(true);
@@ -331,6 +336,9 @@ int32_t BaseController::setStateFromPresetData(JuceVelmoraLib::PresetData& ioRec
             mPresetManager->mModificationMarker2 = -1;
             mPresetManager->NotifyListeners(IPresetManager::kEventPresetPartChanged);
         }
+        if (mOutputHWManager != nullptr)
+            if (MidiControllerBrowser* display = mOutputHWManager->GetBrowser())
+                mOutputHWManager->Guarded("BrowsingDisplayChanged", [display] { display->mBrowsingDisplayChanged(); });
     }
     VLOG("state", CLog::kInfo, "Out : ", SourceFileName(__FILE__), ":", __LINE__, " [setStateFromPresetData] ");
     return loaded ? 1 : 0;

@@ -213,6 +213,29 @@ void BaseController::RunDeferredEditorTasks()
     }
 }
 
+namespace {
+
+// Whether the shared look-and-feel is JUCE's default since the GUI was last set up.
+bool sSharedLookAndFeelInstalled = false;
+
+} // namespace
+
+void InstallSharedLookAndFeel()
+{
+    JuceVelmoraLib::ALookAndFeel& shared = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    if (&juce::LookAndFeel::getDefaultLookAndFeel() == &shared)
+        return;
+    if (sSharedLookAndFeelInstalled)
+        VLOG("gui", CLog::kError, "JUCE already initialized, ", RunningInstances::GetCount(), " running.");
+    juce::LookAndFeel::setDefaultLookAndFeel(&shared);
+    sSharedLookAndFeelInstalled = true;
+}
+
+void ForgetSharedLookAndFeel()
+{
+    sSharedLookAndFeelInstalled = false;
+}
+
 tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 {
     return GuardHostCall(
@@ -230,14 +253,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             VLOG("init", CLog::kDebug, "In : ", "BaseController", ":", __LINE__, " [", "initialize", "] ");
             VLOG("description", CLog::kNotice, "VST3 32 bits");
 
-            const int running = RunningInstances::GetCount();
-            if (running > 0)
-                VLOG("gui", CLog::kError, "JUCE already initialized, ", running, " running.");
-            else
-            {
+            // The shared look-and-feel is installed with the first GUI (InstallSharedLookAndFeel):
+            // an instance that never shows an editor touches no display.
+            if (RunningInstances::GetCount() == 0)
                 VLOG("gui", CLog::kNotice, "JUCE INITIALIZE GUI");
-                juce::LookAndFeel::setDefaultLookAndFeel(&CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance());
-            }
             RunningInstances::Add(this);
 
             // The constructor's message listener serves: a repeated call never gets this far.
@@ -416,6 +435,7 @@ void BaseController::ApplyFirstState(SlotData& ioSlotData)
             guard.emplace(mPlugInsManager->GetProcessLock(0));
         ApplyPresetToEngines(ioSlotData.mSlotId);
     }
+    SyncAppliedSlotsWithBridge();
 }
 
 void BaseController::ConnectMidiConfiguration()

@@ -4,6 +4,8 @@
 
 #include "VST3/BaseController.h"
 
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
 #include "Midi/OutputMidiManager.h"
@@ -81,10 +83,19 @@ void BaseController::SetOutputHWManager(std::unique_ptr<OutputHWManager> inManag
     if (mOutputHWManager)
         mUndoSystem.RemoveListener(mOutputHWManager.get());
     mOutputHWManager = std::move(inManager);
+    if (auto* presets = dynamic_cast<JuceVelmoraLib::PresetManager*>(mPresetManager))
+        presets->SetHardwareManager(mOutputHWManager.get());
     if (!mOutputHWManager)
         return;
     mOutputHWManager->Guarded("UpdateUndoRedoLEDs", [this] { mOutputHWManager->UpdateUndoRedoLEDs(); });
     mUndoSystem.AddListener(mOutputHWManager.get());
+}
+
+void BaseController::SetPresetManager(JuceVelmoraLib::IPresetManager* inManager) noexcept
+{
+    mPresetManager = inManager;
+    if (auto* presets = dynamic_cast<JuceVelmoraLib::PresetManager*>(inManager))
+        presets->SetHardwareManager(mOutputHWManager.get());
 }
 
 IHardwareControllerHost* BaseController::GetHardwareHost()

@@ -1,14 +1,23 @@
 // The controller's answers to the preset manager (IPresetController): its load state, its undo
-// history, its parameters by name, by reserved number and by identifier, and its slot preferences.
+// history, its parameters by name, by reserved number and by identifier, its slot preferences, the
+// mapping manager's state and repairs, and the sample files a preset takes along.
 
 #include "VST3/BaseController.h"
 
 #include "Params/BaseParameter.h"
+#include "Params/ISamplesManager.h"
 #include "Params/InstrumentParamDescArray.h"
+#include "Params/ParamValueText.h"
+#include "Params/InstrumentTable.h"
+#include "Samples/PresetSampleFiles.h"
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
 
 #include <string>
 
 namespace Velmora::WrapperLib {
+
 
 std::optional<uint32_t> BaseController::FindParamIdByName(std::string_view inName, uint32_t inSlot) const
 {
@@ -84,6 +93,17 @@ std::optional<std::string> BaseController::GetParamBytes(uint32_t inId) const
     return std::string(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize());
 }
 
+bool BaseController::DescribeSampleValue(std::string_view inBytes, std::string& outText, int32_t& outFirst,
+                                         int32_t& outSecond) const
+{
+    // An unreadable archive is logged by the reader and comes back empty.
+    const ISamplesManager::AudioSample sample = ISamplesManager::DeserializeAudioSample(inBytes);
+    outText = std::string(sample.GetText());
+    outFirst = sample.mFirst;
+    outSecond = sample.mSecond;
+    return !outText.empty();
+}
+
 bool BaseController::SetParamFloat(uint32_t inId, float inValue, int32_t inSource)
 {
     auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(inId));
@@ -129,6 +149,98 @@ void BaseController::SetFloatPreference(std::string_view inKey, float inValue, u
 {
     if (inSlot < mSlotNb)
         mSlots[inSlot].mPreferences.SetFloatPref(inKey, inValue);
+}
+
+const ParamDescriptor* BaseController::FindDescribedParameter(int32_t inInstrumentKey, std::string_view inName) const
+{
+    if (inInstrumentKey <= 0)
+        return nullptr;
+    const ParamDescriptor* descriptor = FindNamedDescriptor(inName, static_cast<uint32_t>(inInstrumentKey));
+    return descriptor != nullptr && !descriptor->mName.empty() ? descriptor : nullptr;
+}
+
+std::string BaseController::GetParameterDisplayName(int32_t inInstrumentKey, std::string_view inName) const
+{
+    const ParamDescriptor* descriptor = FindDescribedParameter(inInstrumentKey, inName);
+    if (descriptor == nullptr || descriptor->GetDisplayName().empty())
+        return std::string(inName);
+    return descriptor->GetDisplayName();
+}
+
+std::optional<std::pair<std::string, std::string>> BaseController::GetParameterDisplayNameAndValue(
+    int32_t inInstrumentKey, std::string_view inName, float inValue, std::string_view inVersion) const
+{
+    const ParamDescriptor* descriptor = FindDescribedParameter(inInstrumentKey, inName);
+    if (descriptor == nullptr || descriptor->IsDataParameter())
+        return std::nullopt;
+    return std::pair{descriptor->GetDisplayName().empty() ? std::string(inName) : descriptor->GetDisplayName(),
+                     FormatStoredValueText(*descriptor, inValue, inVersion)};
+}
+
+bool BaseController::IsMappingChanged() const
+{
+    return mParamMappingMgr.IsMappingChanged();
+}
+
+std::string BaseController::GetParamNameFromDisplayName(std::string_view inDisplayName) const
+{
+    const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0));
+    if (descriptors == nullptr)
+        return {};
+    for (const ParamDescriptor& descriptor : descriptors->GetHostDescriptors())
+        if (descriptor.GetDisplayName() == inDisplayName)
+            return descriptor.mName;
+    for (const ParamDescriptor& descriptor : descriptors->GetInternalDescriptors())
+        if (descriptor.GetDisplayName() == inDisplayName)
+            return descriptor.mName;
+    return {};
+}
+
+std::string BaseController::GetSlotInstrumentName(uint32_t inSlot) const
+{
+    return SlotHasInstrument(inSlot) ? GetInstrumentNameFromKey(GetSlotInstrumentId(inSlot), true) : std::string();
+}
+
+void BaseController::CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
+                                          std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp)
+{
+    // The product's own samples are slot 0's; another instrument's come from its description.
+    SampleExportHelper helper;
+    if (!GetSampleExportHelperForInstrument(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey), helper))
+        return;
+    std::vector<FileToExport> files;
+    CollectPresetSampleFiles(ioPreset, files, helper, inInApp);
+    for (FileToExport& file : files)
+        ioFiles.push_back({std::move(file.mSource), std::move(file.mDestination), std::move(file.mRoot)});
+}
+
+bool BaseController::RepairMacroValues(int32_t inInstrumentKey)
+{
+    // The preset player's parts first, then slot 0's macros.
+    bool changed = false;
+    if (inInstrumentKey == static_cast<int32_t>(JuceVelmoraLib::kPresetPlayerInstrumentKey))
+    {
+        changed = mParamMappingMgr.FixMacroMappings(1, 0) || changed;
+        changed = mParamMappingMgr.FixMacroMappings(2, 0) || changed;
+    }
+    changed = mParamMappingMgr.FixMacroMappings(0, 3) || changed;
+    return changed;
+}
+
+bool BaseController::LoadCurrentMappingSlot()
+{
+    mParamMappingMgr.LoadCurrentSlot(ChangeSource::kController, false, false, false, mParamMappingMgr.GetCurrentSlot());
+    return true;
+}
+
+void BaseController::NotifyPresetDatabaseChanged()
+{
+    if (mPresetManager == nullptr)
+        return;
+    // The filters list what the whole database holds: only the unscoped browse recomputes them.
+    JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
+    if (browser->GetBrowsingMode() == JuceVelmoraLib::PresetBrowserController::kBrowseAll)
+        browser->UpdateSmartFilledControllers(true);
 }
 
 } // namespace Velmora::WrapperLib

@@ -4,10 +4,13 @@
 #include "VST3/BaseController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
+#include "VST3/ControllerConstants.h"
 #include "VST3/ParameterContainerAccess.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
 
 #include "basictools/CLog.h"
@@ -102,13 +105,59 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     if (exchangeHostLists)
         ParameterContainerAccess::Exchange(parameters, *mLoadingParameters);
 
-    // The engine exchange already happened in the swap wait.
-    live.engineChangePending = false;
+    // The engine exchange already happened in the swap wait. The live tables are the loaded ones
+    // now, which never held the display rings' addresses: the streams are bound to them again (with
+    // a new engine, after the slot's rings took its stream count and the host's rate).
+    const bool engineChanged = std::exchange(live.engineChangePending, false);
+    RebindSlotStreams(inSlot, engineChanged);
     if (live.mMappingExchangePending)
     {
         live.mMappingExchangePending = false;
         mParamMappingMgr.ActivateStagingSet(inSlot);
     }
+}
+
+void BaseController::RebindSlotStreams(uint32_t inSlot, bool inEngineChanged)
+{
+    if (!mProcessDataManager || inSlot >= mSlotNb || (inSlot != 0 && mSlots[inSlot].instrumentId == 0))
+        return;
+    if (inEngineChanged && mPlugInsManager && inSlot < mPlugInsManager->GetSlotCount())
+    {
+        size_t streams = 0;
+        {
+            // The audio thread exchanges the slot's records under this guard.
+            const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(inSlot));
+            if (const PlugInHandler* handler = mPlugInsManager->GetSlots()[inSlot].mHandler.get())
+                streams = handler->GetInfo().mFeedbackStreamNumber;
+        }
+        mProcessDataManager->SetFeedbackStreamCount(inSlot, streams);
+        for (size_t stream = 0; stream < mProcessDataManager->GetFeedbackStreamCount(inSlot); ++stream)
+            mProcessDataManager->GetFeedbackStream(inSlot, stream).SetSampleRate(mPlugInsManager->GetSampleRate());
+    }
+    // A content error in the streams leaves the slot without displays, not the load unfinished.
+    try
+    {
+        BindEngineStreams(mSlots[inSlot].instrumentId, inSlot);
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("parameters", CLog::kError, "Engine streams of slot ", inSlot, " not bound: ", inError.what());
+    }
+}
+
+void BaseController::SyncAppliedSlotsWithBridge() noexcept
+{
+    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+        if (std::exchange(mBridgeSyncPending[slot], false) && mProcessDataManager)
+            // Runs as the slots' guards are released: a failure is logged, the bridge keeps its tables.
+            try
+            {
+                mProcessDataManager->SyncSlotWithController(slot);
+            }
+            catch (const std::exception& inError)
+            {
+                VLOG("parameters", CLog::kError, "The bridge did not take slot ", slot, ": ", inError.what());
+            }
 }
 
 void BaseController::RequestSlotRefresh(uint32_t inSlot, int32_t inSource)
@@ -176,7 +225,14 @@ void BaseController::RefreshSlot(uint32_t inSlot, int32_t inSource, const std::f
 
 void BaseController::ReloadSlotMidiSettings(uint32_t inSlot)
 {
-    // The MIDI configuration of a preset comes with the host-state work; the mappings reload here.
+    // A record taken from a state carries the MIDI configuration it was saved with; the host's
+    // state road applies it itself once the load is done (ApplyStateRecord).
+    if (inSlot == 0 && mPresetManager != nullptr && !mApplyingStateRecord)
+    {
+        const std::map<std::string, std::string>& texts = mPresetManager->mCurrentPreset.mStringValues;
+        if (const auto config = texts.find(std::string(kStateMidiConfigKey)); config != texts.end())
+            SetCurrentMidiConfigFromXml(config->second);
+    }
     mParamMappingMgr.ReloadSlot(inSlot);
     mParamMappingMgr.SetAssignMode(false);
 }
@@ -346,6 +402,18 @@ void BaseController::SetSlotProcessingLock(bool inLock, uint32_t inSlot)
     if (!mPlugInsMixer || !mPlugInsManager)
         return;
     const auto engineSlots = static_cast<uint32_t>(mPlugInsManager->GetSlotCount());
+    // The bridge takes every slot's guard to resize its tables: it learns the applied slots once
+    // they are released.
+    struct SyncAfterRelease
+    {
+        BaseController& mController;
+        bool mRelease;
+        ~SyncAfterRelease()
+        {
+            if (mRelease)
+                mController.SyncAppliedSlotsWithBridge();
+        }
+    } sync{*this, !inLock};
     const auto guard = [&](uint32_t inGuarded)
     {
         if (inGuarded >= engineSlots)
@@ -377,6 +445,8 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
     {
         if (inApplied >= engineSlots || mSlots[inApplied].instrumentId == 0)
             return true;
+        // The bridge's tables follow once the caller releases the slots (SyncAppliedSlotsWithBridge).
+        mBridgeSyncPending[inApplied] = true;
         return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], presetSet,
                                                       GetSlotContext(inApplied), {}, true);
     };

@@ -76,9 +76,28 @@ tresult PLUGIN_API BaseController::setBusArrangements(Vst::SpeakerArrangement* i
 
 uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    // The engine boundary carries no latency (its information records have no such field and its
-    // processors no such query), so the engines add none.
-    return 0;
+    // The engine boundary carries no latency of the engines' own (their information records have no
+    // such field, their processors no such query): what the host must compensate is the lag of slot
+    // 0's rebufferizer, one engine block unless the host's blocks are whole multiples of it.
+    return mEngineLatency.load(std::memory_order_relaxed);
+}
+
+uint32_t BaseController::ReadEngineLatency() const noexcept
+{
+    if (!mPlugInsManager || mPlugInsManager->GetSlotCount() == 0)
+        return 0;
+    const PlugInHandler* handler = mPlugInsManager->GetSlots()[0].mHandler.get();
+    return handler != nullptr ? handler->GetLatencySamples() : 0;
+}
+
+void BaseController::ReportLatencyChange()
+{
+    const uint32_t latency = mEngineLatency.load(std::memory_order_relaxed);
+    if (latency == mReportedLatency)
+        return;
+    mReportedLatency = latency;
+    if (componentHandler != nullptr)
+        componentHandler->restartComponent(Vst::kLatencyChanged);
 }
 
 tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
@@ -140,6 +159,10 @@ tresult PLUGIN_API BaseController::setupProcessing(Vst::ProcessSetup& setup)
                             result = kResultFalse;
                         }
             }
+
+            // Nothing processes during the set-up: the host reads the latency it gives afterwards.
+            mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
+            mReportedLatency = mEngineLatency.load(std::memory_order_relaxed);
 
             const auto samples = static_cast<size_t>(std::max<int32>(setup.maxSamplesPerBlock, 0));
             for (std::vector<float>& scratch : mScratchBuffers)
@@ -443,6 +466,13 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
                 rendered = mPlugInsMixer->Process(data, mTransition);
                 mTransition.mFirstSlotFadeDone = false;
                 AdvanceFades(data.numSamples);
+                // A block that broke the host's block promise, or a swap, may have changed the lag;
+                // the message thread tells the host (ReportLatencyChange).
+                if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
+                {
+                    mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
+                    lock.ReleaseFromAudioThread();
+                }
             }
             if (!rendered || !IsInitialized() || !IsSampleRateSupported())
                 ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });

@@ -37,7 +37,6 @@ constexpr int32_t kDisplayButtonCount = 8;
 constexpr uint64_t kSwapsEncoders = 4;
 constexpr uint64_t kStepsWithinFilters = 2;
 constexpr std::array<uint64_t, 7> kCapabilityBits = {2, 8, 16, 32, 64, 1, 2};
-constexpr uint64_t kTagBit = 128;
 
 bool Is(const std::optional<ParamId>& inParam, ParamId inId)
 {
@@ -260,7 +259,11 @@ void BaseController::ChooseHardwareController(const ParamValue& inValue, ParamCh
     auto& capabilities = browser.GetHardwareFlags().mCapabilities;
     for (size_t k = 0; k < kCapabilityBits.size(); ++k)
         capabilities[k] = (flags & kCapabilityBits[k]) != 0;
-    browser.SetTagHardwareFlags(capabilities[5], (flags & kTagBit) != 0);
+    // "All" among the subtypes: on the screen and the controller, or on the controller alone.
+    const uint64_t allFlags =
+        MidiControllerDesc::kIncludeAllTypeSubtype | MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController;
+    browser.SetSubtypesAllOption((flags & allFlags) != 0,
+                                 (flags & MidiControllerDesc::kIncludeAllTypeSubtypeOnlyOnController) != 0);
     if (capabilities[6])
         mPresetManager->SetHardwareFilterMode(browser.GetHardwareFlags().mFilterMode ? 0.0f : 1.0f);
     browser.SetMidiControllerName(name);
@@ -372,11 +375,16 @@ bool BaseController::ReactToBrowsing(ParamId inId, const ParamValue& inValue, Pa
         break;
     }
     case ReservedHost::kHwControllerShift:
-        VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
-        ReadyBrowser().GetHardwareFlags().mFilterMode = value != 0.0f;
+    {
+        bool& filterMode = ReadyBrowser().GetHardwareFlags().mFilterMode;
+        // Only a press or a release is news: hosts send the same value again with their automation.
+        if (filterMode != (value != 0.0f))
+            VLOG("midi", CLog::kWarning, "[MidiController] SHIFT ", value);
+        filterMode = value != 0.0f;
         if (value == 0.0f)
             RefreshHiddenPresetBrowser();
         break;
+    }
     case ReservedHost::kActiveFilterPreset:
         mFilterPresetActive = value >= 0.5f;
         if (mFilterPresetActive)

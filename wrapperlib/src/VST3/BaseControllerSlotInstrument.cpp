@@ -274,6 +274,12 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
                 {
                     const uint32_t instruments[] = {key};
                     ioController.mParamMappingMgr.InitializeSlot(inSlot, key, instruments);
+                    // The mappings built for the new instrument take over with its parameters: at
+                    // once for a switch of the live set, at the load's table exchange for a load.
+                    if (tableSet == 1)
+                        ioController.GetSlot(inSlot, 1).mMappingExchangePending = true;
+                    else
+                        ioController.mParamMappingMgr.ActivateStagingSet(inSlot);
                 }
                 if (buildActions)
                 {
@@ -295,6 +301,10 @@ void BaseController::SetSlotInstrument(uint32_t inSlot, uint32_t inInstrumentKey
         selected.mPreferences.Load();
         ApplyPreferenceValues(inSlot);
     }
+    // A switch of the live set: its new parameters and engine get the slot's display rings (a load's
+    // table exchange does it for the loading set).
+    if (tableSet == 0 && reload && key != 0)
+        RunOnMessageThreadInOrder([inSlot](BaseController& ioController) { ioController.RebindSlotStreams(inSlot, true); });
 }
 
 bool BaseController::ExportParamNames(const std::string& inPath, uint32_t inSlot)

@@ -17,6 +17,7 @@
 #include "jucevelmoralib/src/PresetBrowser/LumaketController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserTimer.h"
 #include "jucevelmoralib/src/Store/CatalogueSource.h"
+#include "jucevelmoralib/src/UserPresets/UserPresetsWidgets.h"
 
 #include <algorithm>
 #include <memory>
@@ -134,6 +135,7 @@ void BaseController::CreatePresetBrowser(const std::string& inDatabasePath,
                 : std::make_unique<PresetBrowserController>(inDatabasePath, mPresetManager, inInstrumentNames);
     PresetBrowserController& created = *browser;
     created.SetAnnouncer([](const std::string& inText) { PostAccessibilityAnnouncement(inText); });
+    InstallBrowserSides(created, *mPresetManager);
     mPresetManager->SetPresetBrowserController(std::move(browser));
     // Test programs populate in place; a plug-in does it on a task of its own.
     const bool inBackground = !Resources::IsWrapperLibTestBinary() && !Resources::IsJuceVelmoraLibTestBinary();

@@ -10,6 +10,7 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/FlagScope.h"
 #include "basictools/stlutils/utils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
@@ -57,7 +58,7 @@ std::string BaseController::NormaliseSavedControllerName(std::string_view inName
     return std::string(inName);
 }
 
-tresult PLUGIN_API BaseController::getState(IBStream* inState)
+tresult BaseController::saveComponentState(IBStream* inState)
 {
     return GuardHostCall(
         "getState", static_cast<tresult>(kResultFalse),
@@ -115,7 +116,7 @@ tresult PLUGIN_API BaseController::getState(IBStream* inState)
         });
 }
 
-tresult PLUGIN_API BaseController::setState(IBStream* inState)
+tresult BaseController::loadComponentState(IBStream* inState)
 {
     return GuardHostCall(
         "setState", static_cast<tresult>(kResultFalse),
@@ -155,6 +156,29 @@ tresult PLUGIN_API BaseController::setState(IBStream* inState)
         });
 }
 
+tresult BaseController::saveControllerState(IBStream* /*inState*/)
+{
+    return kResultOk;
+}
+
+tresult BaseController::loadControllerState(IBStream* inState)
+{
+    return GuardHostCall("setState", static_cast<tresult>(kResultFalse),
+                         [&]() -> tresult
+                         {
+                             if (inState == nullptr || mStateDataReceived)
+                                 return kResultOk;
+                             // An empty stream is today's controller state.
+                             int64 start = 0;
+                             int64 end = 0;
+                             if (inState->tell(&start) != kResultOk ||
+                                 inState->seek(0, IBStream::kIBSeekEnd, &end) != kResultOk ||
+                                 inState->seek(start, IBStream::kIBSeekSet, nullptr) != kResultOk || end <= start)
+                                 return kResultOk;
+                             return loadComponentState(inState);
+                         });
+}
+
 tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
 {
     return GuardHostCall("setComponentState", static_cast<tresult>(kResultFalse),
@@ -171,7 +195,10 @@ void BaseController::ApplyStateRecord(JuceVelmoraLib::PresetData& ioRecord)
 {
     {
         const MappingStateScope applying(mParamMappingMgr);
-        setStateFromPresetData(ioRecord, true);
+        {
+            const FlagScope stateRecord(mApplyingStateRecord);
+            setStateFromPresetData(ioRecord, true);
+        }
 
         if (mHostName != kStandaloneHostName)
         {

@@ -34,6 +34,20 @@ std::vector<ParamGroup> BaseController::BuildParamGroups()
                            { return GetParamDescriptor(static_cast<ParamId>(inIndex)); });
 }
 
+void BaseController::RemoveAllUnits()
+{
+    // Last first, as they were added: a program list leaves its unit's listener set before it goes.
+    while (!programLists.empty())
+    {
+        if (programLists.back())
+            programLists.back()->removeDependent(this);
+        programLists.pop_back();
+    }
+    programIndexMap.clear();
+    while (!units.empty())
+        units.pop_back();
+}
+
 void BaseController::CreateUnits()
 {
     addUnit(MakeUnit("Root", Vst::kRootUnitId, Vst::kNoParentUnitId, Vst::kNoProgramListId));

@@ -330,4 +330,18 @@ Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Vst::ParamID inId)
                          });
 }
 
+tresult PLUGIN_API BaseController::getParamStringByValue(Vst::ParamID inId, Vst::ParamValue inValue,
+                                                        Vst::String128 outText)
+{
+    return GuardHostCall("getParamStringByValue", static_cast<tresult>(kResultFalse),
+                         [&] { return SingleComponentEffect::getParamStringByValue(inId, inValue, outText); });
+}
+
+tresult PLUGIN_API BaseController::getParamValueByString(Vst::ParamID inId, Vst::TChar* inText,
+                                                        Vst::ParamValue& outValue)
+{
+    return GuardHostCall("getParamValueByString", static_cast<tresult>(kResultFalse),
+                         [&] { return SingleComponentEffect::getParamValueByString(inId, inText, outValue); });
+}
+
 } // namespace Velmora::WrapperLib

@@ -41,6 +41,15 @@ inline constexpr std::string_view kAaxWrapperHostName = "Velmora AAX Wrapper";
 // The instrument's version, as the factory announces it; its resources must carry the same.
 inline constexpr std::string_view kInstrumentVersion = "2.13.4.6366";
 
+// The process's shared look-and-feel becomes JUCE's default with the first GUI that is built, not
+// at an instance's initialisation: JUCE's desktop, once touched, connects to the display server
+// (":0" when DISPLAY is unset) and runs the desktop's settings programs. Finding it replaced since
+// it was installed is logged ("JUCE already initialized, N running.") and it is put back.
+// Message thread.
+void InstallSharedLookAndFeel();
+// At the GUI's shut-down, before the shared look-and-feel goes: the next install is a first one.
+void ForgetSharedLookAndFeel();
+
 // The controllers running in the process, in the order they started: initialisation adds one,
 // the GUI shut-down of termination removes it. Not owning. Host main (message) thread only: host
 // calls are serialised by the message-manager lock, so there is no lock of its own.

@@ -189,12 +189,12 @@ HostCallScope::HostCallScope()
 HostCallScope::~HostCallScope() = default;
 
 void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
-                             const std::source_location& inWhere) noexcept
+                             const CallSite& inWhere) noexcept
 {
     try
     {
         CLog& log = CLog::GetInstance();
-        log.LogAssertFailure("internal", inWhat, inWhere.file_name(), static_cast<int>(inWhere.line()),
+        log.LogAssertFailure("internal", inWhat, inWhere.mFile, inWhere.mLine,
                              "exception stopped at ", inOperation);
         log.HandleAssertFailure("internal", inWhat);
     }

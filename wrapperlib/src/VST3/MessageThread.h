@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <source_location>
 #include <string_view>
 
 namespace juce {
@@ -75,18 +74,30 @@ private:
     std::unique_ptr<juce::MessageManagerLock> mLock;
 };
 
+// Where a call was written. std::source_location needs a builtin that clang 14 lacks; the file and
+// line builtins, evaluated where a default argument is used, are in every compiler of the build.
+struct CallSite
+{
+    static constexpr CallSite Here(const char* inFile = __builtin_FILE(), int inLine = __builtin_LINE()) noexcept
+    {
+        return {inFile, inLine};
+    }
+    const char* mFile;
+    int mLine;
+};
+
 // Logs an exception that stopped at a boundary (a host call or a JUCE callback) as a failed
 // assertion in "internal" at error level, with the operation's name, and hands it to
 // CLog::HandleAssertFailure (whose own exception is swallowed). Never throws.
 void ReportBoundaryException(std::string_view inOperation, std::string_view inWhat,
-                             const std::source_location& inWhere) noexcept;
+                             const CallSite& inWhere) noexcept;
 
 // Runs the function and returns its result; any exception stops here, is reported and gives
 // inFailure. Every call from the host or JUCE into the plug-in goes through it, so that nothing
 // thrown inside (a misspelt name in a description file escapes as std::logic_error) reaches them.
 template <class Result, class Function>
 Result GuardBoundary(std::string_view inOperation, Result inFailure, Function&& inFunction,
-                     const std::source_location& inWhere = std::source_location::current()) noexcept
+                     const CallSite& inWhere = CallSite::Here()) noexcept
 {
     try
     {
@@ -106,7 +117,7 @@ Result GuardBoundary(std::string_view inOperation, Result inFailure, Function&& 
 // GuardBoundary inside a HostCallScope: the form of a host call.
 template <class Result, class Function>
 Result GuardHostCall(std::string_view inOperation, Result inFailure, Function&& inFunction,
-                     const std::source_location& inWhere = std::source_location::current()) noexcept
+                     const CallSite& inWhere = CallSite::Here()) noexcept
 {
     return GuardBoundary(
         inOperation, inFailure,

@@ -81,16 +81,6 @@ tresult PLUGIN_API SingleComponentEffect::setActive(TBool /*state*/)
     return kResultOk;
 }
 
-tresult PLUGIN_API SingleComponentEffect::setState(IBStream* /*state*/)
-{
-    return kNotImplemented;
-}
-
-tresult PLUGIN_API SingleComponentEffect::getState(IBStream* /*state*/)
-{
-    return kNotImplemented;
-}
-
 tresult PLUGIN_API SingleComponentEffect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                                              SpeakerArrangement* outputs, int32 numOuts)
 {

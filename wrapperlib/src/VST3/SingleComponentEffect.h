@@ -7,15 +7,40 @@
 
 namespace Steinberg::Vst {
 
+// The component's and the edit controller's state calls have the same names and signatures, so
+// one object that is both would answer them with one function. Each face hands its own calls to
+// functions of their own, and the host gets the state once, from the component.
+class ComponentStateFace : public IComponent
+{
+public:
+    tresult PLUGIN_API setState(IBStream* state) final { return loadComponentState(state); }
+    tresult PLUGIN_API getState(IBStream* state) final { return saveComponentState(state); }
+
+protected:
+    virtual tresult loadComponentState(IBStream* state) = 0;
+    virtual tresult saveComponentState(IBStream* state) = 0;
+};
+
+class ControllerStateFace : public EditControllerEx1
+{
+public:
+    tresult PLUGIN_API setState(IBStream* state) final { return loadControllerState(state); }
+    tresult PLUGIN_API getState(IBStream* state) final { return saveControllerState(state); }
+
+protected:
+    virtual tresult loadControllerState(IBStream* state) = 0;
+    virtual tresult saveControllerState(IBStream* state) = 0;
+};
+
 // One object that is at once the component, the audio processor and the edit controller: the
 // host sees a single class and never connects two halves. The SDK copy we build against lacks
 // this helper, so it is ours; it keeps the SDK's conventions (names, results, bus handling).
 //
 // Buses: the derived class adds them (usually in initialize); terminate removes them and the
-// parameters. Only 32-bit processing is accepted. The component's own state operations, routing
+// parameters. Only 32-bit processing is accepted. The state operations of both faces, routing
 // and processing are left to the derived class (not implemented here).
-class SingleComponentEffect : public EditControllerEx1,
-                              public IComponent,
+class SingleComponentEffect : public ControllerStateFace,
+                              public ComponentStateFace,
                               public IAudioProcessor,
                               public IProcessContextRequirements
 {
@@ -35,10 +60,6 @@ public:
     tresult PLUGIN_API getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) override;
     tresult PLUGIN_API activateBus(MediaType type, BusDirection dir, int32 index, TBool state) override;
     tresult PLUGIN_API setActive(TBool state) override;
-    // Both the component's and the controller's state calls reach these; the derived class
-    // answers them.
-    tresult PLUGIN_API setState(IBStream* state) override;
-    tresult PLUGIN_API getState(IBStream* state) override;
 
     //--- IAudioProcessor
     tresult PLUGIN_API setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
@@ -71,6 +92,10 @@ public:
     OBJ_METHODS(SingleComponentEffect, EditControllerEx1)
     tresult PLUGIN_API queryInterface(const TUID iid, void** obj) override;
     REFCOUNT_METHODS(EditControllerEx1)
+
+    // A host's IComponent and IEditController, for callers that hold the object itself.
+    IComponent* componentFace() { return static_cast<IComponent*>(this); }
+    IEditController* controllerFace() { return static_cast<IEditController*>(static_cast<EditControllerEx1*>(this)); }
 
 protected:
     BusList* getBusList(MediaType type, BusDirection dir);

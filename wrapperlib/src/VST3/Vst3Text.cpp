@@ -34,6 +34,25 @@ std::u16string Utf8ToUtf16(std::string_view inText, size_t inMaxUnits)
     return text;
 }
 
+std::string Utf16ToUtf8(const char16_t* inText, size_t inMaxUnits)
+{
+    std::string text;
+    if (inText == nullptr)
+        return text;
+    constexpr uint32_t kReplacement = 0xFFFD;
+    for (size_t i = 0; i < inMaxUnits && inText[i] != 0; ++i)
+    {
+        uint32_t codePoint = inText[i];
+        if (codePoint >= 0xD800 && codePoint <= 0xDBFF && i + 1 < inMaxUnits && inText[i + 1] >= 0xDC00 &&
+            inText[i + 1] <= 0xDFFF)
+            codePoint = 0x10000 + ((codePoint - 0xD800) << 10) + (inText[++i] - 0xDC00u);
+        else if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+            codePoint = kReplacement;
+        utf8::unchecked::append(codePoint, std::back_inserter(text));
+    }
+    return text;
+}
+
 void CopyToString128(std::string_view inText, Steinberg::Vst::String128 outText)
 {
     const std::u16string text = Utf8ToUtf16(inText, kString128Units);

@@ -34,6 +34,25 @@ std::string_view VstParam::HostUnits(std::string_view inUnit) noexcept
     return inUnit;
 }
 
+HostValueText VstParam::GetHostText(double inNormalized) const
+{
+    return FormatHostValue(GetItemList(), mMapping, GetUnit(), static_cast<float>(inNormalized));
+}
+
+void VstParam::toString(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const
+{
+    CopyToString128(GetHostText(inNormalized).Joined(), outText);
+}
+
+bool VstParam::fromString(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const
+{
+    const std::optional<float> value = ParseHostValue(GetItemList(), mMapping, GetUnit(), Utf16ToUtf8(inText));
+    if (!value)
+        return false;
+    outNormalized = *value;
+    return true;
+}
+
 void VstParam::SetTitles(std::string_view inName)
 {
     CopyToString128(inName, info.title);

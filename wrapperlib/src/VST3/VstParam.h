@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Params/BaseParameter.h"
+#include "Params/HostValueText.h"
 
 #include "basictools/mapping/PotardMappingVariant.h"
 
@@ -19,6 +20,9 @@ namespace Velmora::WrapperLib {
 // splitting a character; units = the unit text, except that one beginning with "s-ms" shows "s" and
 // one beginning with "ms-s" shows "ms"; step count = items - 1 with two items or more, else 0;
 // default and current value = the default; flags = the host flag word; precision 4.
+//
+// Values as text: the item's text, or the mapped value with its unit (FormatHostValue), and back
+// (ParseHostValue). Message thread, as every host call that asks for them.
 //
 // Reference counted by the SDK: the edit controller's parameter container owns it once added.
 class VstParam : public Steinberg::Vst::Parameter, public BaseParameter
@@ -41,6 +45,12 @@ public:
 
     const MappingTools::PotardMappingVariant& GetMapping() const noexcept { return mMapping; }
     void SetMapping(const MappingTools::PotardMappingVariant& inMapping) { mMapping = inMapping; }
+
+    // The text of a normalised value, value and unit apart.
+    HostValueText GetHostText(double inNormalized) const;
+    void toString(Steinberg::Vst::ParamValue inNormalized, Steinberg::Vst::String128 outText) const override;
+    // False, and the value untouched, for a text that names no value of the parameter.
+    bool fromString(const Steinberg::Vst::TChar* inText, Steinberg::Vst::ParamValue& outNormalized) const override;
 
     // The units the host is shown for a unit text.
     static std::string_view HostUnits(std::string_view inUnit) noexcept;

@@ -290,12 +290,16 @@ bool HasItemChildren(const rapidxml::xml_node<>& inElement)
 // Attribute names by a hash of their length and three words of their text (start, middle, end):
 // one probe and at most one compare per attribute of an element (every param reads all of its
 // attributes). The multiplier is searched at compile time, so that no two names share a slot.
+// The search starts at the attempt where it ends for today's names: hundreds of attempts before it
+// went over clang's default limit of constant-evaluation steps. A changed list searches on from
+// there; when that takes too long, set kFirstAttempt to where a search from 0 ends.
 struct AttributeSlots
 {
     static constexpr size_t kMinLength = 4;
     static constexpr size_t kMaxLength = 40;
     static constexpr unsigned kBits = 9;
     static constexpr uint8_t kEmpty = 0xFF;
+    static constexpr uint64_t kFirstAttempt = 556;
     uint64_t mMultiplier = 0;
     std::array<uint8_t, size_t{1} << kBits> mAttribute{};
 };
@@ -337,11 +341,12 @@ constexpr size_t SlotOf(uint64_t inKey, uint64_t inMultiplier) noexcept
 constexpr AttributeSlots kAttributeSlots = []
 {
     AttributeSlots slots;
-    uint64_t state = 0x9E3779B97F4A7C15ull;
+    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    uint64_t state = kGolden + AttributeSlots::kFirstAttempt * kGolden;
     for (int attempt = 0; attempt < 100000; ++attempt)
     {
         // splitmix64
-        state += 0x9E3779B97F4A7C15ull;
+        state += kGolden;
         uint64_t z = state;
         z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;

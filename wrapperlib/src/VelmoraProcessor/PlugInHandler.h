@@ -178,6 +178,13 @@ public:
     // One pointer per feedback stream, to a block of kFeedbackBlockSize floats.
     const std::vector<float*>& GetFeedbackBuffers() const noexcept { return mFeedbackPointers; }
     const Rebufferizer& GetRebufferizer() const noexcept { return mRebufferizer; }
+    // The rebufferizer's lag (engines of information version 2 on); 0 before initialisation and for
+    // engines that process the host's blocks directly. Read on the thread that runs the handler.
+    uint32_t GetLatencySamples() const noexcept
+    {
+        return mInitialised && mInfo.mVersion >= Processor::kFirstRecordVersion ? mRebufferizer.GetLatencySamples()
+                                                                                 : 0;
+    }
 
 protected:
     bool IsTransitionTrigger(uint32_t inId) const { return mTransitionTriggers.contains(inId); }

@@ -62,6 +62,16 @@ public:
     uint32_t GetBlockSize() const noexcept { return mInfo.mBlockSize; }
     uint32_t GetIdOffset() const noexcept { return mIdOffset; }
     uint32_t GetFill() const noexcept { return mFill; }
+    // The samples the output lags behind the input: none while the host keeps its promise of blocks
+    // that are whole multiples of the engine block, one engine block otherwise (none before the
+    // engine block size is known).
+    uint32_t GetLatencySamples() const noexcept
+    {
+        const uint32_t block = mInfo.mBlockSize;
+        if (block == 0)
+            return 0;
+        return mHostBlockFixed && mHostBlockSize != 0 && mHostBlockSize % block == 0 ? 0 : block;
+    }
     uint32_t GetHostBlockSize() const noexcept { return mHostBlockSize; }
     bool IsHostBlockFixed() const noexcept { return mHostBlockFixed; }
     uint32_t GetBlocksThisCall() const noexcept { return mBlocksThisCall; }

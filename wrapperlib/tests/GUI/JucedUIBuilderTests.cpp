@@ -8,6 +8,7 @@
 #include "GUI/JucedUIBuilder.h"
 #include "VST3/MessageThread.h"
 
+#include "basictools/testing/ScopedEnv.h"
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
@@ -31,30 +32,7 @@ namespace {
 
 constexpr uint32_t kBuilderInstrument = 9463;
 
-// Sets an environment variable for the scope (unset when it had none).
-class ScopedEnv
-{
-public:
-    ScopedEnv(const char* inName, const std::string& inValue) : mName(inName)
-    {
-        if (const char* old = std::getenv(inName))
-            mOld = old;
-        setenv(inName, inValue.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (mOld)
-            setenv(mName, mOld->c_str(), 1);
-        else
-            unsetenv(mName);
-    }
-    ScopedEnv(const ScopedEnv&) = delete;
-    ScopedEnv& operator=(const ScopedEnv&) = delete;
-
-private:
-    const char* mName;
-    std::optional<std::string> mOld;
-};
+using Velmora::Testing::ScopedEnv;
 
 class ControllerUIBuilder : public testing::Test
 {

@@ -199,18 +199,37 @@ TEST(OutputMidiManager, PresentControllersAndPortNames)
     EXPECT_EQ(manager->GetInputPortName(), "Keys In");
 }
 
-TEST(OutputMidiManager, WithoutASequencerThereAreNoPortsAndNoFailure)
+// The system's sequencer is a client every MIDI program sees: it opens only once a description asks
+// for an output, and without one (no ALSA sequencer here) that is logged and nothing fails.
+TEST(OutputMidiManager, OpensTheSystemSequencerOnlyWhenADescriptionAsksForOutput)
 {
-    if (std::filesystem::exists("/dev/snd/seq"))
-        GTEST_SKIP() << "an ALSA sequencer exists here";
+    const bool sequencerHere = std::filesystem::exists("/dev/snd/seq");
     LogCapture log;
     OutputMidiManager manager;
-    EXPECT_TRUE(log.Contains("singlemidiout.dll not found !"));
-    EXPECT_EQ(manager.GetPortFactory(), nullptr);
-    EXPECT_TRUE(manager.ListDevices().empty());
+    MidiControllerDesc silent = Controller("Silent", {"Dev"});
+    silent.mOpenOutput = false;
+    manager.AddController(silent);
+    manager.AddController(Controller("Inputs only", {}, {"Dev In"}));
     std::string input;
     std::string output;
-    EXPECT_EQ(manager.SetCurrentController(Controller("C", {"Dev"}), {"Dev"}, input, output), 0);
+    EXPECT_TRUE(manager.ListDevices().empty());
+    EXPECT_EQ(manager.SetCurrentController(silent, manager.ListDevices(), input, output), 2);
+    EXPECT_EQ(manager.GetPortFactory(), nullptr) << "nothing asked for output";
+    EXPECT_FALSE(log.Contains("singlemidiout.dll not found !"));
+
+    if (sequencerHere)
+        GTEST_SKIP() << "an ALSA sequencer exists here: the rest would open a real device";
+    const MidiControllerDesc speaking = Controller("C", {"Dev"});
+    manager.AddController(speaking);
+    EXPECT_EQ(manager.SetCurrentController(speaking, {"Dev"}, input, output), 0);
+    EXPECT_EQ(manager.GetPortFactory(), nullptr);
+    EXPECT_TRUE(manager.ListDevices().empty());
+    // The Linux reason beside the shared library's name, once: the attempt is not repeated.
+    const std::vector<std::string> lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& inLine)
+                            { return inLine.find("singlemidiout.dll not found ! (the ALSA sequencer: ") != std::string::npos; }),
+              1);
 }
 
 TEST(OutputMidiManager, SenderThreadSendsQueuedNotesThenEnds)

@@ -1,6 +1,7 @@
 // A VST2 host's effect over a controller of the test synth: what the controller tells its host
 // (edits, restarts, titles) reaches the host's callback by index, the controller's own edits reach
-// the next block, and the effect's programs are the first program list's.
+// the next block, values show and read back as texts, and the effect's programs are the first
+// program list's.
 
 #include "VST2/Vst2Wrapper.h"
 
@@ -53,6 +54,15 @@ public:
     void SelectPresetAt(int32_t inIndex) override { mSelected.push_back(inIndex); }
     std::vector<int32_t>& mSelected;
 };
+
+// The test synth's contents, its "Cutoff" in hertz.
+EngineControllerOptions Vst2EffectOptions()
+{
+    EngineControllerOptions options;
+    options.mContents = Velmora::Testing::EditedText(ControllerContents(), R"(mapping="linear" mapping-min="20")",
+                                                     R"(unit="Hz" mapping="linear" mapping-min="20")");
+    return options;
+}
 
 class Vst2Effect : public testing::Test
 {
@@ -108,7 +118,7 @@ protected:
     }
 
     ScopedTestMessageThread mMessageThread;
-    EngineControllerHost mHost;
+    EngineControllerHost mHost{Vst2EffectOptions()};
     EngineController& mController = mHost.Controller();
     Vst2::AEffect* mEffect = nullptr;
 };
@@ -177,6 +187,34 @@ TEST_F(Vst2Effect, AMappingTitleIsTheParametersNameForTheHost)
     // The host's field holds 8 bytes with the NUL.
     mController.SetParamTitle(cutoff, "Macro 1 Cutoff");
     EXPECT_EQ(Text(Vst2::kGetParamName, index), "Macro 1");
+}
+
+// The host shows a value and its unit side by side, and reads a typed text as the value it names.
+TEST_F(Vst2Effect, ValuesShowAsDisplayAndLabelAndReadBackFromTexts)
+{
+    const auto cutoff = static_cast<int32_t>(EngineControllerHost::Id("Cutoff"));
+    const auto wave = static_cast<int32_t>(EngineControllerHost::Id("Wave"));
+    EXPECT_EQ(Text(Vst2::kGetParamDisplay, cutoff), "20.0");
+    EXPECT_EQ(Text(Vst2::kGetParamLabel, cutoff), "kHz");
+    EXPECT_EQ(Text(Vst2::kGetParamDisplay, wave), "Sine");
+    EXPECT_EQ(Text(Vst2::kGetParamLabel, wave), "");
+
+    char typed[] = "500 Hz";
+    EXPECT_EQ(Call(Vst2::kString2Parameter, cutoff, 0, typed), 1);
+    EXPECT_EQ(Text(Vst2::kGetParamDisplay, cutoff), "500");
+    EXPECT_EQ(Text(Vst2::kGetParamLabel, cutoff), "Hz");
+    EXPECT_NEAR(mEffect->getParameter(mEffect, cutoff), (500.0f - 20.0f) / 19980.0f, 1e-6f);
+    char square[] = "square";
+    EXPECT_EQ(Call(Vst2::kString2Parameter, wave, 0, square), 1);
+    EXPECT_EQ(Text(Vst2::kGetParamDisplay, wave), "Square");
+
+    // A text that names no value changes nothing.
+    char fast[] = "fast";
+    EXPECT_EQ(Call(Vst2::kString2Parameter, cutoff, 0, fast), 0);
+    EXPECT_EQ(Call(Vst2::kString2Parameter, cutoff, 0, nullptr), 0);
+    EXPECT_EQ(Call(Vst2::kString2Parameter, mEffect->numParams, 0, typed), 0);
+    EXPECT_EQ(Text(Vst2::kGetParamDisplay, cutoff), "500");
+    EXPECT_TRUE(sHostCalls.empty()) << "the host typed the value: it is not told it back";
 }
 
 // The effect's programs are the first list's (MIDI channel 1): choosing one is a program change

@@ -619,10 +619,35 @@ TEST(BaseControllerShutdown, OnlyTheLastRunningControllerShutsTheGuiDown)
     EXPECT_FALSE(CSingleton<JuceVelmoraLib::ALookAndFeel>::IsCreated());
     EXPECT_FALSE(CSingleton<JuceVelmoraLib::VelmoraImageManager>::IsCreated());
 
+    // Only the instance that was never listed is an error; the GUI stays for the others quietly.
     const auto messages = MessagesContaining(log, "JUCE ");
     EXPECT_EQ(messages, (std::vector<std::string>{"JUCE shutdowned asked, still 2 running.",
-                                                  "JUCE shutdowned asked, still 1 running.",
                                                   "JUCE SHUTDOWN GUI 0 instance"}));
+}
+
+// The shared look-and-feel becomes JUCE's default with the first GUI built, not at initialisation;
+// finding it replaced later is an error, and it is put back.
+TEST(BaseControllerShutdown, TheSharedLookAndFeelIsInstalledByTheGuiAndPutBackWhenReplaced)
+{
+    ScopedTestMessageThread messageThread;
+    LogCapture log;
+    ForgetSharedLookAndFeel();
+    juce::LookAndFeel_V4 other;
+    juce::LookAndFeel::setDefaultLookAndFeel(&other);
+    InstallSharedLookAndFeel();
+    const auto& shared = CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance();
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &shared);
+    EXPECT_FALSE(log.Contains("JUCE already initialized")) << "a first install";
+    InstallSharedLookAndFeel();
+    EXPECT_FALSE(log.Contains("JUCE already initialized"));
+
+    juce::LookAndFeel::setDefaultLookAndFeel(&other);
+    InstallSharedLookAndFeel();
+    EXPECT_EQ(&juce::LookAndFeel::getDefaultLookAndFeel(), &shared);
+    EXPECT_TRUE(log.Contains("JUCE already initialized, 0 running."));
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    ForgetSharedLookAndFeel();
+    CSingleton<JuceVelmoraLib::ALookAndFeel>::DestroyInstance();
 }
 
 // --- Pending slot refresh ---------------------------------------------------------------------

@@ -8,6 +8,7 @@
 
 #include <base/source/fobject.h>
 #include <juce_events/juce_events.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include <gtest/gtest.h>
@@ -80,16 +81,22 @@ inline bool WaitUntil(const std::function<bool()>& inCondition,
     return true;
 }
 
-// A preset manager of the controller's own kind that posts to the test's message thread; its marker
-// files go into the folder.
-inline std::unique_ptr<JuceVelmoraLib::PresetManager> MakeTestPresetManager(BaseController& ioController,
-                                                                         const std::string& inMarkerFolder)
+// The options of a preset manager that posts to the test's message thread; its marker files go into
+// the folder.
+inline JuceVelmoraLib::PresetManager::Options TestPresetManagerOptions(const std::string& inMarkerFolder)
 {
     JuceVelmoraLib::PresetManager::Options options;
     options.mPoster = [](JuceVelmoraLib::IPresetManager::Task inTask) { PostToMessageThread(std::move(inTask)); };
     options.mIsMessageThread = [] { return IsOnMessageThread(); };
     options.mMarkerFolder = inMarkerFolder;
-    return std::make_unique<JuceVelmoraLib::PresetManager>(&ioController, std::move(options));
+    return options;
+}
+
+// A preset manager of the controller's own kind with those options.
+inline std::unique_ptr<JuceVelmoraLib::PresetManager> MakeTestPresetManager(BaseController& ioController,
+                                                                         const std::string& inMarkerFolder)
+{
+    return std::make_unique<JuceVelmoraLib::PresetManager>(&ioController, TestPresetManagerOptions(inMarkerFolder));
 }
 
 // A controller with its protected state reachable, and the slot refreshes it runs recorded.
@@ -120,6 +127,9 @@ public:
         int32_t mSource;
     };
     std::vector<Refresh> mRefreshes;
+    // The NKS2 view's menus, kept rather than shown.
+    std::vector<juce::PopupMenu> mNKS2Menus;
+    void ShowNKS2Menu(juce::PopupMenu inMenu) override { mNKS2Menus.push_back(std::move(inMenu)); }
 
 protected:
     const JuceVelmoraLib::PresetLoadState* GetPresetLoadState() const override

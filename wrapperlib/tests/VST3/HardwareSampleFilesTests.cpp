@@ -8,6 +8,8 @@
 #include "Samples/SamplesManager.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/SoundDesign/PresetFileToExport.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -107,6 +109,29 @@ TEST_F(HardwareSampleFiles, NoManagerAndNoActionsFileGiveAnEmptyList)
     mController->PrepareToSendToHardware(product, files, true);
     EXPECT_TRUE(files.empty());
     EXPECT_TRUE(log.Contains("[PrepareToSendToHardware] Need to convert preset before sending -> "));
+}
+
+// A preset export asks the preset manager for the preset's samples: the controller answers from the
+// same samples description as for the hardware, and has none for an instrument without one.
+TEST_F(HardwareSampleFiles, AnExportThroughThePresetManagerListsThePresetsSamples)
+{
+    mController->GetSlot(0).instrumentId = 77;
+    mController->GetSlot(0).mActions.mSamplesManager = MakeManager(mFactory);
+    const auto presets = MakeTestPresetManager(*mController, mTemp.Path().string());
+    JuceVelmoraLib::PresetData preset = Preset(13);
+    std::vector<JuceVelmoraLib::PresetFileToExport> files;
+    presets->CollectFilesToExport(preset, files, true);
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].mSource, (mFactory / "one.wav").string());
+    EXPECT_EQ(files[0].mRoot, mFactory.string());
+    // A sample outside the factory tree travels as a user sample of the preset's bank.
+    EXPECT_TRUE(files[0].mDestination.starts_with("User/")) << files[0].mDestination;
+    EXPECT_TRUE(files[0].mDestination.ends_with("/Bank/one.wav")) << files[0].mDestination;
+
+    JuceVelmoraLib::PresetData other = Preset(96);
+    files.clear();
+    presets->CollectFilesToExport(other, files, true);
+    EXPECT_TRUE(files.empty());
 }
 
 } // namespace

@@ -42,6 +42,8 @@ TEST(HostCallBoundary, EveryExceptionStopsThereAndGivesTheFailureValue)
         EXPECT_EQ(GuardBoundary("initialize", 1, c.mThrow), 1);
         EXPECT_TRUE(log.Contains(c.mLogged));
         EXPECT_TRUE(log.Contains("exception stopped at initialize"));
+        // The place logged is the guarded call's, not the guard's.
+        EXPECT_TRUE(log.Contains("HostCallBoundaryTests.cpp:")) << ::testing::PrintToString(log.Lines());
     }
     EXPECT_EQ(GuardBoundary("process", -1, [] { return 7; }), 7);
 }

@@ -377,7 +377,8 @@ TEST_F(ControllerLifecycle, TwoInstancesShareTheGuiAndLeaveTheRunningListEmptyIn
         ASSERT_EQ(first->initialize(nullptr), kResultOk);
         ASSERT_EQ(second->initialize(nullptr), kResultOk);
         EXPECT_EQ(CountLines(log, "JUCE INITIALIZE GUI"), 1u);
-        EXPECT_TRUE(log.Contains("JUCE already initialized, 1 running."));
+        // The second instance is the ordinary case: no error.
+        EXPECT_FALSE(log.Contains("JUCE already initialized"));
         EXPECT_EQ(RunningInstances::GetCount(), 2);
 
         // A plain host's second call changes nothing.
@@ -390,6 +391,7 @@ TEST_F(ControllerLifecycle, TwoInstancesShareTheGuiAndLeaveTheRunningListEmptyIn
         EXPECT_EQ(RunningInstances::GetCount(), 1);
         EXPECT_EQ(late->terminate(), kResultOk);
         EXPECT_EQ(RunningInstances::GetCount(), 0);
+        EXPECT_FALSE(log.Contains("JUCE shutdowned asked"));
     }
 }
 

@@ -9,6 +9,8 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "GUI/JucedUIBuilder.h"
+#include "basictools/xml_tools.h"
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSMetadata.h"
 
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <map>
 
 using namespace Velmora;
@@ -377,6 +380,18 @@ TEST_F(NKSMetadataRecord, NoStreamOrARecordThatCannotBeEncodedWritesNothing)
     NKSMetadata broken;
     broken.mPages.push_back({"Main", {{0, std::string("\xC3\x28", 2)}}});
     EXPECT_FALSE(EncodeNKSMetadata(broken).has_value());
+}
+
+TEST_F(NKSMetadataRecord, TheToolbarsNKS2EntryWritesTheViewThroughThePresetManager)
+{
+    const std::string path = JucedUIBuilder::DeveloperOutputFolder() + "/_NKS2.txt";
+    std::filesystem::remove(path);
+    // The settings menu's "NKS2 Viewer " asks the preset manager, which asks the controller.
+    mPresets->DumpNks2Description();
+    EXPECT_EQ(ReadFileToString(path), mController->MakeNKS2Text()) << "a test instrument has no table name";
+    ASSERT_EQ(mController->mNKS2Menus.size(), 1u);
+    EXPECT_EQ(mController->mNKS2Menus.front().getNumItems(), 3) << "Performance, Master and Synth";
+    std::filesystem::remove(path);
 }
 
 TEST_F(NKSMetadataRecord, TheNKS2ViewListsThePagesUncut)

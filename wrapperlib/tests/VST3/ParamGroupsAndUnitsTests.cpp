@@ -231,4 +231,25 @@ TEST_F(Units, AProgramRunPastTheContainerStillGetsEveryChannelUnitAndList)
     EXPECT_EQ(UnitOfParameter(1), 1);
 }
 
+// Every unit and list goes, and a new tree comes out as the first did: nothing of the old one is
+// left to be listed twice, and no list is still found by its identifier.
+TEST_F(Units, RemovingAllUnitsLeavesNoneAndTheTreeBuildsAgainWhole)
+{
+    Steinberg::Vst::IUnitInfo& info = Build(kWithPrograms);
+    const std::vector<Unit> first = UnitsOf(info);
+    mController->RemoveAllUnits();
+    EXPECT_EQ(info.getUnitCount(), 0);
+    EXPECT_EQ(info.getProgramListCount(), 0);
+    Steinberg::Vst::String128 name{};
+    EXPECT_NE(info.getProgramName(0, 0, name), Steinberg::kResultOk);
+    mController->RemoveAllUnits();
+    EXPECT_EQ(info.getUnitCount(), 0);
+
+    mController->CreateUnits();
+    EXPECT_EQ(UnitsOf(info), first);
+    EXPECT_EQ(info.getProgramListCount(), 16);
+    ASSERT_EQ(info.getProgramName(15, 127, name), Steinberg::kResultOk);
+    EXPECT_EQ(HostText(name), "ProgramChange 128");
+}
+
 } // namespace

@@ -4,19 +4,27 @@
 #include "ControllerTestSupport.h"
 #include "InstrumentFixture.h"
 
+#include "Midi/OutputHWManager.h"
+#include "Midi/OutputMidiManager.h"
+#include "Params/InstrumentTable.h"
+#include "Params/ISamplesManager.h"
 #include "VST3/MessageThread.h"
 
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include "basictools/testing/ResourcesFolderScope.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -36,13 +44,18 @@ protected:
         using namespace BehaviourFlag;
         DefineInstrument(kInstrument, {
                                           TestParam::Host("Cutoff").Default(0.7f),
-                                          TestParam::Host("Gain").Default(0.3f),
+                                          TestParam::Host("Gain").Default(0.3f).Display("Output Gain"),
                                           TestParam::Internal("PresetLoading").Default(0.0f),
                                           TestParam::Internal("Blob").Default(ParamValue(kBlob.data(), 3)),
                                           TestParam::Internal("Reset").Default(0.4f).Behaviour(kResetOnLoad),
                                           TestParam::Internal("Hardware SorvikMk2 Filter Display")
                                               .Default(0.0f)
                                               .Items(5),
+                                          TestParam::Internal("HardwareSaveLEDControl").Default(0.0f).Behaviour(kNotSetModified),
+                                          TestParam::Internal("Macro Memory")
+                                              .Default(0.6f)
+                                              .Behaviour(kSavedInPresetIfUserChangeMacro)
+                                              .Display("Memory"),
                                       });
         DefineInstrument(kPartInstrument, {TestParam::Host("Cutoff").Default(0.2f)});
         Build(0, kInstrument);
@@ -146,6 +159,24 @@ TEST_F(PresetControllerFace, EveryPreferenceNameReachesTheSlotsPreferences)
     EXPECT_FALSE(mManager->GetFloatValue("Zoom", number, 3)) << "no slot 3";
 }
 
+// The sound designer's reports read a sample choice's stored bytes through the preset manager.
+TEST_F(PresetControllerFace, ASampleChoiceReadsAsItsPathAndNumbers)
+{
+    std::string text = "old";
+    int32_t first = 0;
+    int32_t second = 0;
+    ASSERT_TRUE(mManager->DescribeSampleValue(
+        ISamplesManager::SerializeAudioSample(ISamplesManager::AudioSample("Pads/a.wav", 3, -1)), text, first, second));
+    EXPECT_EQ(text, "Pads/a.wav");
+    EXPECT_EQ(first, 3);
+    EXPECT_EQ(second, -1);
+    const std::string none = ISamplesManager::SerializeAudioSample(ISamplesManager::EmptyAudioSample());
+    EXPECT_FALSE(mManager->DescribeSampleValue(none, text, first, second))
+        << "no sample chosen";
+    EXPECT_FALSE(mManager->DescribeSampleValue("broken", text, first, second));
+    EXPECT_TRUE(text.empty());
+}
+
 TEST_F(PresetControllerFace, EventsFromAWorkerThreadArriveThroughTheControllersMessageThread)
 {
     struct Listener : JuceVelmoraLib::IPresetManager::IListener
@@ -161,6 +192,146 @@ TEST_F(PresetControllerFace, EventsFromAWorkerThreadArriveThroughTheControllersM
     EXPECT_TRUE(PumpMessagesUntil([&] { return listener.mCalls == 1; }));
     EXPECT_TRUE(listener.mOnMessageThread);
     mManager->RemoveListener(&listener);
+}
+
+// Internal values marked to follow the macros go into a preset only once a mapping changed.
+TEST_F(PresetControllerFace, MarkedInternalsAreCapturedOnlyAfterAMappingChanged)
+{
+    EXPECT_FALSE(mController->IsMappingChanged());
+    EXPECT_EQ(mManager->GetCurrentPresetData().mFloatValues.count("Macro Memory"), 0u);
+    mController->GetParamMappingMgr().PropagateParamChange(ChangeSource::kController,
+                                                           *mController->FindParamIdByName("Cutoff", 0), 0.5f);
+    EXPECT_TRUE(mController->IsMappingChanged());
+    const JuceVelmoraLib::PresetData captured = mManager->GetCurrentPresetData();
+    ASSERT_EQ(captured.mFloatValues.count("Macro Memory"), 1u);
+    EXPECT_FLOAT_EQ(captured.mFloatValues.at("Macro Memory"), 0.6f);
+}
+
+// Names by display name (host parameters first, then internal ones) and the slots' instruments.
+TEST_F(PresetControllerFace, NamesFromDisplayNamesAndTheSlotsInstrumentNames)
+{
+    struct Case
+    {
+        const char* mDisplayName;
+        const char* mName;
+    };
+    for (const Case& c : {Case{"Output Gain", "Gain"}, Case{"Memory", "Macro Memory"}, Case{"Cutoff", "Cutoff"},
+                          Case{"Gain", ""}, Case{"", ""}})
+    {
+        SCOPED_TRACE(c.mDisplayName);
+        EXPECT_EQ(mManager->GetParamNameFromDisplayName(c.mDisplayName), c.mName);
+    }
+
+    constexpr uint32_t kCatalogued = 23;
+    DefineInstrument(kCatalogued, {TestParam::Host("Level")});
+    EXPECT_EQ(mManager->GetSlotInstrumentName(1), "") << "an empty part";
+    Build(1, kCatalogued);
+    mController->GetSlot(1).instrumentId = kCatalogued;
+    EXPECT_EQ(mManager->GetSlotInstrumentName(1), GetInstrumentNameFromKey(kCatalogued, true));
+    EXPECT_FALSE(mManager->GetSlotInstrumentName(1).empty());
+    EXPECT_EQ(mManager->GetSlotInstrumentName(5), "");
+}
+
+// The hardware manager the controller holds is the preset manager's; what the save checks answer.
+TEST_F(PresetControllerFace, TheHardwareManagerAndTheSaveChecks)
+{
+    mController->SetPresetManager(mManager.get());
+    EXPECT_EQ(mManager->GetHardwareManager(), nullptr);
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    EXPECT_EQ(mManager->GetHardwareManager(), mController->GetOutputHWManager());
+    mController->SetPresetManager(nullptr);
+    mController->SetPresetManager(mManager.get());
+    EXPECT_EQ(mManager->GetHardwareManager(), mController->GetOutputHWManager()) << "either order";
+
+    JuceVelmoraLib::PresetData user;
+    user.mId = JuceVelmoraLib::PresetDataId("Mine", "My Bank", 0);
+    JuceVelmoraLib::PresetData factory = user;
+    factory.mId.mFactory = true;
+    EXPECT_TRUE(mManager->CanSaveCurrentPreset(user));
+    EXPECT_FALSE(mManager->CanSaveCurrentPreset(factory));
+
+    // Over a file: only a user preset whose file exists.
+    // The preset files go to the resources' "preset" folder, in the test's own folder.
+    Velmora::Testing::TempFolder presets;
+    std::filesystem::create_directories(presets / "preset");
+    Velmora::Testing::ResourcesFolderScope resources(presets.Path());
+    mManager->mCurrentPreset = user;
+    EXPECT_FALSE(mManager->CanOverwritePreset()) << "no file yet";
+    const std::string path = mManager->GetPresetFilePathOfId(user.mId);
+    ASSERT_TRUE(path.starts_with(presets.Path().string())) << path;
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(mManager->WritePresetFile(path, user));
+    EXPECT_TRUE(mManager->CanOverwritePreset());
+    mManager->mCurrentPreset.mId.mFactory = true;
+    EXPECT_FALSE(mManager->CanOverwritePreset());
+
+    mController->SetOutputHWManager(nullptr);
+    EXPECT_EQ(mManager->GetHardwareManager(), nullptr);
+    mController->SetPresetManager(nullptr);
+}
+
+// A "SorVik mk3" connected: its save light is lit while the current preset, which a save could write
+// over, is modified; a new current preset and a save (the modified mark cleared) dim it.
+TEST_F(PresetControllerFace, TheHardwareSaveLightFollowsTheModifiedMarkOfAPresetThatCanBeSaved)
+{
+    mController->SetPresetManager(mManager.get());
+    mManager->AddListener(mController.get());
+    auto output = std::make_unique<OutputMidiManager>();
+    output->SetCurrentControllerName("SorVik mk3");
+    mController->SetMidiOutputManager(std::move(output));
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    // The preset files go to the resources' "preset" folder, in the test's own folder.
+    Velmora::Testing::TempFolder presets;
+    std::filesystem::create_directories(presets / "preset");
+    Velmora::Testing::ResourcesFolderScope resources(presets.Path());
+    mManager->mCurrentPreset.mId = JuceVelmoraLib::PresetDataId("Mine", "My Bank", 0);
+    mManager->SetCurrentPresetId(mManager->mCurrentPreset.mId, 0);
+    const std::string path = mManager->GetPresetFilePathOfId(mManager->mCurrentPreset.mId);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(mManager->WritePresetFile(path, mManager->mCurrentPreset));
+    const uint32_t light = *mController->FindParamIdByName("HardwareSaveLEDControl", 0);
+    const auto lightValue = [&] { return mController->GetParamValue(light); };
+
+    ASSERT_TRUE(mController->SetParamFloat(light, 0.25f, 2));
+    mManager->NotifyListeners(JuceVelmoraLib::IPresetManager::kEventCurrentPresetChanged);
+    EXPECT_EQ(lightValue(), 0.0f) << "a new current preset, unmodified";
+    mManager->MarkCurrentPresetModified(0);
+    EXPECT_EQ(lightValue(), 0.5f) << "an edit lights it";
+    mManager->SetPresetModified(false);
+    mManager->NotifyPresetModifiedChanged();
+    EXPECT_EQ(lightValue(), 0.0f) << "a save dims it";
+
+    // A factory preset cannot be written over: an edit leaves the light dim.
+    mManager->mCurrentPreset.mId.mFactory = true;
+    mManager->SetCurrentPresetId(mManager->mCurrentPreset.mId, 0);
+    mManager->NotifyListeners(JuceVelmoraLib::IPresetManager::kEventCurrentPresetChanged);
+    mManager->MarkCurrentPresetModified(0);
+    EXPECT_EQ(lightValue(), 0.0f);
+
+    mManager->RemoveListener(mController.get());
+    mController->SetOutputHWManager(nullptr);
+    mController->SetMidiOutputManager(nullptr);
+    mController->SetPresetManager(nullptr);
+}
+
+// After the browser's database changed (an import, a pack), the preset manager tells the controller,
+// which has the browser recompute its filters and their results.
+TEST_F(PresetControllerFace, ADatabaseChangeRecomputesTheBrowsersFilters)
+{
+    class RefilterRecorder : public JuceVelmoraLib::PresetBrowserController
+    {
+    public:
+        using PresetBrowserController::PresetBrowserController;
+        void UpdateSmartFilledControllers(bool inRefilter) override { mRefilters.push_back(inRefilter); }
+        std::vector<bool> mRefilters;
+    };
+    auto browser = std::make_unique<RefilterRecorder>("", mManager.get(), std::vector<std::string>{});
+    RefilterRecorder& recorder = *browser;
+    mManager->SetPresetBrowserController(std::move(browser));
+    mController->SetPresetManager(mManager.get());
+    mManager->NotifyPresetDatabaseChanged();
+    EXPECT_EQ(recorder.mRefilters, std::vector<bool>{true});
+    mController->SetPresetManager(nullptr);
 }
 
 } // namespace

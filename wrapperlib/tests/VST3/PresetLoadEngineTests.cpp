@@ -7,6 +7,7 @@
 #include "Params/InstrumentParamDescArray.h"
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +190,41 @@ TEST_F(PresetLoadEngine, ReleasingTheWholeInstrumentRefreshesTheMultiCoreSwitch)
         EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
         EXPECT_EQ(Controller().GetMultiCore(), c.mSwitch);
     }
+}
+
+// Each load exchanges the slot's tables: the display parameters of the tables that come in are given
+// the rings again, and the bridge takes the values the engine was given.
+TEST_F(PresetLoadEngine, AfterEveryLoadTheDisplaysKeepTheirRingsAndTheBridgeTheValues)
+{
+    ASSERT_EQ(mHost.SetUp(48000.0), Steinberg::kResultOk);
+    const ParamId envelope = EngineControllerHost::Id("Envelope");
+    const ParamId release = EngineControllerHost::Id("Release");
+    const auto addressOf = [&](ParamId inId)
+    {
+        size_t size = 0;
+        const void* data = Controller().GetParamData(inId, size);
+        const void* address = nullptr;
+        if (data != nullptr && size == sizeof(void*))
+            std::memcpy(&address, data, sizeof(address));
+        return address;
+    };
+    const void* ring = &mHost.Bridge().GetFeedbackStream(0, 0);
+    ASSERT_EQ(addressOf(envelope), ring);
+    for (const float value : {0.5f, 0.25f, 0.75f})
+    {
+        SCOPED_TRACE(value);
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId("Load", "Bank", 0);
+        preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+        preset.mFloatValues = {{"Release", value}};
+        ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+        mPresets->RunPendingLoadStep2();
+        EXPECT_FLOAT_EQ(Controller().GetParamValue(release), value);
+        EXPECT_EQ(addressOf(envelope), ring);
+        ASSERT_TRUE(mHost.Bridge().GetShadowTables().Get(release).has_value());
+        EXPECT_FLOAT_EQ(*mHost.Bridge().GetShadowTables().Get(release), value);
+    }
+    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
 }
 
 } // namespace

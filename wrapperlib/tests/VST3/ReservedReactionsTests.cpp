@@ -4,7 +4,11 @@
 
 #include "Remote/RemoteController.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -22,6 +26,7 @@ std::vector<TestParam> ReactionParams()
         TestParam::Host("Browse Preset").Default(kCentre),
         TestParam::Host("Oct Plus").Default(0.0f),
         TestParam::Host("Select SorvikMk2 Filter").Default(0.0f),
+        TestParam::Host("HW Controller Shift").Default(0.0f),
         TestParam::Internal("MIDI Assign").Default(0.0f),
         TestParam::Internal("MIDI Controller").ItemTexts({"None", "Keys A", "Keys B"}).Default(0.0f),
         TestParam::Internal("MidiControllerName").Default(ParamValue(nullptr, 16)),
@@ -144,6 +149,29 @@ TEST_F(ReservedReactions, OnlyOddSnapshotCodesShowASnapshot)
     Set("Hardware SorvikMk2 Filter Display", 0.6f);
     Change("Select SorvikMk2 Filter", 3.0f / 128.0f, ChangeSource::kMidiCcAfterTakeover);
     EXPECT_EQ(mLog, (std::vector<std::string>{"StopBrowsing refresh", "HW/Snapshot/2", "ShowSnapshotFilter 2 2"}));
+}
+
+TEST_F(ReservedReactions, TheShiftKeyIsLoggedWhenPressedOrReleasedNotWhenItsValueComesAgain)
+{
+    Velmora::Testing::LogCapture capture;
+    const auto shifts = [&]
+    {
+        const std::vector<std::string> lines = capture.Lines();
+        return static_cast<size_t>(std::count_if(lines.begin(), lines.end(), [](const std::string& inLine)
+                                                 { return inLine.find("[MidiController] SHIFT ") != std::string::npos; }));
+    };
+    const struct
+    {
+        float mValue;
+        size_t mLines;
+        bool mFilterMode;
+    } steps[] = {{0.0f, 0, false}, {1.0f, 1, true}, {1.0f, 1, true}, {0.0f, 2, false}, {0.0f, 2, false}};
+    for (const auto& step : steps)
+    {
+        Change("HW Controller Shift", step.mValue, ChangeSource::kMidiCcAfterTakeover);
+        EXPECT_EQ(shifts(), step.mLines) << step.mValue;
+        EXPECT_EQ(mPresets->GetPresetBrowserController()->GetHardwareFlags().mFilterMode, step.mFilterMode);
+    }
 }
 
 TEST_F(ReservedReactions, TakeOverModeFrameLimitAndLatency)

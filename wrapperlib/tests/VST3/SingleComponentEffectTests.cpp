@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+
 #include <pluginterfaces/vst/ivstmessage.h>
 #include <pluginterfaces/vst/vstspeaker.h>
 
@@ -21,6 +25,22 @@ public:
         addAudioInput(STR16("Side In"), SpeakerArr::kStereo, kAux, 0);
         addAudioOutput(STR16("Stereo Out"), SpeakerArr::kStereo);
         addEventInput(STR16("Midi In"), 16);
+        return kResultOk;
+    }
+
+    // Which face's state call arrived, so that the two are told apart.
+    std::string mLastStateCall;
+
+protected:
+    tresult loadComponentState(IBStream*) override { return Record("component set"); }
+    tresult saveComponentState(IBStream*) override { return Record("component get"); }
+    tresult loadControllerState(IBStream*) override { return Record("controller set"); }
+    tresult saveControllerState(IBStream*) override { return Record("controller get"); }
+
+private:
+    tresult Record(const char* inCall)
+    {
+        mLastStateCall = inCall;
         return kResultOk;
     }
 };
@@ -115,6 +135,27 @@ TEST(SingleComponentEffect, OneObjectWithoutAPeerConnection)
     EXPECT_EQ(peer, nullptr);
     TUID classId{};
     EXPECT_EQ(effect.getControllerClassId(classId), kNotImplemented);
+}
+
+// One object is both faces, and their state calls share names and signatures: each face still
+// reaches its own function.
+TEST(SingleComponentEffect, TheComponentsAndTheControllersStateCallsReachTheirOwnFunctions)
+{
+    EffectHolder holder;
+    StereoSynth& effect = *holder.mEffect;
+    IComponent* component = effect.componentFace();
+    IEditController* controller = effect.controllerFace();
+    const std::pair<std::function<tresult()>, const char*> calls[] = {
+        {[&] { return component->setState(nullptr); }, "component set"},
+        {[&] { return component->getState(nullptr); }, "component get"},
+        {[&] { return controller->setState(nullptr); }, "controller set"},
+        {[&] { return controller->getState(nullptr); }, "controller get"},
+    };
+    for (const auto& [call, expected] : calls)
+    {
+        EXPECT_EQ(call(), kResultOk);
+        EXPECT_EQ(effect.mLastStateCall, expected);
+    }
 }
 
 } // namespace

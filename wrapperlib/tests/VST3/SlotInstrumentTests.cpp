@@ -37,6 +37,8 @@ constexpr uint32_t kWorkerKey = 90;
 constexpr uint32_t kMidiKey = 93;
 constexpr uint32_t kExportKey = 94;
 constexpr uint32_t kExportInstrument = 9493;
+constexpr uint32_t kLiveSwitchKey = 91;
+constexpr uint32_t kLoadSwitchKey = 92;
 
 void Write(const std::filesystem::path& inPath, const std::string& inText)
 {
@@ -145,6 +147,40 @@ TEST_F(SlotInstrument, ThreadASwitchOnTheLoadersWorkerLeavesTheMappingsToTheMess
 
     ASSERT_TRUE(PumpMessagesUntil([&] { return staging.instrument == kWorkerKey; }));
     presets->GetLoadState().mState = 0;
+    mController->SetPresetManager(nullptr);
+}
+
+// A part's new instrument brings its own mappings, built aside: they take over at once when the live
+// set switches, and at the table exchange when a load switches the loading set.
+TEST_F(SlotInstrument, ThreadTheMappingsOfAPartsNewInstrumentTakeOverWithItsParameters)
+{
+    WriteParamFile(kLiveSwitchKey);
+    WriteParamFile(kLoadSwitchKey);
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    mController->SetSlotInstrument(1, kLiveSwitchKey);
+    EXPECT_EQ(mappings.GetMappingSet(1).instrument, kLiveSwitchKey);
+    EXPECT_FALSE(mController->GetSlot(1).mMappingExchangePending);
+
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    mController->SetPresetManager(presets.get());
+    presets->GetLoadState().mState = JuceVelmoraLib::PresetLoadState::kLoadingIntoSecondSet;
+    std::thread worker(
+        [&]
+        {
+            const JuceVelmoraLib::ScopedPresetLoaderMark mark;
+            mController->SetSlotInstrument(1, kLoadSwitchKey);
+        });
+    worker.join();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return mController->GetSlot(1, 1).mMappingExchangePending; }));
+    EXPECT_EQ(mappings.GetMappingSet(ParamMappingMgr::kStagingOffset + 1).instrument, kLoadSwitchKey);
+    EXPECT_EQ(mappings.GetMappingSet(1).instrument, kLiveSwitchKey) << "the live parameters are still the old ones";
+    presets->GetLoadState().mState = 0;
+
+    mController->SwapLoadedSlotTables(1);
+    EXPECT_EQ(mController->GetSlot(1).instrumentId.Load(), kLoadSwitchKey);
+    EXPECT_EQ(mappings.GetMappingSet(1).instrument, kLoadSwitchKey);
+    EXPECT_FALSE(mController->GetSlot(1).mMappingExchangePending);
+    EXPECT_FALSE(mController->GetSlot(1, 1).mMappingExchangePending);
     mController->SetPresetManager(nullptr);
 }
 

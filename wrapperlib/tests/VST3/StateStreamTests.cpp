@@ -4,6 +4,8 @@
 
 #include "StateFixture.h"
 
+#include "Midi/OutputHWManager.h"
+
 #include "VST3/HostDetection.h"
 #include "VST3/StateStream.h"
 
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <optional>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -133,11 +136,11 @@ public:
                 mPresets->mCurrentPreset,
                 mController->GetCurrentMidiConfigName()};
     }
-    Steinberg::tresult SetState(const Bytes& inBytes) { return mController->setState(StreamOf(inBytes)); }
+    Steinberg::tresult SetState(const Bytes& inBytes) { return mController->componentFace()->setState(StreamOf(inBytes)); }
     Bytes GetState(StateInstance& ioInstance)
     {
         Steinberg::IPtr<Steinberg::MemoryStream> stream(new Steinberg::MemoryStream(), false);
-        EXPECT_EQ(ioInstance.mController->getState(stream), kResultOk);
+        EXPECT_EQ(ioInstance.mController->componentFace()->getState(stream), kResultOk);
         return BytesOf(*stream);
     }
     // The record a state stream holds, read without a controller.
@@ -171,7 +174,7 @@ TEST_F(HostState, AFreshInstanceGetsBackValuesIdentityPartsAndContext)
     FakePlaylists& freshPlaylists = fresh.InstallPlaylists();
     freshPlaylists.mPlaylists = {"Live"};
     freshPlaylists.mEntries = {"first", "second"};
-    EXPECT_EQ(fresh.mController->setState(StreamOf(state)), kResultOk);
+    EXPECT_EQ(fresh.mController->componentFace()->setState(StreamOf(state)), kResultOk);
     EXPECT_TRUE(fresh.mController->mStateDataReceived);
     EXPECT_FLOAT_EQ(fresh.Value(kCutoff), 0.875f);
     EXPECT_FLOAT_EQ(fresh.Value(kLevel), 0.5f);
@@ -242,6 +245,52 @@ TEST_F(HostState, TheHostsTwoHalvesConvergeOnOneState)
     EXPECT_EQ(mController->GetStateCallCount(), 2u);
 }
 
+// The component's getState carries the state; the edit controller's carries nothing, so a host
+// that keeps both halves keeps the state once. Projects saved before hold the whole state in the
+// controller's half too: it still loads when it is all there is, and is left when the component's
+// half brought it already.
+TEST_F(HostState, TheStateIsTheComponentsAndTheControllersHalfOnlyServesOlderProjects)
+{
+    Set(kCutoff, 0.875f);
+    const Bytes state = GetState(*this);
+    JuceVelmoraLib::PresetData other = Record("Other");
+    other.mFloatValues["Cutoff"] = 0.25f;
+    Steinberg::IPtr<Steinberg::MemoryStream> controllerHalf(new Steinberg::MemoryStream(), false);
+    EXPECT_EQ(mController->controllerFace()->getState(controllerHalf), kResultOk);
+    EXPECT_EQ(controllerHalf->getSize(), 0);
+
+    const struct
+    {
+        const char* mWhat;
+        std::optional<Bytes> mComponent;
+        std::optional<Bytes> mController;
+        float mCutoff;
+    } cases[] = {
+        {"today's project", state, Bytes{}, 0.875f},
+        {"an older project's two halves", state, state, 0.875f},
+        {"an older project's controller half alone", std::nullopt, state, 0.875f},
+        {"an empty controller half alone", std::nullopt, Bytes{}, -1.0f},
+        // Left once the component's half came: it would apply the same state a second time.
+        {"a controller half after the component's", ArchiveOf(other), state, 0.25f},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        StateInstance fresh(mFolder);
+        const float initial = fresh.Value(kCutoff);
+        if (c.mComponent)
+        {
+            EXPECT_EQ(fresh.mController->componentFace()->setState(StreamOf(*c.mComponent)), kResultOk);
+        }
+        if (c.mController)
+        {
+            EXPECT_EQ(fresh.mController->controllerFace()->setState(StreamOf(*c.mController)), kResultOk);
+        }
+        EXPECT_FLOAT_EQ(fresh.Value(kCutoff), c.mCutoff < 0.0f ? initial : c.mCutoff);
+        EXPECT_EQ(fresh.mController->GetStateCallCount(), c.mComponent || (c.mController && !c.mController->empty()) ? 1u : 0u);
+    }
+}
+
 TEST_F(HostState, TheComponentHalfMatchesOnlyThatWrapperInThatHost)
 {
     const Bytes state = ArchiveOf(Record("Dusk"));
@@ -308,7 +357,7 @@ TEST_F(HostState, AbsentOrEmptyStreamsChangeNothingAndAreNoError)
 {
     ASSERT_EQ(SetState(ArchiveOf(Record("Dusk"))), kResultOk);
     const Snapshot before = Take();
-    EXPECT_EQ(mController->setState(nullptr), kResultOk);
+    EXPECT_EQ(mController->componentFace()->setState(nullptr), kResultOk);
     EXPECT_EQ(SetState({}), kResultOk);
     EXPECT_EQ(Take(), before);
 
@@ -490,6 +539,43 @@ TEST(Vst2State, SizeFieldsAreCheckedAgainstTheBytesLeft)
         EXPECT_EQ(cut.mKind, size < 4 ? Vst2State::kNotVst2 : Vst2State::kMalformed) << size;
     }
     EXPECT_EQ(ReadVst2State(BytesOf("CcnKxxxxOther")).mKind, Vst2State::kNotVst2);
+}
+
+// A record carrying a MIDI configuration applied by another road than the host's state (a state kept
+// as a preset, the default preset): the configuration comes with the load. The host's state road
+// applies it once, after its load.
+TEST_F(HostState, ARecordsMidiConfigurationComesWithItsLoad)
+{
+    mController->mHostName = "Some Host";
+    std::string text = mController->GetCurrentMidiConfigAsXml();
+    const std::string before = mController->GetCurrentMidiConfigName();
+    const size_t name = text.find("name=\"");
+    ASSERT_NE(name, std::string::npos) << text;
+    text.replace(name + 6, text.find('"', name + 6) - (name + 6), "Kept With The Preset");
+    JuceVelmoraLib::PresetData record = Record("Dusk");
+    record.mStringValues["__STATE__RESERVED__MIDICONFIG"] = text;
+    EXPECT_EQ(mController->setStateFromPresetData(record, false), 1);
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.875f);
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Kept With The Preset");
+    EXPECT_NE(before, "Kept With The Preset");
+
+    // A record without one leaves the configuration alone.
+    JuceVelmoraLib::PresetData plain = Record("Dawn");
+    EXPECT_EQ(mController->setStateFromPresetData(plain, false), 1);
+    EXPECT_EQ(mController->GetCurrentMidiConfigName(), "Kept With The Preset");
+}
+
+// The connected hardware controller's display shows the preset of the state applied.
+TEST_F(HostState, TheHardwareDisplayTakesTheAppliedStatesPreset)
+{
+    mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+    JuceVelmoraLib::PresetData record = Record("Dusk");
+    EXPECT_EQ(mController->setStateFromPresetData(record, true), 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dusk");
+    JuceVelmoraLib::PresetData second = Record("Dawn");
+    EXPECT_EQ(mController->setStateFromPresetData(second, true), 1);
+    EXPECT_EQ(mController->GetOutputHWManager()->mBrowsingRecord.mId.mName, "Dawn");
+    mController->SetOutputHWManager(nullptr);
 }
 
 } // namespace

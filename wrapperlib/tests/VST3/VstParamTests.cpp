@@ -3,6 +3,9 @@
 
 #include "../Params/ParamListenerTestSupport.h"
 
+#include "basictools/mapping/MappingDisplay.h"
+#include "basictools/mapping/MappingFactory.h"
+
 #include <gtest/gtest.h>
 
 #include <public.sdk/source/vst/vstparameters.h>
@@ -23,9 +26,10 @@ const std::u16string kEmoji16 = u"\U0001F600";
 struct ParamHolder
 {
     ParamHolder(std::string_view inName, std::string_view inUnit = "", const ItemList* inItems = nullptr,
-                float inDefault = 0.5f, int32_t inHostFlags = ParameterInfo::kCanAutomate)
+                float inDefault = 0.5f, int32_t inHostFlags = ParameterInfo::kCanAutomate,
+                const Velmora::MappingTools::PotardMappingVariant& inMapping = {})
         : mParam(new VstParam(kCutoff, inItems != nullptr, inName, inUnit, inHostFlags, inDefault, inItems, 3,
-                              Velmora::MappingTools::PotardMappingVariant(), mRegistry))
+                              inMapping, mRegistry))
     {
     }
     ~ParamHolder() { mParam->release(); }
@@ -161,6 +165,38 @@ TEST(VstParam, ParameterContainerOwnsAndReleasesIt)
     }
     // The parameter went with the container; its registry and listeners are unaffected.
     EXPECT_EQ(listener.GetRegistryOf(kCutoff), &registry);
+}
+
+// The SDK's text calls reach the host text: UTF-16 both ways, and a refused text leaves the value.
+TEST(VstParam, ValuesAsHostTexts)
+{
+    const auto frequency = Velmora::MappingTools::CreatePotardMappingFromTag("exp(6.9)", -1, 20.0f, 20000.0f);
+    ParamHolder cutoff("Cutoff", "Hz", nullptr, 0.5f, ParameterInfo::kCanAutomate, frequency);
+    Steinberg::Vst::String128 text{};
+    cutoff.mParam->toString(Velmora::MappingTools::MappedToNormalized(frequency, 1200.0f), text);
+    EXPECT_EQ(std::u16string(text), u"1.20 kHz");
+    Steinberg::Vst::ParamValue value = 0.125;
+    EXPECT_FALSE(cutoff.mParam->fromString(u"fast", value));
+    EXPECT_EQ(value, 0.125);
+    ASSERT_TRUE(cutoff.mParam->fromString(u"500 Hz", value));
+    cutoff.mParam->toString(value, text);
+    EXPECT_EQ(std::u16string(text), u"500 Hz");
+
+    ItemList waves;
+    waves.mTexts = {"Sinus", "S\xC3\xA4gezahn " + kEmoji};
+    ParamHolder wave("Wave", "", &waves);
+    wave.mParam->toString(1.0, text);
+    EXPECT_EQ(std::u16string(text), u"S\u00E4gezahn " + kEmoji16);
+    ASSERT_TRUE(wave.mParam->fromString((u"S\u00E4gezahn " + kEmoji16).c_str(), value));
+    EXPECT_EQ(value, 1.0);
+}
+
+TEST(Vst3Text, Utf16ToUtf8ReplacesUnpairedSurrogates)
+{
+    const std::u16string text = u"a" + kEmoji16 + u"\xD800" u"b" u"\xDC00";
+    EXPECT_EQ(Utf16ToUtf8(text.c_str()), "a" + kEmoji + "\xEF\xBF\xBD" "b" "\xEF\xBF\xBD");
+    EXPECT_EQ(Utf16ToUtf8(text.c_str(), 2), "a\xEF\xBF\xBD") << "a pair cut by the limit";
+    EXPECT_EQ(Utf16ToUtf8(nullptr), "");
 }
 
 TEST(Vst3Text, Utf8ToUtf16CutsAtCodePoints)

@@ -8,6 +8,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CSingleton.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -36,17 +37,10 @@ std::string gPath;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-    {
-        std::perror("mkdtemp");
-        std::abort();
-    }
-    gFolder = pattern;
+    gFolder = Velmora::Fuzz::ScratchFolder("contentfuzz").string();
     gPath = gFolder + "/contents.xml";
     // Lines are still composed, but go nowhere.
     CLog::GetInstance().SetConsoleOutput(false);
-    std::atexit([] { std::filesystem::remove_all(gFolder); });
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/graphics/DrawableLine.h"
 #include "jucevelmoralib/src/graphics/Gradient.h"
 
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -38,6 +39,8 @@ void Paint(const IDrawable& inDrawable)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     return 0;
 }
 

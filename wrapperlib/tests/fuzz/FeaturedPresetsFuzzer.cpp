@@ -49,7 +49,7 @@ std::string_view ThirdPart(std::string_view inPath)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    const fs::path root = fs::temp_directory_path() / ("featuredfuzzer-" + std::to_string(getpid()));
+    const fs::path root = Velmora::Fuzz::ScratchFolder("featuredfuzz");
     const fs::path title = root / std::string(kTitle);
     fs::create_directories(title / "Factory/Factory");
     fs::create_directories(title / "Factory/BankA");

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/pianoroll/FreePianoRollCompanions.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -78,6 +79,8 @@ void Check(const Roll& inRoll)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // Mouse events need the desktop; the fuzzing thread becomes the message thread. Kept for the
     // whole process: tearing JUCE down among the exit handlers frees its shutdown list twice.
     static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
@@ -114,8 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 
     if (inSize > blockSize && (choice & 0x40) != 0)
     {
-        static const juce::File file = juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                           .getChildFile("freepianoroll-fuzz-" + juce::String(static_cast<int>(getpid())) + ".mid");
+        static const juce::File file(juce::String((Fuzz::ScratchFolder("pianorollfuzz") / "import.mid").string()));
         file.replaceWithData(inData + blockSize, inSize - blockSize);
         roll->LoadFile(file.getFullPathName().toStdString());
         Check(*roll);

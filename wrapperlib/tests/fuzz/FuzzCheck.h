@@ -1,12 +1,13 @@
 #pragma once
 
-#include "basictools/CLog.h"
+#include "basictools/testing/TempFolder.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <iostream>
+#include <streambuf>
 #include <string>
-#include <system_error>
-#include <unistd.h>
+#include <string_view>
 
 namespace Velmora::Fuzz {
 
@@ -17,25 +18,65 @@ inline void Check(bool inCondition)
         std::abort();
 }
 
-// A scratch folder of this process, "velmora-<name>-<pid>" in the temporary folder, removed at exit;
-// the log stays off the console, which libFuzzer's output needs.
-struct ProcessFolder
+// The process's scratch folder, "velmora-<tag>-XXXXXX" under the temporary folder (TMPDIR), made on the
+// first call and removed with everything in it when the process exits (libFuzzer ends a run with
+// exit()). Later calls answer the same folder whatever their tag. Whatever a harness writes goes here.
+inline const std::filesystem::path& ScratchFolder(std::string_view inTag)
 {
-    explicit ProcessFolder(const std::string& inName)
-        : folder(std::filesystem::temp_directory_path() / ("velmora-" + inName + "-" + std::to_string(::getpid())))
-    {
-        std::filesystem::create_directories(folder);
-        CLog::GetInstance().SetConsoleOutput(false);
-    }
-    ~ProcessFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(folder, ignored);
-    }
-    ProcessFolder(const ProcessFolder&) = delete;
-    ProcessFolder& operator=(const ProcessFolder&) = delete;
+    static const Testing::TempFolder folder(inTag);
+    return folder.Path();
+}
 
-    std::filesystem::path folder;
+// JUCE's debug build reports a failed jassert as a "JUCE Assertion failure in <file>:<line>" line on
+// std::cerr and goes on. Behind this buffer the line is still written, and then the process aborts:
+// a harness that installs it makes every such assertion a finding.
+class JuceAssertionTrap : public std::streambuf
+{
+public:
+    explicit JuceAssertionTrap(std::streambuf* inTarget) : mTarget(inTarget) {}
+
+protected:
+    int overflow(int inCharacter) override
+    {
+        if (inCharacter == traits_type::eof())
+            return traits_type::not_eof(inCharacter);
+        mLine.push_back(static_cast<char>(inCharacter));
+        if (inCharacter == '\n')
+            EndLine();
+        return mTarget->sputc(static_cast<char>(inCharacter));
+    }
+    std::streamsize xsputn(const char* inText, std::streamsize inCount) override
+    {
+        for (std::streamsize i = 0; i < inCount; ++i)
+            overflow(static_cast<unsigned char>(inText[i]));
+        return inCount;
+    }
+    int sync() override
+    {
+        EndLine();
+        return mTarget->pubsync();
+    }
+
+private:
+    void EndLine()
+    {
+        const bool failed = mLine.find("JUCE Assertion failure") != std::string::npos;
+        mLine.clear();
+        if (failed)
+        {
+            mTarget->pubsync();
+            std::abort();
+        }
+    }
+
+    std::streambuf* mTarget;
+    std::string mLine;
 };
+
+inline void AbortOnJuceAssertions()
+{
+    static JuceAssertionTrap trap(std::cerr.rdbuf());
+    std::cerr.rdbuf(&trap);
+}
 
 } // namespace Velmora::Fuzz

@@ -23,6 +23,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -155,12 +156,11 @@ void WriteFixture(const std::string& inName, const std::string& inText)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-guifuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr)
-        std::abort();
-    gFolder = pattern;
+    gFolder = Fuzz::ScratchFolder("guifuzz");
     std::filesystem::create_directories(gFolder / "gui");
     WriteFixture("gui/more.xml", R"(<rootnode><constants><double name="MORE" value="3"/><string name="MORE_TEXT" value="m"/></constants></rootnode>)");
     WriteFixture("gui/templates.xml", R"(<rootnode><constants><double name="T_W" value="10"/></constants><templates>

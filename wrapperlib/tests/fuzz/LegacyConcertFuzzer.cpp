@@ -49,9 +49,7 @@ bool IsBelow(const fs::path& inPath, const fs::path& inFolder)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    std::string pattern = (fs::temp_directory_path() / "legacyfuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    gRoot = pattern;
+    gRoot = Velmora::Fuzz::ScratchFolder("legacyfuzz");
     // A bundle with a few files, one beside it, and a link out of it.
     const fs::path legacy = gRoot / "Bundle.zplst" / "Playlist";
     for (const fs::path& file : {legacy / "A" / "p", legacy / "A" / "sub" / "q", legacy / "B" / "p", gRoot / "outside"})

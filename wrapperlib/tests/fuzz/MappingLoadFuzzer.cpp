@@ -66,8 +66,9 @@ struct World
         }
         mManager.SetReady(true);
     }
-    Velmora::Testing::TempFolder mFolder{"mappingloadfuzz"};
-    ResourcesFolderScope mResources{mFolder.Path()};
+    // The world is never destroyed (see GetWorld); the scratch folder still goes at exit.
+    const std::filesystem::path& mFolder = Velmora::Fuzz::ScratchFolder("mappingloadfuzz");
+    ResourcesFolderScope mResources{mFolder};
     uint32_t mKey = 0;
     // Made once: a controller and its manager per input would cost most of the time, and what one
     // input leaves behind is a state the next preset load must cope with anyway.

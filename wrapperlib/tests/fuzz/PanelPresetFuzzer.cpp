@@ -29,7 +29,7 @@ struct Setup
 {
     Setup()
     {
-        folder = std::filesystem::temp_directory_path() / ("velmora-panelfuzz-" + std::to_string(::getpid()));
+        folder = Fuzz::ScratchFolder("panelfuzz");
         std::filesystem::create_directories(folder / "Factory");
         std::ofstream(folder / "Factory" / "F.lp") << "";
         generator.mStoreWrites = true;

@@ -18,8 +18,10 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <unistd.h>
+
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -30,8 +32,23 @@ using Velmora::Fuzz::Check;
 
 fs::path& Folder()
 {
-    static fs::path folder = fs::temp_directory_path() / ("populationfuzzer-" + std::to_string(getpid()));
+    static fs::path folder = Velmora::Fuzz::ScratchFolder("populationfuzz") / "run";
     return folder;
+}
+
+fs::path DatabasePath()
+{
+    return Folder() / "db.db3";
+}
+
+fs::path Product()
+{
+    return Folder() / "Tessary V2";
+}
+
+fs::path KnownPreset()
+{
+    return Product() / "Factory/Core/Known";
 }
 
 void Write(const fs::path& inPath, const uint8_t* inData, size_t inSize)
@@ -39,6 +56,17 @@ void Write(const fs::path& inPath, const uint8_t* inData, size_t inSize)
     fs::create_directories(inPath.parent_path());
     std::ofstream(inPath, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
+}
+
+std::string ReadBytes(const fs::path& inPath)
+{
+    std::ifstream file(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const fs::path& inPath, const std::string& inBytes)
+{
+    Write(inPath, reinterpret_cast<const uint8_t*>(inBytes.data()), inBytes.size());
 }
 
 uint64_t Count(Database& ioDatabase, const std::string& inSql)
@@ -57,11 +85,62 @@ public:
     }
 };
 
+// What every input starts from: the product's folder with one known preset (so that the featured
+// list has something to find) and the database a controller made for it, before any scan. Made once
+// and kept as bytes: laying out a new database took most of a run.
+struct Start
+{
+    std::string mKnown;
+    std::string mDatabase;
+    std::string mWal;
+};
+
+const Start& GetStart()
+{
+    static const Start start = []
+    {
+        std::error_code ignored;
+        fs::remove_all(Folder(), ignored);
+        fs::create_directories(Product());
+        PresetData known;
+        known.mId = PresetDataId("Known", "Core", 0);
+        known.mId.mInstrumentKey = 13;
+        known.mId.mType = "Bass";
+        WritePresetFile(KnownPreset().string(), known);
+        {
+            IPresetManager manager;
+            Controller controller(DatabasePath().string(), &manager);
+            controller.Initialize(false, false, false);
+            Check(controller.GetModel() != nullptr);
+        }
+        // The last connection gone, the write-ahead log is normally in the file; one left is kept too.
+        const fs::path wal = DatabasePath().string() + "-wal";
+        return Start{ReadBytes(KnownPreset()), ReadBytes(DatabasePath()), fs::exists(wal) ? ReadBytes(wal) : std::string()};
+    }();
+    return start;
+}
+
+// Back to the start: whatever the last run left gone, the known preset and the database as made.
+void Restore()
+{
+    const Start& start = GetStart();
+    std::error_code ignored;
+    fs::remove_all(Folder(), ignored);
+    WriteBytes(KnownPreset(), start.mKnown);
+    WriteBytes(DatabasePath(), start.mDatabase);
+    if (!start.mWal.empty())
+        WriteBytes(DatabasePath().string() + "-wal", start.mWal);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // Every statement's trace line would be composed; failures are still logged.
+    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
+    Velmora::Fuzz::KeepSqliteLoaded();
+    GetStart();
     return 0;
 }
 
@@ -74,18 +153,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     --inSize;
 
     std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    const fs::path product = Folder() / "Tessary V2";
-    fs::create_directories(product, ignored);
-    // One known preset, so the featured list has something to find.
-    PresetData known;
-    known.mId = PresetDataId("Known", "Core", 0);
-    known.mId.mInstrumentKey = 13;
-    known.mId.mType = "Bass";
-    WritePresetFile((product / "Factory/Core/Known").string(), known);
+    Restore();
+    const fs::path product = Product();
 
     IPresetManager manager;
-    Controller controller((Folder() / "db.db3").string(), &manager);
+    Controller controller(DatabasePath().string(), &manager);
     controller.Initialize(false, false, false);
     PresetBrowserModel* model = controller.GetModel();
     Check(model != nullptr);

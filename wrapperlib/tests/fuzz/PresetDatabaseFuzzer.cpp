@@ -28,6 +28,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -39,7 +40,7 @@ using Velmora::Fuzz::Check;
 
 fs::path& Folder()
 {
-    static fs::path folder = fs::temp_directory_path() / ("presetdbfuzzer-" + std::to_string(getpid()));
+    static fs::path folder = Velmora::Fuzz::ScratchFolder("presetdbfuzz");
     return folder;
 }
 
@@ -142,6 +143,9 @@ void CheckFilterControllers()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // Every statement's trace line would be composed; failures are still logged.
+    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
+    Velmora::Fuzz::KeepSqliteLoaded();
     fs::create_directories(Folder());
     Templates()[0] = MakeTemplate(kPresetDatabaseVersion, false);
     Templates()[1] = MakeTemplate(7, false);

@@ -33,9 +33,7 @@ fs::path gRoot;
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    std::string pattern = (fs::temp_directory_path() / "presetexchangefuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    gRoot = pattern;
+    gRoot = Velmora::Fuzz::ScratchFolder("presetexchangefuzz");
     return 0;
 }
 

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
     static const std::string path = [] {
         CLog::GetInstance().SetConsoleOutput(false);
-        return "/tmp/velmora-samplefuzz-" + std::to_string(::getpid()) + ".wav";
+        return (Velmora::Fuzz::ScratchFolder("samplefuzz") / "sample.wav").string();
     }();
     if (FILE* file = std::fopen(path.c_str(), "wb"))
     {

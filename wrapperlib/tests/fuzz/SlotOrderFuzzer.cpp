@@ -7,6 +7,7 @@
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "basictools/CLog.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -60,6 +61,8 @@ struct Fixture
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     static juce::ScopedJuceInitialiser_GUI* sJuce = new juce::ScopedJuceInitialiser_GUI();
     (void)sJuce;
     return 0;

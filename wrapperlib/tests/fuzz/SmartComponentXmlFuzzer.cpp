@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -37,6 +38,8 @@ private:
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
     return 0;

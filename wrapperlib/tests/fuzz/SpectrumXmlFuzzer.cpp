@@ -11,6 +11,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "wrapperlib/tests/fuzz/WidgetXmlFuzzSupport.h"
 
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
 
@@ -78,6 +79,8 @@ Testing::FakeParameterGenerator& Generator()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
+    // A failed JUCE assertion is a finding, not a line in the output.
+    Velmora::Fuzz::AbortOnJuceAssertions();
     // The fuzzing thread becomes the message thread that components expect.
     juce::MessageManager::getInstance();
     return 0;

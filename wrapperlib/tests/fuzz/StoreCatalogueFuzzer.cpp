@@ -16,6 +16,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
 
 namespace {
@@ -32,10 +33,11 @@ int CountRows(void* ioContext, int, char** inTexts, char**)
 
 PresetBrowserController& Browser()
 {
-    static const fs::path folder = fs::temp_directory_path() / ("storecataloguefuzzer-" + std::to_string(getpid()));
+    static const fs::path folder = Velmora::Fuzz::ScratchFolder("storecataloguefuzz");
     static std::unique_ptr<PresetBrowserController> browser = [] {
         fs::create_directories(folder);
         CLog::GetInstance().SetConsoleOutput(false);
+        Velmora::Fuzz::KeepSqliteLoaded();
         auto made = std::make_unique<PresetBrowserController>((folder / "db.db3").string(), nullptr,
                                                               std::vector<std::string>{"Tessary V2"});
         made->Initialize(false, false, false);

@@ -39,8 +39,8 @@ struct Fixture
         host.mBrowser->mPlaylists = {"Live"};
         host.mBrowser->mFilterNames[IHardwareBrowser::FilterList::kTypes] = {"Bass", "Keys"};
     }
-    Testing::ManualControllerClock clock;
-    Testing::FakeHardwareHost host;
+    WrapperLib::Testing::ManualControllerClock clock;
+    WrapperLib::Testing::FakeHardwareHost host;
 };
 
 bool HangsUnder(const SysexComponent* inComponent, const SysexComponent* inRoot)
@@ -64,7 +64,7 @@ bool Offer(SysexComponent& ioComponent, const ControllerEvent& inEvent)
     return false;
 }
 
-void PlayEvents(OutputHWManager& ioManager, SysexComponent& ioRoot, Testing::ManualControllerClock& ioClock,
+void PlayEvents(OutputHWManager& ioManager, SysexComponent& ioRoot, WrapperLib::Testing::ManualControllerClock& ioClock,
                 const uint8_t* inData, size_t inSize)
 {
     static const ParamDisplayRecord kParam{true, "Cutoff", "50 %", 64};

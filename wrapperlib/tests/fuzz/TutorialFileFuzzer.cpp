@@ -20,25 +20,25 @@ namespace {
 using namespace Velmora;
 
 // The reader's folders and the one preset a step may name.
-Fuzz::ProcessFolder& GetSetup()
+const std::filesystem::path& GetFolder()
 {
-    static Fuzz::ProcessFolder setup("tutofuzz");
-    static const bool made = [] {
-        std::filesystem::create_directories(setup.folder / "tutorials");
-        std::filesystem::create_directories(setup.folder / "presets" / "Synth");
-        std::ofstream(setup.folder / "presets" / "Synth" / "Lead.pref") << "x";
-        return true;
+    static const std::filesystem::path& folder = [] () -> const std::filesystem::path& {
+        CLog::GetInstance().SetConsoleOutput(false);
+        const std::filesystem::path& made = Fuzz::ScratchFolder("tutofuzz");
+        std::filesystem::create_directories(made / "tutorials");
+        std::filesystem::create_directories(made / "presets" / "Synth");
+        std::ofstream(made / "presets" / "Synth" / "Lead.pref") << "x";
+        return made;
     }();
-    (void)made;
-    return setup;
+    return folder;
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    Fuzz::ProcessFolder& setup = GetSetup();
-    const auto path = setup.folder / "tutorials" / "01_Fuzz.xml";
+    const std::filesystem::path& folder = GetFolder();
+    const auto path = folder / "tutorials" / "01_Fuzz.xml";
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));
@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     std::string news;
     bool hasCategories = false;
     Tutorials::GetTutosAndParams(files, tutorials, hasCategories, params, news, shared,
-                                 (setup.folder / "presets").string());
+                                 (folder / "presets").string());
     Fuzz::Check(tutorials.size() <= 1);
     for (const auto& tutorial : tutorials)
     {

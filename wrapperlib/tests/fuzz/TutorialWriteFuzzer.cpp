@@ -19,10 +19,13 @@ namespace {
 
 using namespace Velmora;
 
-Fuzz::ProcessFolder& GetSetup()
+const std::filesystem::path& GetFolder()
 {
-    static Fuzz::ProcessFolder setup("tutowritefuzz");
-    return setup;
+    static const std::filesystem::path& folder = [] () -> const std::filesystem::path& {
+        CLog::GetInstance().SetConsoleOutput(false);
+        return Fuzz::ScratchFolder("tutowritefuzz");
+    }();
+    return folder;
 }
 
 std::vector<std::string> WithoutEmpty(std::vector<std::string> inNames)
@@ -81,7 +84,7 @@ bool HasMixedContent(const rapidxml::xml_node<>& inNode)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
 {
-    const auto path = (GetSetup().folder / "01_Fuzz.xml").string();
+    const auto path = (GetFolder() / "01_Fuzz.xml").string();
     {
         std::ofstream file(path, std::ios::binary | std::ios::trunc);
         file.write(reinterpret_cast<const char*>(inData), static_cast<std::streamsize>(inSize));

@@ -4,6 +4,7 @@
 // added again without a second entry; a rewrite the printer refuses leaves the old file whole.
 
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+#include "wrapperlib/tests/fuzz/FuzzCheck.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -28,20 +29,14 @@ std::string& Root()
     return sRoot;
 }
 
-void Check(bool inCondition)
-{
-    if (!inCondition)
-        std::abort();
-}
+using Fuzz::Check;
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-userfolders-XXXXXX").string();
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    Root() = pattern;
+    Root() = Fuzz::ScratchFolder("userfolders").string();
     return 0;
 }
 
@@ -67,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
             Check(!written);
         else if (!written)
         {
-            // A document the printer refuses (not UTF-8) is not rewritten: the old file stays whole.
+            // A document the printer refuses (not UTF-8, or a NUL) is not rewritten: the old file stays whole.
             Check(ReadFileToString(file) == text);
         }
         else

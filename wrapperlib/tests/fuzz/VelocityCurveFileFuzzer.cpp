@@ -98,10 +98,8 @@ void FuzzPictureNames(const std::string& inName, bool inEightPositions)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     CLog::GetInstance().SetConsoleOutput(false);
-    std::string pattern = (std::filesystem::temp_directory_path() / "velmora-velcurves-XXXXXX").string();
-    Check(::mkdtemp(pattern.data()) != nullptr);
-    Root() = pattern;
-    std::filesystem::create_directories(std::filesystem::path(pattern) / "Factory");
+    Root() = Fuzz::ScratchFolder("velcurves").string();
+    std::filesystem::create_directories(std::filesystem::path(Root()) / "Factory");
     return 0;
 }
 

@@ -24,9 +24,7 @@ fs::path gRoot;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string pattern = (fs::temp_directory_path() / "zipfuzz-XXXXXX").string();
-    Check(mkdtemp(pattern.data()) != nullptr);
-    gRoot = pattern;
+    gRoot = Velmora::Fuzz::ScratchFolder("zipfuzz");
     return 0;
 }
 

@@ -751,7 +751,8 @@ float ADSREnvelope::ColumnWeight(uint64_t inColumns, uint64_t inColumn)
 
 void ADSREnvelope::paint(juce::Graphics& ioGraphics)
 {
-    if (mFeedbackType != 3)
+    // The grid's frame is inset by one pixel on each side: a widget narrower or lower than that draws nothing.
+    if (mFeedbackType != 3 || getWidth() < 2 || getHeight() < 2)
         return;
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());

@@ -49,8 +49,11 @@ std::unique_ptr<FileNavigator> FileNavigator::Create(const rapidxml::xml_node<>&
     for (const auto* path = inNode.first_attribute("default-path"); path != nullptr;
          path = path->next_attribute("default-path"))
     {
-        const juce::File folder(juce::String::fromUTF8(ioShared.SubstituteConstants(path->value()).c_str()));
-        if (juce::File::isAbsolutePath(folder.getFullPathName()) && folder.exists())
+        // A relative text is refused before it becomes a juce::File, which takes absolute paths only.
+        const juce::String text = juce::String::fromUTF8(ioShared.SubstituteConstants(path->value()).c_str());
+        if (!juce::File::isAbsolutePath(text))
+            continue;
+        if (const juce::File folder(text); folder.exists())
         {
             navigator->mDefaultFolder = folder;
             break;

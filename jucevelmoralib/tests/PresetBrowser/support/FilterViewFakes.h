@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 #include <vector>
@@ -99,12 +100,66 @@ public:
                                 std::to_string(int(inY)) + " " + inImagePath);
     }
     bool IsCommandKeyDown() const override { return mCommandDown; }
+    // The panel's steps, recorded by name.
+    void SelectResultRow(int32_t inRow) override { mSteps.push_back("select " + std::to_string(inRow)); }
+    void MarkResultRowsLiked(const std::string& inName, const std::string&, const std::string&, bool inLiked) override
+    {
+        mSteps.push_back("liked " + inName + (inLiked ? " on" : " off"));
+    }
+    void ScrollResultsToTop() override { mSteps.push_back("top"); }
+    void OpenLibraryPage() override { mSteps.push_back("library"); }
+    void OpenInstrumentPage() override { mSteps.push_back("instrument"); }
+    void RefreshVisibilityFlag() override { mSteps.push_back("visibility"); }
+    void RefreshBrowsingState() override { mSteps.push_back("browsing"); }
+    void ClearSearchAndActiveFilters() override { mSteps.push_back("clear search"); }
+    bool PressButtonIfOff(const std::string& inName) override
+    {
+        mSteps.push_back("press " + inName);
+        return mButtons.count(inName) > 0;
+    }
+    void HoverButton(const std::string& inName, bool inHovered) override
+    {
+        mSteps.push_back((inHovered ? "hover " : "leave ") + inName);
+    }
+    bool IsButtonShownAndOn(const std::string& inName) const override { return mButtonsOn.count(inName) > 0; }
+    bool IsComponentShown(const std::string& inName) const override { return mButtonsOn.count(inName) > 0; }
+    bool HasTagsList() const override { return mHasTagsList; }
+    void ClearTagsListSelection() override { mSteps.push_back("no tag"); }
+    void ShowControllerName(const std::string& inName) override { mSteps.push_back("name " + inName); }
+    void ShowHardwareIndicator(int32_t inIndicator) override
+    {
+        mSteps.push_back("indicator " + std::to_string(inIndicator));
+    }
+    void FlashMidiLed() override { mSteps.push_back("flash"); }
 
+    std::vector<std::string> mSteps;
+    std::set<std::string> mButtons;
+    std::set<std::string> mButtonsOn;
+    bool mHasTagsList = false;
     std::map<std::string, std::unique_ptr<RecordingView>> mViews;
     int mPanelCloses = 0;
     std::vector<bool> mClicks;
     std::vector<std::string> mDescriptions;
     bool mCommandDown = false;
+};
+
+// A preset manager that keeps the browser's preferences in memory.
+class PreferenceKeeper : public IPresetManager
+{
+public:
+    void SetBrowserPreference(std::string_view inKey, bool, int, float inValue) override
+    {
+        mPreferences[std::string(inKey)] = inValue;
+    }
+    bool GetBrowserPreference(std::string_view inKey, float& outValue, int) const override
+    {
+        const auto found = mPreferences.find(std::string(inKey));
+        if (found == mPreferences.end())
+            return false;
+        outValue = found->second;
+        return true;
+    }
+    std::map<std::string, float> mPreferences;
 };
 
 class UsageRecorder : public IPresetManager

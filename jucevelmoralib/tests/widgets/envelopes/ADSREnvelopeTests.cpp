@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
@@ -458,6 +459,34 @@ TEST_F(ADSR, PictureInSoftware)
                           "fg-color=\"FF40C0F0\" draw-glow=\"0\" line-thickness=\"2\" feedback-point-size=\"8\"",
                           160, 80);
     EXPECT_TRUE(Testing::ComponentMatchesReferencePicture(*envelope, "adsr-envelope"));
+}
+
+// The grid's frame is inset by a pixel on each side: an envelope narrower or lower than two pixels
+// has no room for it and paints nothing (no rectangle of negative size reaches the graphics).
+TEST_F(ADSR, AnEnvelopeTooSmallForItsFramePaintsNothing)
+{
+    Values({{"attack", 0.5f}, {"decay", 0.5f}, {"sustain", 0.5f}, {"release", 0.5f}});
+    for (const auto& [width, height] : {std::pair{1, 50}, std::pair{50, 1}, std::pair{1, 1}})
+    {
+        auto envelope = Build(kRequired, "bg-color=\"FF102030\" grid-color=\"FFFFFFFF\" vertical-grid=\"4\"",
+                              width, height);
+        juce::Image image(juce::Image::ARGB, 8, 8, true);
+        Testing::JuceAssertionCapture assertions;
+        {
+            juce::Graphics graphics(image);
+            envelope->paint(graphics);
+        }
+        EXPECT_EQ(assertions.Failures(), std::vector<std::string>{}) << width << " x " << height;
+        EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0) << width << " x " << height << ": not even the background";
+    }
+    // Two pixels are enough for the background.
+    auto envelope = Build(kRequired, "bg-color=\"FF102030\"", 2, 2);
+    juce::Image image(juce::Image::ARGB, 8, 8, true);
+    {
+        juce::Graphics graphics(image);
+        envelope->paint(graphics);
+    }
+    EXPECT_EQ(image.getPixelAt(0, 0).getAlpha(), 0xFF);
 }
 
 TEST_F(ADSR, RenderReadsOnlyTheHandedOverSnapshotWhileTheMessageSideChangesThread)

@@ -128,7 +128,7 @@ TEST_F(FreePianoRollFixture, TheBuilderRefusesBadGeometryAndPatternSizes)
         {R"(track-max-length="0")", "Track length note should positive or null"},
     };
     for (const auto& [attributes, message] : cases)
-        EXPECT_EQ(ThrownText([&] { Make(attributes); }), message) << attributes;
+        EXPECT_EQ(ThrownText([&, &attributes = attributes] { Make(attributes); }), message) << attributes;
     EXPECT_NO_THROW(Make(R"(rows-count="128" min-midi-note="0")"));
     generator.mParams[kData].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }),

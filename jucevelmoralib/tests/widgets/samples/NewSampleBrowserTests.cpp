@@ -292,6 +292,21 @@ TEST_F(SecondBrowser, AUserFolderListFileAboveOneMebibyteIsRefused)
     EXPECT_TRUE(log.Contains("Cannot parse folder_explorer_path.xml file. File is corupted."));
 }
 
+// A "&#0;" in an entry reads as a NUL, which no XML text can hold: printed, it would cut the file short
+// and lose every folder after it. The new folder is refused and the file stays as it was.
+TEST_F(SecondBrowser, AListWhoseEntryHoldsANulKeepsItsFileWhole)
+{
+    const std::string text = "<rootnode><folderpath path=\"/x&#0;y\"/><folderpath path=\"/a\"/></rootnode>";
+    File("folder_explorer_path.xml", text);
+    SampleFolders::UserFolderList list(Root());
+    ASSERT_EQ(list.GetState(), SampleFolders::UserFolderList::State::kRead);
+    EXPECT_EQ(list.GetFolders(), std::vector<std::string>{"/a"});
+    LogCapture log;
+    EXPECT_FALSE(list.Add("/b"));
+    EXPECT_EQ(Read(ListFile()), text);
+    EXPECT_EQ(SampleFolders::UserFolderList(Root()).GetFolders(), std::vector<std::string>{"/a"});
+}
+
 TEST(UserFolderListReader, EntriesAreAbsolutePathsFromTheFirstFolderPathOn)
 {
     std::vector<std::string> folders;

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/status/WebBrowser.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
@@ -522,6 +523,19 @@ TEST_F(FileNavigation, TheFirstExistingDefaultPathAndUseDefaultPath)
     {
         EXPECT_EQ(shared.GetStringConstants().at("__PROGRAM_DATA__"), programData);
     }
+}
+
+// A relative default path would be read against the working folder; it is refused before it becomes a
+// juce::File (which asserts on it), so the first absolute folder that exists wins.
+TEST_F(FileNavigation, RelativeDefaultPathsAreRefusedBeforeTheyBecomeFiles)
+{
+    const std::string xml = R"(<file_navigator default-path="." default-path=".." default-path="" )"
+                            R"(default-path="a.wav/.." default-path=")" +
+                            folder.getFullPathName().toStdString() + R"("/>)";
+    Testing::JuceAssertionCapture assertions;
+    auto navigator = Build<FileNavigator>(xml);
+    EXPECT_EQ(navigator->GetDefaultFolder(), folder);
+    EXPECT_EQ(assertions.Failures(), std::vector<std::string>{});
 }
 
 } // namespace

@@ -24,7 +24,7 @@ std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapid
     if (caches.front()->GetParamsPerSlot() < 3)
         VELMORA_THROW("Modulations parameters should be stored with src / dest / amount");
 
-    auto multi = std::make_unique<MultiModulationsCache>(ioPresetManager);
+    auto multi = std::make_unique<MultiModulationsCache>();
     const ModulationsCache& first = *caches.front();
     for (auto& cache : caches)
     {
@@ -51,8 +51,6 @@ std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapid
         }
     return multi;
 }
-
-MultiModulationsCache::MultiModulationsCache(IPresetManager& ioPresetManager) : mPresetManager(ioPresetManager) {}
 
 MultiModulationsCache::~MultiModulationsCache()
 {

@@ -36,7 +36,7 @@ public:
                                                          IPresetManager& ioPresetManager,
                                                          DeclarativeUI::SShared& ioShared);
 
-    explicit MultiModulationsCache(IPresetManager& ioPresetManager);
+    MultiModulationsCache() = default;
     virtual ~MultiModulationsCache();
     MultiModulationsCache(const MultiModulationsCache&) = delete;
     MultiModulationsCache& operator=(const MultiModulationsCache&) = delete;
@@ -53,7 +53,6 @@ public:
     const std::vector<std::unique_ptr<ViewLinked>>& GetLinks() const noexcept { return mLinks; }
 
 private:
-    IPresetManager& mPresetManager;
     std::vector<Entry> mEntries;
     std::vector<std::unique_ptr<ViewLinked>> mLinks;
 };

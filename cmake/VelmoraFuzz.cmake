@@ -1,0 +1,55 @@
+# libFuzzer targets of the readers of outside input (VELMORA_FUZZ=ON, clang only).
+#
+# The sanitizer build of CI is a clang build with VELMORA_FUZZ on: the libraries the targets read with
+# are compiled with -fsanitize=fuzzer-no-link, so the same objects serve the test executables and the
+# fuzz targets, and only the targets themselves link libFuzzer (-fsanitize=fuzzer). Each target is a
+# CTest entry (label "fuzz") that replays its seeds and then fuzzes for VELMORA_FUZZ_SECONDS: a
+# crash, a sanitizer report, a broken dictionary or a scratch file left behind makes it fail.
+
+set(VELMORA_FUZZ_SECONDS 3 CACHE STRING "Seconds of fuzzing after the seed replay in each fuzz target's CTest entry")
+
+# Coverage guides the fuzzers through the code they read with.
+function(velmora_fuzz_instrument)
+  foreach(library IN LISTS ARGN)
+    target_compile_options(${library} PRIVATE -fsanitize=fuzzer-no-link)
+  endforeach()
+endfunction()
+
+# velmora_add_fuzzer(<name> SOURCES <files> [LIBS <targets>] [INCLUDES <folders>] [DEFINITIONS <defs>]
+#                    [DICT <file>] [SEEDS <folders>] [OPTIONS <libFuzzer flags>])
+# Relative DICT and SEEDS paths are taken from the current source folder. OPTIONS (for example
+# -rss_limit_mb= or -max_len=) apply to the CTest entry as they do to a campaign.
+function(velmora_add_fuzzer name)
+  cmake_parse_arguments(ARG "" "DICT" "SOURCES;LIBS;INCLUDES;DEFINITIONS;SEEDS;OPTIONS" ${ARGN})
+  if(NOT ARG_SEEDS)
+    message(FATAL_ERROR "velmora_add_fuzzer(${name}): every fuzz target needs seeds")
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${ARG_INCLUDES})
+  target_compile_definitions(${name} PRIVATE ${ARG_DEFINITIONS})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  velmora_warnings(${name})
+
+  set(options ${ARG_OPTIONS})
+  if(ARG_DICT)
+    cmake_path(ABSOLUTE_PATH ARG_DICT BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT EXISTS "${ARG_DICT}")
+      message(FATAL_ERROR "velmora_add_fuzzer(${name}): no dictionary ${ARG_DICT}")
+    endif()
+    list(APPEND options "-dict=${ARG_DICT}")
+  endif()
+  set(seeds)
+  foreach(folder IN LISTS ARG_SEEDS)
+    cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY "${CMAKE_CURRENT_SOURCE_DIR}")
+    if(NOT IS_DIRECTORY "${folder}")
+      message(FATAL_ERROR "velmora_add_fuzzer(${name}): no seed folder ${folder}")
+    endif()
+    list(APPEND seeds "${folder}")
+  endforeach()
+  add_test(NAME fuzz.${name}
+    COMMAND "${PROJECT_SOURCE_DIR}/cmake/fuzz-replay.sh" "${CMAKE_BINARY_DIR}/fuzz-replay/${name}"
+            $<TARGET_FILE:${name}> -max_total_time=${VELMORA_FUZZ_SECONDS} -timeout=120 ${options} ${seeds})
+  set_tests_properties(fuzz.${name} PROPERTIES LABELS fuzz TIMEOUT 600)
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+// What the browser controller asks of the preset toolbar registered with it. The toolbar of the GUI
+// half implements it; the controller lives in the JUCE-free half. Message thread.
+class IPresetToolbarView
+{
+public:
+    virtual ~IPresetToolbarView() = default;
+    // The like button follows the current preset and the hardware is told again.
+    virtual void RefreshFavorite() = 0;
+    virtual void ShowLiked(bool inLiked) = 0;
+    virtual void HidePopupContainer() = 0;
+    // The toolbar's save action for the slot (0: the whole preset).
+    virtual void RequestSave(bool inSaveAs, int inSlot) = 0;
+    // Clicks the toolbar's toggle button of that name when it is off; false when there is none.
+    virtual bool PressButtonIfOff(const std::string& inName) = 0;
+};
+
+} // namespace Velmora::JuceVelmoraLib

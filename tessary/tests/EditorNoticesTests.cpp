@@ -1,0 +1,274 @@
+// The product's instance as a host drives it, with the bundle's own descriptions and engine: its
+// editor embedded in a host window on the virtual display shows the unsupported sample-rate notice,
+// the missing-files popup and the about panel, and a change of the engine's lag reaches the host's
+// component handler as a restart.
+
+#include "BundleTestSupport.h"
+#include "controller/gui/TessaryController.h"
+
+#include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
+
+#include "GUI/JucedBaseView.h"
+#include "VST3/BaseController.h"
+#include "VelmoraProcessor/PlugInHandler.h"
+#include "VelmoraProcessor/PlugInsManager.h"
+
+#include "basictools/Resources.h"
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+#include <pluginterfaces/gui/iplugview.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivsteditcontroller.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// Last: Xlib's macros must not meet JUCE's headers.
+#include "jucevelmoralib/tests/WindowManagerAtoms.h"
+
+using namespace Steinberg;
+using namespace Velmora;
+using Velmora::WrapperLib::Testing::PumpMessagesUntil;
+using Velmora::WrapperLib::Testing::RecordingComponentHandler;
+
+namespace {
+
+class VirtualDisplay : public testing::Environment
+{
+public:
+    void SetUp() override { mAtoms = std::make_unique<Velmora::Testing::WindowManagerAtoms>(); }
+    void TearDown() override { mAtoms.reset(); }
+
+private:
+    std::unique_ptr<Velmora::Testing::WindowManagerAtoms> mAtoms;
+};
+
+[[maybe_unused]] testing::Environment* const kVirtualDisplay = testing::AddGlobalTestEnvironment(new VirtualDisplay);
+
+constexpr int32 kLatencyRestart = Vst::kLatencyChanged;
+
+// One host block of silence and no events on a stereo output.
+class SilentBlock
+{
+public:
+    Vst::ProcessData& Data(int32 inSamples)
+    {
+        for (std::vector<float>& channel : mChannels)
+            channel.assign(static_cast<size_t>(inSamples), 0.0f);
+        mPointers = {mChannels[0].data(), mChannels[1].data()};
+        mBus.numChannels = 2;
+        mBus.channelBuffers32 = mPointers.data();
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = inSamples;
+        mData.numOutputs = 1;
+        mData.outputs = &mBus;
+        return mData;
+    }
+
+private:
+    std::array<std::vector<float>, 2> mChannels;
+    std::array<float*, 2> mPointers{};
+    Vst::AudioBusBuffers mBus{};
+    Vst::ProcessData mData{};
+};
+
+class ProductInstance : public testing::Test
+{
+protected:
+    ProductInstance()
+    {
+        // The editor draws with the software renderer here: the OpenGL run is the test host's.
+        setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+        const std::filesystem::path resources =
+            std::filesystem::path(Tessary::Testing::kBundlePath) / "Contents" / "Resources";
+        Resources::GetInstance().AddNewResourcesPath(resources.string());
+        FUnknown* made = Tessary::TessaryController::CreateInstance(nullptr);
+        controller = IPtr<WrapperLib::BaseController>(
+            dynamic_cast<WrapperLib::BaseController*>(static_cast<Vst::IEditController*>(made)), false);
+        // The test program is no bundle: the instance reads the bundle's descriptions by their name.
+        controller->LoadResources("Tessary");
+        initialised = controller->initialize(nullptr) == kResultOk;
+        controller->setComponentHandler(handler);
+    }
+
+    ~ProductInstance() override
+    {
+        CloseEditor();
+        controller->setActive(false);
+        controller->setComponentHandler(nullptr);
+        controller->terminate();
+        unsetenv("VELMORA_EDITOR_OPENGL");
+    }
+
+    tresult SetUp(double inRate, int32 inMaxBlock)
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, inMaxBlock, inRate};
+        return controller->setupProcessing(setup);
+    }
+
+    // createView, then attached to a window of the host's on the display, as a Linux host embeds it.
+    WrapperLib::JucedBaseView* OpenEditor()
+    {
+        IPlugView* made = controller->createView(Vst::ViewType::kEditor);
+        if (made == nullptr)
+            return nullptr;
+        view = owned(made);
+        hostWindow.setSize(640, 400);
+        hostWindow.setOpaque(true);
+        hostWindow.addToDesktop(0);
+        hostWindow.setVisible(true);
+        EXPECT_EQ(view->attached(hostWindow.getWindowHandle(), kPlatformTypeX11EmbedWindowID), kResultOk);
+        PumpMessagesUntil([this] { return Editor()->isShowing(); });
+        return Editor();
+    }
+
+    void CloseEditor()
+    {
+        if (view)
+        {
+            view->removed();
+            view = nullptr;
+        }
+        if (hostWindow.isOnDesktop())
+            hostWindow.removeFromDesktop();
+    }
+
+    WrapperLib::JucedBaseView* Editor() const { return static_cast<WrapperLib::JucedBaseView*>(view.get()); }
+
+    DeclarativeUI::SmartComponent& Component(const std::string& inName) const
+    {
+        DeclarativeUI::UIBuilder* builder = controller->GetUIBuilder(0);
+        DeclarativeUI::SmartComponent* component = builder != nullptr ? builder->GetComponent(inName) : nullptr;
+        if (component == nullptr)
+            throw std::runtime_error("no component " + inName);
+        return *component;
+    }
+
+    std::string Text(const std::string& inName) const { return Component(inName).GetText(); }
+
+    WrapperLib::Testing::ScopedTestMessageThread messageThread;
+    IPtr<WrapperLib::BaseController> controller;
+    IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    bool initialised = false;
+    juce::Component hostWindow;
+    IPtr<IPlugView> view;
+    SilentBlock block;
+};
+
+// A rate below the engines' range: the notice waits for the editor and shows in it, and the host is
+// asked to read the latency again; a supported rate closes it.
+TEST_F(ProductInstance, AnUnsupportedRateShowsItsNoticeInTheEditorAndRestartsTheLatency)
+{
+    ASSERT_TRUE(initialised);
+    const float lowest = controller->GetMinSampleRate();
+    const float highest = controller->GetMaxSampleRate();
+    ASSERT_GT(lowest, 1000.0f);
+    ASSERT_EQ(SetUp(lowest / 2.0, 512), kResultOk);
+    EXPECT_FALSE(controller->IsSampleRateSupported());
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(50));
+    // No editor yet: only the host hears of it.
+    EXPECT_EQ(handler->CountOf("restart " + std::to_string(kLatencyRestart)), 1u);
+
+    ASSERT_NE(OpenEditor(), nullptr);
+    DeclarativeUI::SmartComponent& popup = Component("MessagePopup");
+    EXPECT_TRUE(popup.isShowing());
+    EXPECT_EQ(Text("MessagePopup Title"), "Unsupported Sample Rate");
+    EXPECT_EQ(Text("MessagePopup Message"),
+              "This sample rate is not supported. Please select a sample rate between " +
+                  std::to_string(static_cast<int64_t>(lowest)) + " Hz and " +
+                  std::to_string(static_cast<int64_t>(highest)) + " Hz.");
+    EXPECT_EQ(Text("MessagePopup Buttons 1"), "Ok");
+    EXPECT_EQ(handler->CountOf("restart " + std::to_string(kLatencyRestart)), 2u);
+
+    ASSERT_EQ(SetUp(lowest, 512), kResultOk);
+    EXPECT_TRUE(controller->IsSampleRateSupported());
+    EXPECT_FALSE(popup.isVisible()) << "a supported rate closes the notice";
+}
+
+// A report of missing files before the editor exists: the editor's preset browser shows its popup
+// once the editor opens, with the way to reinstall.
+TEST_F(ProductInstance, MissingFilesReportedBeforeTheEditorShowInItsPresetBrowserPopup)
+{
+    ASSERT_TRUE(initialised);
+    controller->DisplayMissingFilePopup();
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 1u);
+    ASSERT_NE(OpenEditor(), nullptr);
+    EXPECT_EQ(controller->GetDeferredEditorTaskCount(), 0u);
+    auto& browser = dynamic_cast<JuceVelmoraLib::PresetBrowser&>(Component("Preset Browser"));
+    ASSERT_EQ(static_cast<DeclarativeUI::SmartComponent*>(browser.GetMissingFilesPopup()), &Component("MessagePopup"));
+    EXPECT_TRUE(Component("MessagePopup").isShowing());
+    EXPECT_EQ(Text("MessagePopup Message"), std::string(JuceVelmoraLib::PresetBrowser::kMissingFilesText));
+    EXPECT_EQ(Text("MessagePopup Buttons 1"), "Ok");
+    EXPECT_EQ(Text("MessagePopup Buttons 2"), "Reinstall");
+}
+
+// The host's about box is the editor's about panel; the check alone shows nothing.
+TEST_F(ProductInstance, TheAboutBoxOpensTheEditorsAboutPanel)
+{
+    ASSERT_TRUE(initialised);
+    auto* second = static_cast<Vst::IEditController2*>(nullptr);
+    ASSERT_EQ(controller->queryInterface(Vst::IEditController2::iid, reinterpret_cast<void**>(&second)), kResultOk);
+    IPtr<Vst::IEditController2> faces(second, false);
+    // Without an editor there is nothing to show, and nothing fails.
+    EXPECT_EQ(faces->openAboutBox(false), kResultOk);
+
+    ASSERT_NE(OpenEditor(), nullptr);
+    DeclarativeUI::SmartComponent& about = Component("AboutPanel");
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(faces->openAboutBox(true), kResultOk);
+    EXPECT_FALSE(about.isVisible());
+    EXPECT_EQ(faces->openAboutBox(false), kResultOk);
+    EXPECT_TRUE(about.isShowing());
+    EXPECT_EQ(Text("AboutPanel_Name"), "Tessary V2");
+}
+
+// The host promises blocks of a whole number of engine blocks: no lag. A block of another size
+// breaks the promise, the engine's output lags one engine block from then on, and the host is asked
+// to read the latency again, once.
+TEST_F(ProductInstance, ABrokenBlockPromiseBecomesLatencyThatTheHostIsToldOf)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_EQ(SetUp(48000.0, 512), kResultOk);
+    const WrapperLib::PlugInHandler* engine = controller->GetPlugInsManager()->GetSlotHandler(0);
+    ASSERT_NE(engine, nullptr);
+    const uint32 engineBlock = engine->GetRebufferizer().GetBlockSize();
+    ASSERT_GT(engineBlock, 1u);
+    // A promise of four engine blocks per host block.
+    const auto promised = static_cast<int32>(4 * engineBlock);
+    ASSERT_EQ(SetUp(48000.0, promised), kResultOk);
+    ASSERT_EQ(controller->setActive(true), kResultOk);
+    EXPECT_EQ(controller->getLatencySamples(), 0u);
+    const std::string restart = "restart " + std::to_string(kLatencyRestart);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(controller->process(block.Data(promised)), kResultOk);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
+    EXPECT_EQ(handler->CountOf(restart), 0u);
+
+    ASSERT_EQ(controller->process(block.Data(promised - 1)), kResultOk);
+    EXPECT_EQ(controller->getLatencySamples(), engineBlock);
+    EXPECT_TRUE(PumpMessagesUntil([&] { return handler->CountOf(restart) == 1; }));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(controller->process(block.Data(promised)), kResultOk);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
+    EXPECT_EQ(controller->getLatencySamples(), engineBlock);
+    EXPECT_EQ(handler->CountOf(restart), 1u) << "told once";
+
+    // A set-up with a new promise: no lag again, which the host reads after the set-up on its own.
+    controller->setActive(false);
+    ASSERT_EQ(SetUp(48000.0, 2 * promised), kResultOk);
+    EXPECT_EQ(controller->getLatencySamples(), 0u);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(60));
+    EXPECT_EQ(handler->CountOf(restart), 1u);
+}
+
+} // namespace

@@ -1,0 +1,233 @@
+// A hardware controller's browsing through the edit controller's hardware host, its real preset
+// browser over a database of real preset files, and the real hardware-controller manager.
+
+#include "ControllerTestSupport.h"
+#include "InstrumentFixture.h"
+
+#include "Midi/OutputHWManager.h"
+#include "VST3/BaseControllerHardwareHost.h"
+
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/UserPresets/PlaylistController.h"
+#include "jucevelmoralib/src/UserPresets/TagsController.h"
+
+#include <gtest/gtest.h>
+
+#include <mutex>
+
+using namespace Velmora;
+using namespace Velmora::WrapperLib;
+using namespace Velmora::WrapperLib::Testing;
+
+namespace {
+
+constexpr uint32_t kInstrument = 9391;
+constexpr float kCentre = 64.0f / 127.0f;
+
+std::vector<TestParam> BrowsingParams()
+{
+    return {
+        TestParam::Host("Browse Preset").Default(kCentre),
+        TestParam::Host("Validate Preset").Default(0.0f),
+        TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 64)),
+    };
+}
+
+// The preset manager of the plug-in; what its loader hands over is recorded. The hardware-controller
+// manager is the edit controller's.
+class LoadingPresets : public JuceVelmoraLib::PresetManager
+{
+public:
+    LoadingPresets(BaseController& ioController, Options inOptions)
+        : PresetManager(&ioController, std::move(inOptions)), mController(ioController)
+    {
+    }
+    bool Load(const JuceVelmoraLib::PresetData& inPreset,
+              const JuceVelmoraLib::PresetLoader::PresetToLoadInfo& inInfo) override
+    {
+        const std::lock_guard lock(mMutex);
+        mLoaded.push_back(inPreset.mId.mName + " " + inInfo.mPresetPath);
+        return true;
+    }
+    JuceVelmoraLib::IOutputHWManager* GetHardwareManager() const override { return mController.GetOutputHWManager(); }
+    std::vector<std::string> Loaded()
+    {
+        const std::lock_guard lock(mMutex);
+        return mLoaded;
+    }
+
+private:
+    BaseController& mController;
+    std::mutex mMutex;
+    std::vector<std::string> mLoaded;
+};
+
+class HardwareBrowser : public testing::Test
+{
+protected:
+    HardwareBrowser()
+    {
+        DefineInstrument(kInstrument, BrowsingParams());
+        for (uint8_t set : {0, 1})
+        {
+            SlotData data = mController->MakeSlotData(0, set);
+            BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(set), kInstrument);
+        }
+        mController->mInitialized = 1;
+        mPresets = std::make_unique<LoadingPresets>(*mController, TestPresetManagerOptions(mFolder.Path().string()));
+        mController->SetPresetManager(mPresets.get());
+        // As the product makes it: the browser with its tags and playlists sides, populated in place.
+        mController->CreatePresetBrowser((mFolder / "db.db3").string(), {"Tessary V2"}, false);
+        mController->SetOutputHWManager(std::make_unique<OutputHWManager>(mController->GetHardwareHost()));
+        // The start-up's end, which the first browsing command runs, before the presets arrive.
+        Browser().CheckInitializationDone();
+        for (const char* name : {"Alpha", "Bravo", "Charlie"})
+            mPaths.push_back(Store(name));
+        Browser().UpdateSmartFilledControllers(true);
+    }
+    ~HardwareBrowser() override
+    {
+        mController->SetOutputHWManager(nullptr);
+        mController->SetPresetManager(nullptr);
+        mPresets.reset();
+    }
+
+    JuceVelmoraLib::PresetBrowserController& Browser() { return *mPresets->GetPresetBrowserController(); }
+    JuceVelmoraLib::PresetBrowserModel& Model() { return *Browser().GetModel(); }
+    IHardwareBrowser& Hardware() { return *mController->GetHardwareHost()->GetBrowser(); }
+    std::string Store(const std::string& inName)
+    {
+        JuceVelmoraLib::PresetData preset;
+        preset.mId = JuceVelmoraLib::PresetDataId(inName, "Mine", 0);
+        preset.mId.mInstrumentKey = 13;
+        preset.mId.mType = "Pad";
+        preset.mId.mSubtype = "Warm";
+        preset.mId.mSoundDesigner = "Jo";
+        const std::string path = Browser().GetPresetFilePath(preset.mId);
+        EXPECT_TRUE(JuceVelmoraLib::WritePresetFile(path, preset)) << path;
+        Model().UpsertInstrument(13);
+        EXPECT_GT(Model().AddOrUpdatePreset(preset.mId, path, 0), 0);
+        return JuceVelmoraLib::GetCanonicalPath(path, true);
+    }
+    ParamId Id(const std::string& inName) { return mController->GetFunParamNameToId(0)(inName); }
+    void Change(const std::string& inName, float inValue)
+    {
+        ParamValue value(inValue);
+        mController->SetParamValue(ChangeSource::kController, Id(inName), value);
+        mController->ParamChanged(Id(inName), ParamValue(inValue), ChangeSource::kMidiCcAfterTakeover);
+    }
+    std::string Display()
+    {
+        const std::optional<std::string> bytes = mController->GetParamBytes(Id("Hardware Display"));
+        return bytes ? *bytes : std::string();
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Velmora::Testing::TempFolder mFolder{"hardware-browser"};
+    Steinberg::IPtr<TestController> mController = MakeController();
+    std::unique_ptr<LoadingPresets> mPresets;
+    std::vector<std::string> mPaths;
+};
+
+} // namespace
+
+TEST_F(HardwareBrowser, BrowseAndValidateParametersStepTheBrowserAndLoadThePreset)
+{
+    ASSERT_EQ(Browser().GetResultCount(), 3);
+    // One detent right, two more: the highlighted row follows, nothing loads yet.
+    Change("Browse Preset", 65.0f / 127.0f);
+    EXPECT_EQ(Browser().GetSelectedPresetId().mName, "Bravo");
+    Change("Browse Preset", 65.0f / 127.0f);
+    Change("Browse Preset", 63.0f / 127.0f);
+    EXPECT_EQ(Browser().GetSelectedPresetId().mName, "Bravo");
+    EXPECT_TRUE(mPresets->Loaded().empty());
+
+    Change("Validate Preset", 1.0f);
+    Change("Validate Preset", 0.0f);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mPresets->Loaded().empty(); }));
+    EXPECT_EQ(mPresets->Loaded(), std::vector<std::string>{"Bravo " + mPaths[1]});
+    EXPECT_EQ(Model().mCurrentPresetPath, mPaths[1]);
+    EXPECT_EQ(Browser().GetCurrentResultRow(), 1);
+}
+
+TEST_F(HardwareBrowser, TheHostsBrowserAnswersFromTheBrowsersListsAndMenuTree)
+{
+    using FilterList = IHardwareBrowser::FilterList;
+    IHardwareBrowser& hardware = Hardware();
+    EXPECT_FALSE(hardware.IsPlaylistActive());
+    EXPECT_TRUE(hardware.GetPlaylistNames().empty());
+    EXPECT_FALSE(hardware.HasBrowserView()) << "no editor is open";
+    EXPECT_EQ(hardware.GetFilterItemNames(FilterList::kTypes), std::vector<std::string>{"Pad"});
+    EXPECT_EQ(hardware.GetFilterItemNames(FilterList::kPacks), std::vector<std::string>{"Mine"});
+    EXPECT_EQ(hardware.GetSubtypesOfType("Pad"), std::vector<std::string>{"Warm"});
+    EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kTypes, "Pad"), 0);
+    EXPECT_EQ(hardware.GetFilterItemIndex(FilterList::kTypes, "Bass"), -1);
+
+    // The types level of the menu tree, as the hardware's filter page steps it.
+    hardware.SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
+    const std::optional<std::pair<std::string, int32_t>> category = hardware.GetCurrentFilterCategory();
+    ASSERT_TRUE(category.has_value());
+    EXPECT_EQ(*category,
+              std::make_pair(std::string("Types"), int32_t(JuceVelmoraLib::PresetBrowserController::kNodeTypes)));
+    EXPECT_EQ(hardware.GetCurrentFilterInfo().mEntry, "Pad");
+    EXPECT_EQ(hardware.MoveFilterSelection(1, 0.0f, true).mEntry, "Pad") << "one type: the turn wraps onto it";
+    hardware.StopFilterBrowsing(false);
+    EXPECT_FALSE(hardware.GetCurrentFilterCategory().has_value());
+
+    // The selection: a first result when none is current, stepped, liked through the loaded preset.
+    hardware.EnsureSelection();
+    EXPECT_EQ(hardware.GetSelectedPresetId().mName, "Alpha");
+    EXPECT_EQ(hardware.MoveSelection(2).mName, "Charlie");
+    EXPECT_EQ(hardware.GetSelectedPresetId().mName, "Charlie");
+    hardware.LoadSelectedResult();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mPresets->Loaded().empty(); }));
+    EXPECT_EQ(mPresets->Loaded().back(), "Charlie " + mPaths[2]);
+    hardware.ClearCurrentPreset();
+    EXPECT_EQ(Browser().GetCurrentResultRow(), -1);
+    EXPECT_TRUE(Model().mCurrentPresetPath.empty());
+
+    // This system has no part slots.
+    EXPECT_EQ(hardware.GetTargetPart(), 0);
+    EXPECT_TRUE(hardware.SyncPartSelection(2));
+    EXPECT_FALSE(hardware.UsesPartSlots());
+    EXPECT_EQ(hardware.GetHotswappedSlot(), 0);
+}
+
+TEST_F(HardwareBrowser, TheBrowsersForwardsReachTheHardwareManagersDisplay)
+{
+    JuceVelmoraLib::PresetBrowserController& browser = Browser();
+    EXPECT_EQ(browser.GetHardwareFavoriteMarker(), "F ");
+    EXPECT_FALSE(browser.BrowsesFromCategoryList()) << "no controller selected";
+
+    browser.SendBrowseDisplayToHardware({"Warm Keys", "Types", "", false});
+    EXPECT_NE(Display().find("Warm Keys"), std::string::npos) << Display();
+    EXPECT_NE(Display().find("Types"), std::string::npos);
+
+    // Preset browsing starts on the first result.
+    browser.StartHardwarePresetBrowsing();
+    EXPECT_EQ(browser.GetSelectedPresetId().mName, "Alpha");
+    EXPECT_EQ(browser.GetPendingRow(), 0);
+}
+
+TEST_F(HardwareBrowser, ALikeFromTheHardwareMarksTheHighlightedPreset)
+{
+    Hardware().MoveSelection(1);
+    ASSERT_EQ(Hardware().GetSelectedPresetId().mName, "Bravo");
+    mController->GetHardwareHost()->ToggleLikedFromHardware(false);
+    EXPECT_TRUE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[0]).mLiked);
+    JuceVelmoraLib::PresetData stored;
+    ASSERT_TRUE(mPresets->ReadPresetFile(mPaths[1], stored, 3));
+    EXPECT_TRUE(stored.mId.mLiked) << "the file keeps the mark";
+    mController->GetHardwareHost()->ToggleLikedFromHardware(false);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
+
+    // Not while a filter level is browsed.
+    Browser().SetCurrentFilterCategory(JuceVelmoraLib::PresetBrowserController::kNodeTypes, false);
+    mController->GetHardwareHost()->ToggleLikedFromHardware(false);
+    EXPECT_FALSE(Browser().GetPresetInfoByPath(mPaths[1]).mLiked);
+}

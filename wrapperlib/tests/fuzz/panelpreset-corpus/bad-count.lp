@@ -1,0 +1,1 @@
+<rootnode><protection flag="Factory"/><size nb-params="3"/><param value="0.1"/><param id="-1" value="nan"/></rootnode>

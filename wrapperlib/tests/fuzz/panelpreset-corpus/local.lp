@@ -1,0 +1,1 @@
+<?xml version="1.0" encoding="utf-8"?><rootnode><protection flag="User"/><size nb-params="4"/><param id="0" value="0.500000"/><param id="1" value="0.5"/><param id="2" value="AQIDBA=="/><param id="3" value="Drums\kick.wav"/></rootnode>
