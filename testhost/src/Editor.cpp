@@ -253,14 +253,20 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
 {
     EditorOpening opening;
     KeepXErrorsNonFatal();
+    const auto asked = Clock::now();
+    const auto since = [&asked] { return std::chrono::duration<double, std::milli>(Clock::now() - asked).count(); };
     std::unique_ptr<juce::AudioProcessorEditor> editor(ioInstance.createEditor());
     if (editor == nullptr)
         return opening;
     opening.mOpened = true;
+    opening.mCreateMs = since();
 
     // A window without decorations at a fixed place: Xvfb has no window manager to move it.
     constexpr int kWindowX = 40;
     constexpr int kWindowY = 40;
+    // The pointer waits off the window: one left over an earlier run's knob would show its popup.
+    const auto parkPointer = [&] { MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
+                                               kWindowY + std::max(editor->getHeight(), 10) + 100); };
     juce::Component window;
     window.setOpaque(true);
     window.addAndMakeVisible(*editor);
@@ -268,6 +274,7 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     KeepXErrorsNonFatal();
     window.addToDesktop(0);
     window.setVisible(true);
+    parkPointer();
 
     std::vector<uint32_t> pixels;
     const auto grab = [&](juce::Image& outGrabbed, std::string& outError)
@@ -297,6 +304,18 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     int lastHeight = -1;
     for (int round = 0; Clock::now() < end; ++round)
     {
+        // Until the first pixels show, in short steps: the time to the first paint.
+        while (opening.mFirstPaintMs < 0.0 && Clock::now() < end && window.getPeer() != nullptr)
+        {
+            Pump(std::chrono::milliseconds(2));
+            // A corner of the window is enough to see the first paint, and cheap to read.
+            std::vector<uint32_t> corner;
+            std::string error;
+            if (GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                               std::min(window.getWidth(), 32), std::min(window.getHeight(), 32), corner, error) &&
+                std::any_of(corner.begin(), corner.end(), [](uint32_t inRgb) { return inRgb != 0; }))
+                opening.mFirstPaintMs = since();
+        }
         Pump(std::chrono::milliseconds(50));
         if (editor->getWidth() != window.getWidth() || editor->getHeight() != window.getHeight())
             window.setSize(editor->getWidth(), editor->getHeight());
@@ -430,6 +449,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     }
     if (opening.mPainted && !inSteps.empty())
     {
+        // The kept picture shows the editor as left, without the hover of the last step.
+        parkPointer();
+        settle();
         std::string error;
         juce::Image last;
         if (grab(last, error))
@@ -439,7 +461,7 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     // At rest: nothing moves, the host only runs its loop; the process's CPU time over that span.
     if (opening.mPainted && inRestSeconds > 0.0)
     {
-        MovePointer(kWindowX + window.getWidth() + 100, kWindowY + window.getHeight() + 100);
+        parkPointer();
         Pump(std::chrono::milliseconds(500));
         const auto cpu = []
         {

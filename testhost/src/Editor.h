@@ -73,6 +73,10 @@ struct EditorOpening
     int mHeight = 0;
     bool mPainted = false;
     std::vector<std::string> mProbeFailures;
+    // Milliseconds from asking for the editor to having it (the plug-in's view made) and to its first
+    // painted pixels on the screen; negative when not seen.
+    double mCreateMs = -1.0;
+    double mFirstPaintMs = -1.0;
     // With a rest asked for: the process's CPU time over the rest's wall time, in percent of one core.
     double mRestCpuPercent = -1.0;
     // One line per step: true when it held, with what was seen.

@@ -591,6 +591,12 @@ bool ShowEditor(Session& ioSession)
                 ok = false;
             }
         }
+        if (seen.mFirstPaintMs >= 0.0)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "view %.1f ms, first paint %.1f ms", seen.mCreateMs, seen.mFirstPaintMs);
+            report.Pass(label + " open", text);
+        }
         if (seen.mRestCpuPercent >= 0.0)
         {
             char text[96];

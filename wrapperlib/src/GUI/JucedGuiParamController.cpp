@@ -167,7 +167,9 @@ std::string JucedGuiParamController::GetValueText() const
 {
     std::function<std::string(float)> textOf;
     if (mWidget != nullptr)
-        textOf = [&](float inValue) { return mWidget->GetTextForValue(mParamId, inValue); };
+        // The widget writes the value as shown (through the mapping, 1200 for a cutoff of 1.2 kHz),
+        // which the unit then converts; the items are picked by the normalised value.
+        textOf = [&](float /*inNormalized*/) { return mWidget->GetTextForValue(mParamId, GetDisplayValue()); };
     return FormatGuiValueText(GetItems(), GetValue(), textOf, mDescriptor->mUnit);
 }
 
