@@ -472,7 +472,11 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         };
         const double cpuBefore = cpu();
         const auto wallBefore = Clock::now();
-        Pump(std::chrono::milliseconds(static_cast<int>(inRestSeconds * 1000.0)));
+        // As a host's loop does: asleep until a message, a timer or an event of the display is due
+        // (the short polling steps of Pump would be the host's cost, not the editor's).
+        const auto restEnd = wallBefore + std::chrono::milliseconds(static_cast<int>(inRestSeconds * 1000.0));
+        while (Clock::now() < restEnd)
+            juce::dispatchNextMessageOnSystemQueue(false);
         const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
         opening.mRestCpuPercent = 100.0 * (cpu() - cpuBefore) / wall;
     }

@@ -5,12 +5,11 @@
 #include "Checks.h"
 #include "Editor.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
+
+#include "basictools/testing/DesktopLock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -457,33 +456,6 @@ bool RoundTrip(Session& ioSession)
     return ok;
 }
 
-// The desktop's lock, the one the UI library's window tests take: while the editor's window is up
-// no other test process puts a window over it or moves the pointer.
-class DesktopLock
-{
-public:
-    DesktopLock()
-    {
-        const char* display = std::getenv("DISPLAY");
-        std::string name = "/tmp/velmora-test-desktop";
-        for (const char* c = display != nullptr ? display : ""; *c != 0; ++c)
-            name += (*c == '/' ? '_' : *c);
-        mFile = ::open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (mFile >= 0)
-            ::flock(mFile, LOCK_EX);
-    }
-    ~DesktopLock()
-    {
-        if (mFile >= 0)
-            ::close(mFile);
-    }
-    DesktopLock(const DesktopLock&) = delete;
-    DesktopLock& operator=(const DesktopLock&) = delete;
-
-private:
-    int mFile = -1;
-};
-
 // The host's texts of the parameters: the sweep with --expect text, and each --text check on a
 // fresh instance.
 bool CheckTexts(Session& ioSession)
@@ -534,7 +506,7 @@ bool CheckTexts(Session& ioSession)
 // Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
 bool ShowEditor(Session& ioSession)
 {
-    const DesktopLock desktop;
+    const Velmora::Testing::DesktopLock desktop;
     const HostOptions& options = ioSession.mOptions;
     Report& report = ioSession.mReport;
     auto instance = ioSession.Create(" (editor)");

@@ -320,6 +320,13 @@ void LfoShapeScreen::RebuildCurve()
     mRecompute = false;
 }
 
+juce::Colour LfoShapeScreen::CurveColour() const
+{
+    // isEnabled also answers for the ancestors.
+    return !isEnabled() && GetDisableColour().getAlpha() != 0 ? GetDisableColour()
+                                                              : GetNormalDrawable().GetForeground().GetColour();
+}
+
 void LfoShapeScreen::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
@@ -329,10 +336,7 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    // isEnabled also answers for the ancestors.
-    const juce::Colour colour = !isEnabled() && GetDisableColour().getAlpha() != 0
-                                    ? GetDisableColour()
-                                    : GetNormalDrawable().GetForeground().GetColour();
+    const juce::Colour colour = CurveColour();
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.Ortho(0.0, w, 0.0, h, -10.0, 10.0);
@@ -418,9 +422,7 @@ void LfoShapeScreen::PaintBackground(juce::Graphics& ioGraphics)
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    const juce::Colour colour = !isEnabled() && GetDisableColour().getAlpha() != 0
-                                    ? GetDisableColour()
-                                    : GetNormalDrawable().GetForeground().GetColour();
+    const juce::Colour colour = CurveColour();
     const juce::Colour border = GetNormalDrawable().GetBorderPart().GetColour();
     ioGraphics.setColour(border.withMultipliedAlpha(0.8f));
     const float y0 = h - (mUnipolar ? mCurveOffset - 3.0f * s : h / 2.0f);

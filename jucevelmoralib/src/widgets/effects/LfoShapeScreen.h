@@ -80,6 +80,8 @@ public:
 
     // The curve and vertices from the current values (the render does this when flagged).
     void RebuildCurve();
+    // The curve's colour: the disabled one while disabled (when it has one), else the foreground.
+    juce::Colour CurveColour() const;
 
     std::array<uint32_t, kRoleCount> mRoleIds{};
     float mShapePosition = 0.0f;
