@@ -179,6 +179,7 @@ def glyphs():
     midi.rect(440, 60, 120, 90)
     add(0xE921, "midi", midi)
     add(0xE922, "play", Outline().polygon([(260, 40), (260, 620), (780, 330)]))
+    add(0xE986, "search", Outline().ring(440, 390, 250, 85).stroke((610, 210), (820, 0), 120))
     return table
 
 

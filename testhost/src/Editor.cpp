@@ -368,6 +368,17 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             settle();
             opening.mSteps.emplace_back(sent, sent ? "click at " + at : "no synthetic input on this display");
         }
+        else if (step.mKind == EditorStep::kType || step.mKind == EditorStep::kKey)
+        {
+            const bool typing = step.mKind == EditorStep::kType;
+            const bool sent = typing ? TypeText(step.mText) : PressKey(step.mText);
+            // Text fields often act a moment after the last key (a search waits for the typing to
+            // pause): twice the settling time.
+            settle();
+            settle();
+            const std::string what = (typing ? "typed \"" : "key ") + step.mText + (typing ? "\"" : "");
+            opening.mSteps.emplace_back(sent, sent ? what : "no key for " + what + " on this display");
+        }
         else if (step.mKind == EditorStep::kDrag)
         {
             GestureRecorder recorder(ioInstance);

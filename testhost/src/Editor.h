@@ -35,14 +35,18 @@ struct EditorBox
 // One step on the open editor. kClick: a click at (mX, mY). kSet: the host sets the parameter
 // mParameter to mValue (normalised) through its own interface; every box in mBoxes must then look
 // different. kDrag: the left button goes down at (mX, mY), moves by (mDx, mDy) in steps and comes
-// up; the plug-in must report one gesture on one parameter, begun, performed and ended.
+// up; the plug-in must report one gesture on one parameter, begun, performed and ended. kType:
+// mText typed on the keyboard into the control that has the focus (a click gives it first). kKey:
+// the key named mText (an X key symbol name) pressed and released there.
 struct EditorStep
 {
     enum Kind
     {
         kClick,
         kSet,
-        kDrag
+        kDrag,
+        kType,
+        kKey
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -51,6 +55,7 @@ struct EditorStep
     int mDy = 0;
     std::string mParameter;
     float mValue = 0.0f;
+    std::string mText;
     std::vector<EditorBox> mBoxes;
 };
 

@@ -1,5 +1,6 @@
 #include "HostOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <sstream>
@@ -31,7 +32,7 @@ std::string HostUsage()
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
-           "              [--click X,Y]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
+           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
@@ -111,6 +112,18 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 outError = name + (name == "--click" ? " wants X,Y: " : name == "--drag" ? " wants X,Y,DX,DY: "
                                                                                           : " wants NAME=VALUE: ") + value;
+                return false;
+            }
+            options.mSteps.push_back(step);
+        }
+        else if (name == "--type" || name == "--key")
+        {
+            EditorStep step;
+            step.mKind = name == "--type" ? EditorStep::kType : EditorStep::kKey;
+            step.mText = value;
+            if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            {
+                outError = name + " wants a text of printable ASCII characters: " + value;
                 return false;
             }
             options.mSteps.push_back(step);

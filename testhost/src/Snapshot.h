@@ -23,5 +23,11 @@ void KeepXErrorsNonFatal();
 // test extension is missing.
 bool MovePointer(int inScreenX, int inScreenY);
 bool PressLeftButton(bool inDown);
+// Types a text of printable ASCII characters as key presses into the window that has the focus.
+// False when the display, its test extension or a key for one of the characters is missing.
+bool TypeText(const std::string& inText);
+// Presses and releases the key of an X key symbol name ("Return", "Escape", "Down"...). False when
+// the display, its test extension or the key is missing.
+bool PressKey(const std::string& inName);
 
 } // namespace VelmoraHost

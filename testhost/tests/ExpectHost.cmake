@@ -5,6 +5,8 @@
 #    ($XDG_DATA_HOME/Velmora/tmp/plugin.pref.xml) before the run: numbers are float preferences,
 #    other texts string preferences]
 #   [-DCLEAN_LOG=ON: a warning or error of the plug-in's "gui" or "description" categories fails]
+#   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
+#    library into the program data); the run fails when it does]
 if(DEFINED PREFS)
   set(prefs "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences version=\"1\">\n")
   foreach(entry IN LISTS PREFS)
@@ -20,6 +22,13 @@ if(DEFINED PREFS)
   endforeach()
   string(APPEND prefs "</preferences>\n")
   file(WRITE "$ENV{XDG_DATA_HOME}/Velmora/tmp/plugin.pref.xml" "${prefs}")
+endif()
+if(DEFINED SETUP)
+  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_rc OUTPUT_VARIABLE setup_out ERROR_VARIABLE setup_err)
+  message("${setup_out}")
+  if(NOT setup_rc STREQUAL 0)
+    message(FATAL_ERROR "${SETUP}: exit code ${setup_rc}\n${setup_err}")
+  endif()
 endif()
 execute_process(COMMAND ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")

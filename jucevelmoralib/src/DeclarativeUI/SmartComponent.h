@@ -254,6 +254,9 @@ public:
     virtual void UpdateDrawableBounds();
     virtual void LayoutChildren();
     void UpdateRelativePosition();
+    // The parent keeps these bounds as the child's own placement: called before a child resizes
+    // itself, since the parent's layout that the resize triggers would otherwise undo it.
+    void UpdateRelativePosition(juce::Rectangle<int> inBounds);
     void SetRotation(float inDegrees);
     float GetScale() const override;
     juce::Rectangle<int> GetScaledBounds() const;

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
+#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
@@ -388,6 +389,17 @@ TEST_F(StatusLine, ParamTextShowsValueOrDataText)
     ParamTextDisplay data("d", &generator, 4);
     data.UpdateViewFromModel(4);
     EXPECT_EQ(data.GetText(), "Pad");
+}
+
+// Built from an element that styles its text: the value shows from the start, not after the
+// parameter's first change.
+using BuiltStatusLine = Testing::BuiltGui<>;
+
+TEST_F(BuiltStatusLine, ParamTextStyledByItsElementShowsTheValueOnceBuilt)
+{
+    builder.generator.mParams[3] = {"Voices", {}, 0.0f, 0.0f, 0, 0, "0"};
+    Build(R"(<paramtext title="v" param="3" text-color="FFFFFFFF" text-justify="34" x="0" y="0" w="40" h="20"/>)");
+    EXPECT_EQ(Get<ParamTextDisplay>("v").GetText(), "0");
 }
 
 // The bubble: a desktop window, shown at once, faded 50 ms after leaving unless shown again.
