@@ -232,7 +232,7 @@ public:
     {
         if (mCapacity == 0)
             return;
-        DestroyAll();
+        DestroyEverySlot();
         ResetCtrl();
         mSize = 0;
         mGrowthLeft = GrowthOf(mCapacity);
@@ -523,7 +523,7 @@ private:
         mGrowthLeft = inOther.mGrowthLeft;
     }
 
-    void DestroyAll() noexcept
+    void DestroyEverySlot() noexcept
     {
         if constexpr (!std::is_trivially_destructible_v<value_type>)
             for (size_t k = 0; k < mCapacity; ++k)
@@ -535,7 +535,7 @@ private:
     {
         if (mCapacity == 0)
             return;
-        DestroyAll();
+        DestroyEverySlot();
         ::operator delete(mCtrl);
         mCtrl = nullptr;
         mSlots = nullptr;

@@ -2,7 +2,6 @@
 
 #include "jucevelmoralib/src/Json/JsonFile.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
-#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -51,7 +50,7 @@ std::string JoinPath(const std::string& inLeft, const std::string& inRight)
 }
 
 // As the path library writes a path: in double quotes, a quote or an ampersand inside preceded by '&'.
-std::string Quoted(const std::string& inPath) { return SampleFolders::QuotedPath(inPath); }
+std::string Quoted(const std::string& inPath) { return Velmora::QuotedPath(inPath); }
 
 std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent, const std::string& inFolder,
                                                 bool inWholePath, uint64_t inFirstIndex, const Filter& inFilter)

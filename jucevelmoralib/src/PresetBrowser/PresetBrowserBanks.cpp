@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
@@ -44,10 +45,7 @@ std::string InstrumentFolder(int32_t inKey)
 
 std::string QuotedPath(const fs::path& inPath)
 {
-    // As the path type writes itself: in double quotes, "&" escaping a quote or itself.
-    std::ostringstream quoted;
-    quoted << std::quoted(inPath.string(), '"', '&');
-    return quoted.str();
+    return Velmora::QuotedPath(inPath.string());
 }
 
 void RemoveFileLogged(const fs::path& inPath) noexcept

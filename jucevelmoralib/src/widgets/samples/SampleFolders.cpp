@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <juce_core/juce_core.h>
@@ -237,9 +238,7 @@ bool CopyWithoutOverwrite(const fs::path& inSource, const fs::path& inTarget, st
 
 std::string QuotedPath(std::string_view inPath)
 {
-    std::ostringstream text;
-    text << std::quoted(std::string(inPath), '"', '&');
-    return text.str();
+    return Velmora::QuotedPath(inPath);
 }
 
 bool IsSoundDesignMode()
