@@ -270,6 +270,14 @@ TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
     EXPECT_FLOAT_EQ(builder.generator.mParams[2].mValue, 0.4f);
 }
 
+TEST_F(Pads, TheModulationCurveWindowPlacesItsHandlesOnTheirRoundedPixels)
+{
+    auto curve = Make<ModulationCurve>("<modulation-curve>" + ParamList(1, 4) + "</modulation-curve>", 111, 121);
+    // (1 + 0.055) x 110 / 1.1 is 105.5, which rounds up to 106.
+    EXPECT_EQ(curve->ToPixels({1.0f, 0.5f}).x, 106);
+    EXPECT_EQ(curve->ToPixels({0.0f, 0.5f}).x, 6);
+}
+
 TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)
 {
     for (uint32_t i = 1; i <= 4; ++i)
