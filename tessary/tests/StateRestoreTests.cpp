@@ -228,8 +228,8 @@ TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)
     Restore(instance.Component(), *state);
     release.join();
 
-    // The release lasts 20 ms: after 100 ms the note is gone.
-    ASSERT_TRUE(instance.WaitBlocks(75));
+    // The default release lasts 250 ms: after 600 ms the note is gone (a lost release would hold it).
+    ASSERT_TRUE(instance.WaitBlocks(450));
     EXPECT_LT(instance.LastPeak(), kSilence) << "the released note still sounds";
 }
 
