@@ -263,11 +263,12 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
     NotifyRange(mLiveRange.data());
 }
 
-void FreeRoll::ResolveOverlaps(size_t inIndex)
+bool FreeRoll::ResolveOverlaps(size_t inIndex)
 {
     PianoRollNotes& notes = Displayed();
     if (inIndex >= notes.mCount)
-        return;
+        return false;
+    bool started = false;
     PianoRollNote& moved = notes.mNotes[inIndex];
     for (uint32_t j = 0; j < notes.mCount; ++j)
     {
@@ -286,13 +287,18 @@ void FreeRoll::ResolveOverlaps(size_t inIndex)
                 const float end = moved.End();
                 moved.mStart = other.End();
                 moved.mLength = end - other.End();
+                started = true;
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
+        {
             other.mStart = static_cast<float>(mMaxLength) + 1.0f;
+            started = true;
+        }
         else
             other.mLength = moved.mStart - other.mStart;
     }
+    return started;
 }
 
 void FreeRoll::mouseDrag(const juce::MouseEvent& inEvent)

@@ -86,5 +86,7 @@ std::string NoteLabel(int inNote);
 
 // Sorts by start and drops the notes at or after the maximum length.
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
+// The same for notes in order but a few, as after one edit: linear when nothing moved.
+void ReorderAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
 
 } // namespace Velmora::DeclarativeUI

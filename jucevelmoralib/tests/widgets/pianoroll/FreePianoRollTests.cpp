@@ -76,7 +76,7 @@ protected:
     }
 
     // The parameter takes the block, as the host would, and tells the roll.
-    void Load(Roll& ioRoll, std::initializer_list<PianoRollNote> inNotes, uint32_t inCount = 0)
+    void Load(Roll& ioRoll, const std::vector<PianoRollNote>& inNotes, uint32_t inCount = 0)
     {
         PianoRollNotes notes;
         for (const auto& note : inNotes)
@@ -216,6 +216,77 @@ TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
     EXPECT_EQ(roll->mTrackLength, 32);
     EXPECT_FLOAT_EQ(generator.mParams[kLength].mValue, 1.0f);
     EXPECT_EQ(Stored().mCount, 4u);
+}
+
+// The insertion pass after an edit gives the order and the trim of the full sort.
+TEST(PianoRollNotesOrder, ReorderingAfterAnEditMatchesTheFullSort)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<std::vector<float>> cases = {
+        {0.0f, 1.0f, 2.0f},
+        {0.0f, 5.0f, 1.0f, 2.0f},
+        {0.0f, 33.0f, 1.0f, 2.0f},
+        {nan, 0.0f, 3.0f, 1.0f},
+        {4.0f, 3.0f, 2.0f, 1.0f},
+        {},
+    };
+    for (const auto& starts : cases)
+    {
+        PianoRollNotes reordered;
+        for (const float start : starts)
+            reordered.mNotes[reordered.mCount++] = Note(start, 1.0f, 64);
+        PianoRollNotes sorted = reordered;
+        ReorderAndTrim(reordered, 32.0f);
+        SortAndTrim(sorted, 32.0f);
+        ASSERT_EQ(reordered.mCount, sorted.mCount) << starts.size();
+        for (uint32_t i = 0; i < sorted.mCount; ++i)
+            EXPECT_FLOAT_EQ(reordered.mNotes[i].mStart, sorted.mNotes[i].mStart) << starts.size() << " at " << i;
+    }
+}
+
+// Selected notes reach the next selected start, else the next start, else the track's end; the
+// pattern is written a fixed number of times however many notes there are.
+TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<PianoRollNote> mNotes;
+        std::vector<float> mLengths;
+    };
+    const Case cases[] = {
+        {"two selected, one not",
+         {Note(0.0f, 1.0f, 64, true), Note(4.0f, 1.0f, 65, true), Note(10.0f, 2.0f, 66)},
+         {4.0f, 6.0f, 2.0f}},
+        {"none selected: all, the last to the end",
+         {Note(0.0f, 1.0f, 64), Note(4.0f, 1.0f, 65), Note(10.0f, 2.0f, 66)},
+         {4.0f, 6.0f, 6.0f}},
+        {"a selected note skips an unselected one to the next selected",
+         {Note(0.0f, 1.0f, 64, true), Note(2.0f, 1.0f, 65), Note(8.0f, 1.0f, 66, true)},
+         {8.0f, 1.0f, 8.0f}},
+        {"an unselected note on the row under a lengthened one goes",
+         {Note(0.0f, 1.0f, 64, true), Note(0.05f, 1.0f, 64), Note(4.0f, 1.0f, 65, true)},
+         {4.0f, 12.0f}},
+    };
+    for (const Case& test : cases)
+    {
+        auto roll = Make();
+        SetIndex(*roll, kLength, 15);
+        Load(*roll, test.mNotes);
+        // An arriving block clears the selection: select again as a user would.
+        for (size_t i = 0; i < test.mNotes.size(); ++i)
+            roll->mNotes.mNotes[i].mFlags = test.mNotes[i].mFlags;
+        const size_t before = DataWrites();
+        Testing::CallSlot<void()>(*roll, "legato");
+        const PianoRollNotes stored = Stored();
+        ASSERT_EQ(stored.mCount, test.mLengths.size()) << test.mName;
+        for (size_t i = 0; i < test.mLengths.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[i].mLength, test.mLengths[i]) << test.mName << " note " << i;
+            EXPECT_FLOAT_EQ(stored.mNotes[i].mLength, test.mLengths[i]) << test.mName << " note " << i;
+        }
+        EXPECT_LE(DataWrites() - before, 2u) << test.mName;
+    }
 }
 
 TEST_F(FreePianoRollFixture, TransposeRefusesToLeaveTheRowsButWritesAgain)
