@@ -515,8 +515,9 @@ void FreeRoll::Legato()
             note.mFlags |= PianoRollNote::kSelected;
         WriteTrackLength();
     }
-    // Overlaps are resolved on the displayed rows, in start order; the notes are sorted again only
-    // when a start moved, and the block is written once at the end.
+    // Overlaps are resolved on the displayed rows, in start order; the notes are reordered only when a
+    // note's own start moved, those pushed past the end are dropped once at the end, and the block is
+    // written once.
     SnapPitches(Displayed());
     SortAndTrim(mNotes, static_cast<float>(mMaxLength));
     bool changed = false;
@@ -526,22 +527,25 @@ void FreeRoll::Legato()
             continue;
         const float start = mNotes.mNotes[i].mStart;
         float length = -1.0f;
+        const auto follows = [&](const PianoRollNote& inNote)
+        { return inNote.mStart > start && inNote.mStart < static_cast<float>(mMaxLength); };
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (mNotes.mNotes[j].mStart > start && mNotes.mNotes[j].IsSelected())
+            if (follows(mNotes.mNotes[j]) && mNotes.mNotes[j].IsSelected())
                 length = mNotes.mNotes[j].mStart - start;
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (mNotes.mNotes[j].mStart > start)
+            if (follows(mNotes.mNotes[j]))
                 length = mNotes.mNotes[j].mStart - start;
         if (length < 0.0f && start < static_cast<float>(mTrackLength))
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
             mNotes.mNotes[i].mLength = length;
         if (ResolveOverlaps(i))
-            ReorderAndTrim(mNotes, static_cast<float>(mMaxLength));
+            MoveLaterInOrder(mNotes, i);
         changed = true;
     }
     if (changed)
     {
+        SortAndTrim(mNotes, static_cast<float>(mMaxLength));
         ClearPointer();
         CommitNotes();
     }

@@ -192,7 +192,8 @@ private:
     float SnapDelta(float inDelta, float inReference) const noexcept;
     void ResizeSelectedNotes(float inDelta, bool inResolve);
     void MoveSelectedNotes(int inSemitones, float inSteps);
-    // Whether a start moved (the notes may then be out of order).
+    // Whether the note's own start moved (the notes may then be out of order). Notes it overrides are
+    // pushed past the end, for the next trim to drop.
     bool ResolveOverlaps(size_t inIndex);
     void ArrowEdit(float inSteps, int inSemitones, float inLength, float inFraction, bool inOnGrid);
     void RemoveSelectedFrom(PianoRollNotes& ioNotes) noexcept;

@@ -275,6 +275,9 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex)
         if (j == inIndex)
             continue;
         PianoRollNote& other = notes.mNotes[j];
+        // A note already pushed past the end waits for the next trim.
+        if (!(other.mStart < static_cast<float>(mMaxLength)))
+            continue;
         if (other.mPitch != moved.mPitch || !(moved.mLength > 0.0f && other.mLength > 0.0f) ||
             !(other.mStart < moved.End() && moved.mStart < other.End()))
             continue;
@@ -291,10 +294,7 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex)
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
-        {
             other.mStart = static_cast<float>(mMaxLength) + 1.0f;
-            started = true;
-        }
         else
             other.mLength = moved.mStart - other.mStart;
     }

@@ -160,13 +160,10 @@ void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
     Trim(ioNotes, inMaxLength);
 }
 
-void ReorderAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
+void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex) noexcept
 {
-    // Insertion: each note out of place costs one pass, an ordered list none.
-    for (uint32_t i = 1; i < ioNotes.mCount; ++i)
-        for (uint32_t j = i; j > 0 && StartsBefore(ioNotes.mNotes[j], ioNotes.mNotes[j - 1]); --j)
-            std::swap(ioNotes.mNotes[j], ioNotes.mNotes[j - 1]);
-    Trim(ioNotes, inMaxLength);
+    for (uint32_t i = inIndex; i + 1 < ioNotes.mCount && StartsBefore(ioNotes.mNotes[i + 1], ioNotes.mNotes[i]); ++i)
+        std::swap(ioNotes.mNotes[i], ioNotes.mNotes[i + 1]);
 }
 
 } // namespace Velmora::DeclarativeUI

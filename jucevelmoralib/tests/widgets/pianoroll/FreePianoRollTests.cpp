@@ -218,29 +218,32 @@ TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
     EXPECT_EQ(Stored().mCount, 4u);
 }
 
-// The insertion pass after an edit gives the order and the trim of the full sort.
-TEST(PianoRollNotesOrder, ReorderingAfterAnEditMatchesTheFullSort)
+// A note whose start grew goes to the place the full sort would give it.
+TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
 {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const std::vector<std::vector<float>> cases = {
-        {0.0f, 1.0f, 2.0f},
-        {0.0f, 5.0f, 1.0f, 2.0f},
-        {0.0f, 33.0f, 1.0f, 2.0f},
-        {nan, 0.0f, 3.0f, 1.0f},
-        {4.0f, 3.0f, 2.0f, 1.0f},
-        {},
-    };
-    for (const auto& starts : cases)
+    struct Case
     {
-        PianoRollNotes reordered;
-        for (const float start : starts)
-            reordered.mNotes[reordered.mCount++] = Note(start, 1.0f, 64);
-        PianoRollNotes sorted = reordered;
-        ReorderAndTrim(reordered, 32.0f);
+        std::vector<float> mStarts;
+        uint32_t mMoved;
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f, 2.0f}, 1},
+        {{0.0f, 5.0f, 1.0f, 2.0f}, 1},
+        {{0.0f, 1.0f, 2.0f, 9.0f}, 3},
+        {{7.0f, 1.0f, 2.0f, 3.0f}, 0},
+        {{0.0f, 4.0f, 1.0f, 2.0f, 3.0f, 5.0f}, 1},
+    };
+    for (const Case& test : cases)
+    {
+        PianoRollNotes moved;
+        for (const float start : test.mStarts)
+            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64);
+        PianoRollNotes sorted = moved;
+        MoveLaterInOrder(moved, test.mMoved);
         SortAndTrim(sorted, 32.0f);
-        ASSERT_EQ(reordered.mCount, sorted.mCount) << starts.size();
+        ASSERT_EQ(moved.mCount, sorted.mCount);
         for (uint32_t i = 0; i < sorted.mCount; ++i)
-            EXPECT_FLOAT_EQ(reordered.mNotes[i].mStart, sorted.mNotes[i].mStart) << starts.size() << " at " << i;
+            EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
     }
 }
 
