@@ -97,7 +97,7 @@ TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared
     RegisterSignal("TutoHelpLaunched", DeclarativeUI::e_void_void, &mTutoHelpLaunched);
     RegisterSignal("TutoClosedVoid", DeclarativeUI::e_void_void, &mTutoClosedVoid);
     // Slots are GUI callbacks: nothing may leave them.
-    const auto guarded = [this](const char* inSlot, std::function<void()> inWork) {
+    const auto guarded = [](const char* inSlot, std::function<void()> inWork) {
         return std::function<void()>([inSlot, work = std::move(inWork)] {
             try
             {

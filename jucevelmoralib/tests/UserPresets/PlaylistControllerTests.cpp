@@ -97,7 +97,7 @@ protected:
     {
         std::vector<DraggedPreset> dragged;
         for (const auto& path : inPresets)
-            dragged.push_back({path});
+            dragged.push_back({path, {}});
         std::string error;
         return mPlaylists->CreatePlaylist(inName, error, false, dragged);
     }

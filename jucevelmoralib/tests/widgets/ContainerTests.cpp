@@ -262,7 +262,9 @@ TEST_F(DynamicList, NestedListsAndComponentListsAreCopiedAsPlainContainers)
     // The template's cell is copied, and the copy makes no rows of it.
     EXPECT_NE(inner->GetChild("0Cell", false), nullptr);
     EXPECT_EQ(inner->GetChildEntries().size(), 1u);
-    EXPECT_EQ(typeid(*row->GetChild("0Choices", false)), typeid(SmartComponent));
+    const SmartComponent* choices = row->GetChild("0Choices", false);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(typeid(*choices), typeid(SmartComponent));
 }
 
 // ---- zoomable container ----
