@@ -51,7 +51,10 @@ TEST(SpellChecker, WithoutTheLibraryThereIsNoCheckerAndItIsSaidOnce)
     if (SpellChecker::Create(kAffix, kWords) == nullptr)
         GTEST_SKIP() << "hunspell-en-us is not installed";
     Velmora::Testing::LogCapture log;
-    const std::string missing = "libhunspell-missing.so.0";
+    // Each name is tried once for the process: a name of this run's own, so that a repeated run
+    // sees its first try too.
+    static int run = 0;
+    const std::string missing = "libhunspell-missing-" + std::to_string(++run) + ".so.0";
     for (int attempt = 0; attempt < 3; ++attempt)
         EXPECT_EQ(SpellChecker::Create(kAffix, kWords, {}, missing), nullptr);
     EXPECT_TRUE(BuildSpellWarnings(nullptr, {"Teh"}).empty()) << "nothing is marked";
@@ -62,7 +65,8 @@ TEST(SpellChecker, WithoutTheLibraryThereIsNoCheckerAndItIsSaidOnce)
 
     // A library that loads but lacks the functions is no better.
     EXPECT_EQ(SpellChecker::Create(kAffix, kWords, {}, "libz.so.1"), nullptr);
-    EXPECT_TRUE(log.Contains("libz.so.1 cannot be loaded (a function is missing"));
+    if (run == 1) // said at the process's first try only
+        EXPECT_TRUE(log.Contains("libz.so.1 cannot be loaded (a function is missing"));
 }
 
 TEST(SpellChecker, StepTitlesAllowOnlyTheirCharacters)
