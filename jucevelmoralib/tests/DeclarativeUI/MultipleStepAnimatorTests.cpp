@@ -204,8 +204,9 @@ TEST_F(MultiStepAnimators, AStepOntoNoSizeShrinksThroughAnInvertibleTransform)
     Testing::CallSlot<void()>(animator, "animateVoid");
     const juce::AffineTransform transform = a->getTransform();
     EXPECT_FALSE(transform.isSingularity());
-    EXPECT_LT(a->getBoundsInParent().toFloat().getWidth(), 1.0f);
-    EXPECT_LT(a->getBoundsInParent().toFloat().getHeight(), 1.0f);
+    const juce::Rectangle<float> shown = a->getLocalBounds().toFloat().transformedBy(transform);
+    EXPECT_LT(shown.getWidth(), 0.01f);
+    EXPECT_LT(shown.getHeight(), 0.01f);
     EXPECT_TRUE(std::isfinite(a->getLocalPoint(panel, juce::Point<float>(10.0f, 10.0f)).x));
 }
 
