@@ -449,13 +449,29 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     }
     if (opening.mPainted && !inSteps.empty())
     {
-        // The kept picture shows the editor as left, without the hover of the last step.
+        // The kept picture shows the editor as left, without the hover of the last step: on a busy
+        // machine the status line may still show the hovered control's text after the settle, so the
+        // picture is taken once two grabs a tenth of a second apart agree (at most three seconds).
         parkPointer();
         settle();
         std::string error;
         juce::Image last;
         if (grab(last, error))
+        {
+            const auto stillUntil = Clock::now() + std::chrono::seconds(3);
+            juce::Image next;
+            while (Clock::now() < stillUntil)
+            {
+                Pump(std::chrono::milliseconds(100));
+                if (!grab(next, error))
+                    break;
+                const bool same = DifferingPixels(last, next, EditorBox{0, 0, last.getWidth(), last.getHeight()}) == 0;
+                last = next;
+                if (same)
+                    break;
+            }
             outImage = last;
+        }
     }
 
     // At rest: nothing moves, the host only runs its loop; the process's CPU time over that span.
