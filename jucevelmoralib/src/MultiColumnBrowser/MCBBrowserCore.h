@@ -176,11 +176,11 @@ public:
 
 protected:
     // The new tree of the browser's source; null keeps the tree as it is.
-    virtual std::unique_ptr<MCBTreeNode> CreateDataTree() { return nullptr; }
+    virtual std::unique_ptr<MCBTreeNode> CreateDataTree() = 0;
     // The last pass over a rebuilt tree, once reshaped and filtered.
     virtual void OnTreeRebuilt() {}
     // The node to show after a rebuild; null for none.
-    virtual MCBTreeNode* GetDefaultItem() { return nullptr; }
+    virtual MCBTreeNode* GetDefaultItem() = 0;
     // A new tree of the source, installed as RefreshData installs it; false (the tree kept) without one.
     bool RebuildTree();
 
@@ -189,7 +189,7 @@ protected:
     // inGesture false writes the text without the user's edit gesture.
     virtual void WriteTextParameter(const std::string& inName, const std::string& inText, bool inGesture = true) = 0;
     // The text of a bound text parameter; nothing when the role is not bound.
-    virtual std::optional<std::string> ReadTextParameter(const std::string& /*inName*/) const { return std::nullopt; }
+    virtual std::optional<std::string> ReadTextParameter(const std::string& inName) const = 0;
     // Installs a new tree and sets the selection to its default item.
     void InstallTree(std::unique_ptr<MCBTreeNode> inRoot);
     void SetSelection(MCBTreeNode* inSelected, MCBTreeNode* inPreSelected) noexcept

@@ -10,6 +10,7 @@
 #include "basictools/Resources.h"
 
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/utils.h"
 #include "Params/ISamplesManager.h"
 
 #include <algorithm>
@@ -483,7 +484,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
         browser->mSaveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
         std::error_code error;
         if (!std::filesystem::create_directories(browser->mSaveFolder, error))
-            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", SampleFolders::QuotedPath(browser->mSaveFolder));
+            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", QuotedPath(browser->mSaveFolder));
     }
     return browser;
 }

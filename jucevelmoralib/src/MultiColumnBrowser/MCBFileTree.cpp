@@ -49,8 +49,6 @@ std::string JoinPath(const std::string& inLeft, const std::string& inRight)
     return inLeft + "/" + inRight;
 }
 
-// As the path library writes a path: in double quotes, a quote or an ampersand inside preceded by '&'.
-std::string Quoted(const std::string& inPath) { return Velmora::QuotedPath(inPath); }
 
 std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent, const std::string& inFolder,
                                                 bool inWholePath, uint64_t inFirstIndex, const Filter& inFilter)
@@ -88,7 +86,7 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
     }
     // The file browser's messages name the operation and the line directly after their text.
     if (error)
-        VLOG(kFileCategory, CLog::kError, "Folder ", Quoted(inFolder),
+        VLOG(kFileCategory, CLog::kError, "Folder ", QuotedPath(inFolder),
              " couldn't be read from the disk. Cannot create data tree", "ScanFolder", __LINE__);
     return folders;
 }
@@ -185,7 +183,7 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     std::error_code error;
     if (!fs::exists(inBaseFolder, error) && inUserFolders.empty())
     {
-        VLOG(kFileCategory, CLog::kError, "Root folder ", Quoted(inBaseFolder),
+        VLOG(kFileCategory, CLog::kError, "Root folder ", QuotedPath(inBaseFolder),
              "not found on disk. Cannot create data tree", "CreateDataTree", __LINE__);
         return nullptr;
     }
@@ -209,7 +207,7 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     {
         if (!fs::is_directory(folder, error))
         {
-            VLOG(kFileCategory, CLog::kWarning, "Folder ", Quoted(folder),
+            VLOG(kFileCategory, CLog::kWarning, "Folder ", QuotedPath(folder),
                  " not found on disk. Did not add it to the data-tree.", "CreateDataTree", __LINE__);
             continue;
         }

@@ -43,11 +43,6 @@ std::string InstrumentFolder(int32_t inKey)
 
 } // namespace
 
-std::string QuotedPath(const fs::path& inPath)
-{
-    return Velmora::QuotedPath(inPath.string());
-}
-
 void RemoveFileLogged(const fs::path& inPath) noexcept
 {
     try
@@ -58,7 +53,7 @@ void RemoveFileLogged(const fs::path& inPath) noexcept
             return;
         // A folder goes only when it is empty.
         if (!fs::remove(inPath, error) || error)
-            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath), "` with error:`", error.message(), "`");
+            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath.string()), "` with error:`", error.message(), "`");
     }
     catch (...)
     {

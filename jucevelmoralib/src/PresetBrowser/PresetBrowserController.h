@@ -1103,8 +1103,6 @@ private:
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
 bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
-// The path in double quotes, "&" escaping a quote or itself, as removal failures log it.
-std::string QuotedPath(const std::filesystem::path& inPath);
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
 // logged.
 void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;

@@ -41,6 +41,10 @@ protected:
     {
         mEvents.push_back("param " + inName + "=" + inText);
     }
+    // The tree is given with SetTree; no parameter is bound.
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override { return nullptr; }
+    MCBTreeNode* GetDefaultItem() override { return nullptr; }
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
     void CloseBrowser() override { ++mClosed; }
     bool DeleteItem(MCBTreeNode& inNode) override
     {

@@ -34,6 +34,8 @@ protected:
     {
         mEvents.push_back("param " + inName + "=" + inText);
     }
+    // No parameter is bound.
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 class MCBFiles : public JuceVelmoraLib::Testing::MCBWidgetFixture

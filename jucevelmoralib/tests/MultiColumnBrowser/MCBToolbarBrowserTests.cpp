@@ -27,6 +27,7 @@ class ToolbarBrowser : public MCBToolbarBrowser
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}
     void WriteTextParameter(const std::string&, const std::string&, bool) override {}
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 // "group/preset", or the group's name alone.

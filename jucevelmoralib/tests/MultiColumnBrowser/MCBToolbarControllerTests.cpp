@@ -36,6 +36,7 @@ public:
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}
     void WriteTextParameter(const std::string&, const std::string&, bool) override {}
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 class MCBToolbarController : public JuceVelmoraLib::Testing::DatabaseFixture

@@ -236,11 +236,6 @@ bool CopyWithoutOverwrite(const fs::path& inSource, const fs::path& inTarget, st
     return fs::copy_file(inSource, inTarget, fs::copy_options::none, outError) && !outError;
 }
 
-std::string QuotedPath(std::string_view inPath)
-{
-    return Velmora::QuotedPath(inPath);
-}
-
 bool IsSoundDesignMode()
 {
     if (SoundDesignOverride())

@@ -19,7 +19,6 @@
 namespace Velmora::JuceVelmoraLib::SampleImport {
 
 namespace fs = std::filesystem;
-using SampleFolders::QuotedPath;
 
 std::optional<std::string> ImportFolderInto(const std::string& inSource, const std::string& inUserRoot,
                                             const std::vector<std::string>& inExtensions)
