@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/Preset/PresetPopupMenu.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
@@ -38,16 +39,7 @@ constexpr const char* kNoController = "The preset Browser Controller hasn't been
 // the toolbar must not end the host. False when inAction threw.
 bool RunLoggingErrors(const char* inWhat, const std::function<void()>& inAction)
 {
-    try
-    {
-        inAction();
-        return true;
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, "BrowserToolbarPreset: ", inWhat, " failed: ", inError.what());
-        return false;
-    }
+    return DeclarativeUI::GuardedCall("BrowserToolbarPreset", inWhat, inAction);
 }
 
 BrowserToolbarPreset::MenuRunner& CurrentMenuRunner()

@@ -2,6 +2,7 @@
 
 // Small readers and helpers the parameter-group actions share.
 
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
 
@@ -60,17 +61,8 @@ template <class... Args> struct GuardedSlotBody<void(Args...)>
     template <class Body>
     static std::function<void(Args...)> Wrap(std::string inOwner, std::string inName, Body inBody)
     {
-        return [owner = std::move(inOwner), name = std::move(inName), body = std::move(inBody)](Args... inArgs)
-        {
-            try
-            {
-                body(std::forward<Args>(inArgs)...);
-            }
-            catch (const std::exception& inError)
-            {
-                VLOG("gui", CLog::kError, owner, ": slot ", name, " failed: ", inError.what());
-            }
-        };
+        return [owner = std::move(inOwner), name = "slot " + std::move(inName), body = std::move(inBody)](Args... inArgs)
+        { DeclarativeUI::GuardedCall(owner, name, [&] { body(std::forward<Args>(inArgs)...); }); };
     }
 };
 

@@ -30,21 +30,6 @@ using DeclarativeUI::SmartComponent;
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
 
-// Mouse callbacks and parameter notifications come from the toolkit: a failure (a group outside
-// 0..4) is logged and goes no further.
-template <class Body>
-void Guarded(const std::string& inOwner, std::string_view inWhat, Body&& inBody)
-{
-    try
-    {
-        inBody();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, inOwner, ": ", inWhat, " failed: ", inError.what());
-    }
-}
-
 // The plain text of an attribute, from the node or its style, without constants.
 std::string PlainText(const XmlNode& inNode, const DeclarativeUI::SShared& inShared, std::string_view inName)
 {
@@ -135,7 +120,8 @@ void GroupDispatcher::onSmartComponentClicked(SmartComponent* inComponent, const
 {
     if (inComponent == nullptr)
         return;
-    Guarded(GetListenerName(), "click",
+    // A failure (a group outside 0..4) is logged and goes no further.
+    DeclarativeUI::GuardedCall(GetListenerName(), "click",
             [&]
             {
                 const std::string name = inComponent->getName().toStdString();
@@ -165,7 +151,7 @@ void GroupDispatcher::onSmartComponentDeleted(SmartComponent* inComponent)
 
 void GroupDispatcher::OnParamChanged(uint32_t inParamId)
 {
-    Guarded(GetListenerName(), "parameter change", [&] { UpdateFromParam(inParamId); });
+    DeclarativeUI::GuardedCall(GetListenerName(), "parameter change", [&] { UpdateFromParam(inParamId); });
 }
 
 void GroupDispatcher::UpdateFromParam(uint32_t inParamId)

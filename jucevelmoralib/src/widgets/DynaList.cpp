@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/widgets/DynaList.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ComponentVariants.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Skin/Wrappers.h"
@@ -104,11 +105,19 @@ std::unique_ptr<DynaList> DynaList::Create(const XmlNode& inNode, const std::str
 
 bool DynaList::RegisterSlotImpl(const std::string& inName)
 {
+    // A row whose connections cannot be made throws; from a slot that would cross the toolkit.
     if (inName == "Resize")
         RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     std::function<void(int)>([this](int inCount) { Resize(static_cast<size_t>(std::max(inCount, 0))); }));
+                     std::function<void(int)>(
+                         [this](int inCount)
+                         {
+                             DeclarativeUI::GuardedCall(getName().toStdString(), "slot Resize",
+                                                        [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+                         }));
     else if (inName == "EmplaceBack")
-        RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { AddItem(); }));
+        RegisterSlot(inName, DeclarativeUI::e_void_void,
+                     std::function<void()>(
+                         [this] { DeclarativeUI::GuardedCall(getName().toStdString(), "slot EmplaceBack", [&] { AddItem(); }); }));
     else if (inName == "DeleteBack")
         RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { DeleteBack(); }));
     else

@@ -241,6 +241,15 @@ TEST_F(DynamicList, BuildErrors)
              <signals><connect src="Missing" signal="IsShown" dest="Row" slot="SetEnabled"/></signals>
              <smartcomponent title="Row" x="0" y="0" w="10" h="10"/></dynalist>)");
     EXPECT_EQ(ThrownText([&] { Get<DynaList>("l4").AddItem(); }), "l4: can't find signal src 0Missing");
+    // The slots run inside signal emissions and toolkit callbacks: the same failure is logged there.
+    Testing::LogCapture log;
+    EXPECT_NO_THROW(Testing::CallSlot<void(int)>(Get<DynaList>("l4"), "Resize", 3));
+    EXPECT_NO_THROW(Testing::CallSlot<void()>(Get<DynaList>("l4"), "EmplaceBack"));
+    ASSERT_EQ(log.Lines().size(), 2u);
+    EXPECT_NE(log.Lines()[0].find("l4: slot Resize failed: l4: can't find signal src 1Missing"), std::string::npos)
+        << log.Lines()[0];
+    EXPECT_NE(log.Lines()[1].find("l4: slot EmplaceBack failed: l4: can't find signal src"), std::string::npos)
+        << log.Lines()[1];
 }
 
 TEST_F(DynamicList, NestedListsAndComponentListsAreCopiedAsPlainContainers)

@@ -318,10 +318,13 @@ void BaseController::RunFadeRequestPass() noexcept
     for (uint32_t slot = 0; slot < mSlotNb; ++slot)
     {
         std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
+        // A load that gave up waiting writes idle at any moment: the audio thread moves the state on
+        // only from the state it read, so that idle is never overwritten.
+        int32_t requested = kFadeRequested;
         if (fadeState.load() == kFadeRequested)
         {
             if (mTransition.mKind == Record::kNoTransition || mTransition.mState[slot] != Record::kSecondRuns)
-                fadeState.store(kFading);
+                fadeState.compare_exchange_strong(requested, kFading);
             else
             {
                 // The slot just got its new engine: the old one is silenced by the swap itself.
@@ -356,16 +359,28 @@ void BaseController::AdvanceFades(int32_t inSamples) noexcept
     {
         std::atomic<int32_t>& fadeState = mSlots[slot].fadeState;
         int32_t& kind = mTransition.mFadeKind[slot];
-        if (fadeState.load() != kFading && kind != Record::kNoFade)
-            fadeState.store(kFading);
-        if (fadeState.load() != kFading)
+        int32_t state = fadeState.load();
+        // The load's end (idle) can land while the mixer runs, after this block's request pass:
+        // restarting the fade then would leave the slot silent for good, as nobody waits on it.
+        if (state == kFadeIdle && kind != Record::kNoFade && mTransition.mKind == Record::kNoTransition)
+        {
+            kind = Record::kNoFade;
+            continue;
+        }
+        if (state != kFading && kind != Record::kNoFade && fadeState.compare_exchange_strong(state, kFading))
+            state = kFading;
+        if (state != kFading)
             continue;
         const float step = kind == Record::kFastFade ? mTransition.mFastStep : mTransition.mSlowStep;
         float& gain = mTransition.mGain[slot];
         gain = std::max(0.0f, gain - step * static_cast<float>(inSamples));
         if (gain > 0.0f)
             continue;
-        fadeState.store(kFadedOut);
+        if (int32_t fading = kFading; !fadeState.compare_exchange_strong(fading, kFadedOut))
+        {
+            kind = Record::kNoFade;
+            continue;
+        }
         if (mTransition.mKind == Record::kNoTransition)
             continue;
         if (slot == 0)

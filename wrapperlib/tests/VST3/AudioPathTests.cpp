@@ -820,6 +820,47 @@ TEST_F(ControllerSwaps, AFadeRequestFadesSlowlyOrFastAndEndsSilent)
     EXPECT_EQ(mController.mSlots[2].fadeState.load(), 3);
 }
 
+// The load's end writes idle from the message thread at any moment, also while the mixer runs in
+// the middle of a block, after that block's request pass: the slot must come back, not fade anew and
+// stay silent with nobody left waiting on it. Also when the load gave up waiting during the fade.
+TEST_F(ControllerSwaps, ALoadEndingWhileTheMixerRunsLeavesTheSlotSounding)
+{
+    struct Probe
+    {
+        std::atomic<int32_t>* mFadeState;
+        std::atomic<bool> mArmed{false};
+    } probe{&mController.mSlots[2].fadeState};
+    mHost.Hooks().mObserverContext = &probe;
+    mHost.Hooks().mObserver = [](void* inContext, const TestEngine::TraceEntry& inEntry)
+    {
+        auto& of = *static_cast<Probe*>(inContext);
+        if (inEntry.mOp == TestEngine::Op::GetInfo || inEntry.mOp == TestEngine::Op::GetParameterInfo)
+            return;
+        if (of.mArmed.exchange(false))
+            of.mFadeState->store(SlotRecord::kFadeIdle);
+    };
+    mHost.Manager().SetCacheSettings({}, 0, Record::kNoTransition, false);
+
+    for (const int32_t fadeBlock : {256, 64})
+    {
+        SCOPED_TRACE(fadeBlock == 256 ? "after the fade ended" : "the load gave up during the fade");
+        mController.mSlots[2].fadeState = SlotRecord::kFadeRequested;
+        Block(48);
+        Block(fadeBlock);
+        EXPECT_EQ(mController.mSlots[2].fadeState.load(),
+                  fadeBlock == 256 ? SlotRecord::kFadedOut : SlotRecord::kFading);
+        probe.mArmed = true;
+        Block(64);
+        EXPECT_FALSE(probe.mArmed) << "the engine ran no block";
+        EXPECT_EQ(mController.mSlots[2].fadeState.load(), SlotRecord::kFadeIdle);
+        EXPECT_EQ(mRecord.mFadeKind[2], Record::kNoFade) << "the slot stays faded";
+        Block(64);
+        EXPECT_EQ(mController.mSlots[2].fadeState.load(), SlotRecord::kFadeIdle);
+        EXPECT_EQ(mRecord.mFadeKind[2], Record::kNoFade);
+    }
+    mHost.Hooks().mObserver = nullptr;
+}
+
 TEST_F(ControllerSwaps, DeactivationEndsEverySwap)
 {
     mRecord.mState = {1, 2, 1};

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/EditGestures.h"
@@ -179,14 +180,8 @@ ISlider::~ISlider()
 
 template <class F> void ISlider::GuardedSlot(std::string_view inSlot, F&& inBody)
 {
-    try
-    {
-        inBody();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, "Slider ", getName().toStdString(), ": slot ", inSlot, " failed: ", inError.what());
-    }
+    DeclarativeUI::GuardedCall("Slider " + getName().toStdString(), "slot " + std::string(inSlot),
+                               std::forward<F>(inBody));
 }
 
 // A paint callback of the toolkit: a view or feature that cannot paint is logged, not thrown out.

@@ -5,6 +5,7 @@
 
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuardedCall.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/sliders/SliderComposer.h"
@@ -119,15 +120,8 @@ inline ParameterInfo TooltipLine(ISlider& ioSlider, uint32_t inParamId, std::str
 // stays as it was.
 template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)
 {
-    try
-    {
-        inBody();
-    }
-    catch (const std::exception& inError)
-    {
-        VLOG("gui", CLog::kError, "Slider ", inSlider.getName().toStdString(), ": slot ", inSlot,
-             " failed: ", inError.what());
-    }
+    DeclarativeUI::GuardedCall("Slider " + inSlider.getName().toStdString(), "slot " + std::string(inSlot),
+                               std::forward<F>(inBody));
 }
 
 // The attribute-map parser of modifier texts ("shift+left").
