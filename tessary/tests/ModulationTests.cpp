@@ -1,7 +1,9 @@
 // The product's modulation nodes: the matrices' cache read from the description (layout, links,
-// refusals), its signals by slot with the hold parameter, and the destination panel built over it
-// (surplus slots, the add click, the current matrix, the destination markers).
+// refusals), its signals by slot with the hold parameter, the destination panel built over it
+// (surplus slots, the add click, the current matrix, the destination markers) and the source
+// editor that turns a dropped source into a slot and a knob's ring.
 
+#include "controller/gui/modulations/MatrixSourceEditor.h"
 #include "controller/gui/modulations/ModulationNodes.h"
 #include "controller/gui/modulations/ModulationsDestPanel.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
@@ -9,6 +11,8 @@
 #include "jucevelmoralib/src/actions/ViewLinked.h"
 #include "jucevelmoralib/src/widgets/combobox/Combobox.h"
 #include "jucevelmoralib/src/widgets/legacy/Slider.h"
+#include "jucevelmoralib/src/widgets/modulation/ModulationDragTarget.h"
+#include "jucevelmoralib/src/widgets/sliders/features/FeedbackFeatures.h"
 #include "jucevelmoralib/tests/actions/LinkActionTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -124,12 +128,16 @@ protected:
                 rows += "<combobox title=\"P_Src" + std::to_string(r) + "\" param=\"" + std::to_string(900 + 2 * r) +
                         "\"" + kPlace + "/><knob title=\"P_Amount" + std::to_string(r) + "\" param=\"" +
                         std::to_string(901 + 2 * r) + "\"" + kPlace + " image-nb=\"1\"/>";
+        return BuildComponents(inMatrices, R"(<modulations-dest-panel title="P" nb-src-max=")" +
+                                               (inRowText.empty() ? std::to_string(inRows) : inRowText) +
+                                               R"(" x="0" y="0" w="400" h="300">)" + rows + "</modulations-dest-panel>");
+    }
+    bool BuildComponents(const std::string& inMatrices, const std::string& inComponents)
+    {
         const auto path = folder.Path() / "gui.xml";
         std::ofstream(path) << R"(<rootnode syntax_version="2"><sharedcomponents><multimodulations>)" << inMatrices
                             << R"(</multimodulations></sharedcomponents><components x="0" y="0" w="400" h="300">)"
-                            << R"(<modulations-dest-panel title="P" nb-src-max=")"
-                            << (inRowText.empty() ? std::to_string(inRows) : inRowText)
-                            << R"(" x="0" y="0" w="400" h="300">)" << rows << "</modulations-dest-panel></components></rootnode>";
+                            << inComponents << "</components></rootnode>";
         return builder.BuildUIFromXML(path.string(), nullptr);
     }
 
@@ -446,4 +454,120 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     root.ClearChildEntries();
     ASSERT_TRUE(Build(Matrix(0, 4), 0, " ", "none")) << builder.GetLastError();
     EXPECT_TRUE(Panel().GetRows().empty());
+}
+
+namespace {
+
+// A dragged modulation source: only its index.
+class DraggedSource : public juce::Component, public JuceVelmoraLib::IDragSource
+{
+public:
+    explicit DraggedSource(uint8_t inIndex) : mIndex(inIndex) {}
+    void DragEnded() override {}
+    uint8_t GetSourceIndex() const override { return mIndex; }
+    bool IsDraggedOver(const juce::Component&) const override { return false; }
+    juce::DragAndDropTarget::SourceDetails Details() { return {juce::var(juce::String()), this, {1, 1}}; }
+
+private:
+    uint8_t mIndex;
+};
+
+// The source editor "E" over matrix 0 (three sources, seven destinations) and two knobs that take
+// modulations: "K2" on destination 2 and "K5" on destination 5, each in its drop target "D<d>".
+const std::string kDropScene =
+    R"(<matrix-source-editor title="E" nb-src="3" src-colors="FFFF0000,FF00FF00,FF0000FF" hide="1" x="0" y="0" w="8" h="8"/>)"
+    R"(<modulation_drag_dest title="D2" dest-index="2" source-editor-name="E" x="10" y="10" w="40" h="40">)"
+    R"(<softknob title="K2" param="900" type="modulation" x="0" y="0" w="40" h="40">)"
+    R"(<multiple_params param="102" title="mod-amount"/></softknob></modulation_drag_dest>)"
+    R"(<modulation_drag_dest title="D5" dest-index="5" source-editor-name="E" x="60" y="10" w="40" h="40">)"
+    R"(<softknob title="K5" param="901" type="modulation" x="0" y="0" w="40" h="40">)"
+    R"(<multiple_params param="102" title="mod-amount"/></softknob></modulation_drag_dest>)";
+
+} // namespace
+
+TEST_F(Modulations, ADroppedSourceTakesTheFirstEmptySlotAndItsKnobShowsTheRing)
+{
+    Aim(0, 1, 6); // slot 0: source 0 on destination 5
+    ASSERT_TRUE(BuildComponents(Matrix(0, 3), kDropScene)) << builder.GetLastError();
+    auto& editor = dynamic_cast<JuceVelmoraLib::MatrixSourceEditor&>(*builder.GetComponent("E"));
+    auto& onTwo = dynamic_cast<JuceVelmoraLib::ModulationDragDestComponent&>(*builder.GetComponent("D2"));
+    auto& ringOfTwo = dynamic_cast<DeclarativeUI::WithModulationDisplay&>(*builder.GetComponent("K2"));
+    auto& ringOfFive = dynamic_cast<DeclarativeUI::WithModulationDisplay&>(*builder.GetComponent("K5"));
+    editor.ShowStoredModulations();
+    EXPECT_FALSE(ringOfTwo.mAssigning);
+    EXPECT_TRUE(ringOfFive.mAssigning) << "the stored modulation of destination 5";
+    EXPECT_EQ(ringOfFive.AmountId(), kFirst + 2);
+
+    // Over destination 2, source 1 previews in slot 1 (slot 0 is in use), each write in a gesture;
+    // leaving takes it back.
+    DraggedSource second(1);
+    builder.generator.mGestures.clear();
+    onTwo.itemDragEnter(second.Details());
+    EXPECT_FLOAT_EQ(Value(kFirst + 3), 2.0f / 3.0f) << "source item 2 of 4";
+    EXPECT_FLOAT_EQ(Value(kFirst + 4), 3.0f / 7.0f) << "destination item 3 of 8";
+    EXPECT_FLOAT_EQ(Value(kFirst + 5), JuceVelmoraLib::MatrixSourceEditor::kNewAmount);
+    EXPECT_EQ(builder.generator.mGestures.size(), 6u);
+    onTwo.itemDragExit(second.Details());
+    EXPECT_FLOAT_EQ(Value(kFirst + 3), 0.0f);
+    EXPECT_FLOAT_EQ(Value(kFirst + 4), 0.0f);
+    EXPECT_FLOAT_EQ(Value(kFirst + 5), 0.5f);
+    EXPECT_FALSE(ringOfTwo.mAssigning);
+
+    // The drop keeps it: the knob's ring shows slot 1's amount.
+    onTwo.itemDragEnter(second.Details());
+    onTwo.itemDropped(second.Details());
+    EXPECT_FLOAT_EQ(Value(kFirst + 3), 2.0f / 3.0f);
+    EXPECT_TRUE(ringOfTwo.mAssigning);
+    EXPECT_EQ(ringOfTwo.AmountId(), kFirst + 5);
+    ASSERT_EQ(editor.GetDestModulations(2).size(), 1u);
+    EXPECT_EQ(editor.GetDestModulations(2)[0].mSource, 1);
+
+    // The same source again changes nothing; a third modulation fills the last slot; with every
+    // slot in use a drop writes nothing.
+    builder.generator.mWrites.clear();
+    onTwo.itemDragEnter(second.Details());
+    onTwo.itemDropped(second.Details());
+    EXPECT_TRUE(builder.generator.mWrites.empty());
+    DraggedSource third(2);
+    onTwo.itemDragEnter(third.Details());
+    onTwo.itemDropped(third.Details());
+    EXPECT_FLOAT_EQ(Value(kFirst + 6), 1.0f);
+    EXPECT_EQ(editor.GetDestModulations(2).size(), 2u);
+    builder.generator.mWrites.clear();
+    DraggedSource first(0);
+    onTwo.itemDragEnter(first.Details());
+    onTwo.itemDropped(first.Details());
+    EXPECT_TRUE(builder.generator.mWrites.empty()) << "no empty slot";
+
+    // A slot emptied elsewhere (the modulation page) takes its ring away.
+    Aim(0, 0, 0);
+    editor.ShowStoredModulations();
+    EXPECT_FALSE(ringOfFive.mAssigning);
+    EXPECT_TRUE(ringOfTwo.mAssigning);
+}
+
+TEST_F(Modulations, SourceEditorsTheBuilderRefuses)
+{
+    const std::string editor = R"(<matrix-source-editor title="E" x="0" y="0" w="8" h="8" )";
+    struct Case
+    {
+        std::string attributes;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {R"(nb-src="4" src-colors="FFFF0000,FF00FF00,FF0000FF,FF0000FF"/>)", "asks for 4 sources"},
+        {R"(nb-src="3" nb-dest="8" src-colors="FFFF0000,FF00FF00,FF0000FF"/>)", "and 8 destinations; the matrix holds 3 and 7"},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.error);
+        builder.GetShared().GetComponents().clear();
+        root.ClearChildEntries();
+        EXPECT_FALSE(BuildComponents(Matrix(0, 3), editor + entry.attributes));
+        EXPECT_THAT(builder.GetLastError(), testing::HasSubstr(entry.error));
+    }
+    builder.cache.reset();
+    documents.push_back(xml_tools::ParseString(editor + R"(src-colors="FFFF0000"/>)"));
+    EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(*documents.back().GetFirstElement(), builder, nullptr); }),
+                testing::HasSubstr("needs the shared component multimodulations"));
 }

@@ -173,6 +173,20 @@ bool ParseEditorSet(const std::string& inText, EditorStep& outStep)
     return true;
 }
 
+bool ParseEditorControlChange(const std::string& inText, EditorStep& outStep)
+{
+    std::vector<int> numbers;
+    if (!ReadNumbers(inText, 3, numbers) || numbers[0] < 1 || numbers[0] > 16 || numbers[1] < 0 || numbers[1] > 127 ||
+        numbers[2] < 0 || numbers[2] > 127)
+        return false;
+    outStep = EditorStep{};
+    outStep.mKind = EditorStep::kControlChange;
+    outStep.mX = numbers[0];
+    outStep.mY = numbers[1];
+    outStep.mDx = numbers[2];
+    return true;
+}
+
 bool ParseEditorBox(const std::string& inText, EditorBox& outBox)
 {
     std::vector<int> numbers;
@@ -238,6 +252,23 @@ int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, con
             if (inBefore.getPixelAt(x, y) != inAfter.getPixelAt(x, y))
                 ++count;
     return count;
+}
+
+// One block of silence in, with the control change at its start; the host's MIDI mapping turns it
+// into the parameter change the plug-in asked for, as it would for a hardware controller. The
+// block runs on a thread of its own, as on a host's audio thread: the host hands the change to the
+// edit controller later, on the message thread, and a MIDI-mapping restart that the change causes
+// (a learned assignment) must not meet the block still holding the host's processing lock.
+void ProcessControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int inController, int inValue)
+{
+    const int samples = std::max(ioInstance.getBlockSize(), 1);
+    juce::AudioBuffer<float> buffer(std::max(ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels()),
+                                    samples);
+    buffer.clear();
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::controllerEvent(inChannel, inController, inValue), 0);
+    std::thread audio([&] { ioInstance.processBlock(buffer, midi); });
+    audio.join();
 }
 
 std::string BoxText(const EditorBox& inBox)
@@ -379,6 +410,52 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             const std::string what = (typing ? "typed \"" : "key ") + step.mText + (typing ? "\"" : "");
             opening.mSteps.emplace_back(sent, sent ? what : "no key for " + what + " on this display");
         }
+        else if (step.mKind == EditorStep::kDrop)
+        {
+            // A drag and drop as a hand makes it: a press, a short move that starts the drag, a
+            // pause, the way to the target, a rest over it, the release.
+            GestureRecorder recorder(ioInstance);
+            bool sent = MovePointer(kWindowX + step.mX, kWindowY + step.mY);
+            Pump(std::chrono::milliseconds(60));
+            sent = sent && PressLeftButton(true);
+            for (int i = 1; sent && i <= 3; ++i)
+            {
+                Pump(std::chrono::milliseconds(40));
+                sent = MovePointer(kWindowX + step.mX + 2 * i, kWindowY + step.mY + 2 * i);
+            }
+            Pump(std::chrono::milliseconds(300));
+            constexpr int kSteps = 16;
+            for (int i = 1; sent && i <= kSteps; ++i)
+            {
+                sent = MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
+                Pump(std::chrono::milliseconds(40));
+            }
+            Pump(std::chrono::milliseconds(300));
+            sent = sent && PressLeftButton(false);
+            settle();
+            std::string seen = "no synthetic input on this display";
+            bool held = sent;
+            if (sent)
+            {
+                seen = "drop from " + at + " to " + std::to_string(step.mX + step.mDx) + "," +
+                       std::to_string(step.mY + step.mDy) + ":";
+                const auto& parameters = ioInstance.getParameters();
+                int changed = 0;
+                for (const auto& [index, record] : recorder.mRecords)
+                    if (record.mChanges > 0 && index >= 0 && index < parameters.size())
+                    {
+                        juce::AudioProcessorParameter& parameter = *parameters[index];
+                        seen += std::string(changed++ == 0 ? " " : ", ") + parameter.getName(1024).toStdString() +
+                                " = " + parameter.getCurrentValueAsText().toStdString();
+                    }
+                if (changed == 0)
+                {
+                    held = false;
+                    seen += " no parameter changed";
+                }
+            }
+            opening.mSteps.emplace_back(held, seen);
+        }
         else if (step.mKind == EditorStep::kDrag)
         {
             GestureRecorder recorder(ioInstance);
@@ -418,16 +495,29 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         }
         else
         {
-            juce::AudioProcessorParameter* parameter = FindParameter(ioInstance, step.mParameter);
-            if (parameter == nullptr)
+            // A change from outside the editor: the host's own write of a parameter, or a control
+            // change in the next block; the boxes must look different afterwards.
+            std::string seen;
+            if (step.mKind == EditorStep::kSet)
             {
-                opening.mSteps.emplace_back(false, "no parameter named " + step.mParameter);
-                continue;
+                juce::AudioProcessorParameter* parameter = FindParameter(ioInstance, step.mParameter);
+                if (parameter == nullptr)
+                {
+                    opening.mSteps.emplace_back(false, "no parameter named " + step.mParameter);
+                    continue;
+                }
+                seen = "set " + step.mParameter + " to " + std::to_string(step.mValue).substr(0, 4);
             }
+            else
+                seen = "control change " + std::to_string(step.mY) + " = " + std::to_string(step.mDx) + " on channel " +
+                       std::to_string(step.mX);
             juce::Image before;
             std::string error;
             const bool first = grab(before, error);
-            parameter->setValueNotifyingHost(step.mValue);
+            if (step.mKind == EditorStep::kSet)
+                FindParameter(ioInstance, step.mParameter)->setValueNotifyingHost(step.mValue);
+            else
+                ProcessControlChange(ioInstance, step.mX, step.mY, step.mDx);
             settle();
             juce::Image after;
             if (!first || !grab(after, error))
@@ -436,7 +526,6 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                 continue;
             }
             bool held = true;
-            std::string seen = "set " + step.mParameter + " to " + std::to_string(step.mValue).substr(0, 4);
             for (const EditorBox& box : step.mBoxes)
             {
                 const int changed = DifferingPixels(before, after, box);

@@ -37,7 +37,11 @@ struct EditorBox
 // different. kDrag: the left button goes down at (mX, mY), moves by (mDx, mDy) in steps and comes
 // up; the plug-in must report one gesture on one parameter, begun, performed and ended. kType:
 // mText typed on the keyboard into the control that has the focus (a click gives it first). kKey:
-// the key named mText (an X key symbol name) pressed and released there.
+// the key named mText (an X key symbol name) pressed and released there. kControlChange: one block
+// processed with a MIDI control change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a
+// hardware controller's knob would send it, with the boxes that must then look different. kDrop: a
+// drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports
+// every parameter the plug-in changed meanwhile with its text.
 struct EditorStep
 {
     enum Kind
@@ -46,7 +50,9 @@ struct EditorStep
         kSet,
         kDrag,
         kType,
-        kKey
+        kKey,
+        kControlChange,
+        kDrop
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -63,6 +69,8 @@ struct EditorStep
 bool ParseEditorPoint(const std::string& inText, EditorStep& outStep);
 bool ParseEditorDrag(const std::string& inText, EditorStep& outStep);
 bool ParseEditorSet(const std::string& inText, EditorStep& outStep);
+// "CHANNEL,CC,VALUE" for a control change.
+bool ParseEditorControlChange(const std::string& inText, EditorStep& outStep);
 bool ParseEditorBox(const std::string& inText, EditorBox& outBox);
 
 // What one opening of the editor showed.

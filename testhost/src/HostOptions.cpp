@@ -33,6 +33,7 @@ std::string HostUsage()
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
            "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
+           "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
@@ -102,18 +103,23 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             }
             options.mProbes.push_back(probe);
         }
-        else if (name == "--click" || name == "--drag" || name == "--set")
+        else if (name == "--click" || name == "--drag" || name == "--drop" || name == "--set" || name == "--cc")
         {
             EditorStep step;
-            const bool read = name == "--click" ? ParseEditorPoint(value, step)
-                              : name == "--drag" ? ParseEditorDrag(value, step)
-                                                 : ParseEditorSet(value, step);
+            const bool read = name == "--click"                      ? ParseEditorPoint(value, step)
+                              : name == "--drag" || name == "--drop" ? ParseEditorDrag(value, step)
+                              : name == "--cc"                       ? ParseEditorControlChange(value, step)
+                                                                     : ParseEditorSet(value, step);
             if (!read)
             {
-                outError = name + (name == "--click" ? " wants X,Y: " : name == "--drag" ? " wants X,Y,DX,DY: "
-                                                                                          : " wants NAME=VALUE: ") + value;
+                outError = name + (name == "--click"                      ? " wants X,Y: "
+                                   : name == "--drag" || name == "--drop" ? " wants X,Y,DX,DY: "
+                                   : name == "--cc" ? " wants CHANNEL,CC,VALUE (1-16, 0-127, 0-127): "
+                                                    : " wants NAME=VALUE: ") + value;
                 return false;
             }
+            if (name == "--drop")
+                step.mKind = EditorStep::kDrop;
             options.mSteps.push_back(step);
         }
         else if (name == "--type" || name == "--key")
@@ -131,9 +137,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         else if (name == "--changes")
         {
             EditorBox box;
-            if (options.mSteps.empty() || options.mSteps.back().mKind != EditorStep::kSet || !ParseEditorBox(value, box))
+            if (options.mSteps.empty() ||
+                (options.mSteps.back().mKind != EditorStep::kSet && options.mSteps.back().mKind != EditorStep::kControlChange) ||
+                !ParseEditorBox(value, box))
             {
-                outError = "--changes wants X,Y,W,H after a --set: " + value;
+                outError = "--changes wants X,Y,W,H after a --set or a --cc: " + value;
                 return false;
             }
             options.mSteps.back().mBoxes.push_back(box);

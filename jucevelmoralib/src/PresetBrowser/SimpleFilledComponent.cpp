@@ -394,6 +394,13 @@ ToggleAttributes SimpleFilledComponent::ItemToggleLook() const
     return toggle;
 }
 
+void SimpleFilledComponent::ApplyItemFont(EditableButton& ioItem)
+{
+    const juce::Font font = GetTextPart().GetScaledFont();
+    ioItem.SetFont(font, false);
+    ioItem.SetFontSize(font.getHeight());
+}
+
 void SimpleFilledComponent::ApplyItemColours(EditableButton& ioItem)
 {
     const ToggleAttributes toggle = ItemToggleLook();
@@ -418,7 +425,7 @@ void SimpleFilledComponent::SetItemCount(size_t inCount)
         auto item = std::make_unique<EditableButton>(getName().toStdString() + " filters button " + std::to_string(i),
                                                      false);
         item->setSize(item->getWidth(), static_cast<int>(static_cast<float>(mItemHeight) * mZoom));
-        item->SetFont(GetTextPart().GetScaledFont(), false);
+        ApplyItemFont(*item);
         if (mData.mPreviewPanel)
             item->SetToggleable(false);
         ApplyItemColours(*item);
@@ -980,8 +987,13 @@ void SimpleFilledComponent::LayoutChildren()
     if (!mBuilt || mLayingOut)
         return;
     mZoom = GetScale();
+    // The tiles were made at the scale of their first listing: a new editor size gives them the
+    // text size of this one, as it gives them their height.
     for (const auto& item : mItems)
+    {
         item->setSize(item->getWidth(), static_cast<int>(static_cast<float>(mItemHeight) * mZoom));
+        ApplyItemFont(*item);
+    }
     Relayout();
     if (mData.mSeparator && mElementsByRow != 0)
     {

@@ -146,6 +146,8 @@ public:
     void SetSelectedNames(const std::vector<std::string>& inNames, bool inNotify);
     std::set<std::string> GetVisibleNames() const;
     void ApplyItemColours(EditableButton& ioItem);
+    // The tile text in this component's font at its current scale.
+    void ApplyItemFont(EditableButton& ioItem);
     void SetTextColourActive(const std::string& inHexadecimal);
     // The flow placement; the rows used, or the width reached with adapt-to-children-width.
     int FlowLayout();

@@ -2,6 +2,7 @@
 
 #include "basictools/CLog.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -555,14 +556,17 @@ void TextBox::ApplyDrawableToEditor()
 void TextBox::LayoutEditor()
 {
     mEditor.setBounds(TextRectangle());
+    // The font first: after a change of size the editor still holds the font of the old scale, and
+    // the text would be centred for that one.
+    const juce::Font font = GetTextPart().GetScaledFont();
+    mEditor.applyFontToAllText(font, true);
     if (!mEditor.isMultiLine())
     {
         mEditor.setBorder(juce::BorderSize<int>(0));
-        const int top = (mEditor.getHeight() - static_cast<int>(mEditor.getFont().getHeight())) / 2;
+        const int top = std::max(0, (mEditor.getHeight() - static_cast<int>(std::ceil(font.getHeight()))) / 2);
         if (mEditor.getLeftIndent() != 4 || mEditor.getTopIndent() != top)
             mEditor.setIndents(4, top);
     }
-    mEditor.applyFontToAllText(GetTextPart().GetScaledFont(), true);
 }
 
 void TextBox::LayoutChildren()

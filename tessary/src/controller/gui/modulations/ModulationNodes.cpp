@@ -1,5 +1,6 @@
 #include "controller/gui/modulations/ModulationNodes.h"
 
+#include "controller/gui/modulations/MatrixSourceEditor.h"
 #include "controller/gui/modulations/ModulationsDestPanel.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
@@ -35,6 +36,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateModulationsWidget(const Dec
     const auto* title = inNode.first_attribute("title");
     xml_tools::CheckRequiredAttribute(title, kBuilderSource, __LINE__, "title", {});
     const std::string name = ioBuilder.GetShared().SubstituteConstants(xml_tools::ValueOf(*title));
+    if (xml_tools::NameOf(inNode) == JuceVelmoraLib::MatrixSourceEditor::kTag)
+        return std::make_unique<JuceVelmoraLib::MatrixSourceEditor>(inNode, name, ioBuilder.GetShared(), inCache);
     if (xml_tools::NameOf(inNode) != "modulations-dest-panel")
         return nullptr;
     const auto* rows = inNode.first_attribute("nb-src-max");

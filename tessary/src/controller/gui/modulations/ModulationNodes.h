@@ -10,8 +10,9 @@ class MultiModulationsCache;
 
 namespace Velmora::Tessary {
 
-// The product's two description nodes, for any builder: the shared component "multimodulations"
-// (replacing the cache the caller holds) and the widget "modulations-dest-panel" over that cache.
+// The product's description nodes, for any builder: the shared component "multimodulations"
+// (replacing the cache the caller holds) and the widgets "modulations-dest-panel" and
+// "matrix-source-editor" over that cache.
 // The first answers false for any other tag; the second needs a "title" and answers null for any
 // other tag. Both throw the description's errors as CException.
 bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode, DeclarativeUI::UIBuilder& ioBuilder,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -53,6 +54,42 @@ ModulationsCache::ModulationsCache(DeclarativeUI::IParameterControllerGenerator*
 {
     RegisterSignal<void(int)>("OneDestinationChanged", DeclarativeUI::e_void_int, &mDestinationChanged);
     RegisterSignal<void(int)>("OneSourceChanged", DeclarativeUI::e_void_int, &mSourceChanged);
+}
+
+int32_t ModulationsCache::ItemCount(uint32_t inParamId)
+{
+    return GetParamController(inParamId).GetItemCount();
+}
+
+int32_t ModulationsCache::ItemIndex(uint32_t inParamId)
+{
+    const int32_t count = ItemCount(inParamId);
+    if (count < 1)
+        return 0;
+    const float value = GetParamController(inParamId).GetValue();
+    const auto index = static_cast<int64_t>(std::trunc(static_cast<double>(value) * count));
+    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(index, count - 1), 0));
+}
+
+float ModulationsCache::ItemValue(uint32_t inParamId, int32_t inIndex)
+{
+    const int32_t count = ItemCount(inParamId);
+    return count <= 1 ? 0.0f
+                      : std::clamp(static_cast<float>(inIndex) / static_cast<float>(count - 1), 0.0f, 1.0f);
+}
+
+bool ModulationsCache::IsEmptySlot(int32_t inSlot)
+{
+    return GetParamController(GetSlotParamId(inSlot, kSource)).GetValue() == 0.0f &&
+           GetParamController(GetSlotParamId(inSlot, kDestination)).GetValue() == 0.0f;
+}
+
+void ModulationsCache::SetInGesture(uint32_t inParamId, float inValue)
+{
+    DeclarativeUI::IParameterController& main = GetParamController();
+    main.BeginEdit();
+    SetValueOf(inParamId, inValue, true);
+    main.EndEdit();
 }
 
 void ModulationsCache::OnParamChanged(uint32_t inParamId)

@@ -45,6 +45,16 @@ public:
         return GetParamIdFromIdx(inSlot * mParamsPerSlot + inParam);
     }
 
+    // A discrete parameter's item count and the item its value selects (0 without items).
+    int32_t ItemCount(uint32_t inParamId);
+    int32_t ItemIndex(uint32_t inParamId);
+    // The value that selects an item of a discrete parameter.
+    float ItemValue(uint32_t inParamId, int32_t inIndex);
+    // Neither a source nor a destination chosen.
+    bool IsEmptySlot(int32_t inSlot);
+    // One edit of the matrix, inside a gesture on its first parameter, as the host records it.
+    void SetInGesture(uint32_t inParamId, float inValue);
+
     bool IsEnabled() const noexcept { return mEnabled; }
     void SetEnabled(bool inEnabled) noexcept { mEnabled = inEnabled; }
     int32_t GetParamsPerSlot() const noexcept { return mParamsPerSlot; }

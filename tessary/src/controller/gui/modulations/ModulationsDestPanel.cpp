@@ -20,37 +20,15 @@ namespace {
 
 using Cache = ModulationsCache;
 
-int32_t ItemCount(Cache& ioCache, uint32_t inParamId)
-{
-    return ioCache.GetParamController(inParamId).GetItemCount();
-}
-
-// The item a discrete parameter's normalised value selects.
-int32_t ItemIndex(Cache& ioCache, uint32_t inParamId)
-{
-    const int32_t count = ItemCount(ioCache, inParamId);
-    if (count < 1)
-        return 0;
-    const float value = ioCache.GetParamController(inParamId).GetValue();
-    const auto index = static_cast<int64_t>(std::trunc(static_cast<double>(value) * count));
-    return static_cast<int32_t>(std::max<int64_t>(std::min<int64_t>(index, count - 1), 0));
-}
-
-bool IsEmptySlot(Cache& ioCache, int32_t inSlot)
-{
-    return ioCache.GetParamController(ioCache.GetSlotParamId(inSlot, Cache::kSource)).GetValue() == 0.0f &&
-           ioCache.GetParamController(ioCache.GetSlotParamId(inSlot, Cache::kDestination)).GetValue() == 0.0f;
-}
-
 int32_t DestinationIndex(Cache& ioCache, int32_t inSlot)
 {
-    return ItemIndex(ioCache, ioCache.GetSlotParamId(inSlot, Cache::kDestination));
+    return ioCache.ItemIndex(ioCache.GetSlotParamId(inSlot, Cache::kDestination));
 }
 
 // The number of destination values, read from slot 0.
 int32_t DestinationCount(Cache& ioCache)
 {
-    return ItemCount(ioCache, ioCache.GetSlotParamId(0, Cache::kDestination));
+    return ioCache.ItemCount(ioCache.GetSlotParamId(0, Cache::kDestination));
 }
 
 void Bind(DeclarativeUI::IViewControlled* ioView, uint32_t inParamId)
@@ -158,14 +136,6 @@ void ModulationsDestPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& /*ioSha
     UpdateDestinationSignals();
 }
 
-void ModulationsDestPanel::SetInGesture(ModulationsCache& ioCache, uint32_t inParamId, float inValue)
-{
-    DeclarativeUI::IParameterController& main = ioCache.GetParamController();
-    main.BeginEdit();
-    ioCache.SetValueOf(inParamId, inValue, true);
-    main.EndEdit();
-}
-
 void ModulationsDestPanel::FreeRowsShowing(int32_t inSlot)
 {
     for (Row& row : mRows)
@@ -187,7 +157,7 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
         std::vector<int32_t> collected;
         for (int32_t i = 0; i < cache->GetSlotCount(); ++i)
         {
-            if (IsEmptySlot(*cache, i) && i != mPendingSlot)
+            if (cache->IsEmptySlot(i) && i != mPendingSlot)
                 continue;
             if (DestinationIndex(*cache, i) != inDestination)
                 continue;
@@ -197,8 +167,8 @@ void ModulationsDestPanel::ReloadFromDestIdx(int32_t inDestination)
                      "Cannot add another modulations sources on the panel which has reach is maximum of available "
                      "slot - delete slot on cache");
                 mBusy = true;
-                SetInGesture(*cache, cache->GetSlotParamId(i, ModulationsCache::kSource), 0.0f);
-                SetInGesture(*cache, cache->GetSlotParamId(i, ModulationsCache::kDestination), 0.0f);
+                cache->SetInGesture(cache->GetSlotParamId(i, ModulationsCache::kSource), 0.0f);
+                cache->SetInGesture(cache->GetSlotParamId(i, ModulationsCache::kDestination), 0.0f);
                 FreeRowsShowing(i);
                 mBusy = false;
             }
@@ -276,7 +246,7 @@ void ModulationsDestPanel::UpdateDestinationSignals()
     std::vector<int32_t> counts(mDestinationSignals.size(), 0);
     for (int32_t i = 0; i < cache->GetSlotCount(); ++i)
     {
-        if (ItemIndex(*cache, cache->GetSlotParamId(i, ModulationsCache::kSource)) == 0)
+        if (cache->ItemIndex(cache->GetSlotParamId(i, ModulationsCache::kSource)) == 0)
             continue;
         const int32_t destination = DestinationIndex(*cache, i);
         // A matrix with more destination values than the panel has signals has nothing to tell them.
@@ -296,7 +266,7 @@ void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent
     bool matched = false;
     for (const Row& row : mRows)
     {
-        if (row.mSlot != -1 && !IsEmptySlot(*cache, row.mSlot))
+        if (row.mSlot != -1 && !cache->IsEmptySlot(row.mSlot))
             continue;
         if (inComponent == row.mSource)
         {
@@ -311,18 +281,15 @@ void ModulationsDestPanel::onSmartComponentClicked(DeclarativeUI::SmartComponent
 
     int32_t firstEmpty = -1;
     for (int32_t i = 0; i < cache->GetSlotCount() && firstEmpty == -1; ++i)
-        if (IsEmptySlot(*cache, i))
+        if (cache->IsEmptySlot(i))
             firstEmpty = i;
     mPendingSlot = firstEmpty;
     if (firstEmpty == -1)
         return;
     const uint32_t destination = cache->GetSlotParamId(firstEmpty, ModulationsCache::kDestination);
-    const int32_t count = ItemCount(*cache, destination);
-    const float value = count <= 1 ? 0.0f
-                                   : std::clamp(static_cast<float>(mSelectedDestination) / static_cast<float>(count - 1),
-                                                0.0f, 1.0f);
-    SetInGesture(*cache, cache->GetSlotParamId(firstEmpty, ModulationsCache::kSource), 0.0f);
-    SetInGesture(*cache, destination, value);
+    const float value = cache->ItemValue(destination, mSelectedDestination);
+    cache->SetInGesture(cache->GetSlotParamId(firstEmpty, ModulationsCache::kSource), 0.0f);
+    cache->SetInGesture(destination, value);
 }
 
 void ModulationsDestPanel::ShowEveryRow()

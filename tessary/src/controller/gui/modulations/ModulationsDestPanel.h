@@ -57,8 +57,6 @@ public:
 private:
     void SelectMatrix(int inIndex, int inActive);
     void ShowEveryRow();
-    // Sets a parameter of the current matrix inside a gesture on the matrix's main parameter.
-    void SetInGesture(ModulationsCache& ioCache, uint32_t inParamId, float inValue);
     void FreeRowsShowing(int32_t inSlot);
 
     MultiModulationsCache* mCache;
