@@ -71,11 +71,16 @@ void TagsController::Reload()
         mBrowserController->RebuildFavoritesBrowsing();
 }
 
-void TagsController::SetCurrentTag(const std::string& inTag, bool /*inGrabFocus*/)
+void TagsController::SetCurrentTag(const std::string& inTag, bool inGrabFocus)
 {
     mCurrentTag = inTag;
     if (mView != nullptr)
-        PostToView([](IView& ioView) { ioView.Refresh(false); });
+        PostToView([this, inGrabFocus](IView& ioView) {
+            ioView.Refresh(false);
+            if (inGrabFocus && mBrowserController != nullptr)
+                if (IPresetBrowserView* browser = mBrowserController->GetBrowserView())
+                    browser->FocusResultList();
+        });
 }
 
 void TagsController::SetView(IView* inView)
