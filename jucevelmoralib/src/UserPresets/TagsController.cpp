@@ -134,15 +134,32 @@ void TagsController::EditTag(const std::string& inTag, const char* inOperation, 
 
 void TagsController::AddPresetsToTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
 {
+    if (TagPresets(inPresetPaths, inTag, "AddPresetsToTag"))
+        Reload();
+    RefilterWhenBrowsingTags();
+}
+
+bool TagsController::TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag,
+                                const char* inOperation)
+{
     bool shownNow = false;
-    EditTag(inTag, "AddPresetsToTag", [&](TagFile& ioTag) {
+    EditTag(inTag, inOperation, [&](TagFile& ioTag) {
         const bool shownBefore = ioTag.mData.show_in_menu;
         for (const std::string& path : inPresetPaths)
             ioTag.AddPreset(path);
         shownNow = !shownBefore && ioTag.mData.show_in_menu;
     });
-    if (shownNow)
-        Reload();
+    return shownNow;
+}
+
+void TagsController::DropPresetsOnTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
+{
+    TagPresets(inPresetPaths, inTag, "DropPresetsOnTag");
+    RefilterWhenBrowsingTags();
+}
+
+void TagsController::RefilterWhenBrowsingTags()
+{
     if (mBrowserController != nullptr && mBrowserController->GetMode() == kBrowseByTag)
         mBrowserController->filterPresetList(true, true);
 }
@@ -153,8 +170,7 @@ void TagsController::RemovePresetsFromTag(const std::vector<std::string>& inPres
         for (const std::string& path : inPresetPaths)
             ioTag.RemovePreset(path);
     });
-    if (mBrowserController != nullptr && mBrowserController->GetMode() == kBrowseByTag)
-        mBrowserController->filterPresetList(true, true);
+    RefilterWhenBrowsingTags();
 }
 
 void TagsController::RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath,

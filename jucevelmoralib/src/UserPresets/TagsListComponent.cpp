@@ -456,7 +456,7 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
             std::vector<std::string> paths;
             for (const DraggedPreset& preset : mDragSource->TakeDraggedPresets())
                 paths.push_back(preset.path);
-            mController.AddPresetsToTag(paths, tag);
+            mController.DropPresetsOnTag(paths, tag);
         }
     mDropHoverIndex.reset();
     RefreshItemStates();
