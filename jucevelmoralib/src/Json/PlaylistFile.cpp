@@ -175,10 +175,13 @@ bool PlaylistFile::UpdateDatabase()
     ScopedTransaction transaction(database);
     database.execute("DELETE FROM Playlist_Presets WHERE playlist_key = ?", {*playlistKey});
     std::vector<SqlValue> values;
+    const bool hasPresets = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                        [](const JsonData::Song& inSong) { return !inSong.presets.empty(); });
+    // With presets to file, every song must have its row, an empty one too.
     for (const JsonData::Song& song : mData.songs)
     {
-        if (song.presets.empty())
-            continue;
+        if (!hasPresets)
+            break;
         const auto songKey = ParseDatabaseKey(mModel->GetPlaylistSongKey(mPlaylistKey, song.name));
         if (!songKey)
             return false; // rolled back when the transaction is ours
@@ -239,7 +242,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
         if (manager->ConvertPresetToQuillBaySlot(ioPreset, 1, true))
             ioPreset.ConvertFxSelectorsFromChildren();
     }
-    if (WritePresetFile(inDestination, ioPreset))
+    if (manager->WritePresetFile(inDestination, ioPreset))
         return true;
     VLOG("internal", CLog::kError, "Preset ", inDestination, " could not be written");
     return false;
