@@ -462,6 +462,7 @@ void PlaylistComponent::OpenPlaylistMenu()
     menu.addItem(2, "Save " + label + " As");
     menu.addItem(3, "Export " + label);
     menu.addItem(4, "Delete " + label);
+    mController->AddPlaylistMenuEntries(menu, *this, mController->GetCurrentPlaylist());
     ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
                         [safe = SafePointer<PlaylistComponent>(this)](int inResult)
                         {

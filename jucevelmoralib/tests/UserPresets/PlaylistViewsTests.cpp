@@ -229,6 +229,39 @@ TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
     root.removeFromDesktop();
 }
 
+// The playlist menu of the editor offers the four playlist commands, then what the controller adds,
+// and each command announces itself through its signal.
+TEST_F(PlaylistViewsTest, ThePlaylistMenuTakesTheControllersEntriesAndAnnouncesTheChoice)
+{
+    class SharingController : public PlaylistController
+    {
+    public:
+        using PlaylistController::PlaylistController;
+        void AddPlaylistMenuEntries(juce::PopupMenu& ioMenu, PopupsHelper&, const std::string& inPlaylist) override
+        {
+            ioMenu.addItem(100, "Share " + inPlaylist);
+        }
+    };
+    MakePlaylist("Gig", {{"A", {mPad}}});
+    SharingController controller(&mPresetManager, &mController, true);
+    controller.SetPlaylist("Gig");
+    PlaylistComponent editor("Solo", &controller);
+    std::vector<std::string> announced;
+    Listen<void()>(editor, "RenamePlaylist", [&] { announced.push_back("rename"); });
+    Listen<void()>(editor, "ExportPlaylist", [&] { announced.push_back("export"); });
+    Listen<void()>(editor, "DeletePlaylist", [&] { announced.push_back("delete"); });
+
+    for (const int answer : {1, 3, 4, 100})
+    {
+        mMenuAnswer = answer;
+        CallVoidSlot(editor, "PlaylistMenuClicked");
+    }
+    ASSERT_EQ(mMenus.size(), 4u);
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Rename Playlist", "Save Playlist As", "Export Playlist",
+                                                   "Delete Playlist", "Share Gig"}));
+    EXPECT_EQ(announced, (std::vector<std::string>{"rename", "export", "delete"}));
+}
+
 //--- The playlists menu
 
 namespace {
