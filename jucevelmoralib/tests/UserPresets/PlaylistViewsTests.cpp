@@ -281,6 +281,18 @@ protected:
 
 } // namespace
 
+// An icon given on the menu's node goes to every entry; without one the entries have none.
+TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
+{
+    MakePlaylist("Alpha", {{"One", {mPad}}});
+    MakePlaylist("Beta", {{"One", {mLead}}});
+    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"/>)");
+    const auto& entries = Get<PlaylistsMenu>("Iconed").GetItems();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries)
+        EXPECT_EQ(dynamic_cast<const Button&>(*entry).GetIconText(), "+");
+}
+
 TEST_F(MenuTest, TheDropIndexOfAReorderAndItsLine)
 {
     ASSERT_EQ(Menu().GetItems().size(), 3u);
@@ -350,6 +362,7 @@ TEST_F(MenuTest, PresetsDroppedFromAListJoinThePlaylistWithOneUsageEventEach)
             drops.push_back(event);
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_NE(drops[1].find("\"preset_name\":\"Bass\""), std::string::npos);
+    EXPECT_NE(drops[1].find("\"instrument_name\":\"Tessary V2\""), std::string::npos) << drops[1];
     std::vector<PlaylistSong> songs;
     ASSERT_TRUE(Playlists().LoadSongs("Alpha", songs));
     ASSERT_EQ(songs.size(), 1u);
