@@ -814,7 +814,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
         if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, 3))
             presets.push_back(std::move(preset));
         else
-            VLOG(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");
+            VLOG_AT(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");
     }
     return presets;
 }

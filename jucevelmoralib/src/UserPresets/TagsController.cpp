@@ -128,7 +128,8 @@ void TagsController::EditTag(const std::string& inTag, const char* inOperation, 
     }
     catch (const std::exception& inError)
     {
-        VLOG("GUI", CLog::kError, "[TagsController::", inOperation, "] ", inError.what());
+        CLog::GetInstance().LogAt("GUI", CLog::kError, __FILE__, __LINE__, inOperation, "[TagsController::",
+                                  inOperation, "] ", inError.what());
     }
 }
 
