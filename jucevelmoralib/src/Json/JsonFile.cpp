@@ -325,7 +325,7 @@ bool JsonFile<T>::PreserveInvalidFile()
                                   error.message());
         return false;
     }
-    VLOG(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", aside);
+    VLOG_AT(kCategory, CLog::kWarning, "The invalid file ", mPath, " is kept as ", aside);
     mReadState = JsonReadState::kNoFile;
     return true;
 }

@@ -129,7 +129,7 @@ bool PlaylistFile::Save(bool inUpdateDatabase)
 {
     if (inUpdateDatabase && !UpdateDatabase())
         return false;
-    VLOG(kCategory, CLog::kInfo, "Saving playlist ", mData.name);
+    VLOG_AT(kCategory, CLog::kInfo, "Saving playlist ", mData.name);
     return SerializeJsonFile(mPath, mData);
 }
 
@@ -150,8 +150,8 @@ std::unordered_map<std::string, std::string> PlaylistFile::CheckPresets()
                 keys[inEntry.path] = key;
                 return false;
             }
-            VLOG(kCategory, CLog::kError, "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ",
-                 fullPath);
+            CLog::GetInstance().LogAt(kCategory, CLog::kError, __FILE__, __LINE__, "CheckPresets",
+                                      "[PlaylistFile::CheckPresets] Couldn't find preset key or file : ", fullPath);
             if (!key.empty() && mController != nullptr)
                 mController->DeletePreset(key, fullPath);
             return true;
@@ -175,10 +175,13 @@ bool PlaylistFile::UpdateDatabase()
     ScopedTransaction transaction(database);
     database.execute("DELETE FROM Playlist_Presets WHERE playlist_key = ?", {*playlistKey});
     std::vector<SqlValue> values;
+    const bool hasPresets = std::any_of(mData.songs.begin(), mData.songs.end(),
+                                        [](const JsonData::Song& inSong) { return !inSong.presets.empty(); });
+    // With presets to file, every song must have its row, an empty one too.
     for (const JsonData::Song& song : mData.songs)
     {
-        if (song.presets.empty())
-            continue;
+        if (!hasPresets)
+            break;
         const auto songKey = ParseDatabaseKey(mModel->GetPlaylistSongKey(mPlaylistKey, song.name));
         if (!songKey)
             return false; // rolled back when the transaction is ours
@@ -203,7 +206,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
     IPresetManager* manager = mController != nullptr ? mController->GetPresetManager() : nullptr;
     if (manager == nullptr || !manager->ReadPresetFile(inSource, ioPreset, kReadPresetMatchPlace | kReadPresetUpgrade))
     {
-        VLOG("internal", CLog::kError, "Preset ", inSource, " could not be read");
+        VLOG_AT("internal", CLog::kError, "Preset ", inSource, " could not be read");
         return false;
     }
     const auto targetKey = static_cast<int32_t>(GetInstrumentKeyFromName(mInstrument));
@@ -239,9 +242,9 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& ioPreset, const std
         if (manager->ConvertPresetToQuillBaySlot(ioPreset, 1, true))
             ioPreset.ConvertFxSelectorsFromChildren();
     }
-    if (WritePresetFile(inDestination, ioPreset))
+    if (manager->WritePresetFile(inDestination, ioPreset))
         return true;
-    VLOG("internal", CLog::kError, "Preset ", inDestination, " could not be written");
+    VLOG_AT("internal", CLog::kError, "Preset ", inDestination, " could not be written");
     return false;
 }
 
@@ -249,7 +252,7 @@ bool PlaylistFile::RemoveTreeBelow(const std::string& inPath, const std::string&
 {
     if (!IsStrictlyBelow(inPath, inRoot))
     {
-        VLOG(kCategory, CLog::kError, "[PlaylistFile::", inOperation, "] Not removed, not inside ", inRoot, ": ",
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::", inOperation, "] Not removed, not inside ", inRoot, ": ",
              inPath);
         return false;
     }
@@ -291,7 +294,7 @@ std::string PlaylistFile::InsertPreset(const std::string& inPresetPath, JsonData
     const std::string name = FileNameOf(inPresetPath);
     if (!IsSafePathComponent(name))
     {
-        VLOG(kCategory, CLog::kError, "[PlaylistFile::InsertPreset] Not a preset file: ", inPresetPath);
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::InsertPreset] Not a preset file: ", inPresetPath);
         return {};
     }
     const std::string uuid = GenerateUuid(kUuidTemplate);
@@ -344,7 +347,7 @@ void PlaylistFile::AddFoundPresetsToSong(const std::string& inSongName,
     {
         if (!IsSafePathComponent(uuid) || !IsStrictlyBelow(fullPath, GetPlaylistFolder()))
         {
-            VLOG(kCategory, CLog::kError, "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ",
+            VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::AddFoundPresetsToSong] Not a copy of this playlist: ",
                  fullPath);
             continue;
         }
@@ -373,7 +376,7 @@ PlaylistFile PlaylistFile::Duplicate(const std::string& inNewName)
 {
     if (!mIsLocal)
     {
-        VLOG(kCategory, CLog::kError, "Cannot duplicate a non local playlist");
+        VLOG_AT(kCategory, CLog::kError, "Cannot duplicate a non local playlist");
         return *this;
     }
     PlaylistFile result(inNewName, mInstrument, mController, mModel, true, false);
@@ -481,7 +484,7 @@ void PlaylistFile::RemovePresetFile(const std::string& inFullPath)
     const fs::path uuidFolder = fs::path(inFullPath).parent_path();
     if (!IsStrictlyBelow(inFullPath, GetPlaylistFolder()) || Depth(uuidFolder, GetPlaylistFolder()) < 2)
     {
-        VLOG(kCategory, CLog::kError, "[PlaylistFile::RemovePresetFile] Not a copy of this playlist: ", inFullPath);
+        VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::RemovePresetFile] Not a copy of this playlist: ", inFullPath);
         return;
     }
     if (mController != nullptr)
@@ -535,7 +538,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
                 continue;
             if (!IsSafePathComponent(inSongName) || !IsSafePathComponent(inNewUuid))
             {
-                VLOG(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Invalid name : ", inSongName, " ",
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Invalid name : ", inSongName, " ",
                      inNewUuid);
                 return false;
             }
@@ -545,7 +548,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
             fs::rename(oldFolder, newFolder, error);
             if (error)
             {
-                VLOG(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Failed to rename  : ", oldFolder, " to ",
                      newFolder, " ", error.message());
                 return false;
             }
@@ -557,7 +560,7 @@ bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& 
                 mModel->UpdatePresetFilePath(oldFile, newFile);
             return true;
         }
-    VLOG(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Preset not found : ", inOldUuid);
+    VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::UpdateUUID] Preset not found : ", inOldUuid);
     return false;
 }
 
@@ -608,7 +611,7 @@ void PlaylistFile::SetSongsFromRows(const std::vector<PlaylistRow>& inRows)
         {
             if (!IsStrictlyBelow(current, GetPlaylistFolder()))
             {
-                VLOG(kCategory, CLog::kError, "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ",
+                VLOG_AT(kCategory, CLog::kError, "[PlaylistFile::SetSongsFromRows] Not a copy of this playlist: ",
                      row.entry.path);
                 moved = false;
             }

@@ -40,7 +40,8 @@ const JsonData::Tag& RequireDefaultTag(const std::string& inName)
 {
     if (const JsonData::Tag* tag = FindDefaultTag(inName))
         return *tag;
-    VLOG("init", CLog::kError, " [TagFile::Init] Failed to init tag ", inName);
+    CLog::GetInstance().LogAt("init", CLog::kError, __FILE__, __LINE__, "Init", " [TagFile::Init] Failed to init tag ",
+                              inName);
     VELMORA_THROW("Tag " + inName + " not defined.");
 }
 
@@ -96,7 +97,7 @@ bool TagFile::AddPreset(const std::string& inFullPath)
     const std::string relative = mModel != nullptr ? mModel->ToRelativePresetPath(inFullPath, true) : std::string();
     if (relative.empty())
     {
-        VLOG("preset", CLog::kError, "[TagFile::AddPreset] Not a preset of the library: ", inFullPath);
+        VLOG_AT("preset", CLog::kError, "[TagFile::AddPreset] Not a preset of the library: ", inFullPath);
         return false;
     }
     auto& presets = mData.presets;
@@ -134,7 +135,8 @@ std::unordered_map<std::string, std::string> TagFile::CheckPresets()
             keys[inEntry.path] = key;
             return false;
         }
-        VLOG("GUI", CLog::kError, "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
+        CLog::GetInstance().LogAt("GUI", CLog::kError, __FILE__, __LINE__, "CheckPresets",
+                                  "[TagFile::CheckPresets] Couldn't find preset key or file : ", inEntry.path);
         if (!key.empty() && mController != nullptr)
             mController->DeletePreset(key, fullPath);
         return true;
@@ -150,7 +152,7 @@ bool TagFile::UpdateDatabase()
     const auto tagKey = ParseDatabaseKey(mTagKey);
     if (!tagKey)
     {
-        VLOG("preset", CLog::kError, "[TagFile::UpdateDatabase] The tag ", mName, " has no row");
+        VLOG_AT("preset", CLog::kError, "[TagFile::UpdateDatabase] The tag ", mName, " has no row");
         return false;
     }
     Database& database = mModel->GetDatabase();

@@ -213,8 +213,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
     const std::vector<std::string> listed = GetAvailableProjectsKesh(projects);
     if (listed.empty())
     {
-        VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, " [ImportLegacyKesh::GetAvailableProjectsKesh] No project detected ",
-                projects.string());
+        CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, __FILE__, __LINE__,
+                                  "GetAvailableProjectsKesh",
+                                  " [ImportLegacyKesh::GetAvailableProjectsKesh] No project detected ", projects.string());
         return false;
     }
     // The projects stay where they are: a record of the converted ones keeps the next population
@@ -244,8 +245,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         std::error_code error;
         if (!IsSafePathComponent(name) || !fs::is_regular_file(archive, error))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Can't load project ", name,
-                    ". File not found: ", archive.string());
+            CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, __FILE__, __LINE__,
+                                      "ImportLegacyKesh", "[ImportLegacyKesh] Can't load project ", name,
+                                      ". File not found: ", archive.string());
             continue;
         }
         const fs::path extraction = temporary / name;
@@ -256,8 +258,9 @@ bool ImportLegacyKesh::ImportProjects(LegacyProjects& outProjects, const Places&
         const fs::path xml = legacy / names::kConcertFile;
         if (!ExistsQuietly(xml))
         {
-            VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh] Can't find ", names::kConcertFile,
-                    " For project: ", archive.string());
+            CLog::GetInstance().LogAt(ImportLegacyKesh::kLogCategory, CLog::kError, __FILE__, __LINE__,
+                                      "ImportLegacyKesh", "[ImportLegacyKesh] Can't find ", names::kConcertFile,
+                                      " For project: ", archive.string());
             continue;
         }
         std::vector<LegacyPlaylistInfo> playlists;
@@ -558,7 +561,7 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
     if (!ExistsOrThrow(inPath))
     {
         VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kNotice, "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ",
-                inPath.string());
+                Quoted(inPath.string()));
         return true;
     }
     if (!IsInside(inPath, inPresetsFolder))
@@ -581,13 +584,13 @@ bool ImportLegacyKesh::ClearPath(const fs::path& inPath, const fs::path& inPrese
     {
         VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError,
                 "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory (Unknown Error) : ",
-                inPath.string());
+                Quoted(inPath.string()));
         return false;
     }
     if (!ExistsOrThrow(inPath))
         return true;
     VLOG_AT(ImportLegacyKesh::kLogCategory, CLog::kError, "[ImportLegacyKesh::ClearPath] Failed to delete old playlist directory : ",
-            inPath.string());
+            Quoted(inPath.string()));
     return false;
 }
 

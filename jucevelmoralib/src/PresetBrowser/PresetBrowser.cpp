@@ -773,6 +773,12 @@ void PresetBrowser::FocusFirstResultRow()
         mResultList->SelectFirstRowAndFocus();
 }
 
+void PresetBrowser::FocusResultList()
+{
+    if (mResultList != nullptr && mResultList->isShowing())
+        mResultList->grabKeyboardFocus();
+}
+
 void PresetBrowser::MarkResultRowsLiked(const std::string& inName, const std::string& inType,
                                         const std::string& inSubtype, bool inLiked)
 {

@@ -75,6 +75,7 @@ public:
     bool IsCommandKeyDown() const override;
     bool HasResultList() const override { return mResultList != nullptr; }
     void FocusFirstResultRow() override;
+    void FocusResultList() override;
     void ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured) override;
     void ShowExplorePage() override;
     void SelectResultRow(int32_t inRow) override { SelectPresetRow(inRow, true); }

@@ -65,6 +65,8 @@ public:
     // The result list: whether the view has one, and making its first row selected and focused.
     virtual bool HasResultList() const { return false; }
     virtual void FocusFirstResultRow() {}
+    // The result list takes the keyboard focus, its selection kept.
+    virtual void FocusResultList() = 0;
     // The stored header choices: the third column's choice and the two toggles.
     virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, bool /*inFavorites*/, bool /*inFeatured*/) {}
     // Back to the explore page after browsing a category.

@@ -462,6 +462,7 @@ void PlaylistComponent::OpenPlaylistMenu()
     menu.addItem(2, "Save " + label + " As");
     menu.addItem(3, "Export " + label);
     menu.addItem(4, "Delete " + label);
+    mController->AddPlaylistMenuEntries(menu, *this, mController->GetCurrentPlaylist());
     ShowUserPresetsMenu(std::move(menu), juce::PopupMenu::Options().withTargetComponent(this),
                         [safe = SafePointer<PlaylistComponent>(this)](int inResult)
                         {
@@ -813,7 +814,7 @@ std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
         if (manager != nullptr && manager->ReadPresetFile(entry.path, preset.data, 3))
             presets.push_back(std::move(preset));
         else
-            VLOG(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");
+            VLOG_AT(IPlaylistController::kLogCategory, CLog::kError, "Preset ", entry.path, " could not be read");
     }
     return presets;
 }

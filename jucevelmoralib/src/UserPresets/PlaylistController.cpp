@@ -327,7 +327,7 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     }
     catch (const std::exception& error)
     {
-        VLOG(kLogCategory, CLog::kError,
+        VLOG_AT(kLogCategory, CLog::kError,
              "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ", error.what());
     }
     return info;
@@ -337,7 +337,7 @@ PlaylistInfo IPlaylistController::GetPlaylist(int inIndex) const
 {
     if (inIndex >= 0 && inIndex < static_cast<int>(mPlaylists.size()))
         return mPlaylists[static_cast<size_t>(inIndex)];
-    VLOG(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inIndex,
+    VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inIndex,
          " when there is only ", mPlaylists.size(), " playlists.");
     return {};
 }
@@ -473,11 +473,11 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
     if (found != mPlaylists.end())
         deleted = *found;
     else
-        VLOG(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inName,
+        VLOG_AT(kLogCategory, CLog::kError, "[PlaylistController] Error : GetPlaylist() called with argument ", inName,
              " which does not exist.");
     if (deleted.name.empty() && deleted.idx == -1)
     {
-        VLOG(kLogCategory, CLog::kWarning, "Error: ", "The playlist ", inName, " does not exist");
+        VLOG_AT(kLogCategory, CLog::kWarning, "Error: ", "The playlist ", inName, " does not exist");
         return false;
     }
     if (!deleted.name.empty())
@@ -485,7 +485,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& inName)
     else if (mModel != nullptr)
     {
         // A row without a name has no folder of its own: only its rows and a stray ".json" go.
-        VLOG(kLogCategory, CLog::kWarning, "Cleaning an empty playlist. That should not be possible.");
+        VLOG_AT(kLogCategory, CLog::kWarning, "Cleaning an empty playlist. That should not be possible.");
         mModel->DeletePlaylist(mModel->GetPlaylistKey("", mInstrumentKeyText));
         std::error_code error;
         fs::remove(GetLibraryFolder(mModel) + "/" + mInstrumentName + "/" + std::string(kPlaylistsFolderName) +
@@ -514,7 +514,7 @@ void IPlaylistController::MovePlaylist(int inIdx, int inAfterPosition)
 {
     if (inAfterPosition < -1 || inAfterPosition >= static_cast<int>(mPlaylists.size()))
     {
-        VLOG(kLogCategory, CLog::kError, "Trying to move playlist to invalid index ", inAfterPosition);
+        VLOG_AT(kLogCategory, CLog::kError, "Trying to move playlist to invalid index ", inAfterPosition);
         return;
     }
     MoveBehind(mPlaylists, inAfterPosition, [&](const PlaylistInfo& inInfo) { return inInfo.idx == inIdx; });
@@ -533,10 +533,10 @@ void IPlaylistController::MovePlaylist(int inIdx, int inAfterPosition)
 void IPlaylistController::MovePresets(const std::string& inPlaylist, std::vector<PlaylistRow>& ioRows,
                                       const std::vector<PlaylistPresetEntry>& inMoved, int inAfterRow)
 {
-    VLOG(kLogCategory, CLog::kInfo, "Order Presets in playlist ", inPlaylist, " moving to index ", inAfterRow);
+    VLOG_AT(kLogCategory, CLog::kInfo, "Order Presets in playlist ", inPlaylist, " moving to index ", inAfterRow);
     if (inAfterRow < -1 || inAfterRow >= static_cast<int>(ioRows.size()))
     {
-        VLOG(kLogCategory, CLog::kError, "Trying to move presets to invalid index ", inAfterRow);
+        VLOG_AT(kLogCategory, CLog::kError, "Trying to move presets to invalid index ", inAfterRow);
         return;
     }
     MoveBehind(ioRows, inAfterRow,
@@ -556,7 +556,7 @@ void IPlaylistController::MoveSongs(const std::string& inPlaylist, std::vector<P
 {
     if (inAfterSong < -1 || inAfterSong >= static_cast<int>(ioSongs.size()))
     {
-        VLOG(kLogCategory, CLog::kError, "Trying to move songs to invalid index ", inAfterSong);
+        VLOG_AT(kLogCategory, CLog::kError, "Trying to move songs to invalid index ", inAfterSong);
         return;
     }
     MoveBehind(ioSongs, inAfterSong,
@@ -967,7 +967,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
         const std::string fileName = fs::path(row.entry.path).filename().string();
         if (!IsSafePathComponent(row.entry.songName) || !IsSafePathComponent(fileName))
         {
-            VLOG(kLogCategory, CLog::kError,
+            VLOG_AT(kLogCategory, CLog::kError,
                  "[PlaylistController::PasteCopiedElements] Invalid entry : ", row.entry.path);
             return false;
         }
@@ -979,7 +979,7 @@ bool PlaylistController::PasteCopiedElements(int inAfterRow, const std::string& 
             fs::copy_file(row.entry.path, destination, fs::copy_options::none, error);
         if (error)
         {
-            VLOG(kLogCategory, CLog::kError,
+            VLOG_AT(kLogCategory, CLog::kError,
                  "[PlaylistController::PasteCopiedElements] Failed to copy file : ", row.entry.path, " to ",
                  destination, " : ", error.message());
             std::error_code ignored;

@@ -167,8 +167,7 @@ bool PlaylistController::WriteLegacyPlaylist(const std::string& inName, const st
         for (const LegacyPlaylistInfo& song : inSongs)
             for (const LegacyPresetInfo& preset : song.presets)
                 file.AddFoundPresetsToSong(song.name, {{preset.uuid, preset.path}});
-        VLOG(PlaylistController::kLogCategory, CLog::kInfo, "Saving playlist ", inName);
-        if (file.Save(false))
+        if (file.Save(false)) // logs "Saving playlist"
             return true;
         VLOG(PlaylistController::kLogCategory, CLog::kError,
              "[PlaylistController::WritePlaylists] Couldn't save playlist ", inName);
@@ -246,13 +245,14 @@ bool PlaylistController::ImportLegacy(const std::string& inName, const std::stri
     const auto fail = [&](const char* inWhat)
     {
         if (inWhat != nullptr)
-            VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] ", inWhat, xml);
+            CLog::GetInstance().LogAt(PlaylistController::kLogCategory, CLog::kError, __FILE__, __LINE__,
+                                      "ImportLegacy", "[PlaylistController::ImportLegacy] ", inWhat, xml);
         ImportLegacyKesh::ClearPath(inFolder, library);
         return false;
     };
     if (!IsSafePathComponent(inName))
     {
-        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] Invalid name : ",
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::ImportLegacy] Invalid name : ",
              inName);
         return fail(nullptr);
     }
@@ -296,7 +296,7 @@ bool PlaylistController::ProcessPresetsFromImport()
     }
     catch (const fs::filesystem_error& error)
     {
-        VLOG(PlaylistController::kLogCategory, CLog::kError,
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
              "[PlaylistController::Import] Failed to processPresetsFiles : ", error.what());
         return false;
     }
@@ -332,7 +332,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         const ZipTool::ZipResult unpacked = ZipTool::ExtractArchive(inArchive, temporary);
         if (!unpacked)
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] Couldn't unzip : ", inArchive, " to ", temporary.string(), " : ",
                  unpacked.error);
             return false;
@@ -353,11 +353,11 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
             folder = temporary / first;
             if (!isRoot(first))
             {
-                VLOG(PlaylistController::kLogCategory, CLog::kError,
+                VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                      "[PlaylistController::Import] Couldn't unzip to : ", Quoted(folder));
                 return false;
             }
-            VLOG(PlaylistController::kLogCategory, CLog::kWarning,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kWarning,
                  "[PlaylistController::Import] Playlist filename has been changed from ", first, " to ", stem);
             stem = first;
             if (fs::path(first).extension() == GetPlaylistExtension())
@@ -366,7 +366,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         const fs::path json = folder / (stem + ".json");
         if (!fs::is_regular_file(fs::symlink_status(json)))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] The playlist doesn't contain any JSON file : ", Quoted(json));
             return false;
         }
@@ -385,7 +385,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         fs::rename(folder, target, error);
         if (error || !fs::is_directory(target))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] Failed to rename  : ", folder.string(), " to ", target.string(),
                  error ? " : " + error.message() : std::string());
             return false;
@@ -395,7 +395,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         fs::rename(target / (stem + ".json"), targetJson, error);
         if (error || !fs::exists(targetJson))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] Failed to rename  : ", (target / (stem + ".json")).string(), " to ",
                  targetJson.string(), error ? " : " + error.message() : std::string());
             return false;
@@ -408,20 +408,20 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
         }
         catch (const std::exception& parseError)
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] Failed to load : ", targetJson.string(), " : ", parseError.what());
             return false;
         }
         if (!document.is_object() || !document.contains("instrument"))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistController::Import] Invalid Json file : ", Quoted(targetJson));
             return false;
         }
         if (document["instrument"] != mInstrumentName)
         {
             const nlohmann::json& instrument = document["instrument"];
-            VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Wrong instrument : ",
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Wrong instrument : ",
                  instrument.is_string() ? instrument.get<std::string>() : instrument.dump(), " | ", mInstrumentName);
             return false;
         }
@@ -436,7 +436,7 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
                     // along as it is.
                     if (!file.HasPresetEntry(entry))
                     {
-                        VLOG(PlaylistController::kLogCategory, CLog::kWarning,
+                        VLOG_AT(PlaylistController::kLogCategory, CLog::kWarning,
                              "[PlaylistController::Import] Not an entry of the playlist, kept as it is : ", song, "/",
                              entry);
                         continue;
@@ -456,12 +456,12 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
     }
     catch (const std::exception& error)
     {
-        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed : ", error.what());
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed : ", error.what());
         return false;
     }
     catch (...)
     {
-        VLOG(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed");
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError, "[PlaylistController::Import] Failed");
         return false;
     }
 }
@@ -472,14 +472,14 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
     {
         if (!IsSafePathComponent(inRootName))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : invalid root name ", inRootName);
             return false;
         }
         // Opening a playlist that has no row would make one: export only what exists.
         if (!PlaylistExists(inPlaylist))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : no playlist ", inPlaylist);
             return false;
         }
@@ -488,13 +488,13 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
             ZipTool::WriteFolderToArchive(file.GetPlaylistFolder(), inArchive, inRootName);
         if (!written)
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", written.error);
             return false;
         }
         if (!fs::exists(inArchive))
         {
-            VLOG(PlaylistController::kLogCategory, CLog::kError,
+            VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
                  "[PlaylistFile::Export] Couldn't zip : ", inArchive.string());
             return false;
         }
@@ -502,7 +502,7 @@ bool PlaylistController::Export(const std::string& inPlaylist, const fs::path& i
     }
     catch (const std::exception& error)
     {
-        VLOG(PlaylistController::kLogCategory, CLog::kError,
+        VLOG_AT(PlaylistController::kLogCategory, CLog::kError,
              "[PlaylistFile::Export] Couldn't zip : ", inArchive.string(), " : ", error.what());
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistComponent.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -26,7 +27,7 @@ nlohmann::json PresetInfoAsJson(const DraggedPreset& inPreset)
     return {{"path", inPreset.path},
             {"preset_name", id.mName},
             {"type_name", id.mType},
-            {"instrument_name", std::to_string(id.mInstrumentKey)},
+            {"instrument_name", GetInstrumentNameFromKey(static_cast<uint32_t>(id.mInstrumentKey), true)},
             {"preset_modified", false}};
 }
 
@@ -94,9 +95,9 @@ std::unique_ptr<PlaylistsMenu> PlaylistsMenu::Create(const XmlNode& inNode, cons
 {
     auto menu = std::make_unique<PlaylistsMenu>(inName, inPresetManager, inController);
     menu->InitFromXML(inNode, ioShared);
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
-    if (XMLUtils::GetAttribute<bool>("is-icon", &inNode, style, false, ioShared.GetDoubleConstants()))
-        menu->mIconAttributes = Button::GetIconAttribute(inNode, ioShared);
+    // The entries get the icon only when the node gives one.
+    if (IconAttributes icon = Button::GetIconAttribute(inNode, ioShared); !icon.mIconText.empty())
+        menu->mIconAttributes = std::move(icon);
     return menu;
 }
 
@@ -609,7 +610,8 @@ void NewPlaylistButton::NewPlaylistFromToolbar()
         {
             DraggedPreset preset;
             preset.path = path;
-            if (mPresetManager.ReadPresetFile(path, preset.data, 3))
+            // Read as it is: the playlist converts its own copy of the file.
+            if (mPresetManager.ReadPresetFile(path, preset.data, 0))
                 presets.push_back(std::move(preset));
         }
     }

@@ -71,11 +71,16 @@ void TagsController::Reload()
         mBrowserController->RebuildFavoritesBrowsing();
 }
 
-void TagsController::SetCurrentTag(const std::string& inTag, bool /*inGrabFocus*/)
+void TagsController::SetCurrentTag(const std::string& inTag, bool inGrabFocus)
 {
     mCurrentTag = inTag;
     if (mView != nullptr)
-        PostToView([](IView& ioView) { ioView.Refresh(false); });
+        PostToView([this, inGrabFocus](IView& ioView) {
+            ioView.Refresh(false);
+            if (inGrabFocus && mBrowserController != nullptr)
+                if (IPresetBrowserView* browser = mBrowserController->GetBrowserView())
+                    browser->FocusResultList();
+        });
 }
 
 void TagsController::SetView(IView* inView)
@@ -123,21 +128,39 @@ void TagsController::EditTag(const std::string& inTag, const char* inOperation, 
     }
     catch (const std::exception& inError)
     {
-        VLOG("GUI", CLog::kError, "[TagsController::", inOperation, "] ", inError.what());
+        CLog::GetInstance().LogAt("GUI", CLog::kError, __FILE__, __LINE__, inOperation, "[TagsController::",
+                                  inOperation, "] ", inError.what());
     }
 }
 
 void TagsController::AddPresetsToTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
 {
+    if (TagPresets(inPresetPaths, inTag, "AddPresetsToTag"))
+        Reload();
+    RefilterWhenBrowsingTags();
+}
+
+bool TagsController::TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag,
+                                const char* inOperation)
+{
     bool shownNow = false;
-    EditTag(inTag, "AddPresetsToTag", [&](TagFile& ioTag) {
+    EditTag(inTag, inOperation, [&](TagFile& ioTag) {
         const bool shownBefore = ioTag.mData.show_in_menu;
         for (const std::string& path : inPresetPaths)
             ioTag.AddPreset(path);
         shownNow = !shownBefore && ioTag.mData.show_in_menu;
     });
-    if (shownNow)
-        Reload();
+    return shownNow;
+}
+
+void TagsController::DropPresetsOnTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag)
+{
+    TagPresets(inPresetPaths, inTag, "DropPresetsOnTag");
+    RefilterWhenBrowsingTags();
+}
+
+void TagsController::RefilterWhenBrowsingTags()
+{
     if (mBrowserController != nullptr && mBrowserController->GetMode() == kBrowseByTag)
         mBrowserController->filterPresetList(true, true);
 }
@@ -148,8 +171,7 @@ void TagsController::RemovePresetsFromTag(const std::vector<std::string>& inPres
         for (const std::string& path : inPresetPaths)
             ioTag.RemovePreset(path);
     });
-    if (mBrowserController != nullptr && mBrowserController->GetMode() == kBrowseByTag)
-        mBrowserController->filterPresetList(true, true);
+    RefilterWhenBrowsingTags();
 }
 
 void TagsController::RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath,

@@ -59,6 +59,9 @@ public:
     // Full preset paths; the tag by its name. The tag file is changed, its rows rebuilt and then saved.
     void AddPresetsToTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
     void RemovePresetsFromTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
+    // Presets dropped on the tag list: tagged as above, but the list is not reloaded, so a hidden tag
+    // shown in edit mode stays as it is listed.
+    void DropPresetsOnTag(const std::vector<std::string>& inPresetPaths, const std::string& inTag);
     // A tagged preset got a new file path; a path the tag lists already is not listed twice.
     void RenamePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag);
     void MovePresetInTag(const std::string& inOldPath, const std::string& inNewPath, const std::string& inTag) override
@@ -81,6 +84,9 @@ public:
 private:
     template <class Edit>
     void EditTag(const std::string& inTag, const char* inOperation, Edit&& inEdit);
+    // Adds the presets and saves the tag; true when that made a hidden tag shown.
+    bool TagPresets(const std::vector<std::string>& inPresetPaths, const std::string& inTag, const char* inOperation);
+    void RefilterWhenBrowsingTags();
     // Runs on the message thread later, only while this controller and a view exist.
     template <class Step>
     void PostToView(Step&& inStep);

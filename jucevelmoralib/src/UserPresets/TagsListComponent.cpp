@@ -252,7 +252,7 @@ void TagsListComponent::OnItemClicked(int inIndex)
         }
         catch (const std::exception& inError)
         {
-            VLOG("GUI", CLog::kError, "[TagsListComponent::OnItemClicked] ", inError.what());
+            VLOG_AT("GUI", CLog::kError, "[TagsListComponent::OnItemClicked] ", inError.what());
         }
         return;
     }
@@ -332,7 +332,8 @@ void TagsListComponent::OpenRenamePopup(const std::string& inName, const std::st
         }
         catch (const std::exception& inError)
         {
-            VLOG("GUI", CLog::kError, "[TagsListComponent::OpenPopupRenameTag] ", inError.what());
+            CLog::GetInstance().LogAt("GUI", CLog::kError, __FILE__, __LINE__, "OpenPopupRenameTag",
+                                      "[TagsListComponent::OpenPopupRenameTag] ", inError.what());
             return true;
         }
         list.mController.Reload();
@@ -456,7 +457,7 @@ void TagsListComponent::itemDropped(const SourceDetails& inDetails)
             std::vector<std::string> paths;
             for (const DraggedPreset& preset : mDragSource->TakeDraggedPresets())
                 paths.push_back(preset.path);
-            mController.AddPresetsToTag(paths, tag);
+            mController.DropPresetsOnTag(paths, tag);
         }
     mDropHoverIndex.reset();
     RefreshItemStates();

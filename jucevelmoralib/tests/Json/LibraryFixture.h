@@ -67,8 +67,14 @@ public:
     {
         mUsageEvents.push_back(std::string(inCategory) + " " + std::string(inEvent) + " " + inContent.dump());
     }
+    // Preset files are written through the manager, which may refuse them.
+    bool WritePresetFile(const std::string& inPath, const PresetData& inPreset) override
+    {
+        return !mRefuseWrites && IPresetManager::WritePresetFile(inPath, inPreset);
+    }
     IOutputHWManager* mHardware = nullptr;
     std::vector<std::string> mUsageEvents;
+    bool mRefuseWrites = false;
 };
 
 // A library folder with its preset database, opened by a browser controller.

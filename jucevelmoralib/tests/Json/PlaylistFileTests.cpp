@@ -134,6 +134,28 @@ TEST_F(PlaylistFileTest, ANewPlaylistHoldsConvertedCopiesUnderItsSongsAndIsRegis
     EXPECT_EQ(empty.mData.songs[0].name, "Song 1");
 }
 
+// The preset rows are rebuilt only when every song of the playlist has its row, an empty song too;
+// otherwise the old rows and the file stay. Copies are written by the preset manager.
+TEST_F(PlaylistFileTest, RowsAreRebuiltOnlyWithEverySongsRowAndCopiesAreWrittenByTheManager)
+{
+    PlaylistFile gig = MakeGig();
+    gig.AddSong("C", -1);
+    ASSERT_TRUE(gig.Save(true));
+    const Rows rows = PlaylistRows();
+    const std::string text = ReadText(JsonPath("Gig"));
+    Model().DeletePlaylistSong(gig.GetPlaylistKey(), "C");
+    gig.mData.songs[0].presets.pop_back();
+    EXPECT_FALSE(gig.UpdateDatabase());
+    EXPECT_FALSE(gig.Save(true));
+    EXPECT_EQ(PlaylistRows(), rows);
+    EXPECT_EQ(ReadText(JsonPath("Gig")), text);
+
+    mPresetManager.mRefuseWrites = true;
+    gig.AddPresetToSong(mLead, "B", -1);
+    EXPECT_EQ(gig.mData.songs[1].presets.size(), 1u) << "a copy the manager did not write is not added";
+    EXPECT_TRUE(mLog.Contains(" could not be written"));
+}
+
 TEST_F(PlaylistFileTest, AnOlderFileIsUpgradedAndAFileWithUnsafeNamesOpensEmptyAndIsKeptAside)
 {
     Open("First").Save(true);

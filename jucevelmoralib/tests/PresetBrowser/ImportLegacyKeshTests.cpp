@@ -44,7 +44,7 @@ TEST(ImportLegacyKesh, ClearPathRemovesOnlyBelowThePresetsFolder)
     const auto nothing = [](const fs::path&, const fs::path&) { return true; };
     const Case cases[] = {
         {"missing", [](auto& p, auto&) { return p / "Playlists" / "gone"; }, true,
-         "[ImportLegacyKesh::ClearPath] The directory doesn't exist : ", nothing},
+         "[ImportLegacyKesh::ClearPath] The directory doesn't exist : \"", nothing},
         {"plain file", [](auto& p, auto&) { return p / "Playlists" / "a.txt"; }, true, nullptr,
          [](auto& p, auto&) { return !fs::exists(p / "Playlists" / "a.txt") && fs::exists(p / "Playlists"); }},
         {"folder with contents", [](auto& p, auto&) { return p / "Playlists" / "Old"; }, true, nullptr,
@@ -329,7 +329,8 @@ TEST_F(LegacyProjectsTest, NothingHappensWithoutTheSignalFileAndNoProjectIsAnErr
     WriteText(Projects() / "project_info.xml", "<info/>");
     WriteText(Projects() / "notes.txt", "x");
     EXPECT_FALSE(ImportLegacyKesh::ImportProjects(projects, mPlaces, nullptr));
-    EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh::GetAvailableProjectsKesh] No project detected "));
+    EXPECT_TRUE(mLog.Contains("[GetAvailableProjectsKesh]  [ImportLegacyKesh::GetAvailableProjectsKesh] No project "
+                              "detected "));
     EXPECT_TRUE(fs::is_empty(mPlaces.userData)) << "tried again at the next population";
 }
 
@@ -369,7 +370,7 @@ TEST_F(LegacyProjectsTest, ProjectsBecomePlaylistsOnceAndTheResourcesAreNeverCha
     EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh::UnzipAndRenameProject] Renaming "));
     EXPECT_TRUE(mLog.Contains("Old.qbconcert To \""));
     EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh::UnzipAndRenameProject] Failed to unzip "));
-    EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh] Can't find plugin.concert.xml For project: "));
+    EXPECT_TRUE(mLog.Contains("[ImportLegacyKesh] [ImportLegacyKesh] Can't find plugin.concert.xml For project: "));
     EXPECT_TRUE(mLog.Contains("Failed to parse playlist file, outInfo is empty"));
     EXPECT_FALSE(mLog.Contains("Demo Playlist"));
     for (const char* failed : {"Demo Playlist", "Hollow", "Bare", "NoXml", "Escape"})

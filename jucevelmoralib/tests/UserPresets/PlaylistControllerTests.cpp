@@ -189,6 +189,29 @@ TEST_F(PlaylistControllerTest, NewNamesAreCheckedAndMadeUniqueWhenAsked)
     EXPECT_TRUE(mPlaylists->RenameSong("Live", "Gone", "Gone", error)) << "equal names change nothing";
 }
 
+// Converted playlists are written with the copies found for their songs, each announced once; a
+// playlist without any preset gets no song.
+TEST_F(PlaylistControllerTest, WrittenPlaylistsTakeTheirCopiesAndAreAnnouncedOnce)
+{
+    CLog::GetInstance().SetCategoryLevel("playlists", CLog::kDebug);
+    const std::string uuid = "abcd-0001-0002-0003";
+    const std::string copy = Folder("Set") + "/Verse/" + uuid + "/Pad";
+    fs::create_directories(fs::path(copy).parent_path());
+    fs::copy_file(mPad, copy);
+    mPlaylists->WritePlaylists({{"Set", {{0, "Verse", "", {{0, copy, "Pad", uuid}}}}}, {"Empty", {{0, "Intro", "", {}}}}});
+
+    const nlohmann::json set = Json("Set");
+    ASSERT_EQ(set["songs"].size(), 1u);
+    EXPECT_EQ(set["songs"][0]["presets"][0]["path"], "/Tessary V2/Playlists/Set/Verse/" + uuid + "/Pad");
+    EXPECT_TRUE(Json("Empty")["songs"].empty());
+    const auto lines = mLog.Messages();
+    for (const std::string name : {"Set", "Empty"})
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& inLine) { return inLine.ends_with("Saving playlist " + name); }),
+                  1)
+            << name;
+}
+
 TEST_F(PlaylistControllerTest, MovingAPlaylistRenumbersTheListFilesAndRows)
 {
     const struct
@@ -664,7 +687,7 @@ TEST_F(PlaylistImportTest, ABadArchiveImportsNothingAndLeavesNoTemporaryFolder)
         const fs::path archive = mArchives / (std::string(c.mName) + ".zplst");
         WriteText(archive, c.mBytes);
         EXPECT_FALSE(ImportAndWait(archive));
-        EXPECT_TRUE(mLog.Contains(std::string("[PlaylistController::Import] ") + c.mLog));
+        EXPECT_TRUE(mLog.Contains(std::string("[ImportInNewThread] [PlaylistController::Import] ") + c.mLog));
         EXPECT_TRUE(Leftovers(mLibrary).empty());
         EXPECT_FALSE(fs::exists(Folder("Evil")));
         EXPECT_FALSE(fs::exists(mFolder / "evil"));
@@ -730,10 +753,10 @@ TEST_F(PlaylistImportTest, AnArchiveHoldingAnOlderBundleBecomesAPlaylistWithASon
         const char* mLog;
     } cases[] = {
         {"Hollow", LegacyArchive("Hollow.zplst", ConcertXml({{"Verse", {R"(path="Gone")"}}}), {}),
-         "[PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : "},
-        {"Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}), "[PlaylistController::ImportLegacy] Couldn't parse : "},
+         "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't UpdatePathPresetToMove : "},
+        {"Bare", LegacyArchive("Bare.zplst", "<rootnode/>", {}), "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't parse : "},
         {"NoXml", Velmora::ZipTool::Testing::MakeRawZip({{"NoXml.zplst/readme", "x"}}),
-         "[PlaylistController::ImportLegacy] Couldn't parse : "},
+         "[ImportLegacy] [PlaylistController::ImportLegacy] Couldn't parse : "},
     };
     for (const auto& c : cases)
     {

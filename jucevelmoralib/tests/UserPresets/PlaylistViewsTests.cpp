@@ -229,6 +229,39 @@ TEST_F(EditorTest, OnTheDesktopTheRowMenuOpensAWindow)
     root.removeFromDesktop();
 }
 
+// The playlist menu of the editor offers the four playlist commands, then what the controller adds,
+// and each command announces itself through its signal.
+TEST_F(PlaylistViewsTest, ThePlaylistMenuTakesTheControllersEntriesAndAnnouncesTheChoice)
+{
+    class SharingController : public PlaylistController
+    {
+    public:
+        using PlaylistController::PlaylistController;
+        void AddPlaylistMenuEntries(juce::PopupMenu& ioMenu, PopupsHelper&, const std::string& inPlaylist) override
+        {
+            ioMenu.addItem(100, "Share " + inPlaylist);
+        }
+    };
+    MakePlaylist("Gig", {{"A", {mPad}}});
+    SharingController controller(&mPresetManager, &mController, true);
+    controller.SetPlaylist("Gig");
+    PlaylistComponent editor("Solo", &controller);
+    std::vector<std::string> announced;
+    Listen<void()>(editor, "RenamePlaylist", [&] { announced.push_back("rename"); });
+    Listen<void()>(editor, "ExportPlaylist", [&] { announced.push_back("export"); });
+    Listen<void()>(editor, "DeletePlaylist", [&] { announced.push_back("delete"); });
+
+    for (const int answer : {1, 3, 4, 100})
+    {
+        mMenuAnswer = answer;
+        CallVoidSlot(editor, "PlaylistMenuClicked");
+    }
+    ASSERT_EQ(mMenus.size(), 4u);
+    EXPECT_EQ(mMenus[0], (std::vector<std::string>{"Rename Playlist", "Save Playlist As", "Export Playlist",
+                                                   "Delete Playlist", "Share Gig"}));
+    EXPECT_EQ(announced, (std::vector<std::string>{"rename", "export", "delete"}));
+}
+
 //--- The playlists menu
 
 namespace {
@@ -247,6 +280,18 @@ protected:
 };
 
 } // namespace
+
+// An icon given on the menu's node goes to every entry; without one the entries have none.
+TEST_F(PlaylistViewsTest, TheMenusIconGoesToEveryEntry)
+{
+    MakePlaylist("Alpha", {{"One", {mPad}}});
+    MakePlaylist("Beta", {{"One", {mLead}}});
+    Build(R"(<playlistsmenu title="Iconed" x="0" y="0" w="200" h="10" item-h="20" icon-text="+"/>)");
+    const auto& entries = Get<PlaylistsMenu>("Iconed").GetItems();
+    ASSERT_EQ(entries.size(), 2u);
+    for (const auto& entry : entries)
+        EXPECT_EQ(dynamic_cast<const Button&>(*entry).GetIconText(), "+");
+}
 
 TEST_F(MenuTest, TheDropIndexOfAReorderAndItsLine)
 {
@@ -317,6 +362,7 @@ TEST_F(MenuTest, PresetsDroppedFromAListJoinThePlaylistWithOneUsageEventEach)
             drops.push_back(event);
     ASSERT_EQ(drops.size(), 2u);
     EXPECT_NE(drops[1].find("\"preset_name\":\"Bass\""), std::string::npos);
+    EXPECT_NE(drops[1].find("\"instrument_name\":\"Tessary V2\""), std::string::npos) << drops[1];
     std::vector<PlaylistSong> songs;
     ASSERT_TRUE(Playlists().LoadSongs("Alpha", songs));
     ASSERT_EQ(songs.size(), 1u);

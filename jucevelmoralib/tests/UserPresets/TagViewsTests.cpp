@@ -128,6 +128,21 @@ TEST_F(TagListTest, PresetsDroppedOnATagAreAddedOnceAndOnlyPresetDragsCount)
     }
     EXPECT_EQ(TagFile("Orange", &mController).mData.presets.size(), 1u);
     EXPECT_FALSE(Item(1).IsToggled());
+
+    // A first preset dropped on a hidden tag shows it in menus, but the list is not reloaded for it.
+    CallVoidSlot(List(), "ToggleEditMode");
+    RunPostedMessages();
+    ASSERT_EQ(List().GetItems().size(), 7u);
+    ASSERT_EQ(Item(5).mTag.name, "Purple");
+    const int rebuilds = mController.mFavoritesRebuilds;
+    const int y = Item(5).getY() + 10;
+    List().itemDragEnter(At(&source, 10, y, std::string(kRowPresetDrag)));
+    List().itemDragMove(At(&source, 10, y, std::string(kRowPresetDrag)));
+    List().itemDropped(At(&source, 10, y, std::string(kRowPresetDrag)));
+    RunPostedMessages();
+    EXPECT_TRUE(TagFile("Purple", &mController).mData.show_in_menu);
+    EXPECT_EQ(mController.mFavoritesRebuilds, rebuilds) << "no tag reload follows a drop";
+    EXPECT_FALSE(Item(5).mTag.show_in_menu) << "the listed item is the one built before the drop";
 }
 
 TEST_F(TagListTest, TheArrowKeysWalkTheTagsThroughTheLikedButton)

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/tests/Json/LibraryFixture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
 #include <juce_events/juce_events.h>
 
@@ -23,7 +24,7 @@ using Velmora::Testing::RunPostedMessages;
 namespace
 {
 
-class RecordingView : public TagsController::IView
+class RecordingTagView : public TagsController::IView
 {
 public:
     void Refresh(bool inRebuild) override { mCalls.push_back(inRebuild ? "rebuild" : "states"); }
@@ -80,7 +81,7 @@ TEST_F(TagsControllerTest, TaggingEditsTheFileAndReloadsOnlyWhenAHiddenTagAppear
 {
     const std::string pad = AddPreset("Tessary V2/User/Mine/Pad");
     const std::string lead = AddPreset("Tessary V2/User/Mine/Lead");
-    RecordingView view;
+    RecordingTagView view;
     mTags.SetView(&view);
     RunPostedMessages();
 
@@ -122,7 +123,7 @@ TEST_F(TagsControllerTest, TaggingEditsTheFileAndReloadsOnlyWhenAHiddenTagAppear
 
 TEST_F(TagsControllerTest, PostedRefreshesFindTheViewOfTheirTimeOrNothing)
 {
-    RecordingView view;
+    RecordingTagView view;
     mTags.SetView(&view);
     mTags.SetCurrentTag("Red", false);
     mTags.HighlightTag("Orange");
@@ -137,6 +138,28 @@ TEST_F(TagsControllerTest, PostedRefreshesFindTheViewOfTheirTimeOrNothing)
     mTags.SetView(nullptr);
     RunPostedMessages();
     EXPECT_TRUE(view.mCalls.empty());
+
+    // Chosen with the focus asked for, the tag hands the keyboard to the result list once the view
+    // has refreshed; without it the focus stays where it is.
+    FakeBrowserView browser;
+    browser.Add("Grid Packs Filter");
+    browser.Add("List Types Filter");
+    mController.setBrowserComponent(&browser);
+    mTags.SetView(&view);
+    RunPostedMessages();
+    view.mCalls.clear();
+    browser.mSteps.clear();
+    mTags.SetCurrentTag("Orange", false);
+    RunPostedMessages();
+    EXPECT_TRUE(browser.mSteps.empty());
+    mTags.SetCurrentTag("Red", true);
+    EXPECT_TRUE(browser.mSteps.empty()) << "only once the refresh runs";
+    RunPostedMessages();
+    EXPECT_EQ(view.mCalls, (std::vector<std::string>{"states", "states"}));
+    EXPECT_EQ(browser.mSteps, (std::vector<std::string>{"focus results"}));
+    mTags.SetView(nullptr);
+    mController.ClearPresetBrowserView();
+    view.mCalls.clear();
 
     auto shortLived = std::make_unique<TagsController>(&mController);
     shortLived->SetView(&view);
