@@ -70,6 +70,27 @@ TEST_F(SliderConstruction, TheMainParameterComesFirst)
     }
 }
 
+TEST_F(SliderConstruction, EveryBoundParameterLearnsItsControllerWithOrWithoutAManager)
+{
+    Testing::FakeMidiAssignmentManager midi;
+    for (JuceVelmoraLib::IMidiAssignmentManager* manager :
+         {static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(&midi),
+          static_cast<JuceVelmoraLib::IMidiAssignmentManager*>(nullptr)})
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+            R"(<slider param="7" type="double"><multiple_params param="3" title="secondary"/></slider>)")));
+        auto slider = CreateSlider(*documents.back()->GetFirstElement(), "s", manager, shared);
+        for (const uint32_t id : {7u, 3u})
+        {
+            const MidiAssignable& record = slider->GetMidiAssignable(id);
+            EXPECT_EQ(record.GetOwner(), slider.get()) << id;
+            EXPECT_EQ(record.GetTarget(), &slider->GetParamController(id)) << id;
+            EXPECT_TRUE(record.IsMidiAssignable()) << id;
+            EXPECT_EQ(record.GetManager(), manager) << id;
+        }
+    }
+}
+
 TEST_F(SliderConstruction, DefaultsOfTheCommonRecordAndTheViews)
 {
     auto slider = Build(R"(<slider param="1" type="ghost"/>)");

@@ -48,10 +48,11 @@ std::unique_ptr<ISlider> BuildComposedSlider(SliderAllocator inAllocate, const r
     auto [slider, parts] = inAllocate(inName, attributes, ioShared.GetParameterControllerGenerator(), params.mParamIds);
     slider->Init();
     slider->IViewControlled::InitFromXML(inNode, inName, ioShared, params, false);
-    if (inMidiManager != nullptr)
-        for (const auto& slot : slider->GetParamSlots())
-            if (slot.mController != nullptr)
-                slider->GetMidiAssignable(slot.mParamId).Init(inMidiManager, slider.get(), slot.mController.get());
+    // Every bound entry learns its controller, with or without a manager: the record then knows
+    // whether the parameter can be learned and the controller reaches its record.
+    for (const auto& slot : slider->GetParamSlots())
+        if (slot.mController != nullptr)
+            slider->GetMidiAssignable(slot.mParamId).Init(inMidiManager, slider.get(), slot.mController.get());
     RegisterParamTooltip(slider.get(), slider.get(), ioShared.mParamTooltipListener, params);
     slider->SetSpecificAttributes(inNode, ioShared);
     parts->SetFeatureAttributes(inNode, inName, ioShared, params);

@@ -18,7 +18,7 @@ public:
                        const SParameterAttribute& inParams);
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
 
-    int32_t mParamIndex = -1;
+    int32_t mParamIndex = 0;
 };
 
 // Holds the parameter titled "mouse-down-param" at 1 while the button is down on the slider.
@@ -30,7 +30,7 @@ public:
                        const SParameterAttribute& inParams);
     bool HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, uint32_t& ioParamId);
 
-    int32_t mParamIndex = -1;
+    int32_t mParamIndex = 0;
 };
 
 } // namespace Velmora::DeclarativeUI
