@@ -375,6 +375,9 @@ public:
         mDisableColourSet = true;
     }
     juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
+    // The hover look's own background ("hover-color"): transparent white clears it, and the
+    // component repaints on mouse activity exactly while it has one.
+    void SetHoverColour(juce::Colour inColour);
     // The hover look's own background ("hover-color"); transparent white when it sets none.
     juce::Colour GetHoverColour() const
     {
@@ -549,7 +552,6 @@ private:
     void RegisterSetAttributeCall(std::string_view inSlotName, SignalType inType);
     void CallSetAttribute(const std::string& inSlotName, const std::string& inAttribute,
                           const JuceVelmoraLib::AttributeValue& inValue);
-    void SetHoverColour(juce::Colour inColour);
     juce::MouseEvent MakeSimulatedEvent();
     void PaintBackgroundImage(juce::Graphics& ioGraphics, const ADrawable& inDrawable,
                               juce::Rectangle<float> inDestination);
