@@ -300,6 +300,8 @@ public:
     // Text.
     void SetText(std::string_view inText) override;
     void FitWidthToText();
+    // The width of a given text (the font's height for none) plus a margin, and the padding on both sides.
+    void FitWidthToText(const std::string& inText, int inMargin);
     void FitHeightToText(const std::string& inText, int inExtra);
     void SetFitWidthToText(bool inOn);
     void SetFitHeightToText(bool inOn);

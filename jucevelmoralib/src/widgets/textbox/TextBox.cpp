@@ -260,9 +260,12 @@ void TextBox::FilterInputText(const std::string& inText)
     {
         RepaintPaintArea();
         EncodeText();
+        // Once more after the value was passed on, for receivers that read the parameter.
+        if (GetStringSignal(DeclarativeUI::StandardSignal::TextChanged) != nullptr)
+            Emit(DeclarativeUI::StandardSignal::TextChanged, GetNormalDrawable().GetText());
     }
     if (mFitToText)
-        FitWidthToText();
+        FitWidthToText(display, 30);
 }
 
 void TextBox::ShowEditorForText()
@@ -313,6 +316,8 @@ void TextBox::StartEditing()
 
 void TextBox::SelectAllText()
 {
+    // What is typed from here on is undone apart from the text the session started with.
+    mEditor.newTransaction();
     mEditor.setCaretPosition(0);
     mEditor.moveCaretToEnd(true);
 }
@@ -495,6 +500,8 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
     {
         if (mUnfocusedBorderColour)
             GetBorderPart().SetColour(*mUnfocusedBorderColour);
+        else
+            GetBorderPart().ClearColour();
         RepaintPaintArea();
     }
     mEditor.setCaretPosition(0);
