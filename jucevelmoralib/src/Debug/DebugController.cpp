@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/AColour.h"
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/legacy/Slider.h"
 #include "jucevelmoralib/src/widgets/sliders/ISlider.h"
 
 #include "basictools/CLog.h"
@@ -38,6 +39,8 @@ void SetShiftCaptured(SmartComponent& ioComponent, bool inOn)
         button->SetShiftClickCaptured(inOn);
     else if (auto* slider = dynamic_cast<DeclarativeUI::ISlider*>(&ioComponent))
         slider->SetShiftDragCaptured(inOn);
+    else if (auto* legacy = dynamic_cast<Slider*>(&ioComponent))
+        legacy->SetShiftDragCaptured(inOn);
 }
 
 float ScaledFont(const SmartComponent& inComponent, float inHeight) { return inHeight / inComponent.GetScale(); }

@@ -815,6 +815,15 @@ void SmartComponent::FitWidthToText()
     SetWidth(width);
 }
 
+void SmartComponent::FitWidthToText(const std::string& inText, int inMargin)
+{
+    const juce::Font font = GetTextPart().GetScaledFont();
+    const float measured = inText.empty() ? font.getHeight() : font.getStringWidthFloat(ToJuceText(inText));
+    const int width = inMargin + static_cast<int>(std::ceil(measured)) + 2 * mPaddingForFitToText;
+    UpdateRelativePosition(getBounds().withWidth(width));
+    SetWidth(width);
+}
+
 void SmartComponent::FitHeightToText(const std::string& inText, int inExtra)
 {
     const auto& text = GetTextPart();

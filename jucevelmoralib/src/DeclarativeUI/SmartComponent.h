@@ -300,6 +300,8 @@ public:
     // Text.
     void SetText(std::string_view inText) override;
     void FitWidthToText();
+    // The width of a given text (the font's height for none) plus a margin, and the padding on both sides.
+    void FitWidthToText(const std::string& inText, int inMargin);
     void FitHeightToText(const std::string& inText, int inExtra);
     void SetFitWidthToText(bool inOn);
     void SetFitHeightToText(bool inOn);
@@ -375,6 +377,9 @@ public:
         mDisableColourSet = true;
     }
     juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
+    // The hover look's own background ("hover-color"): transparent white clears it, and the
+    // component repaints on mouse activity exactly while it has one.
+    void SetHoverColour(juce::Colour inColour);
     // The hover look's own background ("hover-color"); transparent white when it sets none.
     juce::Colour GetHoverColour() const
     {
@@ -549,7 +554,6 @@ private:
     void RegisterSetAttributeCall(std::string_view inSlotName, SignalType inType);
     void CallSetAttribute(const std::string& inSlotName, const std::string& inAttribute,
                           const JuceVelmoraLib::AttributeValue& inValue);
-    void SetHoverColour(juce::Colour inColour);
     juce::MouseEvent MakeSimulatedEvent();
     void PaintBackgroundImage(juce::Graphics& ioGraphics, const ADrawable& inDrawable,
                               juce::Rectangle<float> inDestination);

@@ -299,6 +299,28 @@ TEST_F(Buttons, IconSitsEightPixelsInAndTextEightPixelsAfter)
     EXPECT_EQ(fixed->GetIconBox(), juce::Rectangle<float>(0.25f, 0.25f, 0.75f, 0.75f));
 }
 
+TEST_F(Buttons, IconButtonsTakeTheirOwnLookUnlessTheXmlGivesOne)
+{
+    // As an owner configures its own button: all four corners marked round, no corner size of
+    // its own, black fill, a white hover fill and overlay.
+    IconAttributes icon;
+    icon.mFontName = "DejaVu Sans";
+    icon.mIconText = "A";
+    Button plain("b", true);
+    plain.SetIconAttributes(icon);
+    EXPECT_EQ(plain.GetRoundedCorners(), ADrawable::kAllSides);
+    EXPECT_FLOAT_EQ(plain.GetRoundedCornersSize(), 0.0f);
+    EXPECT_EQ(plain.GetBackground().GetColour().getARGB(), 0xFF000000u);
+    EXPECT_EQ(plain.GetHoverColour().getARGB(), 0x44FFFFFFu);
+    EXPECT_TRUE(plain.RepaintsOnMouseActivity());
+    EXPECT_EQ(plain.GetDisableColour().getARGB(), 0x80FFFFFFu);
+
+    auto styled = MakeButton(
+        R"(<icon-button icon-font="DejaVu Sans" icon-text="A" rounded-corners-size="6" bg-color="FF102030"/>)", 100, 40);
+    EXPECT_FLOAT_EQ(styled->GetRoundedCornersSize(), 6.0f);
+    EXPECT_EQ(styled->GetBackground().GetColour().getARGB(), 0xFF102030u);
+}
+
 TEST_F(Buttons, MalformedIconTextsMeasureAndDrawAsNothing)
 {
     auto button = MakeButton(R"(<icon-button icon-font="DejaVu Sans" icon-fontsize="20" icon-text="A" text="Play"/>)",

@@ -140,15 +140,16 @@ TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheIte
         const char* mAttributes;
         float mValue;
         const char* mFace;
-        const char* mReported;
+        // The text setter reports a changed face; the face then reports the item text in any case.
+        std::vector<std::string> mReported;
     };
     const Case cases[] = {
-        {R"(nb-char-max="3")", 0.0f, "Saw", "Saw"},
-        {R"(nb-char-max="3")", 1.0f, "Sq", "Sq"},
-        {R"(nb-char-max="-1")", 0.0f, "Sawtooth", "Sawtooth"},
-        {R"(nb-char-max="8")", 0.0f, "Sawtooth", "Sawtooth"},
-        {R"(nb-char-max="3" default-text="Wave")", 0.0f, "Wave", "Saw"},
-        {R"(text-displayed="0" text="keep")", 0.0f, "keep", "Sawtooth"},
+        {R"(nb-char-max="3")", 0.0f, "Saw", {"TextChanged Saw", "TextChanged Saw"}},
+        {R"(nb-char-max="3")", 1.0f, "Sq", {"TextChanged Sq", "TextChanged Sq"}},
+        {R"(nb-char-max="-1")", 0.0f, "Sawtooth", {"TextChanged Sawtooth", "TextChanged Sawtooth"}},
+        {R"(nb-char-max="8")", 0.0f, "Sawtooth", {"TextChanged Sawtooth", "TextChanged Sawtooth"}},
+        {R"(nb-char-max="3" default-text="Wave")", 0.0f, "Wave", {"TextChanged Saw"}},
+        {R"(text-displayed="0" text="keep")", 0.0f, "keep", {"TextChanged Sawtooth"}},
     };
     for (const Case& c : cases)
     {
@@ -159,8 +160,15 @@ TEST_F(Comboboxes, TheFaceCutsShowsTheDefaultTextOrNothingButAlwaysReportsTheIte
         recorder.mSeen.clear();
         SetValue(*box, c.mValue);
         EXPECT_EQ(Face(*box), c.mFace) << c.mAttributes;
-        EXPECT_EQ(recorder.mSeen, std::vector<std::string>{std::string("TextChanged ") + c.mReported}) << c.mAttributes;
+        EXPECT_EQ(recorder.mSeen, c.mReported) << c.mAttributes;
     }
+    // The face is the component's text: it is fitted to it like any component's.
+    auto fitted = MakeBox(R"(<combobox param="1" fit-width-to-text="1"/>)", 10, 20);
+    SetValue(*fitted, 1.0f);
+    const int sqWidth = fitted->getWidth();
+    EXPECT_GT(sqWidth, 10);
+    SetValue(*fitted, 0.0f);
+    EXPECT_GT(fitted->getWidth(), sqWidth);
 }
 
 TEST_F(Comboboxes, ItemListGrammars)

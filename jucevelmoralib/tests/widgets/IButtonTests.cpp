@@ -202,6 +202,13 @@ TEST_F(IButtons, IconAndTextFormOneCentredBlock)
     const auto [rightIcon, rightText] = PlaceIconAndText(ADrawable::kRight, 100, 40, {16, 16}, {40, 14}, 10);
     EXPECT_EQ(rightIcon, juce::Rectangle<float>(67, 0, 16, 40));
     EXPECT_EQ(rightText, juce::Rectangle<float>(17, 0, 40, 40));
+    // A side value that names no single side (set through the map) keeps the measured rectangles.
+    const juce::Rectangle<float> measuredIcon(5, 12, 16, 16);
+    const juce::Rectangle<float> measuredText(30, 13, 40, 14);
+    const auto [otherIcon, otherText] = PlaceIconAndText(ADrawable::kTop | ADrawable::kLeft, 100, 40, measuredIcon,
+                                                         measuredText, 10);
+    EXPECT_EQ(otherIcon, measuredIcon);
+    EXPECT_EQ(otherText, measuredText);
 
     EXPECT_EQ(BuildError(R"(<ibutton type="icon" icon-auto-position="a"/>)"),
               "[WithIcon] Cannot use '1' as a valid icon-auto-position. Must either be 't', 'b', 'l' or 'r'.");

@@ -152,6 +152,27 @@ TEST_F(LegacySliders, DragsMoveByTheSensitivity)
     }
 }
 
+TEST_F(LegacySliders, ACapturedShiftDragLeavesTheValueAlone)
+{
+    const Mods shiftLeft(juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier);
+    generator.mParams[1].mValue = 0.3f;
+    auto slider = Make(R"(<knob image-nb="0" param="1"/>)");
+    slider->SetShiftDragCaptured(true);
+    generator.mWrites.clear();
+    Drag(*slider, {0, -100}, shiftLeft);
+    EXPECT_TRUE(WritesTo(1).empty());
+    // Without Shift, or once the tools let go of it, the drag moves the value.
+    Drag(*slider, {0, -100});
+    ASSERT_FALSE(WritesTo(1).empty());
+    EXPECT_NEAR(WritesTo(1).back(), 0.7f, 1e-5f);
+    slider->SetShiftDragCaptured(false);
+    generator.mParams[1].mValue = 0.3f;
+    generator.mWrites.clear();
+    Drag(*slider, {0, -100}, shiftLeft);
+    ASSERT_FALSE(WritesTo(1).empty());
+    EXPECT_NEAR(WritesTo(1).back(), 0.7f, 1e-5f);
+}
+
 TEST_F(LegacySliders, DiscretizedDragsMoveOneStepPastATenth)
 {
     generator.mParams[1].mValue = 0.5f;
@@ -394,6 +415,17 @@ TEST_F(LegacySliders, KnobsHitWhereTheirFrameIsOpaqueEnough)
     EXPECT_TRUE(knob->hitTest(70, 50));
     auto bar = Make(R"(<fader style="kVerticalBar" image="hit_2.png" param="1" alpha-hit-test="1"/>)", 100, 100);
     EXPECT_TRUE(bar->hitTest(20, 50));
+}
+
+TEST_F(LegacySliders, OnlyTheMouseItselfBringsTheHoverTint)
+{
+    for (const char* frame : {"tint_21.png", "tint_22.png"})
+        WriteFlat(frame, 10, 10, juce::Colours::black);
+    generator.mParams[1].mValue = 0.0f;
+    auto knob = Make(R"(<knob image="tint_2.png" param="1" hover-color="FFFF0000"/>)", 20, 20);
+    // A hover forced from elsewhere is not the mouse over the knob.
+    knob->SimulateHover(true);
+    EXPECT_EQ(Testing::RenderComponent(*knob).getPixelAt(10, 10).getARGB(), 0xFF000000u);
 }
 
 TEST_F(LegacySliders, AFaderOfOneImageLogsAndDropsTheAlphaHitTest)

@@ -146,6 +146,14 @@ TEST_F(Joysticks, PicturesOfTheGrid)
     EXPECT_EQ(none->ComputeImageIdx(0.9f, 0.9f), 1);
 }
 
+TEST_F(Joysticks, OnlyTheMouseItselfBringsTheHoverTint)
+{
+    WriteFlat("dot_11.png", 10, 10, juce::Colours::black);
+    auto pad = MakePad(R"(image="dot_1.png" hover-color="FFFF0000")", 20, 20);
+    pad->SimulateHover(true);
+    EXPECT_EQ(Testing::RenderComponent(*pad).getPixelAt(10, 10).getARGB(), 0xFF000000u);
+}
+
 TEST_F(Joysticks, DragsMoveBothValuesInOneGestureEach)
 {
     WriteFlat("nine_91.png", 9, 9, juce::Colours::white);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace Velmora::JuceVelmoraLib {
 namespace {
 
@@ -270,6 +272,35 @@ TEST_F(TextBoxes, AnEllipsizedTextIsShortenedAndRestoredByAPress)
     box->removeFromDesktop();
 }
 
+TEST_F(TextBoxes, AChangedTextIsReportedAgainAfterItsValueAndFitsTheBoxToIt)
+{
+    auto box = MakeBox(R"(<textbox editable="1" fit-to-text="1" text-fontsize="12"/>)", 10, 24);
+    SignalRecorder recorder;
+    recorder.Connect(*box, "TextChanged");
+    box->SetTextBoxText("abc");
+    EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"TextChanged abc", "TextChanged abc"}));
+    // The text as the editor shows it, and a margin of 30 pixels.
+    const juce::Font font = box->GetTextPart().GetScaledFont();
+    EXPECT_EQ(box->getWidth(), 30 + static_cast<int>(std::ceil(font.getStringWidthFloat("abc"))));
+    recorder.mSeen.clear();
+    box->SetTextBoxText("abc");
+    EXPECT_TRUE(recorder.mSeen.empty());
+    box->SetTextBoxText("");
+    EXPECT_EQ(box->getWidth(), 30 + static_cast<int>(std::ceil(font.getHeight())));
+}
+
+TEST_F(TextBoxes, AnEditingSessionStartsItsOwnUndoStep)
+{
+    auto box = MakeBox(R"(<textbox editable="1" immediate-text-update="0"/>)");
+    juce::TextEditor& editor = box->GetEditor();
+    editor.insertTextAtCaret("ab");
+    SlotOf<void(int)>(*box, "OpenEditor")(1);
+    editor.insertTextAtCaret("x");
+    ASSERT_EQ(InEditor(*box), "x");
+    editor.undo();
+    EXPECT_EQ(InEditor(*box), "ab");
+}
+
 TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
 {
     auto box = MakeBox(R"(<textbox editable="1" discrete-offset="2"/>)");
@@ -446,6 +477,22 @@ TEST_F(ControlledTextBoxes, OneGesturePerEditingSession)
     Type(*box, "y");
     box.reset();
     EXPECT_EQ(generator.mGestures, (std::vector<std::string>{"begin 1", "end 1", "begin 1", "end 1"}));
+}
+
+TEST_F(ControlledTextBoxes, APressOnAnEllipsizedBoxKeepsTheParametersText)
+{
+    generator.mParams[1] = Testing::FakeParameter("Name", {}, 0.0f, 0.0f, 32);
+    auto box = MakeBox(R"(<textbox param="1" editable="1" text-ellipsize="1" text-fontsize="12"/>)", 60, 20);
+    const std::string full = "A very long preset name";
+    generator.mParams[1].mData.assign(full.begin(), full.end());
+    generator.mParams[1].mData.resize(32, 0);
+    Controlled(*box).OnParamChanged(1);
+    ASSERT_EQ(Shown(*box), full);
+    generator.mWrites.clear();
+    // The press restores the whole text for editing: the parameter's, not an earlier one.
+    box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+    EXPECT_EQ(Shown(*box), full);
+    EXPECT_TRUE(DataWritesTo(1).empty());
 }
 
 TEST_F(ControlledTextBoxes, OnlyDataAndNumberedDiscreteParametersBind)

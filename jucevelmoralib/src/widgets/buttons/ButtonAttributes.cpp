@@ -248,7 +248,6 @@ void Button::SetIconAttributes(const IconAttributes& inAttributes)
     SetIconFont(mIconFontName);
     // The icon button's own look; the common attributes read afterwards replace any of it.
     SetRoundedCorners(kAllSides);
-    SetRoundedCornersSize(15.0f);
     SetHoverFill(juce::Colour(0x44FFFFFFu));
     GetBackground().SetColour(juce::Colour(0xFF000000u));
     SetDisableColour(juce::Colour(0x80FFFFFFu));

@@ -237,8 +237,7 @@ juce::PopupMenu Combobox::BuildDropDownMenu()
         item->SetText(text);
         item->GetTextPart().SetFont(GetNormalDrawable().GetTextPart().GetScaledFont());
         item->GetTextPart().SetFontSize(GetNormalDrawable().GetTextPart().GetScaledFont().getHeight());
-        item->GetHoverDrawable().GetBackground().SetColour(GetHoverColour());
-        item->SetRepaintsOnMouseActivity(true);
+        item->SetHoverColour(GetHoverColour());
         item->SetTextColour(GetNormalDrawable().GetTextColour());
         if (current)
         {

@@ -80,9 +80,10 @@ void ComboboxView::TruncateText(std::string& ioText)
 {
     if (mNbCharMax != -1 && mNbCharMax >= 0 && static_cast<size_t>(mNbCharMax) < ioText.size())
         ioText.resize(static_cast<size_t>(mNbCharMax));
+    // The shown text goes through the component's setter (its text signals, fit to text); the
+    // signal below then carries the item text, also when a default text is shown instead.
     if (mTextDisplayed)
-        // Straight to the text part: "TextChanged" below carries the item text, not the shown one.
-        GetTextPart().SetText(mDefaultText.empty() ? ioText : mDefaultText);
+        SetText(mDefaultText.empty() ? ioText : mDefaultText);
     UpdateTextArea();
     if (GetStringSignal(DeclarativeUI::StandardSignal::TextChanged) != nullptr)
         Emit(DeclarativeUI::StandardSignal::TextChanged, ioText);

@@ -319,7 +319,7 @@ void Joystick::PaintBackground(juce::Graphics& ioGraphics)
     bool enabled = true;
     for (const juce::Component* component = this; component != nullptr; component = component->getParentComponent())
         enabled = enabled && component->isEnabled();
-    if (enabled && (isMouseOver(false) || GetForcedHover()) && GetHoverColour().getAlpha() != 0)
+    if (enabled && isMouseOver(false) && GetHoverColour().getAlpha() != 0)
     {
         ioGraphics.setColour(GetHoverColour());
         silhouette();

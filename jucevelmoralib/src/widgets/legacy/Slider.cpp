@@ -478,8 +478,8 @@ void Slider::mouseDrag(const juce::MouseEvent& inEvent)
     }
     if (IsBlocked())
         return;
-    // Shift-clicks the component captured for itself go to the base alone.
-    if (IsInAssignMode())
+    // Shift-drags the developer tools captured go to the base alone.
+    if (IsInAssignMode() || (mShiftDragCaptured && inEvent.mods.isShiftDown()))
     {
         SmartComponent::mouseDrag(inEvent);
         return;

@@ -165,6 +165,8 @@ public:
     juce::TextEditor* GetTextEditor() const noexcept { return mTextEditor.get(); }
     TimerReset& GetTimerReset() noexcept { return mTimerReset; }
     void SetUnboundedDrag(bool inOn) noexcept { mUnboundedDrag = inOn; }
+    // Set by the developer tools while they own Shift: a Shift-drag then only reaches the base.
+    void SetShiftDragCaptured(bool inOn) noexcept { mShiftDragCaptured = inOn; }
     bool IsUnboundedDrag() const noexcept { return mUnboundedDrag; }
 
     // A sweep over several sliders (the click-and-drag selection) hands the gesture from one to the
@@ -172,6 +174,9 @@ public:
     // (press flag cleared) takes the value under the pointer.
     bool mSkipOwnDrag = false;
     bool mPressFlag = true;
+
+private:
+    bool mShiftDragCaptured = false;
 
 protected:
     bool IsDisabled() const;

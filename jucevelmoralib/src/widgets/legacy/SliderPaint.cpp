@@ -52,7 +52,8 @@ bool Slider::PaintOverlay(juce::Graphics& ioGraphics)
 void Slider::PaintHover(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea)
 {
     const juce::Colour hover = GetHoverColour();
-    if (!IsDisabled() && (isMouseOver(false) || GetForcedHover()) && hover.getAlpha() != 0)
+    // The mouse itself, over the widget and not over a child.
+    if (!IsDisabled() && isMouseOver(false) && hover.getAlpha() != 0)
     {
         ioGraphics.setColour(hover);
         DrawSilhouette(ioGraphics, inImage, inArea);

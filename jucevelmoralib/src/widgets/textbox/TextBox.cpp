@@ -261,9 +261,12 @@ void TextBox::FilterInputText(const std::string& inText)
     {
         RepaintPaintArea();
         EncodeText();
+        // Once more after the value was passed on, for receivers that read the parameter.
+        if (GetStringSignal(DeclarativeUI::StandardSignal::TextChanged) != nullptr)
+            Emit(DeclarativeUI::StandardSignal::TextChanged, GetNormalDrawable().GetText());
     }
     if (mFitToText)
-        FitWidthToText();
+        FitWidthToText(display, 30);
 }
 
 void TextBox::ShowEditorForText()
@@ -314,6 +317,8 @@ void TextBox::StartEditing()
 
 void TextBox::SelectAllText()
 {
+    // What is typed from here on is undone apart from the text the session started with.
+    mEditor.newTransaction();
     mEditor.setCaretPosition(0);
     mEditor.moveCaretToEnd(true);
 }
@@ -496,6 +501,8 @@ void TextBox::focusOfChildComponentChanged(FocusChangeType)
     {
         if (mUnfocusedBorderColour)
             GetBorderPart().SetColour(*mUnfocusedBorderColour);
+        else
+            GetBorderPart().ClearColour();
         RepaintPaintArea();
     }
     mEditor.setCaretPosition(0);

@@ -152,6 +152,9 @@ protected:
     bool IsEditableAndEnabled() const;
     bool EditorHasFocus() const;
     bool AreNotificationsOn() const noexcept { return mNotificationsOn; }
+    // The whole text a press restores in an ellipsizing box.
+    void SetFullText(std::string inText) { mFullText = std::move(inText); }
+    const std::string& GetFullText() const noexcept { return mFullText; }
     bool IsHideMode() const noexcept { return mHideEditorIfNotFocused; }
     bool IsForceEmptyText() const noexcept { return mForceEmptyText; }
     bool IsEllipsizing() const { return GetTextPart().IsEllipsized(); }
@@ -163,7 +166,14 @@ private:
     void UpdateBorderColour(bool inFocused);
     juce::Rectangle<int> TextRectangle() const;
 
-    juce::TextEditor mEditor;
+    // The toolkit's editor with its undo-transaction start reachable: editing sessions begin one.
+    class Editor : public juce::TextEditor
+    {
+    public:
+        using juce::TextEditor::TextEditor;
+        using juce::TextEditor::newTransaction;
+    };
+    Editor mEditor;
     int32_t mDataType;
     bool mEditable = false;
     bool mShowScrollBar = false;

@@ -86,6 +86,8 @@ void TextBoxControlled::DecodeText()
     if (text != GetNormalDrawable().GetText())
     {
         SetText(text);
+        if (IsEllipsizing())
+            SetFullText(text);
         GetEditor().setText(juce::String::fromUTF8(text.c_str()), false);
         if (IsHideMode() && !IsEditing())
             ShowEditorForText();

@@ -151,14 +151,14 @@ void WithToggleSwitch::AddAttributesToMap(AttributesMap& ioMap)
 
 std::pair<juce::Rectangle<float>, juce::Rectangle<float>> PlaceIconAndText(ADrawable::Sides inSide, float inWidth,
                                                                            float inHeight,
-                                                                           juce::Point<float> inIconSize,
-                                                                           juce::Point<float> inTextSize,
+                                                                           juce::Rectangle<float> inIcon,
+                                                                           juce::Rectangle<float> inText,
                                                                            float inPadding)
 {
-    const float iw = inIconSize.x;
-    const float ih = inIconSize.y;
-    const float tw = inTextSize.x;
-    const float th = inTextSize.y;
+    const float iw = inIcon.getWidth();
+    const float ih = inIcon.getHeight();
+    const float tw = inText.getWidth();
+    const float th = inText.getHeight();
     const float p = std::max(inPadding, 0.0f);
     const float vertical = std::max((inHeight - (ih + th + p)) / 2.0f, 0.0f);
     const float horizontal = std::max((inWidth - (iw + tw + p)) / 2.0f, 0.0f);
@@ -177,7 +177,7 @@ std::pair<juce::Rectangle<float>, juce::Rectangle<float>> PlaceIconAndText(ADraw
             return {{inWidth - iw - horizontal, 0.0f, iw, inHeight},
                     {horizontal, 0.0f, std::min(inWidth - iw - 2.0f * horizontal, tw), inHeight}};
         default:
-            return {{0.0f, 0.0f, iw, ih}, {0.0f, 0.0f, tw, th}};
+            return {inIcon, inText};
     }
 }
 
@@ -239,8 +239,7 @@ void WithIcon::BeforePaint()
     const juce::Rectangle<float> textSize = text.GetTextBounds(text.GetText(), false);
     const juce::Rectangle<float> iconSize = icon.GetTextBounds(icon.GetText(), false);
     const auto [iconBox, textBox] =
-        PlaceIconAndText(mAutoPosition, width, height, {iconSize.getWidth(), iconSize.getHeight()},
-                         {textSize.getWidth(), textSize.getHeight()}, mPadding * button.GetScale());
+        PlaceIconAndText(mAutoPosition, width, height, iconSize, textSize, mPadding * button.GetScale());
     icon.SetBounds(iconBox);
     text.SetBounds(textBox);
 }

@@ -68,11 +68,12 @@ private:
 };
 
 // Where the icon and the text go on a side of a W × H button: one block centred along the side's
-// axis, the padding between them, the text cut to its measured size.
+// axis, the padding between them, the text cut to its measured size. On no single side, the
+// measured rectangles themselves.
 std::pair<juce::Rectangle<float>, juce::Rectangle<float>> PlaceIconAndText(ADrawable::Sides inSide, float inWidth,
                                                                            float inHeight,
-                                                                           juce::Point<float> inIconSize,
-                                                                           juce::Point<float> inTextSize,
+                                                                           juce::Rectangle<float> inIcon,
+                                                                           juce::Rectangle<float> inText,
                                                                            float inPadding);
 
 class WithIcon : public ButtonFeature
