@@ -507,6 +507,48 @@ TEST(SmartComponentAttributes, BehaviourOfTheTable)
     EXPECT_EQ(component->GetHoverDrawable().GetTextColour(), juce::Colour(0xFF445566u));
 }
 
+namespace {
+
+// Records the areas repainted through a visible component that has no peer.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(std::vector<juce::Rectangle<int>>& ioAreas) : mAreas(ioAreas) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mAreas.push_back(inArea);
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    std::vector<juce::Rectangle<int>>& mAreas;
+};
+
+} // namespace
+
+TEST(SmartComponentAttributes, AMemberAttributeRepaintsTheWholePaintingAreaOnlyWhenItChanges)
+{
+    std::vector<juce::Rectangle<int>> areas;
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 200, 100);
+    parent.setVisible(true);
+    parent.setCachedComponentImage(new RepaintRecorder(areas));
+    SmartComponent* component = AddChild(parent, "c", {10, 20, 100, 50});
+    // Painted beyond its bounds, as an effect does.
+    component->SetPaintingExtension({-0.1, -0.1, 1.2, 1.2});
+    const auto& setter = component->GetAttributesMap().GetAttribute("bg-image-margin-x").mSetter;
+
+    areas.clear();
+    setter(*component, 3.0);
+    EXPECT_EQ(areas, std::vector<juce::Rectangle<int>>{component->GetPaintBounds()});
+    areas.clear();
+    setter(*component, 3.0);
+    EXPECT_TRUE(areas.empty());
+}
+
 TEST(SmartComponentAttributes, ImageAttributesKeepNoImageAndRefuseEmptyPaths)
 {
     SmartComponent component("c");
