@@ -965,20 +965,23 @@ void SmartComponent::ExcludeRegion(juce::Graphics& ioGraphics) const
 
 void SmartComponent::paint(juce::Graphics& ioGraphics)
 {
-    // A saved image stands for the whole subtree while it is in force.
+    // A saved image stands for the whole subtree while it is in force: the component's own first,
+    // else an ancestor's, which already shows this component.
     if (SmartComponent* parent = GetSmartParent())
         mAncestorPaintsFromSavedImage = parent->IsPaintedFromSavedImage();
-    if (mAncestorPaintsFromSavedImage)
+    if (!mPaintFromSavedImage && mAncestorPaintsFromSavedImage)
         return;
+    const juce::Rectangle<int> area = GetLocalPaintBounds();
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    ApplyAncestorClipPaths(ioGraphics);
+    ExcludeRegion(ioGraphics);
     if (mPaintFromSavedImage)
     {
         ioGraphics.drawImage(mSavedImage, getLocalBounds().toFloat());
         return;
     }
-    const juce::Rectangle<int> area = GetLocalPaintBounds();
-    juce::Graphics::ScopedSaveState state(ioGraphics);
-    ApplyAncestorClipPaths(ioGraphics);
-    ExcludeRegion(ioGraphics);
+    // A live paint: the image is taken again when it is next needed.
+    mSavedImage = juce::Image();
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
     PaintBackground(ioGraphics);

@@ -136,6 +136,35 @@ TEST(SmartComponentLayout, PaintingAreaRotationAndRelativeRecords)
     EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(100, 50, 80, 40));
 }
 
+TEST(SmartComponentPainting, AnOwnSavedImageIsPaintedUnderAnAncestorsAndALivePaintReleasesIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "a saved image needs a display";
+    const juce::Colour red(0xFFFF0000u);
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 20, 10);
+    SmartComponent* child = AddChild(parent, "child", {0, 0, 20, 10});
+    child->SetBackgroundColour(red);
+    child->SetPaintFromSavedImage(true, true);
+    child->RefreshSavedImages();
+    ASSERT_TRUE(child->GetSavedImage().isValid());
+    child->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+
+    const auto paintChild = [&]
+    {
+        juce::Image canvas(juce::Image::ARGB, 20, 10, true);
+        juce::Graphics graphics(canvas);
+        child->paint(graphics);
+        return canvas.getPixelAt(10, 5);
+    };
+    parent.SetPaintFromSavedImage(true, false);
+    EXPECT_EQ(paintChild(), red);
+    parent.SetPaintFromSavedImage(false, false);
+    child->SetPaintFromSavedImage(false, true);
+    EXPECT_EQ(paintChild(), juce::Colour(0xFF0000FFu));
+    EXPECT_FALSE(child->GetSavedImage().isValid());
+}
+
 // Tree and listeners.
 
 TEST(SmartComponentTree, SearchesLogOnceAndRequiredChildrenThrow)
