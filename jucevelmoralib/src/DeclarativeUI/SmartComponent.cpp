@@ -1638,7 +1638,27 @@ SmartComponent::MouseWarp& CurrentMouseWarp()
     static SmartComponent::MouseWarp sWarp;
     return sWarp;
 }
+
+struct WarpThroughCorner
+{
+    bool mDecided = false;
+    bool mOn = false;
+};
+WarpThroughCorner& CurrentWarpThroughCorner()
+{
+    static WarpThroughCorner sSwitch;
+    return sSwitch;
+}
 } // namespace
+
+void SmartComponent::DecideMouseWarpThroughCorner(int32_t inHostFamily)
+{
+    WarpThroughCorner& corner = CurrentWarpThroughCorner();
+    if (corner.mDecided)
+        return;
+    corner.mDecided = true;
+    corner.mOn = inHostFamily == 2;
+}
 
 void SmartComponent::WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Point<int> inScreenPosition,
                                      bool inUsePosition)
@@ -1650,6 +1670,9 @@ void SmartComponent::WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Poin
     }
     auto source = inEvent.source;
     source.enableUnboundedMouseMovement(false);
+    // Positions are the toolkit's logical ones: it applies its global scale factor itself.
+    if (CurrentWarpThroughCorner().mOn)
+        juce::Desktop::setMousePosition({-1, -1});
     juce::Desktop::setMousePosition(inUsePosition ? inScreenPosition : inEvent.getMouseDownScreenPosition());
 }
 
