@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/AttributesMap.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <stdexcept>
@@ -94,7 +96,11 @@ void AttributesHolder::CopyAttributesFrom(const AttributesHolder& inSource)
 
 void RepaintAfterAttributeChange(juce::Component& ioComponent)
 {
-    ioComponent.repaint();
+    // A smart component's effects and painting extension may reach beyond its bounds.
+    if (auto* smart = dynamic_cast<DeclarativeUI::SmartComponent*>(&ioComponent))
+        smart->RepaintPaintArea();
+    else
+        ioComponent.repaint();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -194,7 +194,7 @@ protected:
     AttributesHolder& operator=(const AttributesHolder&) = default;
 };
 
-// Repaints a component whose attribute changed.
+// Repaints a component whose attribute changed: a smart component its whole painting area.
 void RepaintAfterAttributeChange(juce::Component& ioComponent);
 
 template <class Class> const Class& AttributesMap::Cast(const AttributesHolder& inHolder)

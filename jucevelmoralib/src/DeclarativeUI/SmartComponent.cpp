@@ -974,20 +974,23 @@ void SmartComponent::ExcludeRegion(juce::Graphics& ioGraphics) const
 
 void SmartComponent::paint(juce::Graphics& ioGraphics)
 {
-    // A saved image stands for the whole subtree while it is in force.
+    // A saved image stands for the whole subtree while it is in force: the component's own first,
+    // else an ancestor's, which already shows this component.
     if (SmartComponent* parent = GetSmartParent())
         mAncestorPaintsFromSavedImage = parent->IsPaintedFromSavedImage();
-    if (mAncestorPaintsFromSavedImage)
+    if (!mPaintFromSavedImage && mAncestorPaintsFromSavedImage)
         return;
+    const juce::Rectangle<int> area = GetLocalPaintBounds();
+    juce::Graphics::ScopedSaveState state(ioGraphics);
+    ApplyAncestorClipPaths(ioGraphics);
+    ExcludeRegion(ioGraphics);
     if (mPaintFromSavedImage)
     {
         ioGraphics.drawImage(mSavedImage, getLocalBounds().toFloat());
         return;
     }
-    const juce::Rectangle<int> area = GetLocalPaintBounds();
-    juce::Graphics::ScopedSaveState state(ioGraphics);
-    ApplyAncestorClipPaths(ioGraphics);
-    ExcludeRegion(ioGraphics);
+    // A live paint: the image is taken again when it is next needed.
+    mSavedImage = juce::Image();
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
     PaintBackground(ioGraphics);
@@ -1644,7 +1647,27 @@ SmartComponent::MouseWarp& CurrentMouseWarp()
     static SmartComponent::MouseWarp sWarp;
     return sWarp;
 }
+
+struct WarpThroughCorner
+{
+    bool mDecided = false;
+    bool mOn = false;
+};
+WarpThroughCorner& CurrentWarpThroughCorner()
+{
+    static WarpThroughCorner sSwitch;
+    return sSwitch;
+}
 } // namespace
+
+void SmartComponent::DecideMouseWarpThroughCorner(int32_t inHostFamily)
+{
+    WarpThroughCorner& corner = CurrentWarpThroughCorner();
+    if (corner.mDecided)
+        return;
+    corner.mDecided = true;
+    corner.mOn = inHostFamily == 2;
+}
 
 void SmartComponent::WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Point<int> inScreenPosition,
                                      bool inUsePosition)
@@ -1656,6 +1679,9 @@ void SmartComponent::WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Poin
     }
     auto source = inEvent.source;
     source.enableUnboundedMouseMovement(false);
+    // Positions are the toolkit's logical ones: it applies its global scale factor itself.
+    if (CurrentWarpThroughCorner().mOn)
+        juce::Desktop::setMousePosition({-1, -1});
     juce::Desktop::setMousePosition(inUsePosition ? inScreenPosition : inEvent.getMouseDownScreenPosition());
 }
 

@@ -427,6 +427,9 @@ public:
     using MouseWarp = std::function<void(const juce::MouseEvent&, juce::Point<int>, bool)>;
     static void WarpMouseCursor(const juce::MouseEvent& inEvent, juce::Point<int> inScreenPosition, bool inUsePosition);
     static MouseWarp SetMouseWarp(MouseWarp inWarp);
+    // Decided once per process, by the first component read from the GUI XML: under host family 2
+    // the pointer goes to the screen's corner before it is put back.
+    static void DecideMouseWarpThroughCorner(int32_t inHostFamily);
     // Gives the component its effects; the painting area may grow beyond the bounds.
     void SetComponentFX(std::unique_ptr<JuceVelmoraLib::ComponentFXStack> inStack);
 

@@ -526,6 +526,7 @@ void SmartComponentXml::ReadLooksAndFlags()
     if (auto effects = JuceVelmoraLib::ComponentFXStack::CreateFromXML(c, mNode, mStyle, mShared))
         c.SetComponentFX(std::move(effects));
     c.SetWidgetAttributes(mNode, mStyle, mShared);
+    SmartComponent::DecideMouseWarpThroughCorner(mShared.mHostKind);
 }
 
 void SmartComponentXml::ReadExtraDrawables()

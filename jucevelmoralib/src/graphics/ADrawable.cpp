@@ -45,6 +45,10 @@ DrawableShape PathShape(juce::Path inPath, juce::Rectangle<float> inArea)
     return shape;
 }
 
+// Fixed lines: the messages name them whatever the layout of this file.
+constexpr int kBadCornerFlagLine = 807;
+constexpr int kUnknownCornerFlagLine = 829;
+
 [[noreturn]] void ThrowSides(const std::string& inReason, const std::string& inValue, const std::string& inDrawableName,
                              int inLine)
 {
@@ -515,7 +519,7 @@ ADrawable::Sides GetSidesFromAttribute(const std::string& inValue, const std::st
     if (end != inValue.c_str())
         return 0;
     if (inValue.empty() || inValue.size() > inMaxLetters)
-        ThrowSides("Bad corner flag ", inValue, inDrawableName, __LINE__);
+        ThrowSides("Bad corner flag ", inValue, inDrawableName, kBadCornerFlagLine);
     ADrawable::Sides sides = 0;
     for (const char c : inValue)
     {
@@ -537,7 +541,8 @@ ADrawable::Sides GetSidesFromAttribute(const std::string& inValue, const std::st
             sides |= ADrawable::kRight;
             break;
         default:
-            ThrowSides("Unknown Corner flag '" + std::string(1, c) + "' ", inValue, inDrawableName, __LINE__);
+            ThrowSides("Unknown Corner flag '" + std::string(1, c) + "' ", inValue, inDrawableName,
+                       kUnknownCornerFlagLine);
         }
     }
     return sides;

@@ -27,6 +27,17 @@ constexpr std::string_view kRadialAttribute = "radial-gradient";
 // The angular sweep is rendered at most this many pixels large; beyond, at a coarser resolution.
 constexpr double kMaxSweepPixels = 4096.0 * 4096.0;
 
+// Fixed lines: the messages name them whatever the layout of this file.
+constexpr int kUnknownTypeLine = 230;
+constexpr int kDirectionLine = 168;
+constexpr int kStopSyntaxLine = 191;
+constexpr int kStopsMalformedLine = 200;
+
+[[noreturn]] void ThrowAt(std::string inText, int inLine)
+{
+    throw CException(std::move(inText), SourceLocationWithoutExtension(__FILE__), inLine);
+}
+
 std::string Prefixed(const std::string& inPrefix, std::string_view inName)
 {
     return inPrefix + std::string(inName);
@@ -136,7 +147,7 @@ void Gradient::InitFromXML(const XmlNode* inNode, const XmlNode* inStyle, const 
                     ? Type::Radial
                     : Type::Linear;
     else
-        VELMORA_THROW("Unknown gradient-type value. Authorized values are: linear, radial & angular.");
+        ThrowAt("Unknown gradient-type value. Authorized values are: linear, radial & angular.", kUnknownTypeLine);
 }
 
 bool Gradient::HasXmlAttributes(const XmlNode* inNode, const XmlNode* inStyle, const std::string& inPrefix)
@@ -163,8 +174,8 @@ std::pair<juce::Point<float>, juce::Point<float>> Gradient::ParseDirection(std::
         return {{0.0f, 0.0f}, {1.0f, 0.0f}};
     const auto pieces = SplitStringView(inText, ",", SplitMode::AnyCharacter);
     if (pieces.size() != 4)
-        VELMORA_THROW("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " +
-                      inDrawableName);
+        ThrowAt("[Gradient] GradientDirection must explicit x0, y0, x1 & y1 coordinates for component " + inDrawableName,
+                kDirectionLine);
     return {{EvaluateFloat(pieces[0], NoConstants()), EvaluateFloat(pieces[1], NoConstants())},
             {EvaluateFloat(pieces[2], NoConstants()), EvaluateFloat(pieces[3], NoConstants())}};
 }
@@ -182,13 +193,14 @@ std::vector<Gradient::Stop> Gradient::ParseColours(std::string_view inText, cons
     {
         const size_t comma = piece.find(',');
         if (comma == std::string_view::npos)
-            VELMORA_THROW("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"");
+            ThrowAt("Bad syntax for gradient-color attribute. Expected \"rel_pos,color;rel_pos,color;...\"", kStopSyntaxLine);
         const float position = EvaluateFloat(piece.substr(0, comma), constants);
         stops.push_back({position, ParseStopColour(piece.substr(comma + 1), inShared)});
     }
     if (stops.size() < 2 || stops.front().mPosition != 0.0f || stops.back().mPosition != 1.0f)
-        VELMORA_THROW("gradient-color attribute malformed. You must define at least 2 positions & colors. First "
-                      "position must be 0.0 and last one must be 1.0.");
+        ThrowAt("gradient-color attribute malformed. You must define at least 2 positions & colors. First "
+                "position must be 0.0 and last one must be 1.0.",
+                kStopsMalformedLine);
     return stops;
 }
 

@@ -136,6 +136,35 @@ TEST(SmartComponentLayout, PaintingAreaRotationAndRelativeRecords)
     EXPECT_EQ(child->getBounds(), juce::Rectangle<int>(100, 50, 80, 40));
 }
 
+TEST(SmartComponentPainting, AnOwnSavedImageIsPaintedUnderAnAncestorsAndALivePaintReleasesIt)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "a saved image needs a display";
+    const juce::Colour red(0xFFFF0000u);
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 20, 10);
+    SmartComponent* child = AddChild(parent, "child", {0, 0, 20, 10});
+    child->SetBackgroundColour(red);
+    child->SetPaintFromSavedImage(true, true);
+    child->RefreshSavedImages();
+    ASSERT_TRUE(child->GetSavedImage().isValid());
+    child->SetBackgroundColour(juce::Colour(0xFF0000FFu));
+
+    const auto paintChild = [&]
+    {
+        juce::Image canvas(juce::Image::ARGB, 20, 10, true);
+        juce::Graphics graphics(canvas);
+        child->paint(graphics);
+        return canvas.getPixelAt(10, 5);
+    };
+    parent.SetPaintFromSavedImage(true, false);
+    EXPECT_EQ(paintChild(), red);
+    parent.SetPaintFromSavedImage(false, false);
+    child->SetPaintFromSavedImage(false, true);
+    EXPECT_EQ(paintChild(), juce::Colour(0xFF0000FFu));
+    EXPECT_FALSE(child->GetSavedImage().isValid());
+}
+
 // Tree and listeners.
 
 TEST(SmartComponentTree, SearchesLogOnceAndRequiredChildrenThrow)
@@ -505,6 +534,48 @@ TEST(SmartComponentAttributes, BehaviourOfTheTable)
 
     set("hover-text-color", juce::Colour(0xFF445566u));
     EXPECT_EQ(component->GetHoverDrawable().GetTextColour(), juce::Colour(0xFF445566u));
+}
+
+namespace {
+
+// Records the areas repainted through a visible component that has no peer.
+class RepaintRecorder : public juce::CachedComponentImage
+{
+public:
+    explicit RepaintRecorder(std::vector<juce::Rectangle<int>>& ioAreas) : mAreas(ioAreas) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override { return false; }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mAreas.push_back(inArea);
+        return false;
+    }
+    void releaseResources() override {}
+
+private:
+    std::vector<juce::Rectangle<int>>& mAreas;
+};
+
+} // namespace
+
+TEST(SmartComponentAttributes, AMemberAttributeRepaintsTheWholePaintingAreaOnlyWhenItChanges)
+{
+    std::vector<juce::Rectangle<int>> areas;
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 200, 100);
+    parent.setVisible(true);
+    parent.setCachedComponentImage(new RepaintRecorder(areas));
+    SmartComponent* component = AddChild(parent, "c", {10, 20, 100, 50});
+    // Painted beyond its bounds, as an effect does.
+    component->SetPaintingExtension({-0.1, -0.1, 1.2, 1.2});
+    const auto& setter = component->GetAttributesMap().GetAttribute("bg-image-margin-x").mSetter;
+
+    areas.clear();
+    setter(*component, 3.0);
+    EXPECT_EQ(areas, std::vector<juce::Rectangle<int>>{component->GetPaintBounds()});
+    areas.clear();
+    setter(*component, 3.0);
+    EXPECT_TRUE(areas.empty());
 }
 
 TEST(SmartComponentAttributes, ImageAttributesKeepNoImageAndRefuseEmptyPaths)

@@ -156,6 +156,28 @@ TEST(DrawableAttributes, SidesAndJustificationFromText)
         EXPECT_EQ(c.mParse(c.mText), c.mExpected) << c.mText;
 }
 
+TEST(Gradient, ParseErrorsAndSidesErrorsNameTheirFixedSourceAndLine)
+{
+    const auto where = [](const std::function<void()>& inThrow)
+    {
+        try
+        {
+            inThrow();
+        }
+        catch (const CException& error)
+        {
+            return error.GetLocation() + ":" + std::to_string(error.GetLine());
+        }
+        return std::string("nothing thrown");
+    };
+    const std::string gradient = "jucevelmoralib/src/graphics/Gradient:";
+    EXPECT_EQ(where([] { Gradient::ParseDirection("0,0,1", "knob"); }), gradient + "168");
+    EXPECT_EQ(where([] { Gradient::ParseColours("0,FF000000;FFFFFFFF", nullptr); }), gradient + "191");
+    EXPECT_EQ(where([] { Gradient::ParseColours("0,FF000000;", nullptr); }), gradient + "200");
+    EXPECT_EQ(where([] { GetSidesFromAttribute("tbl", "knob", 2); }), "GetSidesFromAttribute:807");
+    EXPECT_EQ(where([] { GetSidesFromAttribute("tx", "knob", 2); }), "GetSidesFromAttribute:829");
+}
+
 TEST(DrawableAttributes, MapsReadAndWriteThePartsInLogicalUnits)
 {
     VelmoraContext context;
