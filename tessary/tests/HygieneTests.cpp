@@ -215,13 +215,7 @@ TEST_F(TessaryFreshStart, LogsNoWarningAndStartsNoProgram)
     EXPECT_EQ(children.Count(), 0) << "a child process ended while no editor was open";
     ASSERT_TRUE(fs::exists(mLog)) << "the plug-in logs into the XDG state folder";
 
-    std::vector<std::string> unexpected;
-    for (const std::string& line : WarningsAndErrors(mLog))
-        // Known until the product has a default preset (the issue that brings it removes this line
-        // from here).
-        if (line.find("Load default preset failed - init preset path empty") == std::string::npos)
-            unexpected.push_back(line);
-    EXPECT_THAT(unexpected, testing::IsEmpty());
+    EXPECT_THAT(WarningsAndErrors(mLog), testing::IsEmpty());
 }
 
 // A real fault still reaches the log: an unreadable contents file.
