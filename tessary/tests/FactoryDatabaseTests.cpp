@@ -14,6 +14,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -88,14 +89,9 @@ protected:
         fs::create_directories(mResources.parent_path());
         fs::create_directory_symlink(bundle / "Contents" / "x86_64-linux", mResources.parent_path() / "x86_64-linux");
         fs::copy(Tessary::Testing::BundleResources(), mResources, fs::copy_options::recursive);
-        // As installed: the factory folder alone, without what other instances wrote beside it.
-        const fs::path presets = mResources / "preset";
-        for (const fs::directory_entry& entry : fs::directory_iterator(presets))
-            if (entry.path().filename() != "Tessary V2")
-                fs::remove_all(entry.path());
-        for (const fs::directory_entry& entry : fs::directory_iterator(presets / "Tessary V2"))
-            if (entry.path().filename() != "Factory")
-                fs::remove_all(entry.path());
+        // As installed: without the database that other tests' instances wrote beside the content.
+        for (const char* file : {"db.db3", "db.db3-wal", "db.db3-shm"})
+            fs::remove(mResources / "preset" / file);
         Resources::GetInstance().AddNewResourcesPath(mResources.string());
     }
 
@@ -195,6 +191,23 @@ TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterO
                         std::string::npos)
                 << id.mName << " is found without mentioning a pad";
         }
+    }
+
+    // The colour tags the factory files carry, and the playlist of eight copies in two songs.
+    const fs::path factoryFolder = fs::canonical(mResources / "preset" / "Tessary V2" / "Factory");
+    JuceVelmoraLib::PresetBrowserModel& model = *browser.GetModel();
+    EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Acid Line").string()),
+                testing::UnorderedElementsAre("Red", "Yellow"));
+    EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Factory" / "Init").string()), testing::ElementsAre("Gray"));
+    EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Deep Sub").string()), testing::IsEmpty());
+    EXPECT_THAT(model.GetPlaylistNames(std::to_string(Tessary::Testing::kProductKey)), testing::ElementsAre("Live Set"));
+    {
+        JuceVelmoraLib::Database database((mResources / "preset" / "db.db3").string(), 1000);
+        EXPECT_EQ(JuceVelmoraLib::Testing::Query(
+                      database, "SELECT s.name, COUNT(*) FROM Playlist_Presets pp INNER JOIN Playlist_Songs s ON "
+                                "s.key_id = pp.song_key INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key "
+                                "WHERE p.name = 'Live Set' GROUP BY s.name ORDER BY s.name"),
+                  (JuceVelmoraLib::Testing::Rows{{"Closer", "4"}, {"Opener", "4"}}));
     }
     Close();
 

@@ -1,10 +1,13 @@
-// Writes the factory presets from their text descriptions: every preset parameter at its default,
-// then the values a description names in the units the editor shows, its macros and its identity.
+// Writes the factory content from its text descriptions: each preset with every preset parameter at
+// its default, then the values a description names in the units the editor shows, its macros and
+// its identity; the colour tags the descriptions give; the playlists they describe.
 //
-//   tessary_make_presets <contents file> <resources folder> <descriptions> <output folder> <version>
+//   tessary_make_presets <contents file> <resources folder> <descriptions> <presets folder> <version>
 //
-// The output folder receives "<bank>/<name>" preset files. Any unknown parameter, item text or
-// malformed line stops the run with its line number, so a description never ships half-read.
+// Below the presets folder: "Tessary V2/Factory/<bank>/<name>", "Shared/Tags/<colour>.json" and
+// "Tessary V2/Playlists/<name>/<name>.json" with the playlist's copies beside it. Any unknown
+// parameter, item text, tag, preset or malformed line stops the run with its line number, so a
+// description never ships half-read.
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ItemList.h"
@@ -12,13 +15,22 @@
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ContentLoader.h"
 
+#include "jucevelmoralib/src/Json/TagFile.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/Resources.h"
 #include "basictools/mapping/MappingDisplay.h"
 
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 #include <charconv>
+#include <optional>
+#include <functional>
+#include <iomanip>
+#include <map>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -36,6 +48,7 @@ using JuceVelmoraLib::PresetData;
 namespace {
 
 constexpr uint32_t kInstrumentKey = 13;
+constexpr std::string_view kInstrumentFolder = "Tessary V2";
 constexpr int64_t kFactorySaveTime = 1798761600; // the content's release day: stable files
 
 std::string Trim(std::string_view inText)
@@ -162,11 +175,107 @@ private:
 struct Pending
 {
     PresetData mPreset;
+    std::vector<std::string> mTags;
     int mLine = 0;
     bool mOpen = false;
 };
 
-void Finish(Pending& ioPending, const fs::path& inOutput, int& ioCount)
+// What the presets and the playlist blocks add up to.
+struct Content
+{
+    fs::path mRoot;                                      // the presets folder
+    std::map<std::string, PresetData> mPresets;          // name -> preset written
+    std::map<std::string, JuceVelmoraLib::JsonData::Tag> mTags; // colour -> its file's record
+    int mCount = 0;
+
+    fs::path FactoryFolder() const { return mRoot / kInstrumentFolder / "Factory"; }
+};
+
+// A stable identifier of the form the playlists use, from the text it stands for.
+std::string StableUuid(const std::string& inText)
+{
+    const size_t first = std::hash<std::string>{}(inText);
+    const size_t second = std::hash<std::string>{}(inText + "#");
+    std::ostringstream text;
+    text << std::hex << std::uppercase << std::setfill('0') << std::setw(8) << (first >> 32 & 0xFFFFFFFFu) << '-'
+         << std::setw(4) << (first >> 16 & 0xFFFFu) << '-' << std::setw(4) << ((first & 0x0FFFu) | 0x4000u) << '-'
+         << std::setw(4) << ((second >> 48 & 0x3FFFu) | 0x8000u) << '-' << std::setw(12) << (second & 0xFFFFFFFFFFFFu);
+    return text.str();
+}
+
+void AddToTags(Content& ioContent, const PresetData& inPreset, const std::vector<std::string>& inTags)
+{
+    for (const std::string& colour : inTags)
+    {
+        const auto found = std::find_if(JuceVelmoraLib::kDefaultTags.begin(), JuceVelmoraLib::kDefaultTags.end(),
+                                        [&](const auto& inTag) { return inTag.name == colour; });
+        if (found == JuceVelmoraLib::kDefaultTags.end())
+            throw Failure("\"" + colour + "\" is no colour tag");
+        auto [tag, added] = ioContent.mTags.try_emplace(colour, *found);
+        tag->second.presets.push_back({inPreset.mId.mName,
+                                       "/" + std::string(kInstrumentFolder) + "/Factory/" + inPreset.mId.mBank + "/" +
+                                           inPreset.mId.mName,
+                                       static_cast<uint64_t>(kFactorySaveTime)});
+    }
+}
+
+// "[playlist: Name]" then "song = Name: preset, preset, ...": copies of the presets as a playlist
+// keeps them (its own, no longer factory presets, telling where they came from) and its file.
+class PlaylistWriter
+{
+public:
+    PlaylistWriter(Content& ioContent, std::string inName) : mContent(ioContent)
+    {
+        mPlaylist.name = std::move(inName);
+        mPlaylist.instrument = kInstrumentFolder;
+        if (!JuceVelmoraLib::IsSafePathComponent(mPlaylist.name))
+            throw Failure("a playlist name is one path element");
+    }
+
+    void AddSong(const std::string& inText)
+    {
+        const size_t colon = inText.find(':');
+        if (colon == std::string::npos)
+            throw Failure("a song reads \"Name: preset, preset, ...\"");
+        JuceVelmoraLib::JsonData::Song& song = mPlaylist.songs.emplace_back();
+        song.name = Trim(inText.substr(0, colon));
+        song.idx = static_cast<int>(mPlaylist.songs.size()) - 1;
+        for (const std::string& name : Split(inText.substr(colon + 1), ','))
+        {
+            const auto found = mContent.mPresets.find(name);
+            if (found == mContent.mPresets.end())
+                throw Failure("no preset \"" + name + "\" above the playlist");
+            PresetData copy = found->second;
+            JuceVelmoraLib::PresetDataId& id = copy.mId;
+            id.SetOriginalFactory(true);
+            id.SetOriginalPackName(id.mBank);
+            id.SetOriginalPresetName(id.mName);
+            id.SetPlaylistPreset(1);
+            id.mFactory = false;
+            id.mLiked = false;
+            id.mBank = "User";
+            const std::string uuid = StableUuid(mPlaylist.name + "/" + song.name + "/" + name);
+            const std::string stored = "/" + std::string(kInstrumentFolder) + "/Playlists/" + mPlaylist.name + "/" +
+                                       song.name + "/" + uuid + "/" + name;
+            if (!JuceVelmoraLib::WritePresetFile((mContent.mRoot.string() + stored), copy))
+                throw Failure("cannot write the playlist copy " + stored);
+            song.presets.push_back({name, uuid, stored, static_cast<int>(song.presets.size())});
+        }
+    }
+
+    void Finish() const
+    {
+        const fs::path file = mContent.mRoot / kInstrumentFolder / "Playlists" / mPlaylist.name / (mPlaylist.name + ".json");
+        if (!JuceVelmoraLib::WriteJsonFile(file.string(), JuceVelmoraLib::JsonData::ToJson(mPlaylist)))
+            throw Failure("cannot write " + file.string());
+    }
+
+private:
+    Content& mContent;
+    JuceVelmoraLib::JsonData::Playlist mPlaylist;
+};
+
+void Finish(Pending& ioPending, Content& ioContent)
 {
     if (!ioPending.mOpen)
         return;
@@ -174,12 +283,14 @@ void Finish(Pending& ioPending, const fs::path& inOutput, int& ioCount)
     if (id.mBank.empty() || id.mType.empty() || id.mSoundDesigner.empty() || id.mComment.empty())
         throw Failure("preset \"" + id.mName + "\" (line " + std::to_string(ioPending.mLine) +
                       ") needs a bank, a type, a designer and a description");
-    const fs::path file = inOutput / id.mBank / id.mName;
-    if (fs::exists(file))
-        throw Failure("preset \"" + id.mName + "\" is described twice in bank " + id.mBank);
+    const fs::path file = ioContent.FactoryFolder() / id.mBank / id.mName;
+    if (ioContent.mPresets.contains(id.mName))
+        throw Failure("preset \"" + id.mName + "\" is described twice");
     if (!JuceVelmoraLib::WritePresetFile(file.string(), ioPending.mPreset))
         throw Failure("cannot write " + file.string());
-    ++ioCount;
+    AddToTags(ioContent, ioPending.mPreset, ioPending.mTags);
+    ioContent.mPresets.emplace(id.mName, ioPending.mPreset);
+    ++ioContent.mCount;
     ioPending = Pending();
 }
 
@@ -196,16 +307,19 @@ int Run(int argc, char** argv)
         throw Failure(std::string("cannot load ") + argv[1]);
     const Writer writer(InstrumentParamDescArray::GetInstance().Get(kInstrumentKey));
 
-    const fs::path output = argv[4];
+    Content content;
+    content.mRoot = argv[4];
+    // Only what this run writes is replaced; the database and the user's files beside it stay.
     std::error_code ignored;
-    fs::remove_all(output, ignored);
-    fs::create_directories(output);
+    fs::remove_all(content.FactoryFolder(), ignored);
+    fs::remove_all(content.mRoot / kInstrumentFolder / "Playlists", ignored);
+    fs::create_directories(content.FactoryFolder());
+    std::optional<PlaylistWriter> playlist;
 
     std::ifstream descriptions(argv[3]);
     if (!descriptions)
         throw Failure(std::string("cannot read ") + argv[3]);
     Pending pending;
-    int count = 0;
     int lineNumber = 0;
     for (std::string line; std::getline(descriptions, line);)
     {
@@ -215,9 +329,24 @@ int Run(int argc, char** argv)
             continue;
         try
         {
+            if (text.starts_with("[playlist:") && text.ends_with(']'))
+            {
+                Finish(pending, content);
+                if (playlist)
+                    playlist->Finish();
+                playlist.emplace(content, Trim(text.substr(10, text.size() - 11)));
+                continue;
+            }
+            if (playlist)
+            {
+                if (!text.starts_with("song ="))
+                    throw Failure("a playlist holds only \"song = ...\" lines");
+                playlist->AddSong(Trim(text.substr(6)));
+                continue;
+            }
             if (text.starts_with('[') && text.ends_with(']'))
             {
-                Finish(pending, output, count);
+                Finish(pending, content);
                 pending.mPreset = writer.Defaults();
                 pending.mLine = lineNumber;
                 pending.mOpen = true;
@@ -247,6 +376,8 @@ int Run(int argc, char** argv)
                 id.mSoundDesigner = value;
             else if (key == "description")
                 id.mComment = value;
+            else if (key == "tags")
+                pending.mTags = Split(value, ',');
             else if (key == "characteristics" || key == "genres" || key == "styles")
             {
                 std::string type = key;
@@ -263,8 +394,20 @@ int Run(int argc, char** argv)
             throw Failure(std::string(argv[3]) + ":" + std::to_string(lineNumber) + ": " + e.what());
         }
     }
-    Finish(pending, output, count);
-    std::cout << "tessary_make_presets: " << count << " presets in " << output.string() << "\n";
+    Finish(pending, content);
+    if (playlist)
+        playlist->Finish();
+    // Every colour tag has its file, the unused ones empty, as a first start would write them.
+    for (const auto& tag : JuceVelmoraLib::kDefaultTags)
+    {
+        const auto found = content.mTags.find(tag.name);
+        const fs::path file = content.mRoot / "Shared" / "Tags" / (tag.name + ".json");
+        if (!JuceVelmoraLib::WriteJsonFile(file.string(),
+                                           JuceVelmoraLib::JsonData::ToJson(found != content.mTags.end() ? found->second : tag)))
+            throw Failure("cannot write " + file.string());
+    }
+    std::cout << "tessary_make_presets: " << content.mCount << " presets in " << content.FactoryFolder().string()
+              << "\n";
     return 0;
 }
 
