@@ -1,5 +1,6 @@
-// The factory presets as a user meets them: the bundle's files read and loaded through the preset
-// manager of a real instance, each played as one held C3 on the bundle's engine.
+// The factory content as a user meets it in a real instance: the bundle's preset files read and
+// loaded through the preset manager, each played as one held C3 on the bundle's engine, and the
+// hardware-controller description of the bundle as the MIDI output manager reads it.
 
 #include "BundleTestSupport.h"
 #include "controller/gui/TessaryController.h"
@@ -7,6 +8,7 @@
 #include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
 #include "support/HostProcessData.h"
 
+#include "Midi/OutputMidiManager.h"
 #include "VST3/BaseController.h"
 
 #include "basictools/Resources.h"
@@ -217,6 +219,37 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
                 difference = std::max(difference, std::fabs(renders[a].mMono[i] - renders[b].mMono[i]));
             EXPECT_GT(difference, 1e-3f) << renders[a].mName << " and " << renders[b].mName << " render alike";
         }
+}
+
+// The eight-knob controller of the bundle's controller file: its knobs' rings follow the four macros,
+// the cutoff, the resonance and the amplitude envelope's attack and release, items 1 to 8 in order,
+// for changes from anywhere but the knobs themselves; opening it sends every ring its value.
+TEST_F(FactoryPresetInstance, TheEightKnobControllerDescribesTheFeedbackOfItsKnobs)
+{
+    ASSERT_TRUE(initialised);
+    WrapperLib::OutputMidiManager* midi = controller->GetMidiOutputManager();
+    ASSERT_NE(midi, nullptr);
+    const WrapperLib::MidiControllerDesc& knobs = midi->FindController("Eight-Knob MIDI Controller");
+    ASSERT_EQ(knobs.mName, "Eight-Knob MIDI Controller");
+    EXPECT_EQ(knobs.mOutputNames, std::vector<std::string>{"Eight-Knob MIDI Controller"});
+    EXPECT_TRUE(knobs.mSubstr) << "the port is found under the name a system gives it";
+    ASSERT_EQ(knobs.mInitActions.size(), 1u);
+
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const std::vector<std::string> knobParameters = {"__Macro1", "__Macro2", "__Macro3",      "__Macro4",
+                                                     "Cutoff",   "Resonance", "AmpEnv_Attack", "AmpEnv_Release"};
+    ASSERT_EQ(knobs.mParamActions.size(), knobParameters.size());
+    for (size_t knob = 0; knob < knobParameters.size(); ++knob)
+    {
+        SCOPED_TRACE(knobParameters[knob]);
+        const auto found = knobs.mParamActions.find(resolve(knobParameters[knob]));
+        ASSERT_NE(found, knobs.mParamActions.end());
+        EXPECT_EQ(found->second.mItemId, static_cast<int32_t>(knob + 1));
+        EXPECT_TRUE(found->second.mTransmitFromOther);
+        EXPECT_FALSE(found->second.mTransmitFromCC) << "a knob's own turn is not echoed";
+    }
+    EXPECT_EQ(midi->FindController("Generic MIDI Controller").mName, "Generic MIDI Controller")
+        << "the generic layout stays the default";
 }
 
 } // namespace
