@@ -215,7 +215,13 @@ TEST_F(TessaryFreshStart, LogsNoWarningAndStartsNoProgram)
     EXPECT_EQ(children.Count(), 0) << "a child process ended while no editor was open";
     ASSERT_TRUE(fs::exists(mLog)) << "the plug-in logs into the XDG state folder";
 
-    EXPECT_THAT(WarningsAndErrors(mLog), testing::IsEmpty());
+    std::vector<std::string> unexpected = WarningsAndErrors(mLog);
+    // The bundle describes a controller with feedback, so the MIDI output looks for its port: a
+    // machine without the ALSA sequencer cannot give one, and that is worth its error line there.
+    if (!fs::exists("/dev/snd/seq"))
+        std::erase_if(unexpected, [](const std::string& inLine)
+                      { return inLine.find("(the ALSA sequencer: Cannot open the MIDI sequencer)") != std::string::npos; });
+    EXPECT_THAT(unexpected, testing::IsEmpty());
 }
 
 // A real fault still reaches the log: an unreadable contents file.

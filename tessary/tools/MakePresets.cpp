@@ -253,8 +253,9 @@ public:
             id.SetPlaylistPreset(1);
             id.mFactory = false;
             id.mLiked = false;
-            id.mBank = "User";
             const std::string uuid = StableUuid(mPlaylist.name + "/" + song.name + "/" + name);
+            // A copy's bank is its folder, as reading it by its place makes it anyway.
+            id.mBank = uuid;
             const std::string stored = "/" + std::string(kInstrumentFolder) + "/Playlists/" + mPlaylist.name + "/" +
                                        song.name + "/" + uuid + "/" + name;
             if (!JuceVelmoraLib::WritePresetFile((mContent.mRoot.string() + stored), copy))
