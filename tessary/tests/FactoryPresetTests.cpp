@@ -13,6 +13,8 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/Spectrum.h"
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Midi/MidiConfig.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 
@@ -223,8 +225,9 @@ TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
 
 // The eight-knob controller of the bundle's controller file: its knobs' rings follow the four macros,
 // the cutoff, the resonance and the amplitude envelope's attack and release, items 1 to 8 in order,
-// for changes from anywhere but the knobs themselves; opening it sends every ring its value.
-TEST_F(FactoryPresetInstance, TheEightKnobControllerDescribesTheFeedbackOfItsKnobs)
+// for changes from anywhere but the knobs themselves; opening it sends every ring its value; its
+// MIDI layout assigns the knobs CC 70 to 77 to the same parameters.
+TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesTheirFeedback)
 {
     ASSERT_TRUE(initialised);
     WrapperLib::OutputMidiManager* midi = controller->GetMidiOutputManager();
@@ -250,6 +253,22 @@ TEST_F(FactoryPresetInstance, TheEightKnobControllerDescribesTheFeedbackOfItsKno
     }
     EXPECT_EQ(midi->FindController("Generic MIDI Controller").mName, "Generic MIDI Controller")
         << "the generic layout stays the default";
+
+    // Its layout: CC 70 to 77 on the first channel drive the same parameters, knob by knob.
+    JuceVelmoraLib::MidiConfigManager layouts;
+    ASSERT_TRUE(layouts.LoadFallbackMIDIConfigs(
+        (Tessary::Testing::BundleResources() / "controllers" / "controllers.prefmidi.xml").string(),
+        [&](std::string_view inName) { return resolve(inName); }, false));
+    ASSERT_TRUE(layouts.HasFallbackMidiConfig("Eight-Knob MIDI Controller"));
+    layouts.SetCurrentFallbackMidiConfigName("Eight-Knob MIDI Controller");
+    const JuceVelmoraLib::MidiConfig& layout = layouts.GetCurrentMidiConfig(true);
+    for (size_t knob = 0; knob < knobParameters.size(); ++knob)
+    {
+        SCOPED_TRACE(knobParameters[knob]);
+        const JuceVelmoraLib::CCAssignment* assignment = layout.FindCC(70 + static_cast<int>(knob), 0);
+        ASSERT_NE(assignment, nullptr);
+        EXPECT_EQ(assignment->mParamId, resolve(knobParameters[knob]));
+    }
 }
 
 } // namespace
