@@ -112,10 +112,21 @@ PerfLogger::Client::~Client()
 void PerfLogger::Client::Start(std::size_t inCounter) noexcept
 {
     if (inCounter < mCounterNames.size())
-        mCounters[inCounter].mStart.store(mClock(), std::memory_order_relaxed);
+        Start(inCounter, mClock());
+}
+
+void PerfLogger::Client::Start(std::size_t inCounter, std::int64_t inNow) noexcept
+{
+    if (inCounter < mCounterNames.size())
+        mCounters[inCounter].mStart.store(inNow, std::memory_order_relaxed);
 }
 
 std::int64_t PerfLogger::Client::Record(std::size_t inCounter) noexcept
+{
+    return inCounter < mCounterNames.size() ? Record(inCounter, mClock()) : 0;
+}
+
+std::int64_t PerfLogger::Client::Record(std::size_t inCounter, std::int64_t inNow) noexcept
 {
     if (inCounter >= mCounterNames.size())
         return 0;
@@ -123,7 +134,7 @@ std::int64_t PerfLogger::Client::Record(std::size_t inCounter) noexcept
     const std::int64_t start = counter.mStart.exchange(kNotStarted, std::memory_order_relaxed);
     if (start == kNotStarted)
         return 0;
-    const std::int64_t duration = std::max<std::int64_t>(mClock() - start, 0);
+    const std::int64_t duration = std::max<std::int64_t>(inNow - start, 0);
     if (mEnabled && duration > 0)
         counter.Add(duration);
     return duration;

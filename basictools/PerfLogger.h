@@ -50,9 +50,14 @@ public:
         Client& operator=(const Client&) = delete;
 
         void Start(std::size_t inCounter) noexcept;
+        // The same at a time already read from the client's clock (several marks of one instant
+        // read it once).
+        void Start(std::size_t inCounter, std::int64_t inNow) noexcept;
+        std::int64_t Now() const noexcept { return mClock(); }
         // Nanoseconds since the counter's start (0 when it was not started), added to its
         // statistics unless 0. The counter then waits for its next start.
         std::int64_t Record(std::size_t inCounter) noexcept;
+        std::int64_t Record(std::size_t inCounter, std::int64_t inNow) noexcept;
         // A budget in nanoseconds; 0 or less removes it. Going from no budget to one, or back,
         // resets the counter's statistics.
         void SetBudget(std::size_t inCounter, std::int64_t inBudget) noexcept;

@@ -32,8 +32,10 @@ set(VELMORA_JUCE_COMMON_DEFINITIONS
 # Builds JUCE modules into the static library `name`.
 #   MODULES      juce::juce_* targets
 #   DEFINITIONS  JUCE_* settings besides the common ones
+#   RUNTIME_JPEG JUCE's JPEG codec calls libjpeg through basictools' run-time loader, so the binary
+#                does not need libjpeg (the plug-in); otherwise it links the system's libjpeg
 function(velmora_juce_library name)
-  cmake_parse_arguments(ARG "" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
+  cmake_parse_arguments(ARG "RUNTIME_JPEG" "" "MODULES;DEFINITIONS;PRIVATE_MODULES" ${ARGN})
   add_library(${name} STATIC)
   # PRIVATE_MODULES are compiled in, but their availability flags are not handed to consumers.
   # Only for modules whose flag no other module reads on this platform (juce_opengl's is read on
@@ -46,7 +48,13 @@ function(velmora_juce_library name)
   endforeach()
   target_link_libraries(${name} PRIVATE ${ARG_MODULES} ${ARG_PRIVATE_MODULES})
   # Debian's JUCE decodes images with the system's libpng and libjpeg.
-  target_link_libraries(${name} PUBLIC PNG::PNG JPEG::JPEG)
+  target_link_libraries(${name} PUBLIC PNG::PNG)
+  if(ARG_RUNTIME_JPEG)
+    target_include_directories(${name} BEFORE PRIVATE ${PROJECT_SOURCE_DIR}/basictools/platform/jpeg)
+    target_link_libraries(${name} PRIVATE basictools)
+  else()
+    target_link_libraries(${name} PUBLIC JPEG::JPEG)
+  endif()
   target_compile_definitions(${name}
     PUBLIC ${VELMORA_JUCE_COMMON_DEFINITIONS} ${ARG_DEFINITIONS}
     INTERFACE $<FILTER:$<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>,EXCLUDE,${hidden}>)
@@ -66,7 +74,7 @@ function(velmora_juce_library name)
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
 endfunction()
 
-velmora_juce_library(velmora_juce
+velmora_juce_library(velmora_juce RUNTIME_JPEG
   MODULES
     juce::juce_core juce::juce_events juce::juce_data_structures
     juce::juce_graphics juce::juce_gui_basics juce::juce_gui_extra

@@ -127,7 +127,9 @@ endfunction()
 # One test executable per library. Each test suite is one CTest entry that runs the suite in one
 # process (cmake/VelmoraSuiteTests.cmake); ISOLATED_SUITES names suites whose tests each need a fresh
 # process (EVERY_TEST_ISOLATED: all of them), and the ThreadSanitizer build keeps one entry per test,
-# since its job picks threaded tests by their names.
+# since its job picks threaded tests by their names. Only suites that load process-wide contents are
+# isolated: the other tests pass together in one process in any order and when repeated
+# (--gtest_shuffle --gtest_repeat=3 with the isolated suites filtered out).
 # Tests run with HOME and XDG_DATA_HOME inside the build tree: no test touches the real home.
 # TESTING names another build of the test tools (velmora_testing by default).
 function(velmora_add_test_executable name)
@@ -144,6 +146,8 @@ function(velmora_add_test_executable name)
   # Test code is compiled unoptimised in debug builds: a GoogleTest file then compiles about three
   # times faster, which is most of the cold CI build; the libraries under test keep their flags.
   target_compile_options(${name} PRIVATE $<$<CONFIG:Debug>:-O0>)
+  # The fixtures' folder for a test run by hand (CTest's environment names it too).
+  target_compile_definitions(${name} PRIVATE "VELMORA_TEST_DATA_DIR=\"${CMAKE_CURRENT_SOURCE_DIR}/data\"")
   set(home "${CMAKE_BINARY_DIR}/test-home/${name}")
   file(MAKE_DIRECTORY "${home}/.local/share")
   # The environment goes through `env` as the launcher: CTest's ENVIRONMENT property loses all but

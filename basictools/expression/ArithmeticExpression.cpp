@@ -3,7 +3,7 @@
 #include "basictools/CException.h"
 #include "basictools/stlutils/ClassicNumbers.h"
 
-#include <absl/container/inlined_vector.h>
+#include "basictools/stlutils/SmallVector.h"
 
 #include <charconv>
 #include <cmath>
@@ -360,8 +360,8 @@ private:
     const DoubleConstantTable& mConstants;
     size_t mPos = 0;
     // Most expressions are a number or a short sum: their stacks stay off the heap.
-    absl::InlinedVector<double, 8> mValues;
-    absl::InlinedVector<PendingOperator, 8> mOperators;
+    SmallVector<double, 8> mValues;
+    SmallVector<PendingOperator, 8> mOperators;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <iomanip>
 #include <charconv>
 #include <locale>
 #include <pthread.h>
@@ -355,6 +356,13 @@ std::string_view GetFileName(std::string_view inPath)
 {
     const size_t slash = inPath.find_last_of('/');
     return slash == std::string_view::npos ? inPath : inPath.substr(slash + 1);
+}
+
+std::string QuotedPath(std::string_view inPath)
+{
+    std::ostringstream quoted;
+    quoted << std::quoted(std::string(inPath), '"', '&');
+    return quoted.str();
 }
 
 std::string_view GetFileExtension(std::string_view inPath)

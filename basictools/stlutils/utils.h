@@ -82,6 +82,8 @@ void SetCurrentThreadName(const char* inName, size_t inUtf8Length);
 
 // Path texts, "/" separated.
 std::string_view GetFileName(std::string_view inPath);
+// A path as the standard path type writes itself: in double quotes, "&" escaping a quote or itself.
+std::string QuotedPath(std::string_view inPath);
 // From the last "." included; empty when there is none or a "/" follows it.
 std::string_view GetFileExtension(std::string_view inPath);
 // Up to the last "."; the whole text when there is none or a "/" follows it.

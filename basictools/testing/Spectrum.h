@@ -20,7 +20,6 @@ public:
     // inCount samples from inSamples, transformed at the next power of two of at least
     // max(inCount, inMinimumSize).
     Spectrum(const float* inSamples, size_t inCount, double inSampleRate, size_t inMinimumSize = 0)
-        : mSampleRate(inSampleRate)
     {
         size_t size = 1;
         while (size < std::max(inCount, inMinimumSize))
@@ -110,7 +109,6 @@ private:
         }
     }
 
-    double mSampleRate;
     double mBinHertz = 1.0;
     std::vector<double> mPower;
 };

@@ -18,6 +18,9 @@ namespace {
 
 // Stores escape through here so the compiler cannot drop an allocation as unused.
 void* volatile gSink = nullptr;
+// What a case keeps past its counter; let go once the case is counted, so that a later run of the
+// test starts without it.
+std::unique_ptr<int> gKept;
 
 struct alignas(64) OverAligned
 {
@@ -73,9 +76,8 @@ TEST(AllocationCounter, CountsEveryFormOfNewAndDelete)
         {"allocation without release",
          []
          {
-             static std::unique_ptr<int> kept;
-             kept = std::make_unique<int>(3);
-             gSink = kept.get();
+             gKept = std::make_unique<int>(3);
+             gSink = gKept.get();
          },
          1, 0},
         {"deleting null",
@@ -102,6 +104,7 @@ TEST(AllocationCounter, CountsEveryFormOfNewAndDelete)
         c.action();
         EXPECT_EQ(counter.GetAllocations(), c.allocations) << c.name;
         EXPECT_EQ(counter.GetDeallocations(), c.deallocations) << c.name;
+        gKept.reset();
     }
 }
 

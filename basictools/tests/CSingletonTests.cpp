@@ -57,6 +57,9 @@ struct Shared
 
 TEST(CSingleton, RacingFirstCallsBuildOneObjectAndTeardownBuildsAFreshOne)
 {
+    // Counted from here: the counts are the process's, and the test may run more than once.
+    const int constructed = Counted::sConstructed.load();
+    const int destroyed = Counted::sDestroyed.load();
     constexpr int kThreads = 8;
     std::barrier start(kThreads);
     std::vector<Counted*> seen(kThreads);
@@ -69,16 +72,16 @@ TEST(CSingleton, RacingFirstCallsBuildOneObjectAndTeardownBuildsAFreshOne)
     for (auto& t : threads)
         t.join();
 
-    EXPECT_EQ(Counted::sConstructed.load(), 1);
+    EXPECT_EQ(Counted::sConstructed.load() - constructed, 1);
     for (auto* p : seen)
         EXPECT_EQ(p, seen[0]);
     EXPECT_EQ(seen[0]->mValue, 42);
 
     CSingleton<Counted>::DestroyInstance();
-    EXPECT_EQ(Counted::sDestroyed.load(), 1);
+    EXPECT_EQ(Counted::sDestroyed.load() - destroyed, 1);
     EXPECT_FALSE(CSingleton<Counted>::IsCreated());
     CSingleton<Counted>::GetInstance();
-    EXPECT_EQ(Counted::sConstructed.load(), 2);
+    EXPECT_EQ(Counted::sConstructed.load() - constructed, 2);
     CSingleton<Counted>::DestroyInstance();
 }
 

@@ -21,11 +21,14 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// The registry is process-wide: every test reads paths of its own.
+// The registry is process-wide and keeps every path for good: each call, in any run of a test,
+// names a path never read before.
 std::string UniquePath(const std::string& inName)
 {
+    static std::atomic<int> sCalls{0};
     const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    return std::string("/virtual/") + info->test_suite_name() + "/" + info->name() + "/" + inName;
+    return std::string("/virtual/") + info->test_suite_name() + "/" + info->name() + "/" + std::to_string(++sCalls) +
+           "/" + inName;
 }
 
 class FakeLoader : public MultiThreadLoader

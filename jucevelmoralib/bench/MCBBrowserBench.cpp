@@ -65,7 +65,8 @@ class BenchBrowser : public MCBFileBrowser
 {
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}
-    void WriteTextParameter(const std::string&, const std::string&) override {}
+    void WriteTextParameter(const std::string&, const std::string&, bool) override {}
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 // A template as the builder makes it: created, placed, its attributes applied, built.

@@ -244,7 +244,9 @@ juce::Colour AColour::GetColourAttribute(std::string_view inName, const XmlNode*
                                          const DeclarativeUI::BasicShared& inShared, std::string_view inContext)
 {
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, inNode, inStyle);
-    xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), __LINE__, inName,
+    // The line is part of the message the skins' authors see; it stays put when this file changes.
+    constexpr int kRequiredColourLine = 227;
+    xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), kRequiredColourLine, inName,
                                       inContext);
     return GetColourFromAttribute(attribute, inShared);
 }

@@ -3,6 +3,8 @@
 // The message loop driven by hand, for tests that wait on JUCE's timers, posted calls, windows and
 // OpenGL contexts.
 
+#include "basictools/testing/DesktopLock.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
@@ -10,10 +12,6 @@
 #include <functional>
 #include <string>
 #include <thread>
-
-#include <fcntl.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 namespace juce {
 // JUCE's Linux message loop step.
@@ -47,34 +45,6 @@ inline void PumpFor(std::chrono::milliseconds inDuration)
 {
     PumpUntil([] { return false; }, inDuration);
 }
-
-// Test processes run in parallel on one display, and a window put on it takes the keyboard focus
-// from the others' windows: a test that puts a window on the desktop holds this lock, taken before
-// its window exists and let go after it is gone, so its focus and input are its own.
-class DesktopLock
-{
-public:
-    DesktopLock()
-    {
-        const char* display = std::getenv("DISPLAY");
-        std::string name = "/tmp/velmora-test-desktop";
-        for (const char* c = display != nullptr ? display : ""; *c != 0; ++c)
-            name += (*c == '/' ? '_' : *c);
-        mFile = ::open((name + ".lock").c_str(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
-        if (mFile >= 0)
-            ::flock(mFile, LOCK_EX);
-    }
-    ~DesktopLock()
-    {
-        if (mFile >= 0)
-            ::close(mFile);
-    }
-    DesktopLock(const DesktopLock&) = delete;
-    DesktopLock& operator=(const DesktopLock&) = delete;
-
-private:
-    int mFile = -1;
-};
 
 // Where a window whose test follows the pointer goes: the display's bottom-right corner. Widgets
 // driven with synthetic events in other test processes warp the display's real pointer back to

@@ -1,28 +1,54 @@
-// What a host waits for when it adds the instrument: the module entered, an instance created,
-// initialised, set up and its first block processed. Each iteration enters and leaves the module,
-// and leaving destroys its process-wide tables, so every iteration reads its descriptions again.
+// What a host pays for the instrument, run by hand in a Release tree (VELMORA_BENCH_BUNDLE names
+// another build's bundle, the baseline, to run the same benchmarks against it; run the two one after
+// the other, pinned to one core with taskset, and compare each figure with its baseline's):
+// - the first instance after the module's entry: created, initialised, set up and its first block
+//   processed; each iteration enters and leaves the module, and leaving destroys its process-wide
+//   tables, so every iteration reads its descriptions again;
+// - the memory and threads each added instance takes;
+// - a later instance, while another one lives;
+// - a restore of the saved state while the host plays, before the first block, and of a session
+//   of 64 playing instances;
+// - 64 idle instances (initialised, active, editors closed, no audio): the processor time the
+//   process spends meanwhile, as a share of one core.
 
 #include "basictools/DynamicLibrary.h"
 
+#include <pluginterfaces/base/ibstream.h>
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+#include <pluginterfaces/vst/ivstevents.h>
 
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Steinberg;
+using Clock = std::chrono::steady_clock;
 
 namespace
 {
 
 constexpr char kInstrumentId[] = "VelmQorsTsy2Proc";
-constexpr int32 kBlockSize = 256;
+constexpr int32 kFirstBlockSize = 256;
+constexpr int32 kPlayBlockSize = 64;
+constexpr double kRate = 48000.0;
 
 struct Module
 {
@@ -32,7 +58,6 @@ struct Module
 
     Module()
     {
-        // Another build's bundle may be compared with this one's in the same run.
         const char* other = std::getenv("VELMORA_BENCH_BUNDLE");
         if (!mLibrary.Load(other != nullptr ? other : VELMORA_TESSARY_BUNDLE, true))
             return;
@@ -48,89 +73,509 @@ struct Module
     FactoryFunction* mGetFactory = nullptr;
 };
 
-// Stereo buffers for every audio bus of a direction.
-struct Buses
+Module& TheModule()
 {
-    void Make(Vst::IComponent& inComponent, Vst::BusDirection inDirection)
+    static Module module;
+    return module;
+}
+
+// The module entered for the life of the object.
+struct EnteredModule
+{
+    EnteredModule()
     {
-        const int32 count = inComponent.getBusCount(Vst::kAudio, inDirection);
-        mBuffers.assign(static_cast<size_t>(count), {});
-        mChannels.assign(static_cast<size_t>(count), {});
+        Module& module = TheModule();
+        if (!module.IsOpen() || !module.mEntry(module.mLibrary.GetHandle()))
+            return;
+        mFactory = module.mGetFactory();
+    }
+    ~EnteredModule()
+    {
+        if (mFactory == nullptr)
+            return;
+        mFactory->release();
+        TheModule().mExit();
+    }
+    IPluginFactory* mFactory = nullptr;
+};
+
+// A note-on at the start of a block, or nothing.
+class NoteEvents final : public Vst::IEventList
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    int32 PLUGIN_API getEventCount() override { return mNoteOn ? 1 : 0; }
+    tresult PLUGIN_API getEvent(int32 index, Vst::Event& e) override
+    {
+        if (!mNoteOn || index != 0)
+            return kResultFalse;
+        e = {};
+        e.type = Vst::Event::kNoteOnEvent;
+        e.noteOn.pitch = 60;
+        e.noteOn.velocity = 0.8f;
+        e.noteOn.noteId = -1;
+        return kResultOk;
+    }
+    tresult PLUGIN_API addEvent(Vst::Event&) override { return kResultFalse; }
+    bool mNoteOn = false;
+};
+
+// A growing memory stream for the saved state.
+class StateStream final : public IBStream
+{
+public:
+    tresult PLUGIN_API queryInterface(const TUID, void** obj) override
+    {
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 1; }
+    uint32 PLUGIN_API release() override { return 1; }
+    tresult PLUGIN_API read(void* buffer, int32 numBytes, int32* numBytesRead) override
+    {
+        const auto count = static_cast<int32>(std::min<size_t>(static_cast<size_t>(std::max(numBytes, 0)),
+                                                               mBytes.size() - mPosition));
+        std::memcpy(buffer, mBytes.data() + mPosition, static_cast<size_t>(count));
+        mPosition += static_cast<size_t>(count);
+        if (numBytesRead != nullptr)
+            *numBytesRead = count;
+        return kResultOk;
+    }
+    tresult PLUGIN_API write(void* buffer, int32 numBytes, int32* numBytesWritten) override
+    {
+        const auto* bytes = static_cast<const char*>(buffer);
+        mBytes.resize(std::max(mBytes.size(), mPosition + static_cast<size_t>(numBytes)));
+        std::memcpy(mBytes.data() + mPosition, bytes, static_cast<size_t>(numBytes));
+        mPosition += static_cast<size_t>(numBytes);
+        if (numBytesWritten != nullptr)
+            *numBytesWritten = numBytes;
+        return kResultOk;
+    }
+    tresult PLUGIN_API seek(int64 pos, int32 mode, int64* result) override
+    {
+        const int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(mPosition)
+                                                                         : static_cast<int64>(mBytes.size());
+        mPosition = static_cast<size_t>(std::clamp<int64>(base + pos, 0, static_cast<int64>(mBytes.size())));
+        if (result != nullptr)
+            *result = static_cast<int64>(mPosition);
+        return kResultOk;
+    }
+    tresult PLUGIN_API tell(int64* pos) override
+    {
+        if (pos != nullptr)
+            *pos = static_cast<int64>(mPosition);
+        return kResultOk;
+    }
+    std::vector<char> mBytes;
+    size_t mPosition = 0;
+};
+
+// One instance as a host drives it: stereo buffers for every audio bus, a block at a time.
+class Instance
+{
+public:
+    bool Create(IPluginFactory& ioFactory, int32 inBlockSize, bool inActivate = true)
+    {
+        void* object = nullptr;
+        if (ioFactory.createInstance(kInstrumentId, Vst::IComponent::iid, &object) != kResultOk || object == nullptr)
+            return false;
+        mComponent = static_cast<Vst::IComponent*>(object);
+        mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
+        if (!mProcessor || mComponent->initialize(nullptr) != kResultOk)
+            return false;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, inBlockSize, kRate};
+        mProcessor->setupProcessing(setup);
+        if (inActivate)
+        {
+            mComponent->setActive(true);
+            mProcessor->setProcessing(true);
+        }
+        MakeBuses(Vst::kInput, mInputs, inBlockSize);
+        MakeBuses(Vst::kOutput, mOutputs, inBlockSize);
+        mData.processMode = Vst::kRealtime;
+        mData.symbolicSampleSize = Vst::kSample32;
+        mData.numSamples = inBlockSize;
+        mData.numInputs = static_cast<int32>(mInputs.mBuffers.size());
+        mData.inputs = mInputs.mBuffers.empty() ? nullptr : mInputs.mBuffers.data();
+        mData.numOutputs = static_cast<int32>(mOutputs.mBuffers.size());
+        mData.outputs = mOutputs.mBuffers.empty() ? nullptr : mOutputs.mBuffers.data();
+        mData.inputEvents = &mEvents;
+        return true;
+    }
+    ~Instance() { Destroy(); }
+
+    bool Block(bool inNoteOn = false)
+    {
+        mEvents.mNoteOn = inNoteOn;
+        return mProcessor->process(mData) == kResultOk;
+    }
+    void Destroy()
+    {
+        if (mComponent == nullptr)
+            return;
+        mProcessor->setProcessing(false);
+        mComponent->setActive(false);
+        mComponent->terminate();
+        mProcessor = nullptr;
+        mComponent->release();
+        mComponent = nullptr;
+    }
+    Vst::IComponent& Component() { return *mComponent; }
+
+private:
+    struct Buses
+    {
+        std::vector<Vst::AudioBusBuffers> mBuffers;
+        std::vector<std::vector<std::vector<float>>> mChannels;
+        std::vector<std::vector<float*>> mPointers;
+    };
+    void MakeBuses(Vst::BusDirection inDirection, Buses& outBuses, int32 inBlockSize)
+    {
+        const int32 count = mComponent->getBusCount(Vst::kAudio, inDirection);
+        outBuses.mBuffers.assign(static_cast<size_t>(count), {});
+        outBuses.mChannels.assign(static_cast<size_t>(count), {});
+        outBuses.mPointers.assign(static_cast<size_t>(count), {});
         for (int32 bus = 0; bus < count; ++bus)
         {
             Vst::BusInfo info{};
-            inComponent.getBusInfo(Vst::kAudio, inDirection, bus, info);
-            auto& channels = mChannels[static_cast<size_t>(bus)];
-            channels.assign(static_cast<size_t>(info.channelCount), std::vector<float>(kBlockSize, 0.0f));
-            mPointers.emplace_back();
+            mComponent->getBusInfo(Vst::kAudio, inDirection, bus, info);
+            auto& channels = outBuses.mChannels[static_cast<size_t>(bus)];
+            channels.assign(static_cast<size_t>(info.channelCount), std::vector<float>(static_cast<size_t>(inBlockSize)));
             for (auto& channel : channels)
-                mPointers.back().push_back(channel.data());
-            auto& buffer = mBuffers[static_cast<size_t>(bus)];
+                outBuses.mPointers[static_cast<size_t>(bus)].push_back(channel.data());
+            auto& buffer = outBuses.mBuffers[static_cast<size_t>(bus)];
             buffer.numChannels = info.channelCount;
-            buffer.channelBuffers32 = mPointers.back().data();
+            buffer.channelBuffers32 = outBuses.mPointers[static_cast<size_t>(bus)].data();
         }
     }
-    std::vector<Vst::AudioBusBuffers> mBuffers;
-    std::vector<std::vector<std::vector<float>>> mChannels;
-    std::vector<std::vector<float*>> mPointers;
+
+    Vst::IComponent* mComponent = nullptr;
+    FUnknownPtr<Vst::IAudioProcessor> mProcessor;
+    Buses mInputs;
+    Buses mOutputs;
+    NoteEvents mEvents;
+    Vst::ProcessData mData;
 };
+
+double Milliseconds(Clock::duration inDuration)
+{
+    return std::chrono::duration<double, std::milli>(inDuration).count();
+}
+
+double Median(std::vector<double> inValues)
+{
+    if (inValues.empty())
+        return 0.0;
+    std::sort(inValues.begin(), inValues.end());
+    return inValues[inValues.size() / 2];
+}
+
+// The process's resident memory, in bytes.
+double ResidentBytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmRSS:", 0) == 0)
+            return 1024.0 * std::stod(line.substr(6));
+    return 0.0;
+}
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    std::error_code error;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+        ++count;
+    return count;
+}
+
+// Per thread name: the voluntary switches (sleeps ended) and the processor time in clock ticks of
+// every thread of that name.
+struct ThreadActivity
+{
+    uint64_t mSwitches = 0;
+    uint64_t mTicks = 0;
+};
+std::map<std::string, ThreadActivity> ThreadsByName()
+{
+    std::map<std::string, ThreadActivity> threads;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error))
+    {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        ThreadActivity& activity = threads[name];
+        std::ifstream status(task.path() / "status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                activity.mSwitches += std::stoull(line.substr(line.find(':') + 1));
+        std::string stat;
+        std::getline(std::ifstream(task.path() / "stat"), stat);
+        // The fields after the name in parentheses: state is the 3rd field, utime and stime the 14th and 15th.
+        std::istringstream fields(stat.substr(stat.rfind(')') + 2));
+        std::string field;
+        for (int index = 3; index <= 15 && fields >> field; ++index)
+            if (index == 14 || index == 15)
+                activity.mTicks += std::stoull(field);
+    }
+    return threads;
+}
+
+// The processor time of the whole process, in seconds.
+double ProcessCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& inTime) { return static_cast<double>(inTime.tv_sec) + inTime.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The host's audio thread: every instance processes a block of 64 samples, at the pace of 48 kHz,
+// the first block of each with a note that stays held.
+class AudioThread
+{
+public:
+    explicit AudioThread(std::vector<std::unique_ptr<Instance>>& ioInstances) : mInstances(ioInstances)
+    {
+        mThread = std::thread([this] { Run(); });
+    }
+    ~AudioThread()
+    {
+        mStop = true;
+        mThread.join();
+    }
+    void WaitBlocks(uint64_t inBlocks)
+    {
+        const uint64_t target = mBlocks.load() + inBlocks;
+        while (mBlocks.load() < target)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+
+private:
+    void Run()
+    {
+        const auto period =
+            std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kPlayBlockSize / kRate));
+        auto next = Clock::now();
+        bool first = true;
+        while (!mStop)
+        {
+            for (auto& instance : mInstances)
+                instance->Block(first);
+            first = false;
+            ++mBlocks;
+            next += period;
+            std::this_thread::sleep_until(next);
+            next = std::max(next, Clock::now());
+        }
+    }
+    std::vector<std::unique_ptr<Instance>>& mInstances;
+    std::atomic<bool> mStop{false};
+    std::atomic<uint64_t> mBlocks{0};
+    std::thread mThread;
+};
+
+// The memory and threads each of eight instances adds to a process that holds one already: runs
+// first, before any instance was freed, so that the allocator has no freed memory to give back.
+void AddedInstanceMemory(benchmark::State& ioState)
+{
+    EnteredModule module;
+    Instance first;
+    if (module.mFactory == nullptr || !first.Create(*module.mFactory, kFirstBlockSize) || !first.Block())
+        return ioState.SkipWithError("no instance");
+    double perInstance = 0.0;
+    double heap = 0.0;
+    double mapped = 0.0;
+    double threads = 0.0;
+    constexpr double kMb = 1024.0 * 1024.0;
+    for (auto _ : ioState)
+    {
+        std::vector<std::unique_ptr<Instance>> added;
+        const double before = ResidentBytes();
+        const struct mallinfo2 allocatedBefore = mallinfo2();
+        const size_t threadsBefore = ThreadCount();
+        for (int i = 0; i < 8; ++i)
+        {
+            added.push_back(std::make_unique<Instance>());
+            if (!added.back()->Create(*module.mFactory, kFirstBlockSize) || !added.back()->Block())
+                return ioState.SkipWithError("no added instance");
+        }
+        const struct mallinfo2 allocatedAfter = mallinfo2();
+        perInstance = (ResidentBytes() - before) / 8.0 / kMb;
+        // Heap: the allocator's small blocks in use; mapped: its blocks of their own pages (large ones).
+        heap = static_cast<double>(allocatedAfter.uordblks - allocatedBefore.uordblks) / 8.0 / kMb;
+        mapped = static_cast<double>(allocatedAfter.hblkhd - allocatedBefore.hblkhd) / 8.0 / kMb;
+        threads = static_cast<double>(ThreadCount() - threadsBefore) / 8.0;
+    }
+    ioState.counters["rss_mb_per_instance"] = perInstance;
+    ioState.counters["heap_mb_per_instance"] = heap;
+    ioState.counters["mapped_mb_per_instance"] = mapped;
+    ioState.counters["threads_per_instance"] = threads;
+}
+BENCHMARK(AddedInstanceMemory)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void CreateInitialiseFirstBlock(benchmark::State& ioState)
 {
-    static Module sModule;
-    if (!sModule.IsOpen())
-    {
-        ioState.SkipWithError("the bundle did not open");
-        return;
-    }
+    if (!TheModule().IsOpen())
+        return ioState.SkipWithError("the bundle did not open");
     double slowest = 0.0;
     for (auto _ : ioState)
     {
-        const auto start = std::chrono::steady_clock::now();
-        sModule.mEntry(sModule.mLibrary.GetHandle());
-        IPluginFactory* factory = sModule.mGetFactory();
-        void* object = nullptr;
-        factory->createInstance(kInstrumentId, Vst::IComponent::iid, &object);
-        auto* component = static_cast<Vst::IComponent*>(object);
-        FUnknownPtr<Vst::IAudioProcessor> processor(component);
-        if (component == nullptr || !processor || component->initialize(nullptr) != kResultOk)
-        {
-            ioState.SkipWithError("no instance");
-            break;
-        }
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlockSize, 48000.0};
-        processor->setupProcessing(setup);
-        component->setActive(true);
-        processor->setProcessing(true);
-        Buses inputs;
-        Buses outputs;
-        inputs.Make(*component, Vst::kInput);
-        outputs.Make(*component, Vst::kOutput);
-        Vst::ProcessData data;
-        data.processMode = Vst::kRealtime;
-        data.symbolicSampleSize = Vst::kSample32;
-        data.numSamples = kBlockSize;
-        data.numInputs = static_cast<int32>(inputs.mBuffers.size());
-        data.inputs = inputs.mBuffers.empty() ? nullptr : inputs.mBuffers.data();
-        data.numOutputs = static_cast<int32>(outputs.mBuffers.size());
-        data.outputs = outputs.mBuffers.empty() ? nullptr : outputs.mBuffers.data();
-        if (processor->process(data) != kResultOk)
+        const auto start = Clock::now();
+        auto module = std::make_unique<EnteredModule>();
+        Instance instance;
+        if (module->mFactory == nullptr || !instance.Create(*module->mFactory, kFirstBlockSize))
+            return ioState.SkipWithError("no instance");
+        if (!instance.Block())
             ioState.SkipWithError("the first block failed");
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        slowest = std::max(slowest, seconds);
-
+        slowest = std::max(slowest, Milliseconds(Clock::now() - start) / 1000.0);
         ioState.PauseTiming();
-        processor->setProcessing(false);
-        component->setActive(false);
-        component->terminate();
-        processor = nullptr;
-        component->release();
-        factory->release();
-        sModule.mExit();
+        instance.Destroy();
+        module.reset();
         ioState.ResumeTiming();
     }
     ioState.counters["slowest_ms"] = 1000.0 * slowest;
 }
 BENCHMARK(CreateInitialiseFirstBlock)->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// A later instance: one instance lives, the timed one is created, initialised and processes its
+// first block.
+void LaterInstance(benchmark::State& ioState)
+{
+    EnteredModule module;
+    Instance first;
+    if (module.mFactory == nullptr || !first.Create(*module.mFactory, kFirstBlockSize) || !first.Block())
+        return ioState.SkipWithError("no instance");
+    for (auto _ : ioState)
+    {
+        Instance later;
+        if (!later.Create(*module.mFactory, kFirstBlockSize) || !later.Block())
+            return ioState.SkipWithError("no later instance");
+        ioState.PauseTiming();
+        later.Destroy();
+        ioState.ResumeTiming();
+    }
+}
+BENCHMARK(LaterInstance)->Iterations(20)->Repetitions(3)->Unit(benchmark::kMillisecond);
+
+// setState of the state an instance saved, before its first block and while the host plays (a note
+// held, blocks of 64 samples at 48 kHz). Median of the iterations, in ms.
+void RestoreState(benchmark::State& ioState)
+{
+    const bool playing = ioState.range(0) != 0;
+    EnteredModule module;
+    std::vector<std::unique_ptr<Instance>> instances;
+    instances.push_back(std::make_unique<Instance>());
+    if (module.mFactory == nullptr || !instances[0]->Create(*module.mFactory, kPlayBlockSize))
+        return ioState.SkipWithError("no instance");
+    std::unique_ptr<AudioThread> audio;
+    if (playing)
+    {
+        audio = std::make_unique<AudioThread>(instances);
+        audio->WaitBlocks(20);
+    }
+    StateStream state;
+    instances[0]->Component().getState(&state);
+    std::vector<double> times;
+    for (auto _ : ioState)
+    {
+        state.mPosition = 0;
+        const auto start = Clock::now();
+        instances[0]->Component().setState(&state);
+        times.push_back(Milliseconds(Clock::now() - start));
+    }
+    audio.reset();
+    ioState.counters["median_ms"] = Median(times);
+}
+BENCHMARK(RestoreState)->ArgName("playing")->Arg(0)->Arg(1)->Iterations(15)->Unit(benchmark::kMillisecond);
+
+// A session of 64 playing instances restored one after the other, as a host reopens a song; the
+// total in ms.
+void RestoreSession(benchmark::State& ioState)
+{
+    constexpr int kInstances = 64;
+    EnteredModule module;
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int i = 0; i < kInstances; ++i)
+    {
+        instances.push_back(std::make_unique<Instance>());
+        if (module.mFactory == nullptr || !instances.back()->Create(*module.mFactory, kPlayBlockSize))
+            return ioState.SkipWithError("no instance");
+    }
+    std::vector<StateStream> states(kInstances);
+    for (int i = 0; i < kInstances; ++i)
+        instances[static_cast<size_t>(i)]->Component().getState(&states[static_cast<size_t>(i)]);
+    AudioThread audio(instances);
+    audio.WaitBlocks(20);
+    double total = 0.0;
+    for (auto _ : ioState)
+    {
+        const auto start = Clock::now();
+        for (int i = 0; i < kInstances; ++i)
+        {
+            states[static_cast<size_t>(i)].mPosition = 0;
+            instances[static_cast<size_t>(i)]->Component().setState(&states[static_cast<size_t>(i)]);
+        }
+        total = Milliseconds(Clock::now() - start);
+    }
+    ioState.counters["session_ms"] = total;
+}
+BENCHMARK(RestoreSession)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// 64 idle instances, inactive (a host whose audio is off) or active without audio: the process's
+// processor time over 5 s as a percentage of one core, the threads that woke, and the threads each
+// instance adds.
+void IdleInstances(benchmark::State& ioState)
+{
+    constexpr int kInstances = 64;
+    const bool active = ioState.range(0) != 0;
+    EnteredModule module;
+    const size_t threadsBefore = ThreadCount();
+    std::vector<std::unique_ptr<Instance>> instances;
+    for (int i = 0; i < kInstances; ++i)
+    {
+        instances.push_back(std::make_unique<Instance>());
+        if (module.mFactory == nullptr || !instances.back()->Create(*module.mFactory, kPlayBlockSize, active))
+            return ioState.SkipWithError("no instance");
+    }
+    // The start-up's own work (the database's first population, posted messages) settles first.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    double share = 0.0;
+    std::map<std::string, ThreadActivity> before;
+    std::map<std::string, ThreadActivity> after;
+    double seconds = 1.0;
+    for (auto _ : ioState)
+    {
+        before = ThreadsByName();
+        const double cpu = ProcessCpuSeconds();
+        const auto start = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(5));
+        seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        share = 100.0 * (ProcessCpuSeconds() - cpu) / seconds;
+        after = ThreadsByName();
+    }
+    ioState.counters["cpu_percent_of_a_core"] = share;
+    // The threads that woke, by name: wake-ups per second and their share of a core.
+    const double ticksPerSecond = static_cast<double>(sysconf(_SC_CLK_TCK));
+    for (const auto& [name, activity] : after)
+    {
+        const ThreadActivity earlier = before.count(name) != 0 ? before[name] : ThreadActivity();
+        const double wakeUps = static_cast<double>(activity.mSwitches - earlier.mSwitches) / seconds;
+        const double percent = 100.0 * static_cast<double>(activity.mTicks - earlier.mTicks) / ticksPerSecond / seconds;
+        if (wakeUps >= 1.0 || percent > 0.0)
+        {
+            ioState.counters["wakeups_per_s " + name] = wakeUps;
+            ioState.counters["cpu_percent " + name] = percent;
+        }
+    }
+    ioState.counters["threads_per_instance"] = static_cast<double>(ThreadCount() - threadsBefore) / kInstances;
+}
+BENCHMARK(IdleInstances)->ArgName("active")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

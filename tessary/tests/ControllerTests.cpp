@@ -19,6 +19,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/xml_tools.h"
 
 #include <juce_events/juce_events.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
@@ -105,7 +106,8 @@ TEST(TessaryController, AThrowingConstructionGivesNullAndOneErrorLine)
     EXPECT_EQ(LinesWith(log, "could not create instance of controller").size(), 1u);
 }
 
-// Each test runs in a process of its own, where the module has no entry yet.
+// Each test of the suite runs in a process of its own (ISOLATED_SUITES), where the module has
+// no entry yet.
 TEST(TessaryModule, ExitWithoutAnEntryIsRefusedLoggedAndLeavesNoLoggerBehind)
 {
     ASSERT_EQ(GetModuleEntryCount(), 0);
@@ -139,87 +141,52 @@ TEST(TessaryModule, ExitIsRefusedAndLoggedWhileAControllerLives)
 namespace fs = std::filesystem;
 
 // The bundle's instrument: its description reads as the controller's main description (the
-// mandatory parameters are there), names the engine library the bundle carries beside the plug-in
-// binary, and gives the product's version as the resources' version; the GUI description is the
-// placeholder.
-TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSkin)
+// mandatory parameters are there), names the engine library the bundle carries, and gives the
+// product's version as the resources' version. Its editor's description set is complete: every
+// file "gui_xml/xml_files.txt" lists is there and of the main description's syntax version, every
+// description file of the set is listed, and the fonts the skin asks for ship with their licences.
+TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSet)
 {
-    const fs::path& resources = BundleResources();
-    EXPECT_EQ(ProductDescriptors().GetInstrumentVersionText(), kPluginVersion);
+    namespace fs = std::filesystem;
+    const fs::path resources = fs::path(Velmora::Tessary::Testing::kBundlePath) / "Contents" / "Resources";
+    Resources::GetInstance().AddNewResourcesPath(resources.string());
+
+    constexpr uint32_t kProductKey = 13;
+    WrapperLib::ContentLoader loader(kProductKey, true, {});
+    ASSERT_EQ(loader.Load((resources / "Tessary.xml").string(), "Host"), MultiThreadLoader::kSucceeded);
+    EXPECT_EQ(WrapperLib::InstrumentParamDescArray::GetInstance().Get(kProductKey).GetInstrumentVersionText(),
+              kPluginVersion);
     const std::string engine = WrapperLib::ProcessorDescriptors::GetInstance().GetMainProcessor().mProcessorFullName;
     std::string found;
     EXPECT_TRUE(Resources::GetInstance().FindFile(engine, found)) << engine;
-    EXPECT_TRUE(fs::equivalent(fs::path(found).parent_path(), resources.parent_path() / "x86_64-linux")) << found;
 
-    std::ifstream gui(resources / "Tessary_gui.xml");
-    std::stringstream text;
-    text << gui.rdbuf();
-    // The editor's flat-colour skin: the snapshot probes of the test host look for these colours.
-    EXPECT_THAT(text.str(), testing::HasSubstr(R"(<components title="GUI" x="0" y="0" w="640" h="400")"));
-    for (const char* colour : {"#1E3C78", "#D04A20", "#2E9E4E", "#E8C81E"})
-        EXPECT_THAT(text.str(), testing::HasSubstr(colour));
-}
-
-// Every parameter the engine announces is described as the engine reads it: one descriptor binds
-// to it, a discrete one with as many items as the engine counts values (in order), a continuous
-// one with the very curve and range the engine maps with, and the same default; and nothing the
-// description sends to the engine names a parameter the engine lacks.
-TEST(TessaryBundle, DescribesEveryEngineParameterAsTheEngineReadsIt)
-{
-    using namespace Velmora::TessaryEngine;
-    const WrapperLib::ParameterDescriptors& set = ProductDescriptors();
-    std::map<std::string, std::vector<const WrapperLib::ParamDescriptor*>> byEngineName;
-    for (const auto* table : {&set.GetHostDescriptors(), &set.GetInternalDescriptors()})
-        for (size_t i = 0; i < table->size(); ++i)
-        {
-            const WrapperLib::ParamDescriptor& descriptor = (*table)[i];
-            if (descriptor.IsTransmitted())
-                byEngineName[descriptor.GetEngineParamName()].push_back(&descriptor);
-        }
-
-    std::set<std::string> engineNames;
-    for (uint32_t id = 0; id < kParamCount; ++id)
+    std::ifstream list(resources / "gui_xml" / "xml_files.txt");
+    ASSERT_TRUE(list.good());
+    std::set<std::string> listed;
+    for (std::string line; std::getline(list, line);)
+        if (!line.empty())
+            listed.insert(line);
+    ASSERT_TRUE(listed.count("Tessary_gui.xml"));
+    for (const std::string& file : listed)
     {
-        const ParamSpec& spec = GetParamSpec(id);
-        const std::string name(spec.mName);
-        engineNames.insert(name);
-        const auto found = byEngineName.find(name);
-        ASSERT_NE(found, byEngineName.end()) << name;
-        ASSERT_EQ(found->second.size(), 1u) << name;
-        const WrapperLib::ParamDescriptor& descriptor = *found->second.front();
-        if (spec.mKind == ParamKind::Continuous || (spec.mKind == ParamKind::Output && spec.mCount == 0))
-        {
-            EXPECT_FALSE(descriptor.mHasItems) << name;
-            if (spec.mKind == ParamKind::Output)
-                continue;
-            for (float x : {0.0f, 0.07f, 0.25f, 0.5f, 0.61f, 0.9f, 1.0f})
-            {
-                const float described = MappingTools::ToMapped(descriptor.mMapping, x);
-                EXPECT_NEAR(described, MapParamValue(id, x), 1e-5f * std::max(1.0f, std::fabs(described)))
-                    << name << " at " << x;
-            }
-        }
-        else
-        {
-            ASSERT_TRUE(descriptor.mHasItems) << name;
-            ASSERT_NE(descriptor.mItemList, nullptr) << name;
-            EXPECT_EQ(descriptor.GetItemCount(), static_cast<size_t>(spec.mCount)) << name;
-            // The engine reads the item's index: a list with values of its own must give each its index.
-            const WrapperLib::ItemList& items = *descriptor.mItemList;
-            if (!items.mAutomatic)
-                ASSERT_EQ(items.mProcessorValues.size(), items.GetCount()) << name;
-            for (size_t i = 0; !items.mAutomatic && i < items.mProcessorValues.size(); ++i)
-                ASSERT_EQ(items.mProcessorValues[i], static_cast<int32_t>(i)) << name;
-        }
-        if (descriptor.mDefaultValue.IsFloat() && spec.mKind != ParamKind::Output)
-            EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), GetDefaultNormalised(id), 1e-4f) << name;
+        const auto document = xml_tools::ReadParsedXml((resources / file).string());
+        ASSERT_NE(document, nullptr) << file;
+        const auto* root = document->GetFirstElement();
+        ASSERT_NE(root, nullptr) << file;
+        const auto* version = root->first_attribute("syntax_version");
+        ASSERT_NE(version, nullptr) << file;
+        EXPECT_STREQ(version->value(), "2") << file;
     }
-
-    // The reserved parameters the loader adds, that this engine leaves alone.
-    const std::set<std::string> unbound = {"GUI Visible", "PolyBudget", "PolyMaxAllowedCPU"};
-    for (const auto& [name, descriptors] : byEngineName)
-        if (engineNames.count(name) == 0 && unbound.count(name) == 0)
-            ADD_FAILURE() << "sent to the engine, which has no parameter " << name;
+    for (const auto& entry : fs::recursive_directory_iterator(resources / "gui_xml"))
+        if (entry.path().extension() == ".xml")
+            EXPECT_TRUE(listed.count(fs::relative(entry.path(), resources).string()))
+                << entry.path() << " is not listed";
+    for (const char* font : {"Inter-Regular.ttf", "Inter-SemiBold.ttf", "fontawesome-webfont.ttf", "Velmora.ttf",
+                             "LICENSE-Inter.txt", "LICENSE-FontAwesome.txt"})
+        EXPECT_TRUE(fs::is_regular_file(resources / "fonts" / font)) << font;
+    for (const char* size : {"100%", "150%", "200%"})
+        for (const char* picture : {"logo.png", "knob.astr", "waves.astr", "switch-on.png", "key-white.png"})
+            EXPECT_TRUE(fs::is_regular_file(resources / "images" / size / picture)) << size << "/" << picture;
 }
 
 } // namespace

@@ -47,17 +47,11 @@ TEST(TessaryBinary, NeedsOnlyTheLibrariesEveryDesktopHas)
         "libasan.so.8", "libubsan.so.1",
 #endif
     };
-    // Known until they are built here as position-independent archives: Debian's archives of Abseil,
-    // Boost.Serialization, hunspell and libjpeg are not, so a shared object cannot take them in.
-    const std::regex known(
-        R"(libabsl_[a-z0-9_]+\.so\.20220623|libboost_serialization\.so\.1\.74\.0|libhunspell-1\.7\.so\.0|libjpeg\.so\.62)");
+    // SQLite, libsndfile, hunspell and libjpeg are loaded at run time, by name, where they are used.
     const std::vector<std::string> needed = NeededLibraries(kBundleBinary);
     ASSERT_FALSE(needed.empty());
     for (const std::string& library : needed)
-        if (!std::regex_match(library, known))
-        {
-            EXPECT_THAT(allowed, testing::Contains(library)) << kBundleBinary << " needs " << library;
-        }
+        EXPECT_THAT(allowed, testing::Contains(library)) << kBundleBinary << " needs " << library;
 }
 
 std::atomic<int> sChildrenEnded{0};

@@ -46,7 +46,7 @@ protected:
         return Tessary::BuildModulationsSharedComponent(inNode, *this, cache);
     }
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
-                                                                       const std::string& inName) override
+                                                                       const std::string& /*inName*/) override
     {
         return Tessary::CreateModulationsWidget(inNode, *this, cache.get());
     }

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <map>
 #include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace juce {
 // JUCE's Linux message loop step; the host pumps it itself (no modal loops in this build).
@@ -83,6 +86,26 @@ std::vector<std::string> FailedProbes(const std::vector<uint32_t>& inPixels, int
     return failures;
 }
 
+// Comma-separated integers, exactly inCount of them.
+bool ReadNumbers(const std::string& inText, size_t inCount, std::vector<int>& outNumbers)
+{
+    outNumbers.clear();
+    size_t from = 0;
+    while (from <= inText.size())
+    {
+        const size_t comma = std::min(inText.find(',', from), inText.size());
+        int value = 0;
+        const char* begin = inText.data() + from;
+        const char* end = inText.data() + comma;
+        const auto [next, error] = std::from_chars(begin, end, value);
+        if (error != std::errc() || next != end || begin == end)
+            return false;
+        outNumbers.push_back(value);
+        from = comma + 1;
+    }
+    return outNumbers.size() == inCount;
+}
+
 } // namespace
 
 bool ParseColourProbe(const std::string& inText, ColourProbe& outProbe)
@@ -106,24 +129,172 @@ bool ParseColourProbe(const std::string& inText, ColourProbe& outProbe)
     return true;
 }
 
+bool ParseEditorPoint(const std::string& inText, EditorStep& outStep)
+{
+    std::vector<int> numbers;
+    if (!ReadNumbers(inText, 2, numbers))
+        return false;
+    outStep = EditorStep{};
+    outStep.mKind = EditorStep::kClick;
+    outStep.mX = numbers[0];
+    outStep.mY = numbers[1];
+    return true;
+}
+
+bool ParseEditorDrag(const std::string& inText, EditorStep& outStep)
+{
+    std::vector<int> numbers;
+    if (!ReadNumbers(inText, 4, numbers))
+        return false;
+    outStep = EditorStep{};
+    outStep.mKind = EditorStep::kDrag;
+    outStep.mX = numbers[0];
+    outStep.mY = numbers[1];
+    outStep.mDx = numbers[2];
+    outStep.mDy = numbers[3];
+    return true;
+}
+
+bool ParseEditorSet(const std::string& inText, EditorStep& outStep)
+{
+    const size_t equal = inText.rfind('=');
+    if (equal == std::string::npos || equal == 0)
+        return false;
+    float value = 0.0f;
+    const char* begin = inText.data() + equal + 1;
+    const char* end = inText.data() + inText.size();
+    const auto [next, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || next != end || begin == end || !(value >= 0.0f && value <= 1.0f))
+        return false;
+    outStep = EditorStep{};
+    outStep.mKind = EditorStep::kSet;
+    outStep.mParameter = inText.substr(0, equal);
+    outStep.mValue = value;
+    return true;
+}
+
+bool ParseEditorBox(const std::string& inText, EditorBox& outBox)
+{
+    std::vector<int> numbers;
+    if (!ReadNumbers(inText, 4, numbers) || numbers[2] <= 0 || numbers[3] <= 0)
+        return false;
+    outBox = EditorBox{numbers[0], numbers[1], numbers[2], numbers[3]};
+    return true;
+}
+
+namespace {
+
+// Counts what the plug-in tells the host of its parameters while a step runs.
+class GestureRecorder : public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit GestureRecorder(juce::AudioPluginInstance& ioInstance) : mInstance(ioInstance)
+    {
+        for (juce::AudioProcessorParameter* parameter : mInstance.getParameters())
+            parameter->addListener(this);
+    }
+    ~GestureRecorder() override
+    {
+        for (juce::AudioProcessorParameter* parameter : mInstance.getParameters())
+            parameter->removeListener(this);
+    }
+    void parameterValueChanged(int inIndex, float /*inValue*/) override { ++mRecords[inIndex].mChanges; }
+    void parameterGestureChanged(int inIndex, bool inStarting) override
+    {
+        Record& record = mRecords[inIndex];
+        ++(inStarting ? record.mBegins : record.mEnds);
+        // A change between the begin and the end is one the host records as automation.
+        if (!inStarting && record.mBegins > 0)
+            record.mInsideGesture = record.mChanges;
+    }
+
+    struct Record
+    {
+        int mBegins = 0;
+        int mChanges = 0;
+        int mEnds = 0;
+        int mInsideGesture = 0;
+    };
+    std::map<int, Record> mRecords;
+
+private:
+    juce::AudioPluginInstance& mInstance;
+};
+
+juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstance, const std::string& inName)
+{
+    for (juce::AudioProcessorParameter* parameter : ioInstance.getParameters())
+        if (parameter->getName(1024).toStdString() == inName)
+            return parameter;
+    return nullptr;
+}
+
+// Pixels of the box that differ between two snapshots of the same size.
+int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox)
+{
+    int count = 0;
+    for (int y = std::max(0, inBox.mY); y < std::min(inBefore.getHeight(), inBox.mY + inBox.mHeight); ++y)
+        for (int x = std::max(0, inBox.mX); x < std::min(inBefore.getWidth(), inBox.mX + inBox.mWidth); ++x)
+            if (inBefore.getPixelAt(x, y) != inAfter.getPixelAt(x, y))
+                ++count;
+    return count;
+}
+
+std::string BoxText(const EditorBox& inBox)
+{
+    return std::to_string(inBox.mX) + "," + std::to_string(inBox.mY) + " " + std::to_string(inBox.mWidth) + "x" +
+           std::to_string(inBox.mHeight);
+}
+
+} // namespace
+
 EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::vector<ColourProbe>& inProbes,
-                             juce::Image& outImage)
+                             juce::Image& outImage, const std::vector<EditorStep>& inSteps, double inRestSeconds)
 {
     EditorOpening opening;
     KeepXErrorsNonFatal();
+    const auto asked = Clock::now();
+    const auto since = [&asked] { return std::chrono::duration<double, std::milli>(Clock::now() - asked).count(); };
     std::unique_ptr<juce::AudioProcessorEditor> editor(ioInstance.createEditor());
     if (editor == nullptr)
         return opening;
     opening.mOpened = true;
+    opening.mCreateMs = since();
 
     // A window without decorations at a fixed place: Xvfb has no window manager to move it.
+    constexpr int kWindowX = 40;
+    constexpr int kWindowY = 40;
+    // The pointer waits off the window: one left over an earlier run's knob would show its popup.
+    const auto parkPointer = [&] { MovePointer(kWindowX + std::max(editor->getWidth(), 10) + 100,
+                                               kWindowY + std::max(editor->getHeight(), 10) + 100); };
     juce::Component window;
     window.setOpaque(true);
     window.addAndMakeVisible(*editor);
-    window.setBounds(40, 40, std::max(editor->getWidth(), 10), std::max(editor->getHeight(), 10));
+    window.setBounds(kWindowX, kWindowY, std::max(editor->getWidth(), 10), std::max(editor->getHeight(), 10));
     KeepXErrorsNonFatal();
     window.addToDesktop(0);
     window.setVisible(true);
+    parkPointer();
+
+    std::vector<uint32_t> pixels;
+    const auto grab = [&](juce::Image& outGrabbed, std::string& outError)
+    {
+        if (window.getPeer() == nullptr)
+        {
+            outError = "no window";
+            return false;
+        }
+        if (!GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                            window.getWidth(), window.getHeight(), pixels, outError))
+            return false;
+        outGrabbed = juce::Image(juce::Image::RGB, window.getWidth(), window.getHeight(), false);
+        for (int y = 0; y < window.getHeight(); ++y)
+            for (int x = 0; x < window.getWidth(); ++x)
+                outGrabbed.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(
+                                                0xFF000000u | pixels[static_cast<size_t>(y) * static_cast<size_t>(window.getWidth()) +
+                                                                     static_cast<size_t>(x)])));
+        return true;
+    };
 
     // Until the size holds still and the plug-in has painted what the probes want (or, without
     // probes, anything but the host's black), at most ten seconds.
@@ -133,6 +304,18 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
     int lastHeight = -1;
     for (int round = 0; Clock::now() < end; ++round)
     {
+        // Until the first pixels show, in short steps: the time to the first paint.
+        while (opening.mFirstPaintMs < 0.0 && Clock::now() < end && window.getPeer() != nullptr)
+        {
+            Pump(std::chrono::milliseconds(2));
+            // A corner of the window is enough to see the first paint, and cheap to read.
+            std::vector<uint32_t> corner;
+            std::string error;
+            if (GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                               std::min(window.getWidth(), 32), std::min(window.getHeight(), 32), corner, error) &&
+                std::any_of(corner.begin(), corner.end(), [](uint32_t inRgb) { return inRgb != 0; }))
+                opening.mFirstPaintMs = since();
+        }
         Pump(std::chrono::milliseconds(50));
         if (editor->getWidth() != window.getWidth() || editor->getHeight() != window.getHeight())
             window.setSize(editor->getWidth(), editor->getHeight());
@@ -145,23 +328,15 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         }
         if (round - stableSince < 6 || window.getPeer() == nullptr)
             continue;
-        std::vector<uint32_t> pixels;
         std::string error;
-        if (!GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
-                            lastWidth, lastHeight, pixels, error))
+        if (!grab(outImage, error))
         {
             opening.mProbeFailures = {"grab: " + error};
             continue;
         }
-        outImage = juce::Image(juce::Image::RGB, lastWidth, lastHeight, false);
         bool anyColour = false;
-        for (int y = 0; y < lastHeight; ++y)
-            for (int x = 0; x < lastWidth; ++x)
-            {
-                const uint32_t rgb = pixels[static_cast<size_t>(y) * static_cast<size_t>(lastWidth) + static_cast<size_t>(x)];
-                anyColour = anyColour || rgb != 0;
-                outImage.setPixelAt(x, y, juce::Colour(static_cast<juce::uint32>(0xFF000000u | rgb)));
-            }
+        for (const uint32_t rgb : pixels)
+            anyColour = anyColour || rgb != 0;
         opening.mWidth = lastWidth;
         opening.mHeight = lastHeight;
         opening.mProbeFailures = FailedProbes(pixels, lastWidth, lastHeight, inProbes);
@@ -169,12 +344,209 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
         if (opening.mPainted)
             break;
     }
+
+    // The steps, on the painted editor; the last snapshot is the one kept.
+    const auto settle = [] { Pump(std::chrono::milliseconds(400)); };
+    for (const EditorStep& step : inSteps)
+    {
+        if (!opening.mPainted)
+            break;
+        const std::string at = std::to_string(step.mX) + "," + std::to_string(step.mY);
+        if (step.mKind == EditorStep::kClick)
+        {
+            // As a hand would: the pointer comes in over a few pixels, rests, presses and lets go.
+            bool sent = true;
+            for (int i = 4; sent && i >= 0; --i)
+            {
+                sent = MovePointer(kWindowX + step.mX - 3 * i, kWindowY + step.mY);
+                Pump(std::chrono::milliseconds(40));
+            }
+            Pump(std::chrono::milliseconds(100));
+            sent = sent && PressLeftButton(true);
+            Pump(std::chrono::milliseconds(80));
+            sent = sent && PressLeftButton(false);
+            settle();
+            opening.mSteps.emplace_back(sent, sent ? "click at " + at : "no synthetic input on this display");
+        }
+        else if (step.mKind == EditorStep::kType || step.mKind == EditorStep::kKey)
+        {
+            const bool typing = step.mKind == EditorStep::kType;
+            const bool sent = typing ? TypeText(step.mText) : PressKey(step.mText);
+            // Text fields often act a moment after the last key (a search waits for the typing to
+            // pause): twice the settling time.
+            settle();
+            settle();
+            const std::string what = (typing ? "typed \"" : "key ") + step.mText + (typing ? "\"" : "");
+            opening.mSteps.emplace_back(sent, sent ? what : "no key for " + what + " on this display");
+        }
+        else if (step.mKind == EditorStep::kDrag)
+        {
+            GestureRecorder recorder(ioInstance);
+            bool sent = MovePointer(kWindowX + step.mX, kWindowY + step.mY);
+            Pump(std::chrono::milliseconds(60));
+            sent = sent && PressLeftButton(true);
+            constexpr int kSteps = 12;
+            for (int i = 1; sent && i <= kSteps; ++i)
+            {
+                Pump(std::chrono::milliseconds(40));
+                sent = MovePointer(kWindowX + step.mX + step.mDx * i / kSteps, kWindowY + step.mY + step.mDy * i / kSteps);
+            }
+            Pump(std::chrono::milliseconds(60));
+            sent = sent && PressLeftButton(false);
+            settle();
+            std::string seen = sent ? "" : "no synthetic input on this display";
+            bool held = sent;
+            if (sent)
+            {
+                const auto gesture = std::find_if(recorder.mRecords.begin(), recorder.mRecords.end(),
+                                                  [](const auto& inEntry) { return inEntry.second.mBegins > 0; });
+                if (gesture == recorder.mRecords.end())
+                {
+                    held = false;
+                    seen = "drag from " + at + ": no gesture began";
+                }
+                else
+                {
+                    const GestureRecorder::Record& record = gesture->second;
+                    const std::string name = ioInstance.getParameters()[gesture->first]->getName(1024).toStdString();
+                    held = record.mBegins == 1 && record.mEnds == 1 && record.mInsideGesture > 0;
+                    seen = "drag on " + name + ": begin " + std::to_string(record.mBegins) + ", perform " +
+                           std::to_string(record.mInsideGesture) + ", end " + std::to_string(record.mEnds);
+                }
+            }
+            opening.mSteps.emplace_back(held, seen);
+        }
+        else
+        {
+            juce::AudioProcessorParameter* parameter = FindParameter(ioInstance, step.mParameter);
+            if (parameter == nullptr)
+            {
+                opening.mSteps.emplace_back(false, "no parameter named " + step.mParameter);
+                continue;
+            }
+            juce::Image before;
+            std::string error;
+            const bool first = grab(before, error);
+            parameter->setValueNotifyingHost(step.mValue);
+            settle();
+            juce::Image after;
+            if (!first || !grab(after, error))
+            {
+                opening.mSteps.emplace_back(false, "grab: " + error);
+                continue;
+            }
+            bool held = true;
+            std::string seen = "set " + step.mParameter + " to " + std::to_string(step.mValue).substr(0, 4);
+            for (const EditorBox& box : step.mBoxes)
+            {
+                const int changed = DifferingPixels(before, after, box);
+                held = held && changed > 0;
+                seen += "; " + BoxText(box) + ": " + std::to_string(changed) + " pixel(s) changed";
+            }
+            outImage = after;
+            opening.mSteps.emplace_back(held, seen);
+        }
+    }
+    if (opening.mPainted && !inSteps.empty())
+    {
+        // The kept picture shows the editor as left, without the hover of the last step: on a busy
+        // machine the status line may still show the hovered control's text after the settle, so the
+        // picture is taken once two grabs a tenth of a second apart agree (at most three seconds).
+        parkPointer();
+        settle();
+        std::string error;
+        juce::Image last;
+        if (grab(last, error))
+        {
+            const auto stillUntil = Clock::now() + std::chrono::seconds(3);
+            juce::Image next;
+            while (Clock::now() < stillUntil)
+            {
+                Pump(std::chrono::milliseconds(100));
+                if (!grab(next, error))
+                    break;
+                const bool same = DifferingPixels(last, next, EditorBox{0, 0, last.getWidth(), last.getHeight()}) == 0;
+                last = next;
+                if (same)
+                    break;
+            }
+            outImage = last;
+        }
+    }
+
+    // At rest: nothing moves, the host only runs its loop; the process's CPU time over that span.
+    if (opening.mPainted && inRestSeconds > 0.0)
+    {
+        parkPointer();
+        Pump(std::chrono::milliseconds(500));
+        const auto cpu = []
+        {
+            rusage usage{};
+            getrusage(RUSAGE_SELF, &usage);
+            return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                   static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        };
+        const double cpuBefore = cpu();
+        const auto wallBefore = Clock::now();
+        // As a host's loop does: asleep until a message, a timer or an event of the display is due
+        // (the short polling steps of Pump would be the host's cost, not the editor's).
+        const auto restEnd = wallBefore + std::chrono::milliseconds(static_cast<int>(inRestSeconds * 1000.0));
+        while (Clock::now() < restEnd)
+            juce::dispatchNextMessageOnSystemQueue(false);
+        const double wall = std::chrono::duration<double>(Clock::now() - wallBefore).count();
+        opening.mRestCpuPercent = 100.0 * (cpu() - cpuBefore) / wall;
+    }
+
     // Closing: the view leaves the window and the host releases it, as a host's window close does.
     window.removeChildComponent(editor.get());
     editor.reset();
     window.removeFromDesktop();
     Pump(std::chrono::milliseconds(100));
     return opening;
+}
+
+std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
+                           int inTolerance, int inMaxDiffering)
+{
+    const juce::File reference = juce::File::getCurrentWorkingDirectory().getChildFile(inReference);
+    const char* update = std::getenv("VELMORA_UPDATE_PICTURES");
+    if (update != nullptr && std::string(update) == "1")
+        return WritePng(inImage, reference.getFullPathName().toStdString()) ? "" : "cannot write " + inReference;
+    const juce::Image expected = juce::ImageFileFormat::loadFrom(reference);
+    std::string reason;
+    juce::Image diff(juce::Image::RGB, inImage.getWidth(), inImage.getHeight(), true);
+    if (!expected.isValid())
+        reason = "no reference picture " + inReference;
+    else if (expected.getWidth() != inImage.getWidth() || expected.getHeight() != inImage.getHeight())
+        reason = "the reference is " + std::to_string(expected.getWidth()) + "x" + std::to_string(expected.getHeight()) +
+                 ", the snapshot " + std::to_string(inImage.getWidth()) + "x" + std::to_string(inImage.getHeight());
+    else
+    {
+        int differing = 0;
+        int worst = 0;
+        for (int y = 0; y < inImage.getHeight(); ++y)
+            for (int x = 0; x < inImage.getWidth(); ++x)
+            {
+                const juce::Colour a = inImage.getPixelAt(x, y);
+                const juce::Colour b = expected.getPixelAt(x, y);
+                const int distance = std::max({std::abs(a.getRed() - b.getRed()), std::abs(a.getGreen() - b.getGreen()),
+                                               std::abs(a.getBlue() - b.getBlue())});
+                worst = std::max(worst, distance);
+                const bool off = distance > inTolerance;
+                differing += off ? 1 : 0;
+                diff.setPixelAt(x, y, off ? juce::Colours::red : b.withMultipliedBrightness(0.35f));
+            }
+        if (differing > inMaxDiffering)
+            reason = std::to_string(differing) + " pixel(s) differ from " + inReference + " by more than " +
+                     std::to_string(inTolerance) + " (largest difference " + std::to_string(worst) + ")";
+    }
+    if (!reason.empty())
+    {
+        WritePng(inImage, inBase + ".actual.png");
+        WritePng(diff, inBase + ".diff.png");
+        reason += "; wrote " + inBase + ".actual.png and " + inBase + ".diff.png";
+    }
+    return reason;
 }
 
 bool WritePng(const juce::Image& inImage, const std::string& inPath)

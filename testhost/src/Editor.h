@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juce {
@@ -22,6 +23,48 @@ struct ColourProbe
 // "X,Y,RRGGBB"; false when the text is not one.
 bool ParseColourProbe(const std::string& inText, ColourProbe& outProbe);
 
+// A box in editor coordinates.
+struct EditorBox
+{
+    int mX = 0;
+    int mY = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+
+// One step on the open editor. kClick: a click at (mX, mY). kSet: the host sets the parameter
+// mParameter to mValue (normalised) through its own interface; every box in mBoxes must then look
+// different. kDrag: the left button goes down at (mX, mY), moves by (mDx, mDy) in steps and comes
+// up; the plug-in must report one gesture on one parameter, begun, performed and ended. kType:
+// mText typed on the keyboard into the control that has the focus (a click gives it first). kKey:
+// the key named mText (an X key symbol name) pressed and released there.
+struct EditorStep
+{
+    enum Kind
+    {
+        kClick,
+        kSet,
+        kDrag,
+        kType,
+        kKey
+    };
+    Kind mKind = kClick;
+    int mX = 0;
+    int mY = 0;
+    int mDx = 0;
+    int mDy = 0;
+    std::string mParameter;
+    float mValue = 0.0f;
+    std::string mText;
+    std::vector<EditorBox> mBoxes;
+};
+
+// "X,Y", "X,Y,DX,DY", "NAME=VALUE" and "X,Y,W,H"; false when the text is not one.
+bool ParseEditorPoint(const std::string& inText, EditorStep& outStep);
+bool ParseEditorDrag(const std::string& inText, EditorStep& outStep);
+bool ParseEditorSet(const std::string& inText, EditorStep& outStep);
+bool ParseEditorBox(const std::string& inText, EditorBox& outBox);
+
 // What one opening of the editor showed.
 struct EditorOpening
 {
@@ -30,13 +73,30 @@ struct EditorOpening
     int mHeight = 0;
     bool mPainted = false;
     std::vector<std::string> mProbeFailures;
+    // Milliseconds from asking for the editor to having it (the plug-in's view made) and to its first
+    // painted pixels on the screen; negative when not seen.
+    double mCreateMs = -1.0;
+    double mFirstPaintMs = -1.0;
+    // With a rest asked for: the process's CPU time over the rest's wall time, in percent of one core.
+    double mRestCpuPercent = -1.0;
+    // One line per step: true when it held, with what was seen.
+    std::vector<std::pair<bool, std::string>> mSteps;
 };
 
 // Opens the instance's editor in a window of its own (the plug-in embeds itself into the host's
 // X11 window and runs on the host's run loop), pumps until its size is stable and the probes see
 // the skin (or a timeout), grabs the window's area with XGetImage into outImage, and closes it.
 EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::vector<ColourProbe>& inProbes,
-                             juce::Image& outImage);
+                             juce::Image& outImage, const std::vector<EditorStep>& inSteps = {},
+                             double inRestSeconds = 0.0);
+
+// Compares a snapshot with a reference picture (as in the UI library's picture tests): every
+// channel within inTolerance, at most inMaxDiffering pixels beyond. On a mismatch, and when the
+// reference is missing, writes inBase + ".actual.png" and inBase + ".diff.png" (differing pixels
+// red over the dimmed reference) and returns the reason; "" when it matches. With
+// VELMORA_UPDATE_PICTURES=1 the reference is rewritten instead.
+std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
+                           int inTolerance, int inMaxDiffering);
 
 // Writes the image as PNG; false when the file cannot be written.
 bool WritePng(const juce::Image& inImage, const std::string& inPath);

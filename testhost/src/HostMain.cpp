@@ -5,9 +5,12 @@
 #include "Checks.h"
 #include "basictools/SanitizerBuild.h"
 #include "Editor.h"
+
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
+
+#include "basictools/testing/DesktopLock.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -504,6 +507,7 @@ bool CheckTexts(Session& ioSession)
 // Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
 bool ShowEditor(Session& ioSession)
 {
+    const Velmora::Testing::DesktopLock desktop;
     const HostOptions& options = ioSession.mOptions;
     Report& report = ioSession.mReport;
     auto instance = ioSession.Create(" (editor)");
@@ -515,13 +519,17 @@ bool ShowEditor(Session& ioSession)
         return false;
     }
     bool ok = true;
-    const int openings = options.mReopen ? 2 : 1;
+    const int openings = options.mOpenings > 0 ? options.mOpenings : (options.mReopen ? 2 : 1);
     for (int opening = 1; opening <= openings; ++opening)
     {
         const std::string label = openings > 1 ? "editor " + std::to_string(opening) : "editor";
         juce::Image image;
         const auto start = Clock::now();
-        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image);
+        // The steps run on the first opening, the rest on the last: what the steps changed (the page,
+        // the skin, the size) must still show after the editor closed and opened again.
+        const EditorOpening seen = OpenEditorOnce(*instance, options.mProbes, image,
+                                                  opening == 1 ? options.mSteps : std::vector<EditorStep>{},
+                                                  opening == openings ? options.mRestSeconds : 0.0);
         report.Time(label, MillisecondsSince(start));
         if (!seen.mOpened)
         {
@@ -546,6 +554,41 @@ bool ShowEditor(Session& ioSession)
         }
         else
             report.Pass(label, "window " + size + ", " + std::to_string(options.mProbes.size()) + " colour probe(s) found");
+        for (const auto& [held, seenText] : seen.mSteps)
+        {
+            if (held)
+                report.Pass("step", seenText);
+            else
+            {
+                report.Fail("step", seenText);
+                ok = false;
+            }
+        }
+        if (seen.mFirstPaintMs >= 0.0)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "view %.1f ms, first paint %.1f ms", seen.mCreateMs, seen.mFirstPaintMs);
+            report.Pass(label + " open", text);
+        }
+        if (seen.mRestCpuPercent >= 0.0)
+        {
+            char text[96];
+            std::snprintf(text, sizeof(text), "%.2f %% of one core over %.1f s", seen.mRestCpuPercent, options.mRestSeconds);
+            report.Pass("rest", text);
+        }
+        if (opening == openings && image.isValid() && !options.mReference.empty())
+        {
+            const std::string base = options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng;
+            const std::string mismatch =
+                ComparePicture(image, options.mReference, base, options.mTolerance, options.mMaxDiffering);
+            if (mismatch.empty())
+                report.Pass("picture", "matches " + options.mReference);
+            else
+            {
+                report.Fail("picture", mismatch);
+                ok = false;
+            }
+        }
         if (opening == openings && image.isValid())
         {
             if (WritePng(image, options.mPng))

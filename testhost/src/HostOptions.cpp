@@ -1,5 +1,6 @@
 #include "HostOptions.h"
 
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <sstream>
@@ -31,6 +32,8 @@ std::string HostUsage()
            "       velmora_host roundtrip BUNDLE [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host run BUNDLE [--midi FILE] [--out OUT.wav] [--rate 48000] [--block 512]\n"
            "       velmora_host editor BUNDLE --png OUT.png [--reopen] [--opengl] [--size WxH] [--probe X,Y,RRGGBB]...\n"
+           "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
+           "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
@@ -98,6 +101,69 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 return false;
             }
             options.mProbes.push_back(probe);
+        }
+        else if (name == "--click" || name == "--drag" || name == "--set")
+        {
+            EditorStep step;
+            const bool read = name == "--click" ? ParseEditorPoint(value, step)
+                              : name == "--drag" ? ParseEditorDrag(value, step)
+                                                 : ParseEditorSet(value, step);
+            if (!read)
+            {
+                outError = name + (name == "--click" ? " wants X,Y: " : name == "--drag" ? " wants X,Y,DX,DY: "
+                                                                                          : " wants NAME=VALUE: ") + value;
+                return false;
+            }
+            options.mSteps.push_back(step);
+        }
+        else if (name == "--type" || name == "--key")
+        {
+            EditorStep step;
+            step.mKind = name == "--type" ? EditorStep::kType : EditorStep::kKey;
+            step.mText = value;
+            if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= 0x20 && c <= 0x7E; }))
+            {
+                outError = name + " wants a text of printable ASCII characters: " + value;
+                return false;
+            }
+            options.mSteps.push_back(step);
+        }
+        else if (name == "--changes")
+        {
+            EditorBox box;
+            if (options.mSteps.empty() || options.mSteps.back().mKind != EditorStep::kSet || !ParseEditorBox(value, box))
+            {
+                outError = "--changes wants X,Y,W,H after a --set: " + value;
+                return false;
+            }
+            options.mSteps.back().mBoxes.push_back(box);
+        }
+        else if (name == "--openings")
+        {
+            if (!ParseNumber(value, options.mOpenings) || options.mOpenings < 1 || options.mOpenings > 100)
+            {
+                outError = "--openings wants a count between 1 and 100: " + value;
+                return false;
+            }
+        }
+        else if (name == "--rest")
+        {
+            if (!ParseNumber(value, options.mRestSeconds) || !(options.mRestSeconds > 0.0 && options.mRestSeconds <= 60.0))
+            {
+                outError = "--rest wants seconds between 0 and 60: " + value;
+                return false;
+            }
+        }
+        else if (name == "--compare")
+            options.mReference = value;
+        else if (name == "--tolerance" || name == "--max-diff")
+        {
+            int& number = name == "--tolerance" ? options.mTolerance : options.mMaxDiffering;
+            if (!ParseNumber(value, number) || number < 0)
+            {
+                outError = name + " wants a number of at least 0: " + value;
+                return false;
+            }
         }
         else if (name == "--size")
         {

@@ -30,10 +30,20 @@ struct HostOptions
     // editor must have and the colours it must show.
     std::string mPng;
     bool mReopen = false;
+    int mOpenings = 0;      // --openings N: the editor opened N times (0: once, twice with --reopen)
+    double mRestSeconds = 0.0; // --rest S: the open editor left alone S seconds, its CPU use measured
     bool mOpenGL = false;
     int mExpectWidth = 0;
     int mExpectHeight = 0;
     std::vector<ColourProbe> mProbes;
+    // Steps run on the open editor, in order: clicks (editor coordinates), host parameter changes
+    // (name and normalised value, each with the boxes that must then show a change) and drags.
+    std::vector<EditorStep> mSteps;
+    // The snapshot compared with a reference picture: at most mTolerance apart per channel, on at
+    // most mMaxDiffering pixels; on failure the actual picture and the difference are written.
+    std::string mReference;
+    int mTolerance = 2;
+    int mMaxDiffering = 0;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
 };

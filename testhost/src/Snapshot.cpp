@@ -2,6 +2,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/XKBlib.h>
+#include <X11/keysym.h>
+#include <X11/extensions/XTest.h>
 
 #include <memory>
 
@@ -19,6 +22,93 @@ int IgnoreXError(Display* /*inDisplay*/, XErrorEvent* /*inEvent*/)
 void KeepXErrorsNonFatal()
 {
     XSetErrorHandler(&IgnoreXError);
+}
+
+namespace {
+
+// One connection for the synthetic input, kept open: events of one gesture arrive in order.
+Display* InputDisplay()
+{
+    static Display* const sDisplay = []() -> Display*
+    {
+        Display* display = XOpenDisplay(nullptr);
+        int event = 0;
+        int error = 0;
+        int major = 0;
+        int minor = 0;
+        if (display != nullptr && !XTestQueryExtension(display, &event, &error, &major, &minor))
+        {
+            XCloseDisplay(display);
+            return nullptr;
+        }
+        return display;
+    }();
+    return sDisplay;
+}
+
+} // namespace
+
+bool MovePointer(int inScreenX, int inScreenY)
+{
+    Display* display = InputDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeMotionEvent(display, -1, inScreenX, inScreenY, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool PressLeftButton(bool inDown)
+{
+    Display* display = InputDisplay();
+    if (display == nullptr)
+        return false;
+    XTestFakeButtonEvent(display, 1, inDown ? True : False, CurrentTime);
+    XFlush(display);
+    return true;
+}
+
+bool TypeText(const std::string& inText)
+{
+    Display* display = InputDisplay();
+    if (display == nullptr)
+        return false;
+    const KeyCode shift = XKeysymToKeycode(display, XK_Shift_L);
+    for (const char c : inText)
+    {
+        if (c < 0x20 || c > 0x7E)
+            return false;
+        // Latin-1 key symbols are the characters' own codes.
+        const KeySym symbol = c == ' ' ? XK_space : static_cast<KeySym>(static_cast<unsigned char>(c));
+        const KeyCode code = XKeysymToKeycode(display, symbol);
+        if (code == 0)
+            return false;
+        // The key's shifted symbol is the character: hold shift for it (capitals, most punctuation).
+        const bool shifted = XkbKeycodeToKeysym(display, code, 0, 0) != symbol;
+        if (shifted && shift != 0)
+            XTestFakeKeyEvent(display, shift, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+        XTestFakeKeyEvent(display, code, False, CurrentTime);
+        if (shifted && shift != 0)
+            XTestFakeKeyEvent(display, shift, False, CurrentTime);
+        XFlush(display);
+    }
+    return true;
+}
+
+bool PressKey(const std::string& inName)
+{
+    Display* display = InputDisplay();
+    const KeySym symbol = XStringToKeysym(inName.c_str());
+    if (display == nullptr || symbol == NoSymbol)
+        return false;
+    const KeyCode code = XKeysymToKeycode(display, symbol);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(display, code, True, CurrentTime);
+    XTestFakeKeyEvent(display, code, False, CurrentTime);
+    XFlush(display);
+    return true;
 }
 
 bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vector<uint32_t>& outPixels,

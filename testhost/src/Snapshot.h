@@ -18,4 +18,16 @@ bool GrabWindowArea(unsigned long inWindow, int inWidth, int inHeight, std::vect
 // window properties the toolkit asks for do not exist. Called before each window is made.
 void KeepXErrorsNonFatal();
 
+// Synthetic pointer input through the X server's test extension, as a user's mouse: the pointer
+// moves to a point of the screen, the left button goes down or up. False when the display or its
+// test extension is missing.
+bool MovePointer(int inScreenX, int inScreenY);
+bool PressLeftButton(bool inDown);
+// Types a text of printable ASCII characters as key presses into the window that has the focus.
+// False when the display, its test extension or a key for one of the characters is missing.
+bool TypeText(const std::string& inText);
+// Presses and releases the key of an X key symbol name ("Return", "Escape", "Down"...). False when
+// the display, its test extension or the key is missing.
+bool PressKey(const std::string& inName);
+
 } // namespace VelmoraHost

@@ -1,6 +1,35 @@
 # Runs the test host once and checks its exit code and output.
 #   -DHOST=path -DARGS="a;b;c" -DEXIT=code -DOUTPUT=regex [-DLINES=n: at most n output lines]
 #   [-DREPORT=path: the output is kept there too]
+#   [-DPREFS="name=value;...": the plug-in's preferences file, written into the program-data folder
+#    ($XDG_DATA_HOME/Velmora/tmp/plugin.pref.xml) before the run: numbers are float preferences,
+#    other texts string preferences]
+#   [-DCLEAN_LOG=ON: a warning or error of the plug-in's "gui" or "description" categories fails]
+#   [-DSETUP=path: a program run first, in the same environment (e.g. one that writes a preset
+#    library into the program data); the run fails when it does]
+if(DEFINED PREFS)
+  set(prefs "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<preferences version=\"1\">\n")
+  foreach(entry IN LISTS PREFS)
+    string(FIND "${entry}" "=" at)
+    string(SUBSTRING "${entry}" 0 ${at} name)
+    math(EXPR from "${at} + 1")
+    string(SUBSTRING "${entry}" ${from} -1 value)
+    if(value MATCHES "^-?[0-9.]+$")
+      string(APPEND prefs "\t<float name=\"${name}\" value=\"${value}\"/>\n")
+    else()
+      string(APPEND prefs "\t<string name=\"${name}\" value=\"${value}\"/>\n")
+    endif()
+  endforeach()
+  string(APPEND prefs "</preferences>\n")
+  file(WRITE "$ENV{XDG_DATA_HOME}/Velmora/tmp/plugin.pref.xml" "${prefs}")
+endif()
+if(DEFINED SETUP)
+  execute_process(COMMAND ${SETUP} RESULT_VARIABLE setup_rc OUTPUT_VARIABLE setup_out ERROR_VARIABLE setup_err)
+  message("${setup_out}")
+  if(NOT setup_rc STREQUAL 0)
+    message(FATAL_ERROR "${SETUP}: exit code ${setup_rc}\n${setup_err}")
+  endif()
+endif()
 execute_process(COMMAND ${HOST} ${ARGS} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
 message("${out}")
 if(DEFINED REPORT)
@@ -11,6 +40,13 @@ if(NOT rc STREQUAL EXIT)
 endif()
 if(NOT out MATCHES "${OUTPUT}")
   message(FATAL_ERROR "the output does not match: ${OUTPUT}")
+endif()
+if(CLEAN_LOG)
+  string(REGEX MATCHALL "[^\n]*[|] (gui|description) +[|] (warning|error) [^\n]*" noise "${out}\n${err}")
+  if(noise)
+    string(REPLACE ";" "\n" noise "${noise}")
+    message(FATAL_ERROR "the editor's description logs warnings or errors:\n${noise}")
+  endif()
 endif()
 if(DEFINED LINES)
   string(REGEX MATCHALL "\n" newlines "${out}")

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace Velmora::Processor;
@@ -287,9 +288,44 @@ BlockTime TimePerBlock(Run&& inRun, int inBlocks)
     return {static_cast<double>(wall.count()) / inBlocks, cpu / inBlocks};
 }
 
+// Slot 0 alone (inEngines 1) or slots 0 to 2, each with the synth's engine bound.
+void UseSlots(MixerHost& ioHost, size_t inEngines)
+{
+    auto& manager = ioHost.Manager();
+    if (inEngines == 1)
+    {
+        manager.GetSlots()[1].Clear();
+        manager.GetSlots()[2].Clear();
+        return;
+    }
+    for (uint32_t slot = 1; slot < 3; ++slot)
+        if (!manager.GetSlots()[slot].HasEngine())
+        {
+            manager.PutProcessorInstanceInSlot(manager.GetSlots()[slot], 0, Velmora::Testing::kMainKey);
+            manager.BindSlotParameters(manager.GetSlots()[slot], ioHost.mController.GetSlotContext(slot));
+        }
+}
+
+// Runs of 2,000 blocks of each, taking turns, once per iteration: the summed times of both.
+template <class Whole, class Alone>
+std::pair<BlockTime, BlockTime> TimeInTurn(benchmark::State& ioState, Whole&& inWhole, Alone&& inAlone)
+{
+    BlockTime wholeTime;
+    BlockTime directTime;
+    for (auto _ : ioState)
+    {
+        const BlockTime wholeRun = TimePerBlock(inWhole, 2000);
+        const BlockTime directRun = TimePerBlock(inAlone, 2000);
+        wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
+        directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
+    }
+    return {wholeTime, directTime};
+}
+
 // The mixer with the bridge, the handlers and their rebufferizers for 64-sample host blocks, against
-// the same number of engines called directly; range(0) engines: 1 (slot 0 alone) or 4 (slots 0 to 2
-// and slot 0's outgoing engine in a play-both transition). Printed: whole / direct.
+// the same number of engines called directly; range(0) engines: 1 (slot 0 alone), 3 (slots 0 to 2)
+// or 4 (slots 0 to 2 and slot 0's outgoing engine in a play-both transition). Printed: whole / direct,
+// in the thread's processor time (cpu_) and in wall time.
 void WholePathAgainstDirect(benchmark::State& ioState)
 {
     if (TheSynth().mFactory == nullptr)
@@ -297,21 +333,7 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     CLog::GetInstance().SetEnabled(false);
     const auto engines = static_cast<size_t>(ioState.range(0));
     MixerHost& host = TheMixerHost();
-    auto& manager = host.Manager();
-    if (engines == 1)
-    {
-        manager.GetSlots()[1].Clear();
-        manager.GetSlots()[2].Clear();
-    }
-    else
-    {
-        for (uint32_t slot = 1; slot < 3; ++slot)
-            if (!manager.GetSlots()[slot].HasEngine())
-            {
-                manager.PutProcessorInstanceInSlot(manager.GetSlots()[slot], 0, Velmora::Testing::kMainKey);
-                manager.BindSlotParameters(manager.GetSlots()[slot], host.mController.GetSlotContext(slot));
-            }
-    }
+    UseSlots(host, engines);
     PlayEightNotes(host);
     if (engines == 4)
     {
@@ -325,15 +347,7 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
     const auto alone = [&] { direct.Block(); };
     host.Host().Data().numSamples = 64;
-    BlockTime wholeTime;
-    BlockTime directTime;
-    for (auto _ : ioState)
-    {
-        const BlockTime wholeRun = TimePerBlock(whole, 2000);
-        const BlockTime directRun = TimePerBlock(alone, 2000);
-        wholeTime = {wholeTime.mWall + wholeRun.mWall, wholeTime.mCpu + wholeRun.mCpu};
-        directTime = {directTime.mWall + directRun.mWall, directTime.mCpu + directRun.mCpu};
-    }
+    const auto [wholeTime, directTime] = TimeInTurn(ioState, whole, alone);
     const auto iterations = static_cast<double>(ioState.iterations());
     ioState.counters["whole_ns_per_block"] = wholeTime.mWall / iterations;
     ioState.counters["direct_ns_per_block"] = directTime.mWall / iterations;
@@ -341,7 +355,40 @@ void WholePathAgainstDirect(benchmark::State& ioState)
     ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
     CLog::GetInstance().SetEnabled(true);
 }
-BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(WholePathAgainstDirect)->Arg(1)->Arg(3)->Arg(4)->Iterations(20)->Unit(benchmark::kMillisecond);
+
+// The same comparison with the very engines the mixer runs, called directly in turn with it: their
+// voices, phases and memory are the same in both runs, so the ratio is the shell's alone (slots 0 to 2,
+// range(0) engines as above: 1 or 3).
+void WholePathAgainstItsEngines(benchmark::State& ioState)
+{
+    if (TheSynth().mFactory == nullptr)
+        return ioState.SkipWithError("the test synth library is not built");
+    CLog::GetInstance().SetEnabled(false);
+    const auto engines = static_cast<size_t>(ioState.range(0));
+    MixerHost& host = TheMixerHost();
+    auto& manager = host.Manager();
+    UseSlots(host, engines);
+    host.Transition() = EngineTransitionRecord();
+    PlayEightNotes(host);
+    std::vector<IProcessor_V4*> processors;
+    for (size_t slot = 0; slot < engines; ++slot)
+        processors.push_back(&static_cast<IProcessor_V4&>(*manager.GetSlots()[slot].mHandler->GetProcessor()));
+    Record block(4, 2, 1);
+    block.mData.mNumSamples = 64;
+    const auto whole = [&] { host.Mixer().Process(host.Host().Data(), host.Transition()); };
+    const auto alone = [&] {
+        for (IProcessor_V4* processor : processors)
+            RunEngineBlock(*processor, block.mData);
+    };
+    host.Host().Data().numSamples = 64;
+    const auto [wholeTime, directTime] = TimeInTurn(ioState, whole, alone);
+    ioState.counters["whole_over_direct"] = wholeTime.mWall / directTime.mWall;
+    ioState.counters["cpu_whole_over_direct"] = wholeTime.mCpu / directTime.mCpu;
+    ioState.counters["cpu_shell_ns_per_block"] = (wholeTime.mCpu - directTime.mCpu) / static_cast<double>(ioState.iterations());
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(WholePathAgainstItsEngines)->Arg(1)->Arg(3)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 // The hand-off to "Slot B" and back: one-sample blocks of three slots (the engines run only every
 // 64th block), with job 2 on the worker against job 2 on the audio thread.
@@ -372,5 +419,63 @@ void SlotBHandOff(benchmark::State& ioState)
     CLog::GetInstance().SetEnabled(true);
 }
 BENCHMARK(SlotBHandOff)->Iterations(10)->Unit(benchmark::kMillisecond);
+
+// The rebufferizer alone (no-op engine; 2 inputs, 2 outputs and 1 feedback stream) against memcpy
+// of the same 20 bytes a sample, and what each automated parameter adds per engine block (100
+// parameters with 8 points each per host block), for host block range(0) and engine block range(1).
+// Timed interleaved in the thread's processor time. Printed: over_memcpy, ns_per_param_per_block.
+void RebufferizerAgainstMemcpy(benchmark::State& ioState)
+{
+    CLog::GetInstance().SetEnabled(false);
+    const auto hostBlock = static_cast<uint32_t>(ioState.range(0));
+    const auto engineBlock = static_cast<uint32_t>(ioState.range(1));
+    constexpr uint32_t kParameters = 100;
+    struct Rig
+    {
+        Rig(uint32_t inHostBlock, uint32_t inEngineBlock, uint32_t inParameters) : mHost(2, 2, 1)
+        {
+            Info_V6 info;
+            info.mParameterNumber = 1;
+            info.mInputChannelNumber = 2;
+            info.mOutputChannelNumber = 2;
+            info.mFeedbackStreamNumber = 1;
+            info.mBlockSize = inEngineBlock;
+            info.mVersion = 9;
+            mRebufferizer.Init(info, 0);
+            mHost.mData.mNumSamples = inHostBlock;
+            for (uint32_t id = 0; id < inParameters; ++id)
+                for (uint32_t point = 0; point < 8; ++point)
+                    mHost.mData.mParamsIn.mPackets[mHost.mData.mParamsIn.mCount++] = ParameterPacket{
+                        id, static_cast<int32_t>(point * inHostBlock / 8), static_cast<float>(point) / 8.0f};
+        }
+        void Block() { benchmark::DoNotOptimize(mRebufferizer.Process(mHost.mData, nullptr, &NoValue, nullptr, &NoEngine)); }
+        Rebufferizer mRebufferizer;
+        Record mHost;
+    };
+    Rig plain(hostBlock, engineBlock, 0);
+    Rig automated(hostBlock, engineBlock, kParameters);
+    std::vector<std::vector<float>> from(5, std::vector<float>(kMaxSamples, 0.5f));
+    std::vector<std::vector<float>> to(5, std::vector<float>(kMaxSamples));
+    const auto copy = [&] {
+        for (size_t channel = 0; channel < 5; ++channel)
+            std::memcpy(to[channel].data(), from[channel].data(), hostBlock * sizeof(float));
+        benchmark::ClobberMemory();
+    };
+    double plainTime = 0.0;
+    double copyTime = 0.0;
+    double automatedTime = 0.0;
+    for (auto _ : ioState)
+    {
+        plainTime += TimePerBlock([&] { plain.Block(); }, 20000).mCpu;
+        copyTime += TimePerBlock(copy, 20000).mCpu;
+        automatedTime += TimePerBlock([&] { automated.Block(); }, 2000).mCpu;
+    }
+    const double engineBlocksPerHostBlock = static_cast<double>(hostBlock) / static_cast<double>(engineBlock);
+    ioState.counters["over_memcpy"] = plainTime / copyTime;
+    ioState.counters["ns_per_param_per_block"] =
+        (automatedTime - plainTime) / static_cast<double>(ioState.iterations()) / kParameters / engineBlocksPerHostBlock;
+    CLog::GetInstance().SetEnabled(true);
+}
+BENCHMARK(RebufferizerAgainstMemcpy)->ArgsProduct({{64, 512}, {64, 256}})->Iterations(10)->Unit(benchmark::kMillisecond);
 
 } // namespace

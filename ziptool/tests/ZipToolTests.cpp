@@ -56,6 +56,64 @@ protected:
     fs::path mDestination = mFolder / "out" / "tmp";
 };
 
+// One stored entry whose sizes follow its data (flag bit 3), with inZip64 a ZIP64 end record whose
+// length field asks for exabytes behind it, then the directory, which declares inSize for the entry.
+std::string EntryWithDescriptor(bool inZip64, uint32_t inSize = 1)
+{
+    const std::string name = "a";
+    const std::string data = "1";
+    const auto crc = static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(data.data()), 1));
+    std::string out;
+    Put32(out, 0x04034b50);
+    Put16(out, 20);
+    Put16(out, 8); // sizes after the data
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, 0x21);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put32(out, 0);
+    Put16(out, static_cast<uint32_t>(name.size()));
+    Put16(out, 0);
+    out += name + data;
+    Put32(out, 0x08074b50);
+    Put32(out, crc);
+    Put32(out, 1);
+    Put32(out, 1);
+    if (inZip64)
+        out += std::string("PK\x06\x06", 4) + std::string(8, '\xff') + std::string(44, '\0');
+    const auto centralOffset = static_cast<uint32_t>(out.size());
+    std::string central;
+    Put32(central, 0x02014b50);
+    Put16(central, (3 << 8) | 20);
+    Put16(central, 20);
+    Put16(central, 8);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0x21);
+    Put32(central, crc);
+    Put32(central, 1);
+    Put32(central, inSize);
+    Put16(central, static_cast<uint32_t>(name.size()));
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put16(central, 0);
+    Put32(central, 0100644u << 16);
+    Put32(central, 0);
+    central += name;
+    out += central;
+    Put32(out, 0x06054b50);
+    Put16(out, 0);
+    Put16(out, 0);
+    Put16(out, 1);
+    Put16(out, 1);
+    Put32(out, static_cast<uint32_t>(central.size()));
+    Put32(out, centralOffset);
+    Put16(out, 0);
+    return out;
+}
+
 } // namespace
 
 TEST(ZipEntryNames, OnlyRelativeNamesThatStayBelowTheirFolderAreSafe)
@@ -144,6 +202,27 @@ TEST_F(ZipToolTest, CraftedArchivesFailWholeAndWriteNothingOutside)
             EXPECT_TRUE(Files(mDestination).empty()) << "checked before anything is written";
         }
     }
+}
+
+// Behind an entry whose sizes follow its data, nothing the archive declares is allocated unchecked:
+// a ZIP64 record there is never read (the directory leads), and a declared size beyond the caps is
+// refused before anything is written.
+TEST_F(ZipToolTest, RecordsBehindADataDescriptorAreNeverSizedFrom)
+{
+    for (const bool zip64 : {false, true})
+    {
+        SCOPED_TRACE(zip64 ? "with a ZIP64 record" : "plain");
+        fs::remove_all(mDestination);
+        const ZipResult read = Extract(EntryWithDescriptor(zip64));
+        ASSERT_TRUE(read) << read.error;
+        EXPECT_EQ(Read(mDestination / "a"), "1");
+    }
+
+    fs::remove_all(mDestination);
+    const ZipResult refused = Extract(EntryWithDescriptor(true, 0xFFFFFFF0u));
+    EXPECT_FALSE(refused);
+    EXPECT_FALSE(refused.error.empty());
+    EXPECT_FALSE(fs::exists(mDestination / "a"));
 }
 
 TEST_F(ZipToolTest, ALinkInTheDestinationIsNotWrittenThrough)

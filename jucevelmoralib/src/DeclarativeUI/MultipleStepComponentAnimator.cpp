@@ -10,6 +10,7 @@
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace Velmora::DeclarativeUI {
@@ -27,6 +28,10 @@ void SetSnapshotDrawing(SmartComponent& ioComponent, bool inOn)
     ioComponent.repaint();
 }
 
+// A target of no width or height shrinks the component to a scale far below a pixel, never to 0:
+// a transform without an inverse breaks every coordinate conversion through it.
+constexpr float kLeastScale = 1e-4f;
+
 // The transform that maps the component's own bounds onto the rectangle; a component without a
 // size cannot be scaled and keeps its transform.
 void MapOnto(SmartComponent& ioComponent, const Rect& inTarget)
@@ -34,8 +39,13 @@ void MapOnto(SmartComponent& ioComponent, const Rect& inTarget)
     const auto bounds = ioComponent.getBounds().toFloat();
     if (bounds.getWidth() <= 0.0f || bounds.getHeight() <= 0.0f)
         return;
-    const float sx = static_cast<float>(inTarget[2]) / bounds.getWidth();
-    const float sy = static_cast<float>(inTarget[3]) / bounds.getHeight();
+    const auto scale = [](double inTarget, float inOwn)
+    {
+        const float value = static_cast<float>(inTarget) / inOwn;
+        return std::abs(value) < kLeastScale ? std::copysign(kLeastScale, value) : value;
+    };
+    const float sx = scale(inTarget[2], bounds.getWidth());
+    const float sy = scale(inTarget[3], bounds.getHeight());
     const float tx = (static_cast<float>(inTarget[0]) - bounds.getX()) - bounds.getX() * (sx - 1.0f);
     const float ty = (static_cast<float>(inTarget[1]) - bounds.getY()) - bounds.getY() * (sy - 1.0f);
     ioComponent.setTransform(juce::AffineTransform(sx, 0.0f, tx, 0.0f, sy, ty));

@@ -125,7 +125,11 @@ public:
     // The missing-sample popup of the build, which the edit controller hands its samples managers.
     SmartComponent* mSampleMissingPopup = nullptr;
 
+    // Expires with the context: what outlives a build (a tool window) tells it went.
+    std::weak_ptr<const void> GetLifetime() const noexcept { return mLifetime; }
+
 private:
+    std::shared_ptr<const int> mLifetime = std::make_shared<const int>(0);
     SmartComponent* mRootView;
     int32_t mSlotIndex;
     StyleMap mStyles;

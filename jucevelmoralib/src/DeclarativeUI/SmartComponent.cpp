@@ -811,8 +811,7 @@ void SmartComponent::FitWidthToText()
     const auto& text = GetTextPart();
     const float measured = text.GetScaledFont().getStringWidthFloat(ToJuceText(" " + text.GetText() + " "));
     const int width = static_cast<int>(std::ceil(measured)) + 2 * mPaddingForFitToText;
-    if (SmartComponent* parent = GetSmartParent())
-        parent->UpdateEntryOf(*this, getBounds().withWidth(width));
+    UpdateRelativePosition(getBounds().withWidth(width));
     SetWidth(width);
 }
 
@@ -822,8 +821,7 @@ void SmartComponent::FitHeightToText(const std::string& inText, int inExtra)
     const float measured =
         inText.empty() ? text.GetScaledFont().getHeight() : text.GetTextBounds(inText, false).getHeight();
     const int height = static_cast<int>(std::ceil(measured)) + inExtra;
-    if (SmartComponent* parent = GetSmartParent())
-        parent->UpdateEntryOf(*this, getBounds().withHeight(height));
+    UpdateRelativePosition(getBounds().withHeight(height));
     SetHeight(height + 2 * mPaddingForFitToText);
 }
 
@@ -984,6 +982,8 @@ void SmartComponent::paint(juce::Graphics& ioGraphics)
     RenderFX(ioGraphics, 0, area);
     PrepareBackgroundPaint();
     PaintBackground(ioGraphics);
+    if (mDisableColourSet && !mPaintsOwnDisabledLook)
+        PaintDisabledOverlay(ioGraphics);
     RenderFX(ioGraphics, 1, area);
 }
 
@@ -1174,8 +1174,13 @@ void SmartComponent::LayoutChildren()
 
 void SmartComponent::UpdateRelativePosition()
 {
+    UpdateRelativePosition(getBounds());
+}
+
+void SmartComponent::UpdateRelativePosition(juce::Rectangle<int> inBounds)
+{
     if (SmartComponent* parent = GetSmartParent())
-        parent->UpdateEntryOf(*this, getBounds());
+        parent->UpdateEntryOf(*this, inBounds);
 }
 
 void SmartComponent::SetRotation(float inDegrees)

@@ -232,7 +232,11 @@ public:
     void paint(juce::Graphics& ioGraphics) override;
     void paintOverChildren(juce::Graphics& ioGraphics) override;
     virtual void PaintBackground(juce::Graphics& ioGraphics);
+    // After the component's own painting (PaintBackground) once a disabled colour is set.
     virtual void PaintDisabledOverlay(juce::Graphics& ioGraphics);
+    // For the classes that paint their disabled look themselves, the overlay included where they
+    // want it: the base painting then leaves it to them.
+    void SetPaintsOwnDisabledLook() noexcept { mPaintsOwnDisabledLook = true; }
     virtual void PaintSelectionOverlay(juce::Graphics& ioGraphics);
     virtual void PrepareBackgroundPaint() {}
     // The painting area in the parent's coordinates: bounds, extension and effects.
@@ -250,6 +254,9 @@ public:
     virtual void UpdateDrawableBounds();
     virtual void LayoutChildren();
     void UpdateRelativePosition();
+    // The parent keeps these bounds as the child's own placement: called before a child resizes
+    // itself, since the parent's layout that the resize triggers would otherwise undo it.
+    void UpdateRelativePosition(juce::Rectangle<int> inBounds);
     void SetRotation(float inDegrees);
     float GetScale() const override;
     juce::Rectangle<int> GetScaledBounds() const;
@@ -361,7 +368,12 @@ public:
     bool IsSelected() const noexcept { return mSelected; }
     void SetHighlighted(bool inOn);
     bool IsHighlighted() const noexcept { return mHighlighted; }
-    void SetDisableColour(juce::Colour inColour) noexcept { mDisableColour = inColour; }
+    // A colour set here or by "disable-color" covers the component while it counts as disabled.
+    void SetDisableColour(juce::Colour inColour) noexcept
+    {
+        mDisableColour = inColour;
+        mDisableColourSet = true;
+    }
     juce::Colour GetDisableColour() const noexcept { return mDisableColour; }
     // The hover look's own background ("hover-color"); transparent white when it sets none.
     juce::Colour GetHoverColour() const
@@ -563,6 +575,10 @@ private:
     ADrawable mHoverDrawable;
     ADrawable mDisableDrawable;
     juce::Colour mDisableColour = juce::Colour(0xFF555555).withAlpha(static_cast<uint8_t>(0xD4));
+    // The painting covers a disabled component with its disabled colour once one was set, unless its
+    // class paints its disabled look itself.
+    bool mDisableColourSet = false;
+    bool mPaintsOwnDisabledLook = false;
     std::string mUrl;
     bool mNoiseEnabled = false;
     float mNoiseAlpha = 1.0f;

@@ -296,6 +296,8 @@ void SmartComponent::TriggerOpenGLRepaint()
     // Stock JUCE's request is thread-safe; the context pointer lives as long as the tree.
     if (juce::OpenGLContext* gl = context->mOpenGLContext)
         gl->triggerRepaint();
+    else if (juce::MessageManager::existsAndIsCurrentThread())
+        repaint(); // a tree drawn in software draws the widget's software form
 }
 
 void SmartComponent::visibilityChanged()

@@ -416,7 +416,7 @@ void SmartComponentXml::ReadLooksAndFlags()
     if (auto value = colour("text-disable-color"))
         c.mDisableDrawable.SetTextColour(*value);
     if (auto value = colour("disable-color"))
-        c.mDisableColour = *value;
+        c.SetDisableColour(*value);
     if (auto value = colour("opengl-overlay-color"))
         c.mOpenGLOverlayColour = *value;
     if (Has("disable"))

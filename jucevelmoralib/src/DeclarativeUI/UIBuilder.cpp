@@ -550,6 +550,8 @@ void UIBuilder::AttachComponent(SmartComponent& ioParent, std::unique_ptr<SmartC
     SmartComponent* widget = inWidget.get();
     widget->setVisible(true);
     ioParent.addAndMakeVisible(widget);
+    // The tree's context carries the editor's scale: fonts, corners and strokes follow the size.
+    widget->AttachToParentContext();
     SetLayoutConstantsToZero(mShared);
     SmartComponent::SetAttributes(inElement, *widget, mShared);
     if (mShared.mTextTooltipListener != nullptr && !widget->GetTooltip().empty())

@@ -516,6 +516,15 @@ bool PlaylistFile::RenamePreset(const std::string& inUuid, const std::string& in
     return false;
 }
 
+bool PlaylistFile::HasPresetEntry(const std::string& inUuid) const
+{
+    for (const JsonData::Song& song : mData.songs)
+        for (const JsonData::SongPreset& entry : song.presets)
+            if (entry.uuid == inUuid)
+                return true;
+    return false;
+}
+
 bool PlaylistFile::UpdateUUID(const std::string& inSongName, const std::string& inOldUuid,
                               const std::string& inNewUuid)
 {

@@ -85,6 +85,8 @@ public:
     void RemoveSong(const std::string& inName);
     bool RenamePreset(const std::string& inUuid, const std::string& inNewName);
     bool UpdateUUID(const std::string& inSongName, const std::string& inOldUuid, const std::string& inNewUuid);
+    // Whether an entry of some song has this uuid.
+    bool HasPresetEntry(const std::string& inUuid) const;
     void RemovePresets(const std::vector<PlaylistPresetEntry>& inEntries);
     // Removes a copy of this playlist with its rows and its uuid folder; a file outside the playlist's
     // folder is left alone.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <absl/container/flat_hash_map.h>
+#include "basictools/stlutils/FlatHashTable.h"
 
 #include <cstdint>
 #include <string>
@@ -137,10 +137,10 @@ static_assert(sizeof(MidiAssignmentNotice) == 24);
 class MidiConfig
 {
 public:
-    using CCTable = absl::flat_hash_map<int32_t, CCAssignment>;
-    using NrpnTable = absl::flat_hash_map<int32_t, NrpnAssignment>;
+    using CCTable = FlatHashMap<int32_t, CCAssignment>;
+    using NrpnTable = FlatHashMap<int32_t, NrpnAssignment>;
     // Every assignment by parameter, in the order they were made.
-    using ParamIndex = absl::flat_hash_map<uint32_t, std::vector<ParamAssignmentRef>>;
+    using ParamIndex = FlatHashMap<uint32_t, std::vector<ParamAssignmentRef>>;
 
     // Names hold at most 127 bytes; longer ones are cut (at a character boundary, so that the name
     // stays printable UTF-8).

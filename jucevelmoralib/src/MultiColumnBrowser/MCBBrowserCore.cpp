@@ -2,6 +2,10 @@
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBFileTree.h"
 
+#include "basictools/CException.h"
+
+#include <algorithm>
+
 namespace Velmora::JuceVelmoraLib {
 
 void MCBBrowserCore::Signal(const std::string& inName, const std::string& inText)
@@ -69,23 +73,109 @@ std::span<const MCBCommand> MCBBrowserCore::Commands()
     return kCommands;
 }
 
-void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
+void MCBBrowserCore::InstallTree(std::unique_ptr<MCBTreeNode> inRoot)
 {
     mSelectedNode = nullptr;
     mPreSelectedNode = nullptr;
     mTreeRoot = std::move(inRoot);
+    if (mTreeRoot == nullptr)
+        return;
+    if (!mDummyItem.empty())
+        AddDummyItem(*mTreeRoot, mDummyItem);
+    ApplyCustomisationFiles(*mTreeRoot);
+    if (mItemFilter)
+        ApplyItemFilter(*mTreeRoot);
+    OnTreeRebuilt();
+}
+
+void MCBBrowserCore::SetTree(std::unique_ptr<MCBTreeNode> inRoot)
+{
+    InstallTree(std::move(inRoot));
     if (mTreeRoot != nullptr)
     {
-        if (!mDummyItem.empty())
-            AddDummyItem(*mTreeRoot, mDummyItem);
-        ApplyCustomisationFiles(*mTreeRoot);
-        // A browser built without its templates has no columns to fill.
-        if (auto* first = GetOrCreateList(0))
-            first->SetItemCount(mTreeRoot->GetNumChildren());
+        GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
         SetVisibleColumnCount(1);
     }
     else
         SetVisibleColumnCount(0);
+}
+
+bool MCBBrowserCore::RebuildTree()
+{
+    auto root = CreateDataTree();
+    if (root == nullptr)
+        return false;
+    InstallTree(std::move(root));
+    return true;
+}
+
+void MCBBrowserCore::RefreshData()
+{
+    // The old tree goes first: a source that gives no new tree leaves the browser empty.
+    SetSelection(nullptr, nullptr);
+    mTreeRoot.reset();
+    if (!RebuildTree())
+    {
+        ShowSelection();
+        return;
+    }
+    MCBTreeNode* item = GetDefaultItem();
+    // The subclass may have shown a group while looking for the item; the selection is the item.
+    SetSelection(item, mPreSelection ? item : nullptr);
+    if (item != nullptr && item->mIndex.has_value())
+    {
+        const size_t depth = IndexPath(item).size() - 1;
+        // The columns down to the item exist before the view scrolls to the last of them.
+        GetOrCreateList(depth);
+        SetVisibleColumnCount(item->IsLeaf() ? depth + 1 : depth + 2);
+        mCurrentColumn = depth;
+        ShowSelection();
+        return;
+    }
+    // Nothing to show: the first column shows the new tree rather than the old one.
+    GetOrCreateList(0)->SetItemCount(mTreeRoot->GetNumChildren());
+    SetVisibleColumnCount(1);
+}
+
+void MCBBrowserCore::ShowSelection()
+{
+    if (mTreeRoot == nullptr || mSelectedNode == nullptr)
+    {
+        SetVisibleColumnCount(0);
+        RepaintColumns();
+        return;
+    }
+    const auto path = IndexPath(mSelectedNode);
+    const MCBTreeNode* parent = mTreeRoot.get();
+    for (size_t depth = 0; depth < path.size() && parent != nullptr; ++depth)
+    {
+        const MCBTreeNode* child = parent->GetChildAt(path[depth]);
+        if (child == nullptr)
+            break;
+        MCBBrowserListContainer* column = GetOrCreateList(depth);
+        column->SetItemCount(parent->GetNumChildren());
+        column->SelectItemAt(path[depth], true);
+        column->ScrollToPreSelectedItem(true, false);
+        column->PreSelectItemAt(path[depth]);
+        parent = child;
+    }
+    RepaintColumns();
+}
+
+void MCBBrowserCore::ApplyItemFilter(MCBTreeNode& ioNode)
+{
+    std::vector<size_t> rejected;
+    for (const auto& child : ioNode.GetChildren())
+        if (child != nullptr)
+        {
+            ApplyItemFilter(*child);
+            if (!mItemFilter(*child) && child->mIndex.has_value())
+                rejected.push_back(*child->mIndex);
+        }
+    // From the last: a removal renumbers the children after it.
+    std::sort(rejected.rbegin(), rejected.rend());
+    for (const size_t index : rejected)
+        ioNode.RemoveChildAt(index);
 }
 
 std::vector<size_t> MCBBrowserCore::IndexPath(const MCBTreeNode* inNode)
@@ -135,13 +225,19 @@ MCBBrowserListContainer* MCBBrowserCore::GetOrCreateList(size_t inDepth)
 {
     if (inDepth < mColumns.size())
         return mColumns[inDepth];
-    if (mListTemplate == nullptr || mItemTemplate == nullptr)
-        return nullptr;
+    if (mListTemplate == nullptr)
+        throw CException("New list for index " + std::to_string(inDepth) +
+                             " requested, but there is no list template (see attribute \"list-template\")",
+                         kMCBBrowserSource, __LINE__);
+    if (mItemTemplate == nullptr)
+        throw CException("New list for index " + std::to_string(inDepth) +
+                             " requested, but there is no item template (see attribute \"item-template\")",
+                         kMCBBrowserSource, __LINE__);
     while (mColumns.size() <= inDepth)
     {
+        // A clone keeps one item per row, whatever the template's count: only declared lists are grids.
         auto column = mListTemplate->Clone("List #" + std::to_string(mColumns.size()));
         column->SetBrowser(this, mColumns.size());
-        column->SetColumnCount(mListTemplate->GetColumnCount());
         column->SetItemTemplate(CloneItem(*mItemTemplate));
         column->SetSeparatorTemplates(CloneSeparator(mRowSeparatorTemplate.get()),
                                       CloneSeparator(mColumnSeparatorTemplate.get()));

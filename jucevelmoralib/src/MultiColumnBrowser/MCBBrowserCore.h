@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <string>
@@ -19,6 +20,9 @@
 namespace Velmora::JuceVelmoraLib {
 
 class MCBBrowserCore;
+
+// The location every browser's configuration errors name.
+inline constexpr std::string_view kMCBBrowserSource = "jucevelmoralib/src/MultiColumnBrowser/IMCBBrowser";
 
 // A command slot of a browser: its name and what it does.
 struct MCBCommand
@@ -65,11 +69,18 @@ public:
         mRowSeparatorTemplate = std::move(inRow);
         mColumnSeparatorTemplate = std::move(inColumn);
     }
-    // Adds the "dummy-item", reshapes the tree by the declared customisation files, then shows its
-    // first column.
+    // Installs a tree as a rebuild does (the "dummy-item", the customisation files, the item filter
+    // and the subclass's last pass), then shows its first column.
     void SetTree(std::unique_ptr<MCBTreeNode> inRoot);
-    // Rebuilds the tree from the browser's source.
-    virtual void RefreshData() {}
+    // Drops the tree, rebuilds it from the browser's source and shows the default item, without
+    // choosing it: no signal is emitted and no parameter written. Without a new tree nothing shows.
+    void RefreshData();
+    // Fills the columns along the selected node (none: no column in use).
+    void ShowSelection();
+    // Removes, bottom up, every node the item filter rejects.
+    void ApplyItemFilter(MCBTreeNode& ioNode);
+    // When set, nodes it rejects leave the tree after every rebuild.
+    std::function<bool(const MCBTreeNode&)> mItemFilter;
     // Marks the node of that '/'-separated path as the placeholder, adding what is missing.
     static void AddDummyItem(MCBTreeNode& ioRoot, std::string_view inPath);
     void ApplyCustomisationFiles(MCBTreeNode& ioRoot) const { MCBFiles::ApplyCustomisation(ioRoot, mCustomisation); }
@@ -132,6 +143,8 @@ public:
     void AddDeclaredColumn(MCBBrowserListContainer& ioColumn, const IMCBBrowserItem& inItem,
                            const MCBSeparator* inRowSeparator);
     const IMCBBrowserItem* GetItemTemplate() const noexcept { return mItemTemplate.get(); }
+    IMCBBrowserItem* GetMutableItemTemplate() noexcept { return mItemTemplate.get(); }
+    MCBBrowserListContainer* GetListTemplate() noexcept { return mListTemplate.get(); }
     MCBBrowserListContainer* GetOrCreateList(size_t inDepth);
     void SetVisibleColumnCount(size_t inCount);
     // Hides the columns beyond those in use.
@@ -156,10 +169,34 @@ public:
     bool mNotifyParamChange = true;
     size_t mCurrentColumn = 0;
 
+    // A change of the bound "selected-item" parameter; the base does nothing with it.
+    virtual void OnSelectedItemParameterChanged() {}
+    // Whether the last default item was a fall-back to the first leaf.
+    bool mDefaultItemIsFallback = false;
+
 protected:
+    // The new tree of the browser's source; null keeps the tree as it is.
+    virtual std::unique_ptr<MCBTreeNode> CreateDataTree() = 0;
+    // The last pass over a rebuilt tree, once reshaped and filtered.
+    virtual void OnTreeRebuilt() {}
+    // The node to show after a rebuild; null for none.
+    virtual MCBTreeNode* GetDefaultItem() = 0;
+    // A new tree of the source, installed as RefreshData installs it; false (the tree kept) without one.
+    bool RebuildTree();
+
     // The named signals and the text parameters ("selected-item", "selected-item-name", ...).
     virtual void EmitNamedSignal(const std::string& inName, const std::string& inText) = 0;
-    virtual void WriteTextParameter(const std::string& inName, const std::string& inText) = 0;
+    // inGesture false writes the text without the user's edit gesture.
+    virtual void WriteTextParameter(const std::string& inName, const std::string& inText, bool inGesture = true) = 0;
+    // The text of a bound text parameter; nothing when the role is not bound.
+    virtual std::optional<std::string> ReadTextParameter(const std::string& inName) const = 0;
+    // Installs a new tree and sets the selection to its default item.
+    void InstallTree(std::unique_ptr<MCBTreeNode> inRoot);
+    void SetSelection(MCBTreeNode* inSelected, MCBTreeNode* inPreSelected) noexcept
+    {
+        mSelectedNode = inSelected;
+        mPreSelectedNode = inPreSelected;
+    }
     virtual void CloseBrowser() {}
     // Removes the item's content; false leaves the tree as it is.
     virtual bool DeleteItem(MCBTreeNode& inNode) = 0;

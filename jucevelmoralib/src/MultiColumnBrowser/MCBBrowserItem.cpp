@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBLayout.h"
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -85,6 +86,11 @@ void IMCBBrowserItem::ReadXml(const XmlNode* inNode)
         switchLook.mEnabled = true;
         SetSwitchAttributes(switchLook);
     }
+}
+
+bool IMCBBrowserItem::MayDelete() const
+{
+    return !mIsFactory || SampleFolders::IsSoundDesignMode();
 }
 
 void IMCBBrowserItem::InitAfterBuild()
@@ -236,6 +242,9 @@ void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& inEvent)
 {
     if (mDeleteIcon != nullptr && MayDelete())
         mDeleteIcon->setVisible(true);
+    // The column (and through it the browser) takes the keyboard.
+    if (mOwnerList != nullptr)
+        mOwnerList->mouseEnter(inEvent.getEventRelativeTo(mOwnerList));
     Button::mouseEnter(inEvent);
 }
 
@@ -285,8 +294,11 @@ void IMCBBrowserItem::onSmartComponentClicked(DeclarativeUI::SmartComponent* inC
 
 void IMCBBrowserItem::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent&)
 {
-    if (inComponent == mDeleteIcon)
-        repaint();
+    // Over its delete icon the row still looks hovered.
+    if (inComponent != mDeleteIcon)
+        return;
+    SimulateHover(true);
+    repaint();
 }
 
 void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* inComponent,
@@ -294,6 +306,7 @@ void IMCBBrowserItem::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* i
 {
     if (inComponent != mDeleteIcon)
         return;
+    SimulateHover(false);
     repaint();
     mouseExit(inEvent);
 }
@@ -373,12 +386,7 @@ void MCBBrowserItem::InitAfterBuild()
     // A clone carries the maps: the file is read once, by the declared template.
     if (!mItemConversionFile.empty() && mText == kTemplateText && mConversion.mImageNameByKey.empty() &&
         mConversion.mIconNameByKey.empty())
-    {
-        std::string path = mItemConversionFile;
-        if (!std::filesystem::exists(path))
-            Resources::GetInstance().FindFile(mItemConversionFile, path, false, true);
-        MCBFiles::ReadItemConversionFile(path, mConversion);
-    }
+        MCBFiles::ReadItemConversionFile(ItemConversionFilePath(mItemConversionFile), mConversion);
     IMCBBrowserItem::InitAfterBuild();
 }
 
@@ -416,6 +424,64 @@ void MCBBrowserItem::SetItemText(const std::string& inName)
         shown = ".";
     SetText(shown);
     UpdateIconLayout();
+}
+
+std::string MCBBrowserItem::ItemConversionFilePath(const std::string& inName)
+{
+    // The shared folder's two names; without a shared folder the name stays as written.
+    ConstantTable constants;
+    try
+    {
+        const std::string shared = Resources::GetInstance().GetSharedFolder();
+        constants.emplace("__SHARED__", shared);
+        constants.emplace("IMG_SHARED_PATH_KR8", shared + "/" + "kr8_images" + "/");
+    }
+    catch (const std::exception&)
+    {
+    }
+    std::string path = ResolveConstant(inName, constants);
+    if (path != inName)
+        return path;
+    std::string found;
+    return Resources::GetInstance().FindFile(inName, found, false, true) ? found : path;
+}
+
+void MCBBrowserItem::mouseEnter(const juce::MouseEvent& inEvent)
+{
+    IMCBBrowserItem::mouseEnter(inEvent);
+    HoverIcon(inEvent, true);
+}
+
+void MCBBrowserItem::mouseExit(const juce::MouseEvent& inEvent)
+{
+    IMCBBrowserItem::mouseExit(inEvent);
+    HoverIcon(inEvent, false);
+}
+
+void MCBBrowserItem::HoverIcon(const juce::MouseEvent& inEvent, bool inHovered)
+{
+    // The icon shows its hover look with the row.
+    if (mItemIcon == nullptr)
+        return;
+    const juce::MouseEvent event = inEvent.getEventRelativeTo(mItemIcon);
+    mItemIcon->SimulateHover(inHovered, &event);
+    mItemIcon->repaint();
+}
+
+void MCBBrowserItem::SetState(const IMCBBrowserItem& inTemplate, int inState)
+{
+    // The icon's looks by state: the template icon's normal look when selected, its disabled look
+    // when idle or pre-selected, its hover look under the mouse when idle.
+    if (mItemIcon != nullptr && mItemIconTemplate != nullptr)
+    {
+        const juce::Colour normal = mItemIconTemplate->GetNormalDrawable().GetTextColour();
+        const juce::Colour hover = mItemIconTemplate->GetHoverDrawable().GetTextColour();
+        const juce::Colour idle = mItemIconTemplate->GetDisableDrawable().GetTextColour();
+        const bool selected = inState == Selected || inState == SelectedAndPreSelected;
+        mItemIcon->SetTextColour(selected ? normal : idle);
+        mItemIcon->GetHoverDrawable().SetTextColour(selected ? normal : inState == PreSelected ? idle : hover);
+    }
+    IMCBBrowserItem::SetState(inTemplate, inState);
 }
 
 std::string MCBBrowserItem::IconPathFor(const std::string& inKey) const

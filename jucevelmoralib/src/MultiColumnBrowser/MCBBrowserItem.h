@@ -91,8 +91,9 @@ public:
     // The on-state background; transparent white means none.
     void SetActiveBackground(juce::Colour inColour);
 
-    // Whether the user may delete the item now: user content, or any content in sound-designer mode.
-    virtual bool MayDelete() const { return !mIsFactory; }
+    // Whether the user may delete the item now: user content, or any content in sound-designer mode
+    // (the marker files read at each question).
+    virtual bool MayDelete() const;
 
 protected:
     std::string Name() const;
@@ -135,6 +136,11 @@ public:
     void ReadXml(const XmlNode* inNode) override;
     void InitAfterBuild() override;
     juce::Image GetStateImage(bool inState) const override;
+    void mouseEnter(const juce::MouseEvent& inEvent) override;
+    void mouseExit(const juce::MouseEvent& inEvent) override;
+    void SetState(const IMCBBrowserItem& inTemplate, int inState) override;
+    // The conversion file's path: the shared folder's names resolved, else the resource search list.
+    static std::string ItemConversionFilePath(const std::string& inName);
 
     const AttributesMap& GetAttributesMap() const override;
 
@@ -147,6 +153,7 @@ public:
     std::string IconPathFor(const std::string& inKey) const;
 
 private:
+    void HoverIcon(const juce::MouseEvent& inEvent, bool inHovered);
     friend class MCBBrowserItemAttributes;
 
     std::string mImageFolder;

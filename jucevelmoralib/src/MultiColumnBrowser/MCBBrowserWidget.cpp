@@ -3,12 +3,14 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBSeparator.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
 
 #include "basictools/xml_tools.h"
+#include "basictools/stlutils/utils.h"
 #include "Params/ISamplesManager.h"
 
 #include <algorithm>
@@ -271,31 +273,71 @@ bool MCBBrowserWidgetBase::RegisterSlotImpl(const std::string& inName)
                          std::function<void()>([this, run = command.mRun] { run(mBrowser); }));
             return true;
         }
+    if (inName == "SetItemsBGActiveColor")
+    {
+        RegisterSlot(inName, DeclarativeUI::e_void_string,
+                     std::function<void(const std::string&)>([this](const std::string& inText)
+                                                             { SetItemsBGActiveColor(inText); }));
+        return true;
+    }
     return SmartComponent::RegisterSlotImpl(inName);
 }
 
 void MCBBrowserWidgetBase::Emit(const std::string& inName, const std::string& inText)
 {
-    if (inName == "SaveFile")
+    if (mOffersSaveFile && inName == "SaveFile")
     {
         if (mSaveFileSignal != nullptr)
             (*mSaveFileSignal)(inText);
         return;
     }
-    if (auto* signal = ItemSignal(inName); signal != nullptr && *signal != nullptr)
+    auto* signal = ItemSignal(inName);
+    if (signal == nullptr)
+    {
+        VLOG("gui", CLog::kError, "Signal not found for browser ", getName().toStdString(), " : ", inName);
+        return;
+    }
+    if (*signal != nullptr)
         (**signal)(inText);
 }
 
-void MCBBrowserWidgetBase::Write(const std::string& inName, const std::string& inText)
+void MCBBrowserWidgetBase::Write(const std::string& inName, const std::string& inText, bool inGesture)
 {
     for (size_t role = 0; role < kMCBParamRoles.size() && role < GetParamIdList().size(); ++role)
         if (inName == kMCBParamRoles[role])
         {
             const uint32_t id = GetParamIdList()[role];
             if (id != kNoParamId)
-                SetTextDataOf(id, inText, 1);
+                SetTextDataOf(id, inText, inGesture ? 1 : 0);
             return;
         }
+}
+
+std::optional<std::string> MCBBrowserWidgetBase::Read(const std::string& inName) const
+{
+    for (size_t role = 0; role < kMCBParamRoles.size() && role < GetParamIdList().size(); ++role)
+        if (inName == kMCBParamRoles[role])
+        {
+            const uint32_t id = GetParamIdList()[role];
+            if (id == kNoParamId)
+                return std::nullopt;
+            return MCBParamText(const_cast<MCBBrowserWidgetBase&>(*this), id);
+        }
+    return std::nullopt;
+}
+
+void MCBBrowserWidgetBase::SetItemsBGActiveColor(const std::string& inText)
+{
+    // The template first, so that the rows made later take the colour too.
+    if (MCBBrowserListContainer* list = mBrowser.GetListTemplate())
+        list->SetItemsActiveBackground(inText);
+    if (IMCBBrowserItem* item = mBrowser.GetMutableItemTemplate())
+        item->SetActiveBackground(DeclarativeUI::ColourFromSlotText(inText));
+    for (MCBBrowserListContainer* column : mBrowser.GetColumns())
+    {
+        column->SetItemsActiveBackground(inText);
+        column->LayoutChildren();
+    }
 }
 
 void MCBBrowserWidgetBase::InitAfterBuild()
@@ -307,8 +349,9 @@ void MCBBrowserWidgetBase::InitAfterBuild()
         SmartComponent* child = GetRequiredChild(mAttributes.mZoomableComponent, true);
         mZoomable = dynamic_cast<ZoomableComponent*>(child);
         if (mZoomable == nullptr)
-            VELMORA_THROW("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponent +
-                          " was found but didn't have the expected type");
+            throw CException("[SmartComponent] Mandatory child " + mAttributes.mZoomableComponent +
+                                 " was found but didn't have the expected type",
+                             kMCBBrowserSource, __LINE__);
     }
     if (!mAttributes.mListContainer.empty())
         mListContainer = GetChild(mAttributes.mListContainer, true);
@@ -374,7 +417,9 @@ void MCBBrowserWidgetBase::AddDeclaredColumns()
         if (item == nullptr)
             item = mBrowser.GetItemTemplate();
         if (item == nullptr)
-            VELMORA_THROW("List " + name + " has no dedicated item template, and there is no default item template in browser");
+            throw CException("List " + name +
+                                 " has no dedicated item template, and there is no default item template in browser",
+                             kMCBBrowserSource, __LINE__);
         mBrowser.AddDeclaredColumn(*column, *item, declaredFor(separators, name));
     }
     // The declared rows and separators are templates, never shown themselves.
@@ -399,14 +444,7 @@ void MCBBrowserWidgetBase::UpdateFromParam(uint32_t inParamId)
     }
     if (GetParamIdList().empty() || GetParamIdList()[0] == kNoParamId || inParamId != GetParamIdList()[0])
         return;
-    const std::string path = MCBParamText(*this, inParamId);
-    MCBTreeNode* root = mBrowser.GetTree();
-    MCBTreeNode* node = root != nullptr && !path.empty() ? root->FindFirstBelow([&path](const MCBTreeNode& inNode) {
-        return inNode.GetPath(false) == path;
-    })
-                                                         : nullptr;
-    if (node != nullptr && node != mBrowser.GetSelectedNode())
-        mBrowser.SelectWithAncestors(node);
+    mBrowser.OnSelectedItemParameterChanged();
 }
 
 std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const rapidxml::xml_node<>& inNode,
@@ -446,7 +484,7 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateMCBFileBrowserWidget(const 
         browser->mSaveFolder = MCBFileTree::UserFolderPath(base, root, usesSamples);
         std::error_code error;
         if (!std::filesystem::create_directories(browser->mSaveFolder, error))
-            VLOG("init", CLog::kDebug, "Could not create folder. Path is : \"", browser->mSaveFolder, "\"");
+            VLOG("init", CLog::kDebug, "Could not create folder. Path is : ", QuotedPath(browser->mSaveFolder));
     }
     return browser;
 }

@@ -103,7 +103,11 @@ protected:
     void Close(bool inHasListener);
 
     void Emit(const std::string& inName, const std::string& inText);
-    void Write(const std::string& inName, const std::string& inText);
+    void Write(const std::string& inName, const std::string& inText, bool inGesture);
+    // The text of the parameter bound to a role; nothing when the role is not bound.
+    std::optional<std::string> Read(const std::string& inName) const;
+    // The item template's and every column's on-state background, from a hexadecimal ARGB text.
+    void SetItemsBGActiveColor(const std::string& inText);
 
 private:
     std::unique_ptr<TextSignal>* ItemSignal(const std::string& inName) { return mItemSignals.Find(inName); }
@@ -132,7 +136,11 @@ public:
 
 protected:
     void EmitNamedSignal(const std::string& inName, const std::string& inText) override { Emit(inName, inText); }
-    void WriteTextParameter(const std::string& inName, const std::string& inText) override { Write(inName, inText); }
+    void WriteTextParameter(const std::string& inName, const std::string& inText, bool inGesture) override
+    {
+        Write(inName, inText, inGesture);
+    }
+    std::optional<std::string> ReadTextParameter(const std::string& inName) const override { return Read(inName); }
     MCBBrowserListContainer* AdoptColumn(std::unique_ptr<MCBBrowserListContainer> inColumn) override
     {
         MCBBrowserListContainer* column = inColumn.get();

@@ -173,7 +173,8 @@ bool MCBDispatcher::RegisterSignalImpl(const std::string& inName)
 bool MCBDispatcher::RegisterSlotImpl(const std::string& inName)
 {
     for (const MCBCommand& command : MCBBrowserCore::Commands())
-        if (inName == command.mName)
+        // The dispatcher rebuilds nothing of its own accord: "RefreshData" stays the browsers' slot.
+        if (inName == command.mName && inName != "RefreshData")
         {
             RegisterSlot(inName, DeclarativeUI::e_void_void,
                          std::function<void()>(
@@ -187,8 +188,12 @@ bool MCBDispatcher::RegisterSlotImpl(const std::string& inName)
     if (inName == "ChangeActiveBrowserIndex")
     {
         RegisterSlot(inName, DeclarativeUI::e_void_int,
-                     std::function<void(int)>([this](int inIndex)
-                                              { SetActiveBrowser(static_cast<size_t>(std::max(inIndex, 0))); }));
+                     std::function<void(int)>(
+                         [this](int inIndex)
+                         {
+                             // A negative position is no browser's: all are hidden, as beyond the last.
+                             SetActiveBrowser(inIndex < 0 ? mBrowsers.size() : static_cast<size_t>(inIndex));
+                         }));
         return true;
     }
     if (inName == "ChangeActiveBrowserString")

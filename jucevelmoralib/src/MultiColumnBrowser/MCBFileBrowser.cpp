@@ -1,5 +1,7 @@
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBFileBrowser.h"
 
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+
 #include "basictools/CLog.h"
 
 #include <filesystem>
@@ -14,6 +16,8 @@ void MCBFileBrowser::Configure(std::string inBaseFolder, std::vector<std::string
     mFilter = std::move(inFilter);
     mUserFoldersFile = std::move(inUserFoldersFile);
     mUserFolders = mUserFoldersFile.empty() ? std::list<std::string>{} : MCBFileTree::ReadUserFolders(mUserFoldersFile);
+    // Folders left without an accepted file are not shown.
+    mItemFilter = [](const MCBTreeNode& inNode) { return inNode.IsLeaf() || inNode.HasChildren(); };
 }
 
 std::vector<std::string> MCBFileBrowser::AbsoluteRootFolders() const
@@ -24,22 +28,68 @@ std::vector<std::string> MCBFileBrowser::AbsoluteRootFolders() const
     return folders;
 }
 
-void MCBFileBrowser::RefreshData()
+std::unique_ptr<MCBTreeNode> MCBFileBrowser::CreateDataTree()
 {
-    auto root = MCBFileTree::BuildTree(mBaseFolder, mRootFolders, mUserFolders, mFilter);
-    if (root != nullptr)
-    {
-        // Folders left without an accepted file are not shown.
-        root->ForEach([](MCBTreeNode& ioNode) { ioNode.PruneChildren(); });
-        MCBFileTree::SortTree(*root);
-    }
-    SetTree(std::move(root));
+    // The file is the authority: edits made to it elsewhere count at the next rebuild. Without a
+    // file the folders added since the start are all there is, and they stay.
+    if (!mUserFoldersFile.empty())
+        mUserFolders = MCBFileTree::ReadUserFolders(mUserFoldersFile);
+    return MCBFileTree::BuildTree(mBaseFolder, mRootFolders, mUserFolders, mFilter);
+}
+
+void MCBFileBrowser::OnTreeRebuilt()
+{
+    if (GetTree() != nullptr)
+        MCBFileTree::SortTree(*GetTree());
+}
+
+MCBTreeNode* MCBFileBrowser::GetDefaultItem()
+{
+    if (GetTree() == nullptr)
+        return nullptr;
+    return MCBFileTree::FindDefaultItem(*GetTree(), ReadTextParameter("selected-item"),
+                                        ReadTextParameter("selected-item-name"), mBaseFolder, mDefaultItem, mDummyItem,
+                                        mDefaultItemIsFallback);
+}
+
+void MCBFileBrowser::OnSelectedItemParameterChanged()
+{
     if (GetTree() == nullptr)
         return;
-    bool fallback = false;
-    MCBTreeNode* item = MCBFileTree::FindDefaultItem(*GetTree(), std::nullopt, std::nullopt, mBaseFolder, mDefaultItem,
-                                                     mDummyItem, fallback);
-    SelectWithAncestors(item);
+    SetSelection(nullptr, nullptr);
+    MCBTreeNode* node = GetDefaultItem();
+    SetSelection(node, mPreSelection ? node : nullptr);
+    if (node == nullptr || !node->mIndex.has_value())
+        return;
+    const auto path = IndexPath(node);
+    SetVisibleColumnCount(node->IsLeaf() ? path.size() : path.size() + 1);
+    mCurrentColumn = path.size() - 1;
+    for (size_t column = 0; column < path.size(); ++column)
+        GetOrCreateList(column)->SelectItemAt(path[column], true);
+    if (node->mParent != nullptr)
+    {
+        if (mDefaultItemIsFallback)
+        {
+            // The stored item is gone: only its name is said.
+            const auto stored = ReadTextParameter("selected-item");
+            const bool named = !mCustomisation.mIsLegacyActivated && stored && !stored->empty();
+            Signal("ItemPathChanged", "");
+            Signal("ItemNameChanged", named ? MCBFileTree::Stem(*stored) : std::string());
+            Signal("ParentItemNameChanged", "");
+            Signal("FirstColumnItemNameChanged", "");
+        }
+        else
+        {
+            const MCBTreeNode* first = node;
+            while (first->mParent != nullptr && first->mParent != GetTree())
+                first = first->mParent;
+            Signal("ItemPathChanged", std::string(node->GetName()));
+            Signal("ItemNameChanged", node->GetDisplayName());
+            Signal("ParentItemNameChanged", node->mParent->GetDisplayName());
+            Signal("FirstColumnItemNameChanged", first->GetDisplayName());
+        }
+    }
+    ShowSelection();
 }
 
 bool MCBFileBrowser::AddUserPath(const std::string& inPath)
@@ -57,13 +107,16 @@ bool MCBFileBrowser::AddUserPath(const std::string& inPath)
         Ask(std::move(question));
         return false;
     }
-    if (added && !mUserFoldersFile.empty())
+    // A folder listed already changes nothing.
+    if (!added)
+        return true;
+    if (!mUserFoldersFile.empty())
         MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
     RefreshData();
     return true;
 }
 
-bool MCBFileBrowser::RemoveUserPath(const std::string& inPath)
+bool MCBFileBrowser::RemoveUserPath(const std::string& inPath, bool inRefresh)
 {
     if (!MCBFileTree::RemoveUserFolder(mUserFolders, inPath))
     {
@@ -73,7 +126,8 @@ bool MCBFileBrowser::RemoveUserPath(const std::string& inPath)
     }
     if (!mUserFoldersFile.empty())
         MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
-    RefreshData();
+    if (inRefresh)
+        RefreshData();
     return true;
 }
 
@@ -126,10 +180,24 @@ bool MCBFileBrowser::OnSaveName(const std::string& inName)
     return true;
 }
 
-void MCBFileBrowser::SaveImpl(const std::string& inPath)
+MCBTreeNode* MCBFileBrowser::SaveImpl(const std::string& inPath)
 {
+    // Only the name is bound: it takes the saved file's name, which is no edit of the user's.
+    if (!ReadTextParameter("selected-item") && ReadTextParameter("selected-item-name"))
+        WriteTextParameter("selected-item-name", MCBFileTree::Stem(inPath), false);
     EmitNamedSignal("SaveFile", inPath);
-    RefreshData();
+    // The new file joins the tree; the columns are left as they are.
+    try
+    {
+        RebuildTree();
+    }
+    catch (const std::exception& inError)
+    {
+        VLOG("filesystem", CLog::kError, "Folder ", inError.what(), "SaveImpl", __LINE__);
+    }
+    MCBTreeNode* item = GetDefaultItem();
+    SetSelection(item, item);
+    return item;
 }
 
 MCBFileTree::SaveAsPlan MCBFileBrowser::PlanSave(const std::string& inName) const
@@ -141,7 +209,7 @@ MCBItemInfo MCBFileBrowser::GetItemInfo(size_t inColumn, size_t inIndex) const
 {
     MCBItemInfo info = MCBBrowserCore::GetItemInfo(inColumn, inIndex);
     if (const MCBTreeNode* node = GetNodeAt(inColumn, inIndex))
-        info.mIsDeletable = MCBFileTree::IsDeletable(*node, inColumn, mSoundDesignerMode);
+        info.mIsDeletable = MCBFileTree::IsDeletable(*node, inColumn, SampleFolders::IsSoundDesignMode());
     return info;
 }
 
@@ -170,12 +238,14 @@ void MCBFileBrowser::DeleteItemWithConfirmation(MCBTreeNode* inNode)
 
 bool MCBFileBrowser::DeleteItem(MCBTreeNode& inNode)
 {
-    const size_t before = mUserFolders.size();
-    if (!MCBFileTree::DeleteItem(inNode, mUserFolders, AbsoluteRootFolders()))
-        return false;
-    if (mUserFolders.size() != before && !mUserFoldersFile.empty())
-        MCBFileTree::SaveUserFolders(mUserFoldersFile, mUserFolders);
-    return true;
+    const std::string path = inNode.GetPath(false);
+    // A user folder only leaves the list; the folder on disk is not touched.
+    if (inNode.mDepth == 0 && !inNode.IsLeaf() && MCBFileTree::ContainsFolder(mUserFolders, path))
+    {
+        RemoveUserPath(path, false);
+        return true;
+    }
+    return MCBFileTree::DeleteItem(inNode, mUserFolders, AbsoluteRootFolders());
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -20,13 +20,14 @@ public:
     void Configure(std::string inBaseFolder, std::vector<std::string> inRootFolders, MCBFileTree::Filter inFilter,
                    std::string inUserFoldersFile);
 
-    // Scans the disk again and selects the default item.
-    void RefreshData() override;
     // Adds a folder of the user's (kept in the user-folders file) and rebuilds; false (and the user
-    // told) when it does not exist.
+    // told) when it does not exist. A folder listed already changes nothing.
     bool AddUserPath(const std::string& inPath);
-    // Forgets a user folder (the folder stays on disk) and rebuilds; false when it cannot be resolved.
-    bool RemoveUserPath(const std::string& inPath);
+    // Forgets a user folder (the folder stays on disk), then rebuilds when asked to; false when it
+    // cannot be resolved.
+    bool RemoveUserPath(const std::string& inPath, bool inRefresh = true);
+    // The stored "selected-item" changed: its item is shown and announced.
+    void OnSelectedItemParameterChanged() override;
     // Announces the selected file as the one to write.
     void Save();
     // Asks for a name and announces the file of that name in the save folder; refused, with the
@@ -43,14 +44,19 @@ public:
     void DeleteItemWithConfirmation(MCBTreeNode* inNode) override;
     const std::list<std::string>& GetUserFolders() const noexcept { return mUserFolders; }
 
-    bool mSoundDesignerMode = false;
     std::string mDefaultItem;
     std::string mSaveFolder;
 
 protected:
+    // The tree of the root folders and user folders, the user folders read again from their file.
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override;
+    // "Factory" first, "User" last, folders before files, natural order.
+    void OnTreeRebuilt() override;
+    // The stored item, else the "default-item", else the first file.
+    MCBTreeNode* GetDefaultItem() override;
     bool DeleteItem(MCBTreeNode& inNode) override;
-    // "SaveFile" with the path, then the tree rebuilt from the disk.
-    void SaveImpl(const std::string& inPath);
+    // "SaveFile" with the path, then the tree rebuilt from the disk and the default item selected.
+    MCBTreeNode* SaveImpl(const std::string& inPath);
 
 private:
     std::vector<std::string> AbsoluteRootFolders() const;

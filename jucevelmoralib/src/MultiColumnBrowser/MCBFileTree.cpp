@@ -49,7 +49,6 @@ std::string JoinPath(const std::string& inLeft, const std::string& inRight)
     return inLeft + "/" + inRight;
 }
 
-std::string Quoted(const std::string& inPath) { return "\"" + inPath + "\""; }
 
 std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent, const std::string& inFolder,
                                                 bool inWholePath, uint64_t inFirstIndex, const Filter& inFilter)
@@ -85,9 +84,10 @@ std::vector<MCBFileBrowserTreeNode*> ScanFolder(MCBFileBrowserTreeNode& ioParent
             folders.push_back(node.get());
         ioParent.AddChild(std::move(node));
     }
+    // The file browser's messages name the operation and the line directly after their text.
     if (error)
-        VLOG_AT(kFileCategory, CLog::kError, "Folder ", Quoted(inFolder),
-                " couldn't be read from the disk. Cannot create data tree");
+        VLOG(kFileCategory, CLog::kError, "Folder ", QuotedPath(inFolder),
+             " couldn't be read from the disk. Cannot create data tree", "ScanFolder", __LINE__);
     return folders;
 }
 
@@ -183,8 +183,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     std::error_code error;
     if (!fs::exists(inBaseFolder, error) && inUserFolders.empty())
     {
-        VLOG_AT(kFileCategory, CLog::kError, "Root folder ", Quoted(inBaseFolder),
-                "not found on disk. Cannot create data tree");
+        VLOG(kFileCategory, CLog::kError, "Root folder ", QuotedPath(inBaseFolder),
+             "not found on disk. Cannot create data tree", "CreateDataTree", __LINE__);
         return nullptr;
     }
     auto root = std::make_unique<MCBFileBrowserTreeNode>(inBaseFolder, inBaseFolder, false);
@@ -196,7 +196,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
         const std::string folder = JoinPath(inBaseFolder, entry);
         if (!fs::is_directory(folder, error))
         {
-            VLOG_AT(kFileCategory, CLog::kError, "Folder ", folder, " not found on disk. Cannot create data tree");
+            VLOG(kFileCategory, CLog::kError, "Folder ", folder, " not found on disk. Cannot create data tree",
+                 "CreateDataTree", __LINE__);
             continue;
         }
         const auto found = ScanFolder(*root, folder, true, root->GetNumChildren(), inFilter);
@@ -206,8 +207,8 @@ std::unique_ptr<MCBFileBrowserTreeNode> BuildTree(const std::string& inBaseFolde
     {
         if (!fs::is_directory(folder, error))
         {
-            VLOG_AT(kFileCategory, CLog::kWarning, "Folder ", Quoted(folder),
-                    " not found on disk. Did not add it to the data-tree.");
+            VLOG(kFileCategory, CLog::kWarning, "Folder ", QuotedPath(folder),
+                 " not found on disk. Did not add it to the data-tree.", "CreateDataTree", __LINE__);
             continue;
         }
         auto node = std::make_unique<MCBFileBrowserTreeNode>(folder, folder, false);

@@ -67,7 +67,8 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TakeDeclaredTemplate(DeclarativeU
 {
     auto taken = ioBrowser.TakeChild(inName, true);
     if (taken == nullptr)
-        VELMORA_THROW("The declared " + std::string(inKind) + " template " + inName + " could not be found !");
+        throw CException("The declared " + std::string(inKind) + " template " + inName + " could not be found !",
+                         kMCBBrowserSource, __LINE__);
     return taken;
 }
 

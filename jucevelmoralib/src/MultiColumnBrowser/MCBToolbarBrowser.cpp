@@ -169,21 +169,6 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
     return MCBPresetTypes::BuildTree(rows, withFilter ? &filterRows : nullptr, GroupNames());
 }
 
-void MCBToolbarBrowser::RefreshData()
-{
-    auto root = CreateDataTree();
-    if (root == nullptr)
-        return;
-    SetTree(std::move(root));
-    MCBTreeNode* item = GetDefaultItem();
-    if (item == nullptr || item == GetTree())
-        return;
-    // Showing the current preset again is no new choice: the controller is left as it is.
-    mShowingDefault = true;
-    SelectWithAncestors(item);
-    mShowingDefault = false;
-}
-
 MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
 {
     IMCBPresetSource* source = Source();
@@ -248,8 +233,8 @@ bool MCBToolbarBrowser::TypeFilterMustFollow(const std::string& inGroup) const
         return false;
     const bool simple = mSource->IsFilterSelectionSimple() || IsLimitedScope(mSource->GetBrowsingScope());
     if (inGroup != MCBPresetTypes::kAllGroup)
-        // A type group always brings the type filter to itself, unless it is there already.
-        return mSource->GetSelectedTypes() != std::vector<std::string>{inGroup};
+        // A simple or limited selection, or the type filter already on this group alone, stays.
+        return !(simple || (!mSource->HasActiveFilters() && mSource->GetSelectedTypes() == std::vector<std::string>{inGroup}));
     const MCBTreeNode* ancestor = FirstColumnAncestor(GetPreSelectedNode());
     if (ancestor == nullptr || !ancestor->mIndex.has_value())
         return false;
@@ -279,7 +264,7 @@ void MCBToolbarBrowser::SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bo
         return;
     MCBBrowserCore::SelectItem(inNode, inPreSelectOnly, inFromNavigation);
     const auto* leaf = dynamic_cast<const MCBPresetTreeNode*>(inNode);
-    if (leaf == nullptr || inPreSelectOnly || mShowingDefault)
+    if (leaf == nullptr || inPreSelectOnly)
         return;
     IMCBPresetSource* source = Source();
     if (source == nullptr)

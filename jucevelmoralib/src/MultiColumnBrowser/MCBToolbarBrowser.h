@@ -89,11 +89,10 @@ public:
         mShowSubtypesForTypes = MCBPresetTypes::ParseShowSubtypes(inText);
     }
 
-    // Rebuilds the tree from the source and selects the default item.
-    void RefreshData() override;
-    std::unique_ptr<MCBTreeNode> CreateDataTree();
+    // The groups of the current instrument's presets; null (logged) without a controller.
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override;
     // The current preset in the group the controller's filters point at; may select a group instead.
-    MCBTreeNode* GetDefaultItem();
+    MCBTreeNode* GetDefaultItem() override;
     void SelectItem(MCBTreeNode* inNode, bool inPreSelectOnly, bool inFromNavigation) override;
 
     const MCBPresetTypes::Query& GetQuery() const noexcept { return mQuery; }
@@ -113,7 +112,6 @@ private:
     MCBPresetTypes::Query mQuery;
     std::vector<std::string> mShowSubtypesForTypes;
     std::string mLastGroup;
-    bool mShowingDefault = false;
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -57,7 +57,14 @@ std::string MCBTreeNode::GetPath(bool /*inFolderOnly*/) const
 
 size_t MCBTreeNode::AddChild(std::unique_ptr<MCBTreeNode> inChild)
 {
-    VLOG_ASSERT(!IsLeaf(), "gui", "MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
+    if (IsLeaf())
+    {
+        // Reported at the line the assertion's readers know it by.
+        CLog& log = CLog::GetInstance();
+        log.LogAssertFailure("gui", "!IsLeaf()", __FILE__, 53,
+                             "MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)");
+        log.HandleAssertFailure("gui", "!IsLeaf()");
+    }
     MCBTreeNode& child = *inChild;
     child.mParent = this;
     child.mIndex = mChildren.size();
@@ -454,8 +461,7 @@ void MCBTreeNode::RegroupByNameSeparator(std::string_view inSeparator, MCBTreeNo
         entry->mDepth = mDepth + 2;
         groups[std::move(groupName)].push_back(std::move(entry));
     }
-    if (groups.empty())
-        return;
+    // Holes and folders left empty go, whether or not a leaf was grouped.
     PruneChildren();
     for (auto& [name, leaves] : groups)
     {

@@ -157,9 +157,25 @@ bool PerformanceManagerImpl::IsAudioCaptureEnabled() const noexcept
     return mAudioCaptureEnabled && PerformanceManagersThread::IsRunning();
 }
 
+void PerformanceManagerImpl::SetStatisticsEnabled(bool inEnabled)
+{
+    mStatisticsEnabled.store(inEnabled, std::memory_order_relaxed);
+    // The summaries follow at the thread's next pass, also when no record comes.
+    PerformanceManagersThread::WakeUp();
+}
+
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& inRecord) noexcept
 {
-    return mAudioQueue.TryPush(inRecord);
+    const bool pushed = mAudioQueue.TryPush(inRecord);
+    PerformanceManagersThread::WakeUp();
+    return pushed;
+}
+
+bool PerformanceManagerImpl::HasPendingRecords() const
+{
+    std::lock_guard lock(mLock);
+    return !mAudioQueue.IsEmpty() || !mRenderQueue.IsEmpty() ||
+           mMeasures[mMeasureRead % kMeasureSlots].mSequence.load(std::memory_order_acquire) == mMeasureRead + 1;
 }
 
 bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inRecord) noexcept
@@ -176,7 +192,9 @@ bool PerformanceManagerImpl::PushRenderStatistics(const RenderStatistics& inReco
         {
         }
     }
-    return mRenderQueue.TryPush(inRecord);
+    const bool pushed = mRenderQueue.TryPush(inRecord);
+    PerformanceManagersThread::WakeUp();
+    return pushed;
 }
 
 bool PerformanceManagerImpl::IsRunning() const noexcept { return PerformanceManagersThread::IsRunning(); }
@@ -294,6 +312,7 @@ void PerformanceManagerImpl::AddMeasure(std::string_view inLabel, std::string_vi
                 CopyCut(inUnit, slot.mUnit);
                 slot.mValue = inValue;
                 slot.mSequence.store(position + 1, std::memory_order_release);
+                PerformanceManagersThread::WakeUp();
                 return;
             }
         }
@@ -504,6 +523,7 @@ PerformanceManagersThread::~PerformanceManagersThread()
     if (mThread.joinable())
     {
         mExit.store(true);
+        Wake();
         mThread.join();
     }
 }
@@ -515,7 +535,37 @@ float PerformanceManagersThread::SecondsSinceLoad() noexcept
 
 bool PerformanceManagersThread::IsRunning() noexcept { return Instance().mRunning.load(); }
 
-void PerformanceManagersThread::Register(IPerformanceManager* inManager)
+uint64_t PerformanceManagersThread::GetPassCount() noexcept { return Instance().mPasses.load(); }
+
+void PerformanceManagersThread::WakeUp() noexcept
+{
+    PerformanceManagersThread& self = Instance();
+    // Pairs with the fence of the thread's sleep: either it sees the record just queued, or this
+    // sees it asleep.
+    std::atomic_thread_fence(std::memory_order_seq_cst);
+    if (self.mSleeping.load(std::memory_order_relaxed))
+        self.Wake();
+}
+
+void PerformanceManagersThread::Wake() noexcept
+{
+    mWakeWord.fetch_add(1, std::memory_order_release);
+    mWakeWord.notify_all();
+}
+
+bool PerformanceManagersThread::AnyPendingRecords()
+{
+    // Unregister holds the list while it stops the thread: never sleep then.
+    if (!mListLock.try_lock())
+        return true;
+    bool pending = false;
+    for (const PerformanceManagerImpl* manager : mManagers)
+        pending = pending || manager->HasPendingRecords();
+    mListLock.unlock();
+    return pending;
+}
+
+void PerformanceManagersThread::Register(PerformanceManagerImpl* inManager)
 {
     PerformanceManagersThread& self = Instance();
     std::lock_guard lock(self.mListLock);
@@ -531,15 +581,16 @@ void PerformanceManagersThread::Register(IPerformanceManager* inManager)
     }
 }
 
-void PerformanceManagersThread::Unregister(IPerformanceManager* inManager)
+void PerformanceManagersThread::Unregister(PerformanceManagerImpl* inManager)
 {
     PerformanceManagersThread& self = Instance();
     std::lock_guard lock(self.mListLock);
     self.mManagers.erase(std::remove(self.mManagers.begin(), self.mManagers.end(), inManager), self.mManagers.end());
     if (self.mManagers.empty() && self.mThread.joinable())
     {
-        // The thread only try-locks the list: it reaches its exit test within a millisecond.
+        // The thread only try-locks the list: awake, it reaches its exit test within a millisecond.
         self.mExit.store(true);
+        self.Wake();
         self.mThread.join();
     }
 }
@@ -549,10 +600,13 @@ void PerformanceManagersThread::Run()
     mRunning.exchange(true);
     while (!mExit.load())
     {
+        bool drained = true;
         if (mListLock.try_lock())
         {
-            for (IPerformanceManager* manager : mManagers)
+            drained = false;
+            for (PerformanceManagerImpl* manager : mManagers)
             {
+                drained = manager->HasPendingRecords() || drained;
                 manager->Flush();
                 const auto now = std::chrono::steady_clock::now();
                 if (now >= mNextStatistics)
@@ -563,7 +617,19 @@ void PerformanceManagersThread::Run()
             }
             mListLock.unlock();
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        mPasses.fetch_add(1, std::memory_order_relaxed);
+        if (drained)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            continue;
+        }
+        // Nothing came since the last pass: sleep until something does.
+        const uint32_t word = mWakeWord.load(std::memory_order_acquire);
+        mSleeping.store(true, std::memory_order_relaxed);
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (!mExit.load() && !AnyPendingRecords())
+            mWakeWord.wait(word, std::memory_order_acquire);
+        mSleeping.store(false, std::memory_order_relaxed);
     }
     mRunning.exchange(false);
 }

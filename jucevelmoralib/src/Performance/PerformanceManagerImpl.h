@@ -52,6 +52,10 @@ public:
         mWrite.store(next, std::memory_order_release);
         return true;
     }
+    bool IsEmpty() const noexcept
+    {
+        return mRead.load(std::memory_order_acquire) == mWrite.load(std::memory_order_acquire);
+    }
     // Hands every record now queued to the visitor, oldest first; returns how many.
     template <typename Visitor>
     size_t Drain(Visitor&& inVisitor)
@@ -118,8 +122,9 @@ private:
 };
 
 // One edit controller's measurements: audio blocks, editor frames and named data points, drained
-// once per millisecond by the process's one flush thread into recent histories and, between a
-// start and a stop, into a named recording, and dumped as a JSON test-suite document.
+// once per millisecond, while they come, by the process's one flush thread into recent histories
+// and, between a start and a stop, into a named recording, and dumped as a JSON test-suite
+// document.
 //
 // The pushes and AddMeasure run on the audio and render paths: they copy into fixed rings inside
 // the object and never lock nor allocate. Everything else takes the manager's lock.
@@ -142,7 +147,7 @@ public:
     PerformanceManagerImpl(const PerformanceManagerImpl&) = delete;
     PerformanceManagerImpl& operator=(const PerformanceManagerImpl&) = delete;
 
-    void SetStatisticsEnabled(bool inEnabled) override { mStatisticsEnabled.store(inEnabled, std::memory_order_relaxed); }
+    void SetStatisticsEnabled(bool inEnabled) override;
     bool IsAudioCaptureEnabled() const noexcept override;
     bool PushAudioStatistics(const AudioStatistics& inRecord) noexcept override;
     StatisticsSummary GetAudioStatistics() const override;
@@ -178,6 +183,8 @@ public:
     void RecordMeasure(std::string_view inLabel, std::string_view inUnit, float inValue);
     // Drains the rings first, so a measure just added is found.
     std::optional<Measure> FindMeasure(std::string_view inLabel);
+    // A record waits in one of the rings (the flush thread's question before it sleeps).
+    bool HasPendingRecords() const;
 
 private:
     struct NamedDataPoint
@@ -219,16 +226,23 @@ private:
     DateSource mDateSource;
 };
 
-// The one thread that drains every live manager once per millisecond. The first registration
-// starts it, the last unregistration stops and joins it.
+// The one thread that drains every live manager once per millisecond while records come. A pass
+// that finds nothing to drain puts it to sleep, without a time-out, until a push (from any thread,
+// the audio and render paths included: a fence and, only while it sleeps, a futex wake) or a
+// switch of the statistics wakes it. The first registration starts it, the last unregistration
+// stops and joins it.
 class PerformanceManagersThread
 {
 public:
-    static void Register(IPerformanceManager* inManager);
-    static void Unregister(IPerformanceManager* inManager);
+    static void Register(PerformanceManagerImpl* inManager);
+    static void Unregister(PerformanceManagerImpl* inManager);
     static bool IsRunning() noexcept;
     // Seconds since the library was loaded.
     static float SecondsSinceLoad() noexcept;
+    // Something was queued: a sleeping thread wakes. Lock- and allocation-free.
+    static void WakeUp() noexcept;
+    // Passes run so far (for the tests of its sleep).
+    static uint64_t GetPassCount() noexcept;
 
     ~PerformanceManagersThread();
 
@@ -237,10 +251,17 @@ private:
     static PerformanceManagersThread& Instance();
     void Run();
 
+    void Wake() noexcept;
+    bool AnyPendingRecords();
+
     std::atomic<bool> mRunning{false};
     std::atomic<bool> mExit{false};
+    std::atomic<bool> mSleeping{false};
+    // The word the thread sleeps on; every wake-up moves it.
+    std::atomic<uint32_t> mWakeWord{0};
+    std::atomic<uint64_t> mPasses{0};
     std::mutex mListLock;
-    std::vector<IPerformanceManager*> mManagers;
+    std::vector<PerformanceManagerImpl*> mManagers;
     int64_t mStatisticsIntervalMs = 0;
     std::chrono::steady_clock::time_point mNextStatistics{};
     std::thread mThread;

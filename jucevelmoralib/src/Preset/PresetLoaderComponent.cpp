@@ -18,6 +18,7 @@ PresetLoaderComponent::PresetLoaderComponent(const std::string& inName, IPresetM
                                              bool inListParts)
     : SmartComponent(inName), mPresetManager(ioManager), mPopupMenu(ioManager, inMode, inListParts)
 {
+    SetPaintsOwnDisabledLook();
     RegisterSignal("PresetLoader_OpenPopup", DeclarativeUI::e_void_string, &mOpenPopupSignal);
     RegisterSignal("CurrentPresetNameHovered", DeclarativeUI::e_void_string, &mNameHoveredSignal);
     SetClickOnMouseDown(true);

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -37,12 +38,6 @@ constexpr std::string_view kPresetLoadingParam = "PresetLoading";
 constexpr std::string_view kFilterModeParam = "Hardware SorvikMk2 Filter Mode";
 constexpr std::string_view kFilterDisplayParam = "Hardware SorvikMk2 Filter Display";
 constexpr std::string_view kMapControllerTabParam = "MapControllerTab";
-
-int64_t SecondsSince1970()
-{
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
-}
 
 std::string MachineDescription()
 {
@@ -797,7 +792,7 @@ void PresetManager::RecordUsageEvent(std::string_view inCategory, std::string_vi
         event = inContent;
     else if (!inContent.is_null())
         event["content"] = inContent;
-    event["ts"] = SecondsSince1970();
+    event["ts"] = NowSeconds();
     event["rev"] = inRevision;
     event["Event"] = std::string(inEvent);
     event["Category"] = std::string(inCategory);

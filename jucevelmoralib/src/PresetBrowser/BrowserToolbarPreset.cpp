@@ -887,8 +887,7 @@ void BrowserToolbarPreset::RequestSave(bool inSaveAs, int inSlot)
             VLOG("gui", CLog::kNotice, "BrowserToolbarPreset: no save popup connected");
         return;
     }
-    identity.mSaveTime =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    identity.mSaveTime = NowSeconds();
     SavePreset(identity);
 }
 

@@ -17,6 +17,8 @@ namespace
 
 constexpr int kSqliteOk = 0;
 constexpr int kSqliteAbort = 4;
+constexpr int kSqliteInterrupt = 9;
+constexpr const char* kMappedSizePragma = "PRAGMA mmap_size=268435456";
 constexpr int kSqliteRow = 100;
 constexpr int kSqliteDone = 101;
 constexpr int kMaxReruns = 3;
@@ -190,8 +192,10 @@ struct Database::Api
     int (*column_count)(sqlite3_stmt*) = nullptr;
     const unsigned char* (*column_text)(sqlite3_stmt*, int) = nullptr;
     const char* (*column_name)(sqlite3_stmt*, int) = nullptr;
+    // Optional: without it a long query cannot be stopped from another thread, only finished.
+    void (*interrupt)(sqlite3*) = nullptr;
 
-    // Looks every function up in order; false at the first one missing.
+    // Looks every function up in order; false at the first one missing (the optional ones aside).
     bool Resolve(DynamicLibrary& ioLibrary)
     {
         return Find(ioLibrary, close, "sqlite3_close") && Find(ioLibrary, open, "sqlite3_open") &&
@@ -207,7 +211,8 @@ struct Database::Api
                Find(ioLibrary, bind_text, "sqlite3_bind_text") && Find(ioLibrary, bind_int64, "sqlite3_bind_int64") &&
                Find(ioLibrary, bind_null, "sqlite3_bind_null") && Find(ioLibrary, column_count, "sqlite3_column_count") &&
                Find(ioLibrary, column_text, "sqlite3_column_text") &&
-               Find(ioLibrary, column_name, "sqlite3_column_name");
+               Find(ioLibrary, column_name, "sqlite3_column_name") &&
+               (Find(ioLibrary, interrupt, "sqlite3_interrupt") || true);
     }
 
 private:
@@ -294,6 +299,9 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     *outHandle = handle;
     // The member already holds the timeout; threads opening their connections only read it.
     mApi->busy_timeout(handle, inBusyTimeoutMs);
+    // Pages are read through a mapping of the file, which every connection of every instance in the
+    // process shares, rather than copied into each connection's own cache.
+    mApi->exec(handle, kMappedSizePragma, nullptr, nullptr, nullptr);
 }
 
 sqlite3* Database::SelectConnection()
@@ -345,6 +353,12 @@ int32_t Database::execute(std::string_view inSql, std::span<const SqlValue> inVa
 int32_t Database::LogFailure(int32_t inCode, const std::string& inMessage, std::string_view inSql,
                              std::span<const SqlValue> inValues)
 {
+    // Stopped on purpose (InterruptThread): nothing went wrong.
+    if (inCode == kSqliteInterrupt)
+    {
+        VLOG(kCategory, CLog::kDebug, "[execute] query interrupted: ", RenderSql(inSql, inValues));
+        return inCode;
+    }
     VLOG(kCategory, CLog::kError, "[execute] query failed with error code ", inCode, " (", inMessage,
          "): ", RenderSql(inSql, inValues));
     return inCode;
@@ -521,6 +535,18 @@ void Database::OpenThreadConnection()
     OpenConnection(mPath, &connection, mBusyTimeoutMs);
     std::lock_guard lock(mConnectionsMutex);
     mThreadConnections[pthread_self()] = connection;
+}
+
+bool Database::InterruptThread(pthread_t inThread)
+{
+    if (!mLoaded || mApi->interrupt == nullptr)
+        return false;
+    std::lock_guard lock(mConnectionsMutex);
+    const auto found = mThreadConnections.find(inThread);
+    if (found == mThreadConnections.end() || found->second == nullptr)
+        return false;
+    mApi->interrupt(found->second);
+    return true;
 }
 
 void Database::CloseThreadConnection()

@@ -161,6 +161,9 @@ public:
     // The calling thread's own connection, until CloseThreadConnection. Prefer ThreadConnectionScope.
     void OpenThreadConnection();
     void CloseThreadConnection();
+    // Stops the statement that thread's own connection runs (its execute returns 9, logged at debug
+    // level only); any thread. False when that thread has no connection or the library cannot.
+    bool InterruptThread(pthread_t inThread);
 
     // Write transactions ("BEGIN IMMEDIATE"); true only when the transaction really began.
     bool BeginTransaction();

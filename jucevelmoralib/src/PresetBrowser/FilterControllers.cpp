@@ -164,18 +164,30 @@ void FilterSubtypesController::ClearViews()
     mGroupViews.clear();
 }
 
+std::optional<SqlClause> FilterSubtypesController::GroupingQuery(const SqlClause& inQuery)
+{
+    // The names query selects st.name right before its FROM; the grouping adds the type's name.
+    SqlClause grouping = inQuery;
+    const size_t from = grouping.mText.find(" FROM Preset_Id pi");
+    if (from == std::string::npos)
+        return std::nullopt;
+    grouping.mText.insert(from, " , t.name ");
+    return grouping;
+}
+
+void FilterSubtypesController::AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const
+{
+    ioQueries.push_back(inQuery);
+    if (std::optional<SqlClause> grouping = GroupingQuery(inQuery))
+        ioQueries.push_back(std::move(*grouping));
+}
+
 void FilterSubtypesController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection)
 {
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
     mGroups.clear();
-    // The names query selects st.name right before its FROM; the grouping adds the type's name.
-    SqlClause grouping = inQuery;
-    const size_t from = grouping.mText.find(" FROM Preset_Id pi");
-    if (Database* database = GetDatabase(); database != nullptr && from != std::string::npos)
-    {
-        grouping.mText.insert(from, " , t.name ");
-        database->execute(grouping, ReadSubtypeGroupRow, &mGroups);
-    }
+    if (const std::optional<SqlClause> grouping = GroupingQuery(inQuery))
+        RunQuery(*grouping, ReadSubtypeGroupRow, &mGroups);
     for (Group& group : mGroups)
         SortItems(group.mSubtypes);
     RefreshViews();
@@ -294,8 +306,7 @@ void FilterCharacteristicsController::UpdateItems(const SqlClause& inQuery, bool
     StartItems();
     mNamesByType.clear();
     CharacteristicRows rows{&mItems, &mNamesByType};
-    if (Database* database = GetDatabase())
-        database->execute(inQuery, ReadCharacteristicRow, &rows);
+    RunQuery(inQuery, ReadCharacteristicRow, &rows);
     for (auto& [type, names] : mNamesByType)
         SortItems(names);
     ResetMatchingNames(mItems.begin(), mItems.end());
@@ -407,13 +418,37 @@ void FilterCharacteristicsController::BuildSelectionCondition(const std::string&
 
 //--- Sound designers.
 
+namespace {
+
+const SqlClause& DesignerCountsQuery()
+{
+    static const SqlClause query{"SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON "
+                                 "pi.sound_designer = sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;",
+                                 {}};
+    return query;
+}
+
+SqlClause StorePacksQuery(const SqlClause& inQuery)
+{
+    SqlClause storePacks = inQuery;
+    storePacks.mText = "SELECT DISTINCT pp.name, pp.product_id, pp.icons_folder FROM Purchasable_Packs pp  WHERE "
+                       "pp.name IN (" +
+                       inQuery.mText + ");";
+    return storePacks;
+}
+
+} // namespace
+
+void FilterDesignersController::AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const
+{
+    ioQueries.push_back(DesignerCountsQuery());
+    ioQueries.push_back(inQuery);
+}
+
 void FilterDesignersController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection)
 {
     mPresetCounts.clear();
-    if (Database* database = GetDatabase())
-        database->execute("SELECT sd.name, count(pi.key_id) FROM Sound_Designers sd JOIN Preset_Id pi ON "
-                          "pi.sound_designer = sd.key_id GROUP BY sd.name ORDER BY count(pi.key_id) DESC;",
-                          ReadDesignerCountRow, &mPresetCounts);
+    RunQuery(DesignerCountsQuery(), ReadDesignerCountRow, &mPresetCounts);
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
 }
 
@@ -482,19 +517,18 @@ SqlClause PacksController::BuildNamesQuery(const std::string& inJoins, const Sql
     return query;
 }
 
+void PacksController::AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const
+{
+    ioQueries.push_back(StorePacksQuery(inQuery));
+    ioQueries.push_back(inQuery);
+}
+
 void PacksController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection)
 {
     mStorePacks.clear();
     mIconsFolder.clear();
-    if (Database* database = GetDatabase())
-    {
-        SqlClause storePacks = inQuery;
-        storePacks.mText = "SELECT DISTINCT pp.name, pp.product_id, pp.icons_folder FROM Purchasable_Packs pp  WHERE "
-                           "pp.name IN (" +
-                           inQuery.mText + ");";
-        StorePackRows rows{&mStorePacks, &mIconsFolder};
-        database->execute(storePacks, ReadStorePackRow, &rows);
-    }
+    StorePackRows rows{&mStorePacks, &mIconsFolder};
+    RunQuery(StorePacksQuery(inQuery), ReadStorePackRow, &rows);
     SmartFilledController::UpdateItems(inQuery, inDropStaleSelection);
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -41,12 +42,16 @@ public:
     void RemoveView(ISmartFilledView* inView) override;
     void ClearViews() override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
+    void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
     void RefreshViews() override;
     void SetHighlightedIndex(int inIndex) override;
     std::vector<int> GetActiveIndices() override;
     int GetNextActiveIndex(int inCurrent, int inStep, bool inUnitStep) override;
     std::string GetItemName(int inIndex) override;
 
+    // The names statement with the type's name beside each subtype; nothing when it has no FROM of
+    // the presets to put it before.
+    static std::optional<SqlClause> GroupingQuery(const SqlClause& inQuery);
     // The subtypes of one type, "All" first when offered.
     std::vector<std::string> GetItemsOfGroup(const std::string& inType) const;
     // The browser's types view registers one subtype row per type.
@@ -106,6 +111,7 @@ public:
     static constexpr int32_t kMinimumPresetCount = 15;
 
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
+    void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
     void SortItems(std::vector<std::string>& ioNames) override;
     const std::vector<std::pair<std::string, int32_t>>& GetPresetCounts() const { return mPresetCounts; }
 
@@ -133,6 +139,7 @@ public:
     SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                               const SqlClause& inExtraColumns, const std::string& inWithPrefix) override;
     void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection) override;
+    void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const override;
     void RefreshViews() override;
     // A home row that would show only "Factory" is empty.
     void RefreshHomeView();

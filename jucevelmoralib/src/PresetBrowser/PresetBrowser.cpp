@@ -98,6 +98,8 @@ PresetBrowser::~PresetBrowser()
         mController->ClearPresetBrowserView();
         mController->SetBrowserPanelRefresh({});
         mController->SetGuiOpen(false);
+        // The tiles and chips bound by name go with this panel.
+        mController->SetBrowserAttached(false);
     }
 }
 
@@ -318,6 +320,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->SetBrowserPanelRefresh([this] { RefreshResultList(true); });
     mBound = true;
     mController->RestoreHeaderPreferences();
+    // The start-up completion (the first listing of every filter and of the results) waits for a view.
+    mController->SetBrowserAttached(true);
     mController->SetGuiOpen(true);
     SyncToCurrentPreset();
     if (mHeader != nullptr)

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/Resources.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
@@ -42,14 +43,6 @@ std::string InstrumentFolder(int32_t inKey)
 
 } // namespace
 
-std::string QuotedPath(const fs::path& inPath)
-{
-    // As the path type writes itself: in double quotes, "&" escaping a quote or itself.
-    std::ostringstream quoted;
-    quoted << std::quoted(inPath.string(), '"', '&');
-    return quoted.str();
-}
-
 void RemoveFileLogged(const fs::path& inPath) noexcept
 {
     try
@@ -60,7 +53,7 @@ void RemoveFileLogged(const fs::path& inPath) noexcept
             return;
         // A folder goes only when it is empty.
         if (!fs::remove(inPath, error) || error)
-            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath), "` with error:`", error.message(), "`");
+            VLOG("preset", CLog::kError, "Failed to remove:`", QuotedPath(inPath.string()), "` with error:`", error.message(), "`");
     }
     catch (...)
     {

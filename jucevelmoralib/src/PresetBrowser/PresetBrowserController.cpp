@@ -62,6 +62,12 @@ PresetBrowserController::PresetBrowserController(std::string inDatabasePath, IPr
 PresetBrowserController::~PresetBrowserController()
 {
     StartTimer(0);
+    if (HasPendingQueries())
+        DriveTimer(kQueryResultsTimer, 0);
+    // The worker's query under way stops; nothing it read is taken any more.
+    mQueryWorker.reset();
+    mPendingFilter.reset();
+    mPendingItems.reset();
     if (mPopulationTask.valid())
     {
         mStopPopulation.store(true);
@@ -76,10 +82,7 @@ PresetBrowserController::~PresetBrowserController()
 
 int64_t PresetBrowserController::Now() const
 {
-    if (mClock)
-        return mClock();
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
-        .count();
+    return mClock ? mClock() : NowSeconds();
 }
 
 void PresetBrowserController::SetUpdatingDatabase(bool inUpdating)
@@ -454,6 +457,18 @@ void PresetBrowserController::SetBrowserAttached(bool inAttached)
 
 void PresetBrowserController::timerCallback(int inTimerId)
 {
+    if (inTimerId == kQueryResultsTimer)
+    {
+        try
+        {
+            OnQueryResultsTimer();
+        }
+        catch (const std::exception& inError)
+        {
+            VLOG("database", CLog::kError, "The browser's results could not be completed: ", inError.what());
+        }
+        return;
+    }
     if (inTimerId != kTimerId)
         return;
     StartTimer(kWatchIntervalMs);

@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/Preset/PresetDataId.h"
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterControllers.h"
 #include "jucevelmoralib/src/PresetBrowser/FilterInfo.h"
@@ -11,6 +12,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -439,8 +441,27 @@ public:
     };
 
     // Rebuilds the result list from the browse settings and the filters when asked, then refreshes
-    // the view. A call made while one runs does nothing. SQL failures are logged, never thrown.
+    // the view. A call made while one runs does nothing. SQL failures are logged, never thrown. In a
+    // library of kWorkerLibrarySize presets or more the queries run on the browser's worker: what
+    // ends within a few milliseconds completes here as in a small library; a longer query's rows
+    // stream into the list at each tick of timer kQueryResultsTimer, and the view reloads as here
+    // once they are all in. A newer query, or the controller's end, stops an older one.
     void filterPresetList(bool inRunQuery, bool inReselectCurrent);
+    static constexpr int64_t kWorkerLibrarySize = 5000;
+    static constexpr int kQueryResultsTimer = 7;
+    static constexpr int kQueryResultsIntervalMs = 16;
+    // The longest the message thread waits for the worker before it lets the results come later,
+    // and what a tick of the timer spends at most taking in the rows that came.
+    static constexpr std::chrono::milliseconds kQueryWait{6};
+    static constexpr std::chrono::milliseconds kQueryTickBudget{4};
+    // A result list or item pass of the worker, and what it brings in.
+    struct PendingFilter;
+    struct PendingItems;
+    // A result list or item pass of the worker has not come in yet.
+    bool HasPendingQueries() const noexcept { return mPendingFilter != nullptr || mPendingItems != nullptr; }
+    // The statement through the reader: from the rows the worker fetched ahead for what is being
+    // completed, else on this thread's connection.
+    int32_t RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext);
     // The result query, the instruments query and the WHERE part, as filterPresetList runs them.
     struct FilterQuery
     {
@@ -518,6 +539,8 @@ public:
     virtual void UpdateSmartFilledControllers(bool inRefilter);
     // Recomputes which names of each category still lead to presets under the other categories.
     virtual void UpdateSmartFilledMatchingNames();
+    // The statements UpdateSmartFilledMatchingNames runs, in its order, each with its category.
+    void ForEachMatchingNamesQuery(const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit);
     virtual void RefreshFilterViews();
     // The hardware's menu tree of the filter categories; the current position is kept only when its
     // node survives.
@@ -973,7 +996,29 @@ private:
     // Takes the task's result and refreshes what shows the database. An error the task let escape is
     // kept for the timer to report.
     void RunCompletionSteps();
-    void RunFilterQuery();
+    // False when the rows come later (see filterPresetList).
+    bool RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged);
+    bool UsesQueryWorker();
+    BrowserQueryWorker& QueryWorker();
+    void CancelPendingFilter();
+    void CancelPendingItems();
+    // The record's job will not run, or stops; the record is let go.
+    template <class Pending>
+    void CancelPending(std::shared_ptr<Pending>& ioPending)
+    {
+        if (ioPending == nullptr)
+            return;
+        if (mQueryWorker != nullptr)
+            mQueryWorker->Cancel(*ioPending->mJob);
+        ioPending.reset();
+    }
+    // The rows that came in, into the model, within the budget when there is one.
+    size_t TakeArrivedRows(PendingFilter& ioPending, std::optional<std::chrono::steady_clock::duration> inBudget);
+    static bool HasArrivedRows(PendingFilter& ioPending);
+    // What follows the result rows: the shuffle, the categories' matching names, the instruments.
+    void CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched);
+    void ApplyItemUpdates(PendingItems& ioPending);
+    void OnQueryResultsTimer();
     std::string PresetListOrder() const;
     // (WITH prefix, condition) of a preset list's instrument key.
     std::pair<std::string, std::string> PresetListInstruments(int inInstrumentKey, bool inUseInstrumentList);
@@ -998,6 +1043,11 @@ private:
     void SetUpdatingDatabase(bool inUpdating);
 
     std::unique_ptr<PresetBrowserModel> mModel;
+    // Goes before the model, whose database its thread reads.
+    std::unique_ptr<BrowserQueryWorker> mQueryWorker;
+    std::shared_ptr<PendingFilter> mPendingFilter;
+    std::shared_ptr<PendingItems> mPendingItems;
+    const PrefetchedRows* mPrefetched = nullptr;
     std::atomic<bool> mIsUpdatingDatabase{false};
     // Cleared by the population's last step, so it is read across threads.
     std::atomic<bool> mWaitingForDatabaseUpdate{false};
@@ -1053,8 +1103,6 @@ private:
 
 // Writes a preset's liked flag where it is kept: a factory preset's editable record, else the file.
 bool WriteLikedState(IPresetManager& ioManager, const std::string& inPath, const PresetData& inPreset);
-// The path in double quotes, "&" escaping a quote or itself, as removal failures log it.
-std::string QuotedPath(const std::filesystem::path& inPath);
 // Removes a file or an empty folder; a path that is not there is no error, and a failure is only
 // logged.
 void RemoveFileLogged(const std::filesystem::path& inPath) noexcept;

@@ -7,9 +7,14 @@
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
 #include <charconv>
+#include <chrono>
+#include <iterator>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <random>
 #include <utility>
@@ -178,9 +183,143 @@ void PresetBrowserController::filterPresetList(bool inRunQuery, bool inReselectC
     mIsFiltering = true;
     FilteringGuard guard{mIsFiltering};
     const bool severalSelected = mModel && mModel->mSelectedRows.size() > 1;
-    if (inRunQuery && mModel)
-        RunFilterQuery();
+    if (inRunQuery && mModel && !RunFilterQuery(inReselectCurrent, severalSelected))
+    {
+        // The view shows the list emptied; it reloads once the rows are all in.
+        RefreshBrowserView();
+        return;
+    }
     ReloadResultView(inReselectCurrent, severalSelected);
+}
+
+bool PresetBrowserController::UsesQueryWorker()
+{
+    if (!mModel)
+        return false;
+    // The largest key stands for the library's size: one step down the table's tree, whatever its size.
+    uint64_t largest = 0;
+    mModel->GetDatabase().execute("SELECT max(key_id) FROM Preset_Id", ReadSingleNumber, &largest);
+    return largest >= static_cast<uint64_t>(kWorkerLibrarySize);
+}
+
+BrowserQueryWorker& PresetBrowserController::QueryWorker()
+{
+    if (mQueryWorker == nullptr)
+        mQueryWorker = std::make_unique<BrowserQueryWorker>(mModel->GetDatabase());
+    return *mQueryWorker;
+}
+
+void PresetBrowserController::CancelPendingFilter()
+{
+    CancelPending(mPendingFilter);
+}
+
+int32_t PresetBrowserController::RunBrowserQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext)
+{
+    if (mPrefetched != nullptr)
+        if (const std::optional<int32_t> replayed = mPrefetched->Replay(inQuery, inCallback, ioContext))
+            return *replayed;
+    return mModel ? mModel->GetDatabase().execute(inQuery, inCallback, ioContext) : 0;
+}
+
+namespace {
+
+// The worker's reader of result rows: whole rows go to the message thread in batches, so that it
+// never waits on the worker for long.
+constexpr size_t kStreamedBatch = 256;
+
+struct StreamedRows
+{
+    static constexpr size_t kBatch = kStreamedBatch;
+    PresetBrowserController::PendingFilter& mPending;
+    const BrowserQueryWorker::Job& mJob;
+    std::vector<ResultRow> mBatch;
+
+    void Hand()
+    {
+        std::lock_guard lock(mPending.mMutex);
+        std::move(mBatch.begin(), mBatch.end(), std::back_inserter(mPending.mArrived));
+        mBatch.clear();
+    }
+    static int Read(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
+    {
+        auto& self = *static_cast<StreamedRows*>(ioContext);
+        if (self.mJob.IsCancelled())
+            return 1;
+        ResultRow row;
+        if (PresetBrowserModel::ReadResultRowValues(row, inColumns, inTexts))
+            self.mBatch.push_back(std::move(row));
+        if (self.mBatch.size() >= kBatch)
+            self.Hand();
+        return 0;
+    }
+};
+
+} // namespace
+
+size_t PresetBrowserController::TakeArrivedRows(PendingFilter& ioPending,
+                                                std::optional<std::chrono::steady_clock::duration> inBudget)
+{
+    std::vector<ResultRow> arrived;
+    {
+        std::lock_guard lock(ioPending.mMutex);
+        arrived.swap(ioPending.mArrived);
+    }
+    PresetBrowserModel& model = *mModel;
+    const auto start = std::chrono::steady_clock::now();
+    size_t taken = 0;
+    for (; taken < arrived.size(); ++taken)
+    {
+        // A tick's share is bounded: what is left goes back for the next one.
+        if (inBudget && taken % kStreamedBatch == 0 && taken > 0 &&
+            std::chrono::steady_clock::now() - start > *inBudget)
+            break;
+        ResultRow& row = arrived[taken];
+        if (!row.mAllowed)
+            model.mListedPresetPaths.push_back(row.mFilePath);
+        model.mResultRows.push_back(std::move(row));
+    }
+    if (taken < arrived.size())
+    {
+        std::lock_guard lock(ioPending.mMutex);
+        ioPending.mArrived.insert(ioPending.mArrived.begin(),
+                                  std::make_move_iterator(arrived.begin() + static_cast<std::ptrdiff_t>(taken)),
+                                  std::make_move_iterator(arrived.end()));
+    }
+    return taken;
+}
+
+bool PresetBrowserController::HasArrivedRows(PendingFilter& ioPending)
+{
+    std::lock_guard lock(ioPending.mMutex);
+    return !ioPending.mArrived.empty();
+}
+
+void PresetBrowserController::OnQueryResultsTimer()
+{
+    if (mPendingFilter != nullptr && !mIsFiltering)
+    {
+        mIsFiltering = true;
+        FilteringGuard guard{mIsFiltering};
+        const bool done = mPendingFilter->mJob->IsDone();
+        const size_t taken = TakeArrivedRows(*mPendingFilter, kQueryTickBudget);
+        if (done && !HasArrivedRows(*mPendingFilter))
+        {
+            const std::shared_ptr<PendingFilter> pending = std::move(mPendingFilter);
+            CompleteFilterQuery(pending->mQuery, &pending->mTail);
+            ReloadResultView(pending->mReselectCurrent, pending->mSelectionChanged);
+        }
+        // A shuffled list shows once it is whole, in its final order.
+        else if (taken > 0 && !mShuffleResults)
+            RefreshBrowserView();
+    }
+    if (mPendingItems != nullptr && mPendingItems->mJob->IsDone())
+    {
+        const std::shared_ptr<PendingItems> pending = std::move(mPendingItems);
+        ApplyItemUpdates(*pending);
+    }
+    if (!HasPendingQueries())
+        DriveTimer(kQueryResultsTimer, 0);
 }
 
 void PresetBrowserController::AppendFilterClauses(std::ostream& ioWhere, std::vector<SqlValue>& ioValues,
@@ -257,18 +396,67 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
     return built;
 }
 
-void PresetBrowserController::RunFilterQuery()
+bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged)
 {
     CTiming timing("Time to filterPresetList", "timing", CLog::kInfo, true);
     PresetBrowserModel& model = *mModel;
     FilterQuery query = BuildFilterQuery();
     VLOG(kLogCategory, CLog::kDebug, "[Filter Query] ", query.mResults.Render());
 
+    // A newer list replaces one still coming in.
+    CancelPendingFilter();
     model.mResultRows.clear();
     model.mListedPresetPaths.clear();
     model.mPendingRow = -1;
-    model.GetDatabase().execute(query.mResults, PresetBrowserModel::ReadResultRow, &model);
+    if (!UsesQueryWorker())
+    {
+        model.GetDatabase().execute(query.mResults, PresetBrowserModel::ReadResultRow, &model);
+        CompleteFilterQuery(query, nullptr);
+        return true;
+    }
 
+    auto pending = std::make_shared<PendingFilter>();
+    pending->mReselectCurrent = inReselectCurrent;
+    pending->mSelectionChanged = inSelectionChanged;
+    // The names statements read the WHERE part of this list.
+    mLastWhereClause = query.mWhere;
+    std::vector<SqlClause> tail;
+    ForEachMatchingNamesQuery([&](SmartFilledController&, const SqlClause& inQuery) { tail.push_back(inQuery); });
+    tail.push_back(query.mInstruments);
+    pending->mQuery = std::move(query);
+    // The worker holds the record only while it runs: a cancelled record goes once the worker let go.
+    pending->mJob = QueryWorker().Submit(
+        [weak = std::weak_ptr<PendingFilter>(pending), results = pending->mQuery.mResults,
+         tail = std::move(tail)](Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
+        {
+            const std::shared_ptr<PendingFilter> target = weak.lock();
+            if (target == nullptr)
+                return;
+            StreamedRows rows{*target, inJob, {}};
+            rows.mBatch.reserve(StreamedRows::kBatch);
+            ioDatabase.execute(results, &StreamedRows::Read, &rows);
+            rows.Hand();
+            for (const SqlClause& statement : tail)
+            {
+                if (inJob.IsCancelled())
+                    return;
+                target->mTail.Fetch(ioDatabase, statement);
+            }
+        });
+    if (pending->mJob->WaitFor(kQueryWait))
+    {
+        TakeArrivedRows(*pending, std::nullopt);
+        CompleteFilterQuery(pending->mQuery, &pending->mTail);
+        return true;
+    }
+    mPendingFilter = std::move(pending);
+    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
+    return false;
+}
+
+void PresetBrowserController::CompleteFilterQuery(FilterQuery& ioQuery, const PrefetchedRows* inPrefetched)
+{
+    PresetBrowserModel& model = *mModel;
     if (mShuffleResults)
     {
         auto& rows = model.mResultRows;
@@ -280,10 +468,16 @@ void PresetBrowserController::RunFilterQuery()
         }
     }
 
-    mLastWhereClause = std::move(query.mWhere);
+    mLastWhereClause = ioQuery.mWhere;
+    struct PrefetchScope
+    {
+        const PrefetchedRows*& mSlot;
+        ~PrefetchScope() { mSlot = nullptr; }
+    } prefetch{mPrefetched};
+    mPrefetched = inPrefetched;
     UpdateSmartFilledMatchingNames();
     std::set<InstrumentTriple> found;
-    model.GetDatabase().execute(query.mInstruments, ReadInstrumentTriple, &found);
+    RunBrowserQuery(ioQuery.mInstruments, ReadInstrumentTriple, &found);
     OnResultInstrumentsListed(found);
 }
 

@@ -10,6 +10,7 @@
 #include "basictools/CTiming.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
 #include <chrono>
@@ -198,18 +199,88 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool inRefilter)
         {&mBanksFilter, packs + variations, &withInstruments, "p", false},
         {&mSoundBanksFilter, packs + variations, &withInstruments, "p", false},
     };
+    auto pending = std::make_shared<PendingItems>();
+    pending->mRefilter = inRefilter;
     for (const Update& update : updates)
-        update.mController->UpdateItems(
-            update.mController->BuildNamesQuery(update.mJoins + extra, *update.mWhere, update.mAlias, {}, prefix),
-            update.mDropStaleSelection);
+        pending->mUpdates.push_back(
+            {update.mController,
+             update.mController->BuildNamesQuery(update.mJoins + extra, *update.mWhere, update.mAlias, {}, prefix),
+             update.mDropStaleSelection});
+    // A newer pass replaces one still coming in.
+    CancelPendingItems();
+    if (!UsesQueryWorker())
+    {
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    std::vector<SqlClause> statements;
+    for (const PendingItems::Update& update : pending->mUpdates)
+        update.mController->AppendItemQueries(update.mQuery, statements);
+    pending->mJob = QueryWorker().Submit(
+        [weak = std::weak_ptr<PendingItems>(pending), statements = std::move(statements)](
+            Database& ioDatabase, const BrowserQueryWorker::Job& inJob)
+        {
+            const std::shared_ptr<PendingItems> target = weak.lock();
+            if (target == nullptr)
+                return;
+            for (const SqlClause& statement : statements)
+            {
+                if (inJob.IsCancelled())
+                    return;
+                target->mRows.Fetch(ioDatabase, statement);
+            }
+        });
+    if (pending->mJob->WaitFor(kQueryWait))
+    {
+        ApplyItemUpdates(*pending);
+        return;
+    }
+    mPendingItems = std::move(pending);
+    DriveTimer(kQueryResultsTimer, kQueryResultsIntervalMs);
+}
 
-    if (inRefilter)
+void PresetBrowserController::CancelPendingItems()
+{
+    CancelPending(mPendingItems);
+}
+
+void PresetBrowserController::ApplyItemUpdates(PendingItems& ioPending)
+{
+    {
+        struct PrefetchScope
+        {
+            const PrefetchedRows*& mSlot;
+            ~PrefetchScope() { mSlot = nullptr; }
+        } prefetch{mPrefetched};
+        mPrefetched = ioPending.mJob != nullptr ? &ioPending.mRows : nullptr;
+        for (const PendingItems::Update& update : ioPending.mUpdates)
+            update.mController->UpdateItems(update.mQuery, update.mDropStaleSelection);
+    }
+    if (ioPending.mRefilter)
         filterPresetList(true, true);
 }
 
 void PresetBrowserController::UpdateSmartFilledMatchingNames()
 {
     CTiming timing("Time to UpdateSmartFilledMatchingNames", kTimingCategory, CLog::kInfo, true);
+    const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
+                           mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
+                           mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
+    if (!anyWanted || !mModel)
+        return;
+    ForEachMatchingNamesQuery(
+        [this](SmartFilledController& ioController, const SqlClause& inQuery)
+        {
+            std::vector<std::string> names;
+            RunBrowserQuery(inQuery, ReadFilterItem, &names);
+            ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
+        });
+    RefreshHardwareBrowsing();
+}
+
+void PresetBrowserController::ForEachMatchingNamesQuery(
+    const std::function<void(SmartFilledController&, const SqlClause&)>& inVisit)
+{
     const bool anyWanted = mCharacteristicsFilter.mMatchingEnabled || mVariationsFilter.mMatchingEnabled ||
                            mArtistsFilter.mMatchingEnabled || mTypesFilter.mMatchingEnabled ||
                            mBanksFilter.mMatchingEnabled || mDesignersFilter.mMatchingEnabled;
@@ -223,14 +294,10 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     const std::string joins =
         std::string(kPresetResultJoins) + std::to_string(mProductInstrumentKey) + clauses.mExtraJoins;
     const SqlClause searchColumn = PresetBrowserModel::BuildSearchCondition(searchText);
-    Database& database = mModel->GetDatabase();
 
     // Every category leaves out its own clause; the artists also leave out the designers'.
     const auto match = [&](SmartFilledController& ioController, const SqlClause& inWhere, const char* inAlias) {
-        std::vector<std::string> names;
-        database.execute(ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix),
-                         ReadFilterItem, &names);
-        ioController.SetMatchingNames(std::set<std::string>(names.begin(), names.end()));
+        inVisit(ioController, ioController.BuildNamesQuery(joins, inWhere, inAlias, searchColumn, clauses.mWithPrefix));
     };
     const auto wanted = [](const SmartFilledController& inController) {
         return inController.mEnabled && inController.mMatchingEnabled;
@@ -265,7 +332,6 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
             match(mSubtypesFilter, where, "st");
         match(*category.mController, where, category.mAlias);
     }
-    RefreshHardwareBrowsing();
 }
 
 void PresetBrowserController::RestoreHeaderPreferences()

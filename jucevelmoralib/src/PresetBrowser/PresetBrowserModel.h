@@ -265,6 +265,8 @@ public:
     // Row readers for Database::execute: the result query with the model as context, the identity
     // query with a std::vector<PresetDataId> as context.
     static int ReadResultRow(void* ioModel, int inColumns, char** inTexts, char** inNames);
+    // One row of the result query as ReadResultRow reads it; false for a row of another query.
+    static bool ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts);
     static int ReadPresetIdentityRow(void* ioIds, int inColumns, char** inTexts, char** inNames);
     void SetCurrentPreset(const PresetDataId& inId, const std::string& inPath, int32_t inRow);
     // The path below the database's folder ("/Factory/X" keeping the separator, "Factory/X" without),

@@ -148,9 +148,7 @@ void InsertNames(Database& ioDatabase, std::string_view inTable, const Set& inNa
 
 int32_t PresetBrowserModel::SetStatus(const std::string& inName, const std::string& inValue)
 {
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
+    const int64_t seconds = NowSeconds();
     try
     {
         return mDatabase.execute("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES (?, ?,?)",

@@ -377,7 +377,9 @@ std::string PresetBrowserModel::FindPresetFilePath(const PresetDataId& inId, boo
 {
     if (inId.mHidden != 0)
         return {};
-    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack  WHERE pi.name = ?  "
+    // The join is kept off the bank's index ("+"): in a bank of thousands of presets the name's index
+    // finds the row at once, where the bank's would read every preset of the bank.
+    std::string sql = "SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = ?  "
                       "AND pi.instrument_key = ? AND p.name = ?  AND pi.hide_in_browser = 0";
     std::vector<SqlValue> values{inId.mName, inId.mInstrumentKey, inId.mBank};
     if (inMatchFactory)
@@ -402,9 +404,22 @@ std::vector<std::string> PresetBrowserModel::GetPresetPaths(const std::vector<in
 int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTexts, char** /*inNames*/)
 {
     auto* model = static_cast<PresetBrowserModel*>(ioModel);
-    if (model == nullptr || inColumns < 26 || inColumns > 29)
+    if (model == nullptr)
         return 0;
-    ResultRow& row = model->mResultRows.emplace_back();
+    ResultRow row;
+    if (!ReadResultRowValues(row, inColumns, inTexts))
+        return 0;
+    if (!row.mAllowed)
+        model->mListedPresetPaths.push_back(row.mFilePath);
+    model->mResultRows.push_back(std::move(row));
+    return 0;
+}
+
+bool PresetBrowserModel::ReadResultRowValues(ResultRow& outRow, int inColumns, char** inTexts)
+{
+    if (inColumns < 26 || inColumns > 29)
+        return false;
+    ResultRow& row = outRow;
     PresetDataId& id = row.mId;
     id.mName = Text(inTexts[1]);
     id.mType = Text(inTexts[2]);
@@ -429,9 +444,7 @@ int PresetBrowserModel::ReadResultRow(void* ioModel, int inColumns, char** inTex
     id.mPart2Version = Text(inTexts[24]);
     row.mQuillbayFactory = IsOne(inTexts[25]);
     id.mArtist = inColumns > 26 ? Text(inTexts[26]) : std::string();
-    if (!row.mAllowed)
-        model->mListedPresetPaths.push_back(row.mFilePath);
-    return 0;
+    return true;
 }
 
 int PresetBrowserModel::ReadPresetIdentityRow(void* ioIds, int inColumns, char** inTexts, char** /*inNames*/)

@@ -174,11 +174,21 @@ constexpr std::array<std::string_view, 7> kIndexes{
     "CREATE INDEX charac_type_name ON Characteristics_Types(name)",
 };
 
-// Ours, beside the layout above: the result query filters on bank and type, and without these a
-// filtered search reads every row. Made on every open, so files written before have them too.
-constexpr std::array<std::string_view, 2> kBrowseIndexes{
+// Ours, beside the layout above: the result query and the filter tiles' names filter on each
+// category's key, the tag and characteristic scopes join through their link tables from the tag or
+// characteristic, and a preset's file is looked up by its name (a pack's validation asks once per
+// preset); without these each of them reads every row of the instrument. Made on every open, so
+// files written before have them too.
+constexpr std::array<std::string_view, 9> kBrowseIndexes{
     "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack)",
     "CREATE INDEX IF NOT EXISTS pid_type ON Preset_Id(type_v2)",
+    "CREATE INDEX IF NOT EXISTS pid_subtype ON Preset_Id(subtype_v2)",
+    "CREATE INDEX IF NOT EXISTS pid_designer ON Preset_Id(sound_designer)",
+    "CREATE INDEX IF NOT EXISTS pid_artist ON Preset_Id(artist)",
+    "CREATE INDEX IF NOT EXISTS pid_variation ON Preset_Id(instrument_variation_key_id)",
+    "CREATE INDEX IF NOT EXISTS pid_name ON Preset_Id(name, instrument_key)",
+    "CREATE INDEX IF NOT EXISTS pchar_characteristic ON Preset_Characteristics(characteristic_key)",
+    "CREATE INDEX IF NOT EXISTS ptags_tag ON Preset_Tags_V2(tag_key)",
 };
 
 } // namespace

@@ -355,7 +355,7 @@ void PresetExchangeCommands::ImportFile(const std::string& inPath, std::function
         auto* controller = dynamic_cast<PlaylistController*>(playlists);
         const bool started = controller != nullptr &&
                              controller->Import(path,
-                                                [this, alive = std::weak_ptr<int>(mAlive), fail, inDone](bool inOk)
+                                                [alive = std::weak_ptr<int>(mAlive), fail, inDone](bool inOk)
                                                 {
                                                     if (alive.expired())
                                                         return;

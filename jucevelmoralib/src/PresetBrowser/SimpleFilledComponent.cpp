@@ -721,6 +721,9 @@ void SimpleFilledComponent::Relayout()
         mRowCount = 1;
         const int width = std::max(0, FlowLayout());
         const int height = std::max(0, static_cast<int>(static_cast<float>(mItemHeight) * mZoom));
+        // The parent keeps its children's sizes (a flex container lays them out from them): it is told
+        // first, or its next layout squeezes the grown rows back over whatever follows them.
+        UpdateRelativePosition(getBounds().withSize(width, height));
         setSize(width, height);
     }
     else if (mElementsByRow < 1)
@@ -792,6 +795,7 @@ void SimpleFilledComponent::Relayout()
             const int extra = mData.mBottomPadding ? (n + 1) * 2 * padding + mItemHeight / 2 : (n + 1) * padding;
             height = static_cast<int>(static_cast<float>(n * (mItemHeight + 1) + extra) * mZoom);
         }
+        UpdateRelativePosition(getBounds().withHeight(height));
         setSize(getWidth(), height);
     }
     EmitVoid("Reorganized");

@@ -13,8 +13,8 @@ std::unique_ptr<SmartFilledComponent> SmartFilledComponent::Create(const XmlNode
 
 SmartFilledComponent::~SmartFilledComponent()
 {
-    if (mController != nullptr)
-        mController->RemoveView(this);
+    if (GetController() != nullptr)
+        GetController()->RemoveView(this);
 }
 
 void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -22,8 +22,8 @@ void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
     SmartFilledView::InitAfterAllGUILoaded(ioShared);
     if (!mData.mDefaultSelected.empty())
     {
-        if (mController != nullptr)
-            mController->SetSelectedItems({mData.mDefaultSelected}, true);
+        if (GetController() != nullptr)
+            GetController()->SetSelectedItems({mData.mDefaultSelected}, true);
         EmitString("SelectedNames", JoinNames(GetSelectedNames()));
     }
     LayoutChildren();
@@ -32,25 +32,25 @@ void SmartFilledComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShare
 
 std::vector<std::string> SmartFilledComponent::GetSelectedNames() const
 {
-    if (mController == nullptr)
+    if (GetController() == nullptr)
         return SimpleFilledComponent::GetSelectedNames();
-    const auto& selection = mController->GetSelection();
+    const auto& selection = GetController()->GetSelection();
     return {selection.begin(), selection.end()};
 }
 
 std::vector<std::string> SmartFilledComponent::GetAllNames() const
 {
-    return mController != nullptr ? mController->GetItems() : SimpleFilledComponent::GetAllNames();
+    return GetController() != nullptr ? GetController()->GetItems() : SimpleFilledComponent::GetAllNames();
 }
 
 bool SmartFilledComponent::IsNameKnown(const std::string& inName) const
 {
-    return mController == nullptr || mController->GetMatchingNames().count(inName) != 0;
+    return GetController() == nullptr || GetController()->GetMatchingNames().count(inName) != 0;
 }
 
 bool SmartFilledComponent::IsNameSelected(const std::string& inName) const
 {
-    return mController != nullptr ? mController->GetSelection().count(inName) != 0
+    return GetController() != nullptr ? GetController()->GetSelection().count(inName) != 0
                                   : SimpleFilledComponent::IsNameSelected(inName);
 }
 
@@ -58,24 +58,24 @@ void SmartFilledComponent::SelectName(int inState, const std::string& inName, bo
 {
     if (inName.empty() || inName == GetPlaceholderText())
         return;
-    if (mController != nullptr)
-        mController->SelectItem(inName, inAdditive, true, true);
+    if (GetController() != nullptr)
+        GetController()->SelectItem(inName, inAdditive, true, true);
     SimpleFilledComponent::SelectName(inState, inName, false, inNotify);
 }
 
 void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
                                                    const juce::MouseEvent& inEvent)
 {
-    if (mController != nullptr)
+    if (GetController() != nullptr)
     {
         // A preview tile shows the item; it neither selects nor reports a click.
         if (mData.mPreviewPanel)
             return;
-        mController->OnItemClicked(mData.mCloseOnClick);
+        GetController()->OnItemClicked(mData.mCloseOnClick);
     }
     SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
-    if (mController != nullptr && mFocusResultsAfterClick)
-        if (PresetBrowserController* owner = mController->GetOwner())
+    if (GetController() != nullptr && mFocusResultsAfterClick)
+        if (PresetBrowserController* owner = GetController()->GetOwner())
             if (IPresetBrowserView* view = owner->GetBrowserView(); view != nullptr && view->HasResultList())
                 view->FocusFirstResultRow();
 }

@@ -58,8 +58,16 @@ public:
     using SmartFilledView::SmartFilledView;
     ~SmartFilledComponent() override;
 
-    void SetController(SmartFilledController* inController) override { mController = inController; }
-    SmartFilledController* GetController() const noexcept { return mController; }
+    void SetController(SmartFilledController* inController) override
+    {
+        mController = inController;
+        mControllerLifetime = inController != nullptr ? inController->GetLifetime() : std::weak_ptr<const void>();
+    }
+    // None once the bound controller went: the tile then acts as the plain tile.
+    SmartFilledController* GetController() const noexcept
+    {
+        return mControllerLifetime.expired() ? nullptr : mController;
+    }
     // Applies "default-selected" through the controller, then lays the tile out.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared) override;
 
@@ -80,6 +88,7 @@ public:
 
 private:
     SmartFilledController* mController = nullptr;
+    std::weak_ptr<const void> mControllerLifetime;
 };
 
 // A tile whose last item is the " + " chip: typing into it adds the typed name and selects it.

@@ -69,6 +69,13 @@ Database* SmartFilledController::GetDatabase() const
     return &mOwner->GetModel()->GetDatabase();
 }
 
+int32_t SmartFilledController::RunQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext) const
+{
+    if (GetDatabase() == nullptr)
+        return 0;
+    return mOwner->RunBrowserQuery(inQuery, inCallback, ioContext);
+}
+
 void SmartFilledController::Configure(const SmartFilledControllerSettings& inSettings,
                                       PresetBrowserController* inOwner)
 {
@@ -129,8 +136,7 @@ void SmartFilledController::StartItems()
 void SmartFilledController::UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection)
 {
     StartItems();
-    if (Database* database = GetDatabase())
-        database->execute(inQuery, ReadFilterItem, &mItems);
+    RunQuery(inQuery, ReadFilterItem, &mItems);
     SortItems(mItems);
     ResetMatchingNames(mItems.begin(), mItems.end());
     if (inDropStaleSelection)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -146,6 +147,12 @@ public:
     virtual SqlClause BuildNamesQuery(const std::string& inJoins, const SqlClause& inWhere, const std::string& inAlias,
                                       const SqlClause& inExtraColumns, const std::string& inWithPrefix);
     virtual void UpdateItems(const SqlClause& inQuery, bool inDropStaleSelection);
+    // The statements UpdateItems runs for that names statement, in its order: the browser's worker
+    // fetches their rows ahead in a large library.
+    virtual void AppendItemQueries(const SqlClause& inQuery, std::vector<SqlClause>& ioQueries) const
+    {
+        ioQueries.push_back(inQuery);
+    }
     virtual void SortItems(std::vector<std::string>& ioNames);
     virtual std::string GetItemImagePath(const std::string& inName);
     virtual void OnItemClicked(bool inCloseRequested);
@@ -182,6 +189,8 @@ public:
     void BuildKeyCondition(const std::string& inSeparator, std::string& ioCondition, std::vector<std::string> inNames);
 
     PresetBrowserController* GetOwner() const { return mOwner; }
+    // Expires with the controller: a tile bound to it may outlive it (the browser goes before the GUI).
+    std::weak_ptr<const void> GetLifetime() const noexcept { return mLifetime; }
     const std::vector<ISmartFilledView*>& GetViews() const { return mViews; }
     ISmartFilledView* GetHomeView() const { return mHomeView; }
     const std::vector<std::string>& GetItems() const { return mItems; }
@@ -204,6 +213,9 @@ public:
 protected:
     // The owner's database; null without an owner or before it opened one.
     Database* GetDatabase() const;
+    // One statement of the items: from the rows the owner fetched ahead when it holds them, else on
+    // this thread's connection; 0 without a database.
+    int32_t RunQuery(const SqlClause& inQuery, RowCallback inCallback, void* ioContext) const;
     bool IsStop(const std::string& inName) const;
     // Keyboard stepping over a list of names.
     int StepOver(const std::vector<std::string>& inList, int inCurrent, int inStep, bool inUnitStep);
@@ -212,6 +224,7 @@ protected:
     void RefreshOneView(ISmartFilledView* inView, const std::vector<std::string>& inNames);
 
     PresetBrowserController* mOwner = nullptr;
+    std::shared_ptr<const int> mLifetime = std::make_shared<const int>(0);
     std::vector<ISmartFilledView*> mViews;
     ISmartFilledView* mHomeView = nullptr;
     std::string mTable;

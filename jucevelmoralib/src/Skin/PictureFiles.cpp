@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/Skin/PictureFiles.h"
 
 #include "basictools/CLog.h"
+#include "basictools/platform/RuntimeJpeg.h"
 
 #include <algorithm>
 #include <csetjmp>
@@ -252,6 +253,9 @@ void SkipJpegSource(j_decompress_ptr ioInfo, long inCount)
 
 bool ReadJpeg(juce::InputStream& ioStream, Pixels& outPixels, std::string_view inDescription)
 {
+    // libjpeg is loaded at run time: without it no JPEG is decoded (which it logs once).
+    if (!RuntimeJpeg::IsAvailable())
+        return false;
     jpeg_decompress_struct info{};
     JpegError error{};
     JpegSource source{};

@@ -291,6 +291,10 @@ void RenderShadowForEllipse(const juce::DropShadow& inShadow, juce::Graphics& io
     const juce::Rectangle<float> core = ShadowCore(inArea, radius, inShadow.offset);
     const juce::Rectangle<float> outer = GrownBy(core, radius);
     const juce::Rectangle<float> box = inInner ? core : outer;
+    // A box without width or height (an empty ellipse under a shadow without radius) leaves the
+    // gradient no room: there is nothing to draw.
+    if (!(box.getWidth() > 0.0f) || !(box.getHeight() > 0.0f))
+        return;
 
     const juce::Colour colour = inShadow.colour;
     const juce::Colour centre = inInner ? TransparentOf(colour) : colour;

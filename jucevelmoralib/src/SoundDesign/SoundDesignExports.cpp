@@ -320,12 +320,14 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
     const PresetFilesCollector collector = MakeFilesCollector();
     std::vector<PresetData> exported;
     const double step = ids.empty() ? 0.0 : 0.5 / static_cast<double>(ids.size());
-    for (const PresetDataId& id : ids)
+    const std::vector<std::string> paths = GetPresetFilePaths(ids);
+    for (size_t index = 0; index < ids.size(); ++index)
     {
+        const PresetDataId& id = ids[index];
         if (ShouldStop())
             return;
         const std::string relative = GetPresetPath(id, "", id.mFactory);
-        const std::string path = browser->GetPresetFilePath(id, true);
+        const std::string& path = paths[index];
         PresetData preset;
         if (path.empty() || !mPresetManager.ReadPresetFile(path, preset, kReadPresetUpgrade))
         {
@@ -399,7 +401,8 @@ void SoundDesignerModeController::ExportPackToInAppFormat()
         const std::lock_guard lock(mJobMutex);
         hadFindings = !mIssues.IsEmpty();
     }
-    const std::string extension = browser->mImportExtension1;
+    std::string extension;
+    WithMessageLock([&] { extension = browser->mImportExtension1; });
     SetStatus("Exporting to " + extension + "... (may take some time)", kStatusNotice);
     std::string archiveError;
     // The bank archive's own pass over the files each preset takes along.

@@ -30,14 +30,17 @@ constexpr const char* kExportFolderPref = "SoundDesign_export_folder_path";
 constexpr const char* kOpenError = "Error when trying to open file";
 constexpr int kCommentSpellingKind = 44;
 
-// Where the browser keeps the preset files; the program's presets folder without a browser.
+// Where the browser keeps the preset files (read under the message-manager lock, as jobs call it);
+// the program's presets folder without a browser.
 std::string PresetsRoot(const IPresetManager& inManager)
 {
-    if (inManager.HasPresetBrowserController())
-        if (const PresetBrowserModel* model = inManager.GetPresetBrowserController()->GetModel();
-            model != nullptr && !model->mPresetsFolder.empty())
-            return model->mPresetsFolder;
-    return GetPresetsFolder();
+    std::string folder;
+    SoundDesignerModeController::WithMessageLock([&] {
+        if (inManager.HasPresetBrowserController())
+            if (const PresetBrowserModel* model = inManager.GetPresetBrowserController()->GetModel(); model != nullptr)
+                folder = model->mPresetsFolder;
+    });
+    return folder.empty() ? GetPresetsFolder() : folder;
 }
 
 std::string FactoryPathOf(const IPresetManager& inManager, const PresetDataId& inId)
@@ -90,8 +93,11 @@ bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::st
 
 std::string SoundDesignerModeController::RefreshExportFolder()
 {
+    // The message thread writes the preference (SetExportFolder): a job reads it under its lock.
     std::string folder;
-    if (!mPresetManager.GetStringPref(kExportFolderPref, folder, 0) || folder.empty())
+    bool found = false;
+    WithMessageLock([&] { found = mPresetManager.GetStringPref(kExportFolderPref, folder, 0); });
+    if (!found || folder.empty())
         GetSystemFolder(3, folder);
     // The Desktop may not exist on every system.
     std::error_code error;
@@ -121,7 +127,7 @@ void SoundDesignerModeController::ExportPackToCsv()
     const std::string pack = GetPackName();
     SetStatus("Exporting " + pack + " to CSV", kStatusSuccess);
     const std::vector<PresetDataId> ids = GetWorkingSet();
-    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    const std::vector<std::string> paths = GetPresetFilePaths(ids);
     const std::string path = RefreshExportFolder() + "/" + pack + ".csv";
     std::string text = "Preset;Designer;Bank;Instrument;Type;Subtype;Artist;Comment\n";
     const auto finish = [&](const char* inMessage, int inLevel) {
@@ -135,10 +141,11 @@ void SoundDesignerModeController::ExportPackToCsv()
         SetStatus(kOpenError, kStatusError);
         return;
     }
-    for (const PresetDataId& id : ids)
+    for (size_t index = 0; index < ids.size(); ++index)
     {
+        const PresetDataId& id = ids[index];
         PresetData preset;
-        if (!mPresetManager.ReadPresetFile(browser->GetPresetFilePath(id, true), preset, kReadPresetUpgrade))
+        if (!mPresetManager.ReadPresetFile(paths[index], preset, kReadPresetUpgrade))
             continue;
         if (ShouldStop())
         {
@@ -357,17 +364,19 @@ std::vector<PresetDataId> SoundDesignerModeController::GetAllPresets()
 {
     SetStatus("Getting all presets... ", kStatusNotice);
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
-    std::vector<std::string> packs = browser->GetVisibleBankNames(2, 2, static_cast<int>(kProductInstrumentKey));
-    std::sort(packs.begin(), packs.end());
     const int key = mInstrumentKey == static_cast<int32_t>(kPresetPlayerInstrumentKey)
                         ? PresetBrowserController::kAllInstruments
                         : mInstrumentKey;
     std::vector<PresetDataId> all;
-    for (const std::string& pack : packs)
-    {
-        std::vector<PresetDataId> ids = browser->GetPresetsByTypesAndPacks(2, pack, 0, "", key, "", {}, false);
-        all.insert(all.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
-    }
+    WithMessageLock([&] {
+        std::vector<std::string> packs = browser->GetVisibleBankNames(2, 2, static_cast<int>(kProductInstrumentKey));
+        std::sort(packs.begin(), packs.end());
+        for (const std::string& pack : packs)
+        {
+            std::vector<PresetDataId> ids = browser->GetPresetsByTypesAndPacks(2, pack, 0, "", key, "", {}, false);
+            all.insert(all.end(), std::make_move_iterator(ids.begin()), std::make_move_iterator(ids.end()));
+        }
+    });
     return all;
 }
 
@@ -378,15 +387,17 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
     const std::string name = mMultiInstrument ? MakeSlotParameterName(1, inName) : inName;
     const std::vector<PresetDataId> ids = GetWorkingSet();
+    const std::vector<std::string> paths = GetPresetFilePaths(ids);
     struct Match
     {
         ResultRow mRow;
         float mValue = 0.0f;
     };
     std::vector<Match> matches;
-    for (const PresetDataId& id : ids)
+    for (size_t index = 0; index < ids.size(); ++index)
     {
-        const std::string path = browser->GetPresetFilePath(id, true);
+        const PresetDataId& id = ids[index];
+        const std::string& path = paths[index];
         PresetData preset;
         if (!mPresetManager.ReadPresetFile(path, preset, kReadPresetUpgrade))
             continue;
@@ -395,8 +406,6 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
             continue;
         Match match;
         match.mRow.mId = id;
-        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
-            match.mRow.mPresetKey = std::atoi(model->GetPresetKeyFromPath(path).c_str());
         match.mRow.mFilePath = path;
         match.mRow.mAllowed = true;
         match.mValue = found->second;
@@ -408,6 +417,9 @@ void SoundDesignerModeController::FilterPresetsByParameter(const std::string& in
         return;
     }
     WithMessageLock([&] {
+        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+            for (Match& match : matches)
+                match.mRow.mPresetKey = std::atoi(model->GetPresetKeyFromPath(match.mRow.mFilePath).c_str());
         std::string text = "Preset,Value\n";
         for (const Match& match : matches)
             text += match.mRow.mFilePath + "," + FloatText(match.mValue) + "\n";

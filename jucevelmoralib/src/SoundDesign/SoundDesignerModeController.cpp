@@ -221,6 +221,17 @@ bool SoundDesignerModeController::WithMessageLock(const std::function<void()>& i
     return true;
 }
 
+std::vector<std::string> SoundDesignerModeController::GetPresetFilePaths(const std::vector<PresetDataId>& inIds) const
+{
+    std::vector<std::string> paths(inIds.size());
+    PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
+    WithMessageLock([&] {
+        for (size_t i = 0; i < inIds.size(); ++i)
+            paths[i] = browser->GetPresetFilePath(inIds[i], true);
+    });
+    return paths;
+}
+
 std::optional<std::string> SoundDesignerModeController::ReplacePresetFile(const PresetData& inPreset,
                                                                           const std::string& inOldPath)
 {
@@ -323,7 +334,9 @@ std::vector<PresetDataId> SoundDesignerModeController::GetWorkingSet()
         return {};
     }
     const int key = mInstrumentKey == 60 ? PresetBrowserController::kAllInstruments : mInstrumentKey;
-    return browser->GetPresetsByTypesAndPacks(2, pack, 2, "", key, "", {}, false);
+    std::vector<PresetDataId> ids;
+    WithMessageLock([&] { ids = browser->GetPresetsByTypesAndPacks(2, pack, 2, "", key, "", {}, false); });
+    return ids;
 }
 
 void SoundDesignerModeController::ValidatePack()
@@ -340,18 +353,25 @@ void SoundDesignerModeController::ValidatePack()
         return;
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
     // Findings name the files where the browser keeps them.
-    if (const PresetBrowserModel* model = browser->GetModel(); model != nullptr && !model->mPresetsFolder.empty())
+    std::string presetsFolder;
+    WithMessageLock([&] {
+        if (const PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+            presetsFolder = model->mPresetsFolder;
+    });
+    if (!presetsFolder.empty())
     {
         const std::lock_guard lock(mJobMutex);
-        mIssues.SetRootFolder(model->mPresetsFolder);
-        mWarnings.SetRootFolder(model->mPresetsFolder);
+        mIssues.SetRootFolder(presetsFolder);
+        mWarnings.SetRootFolder(presetsFolder);
     }
+    const std::vector<std::string> paths = GetPresetFilePaths(ids);
     bool runFlag = false;
     const std::vector<std::string> packs{pack};
     std::optional<std::pair<TypeVocabulary, StyleVocabulary>> vocabularies[2];
     const double step = 0.75 / static_cast<double>(ids.size());
-    for (const PresetDataId& id : ids)
+    for (size_t index = 0; index < ids.size(); ++index)
     {
+        const PresetDataId& id = ids[index];
         if (ShouldStop())
         {
             mProgress.store(1.0);
@@ -360,7 +380,7 @@ void SoundDesignerModeController::ValidatePack()
         }
         const std::lock_guard lock(mJobMutex);
         PresetData preset;
-        const std::string path = browser->GetPresetFilePath(id, true);
+        const std::string& path = paths[index];
         const std::string label = GetPresetLabel(id);
         if (path.empty() || !mPresetManager.ReadPresetFile(path, preset, kReadPresetUpgrade))
         {

@@ -120,6 +120,10 @@ public:
     // Runs inAction under the message-manager lock (already held on the message thread); false when
     // the job was told to exit while it waited.
     static bool WithMessageLock(const std::function<void()>& inAction);
+    // The files of the identities as the browser names them, read under that lock as every look at
+    // the browser from a job is (the message thread changes it meanwhile); empty paths when the job
+    // was told to exit while it waited.
+    std::vector<std::string> GetPresetFilePaths(const std::vector<PresetDataId>& inIds) const;
     // Saves the preset where its identity puts it (under the message-manager lock) and only then, when
     // the save went elsewhere, removes the file and rows at inOldPath and its folder once empty. None
     // when nothing was saved: the old file and row stay.

@@ -368,12 +368,13 @@ void TabUtils::CheckInstruments()
         mController.SetStatus("All presets shared the same instrument", kStatusSuccess);
         return;
     }
-    PresetBrowserController* browser = manager.GetPresetBrowserController();
+    const std::vector<std::string> paths = mController.GetPresetFilePaths(presets);
     int32_t previous = 0;
-    for (const PresetDataId& id : presets)
+    for (size_t index = 0; index < presets.size(); ++index)
     {
+        const PresetDataId& id = presets[index];
         PresetData preset;
-        const std::string path = browser->GetPresetFilePath(id, true);
+        const std::string& path = paths[index];
         // An unreadable preset has no instrument to compare: the presets are not known to share one.
         if (path.empty() || !manager.ReadPresetFile(path, preset, kReadPresetUpgrade))
         {

@@ -99,10 +99,11 @@ WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRule
         result.mCompleted = true;
         return result;
     }
-    PresetBrowserController* browser = manager.GetPresetBrowserController();
+    const std::vector<std::string> paths = ioController.GetPresetFilePaths(ids);
     const double step = 1.0 / static_cast<double>(ids.size());
-    for (const PresetDataId& id : ids)
+    for (size_t index = 0; index < ids.size(); ++index)
     {
+        const PresetDataId& id = ids[index];
         // Closing the window ends every walk before its next preset; CANCEL only the walks that allow it.
         if (inRules.mCancellable ? ioController.ShouldStop() : ioController.IsWorkerExiting())
         {
@@ -110,7 +111,7 @@ WalkResult WalkPresets(SoundDesignerModeController& ioController, const WalkRule
             return result;
         }
         PresetData preset;
-        const std::string path = browser->GetPresetFilePath(id, true);
+        const std::string& path = paths[index];
         if (path.empty() || !manager.ReadPresetFile(path, preset, kReadPresetUpgrade))
         {
             ++result.mFailed;
@@ -357,9 +358,6 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
             continue;
         ResultRow row;
         row.mId = id;
-        row.mFilePath = browser->GetPresetFilePath(id, true);
-        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
-            row.mPresetKey = std::atoi(model->GetPresetKeyFromPath(row.mFilePath).c_str());
         row.mAllowed = true;
         rows.push_back(std::move(row));
     }
@@ -369,7 +367,14 @@ void RunFilterByDesigner(SoundDesignerModeController& ioController, const std::s
         return;
     }
     SoundDesignerModeController::WithMessageLock([&] {
-        if (PresetBrowserModel* model = browser->GetModel(); model != nullptr)
+        PresetBrowserModel* model = browser->GetModel();
+        for (ResultRow& row : rows)
+        {
+            row.mFilePath = browser->GetPresetFilePath(row.mId, true);
+            if (model != nullptr)
+                row.mPresetKey = std::atoi(model->GetPresetKeyFromPath(row.mFilePath).c_str());
+        }
+        if (model != nullptr)
         {
             model->mResultRows = rows;
             model->mCurrentRow = -1;

@@ -5,6 +5,8 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/Tutorials/TutorialAction.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include "basictools/CLog.h"
 #include "basictools/Resources.h"
@@ -137,6 +139,7 @@ TutoEditorController::TutoEditorController() : ISmartComponentListener("TutoEdit
 
 TutoEditorController::~TutoEditorController()
 {
+    ForgetAGoneBuild();
     // The edited GUI keeps no overlay and no zone tool of the closed editor.
     for (auto* component : mCurrentComponents)
         Highlight(component, false);
@@ -161,9 +164,10 @@ void TutoEditorController::Highlight(DeclarativeUI::SmartComponent* inComponent,
 
 DeclarativeUI::SmartComponent* TutoEditorController::FindNamed(const std::string& inName) const
 {
-    if (mShared == nullptr)
+    const DeclarativeUI::SShared* shared = LiveShared();
+    if (shared == nullptr)
         return nullptr;
-    const auto& components = mShared->GetComponents();
+    const auto& components = shared->GetComponents();
     const auto found = components.find(inName);
     return found != components.end() ? found->second : nullptr;
 }
@@ -171,6 +175,7 @@ DeclarativeUI::SmartComponent* TutoEditorController::FindNamed(const std::string
 void TutoEditorController::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     mShared = &ioShared;
+    mSharedLifetime = ioShared.GetLifetime();
     mRootComponent = ioShared.GetRootView();
     mTopToolbar = FindNamed("Toolbar_Container");
     mMainViewport = FindNamed("Main Viewport");
@@ -182,6 +187,7 @@ void TutoEditorController::SetShared(DeclarativeUI::SShared* inShared)
     if (inShared != nullptr)
         return InitAfterAllGUILoaded(*inShared);
     mShared = nullptr;
+    mSharedLifetime.reset();
     mRootComponent = nullptr;
     mTopToolbar = nullptr;
     mMainViewport = nullptr;
@@ -238,8 +244,19 @@ bool TutoEditorController::SaveCurrentStateAsStepPreset()
     return true;
 }
 
+void TutoEditorController::ForgetAGoneBuild() noexcept
+{
+    if (mShared == nullptr || !mSharedLifetime.expired())
+        return;
+    mShared = nullptr;
+    mCurrentComponents.clear();
+    mSignalRows.clear();
+    mZoneSelection = nullptr;
+}
+
 void TutoEditorController::RefreshCurrentComponents()
 {
+    ForgetAGoneBuild();
     mCurrentComponents.clear();
     if (auto* step = CurrentStep())
         for (const auto* names : {&step->mComponents, &step->mListeners})
@@ -252,6 +269,7 @@ void TutoEditorController::RefreshCurrentComponents()
 
 void TutoEditorController::UpdateHighlights()
 {
+    ForgetAGoneBuild();
     const auto rows = [&](auto&& inOn) {
         for (auto& [row, record] : mSignalRows)
             Highlight(record.mComponent, inOn(row));
@@ -310,7 +328,7 @@ void TutoEditorController::OnComponentClicked(DeclarativeUI::SmartComponent* inC
             mCurrentComponents.erase(known);
         }
     }
-    else if (mEditMode == 3 && step != nullptr && dynamic_cast<DeclarativeUI::ButtonBase*>(inComponent) != nullptr)
+    else if (mEditMode == 3 && step != nullptr && dynamic_cast<JuceVelmoraLib::Button*>(inComponent) != nullptr)
     {
         const int row = mSelectedSignalRow;
         const auto held = mSignalRows.find(row);
@@ -480,6 +498,9 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
     {
         VLOG("gui", CLog::kError, "[LoadTutoFromPath] Failed to load tutorial", inPath, " : ", exception.what());
     }
+    // The action's list as it is now: it may have reread its folder since the editor last looked.
+    if (mTutoAction != nullptr)
+        SetTutoAction(mTutoAction);
     mTutoIndex.reset();
     for (size_t i = 0; i < mTutorialPaths.size(); ++i)
         if (mTutorialPaths[i] == inPath)
@@ -487,13 +508,15 @@ void TutoEditorController::LoadTutoFromPath(const std::string& inPath)
             mTutoIndex = i;
             break;
         }
+    // Zones are shown by the zone selection, in its pixels.
+    const float scale = mZoneSelection != nullptr ? mZoneSelection->GetScale() : mScale;
     size_t counter = 0;
     for (auto* screen = mRootNode != nullptr ? mRootNode->first_node("screen") : nullptr; screen != nullptr;
          screen = screen->next_sibling("screen"), ++counter)
     {
         try
         {
-            mSteps.emplace_back(screen, counter, mScale);
+            mSteps.emplace_back(screen, counter, scale);
         }
         catch (const std::exception& exception)
         {
@@ -523,9 +546,10 @@ void TutoEditorController::SelectStep(size_t inPosition)
 void TutoEditorController::RefreshSignalRows()
 {
     mSignalRows.clear();
-    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || mShared == nullptr)
+    const DeclarativeUI::SShared* shared = LiveShared();
+    if (!mCurrentStep || *mCurrentStep >= mSteps.size() || shared == nullptr)
         return;
-    const auto& components = mShared->GetComponents();
+    const auto& components = shared->GetComponents();
     int row = 0;
     for (const auto& [name, slot] : mSteps[*mCurrentStep].mSignals)
     {
@@ -540,6 +564,8 @@ void TutoEditorController::RefreshSignalRows()
 
 DeclarativeUI::SmartComponent* TutoEditorController::GetSignalRowComponent(int inRow) const
 {
+    if (mShared != nullptr && mSharedLifetime.expired())
+        return nullptr;
     const auto found = mSignalRows.find(inRow);
     return found != mSignalRows.end() ? found->second.mComponent : nullptr;
 }

@@ -193,9 +193,9 @@ public:
     TutorialAction* GetTutoAction() const noexcept { return mTutoAction; }
     void SetDebugMode(bool inDebugMode) noexcept { mDebugMode = inDebugMode; }
     bool IsDebugMode() const noexcept { return mDebugMode; }
-    // The folder of the tutorials' presets, copied by Export All.
-    void SetTutorialsFolder(std::string inFolder) { mTutorialsFolder = std::move(inFolder); }
-    const std::string& GetTutorialsFolder() const noexcept { return mTutorialsFolder; }
+    // The folder of the tutorials' presets (the absolute one above), copied by Export All.
+    void SetTutorialsFolder(std::string inFolder) { mTutorialPresetFolder = std::move(inFolder); }
+    const std::string& GetTutorialsFolder() const noexcept { return mTutorialPresetFolder; }
 
 private:
     TutoEditor::BodyItem* BodyItemAt(int32_t inIndex);
@@ -217,7 +217,13 @@ private:
     TutoZoneSelection* mZoneSelection = nullptr;
     std::unique_ptr<SpellChecker> mSpellChecker;
     std::vector<std::string> mSpellWarnings;
+    // The GUI's build context, which a rebuild ends while the editor stays open: read only while
+    // its lifetime lasts.
+    DeclarativeUI::SShared* LiveShared() const noexcept { return mSharedLifetime.expired() ? nullptr : mShared; }
+    // Once the context went, so did the components of its build: the editor lets go of them.
+    void ForgetAGoneBuild() noexcept;
     DeclarativeUI::SShared* mShared = nullptr;
+    std::weak_ptr<const void> mSharedLifetime;
     std::map<int, TutoEditor::SignalRow> mSignalRows;
     std::vector<DeclarativeUI::SmartComponent*> mCurrentComponents;
     // The GUI can be rebuilt while the editor is open.
@@ -234,7 +240,6 @@ private:
     bool mIsLoaded = false;
     TutorialAction* mTutoAction = nullptr;
     bool mDebugMode = false;
-    std::string mTutorialsFolder;
     std::function<std::time_t()> mClock;
 };
 

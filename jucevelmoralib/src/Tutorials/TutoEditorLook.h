@@ -45,6 +45,7 @@ public:
     juce::Label& GetTitleLabel() noexcept { return mTitleLabel; }
     juce::TextButton& GetRemoveButton() noexcept { return mRemoveButton; }
     int GetStepNumber() const noexcept { return mStepNumber; }
+    bool IsSelected() const noexcept { return mIsSelected; }
 
 private:
     void buttonClicked(juce::Button* inButton) override;

@@ -118,14 +118,9 @@ void TutoEditorToolbar::SetMode(int inMode)
     for (juce::Component* child : std::initializer_list<juce::Component*>{&mYesButton, &mNoButton, &mDeletePromptLabel})
         child->setVisible(remove);
     if (mContent != nullptr)
-    {
-        // The step editor only shows with a current step, as the content window decides.
-        mContent->GetStepList().setVisible(main);
-        if (main)
-            mContent->Refresh();
-        else
-            mContent->GetStepEditor().setVisible(false);
-    }
+        for (juce::Component* view : std::initializer_list<juce::Component*>{
+                 &mContent->GetStepEditor(), &mContent->GetStepList(), &mContent->GetStepListViewport()})
+            view->setVisible(main);
 }
 
 juce::PopupMenu TutoEditorToolbar::BuildMenu() const

@@ -12,15 +12,16 @@ namespace Velmora::Tutorials::TutoEditor {
 ContentWindow::ContentWindow(TutoEditorController& ioController)
     : mController(ioController), mToolbar(ioController, this), mStepEditor(ioController)
 {
-    addChildComponent(mStepEditor);
-    mStepList.setModel(this);
+    mStepListViewport.setScrollBarThickness(5);
     addAndMakeVisible(mStepList);
     addAndMakeVisible(mToolbar);
+    addChildComponent(mStepEditor);
+    addAndMakeVisible(mStepListViewport);
+    mStepListViewport.setViewedComponent(&mStepList, false);
     mNewStepButton.setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF008000));
     mNewStepButton.setColour(juce::TextButton::buttonOnColourId, juce::Colour(0xFF008000));
     for (auto* button : {&mMoveUpButton, &mMoveDownButton})
         button->setColour(juce::TextButton::buttonColourId, juce::Colour(0xFF00008B));
-    mStepList.setRowHeight(35);
     for (auto* button : {&mNewStepButton, &mMoveUpButton, &mMoveDownButton})
     {
         button->setLookAndFeel(&mLookAndFeel);
@@ -33,7 +34,7 @@ ContentWindow::ContentWindow(TutoEditorController& ioController)
 ContentWindow::~ContentWindow()
 {
     mController.RemoveObserver(this);
-    mStepList.setModel(nullptr);
+    mStepList.deleteAllChildren();
     for (auto* button : {&mNewStepButton, &mMoveUpButton, &mMoveDownButton})
         button->setLookAndFeel(nullptr);
 }
@@ -45,28 +46,48 @@ void ContentWindow::paint(juce::Graphics& ioGraphics)
 
 void ContentWindow::resized()
 {
-    const int third = getWidth() / 3;
-    const int buttonsTop = getHeight() - 30;
+    const int width = getWidth();
+    const int height = getHeight();
+    const int third = width / 3;
+    mStepCount = static_cast<int>(mController.GetSteps().size());
     mToolbar.setBounds(0, 0, third, 30);
-    mStepList.setBounds(0, 30, third, std::max(0, buttonsTop - 40));
-    mStepEditor.setBounds(third, 0, getWidth() - third, getHeight());
-    const int buttonWidth = std::max(0, (third - 20) / 3);
-    mNewStepButton.setBounds(0, buttonsTop, buttonWidth, 30);
-    mMoveUpButton.setBounds(buttonWidth + 10, buttonsTop, buttonWidth, 30);
-    mMoveDownButton.setBounds(2 * (buttonWidth + 10), buttonsTop, buttonWidth, 30);
+    mStepListViewport.setBounds(0, 30, third - 20, height - 60);
+    mStepList.setBounds(0, 30, third - 40, 35 * mStepCount);
+    for (int i = 0; i < mStepCount && i < mStepList.getNumChildComponents(); ++i)
+        mStepList.getChildComponent(i)->setBounds(20, 35 * i, third - 60, 35);
+    const int buttonWidth = width / 9 - 20;
+    mNewStepButton.setBounds(20, height - 30, buttonWidth, 30);
+    mMoveUpButton.setBounds(20 + buttonWidth, height - 30, buttonWidth, 30);
+    mMoveDownButton.setBounds(20 + 2 * buttonWidth, height - 30, buttonWidth, 30);
+    mStepEditor.setBounds(third, 0, (2 * width) / 3, height);
 }
 
 void ContentWindow::Refresh()
 {
+    // The item whose click brought us here is deleted too: it touches nothing of itself afterwards.
+    mStepList.deleteAllChildren();
+    const auto& steps = mController.GetSteps();
+    const auto current = mController.GetCurrentStep();
+    const bool hasCurrent = current && *current < steps.size();
+    for (size_t i = 0; i < steps.size(); ++i)
+    {
+        const auto& step = steps[i];
+        const int number = static_cast<int>(i) + 1;
+        auto* item = new TutoStepItem("Step " + juce::String(number), &mController, static_cast<int>(step.mIndex),
+                                      hasCurrent && step.mIndex == steps[*current].mIndex, number, step.mTitle);
+        mStepList.addAndMakeVisible(item);
+    }
     const bool loaded = mController.IsLoaded();
+    mStepEditor.setVisible(loaded);
     mNewStepButton.setVisible(loaded);
     mMoveUpButton.setVisible(loaded);
     mMoveDownButton.setVisible(loaded);
-    mStepEditor.setVisible(loaded && mController.GetCurrentStep().has_value());
-    mStepList.updateContent();
-    if (const auto current = mController.GetCurrentStep())
-        mStepList.selectRow(static_cast<int>(*current), false, true);
-    repaint();
+    resized();
+}
+
+TutoStepItem* ContentWindow::GetStepItem(int inIndex) const
+{
+    return dynamic_cast<TutoStepItem*>(mStepList.getChildComponent(inIndex));
 }
 
 void ContentWindow::buttonClicked(juce::Button* inButton)
@@ -80,45 +101,6 @@ void ContentWindow::buttonClicked(juce::Button* inButton)
         mController.MoveStepUp();
     else if (inButton == &mMoveDownButton)
         mController.MoveStepDown();
-}
-
-int ContentWindow::getNumRows()
-{
-    return static_cast<int>(mController.GetSteps().size());
-}
-
-void ContentWindow::paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int inWidth, int inHeight,
-                                     bool inSelected)
-{
-    const auto& steps = mController.GetSteps();
-    if (inRow < 0 || static_cast<size_t>(inRow) >= steps.size())
-        return;
-    if (inSelected)
-        ioGraphics.fillAll(juce::Colour(0xFF9AC8FF));
-    ioGraphics.setColour(juce::Colours::black);
-    const auto& step = steps[static_cast<size_t>(inRow)];
-    ioGraphics.drawText(juce::String(static_cast<int>(step.mIndex) + 1) + ". " + juce::String::fromUTF8(step.mTitle.c_str()),
-                        4, 0, inWidth - 8, inHeight, juce::Justification::centredLeft);
-}
-
-juce::Component* ContentWindow::refreshComponentForRow(int inRow, bool, juce::Component* ioExisting)
-{
-    // Every change rebuilds the rows: an item's look is fixed when it is made.
-    const auto& steps = mController.GetSteps();
-    delete ioExisting;
-    if (inRow < 0 || static_cast<size_t>(inRow) >= steps.size())
-        return nullptr;
-    const auto& step = steps[static_cast<size_t>(inRow)];
-    const int number = inRow + 1;
-    return new TutoStepItem("Step " + juce::String(number), &mController, static_cast<int>(step.mIndex),
-                            mController.GetCurrentStep() == std::optional<size_t>(static_cast<size_t>(inRow)), number,
-                            step.mTitle);
-}
-
-void ContentWindow::selectedRowsChanged(int inLastRowSelected)
-{
-    if (inLastRowSelected >= 0 && mController.GetCurrentStep() != std::optional<size_t>(inLastRowSelected))
-        mController.SelectStep(static_cast<size_t>(inLastRowSelected));
 }
 
 TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManager, TutorialAction* inTutoAction,
@@ -137,10 +119,11 @@ TutoEditorWindow::TutoEditorWindow(JuceVelmoraLib::IPresetManager* inPresetManag
     mController->LoadSpellChecker();
     if (inPresetManager != nullptr)
     {
-        // Tutorial presets live below the presets folder, in "<instrument>/Tutorials".
-        const std::string relative = JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials";
+        // Tutorial presets live below the presets folder, in "/<instrument>/Tutorials": the steps name them
+        // by that text, which the presets folder is followed by.
+        const std::string relative = "/" + JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/" + "Tutorials";
         mController->SetPresetManager(inPresetManager);
-        mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + "/" + relative, relative);
+        mController->SetTutorialPresetFolders(JuceVelmoraLib::GetPresetsFolder() + relative, relative);
     }
     mController->SetTutoAction(inTutoAction);
     mController->SetDebugMode(inDebugMode);

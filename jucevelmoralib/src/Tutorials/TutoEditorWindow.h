@@ -26,11 +26,9 @@ class TutoZoneSelection;
 
 namespace TutoEditor {
 
-// The editor window's content: the step list with New Step, Move Up and Move Down.
-class ContentWindow : public juce::Component,
-                      public TutoCompObserver,
-                      private juce::Button::Listener,
-                      private juce::ListBoxModel
+// The editor window's content: the toolbar and the step list (one item per step, rebuilt at every change)
+// with New Step, Move Up and Move Down in the left third, the step editor in the right two thirds.
+class ContentWindow : public juce::Component, public TutoCompObserver, private juce::Button::Listener
 {
 public:
     explicit ContentWindow(TutoEditorController& ioController);
@@ -43,27 +41,28 @@ public:
     juce::TextButton& GetNewStepButton() noexcept { return mNewStepButton; }
     juce::TextButton& GetMoveUpButton() noexcept { return mMoveUpButton; }
     juce::TextButton& GetMoveDownButton() noexcept { return mMoveDownButton; }
-    juce::ListBox& GetStepList() noexcept { return mStepList; }
+    // Holds the step items, shown by the step list's viewport.
+    juce::Component& GetStepList() noexcept { return mStepList; }
+    juce::Viewport& GetStepListViewport() noexcept { return mStepListViewport; }
+    TutoStepItem* GetStepItem(int inIndex) const;
     TutoStepEditor& GetStepEditor() noexcept { return mStepEditor; }
     TutoEditorToolbar& GetToolbar() noexcept { return mToolbar; }
 
 private:
     void buttonClicked(juce::Button* inButton) override;
-    int getNumRows() override;
-    void paintListBoxItem(int inRow, juce::Graphics& ioGraphics, int inWidth, int inHeight, bool inSelected) override;
-    juce::Component* refreshComponentForRow(int inRow, bool inSelected, juce::Component* ioExisting) override;
-    void selectedRowsChanged(int inLastRowSelected) override;
 
-    TutoEditorController& mController;
-    juce::Colour mBackgroundColour{0xFFF0F0F0};
     // Outlives the buttons it draws.
     TELookAndFeel mLookAndFeel;
+    TutoEditorController& mController;
+    juce::Colour mBackgroundColour{0xFF1B1B20};
     TutoEditorToolbar mToolbar;
     TutoStepEditor mStepEditor;
-    juce::ListBox mStepList;
+    juce::Component mStepList;
+    juce::Viewport mStepListViewport;
     juce::TextButton mNewStepButton{"New Step"};
     juce::TextButton mMoveUpButton{"Move Up"};
     juce::TextButton mMoveDownButton{"Move Down"};
+    int mStepCount = 0;
 };
 
 // The developer's tutorial editor: an ordinary, resizable window over the running editor. The toolbar

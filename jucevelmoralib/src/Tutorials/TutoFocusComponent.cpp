@@ -441,7 +441,7 @@ void TutoFocusComponent::PublishSnapshot(std::vector<std::vector<juce::Point<flo
     std::swap(mRenderSnapshot, snapshot);
 }
 
-void TutoFocusComponent::RenderOpenGLOverTexture()
+void TutoFocusComponent::RenderOpenGLUnderTexture()
 {
     std::lock_guard lock(mRenderMutex);
     const RenderSnapshot& snapshot = mRenderSnapshot;

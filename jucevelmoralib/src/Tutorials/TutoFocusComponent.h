@@ -24,8 +24,9 @@ namespace Velmora::Tutorials {
 // focused components, shown popups, the side panel) is darkened and outlined, zones get badges, and
 // hovering a zone shows its tooltips. Clicks reach the editor only through the open areas.
 //
-// Threads: everything runs on the message thread except RenderOpenGLOverTexture, which draws the last
+// Threads: everything runs on the message thread except RenderOpenGLUnderTexture, which draws the last
 // finished snapshot (dim rectangles and outline bands) under a mutex; the recompute never runs there.
+// The badges and tooltips are ordinary painting, composited over that drawing.
 class TutoFocusComponent : public JuceVelmoraLib::OpenGLRenderedSmartComponent,
                            public DeclarativeUI::ISmartComponentListener,
                            private juce::AsyncUpdater
@@ -86,7 +87,7 @@ public:
     void LayoutChildren() override;
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void InitAfterBuild() override;
-    void RenderOpenGLOverTexture() override;
+    void RenderOpenGLUnderTexture() override;
 
     void onSmartComponentVisibilityChanged(DeclarativeUI::SmartComponent* inComponent, bool inShowing) override;
     void onSmartComponentMoved(DeclarativeUI::SmartComponent* inComponent) override;

@@ -257,19 +257,27 @@ void TutoListComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* i
 {
     if (mTutorialAction == nullptr || inSender == nullptr)
         return;
-    for (const auto& group : mGroups)
-        for (const auto& item : group.mItems)
-            if (item.get() == inSender)
-            {
-                mTutorialAction->ShouldOverrideCurrentPresetAndLoadTuto(inSender->getName().toStdString());
-                return;
-            }
-    if (inSender == mCloseButton)
-        mTutorialAction->CloseTuto();
-    else if (inSender == mNextButton)
-        mTutorialAction->ChangeStep(true);
-    else if (inSender == mPrevButton)
-        mTutorialAction->ChangeStep(false);
+    // A mouse callback: a missing popup or preset browser is logged here, it never reaches the toolkit.
+    try
+    {
+        for (const auto& group : mGroups)
+            for (const auto& item : group.mItems)
+                if (item.get() == inSender)
+                {
+                    mTutorialAction->ShouldOverrideCurrentPresetAndLoadTuto(inSender->getName().toStdString());
+                    return;
+                }
+        if (inSender == mCloseButton)
+            mTutorialAction->CloseTuto();
+        else if (inSender == mNextButton)
+            mTutorialAction->ChangeStep(true);
+        else if (inSender == mPrevButton)
+            mTutorialAction->ChangeStep(false);
+    }
+    catch (const std::exception& exception)
+    {
+        VLOG_AT("gui", CLog::kError, "Tutorials - [OnComponentClicked] ", exception.what());
+    }
 }
 
 void TutoListComponent::onSmartComponentDeleted(DeclarativeUI::SmartComponent* inSender)

@@ -284,11 +284,10 @@ void TutoStepEditor::CheckSpell()
 {
     auto& warnings = mController.GetSpellWarnings();
     warnings.clear();
+    // What the substep views hold now, pictures' paths included.
     std::vector<std::string> texts;
-    if (const auto current = mController.GetCurrentStep(); current && *current < mController.GetSteps().size())
-        for (const auto& item : mController.GetSteps()[*current].mBodyItems)
-            if (item.mStyleId != static_cast<int32_t>(TutoTextKind::Image))
-                texts.push_back(item.mText);
+    for (const auto& view : mSubstepViews)
+        texts.push_back(view->GetTextEditor().getText().toStdString());
     warnings = BuildSpellWarnings(mController.GetSpellChecker(), texts);
     mWarningLabels.clear();
     for (const auto& warning : warnings)

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
+#include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/xml_tools.h"
 
@@ -17,16 +18,19 @@ namespace {
 
 constexpr std::string_view kImageFolder = "bitmap/tutorials/";
 
-const rapidxml::xml_attribute<>& Required(std::string_view inName, const rapidxml::xml_node<>& inNode,
-                                          const rapidxml::xml_node<>* inStyle)
+void Required(std::string_view inName, const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle,
+              std::string_view inSource, int inLine)
 {
-    return XMLUtils::RequireAttribute(inName, &inNode, inStyle);
+    if (inSource.empty())
+        XMLUtils::RequireAttribute(inName, &inNode, inStyle);
+    else
+        xml_tools::CheckRequiredAttribute(XMLUtils::GetAttribute(inName, &inNode, inStyle), inSource, inLine, inName, {});
 }
 
 } // namespace
 
 TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
-                                  bool inWithTextX)
+                                  bool inWithTextX, std::string_view inSource)
 {
     TutoTextStyles styles;
     constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
@@ -37,24 +41,24 @@ TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, Declarativ
             continue;
         const auto* style = UIBuilderUtils::GetStyleNode(ioShared, child->first_attribute("predefined-style"));
         auto& target = styles[static_cast<size_t>(kind)];
-        Required("font", *child, style);
+        Required("font", *child, style, inSource, __LINE__);
         target.mFont = CSingleton<JuceVelmoraLib::AFont>::GetInstance().GetFont(
             XMLUtils::GetStringAttribute(ioShared, "font", child, style, ""));
-        Required("fontsize", *child, style);
+        Required("fontsize", *child, style, inSource, __LINE__);
         target.mFontSize = static_cast<float>(
             XMLUtils::GetIntAttribute("fontsize", child, style, 0, ioShared.GetDoubleConstants(), kMax));
-        Required("text-color", *child, style);
+        Required("text-color", *child, style, inSource, __LINE__);
         target.mTextColour = JuceVelmoraLib::AColour::ParseColour(
                                  ioShared, XMLUtils::GetStringAttribute(ioShared, "text-color", child, style, ""))
                                  .getARGB();
-        Required("text-y", *child, style);
+        Required("text-y", *child, style, inSource, __LINE__);
         target.mTextY = static_cast<float>(
             XMLUtils::GetIntAttribute("text-y", child, style, 0, ioShared.GetDoubleConstants(), kMax));
         target.mUppercase =
             XMLUtils::GetAttribute<bool>("uppercase", child, style, false, ioShared.GetDoubleConstants());
         if (inWithTextX)
         {
-            Required("text-x", *child, style);
+            Required("text-x", *child, style, inSource, __LINE__);
             target.mTextX = static_cast<float>(
                 XMLUtils::GetIntAttribute("text-x", child, style, 0, ioShared.GetDoubleConstants(), kMax));
         }
@@ -103,7 +107,7 @@ std::unique_ptr<TutoTextDisplay> TutoTextDisplay::Create(const rapidxml::xml_nod
                                                          DeclarativeUI::SShared& ioShared)
 {
     auto display = std::make_unique<TutoTextDisplay>(inName);
-    display->mStyles = ReadTutoTextStyles(inNode, ioShared, false);
+    display->mStyles = ReadTutoTextStyles(inNode, ioShared, false, SourceLocationWithoutExtension(__FILE__));
     return display;
 }
 

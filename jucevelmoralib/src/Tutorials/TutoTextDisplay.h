@@ -28,9 +28,10 @@ struct TutoTextStyle
 using TutoTextStyles = std::array<TutoTextStyle, kTutoTextKindCount>;
 
 // The eleven per-kind styles of a node ("title" ... "above-header" children); with inWithTextX the list's
-// "text-x" is required too. A missing required attribute throws.
+// "text-x" is required too. A missing required attribute throws, located at inSource when one is given
+// (the reading widget's own source), else where the UI builder's attribute readers throw.
 TutoTextStyles ReadTutoTextStyles(const rapidxml::xml_node<>& inNode, DeclarativeUI::SShared& ioShared,
-                                  bool inWithTextX);
+                                  bool inWithTextX, std::string_view inSource = {});
 
 // The height of the box of all glyphs (white space included) of a text laid out at a maximum line width;
 // 0 for an empty text.

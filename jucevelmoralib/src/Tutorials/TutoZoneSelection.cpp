@@ -26,13 +26,27 @@ bool Within(int inValue, int inLow, int inHigh)
     return inValue >= inLow && inValue < inHigh;
 }
 
+juce::MouseCursor::StandardCursorType CursorFor(TutoZoneSelection::DragMode inMode)
+{
+    switch (inMode)
+    {
+    case TutoZoneSelection::Move: return juce::MouseCursor::DraggingHandCursor;
+    case TutoZoneSelection::RightEdge: return juce::MouseCursor::RightEdgeResizeCursor;
+    case TutoZoneSelection::BottomEdge: return juce::MouseCursor::BottomEdgeResizeCursor;
+    case TutoZoneSelection::LeftEdge: return juce::MouseCursor::LeftEdgeResizeCursor;
+    case TutoZoneSelection::TopEdge: return juce::MouseCursor::TopEdgeResizeCursor;
+    default: return juce::MouseCursor::NormalCursor;
+    }
+}
+
 } // namespace
 
 TutoZoneSelection::TutoZoneSelection(const std::string& inName)
     : SmartComponent(inName), ISmartComponentListener(inName)
 {
     SetRendersOpenGL(true);
-    RegisterSlot("ViewportScrolled", DeclarativeUI::e_void_int, std::function<void(int)>([](int) {}));
+    // The overlay's snapshot holds the scroll offset it was made with: a scroll makes a new one.
+    RegisterSlot("ViewportScrolled", DeclarativeUI::e_void_int, std::function<void(int)>([this](int) { Redraw(); }));
 }
 
 TutoZoneSelection::~TutoZoneSelection() = default;
@@ -126,14 +140,10 @@ void TutoZoneSelection::mouseMove(const juce::MouseEvent& inEvent)
     const auto point = inEvent.getPosition();
     for (const auto& zone : mZones)
     {
-        switch (RegionAt(zone, point, false))
+        if (const DragMode region = RegionAt(zone, point, false); region != NoDrag)
         {
-        case Move: setMouseCursor(juce::MouseCursor::DraggingHandCursor); return;
-        case RightEdge: setMouseCursor(juce::MouseCursor::RightEdgeResizeCursor); return;
-        case BottomEdge: setMouseCursor(juce::MouseCursor::BottomEdgeResizeCursor); return;
-        case LeftEdge: setMouseCursor(juce::MouseCursor::LeftEdgeResizeCursor); return;
-        case TopEdge: setMouseCursor(juce::MouseCursor::TopEdgeResizeCursor); return;
-        default: break;
+            setMouseCursor(CursorFor(region));
+            return;
         }
     }
     setMouseCursor(juce::MouseCursor::NormalCursor);
@@ -155,6 +165,7 @@ void TutoZoneSelection::mouseDown(const juce::MouseEvent& inEvent)
         if (mode == NoDrag)
             continue;
         mDragMode = mode;
+        setMouseCursor(CursorFor(mode));
         mSelectedZone = i;
         mLastDragOffset = {};
         repaint();
@@ -365,7 +376,7 @@ void TutoZoneSelection::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.setColour(juce::Colour(0xFFFF0000u));
         ioGraphics.fillRect(x, y, side, side);
         ioGraphics.setColour(juce::Colour(0xFF000000u));
-        ioGraphics.setFont(juce::Font().withPointHeight(side));
+        ioGraphics.setFont(GetTextPart().GetScaledFont().withPointHeight(side));
         const int box = static_cast<int>(side);
         ioGraphics.drawFittedText(juce::String(zone.mId), static_cast<int>(x), static_cast<int>(y), box, box,
                                   juce::Justification::centred, 1);

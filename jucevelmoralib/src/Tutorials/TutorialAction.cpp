@@ -97,7 +97,7 @@ TutorialAction::TutorialAction(const std::string& inName, DeclarativeUI::SShared
     RegisterSignal("TutoHelpLaunched", DeclarativeUI::e_void_void, &mTutoHelpLaunched);
     RegisterSignal("TutoClosedVoid", DeclarativeUI::e_void_void, &mTutoClosedVoid);
     // Slots are GUI callbacks: nothing may leave them.
-    const auto guarded = [this](const char* inSlot, std::function<void()> inWork) {
+    const auto guarded = [](const char* inSlot, std::function<void()> inWork) {
         return std::function<void()>([inSlot, work = std::move(inWork)] {
             try
             {
@@ -397,8 +397,9 @@ bool TutorialAction::ExecuteAction(const Action* inAction)
             VLOG_AT("gui", CLog::kError, "Tutorials - [ExecuteAction] Couldn't load preset ", inAction->mPreset);
             return false;
         }
+        // Set as a plain value: the step asks the controller for nothing more.
         for (const auto& value : inAction->mParamValues)
-            SetValueOf(value.mParamId, value.mIsMapped ? MappedToNormalised(value) : value.mValue, true);
+            SetValueOf(value.mParamId, value.mIsMapped ? MappedToNormalised(value) : value.mValue, false);
     }
     catch (const std::exception& exception)
     {

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
@@ -122,8 +124,26 @@ float LeadingFloat(std::string_view inText)
             end = exponent;
         }
     }
-    const std::string number(inText.substr(start, end - start));
-    return std::strtof(number.c_str(), nullptr);
+    // Whatever the host's locale, "." is the decimal point.
+    const char* first = inText.data() + start;
+    if (*first == '+')
+        ++first;
+    const char* last = inText.data() + end;
+    float value = 0.0f;
+    if (const auto read = std::from_chars(first, last, value); read.ec == std::errc())
+        return value;
+    // Beyond float's range: as the C conversion does, infinity above it and zero below it.
+    const std::string_view number(first, static_cast<size_t>(last - first));
+    const size_t exponent = number.find_first_of("eE");
+    const bool negative = number.front() == '-';
+    const bool tiny = exponent != std::string_view::npos && exponent + 1 < number.size() && number[exponent + 1] == '-';
+    double wide = 0.0;
+    if (const auto read = std::from_chars(first, last, wide); read.ec == std::errc() &&
+                                                              std::abs(wide) <= std::numeric_limits<float>::max())
+        return static_cast<float>(wide);
+    if (tiny)
+        return negative ? -0.0f : 0.0f;
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
 }
 
 std::string WithLineBreaks(std::string inText)
@@ -145,22 +165,23 @@ bool ExistsQuietly(const fs::path& inPath, bool inRegularOnly)
     return inRegularOnly ? fs::is_regular_file(status) : fs::exists(status);
 }
 
-// A relative preset stays inside the presets folder; an absolute one must be a regular file.
+// The presets folder followed by the text (the editor writes "/<instrument>/Tutorials/<name>"), kept
+// inside that folder; else an absolute path to a regular file.
 bool IsAcceptablePreset(const std::string& inPreset, std::string_view inPresetsFolder)
 {
     if (inPreset.empty())
         return false;
+    if (!inPresetsFolder.empty())
+    {
+        const fs::path folder = fs::path(inPresetsFolder).lexically_normal();
+        const std::string separator = inPreset.front() == '/' || inPresetsFolder.back() == '/' ? "" : "/";
+        const fs::path joined = fs::path(std::string(inPresetsFolder) + separator + inPreset).lexically_normal();
+        const auto relative = joined.lexically_relative(folder);
+        if (!relative.empty() && *relative.begin() != ".." && ExistsQuietly(joined, false))
+            return true;
+    }
     const fs::path preset(inPreset);
-    if (preset.is_absolute())
-        return ExistsQuietly(preset, true);
-    if (inPresetsFolder.empty())
-        return false;
-    const fs::path folder = fs::path(inPresetsFolder).lexically_normal();
-    const fs::path joined = (folder / preset).lexically_normal();
-    const auto relative = joined.lexically_relative(folder);
-    if (relative.empty() || *relative.begin() == "..")
-        return false;
-    return ExistsQuietly(joined, false);
+    return preset.is_absolute() && ExistsQuietly(preset, true);
 }
 
 struct FileReader

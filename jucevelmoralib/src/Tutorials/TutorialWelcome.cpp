@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 
@@ -20,13 +21,15 @@ float NamedValue(const JuceVelmoraLib::IPresetManager& inPresets, const char* in
     return inPresets.GetFloatValue(inKey, value, 0) ? value : 0.0f;
 }
 
+// Only the preset toolbar's own signal: whatever the GUI XML connects to it runs.
 void EmitTutoClicked(const DeclarativeUI::SShared& inShared)
 {
     const auto found = inShared.GetComponents().find("ToolbarPreset");
-    if (found == inShared.GetComponents().end() || found->second == nullptr)
+    if (found == inShared.GetComponents().end())
         return;
+    auto* toolbar = dynamic_cast<JuceVelmoraLib::BrowserToolbarPreset*>(found->second);
     DeclarativeUI::SignalInfo info;
-    if (!found->second->GetSignal("TutoClicked", info) || info.type != DeclarativeUI::e_void_void)
+    if (toolbar == nullptr || !toolbar->GetSignal("TutoClicked", info) || info.type != DeclarativeUI::e_void_void)
         return;
     if (auto* const* signal = boost::any_cast<boost::signals2::signal<void()>*>(&info.value))
         (**signal)();

@@ -431,8 +431,19 @@ bool PlaylistController::ImportInNewThread(const std::string& inArchive)
             PlaylistFile file = OpenPlaylistFile(name);
             for (const auto& [song, entries] : uuids)
                 for (const auto& [entry, uuid] : entries)
+                {
+                    // A folder the playlist lists no entry for is none of its copies: it comes
+                    // along as it is.
+                    if (!file.HasPresetEntry(entry))
+                    {
+                        VLOG(PlaylistController::kLogCategory, CLog::kWarning,
+                             "[PlaylistController::Import] Not an entry of the playlist, kept as it is : ", song, "/",
+                             entry);
+                        continue;
+                    }
                     if (!file.UpdateUUID(song, entry, uuid))
                         return false;
+                }
             if (!file.Save(false))
                 return false;
         }

@@ -71,6 +71,7 @@ const GLFunctions kToolkit{
     [](unsigned int mask) { glPushAttrib(mask); },
     [] { glPopAttrib(); },
     [] { return juce::OpenGLHelpers::isContextActive(); },
+    [](unsigned int n, int* values) { glGetIntegerv(n, values); },
 };
 
 std::atomic<const GLFunctions*> gTable{&kToolkit};

@@ -69,6 +69,7 @@ struct GLFunctions
     void (*PopAttrib)();
     // Whether a context is current on this thread: OpenGL objects can only be deleted then.
     bool (*IsContextActive)();
+    void (*GetIntegerv)(unsigned int inName, int* outValues);
 };
 
 // The table in force: the toolkit's functions unless a test installed another.

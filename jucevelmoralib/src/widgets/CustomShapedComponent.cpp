@@ -33,7 +33,7 @@ std::unique_ptr<CustomShapedComponent> CustomShapedComponent::Create(const rapid
                                     const auto coordinate = [&](std::string_view inAxis)
                                     {
                                         return XMLUtils::GetRequiredFloatAttribute(inAxis, &inPoint, nullptr, constants,
-                                                                                   XMLUtils::kNoFloatMaximum, "point");
+                                                                                   XMLUtils::kNoFloatMaximum, "");
                                     };
                                     points.emplace_back(coordinate("x"), coordinate("y"));
                                 });

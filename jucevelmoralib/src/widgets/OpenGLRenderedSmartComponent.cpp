@@ -104,6 +104,9 @@ bool OpenGLRenderedSmartComponent::CachedTexture::Render(float inScale)
     mDirtyRegion = ToDevicePixels(mDirtyRegion, inScale);
     gl.ClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     gl.Enable(GL_SCISSOR_TEST);
+    // The pass may be drawing into a frame buffer of its own (a snapshot), not the window's.
+    int previous = 0;
+    gl.GetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
     gl.BindFramebuffer(GL_FRAMEBUFFER, mFrameBuffer->GetFrameBufferID());
     const int h = mFrameBuffer->GetHeight();
     for (const juce::Rectangle<int>& r : mDirtyRegion)
@@ -112,6 +115,7 @@ bool OpenGLRenderedSmartComponent::CachedTexture::Render(float inScale)
         gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     }
     gl.Disable(GL_SCISSOR_TEST);
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned int>(previous));
     if (juce::OpenGLContext* current = juce::OpenGLContext::getCurrentContext())
     {
         std::unique_ptr<juce::LowLevelGraphicsContext> painter(juce::createOpenGLGraphicsContext(
@@ -124,8 +128,8 @@ bool OpenGLRenderedSmartComponent::CachedTexture::Render(float inScale)
             mOwner.paintEntireComponent(graphics, false);
         }
     }
-    // The walk's frame buffer is the window's.
-    gl.BindFramebuffer(GL_FRAMEBUFFER, 0);
+    // The toolkit's painting binds the texture's frame buffer again: the pass's comes back.
+    gl.BindFramebuffer(GL_FRAMEBUFFER, static_cast<unsigned int>(previous));
     mDirtyRegion.clear();
     return true;
 }

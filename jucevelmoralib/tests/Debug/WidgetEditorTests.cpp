@@ -19,6 +19,7 @@
 #include "basictools/stlutils/utils.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/TestData.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -116,7 +117,7 @@ protected:
     WidgetEditorTest()
     {
         mPreviousResources = Resources::GetInstance().GetResourcesFolder();
-        const fs::path data = fs::path(std::getenv("VELMORA_TEST_DATA")) / "widget-editor";
+        const fs::path data = Velmora::Testing::TestDataFolder() / "widget-editor";
         fs::create_directories(mFolder / "gui_xml");
         fs::copy_file(data / "gui_xml" / WidgetEditorWindow::kGuiFileName,
                       mFolder / "gui_xml" / WidgetEditorWindow::kGuiFileName);

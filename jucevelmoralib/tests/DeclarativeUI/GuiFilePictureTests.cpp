@@ -12,6 +12,7 @@
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ namespace {
 
 TEST(GuiFilePicture, FixtureMatchesItsReference)
 {
-    const std::filesystem::path data = std::filesystem::path(std::getenv("VELMORA_TEST_DATA")) / "gui-fixture";
+    const std::filesystem::path data = Velmora::Testing::TestDataFolder() / "gui-fixture";
     Resources::GetInstance().AddNewResourcesPath(data.string());
     JuceVelmoraLib::IPresetManager presets;
     Testing::FakeMidiAssignmentManager midi;

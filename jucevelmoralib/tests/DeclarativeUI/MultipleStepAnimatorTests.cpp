@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
 using namespace Velmora;
@@ -193,6 +194,20 @@ TEST_F(MultiStepAnimators, OneWayNegativeAndDegenerateCases)
     EXPECT_TRUE(animator.GetRuns().empty());
     EXPECT_FALSE(animator.isTimerRunning());
     animator.Animate(1);
+}
+
+// A step onto a rectangle of no width or height (the attributes' default) makes the component vanish
+// through a transform that can still be inverted, so points still convert through it.
+TEST_F(MultiStepAnimators, AStepOntoNoSizeShrinksThroughAnInvertibleTransform)
+{
+    auto& animator = Build({}, R"(<smartcomponent title="A"><step final-pos-x="0.5" time-ms="0"/></smartcomponent>)");
+    Testing::CallSlot<void()>(animator, "animateVoid");
+    const juce::AffineTransform transform = a->getTransform();
+    EXPECT_FALSE(transform.isSingularity());
+    const juce::Rectangle<float> shown = a->getLocalBounds().toFloat().transformedBy(transform);
+    EXPECT_LT(shown.getWidth(), 0.01f);
+    EXPECT_LT(shown.getHeight(), 0.01f);
+    EXPECT_TRUE(std::isfinite(a->getLocalPoint(panel, juce::Point<float>(10.0f, 10.0f)).x));
 }
 
 TEST_F(MultiStepAnimators, CreationNamesWhatIsMissing)

@@ -124,6 +124,8 @@ public:
 
     std::map<uint32_t, FakeParameter> mParams;
     std::vector<std::string> mWrites;
+    // The notify flag of every value write, in write order.
+    std::vector<bool> mValueNotifies;
     // "begin <id>" and "end <id>", in call order.
     std::vector<std::string> mGestures;
     std::vector<uint32_t> mRebinds;
@@ -174,8 +176,9 @@ inline void FakeParameterController::SetDataValue(const void* inData, size_t inS
         found->second.mData.assign(static_cast<const char*>(inData), static_cast<const char*>(inData) + inSize);
 }
 
-inline void FakeParameterController::SetValue(bool, float inValue)
+inline void FakeParameterController::SetValue(bool inNotify, float inValue)
 {
+    mOwner.mValueNotifies.push_back(inNotify);
     if (auto found = mOwner.mParams.find(mId); found != mOwner.mParams.end() && mOwner.mStoreWrites)
     {
         found->second.mValue = inValue;

@@ -15,6 +15,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/TestData.h"
 #include "basictools/xml_tools.h"
 
 #include <nlohmann/json.hpp>
@@ -273,7 +274,7 @@ TEST_F(RootViews, ErrorPanelPicture)
 // rebuild announcement.
 TEST(RootViewPicture, TestSkinWithItsActions)
 {
-    const fs::path data = fs::path(std::getenv("VELMORA_TEST_DATA")) / "gui-test-skin";
+    const fs::path data = Velmora::Testing::TestDataFolder() / "gui-test-skin";
     Resources::GetInstance().AddNewResourcesPath(data.string());
     JuceVelmoraLib::IPresetManager presets;
     Testing::FakeMidiAssignmentManager midi;

@@ -6,6 +6,7 @@
 #include "../Skin/SkinTestSupport.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
+#include "jucevelmoralib/src/widgets/combobox/ComboboxView.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/TempFolder.h"
@@ -14,6 +15,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Velmora;
@@ -22,6 +24,14 @@ using Testing::ComponentMatchesReferencePicture;
 using Testing::RenderComponent;
 
 namespace {
+
+// The combobox face with nothing over it: it paints its disabled overlay in its own painting.
+class PlainComboboxView : public JuceVelmoraLib::ComboboxView
+{
+public:
+    using ComboboxView::ComboboxView;
+    void PaintOverlay(juce::Graphics& /*ioGraphics*/) override {}
+};
 
 constexpr int kCell = 40;
 constexpr int kHeight = 30;
@@ -66,6 +76,54 @@ protected:
 };
 
 } // namespace
+
+// A disabled component (by itself or through its parent) whose disabled colour was set is covered
+// by it once its own painting is done, also one whose class paints the overlay in its own painting;
+// without a colour set it keeps its look.
+TEST_F(SmartComponentPictureTest, ADisabledComponentIsCoveredByItsDisabledColourOnce)
+{
+    const juce::Colour background(0xFF3050A0u);
+    const juce::Colour overlay(0x80FF0000u);
+    struct Case
+    {
+        const char* mName;
+        bool mCombobox;
+        bool mEnabled;
+        bool mParentEnabled;
+        std::optional<juce::Colour> mColour; // none: never set
+        bool mCovered;
+    };
+    const Case cases[] = {
+        {"disabled", false, false, true, overlay, true},
+        {"enabled", false, true, true, overlay, false},
+        {"parent disabled", false, true, false, overlay, true},
+        {"overlay switched off", false, false, true, juce::Colour(0x00FFFFFFu), false},
+        {"combobox, disabled", true, false, true, overlay, true},
+        {"no colour set", false, false, true, std::nullopt, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mName);
+        juce::Component parent;
+        parent.setSize(kCell, kHeight);
+        std::unique_ptr<SmartComponent> component = entry.mCombobox
+                                                        ? std::make_unique<PlainComboboxView>("combo")
+                                                        : std::make_unique<SmartComponent>("plain");
+        component->SetBackgroundColour(background);
+        if (entry.mColour)
+            component->SetDisableColour(*entry.mColour);
+        component->setBounds(0, 0, kCell, kHeight);
+        parent.addAndMakeVisible(*component);
+        component->setEnabled(entry.mEnabled);
+        parent.setEnabled(entry.mParentEnabled);
+        const juce::Image image = RenderComponent(*component);
+        const juce::Colour expected = entry.mCovered ? background.overlaidWith(*entry.mColour) : background;
+        const juce::Colour seen = image.getPixelAt(4, kHeight - 4);
+        EXPECT_NEAR(seen.getRed(), expected.getRed(), 2);
+        EXPECT_NEAR(seen.getGreen(), expected.getGreen(), 2);
+        EXPECT_NEAR(seen.getBlue(), expected.getBlue(), 2);
+    }
+}
 
 TEST_F(SmartComponentPictureTest, LooksOverlaysAndBackgrounds)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "basictools/testing/TestData.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -72,8 +73,7 @@ private:
 // The MIDI fixtures (jucevelmoralib/tests/data/midi).
 inline std::filesystem::path MidiFixture(std::string_view inRelative)
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    return std::filesystem::path(data != nullptr ? data : "jucevelmoralib/tests/data") / "midi" / inRelative;
+    return Velmora::Testing::TestDataFolder() / "midi" / inRelative;
 }
 
 inline std::string ReadText(const std::filesystem::path& inPath)

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -35,10 +37,14 @@ protected:
     {
         mEvents.push_back(inName + "=" + inText);
     }
-    void WriteTextParameter(const std::string& inName, const std::string& inText) override
+    void WriteTextParameter(const std::string& inName, const std::string& inText, bool) override
     {
         mEvents.push_back("param " + inName + "=" + inText);
     }
+    // The tree is given with SetTree; no parameter is bound.
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override { return nullptr; }
+    MCBTreeNode* GetDefaultItem() override { return nullptr; }
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
     void CloseBrowser() override { ++mClosed; }
     bool DeleteItem(MCBTreeNode& inNode) override
     {
@@ -164,9 +170,28 @@ TEST_F(MCBBrowser, ColumnsAreMadeOnDemandWithTheirNamesAndIndexes)
         EXPECT_EQ(browser.GetColumns()[index]->GetColumnIndex(), index);
         EXPECT_EQ(browser.GetColumns()[index]->GetBrowser(), &browser);
     }
-    // Without templates no column is made.
+    // A column beyond those made needs both templates.
     RecordingBrowser bare;
-    EXPECT_EQ(bare.GetOrCreateList(0), nullptr);
+    const std::pair<bool, std::string> cases[] = {
+        {false, "New list for index 0 requested, but there is no list template (see attribute \"list-template\")"},
+        {true, "New list for index 0 requested, but there is no item template (see attribute \"item-template\")"},
+    };
+    for (const auto& [withList, message] : cases)
+    {
+        if (withList)
+            bare.SetTemplates(browser.GetListTemplate()->Clone("list"), nullptr);
+        try
+        {
+            bare.GetOrCreateList(0);
+            ADD_FAILURE() << message;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetText(), message);
+            EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/MultiColumnBrowser/IMCBBrowser");
+        }
+    }
+    EXPECT_TRUE(bare.GetColumns().empty());
 }
 
 TEST_F(MCBBrowser, TheDummyItemMarksItsPathAddingWhatIsMissing)

@@ -10,6 +10,8 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/tips/TipsAndFilesTestSupport.h"
 
+#include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+
 #include "basictools/Resources.h"
 
 #include <gtest/gtest.h>
@@ -295,7 +297,7 @@ TEST_F(MCBFileBrowserOnScreen, TheDeleteIconAsksAndOkDeletesTheItemFoundAgain)
 {
     Build(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));
     auto& files = Files();
-    files.mSoundDesignerMode = true;
+    SampleFolders::SetSoundDesignModeForTests(true);
     files.RefreshData();
     files.OnItemClicked(0, RowOf("Bass"));
     ASSERT_EQ(files.GetTree()->FindByPath("Bass")->GetNumChildren(), 2u);
@@ -317,6 +319,7 @@ TEST_F(MCBFileBrowserOnScreen, TheDeleteIconAsksAndOkDeletesTheItemFoundAgain)
     files.OnItemDeleteClicked(1, RowOf("Drums/Snare.wav"));
     ClickPopupButton(1);
     EXPECT_TRUE(std::filesystem::exists(folder / "Loops" / "Drums" / "Snare.wav"));
+    SampleFolders::SetSoundDesignModeForTests(std::nullopt);
 }
 
 TEST_F(MCBFileBrowserOnScreen, SaveAsAnnouncesTheFileAndAsksBeforeReplacing)

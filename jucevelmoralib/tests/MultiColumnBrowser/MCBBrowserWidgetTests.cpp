@@ -87,20 +87,16 @@ TEST_F(MCBBrowserWidgets, ASelectionWritesTheBoundTextsAndSignalsThroughTheDispa
     EXPECT_EQ(browser->GetSelectedNode()->mName, "Bass 1");
 }
 
-TEST_F(MCBBrowserWidgets, ASelectedItemWrittenFromOutsideSelectsThatItem)
+TEST_F(MCBBrowserWidgets, ThePresetChooserLeavesASelectedItemWrittenFromOutsideAlone)
 {
-    MCBTreeNode* ep = browser->GetTree()->FindByPath("Keys/EP");
-    ASSERT_NE(ep, nullptr);
-    const std::string path = ep->GetPath(false);
+    // Only the file browser follows its stored item; the chooser follows the current preset.
+    MCBTreeNode* before = browser->GetSelectedNode();
+    MCBTreeNode* bass = browser->GetTree()->FindByPath("Bass/Bass 1");
+    ASSERT_NE(bass, nullptr);
+    const std::string path = bass->GetPath(false);
     Param(20).mData.assign(path.begin(), path.end());
     browser->UpdateFromParam(20);
-    EXPECT_EQ(browser->GetSelectedNode(), ep);
-
-    // A path the browser does not hold leaves the selection.
-    const std::string unknown = "Nowhere";
-    Param(20).mData.assign(unknown.begin(), unknown.end());
-    browser->UpdateFromParam(20);
-    EXPECT_EQ(browser->GetSelectedNode(), ep);
+    EXPECT_EQ(browser->GetSelectedNode(), before);
 }
 
 TEST_F(MCBBrowserWidgets, TheDispatchersSelectedItemMakesActiveTheBrowserHoldingIt)

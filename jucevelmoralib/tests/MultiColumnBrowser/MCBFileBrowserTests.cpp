@@ -30,10 +30,12 @@ protected:
     {
         mEvents.push_back(inName + "=" + inText);
     }
-    void WriteTextParameter(const std::string& inName, const std::string& inText) override
+    void WriteTextParameter(const std::string& inName, const std::string& inText, bool) override
     {
         mEvents.push_back("param " + inName + "=" + inText);
     }
+    // No parameter is bound.
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 class MCBFiles : public JuceVelmoraLib::Testing::MCBWidgetFixture
@@ -79,6 +81,18 @@ TEST_F(MCBFiles, RefreshShowsTheSortedFilesAndSelectsTheFirstLeaf)
     EXPECT_EQ(browser.GetItemInfo(0, 2).mIsDeletable, false);
 }
 
+TEST_F(MCBFiles, ARefreshAfterTheFoldersWentLeavesNothingToShow)
+{
+    browser.RefreshData();
+    ASSERT_NE(browser.GetTree(), nullptr);
+    fs::remove_all(Base());
+    browser.RefreshData();
+    EXPECT_TRUE(mLog.Contains("not found on disk. Cannot create data tree"));
+    EXPECT_EQ(browser.GetTree(), nullptr) << "the files that went are not offered";
+    EXPECT_EQ(browser.GetSelectedNode(), nullptr);
+    EXPECT_EQ(browser.GetVisibleColumnCount(), 0u);
+}
+
 TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
 {
     EXPECT_FALSE(browser.AddUserPath((Base() / "nowhere").string()));
@@ -87,6 +101,11 @@ TEST_F(MCBFiles, UserFoldersAreKeptDeletedItemsLeaveTheDiskAndTheTree)
     EXPECT_EQ(MCBFileTree::ReadUserFolders((Base() / "folders.json").string()).size(), 1u);
     const auto names = FirstColumn();
     EXPECT_NE(std::find(names.begin(), names.end(), "Mine"), names.end());
+    // A folder listed already changes nothing: the file is not written again.
+    std::ofstream(Base() / "folders.json") << R"({"user-folders": []})";
+    EXPECT_TRUE(browser.AddUserPath((Base() / "Mine").string()));
+    EXPECT_TRUE(MCBFileTree::ReadUserFolders((Base() / "folders.json").string()).empty());
+    MCBFileTree::SaveUserFolders((Base() / "folders.json").string(), browser.GetUserFolders());
 
     MCBTreeNode* mine = browser.GetTree()->FindFirstBelow(
         [](const MCBTreeNode& inNode) { return inNode.IsLeaf() && inNode.GetDisplayName() == "Mine"; });

@@ -26,7 +26,8 @@ class ToolbarBrowser : public MCBToolbarBrowser
 {
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}
-    void WriteTextParameter(const std::string&, const std::string&) override {}
+    void WriteTextParameter(const std::string&, const std::string&, bool) override {}
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 // "group/preset", or the group's name alone.
@@ -99,6 +100,11 @@ TEST_F(MCBToolbar, SplitTypesGiveOneGroupPerSubtypeAndAPickSetsTheSubtypeFilter)
     browser.RefreshData();
     EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Filter", subtype, "Bass"}));
 
+    // Only a selection that is not simple follows the group picked.
+    source.mSimple = false;
+    browser.RefreshData();
+    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", subtype, "Bass"}));
+
     source.mCalls.clear();
     Pick(subtype + "/EP");
     EXPECT_EQ(source.mCalls, (std::vector<std::string>{"subtype " + subtype, "refresh", "current /p/EP"}));
@@ -152,13 +158,18 @@ TEST_F(MCBToolbar, PicksResetAndFollowTheFiltersOnlyWhenTheGroupChanges)
     browser.RefreshData();
     source.mCalls.clear();
 
-    // Under a type group: the filters are reset, the type filter follows and the Filter group shows
-    // the new results.
+    // Under "Filter": never a reset.
     source.mActive = true;
+    Pick("Filter/Bass 2");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/Bass 2"}));
+    EXPECT_EQ(browser.GetLastGroup(), "Filter");
+
+    // Under a type group with a simple selection: the filters are reset, the type filter is left,
+    // so the Filter group goes.
+    source.mCalls.clear();
     Pick("Bass/Bass 2");
-    EXPECT_EQ(source.mCalls,
-              (std::vector<std::string>{"reset /p/Bass 2", "type Bass", "refresh", "current /p/Bass 2"}));
-    EXPECT_EQ(TreeSupport::Describe(*browser.GetTree()->FindByPath("Filter")), "Bass 1,Bass 2");
+    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"reset /p/Bass 2", "current /p/Bass 2"}));
+    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Bass", "Keys"}));
     EXPECT_EQ(browser.GetLastGroup(), "Bass");
 
     // The same group again: nothing is reset or set.
@@ -166,18 +177,25 @@ TEST_F(MCBToolbar, PicksResetAndFollowTheFiltersOnlyWhenTheGroupChanges)
     Pick("Bass/Bass 1");
     EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/Bass 1"}));
 
-    // Under "Filter": never a reset.
+    // Under "All" after another group: a reset.
     source.mCalls.clear();
-    Pick("Filter/Bass 2");
-    EXPECT_EQ(source.mCalls, (std::vector<std::string>{"current /p/Bass 2"}));
-    EXPECT_EQ(browser.GetLastGroup(), "Filter");
-
-    // Under "All" after another group: a reset; the type filter is left, so the Filter group goes.
-    source.mCalls.clear();
+    source.mActive = true;
     Pick("All/EP");
     EXPECT_EQ(source.mCalls, (std::vector<std::string>{"reset /p/EP", "current /p/EP"}));
-    EXPECT_EQ(TreeSupport::FirstColumn(*browser.GetTree()), (std::vector<std::string>{"All", "Bass", "Keys"}));
     EXPECT_EQ(Where(browser.GetSelectedNode()), "All/EP");
+}
+
+TEST_F(MCBToolbar, ATypeGroupBringsAComplexSelectionToItsType)
+{
+    source.mSimple = false;
+    source.mSelectedTypes = {"Keys", "Bass"};
+    source.mActive = true;
+    browser.RefreshData();
+    source.mCalls.clear();
+    Pick("Bass/Bass 2");
+    EXPECT_EQ(source.mCalls,
+              (std::vector<std::string>{"reset /p/Bass 2", "type Bass", "refresh", "current /p/Bass 2"}));
+    EXPECT_EQ(browser.GetLastGroup(), "Bass");
 }
 
 TEST_F(MCBToolbar, APickAmongTheLikedResultsOnlyMakesItCurrent)

@@ -1,6 +1,9 @@
 // The toolbar's preset chooser over a real preset browser controller and its database: the groups
 // come from the stored presets and a pick reaches the controller's filters and current preset.
 
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserItem.h"
+#include "jucevelmoralib/src/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucevelmoralib/src/MultiColumnBrowser/MCBToolbarBrowser.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
@@ -19,11 +22,21 @@ using namespace Velmora::JuceVelmoraLib;
 
 namespace {
 
+// A chooser with plain column and row templates, enough for the columns its choices fill.
 class ToolbarBrowser : public MCBToolbarBrowser
 {
+public:
+    ToolbarBrowser()
+    {
+        static DeclarativeUI::SShared sShared{nullptr, 0, nullptr};
+        SetTemplates(std::make_unique<MCBBrowserListContainer>("Column", sShared),
+                     std::make_unique<MCBBrowserItem>("Row", sShared, ""));
+    }
+
 protected:
     void EmitNamedSignal(const std::string&, const std::string&) override {}
-    void WriteTextParameter(const std::string&, const std::string&) override {}
+    void WriteTextParameter(const std::string&, const std::string&, bool) override {}
+    std::optional<std::string> ReadTextParameter(const std::string&) const override { return std::nullopt; }
 };
 
 class MCBToolbarController : public JuceVelmoraLib::Testing::DatabaseFixture
@@ -57,7 +70,7 @@ protected:
     MCBControllerPresetSource mSource{mManager};
 };
 
-TEST_F(MCBToolbarController, APickUnderATypeSetsTheTypeFilterAndMakesThePresetCurrent)
+TEST_F(MCBToolbarController, APickUnderATypeMakesThePresetCurrentAndKeepsASimpleSelection)
 {
     ToolbarBrowser browser;
     browser.SetSource(&mSource);
@@ -69,8 +82,8 @@ TEST_F(MCBToolbarController, APickUnderATypeSetsTheTypeFilterAndMakesThePresetCu
     MCBTreeNode* wide = browser.GetTree()->GetChildByName("Bass")->GetChildByName("Wide");
     ASSERT_NE(wide, nullptr);
     browser.SelectItem(wide, false, false);
-    const auto& types = Controller().mTypesFilter.GetSelection();
-    EXPECT_EQ(std::vector<std::string>(types.begin(), types.end()), (std::vector<std::string>{"Bass"}));
+    // A simple selection stays as it is: the type filter does not follow the group.
+    EXPECT_TRUE(Controller().mTypesFilter.GetSelection().empty());
     EXPECT_EQ(Model().mCurrentPreset.mName, "Wide");
     EXPECT_EQ(Model().mCurrentPresetPath, "/p/Wide");
 }

@@ -1,5 +1,7 @@
 #include "jucevelmoralib/tests/MultiColumnBrowser/MCBTreeSupport.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,6 +38,22 @@ TEST(MCBTreeNode, AddingASubtreeShiftsItsDepthsAndPathsJoinSegments)
     EXPECT_EQ(root->FindByPath("A/B/X")->mDepth, 3u);
     EXPECT_EQ(leaf->mDepth, 4u);
     EXPECT_EQ(leaf->GetPath(), "ABx/leaf");
+}
+
+TEST(MCBTreeNode, AChildForALeafIsReportedAsAnAssertion)
+{
+    Velmora::Testing::LogCapture log;
+    MCBTreeNode leaf("leaf", true);
+    try
+    {
+        leaf.AddChild(std::make_unique<MCBTreeNode>("child", true));
+    }
+    catch (const std::logic_error&)
+    {
+        // Raised when the category enables the assertions' exceptions.
+    }
+    EXPECT_TRUE(log.Contains("assert fail  => !IsLeaf()\nat file : MCBTreeNode.cpp:53\n"
+                             "MCBTreeNode::AddChild: node cannot be a leaf (dangles the unique_ptr)"));
 }
 
 TEST(MCBTreeNode, RemovingRenumbersAndPruningDropsHolesAndEmptyFolders)

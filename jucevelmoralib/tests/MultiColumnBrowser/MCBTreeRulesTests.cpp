@@ -101,6 +101,11 @@ TEST(MCBTreeRules, RegroupBySeparatorGroupsCaseInsensitivelyAndNests)
     auto deep = MakeTree("a-b-c,a-d");
     deep->ForEach([&](MCBTreeNode& node) { node.RegroupByNameSeparator("-", *deep); });
     EXPECT_EQ(Describe(*deep), "a{d,b{c}}");
+
+    // Every node is pruned, also one without a name to split: its empty folders go.
+    auto sparse = MakeTree("Pads{Empty{},Soft},Bass");
+    sparse->ForEach([&](MCBTreeNode& node) { node.RegroupByNameSeparator(" - ", *sparse); });
+    EXPECT_EQ(Describe(*sparse), "Pads{Soft},Bass");
 }
 
 } // namespace

@@ -3,14 +3,17 @@
 #include "basictools/CLog.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/ThreadWakeUps.h"
 
 #include <nlohmann/json.hpp>
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <memory>
 #include <sstream>
@@ -76,6 +79,16 @@ std::string ReadFile(const std::filesystem::path& inPath)
 }
 
 bool Has(const std::string& inText, const std::string& inPart) { return inText.find(inPart) != std::string::npos; }
+
+// True once the condition holds, false after five seconds.
+template <class Condition>
+bool WaitFor(const Condition& inCondition)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!inCondition() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return inCondition();
+}
 
 TEST(PerformanceManagerDump, EmptyDumpIsTheFrameWithSixEmptyRenderPoints)
 {
@@ -322,29 +335,77 @@ TEST(PerformanceManagerRecording, StartStopWarnings)
 
 TEST(PerformanceManagersThreadTests, LastManagerStopsTheThreadAndTheNextStartsIt)
 {
-    const auto waitFor = [](const auto& inCondition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!inCondition() && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        return inCondition();
-    };
     auto first = MakeManager();
     auto second = MakeManager();
-    ASSERT_TRUE(waitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
     EXPECT_TRUE(first->IsAudioCaptureEnabled());
     // The thread drains on its own, for every registered manager.
     first->PushAudioStatistics(Block(3.0f, 0));
     second->PushAudioStatistics(Block(4.0f, 0));
     AudioStatistics copied;
-    EXPECT_TRUE(waitFor([&] { return first->CopyAudioHistory(&copied, 1) == 1; }));
-    EXPECT_TRUE(waitFor([&] { return second->CopyAudioHistory(&copied, 1) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return first->CopyAudioHistory(&copied, 1) == 1; }));
+    EXPECT_TRUE(WaitFor([&] { return second->CopyAudioHistory(&copied, 1) == 1; }));
     EXPECT_EQ(copied.mProcessMs, 4.0f);
     first.reset();
     EXPECT_TRUE(PerformanceManagersThread::IsRunning());
     second.reset();
     EXPECT_FALSE(PerformanceManagersThread::IsRunning());
     auto third = MakeManager();
-    EXPECT_TRUE(waitFor([&] { return third->IsRunning(); }));
+    EXPECT_TRUE(WaitFor([&] { return third->IsRunning(); }));
+}
+
+// With nothing to drain the thread sleeps, without a time-out: the idle instances of a session cost
+// nothing. A push wakes it at once, from any producer, and it drains as before.
+TEST(PerformanceManagersThreadTests, SleepsWhileNothingComesAndWakesForEveryProducer)
+{
+    auto manager = MakeManager();
+    ASSERT_TRUE(WaitFor([] { return PerformanceManagersThread::IsRunning(); }));
+    const auto switches = [] { return Velmora::Testing::VoluntarySwitchesOfThreads("PerformanceManagers"); };
+    ASSERT_TRUE(WaitFor([&] { return switches().has_value(); }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    struct Producer
+    {
+        const char* mName;
+        std::function<void()> mPush;
+        std::function<bool()> mDrained;
+    };
+    AudioStatistics audio;
+    RenderStatistics render;
+    const Producer producers[] = {
+        {"audio", [&] { manager->PushAudioStatistics(Block(3.0f, 480)); },
+         [&] { return manager->CopyAudioHistory(&audio, 1) >= 1; }},
+        {"render", [&] { manager->PushRenderStatistics(RenderStatistics{}); },
+         [&] { return manager->CopyRenderHistory(&render, 1) >= 1; }},
+        {"measure", [&] { manager->AddMeasure("Woken", "ms", 7); },
+         [&] {
+             std::array<char, 3> unit{};
+             float value = 0.0f;
+             return manager->GetNamedDataPoint("Woken", unit, &value) && value == 7.0f;
+         }},
+    };
+    for (const Producer& producer : producers)
+    {
+        SCOPED_TRACE(producer.mName);
+        const uint64_t passes = PerformanceManagersThread::GetPassCount();
+        const uint64_t before = *switches();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Draining once per millisecond would have made some 200 passes.
+        EXPECT_LE(PerformanceManagersThread::GetPassCount() - passes, 1u);
+        EXPECT_LE(*switches() - before, 1u);
+        producer.mPush();
+        EXPECT_TRUE(WaitFor(producer.mDrained));
+        // One empty pass after the drained one, then it sleeps again.
+        EXPECT_TRUE(WaitFor([&] {
+            const uint64_t now = PerformanceManagersThread::GetPassCount();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            return PerformanceManagersThread::GetPassCount() == now;
+        }));
+    }
+
+    // Switching the statistics on fills the summary without a new record.
+    manager->SetStatisticsEnabled(true);
+    EXPECT_TRUE(WaitFor([&] { return manager->GetAudioStatistics().mMaximum[0] == 3.0f; }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PictureCheck.h"
 
 #include "jucevelmoralib/src/Skin/PictureFiles.h"
+#include "basictools/testing/TestData.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -84,8 +85,7 @@ void PinTestFonts()
 
 fs::path ReferencePictureFolder()
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    return fs::path(data != nullptr ? data : "jucevelmoralib/tests/data") / "pictures";
+    return Velmora::Testing::TestDataFolder() / "pictures";
 }
 
 juce::Image RenderComponent(juce::Component& ioComponent, float inScale)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/Preset/PresetData.h"
 
 #include "basictools/serialization/PortableBinary.h"
+#include "basictools/testing/TestData.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -75,10 +76,7 @@ inline PresetData FullRecord()
 
 inline std::string TestDataPath(const std::string& inName)
 {
-    const char* folder = std::getenv("VELMORA_TEST_DATA");
-    if (folder == nullptr)
-        throw std::runtime_error("VELMORA_TEST_DATA is not set: run the tests through CTest");
-    return std::string(folder) + "/" + inName;
+    return (Velmora::Testing::TestDataFolder() / inName).string();
 }
 
 inline std::string ReadBytes(const std::string& inPath)

@@ -357,6 +357,36 @@ TEST_F(DatabaseTest, ThreadConnectionKeepsItsOwnTransactions)
     EXPECT_TRUE(free.HasBegun());
 }
 
+// Another thread stops the statement a thread's own connection runs: it ends at once with 9, which
+// is no failure to report; a thread without a connection of its own cannot be stopped.
+TEST_F(DatabaseTest, AThreadConnectionsStatementIsInterruptedQuietly)
+{
+    Database database(DatabasePath(), 50);
+    EXPECT_FALSE(database.InterruptThread(pthread_self()));
+    std::atomic<bool> running{false};
+    std::atomic<pthread_t> worker{};
+    std::atomic<int32_t> result{0};
+    std::thread reader([&] {
+        ThreadConnectionScope connection(database);
+        worker = pthread_self();
+        running = true;
+        // Counts for minutes unless it is stopped.
+        result = database.execute("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT count(*) FROM n");
+    });
+    while (!running)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto start = std::chrono::steady_clock::now();
+    while (result == 0 && std::chrono::steady_clock::now() - start < std::chrono::seconds(10))
+    {
+        database.InterruptThread(worker.load());
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    reader.join();
+    EXPECT_EQ(result.load(), 9);
+    EXPECT_EQ(CountMessages(mLog, "[execute] query failed"), 0u);
+    EXPECT_TRUE(mLog.Contains("[execute] query interrupted: WITH RECURSIVE"));
+}
+
 TEST_F(DatabaseTest, ParallelWritersOnTheirOwnConnectionsLoseNothing)
 {
     Database database(DatabasePath(), 1000);

@@ -69,6 +69,28 @@ using TypesTile = JuceVelmoraLib::Testing::FilterFixture;
 
 } // namespace
 
+// A tile may outlive the controller it was bound to (the browser goes before the GUI): it then acts
+// as the plain tile and never calls the gone controller, not even when it goes itself.
+TEST(FilterTileController, ATileOutlivingItsControllerActsAsThePlainTile)
+{
+    auto controller = std::make_unique<ImageController>();
+    auto tile = std::make_unique<SmartFilledComponent>("Types", TileData());
+    tile->setBounds(0, 0, 300, 40);
+    tile->SetBuilt(true);
+    tile->SetController(controller.get());
+    controller->AddView(tile.get());
+    EXPECT_EQ(tile->GetController(), controller.get());
+
+    controller.reset();
+    EXPECT_EQ(tile->GetController(), nullptr);
+    tile->SetNames({"Bass", "Pad"}, 0, true);
+    EXPECT_EQ(tile->GetAllNames(), (Names{"Bass", "Pad"}));
+    EXPECT_TRUE(tile->IsNameKnown("Pad"));
+    tile->SetSelectedNames({"Pad"}, true);
+    EXPECT_EQ(tile->GetSelectedNames(), (Names{"Pad"}));
+    tile.reset();
+}
+
 TEST_F(ImageFolder, IconItemsTakeTheirImagesAspectAndLoseAMissingImage)
 {
     const std::string disc = (mFolder / "disc.png").string();

@@ -663,3 +663,47 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
         EXPECT_STREQ(error.what(), "Failed to load toolbar browser");
     }
 }
+
+// A preset without a sub-type is listed like any other; a hidden preset still exists for the checks
+// that keep a save or a copy from taking its file.
+TEST_F(PresetFilterQuery, ListsKeepPresetsWithoutASubtypeAndHiddenPresetsExist)
+{
+    ASSERT_EQ(mModel->GetDatabase().execute(
+                  "INSERT INTO Preset_Id (key_id, name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                  "file_path, time_last_save, instrument_variation_key_id) VALUES (20, 'Plain', 1, 0, 13, 1, 1, "
+                  "'/p/Plain', '0', 101)"),
+              0);
+    const auto find = [](const std::vector<PresetDataId>& inPresets) -> const PresetDataId* {
+        const auto found = std::find_if(inPresets.begin(), inPresets.end(),
+                                        [](const PresetDataId& inId) { return inId.mName == "Plain"; });
+        return found != inPresets.end() ? &*found : nullptr;
+    };
+    const auto all = PresetBrowserController::kAllInstruments;
+    const std::vector<PresetDataId> listed = mController.GetPresets(2, all);
+    ASSERT_NE(find(listed), nullptr);
+    EXPECT_EQ(find(listed)->mSubtype, "");
+    EXPECT_EQ(find(listed)->mType, "Lead");
+    EXPECT_NE(find(mController.GetPresetsByTypesAndPacks(2, "Factory", 2, "Lead", 13, "", {}, false)), nullptr);
+    EXPECT_EQ(find(mController.GetPresetsByTypesAndPacks(2, "Factory", 2, "Lead", 13, "Mono", {}, false)), nullptr);
+
+    const struct
+    {
+        const char* mName;
+        const char* mBank;
+        bool mFactory;
+        bool mExists;
+    } cases[] = {
+        {"Warm Pad", "Factory", true, true},
+        {"Hidden", "Factory", true, true},
+        {"Plain", "Factory", true, true},
+        {"Hidden", "Jo's Bank", false, false},
+        {"Nowhere", "Factory", true, false},
+    };
+    for (const auto& entry : cases)
+    {
+        PresetDataId id(entry.mName, entry.mBank, 0);
+        id.mInstrumentKey = 13;
+        id.mFactory = entry.mFactory;
+        EXPECT_EQ(mController.PresetExists(id, true), entry.mExists) << entry.mName << " in " << entry.mBank;
+    }
+}

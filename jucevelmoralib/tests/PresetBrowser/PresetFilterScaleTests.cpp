@@ -12,6 +12,9 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <thread>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,36 @@ protected:
         mModel->mInstrumentKeys = {"13"};
     }
 
+    // Ticks the results timer, as the message loop does, until the worker's rows are all in.
+    void CompleteQueries()
+    {
+        for (int tick = 0; tick < 4000 && mController.HasPendingQueries(); ++tick)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            mController.timerCallback(PresetBrowserController::kQueryResultsTimer);
+        }
+        ASSERT_FALSE(mController.HasPendingQueries());
+    }
+
+    // The browse settings of a case, from the defaults on.
+    void Set(const std::function<void(PresetBrowserModel&, ScaleController&)>& inSet)
+    {
+        mModel->mSearchText.clear();
+        mModel->mBrowsing = BrowsingSettings();
+        mController.mExtraConditions.clear();
+        mController.mTagName.clear();
+        inSet(*mModel, mController);
+    }
+
+    // The keys the result statement gives when run plainly, in its order.
+    std::vector<std::string> PlainKeys()
+    {
+        std::vector<std::string> keys;
+        for (const auto& row : Query(mModel->GetDatabase(), mController.BuildFilterQuery().mResults.Render()))
+            keys.push_back(row.at(0));
+        return keys;
+    }
+
     std::vector<std::string> ResultKeys()
     {
         std::vector<std::string> keys;
@@ -66,18 +99,19 @@ protected:
 
 using Setting = std::function<void(PresetBrowserModel&, ScaleController&)>;
 
+struct SettingCase
+{
+    const char* mName;
+    Setting mSet;
+};
+
 } // namespace
 
 TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
 {
     Fill(3000);
     EXPECT_EQ(Column(mModel->GetDatabase(), "SELECT count(*) FROM Preset_Id"), std::vector<std::string>{"3000"});
-    struct Case
-    {
-        const char* mName;
-        Setting mSet;
-    };
-    const Case cases[] = {
+    const SettingCase cases[] = {
         {"no filter", [](auto&, auto&) {}},
         {"search with hits", [](auto& model, auto&) { model.mSearchText = "preset 12"; }},
         {"search in comments", [](auto& model, auto&) { model.mSearchText = "COMMENT 7"; }},
@@ -109,19 +143,11 @@ TEST_F(PresetFilterScale, BoundQueriesGiveThePlainStatementsRowsInOrder)
              controller.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
          }},
     };
-    for (const Case& test : cases)
+    for (const SettingCase& test : cases)
     {
         SCOPED_TRACE(test.mName);
-        mModel->mSearchText.clear();
-        mModel->mBrowsing = BrowsingSettings();
-        mController.mExtraConditions.clear();
-        mController.mTagName.clear();
-        test.mSet(*mModel, mController);
-
-        const std::string plain = mController.BuildFilterQuery().mResults.Render();
-        std::vector<std::string> expected;
-        for (const auto& row : Query(mModel->GetDatabase(), plain))
-            expected.push_back(row.at(0));
+        Set(test.mSet);
+        const std::vector<std::string> expected = PlainKeys();
         mController.filterPresetList(true, false);
         EXPECT_EQ(ResultKeys(), expected);
         EXPECT_FALSE(expected.empty() && std::string(test.mName) != "search without hits") << "a case that shows nothing";
@@ -151,12 +177,18 @@ TEST_F(PresetFilterScale, DISABLED_BenchFilteredSearchOnAHundredThousandPresets)
     auto measure = [&](const char* inLayout) {
         mModel->mSearchText = "preset 1";
         mController.mExtraConditions = {"(pi.type_v2 = 3)", "(pi.pack = 13)"};
-        const double filtered = median([&] { mController.filterPresetList(true, false); });
+        const double filtered = median([&] {
+            mController.filterPresetList(true, false);
+            CompleteQueries();
+        });
         const size_t rows = mModel->mResultRows.size();
         const double statement = median([&] { Query(mModel->GetDatabase(), plain); });
         mModel->mSearchText.clear();
         mController.mExtraConditions.clear();
-        const double unfiltered = median([&] { mController.filterPresetList(true, false); });
+        const double unfiltered = median([&] {
+            mController.filterPresetList(true, false);
+            CompleteQueries();
+        });
         std::printf("%s: filtered search (%zu rows): %.2f ms; its plain statement: %.2f ms; no filter (%zu rows): "
                     "%.2f ms\n",
                     inLayout, rows, filtered, statement, mModel->mResultRows.size(), unfiltered);
@@ -188,4 +220,122 @@ TEST_F(PresetFilterScale, AFilteredSearchReadsTheBanksRowsThroughAnIndexAndOldFi
     EXPECT_EQ(Column(reopened.GetDatabase(),
                      "SELECT name FROM sqlite_master WHERE type = 'index' AND name IN ('pid_pack', 'pid_type') ORDER BY name"),
               (std::vector<std::string>{"pid_pack", "pid_type"}));
+}
+
+// In a library past the worker's threshold the statements run on the browser's query thread: what
+// comes in (at once or over the ticks that follow) is what the same statements give on this thread,
+// the matching names and the tiles' items included, and a newer list or pass replaces an older one.
+TEST_F(PresetFilterScale, ALargeLibrarysResultsFromTheQueryThreadAreTheStatementsRows)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 1000);
+    const SettingCase cases[] = {
+        {"no filter", [](auto&, auto&) {}},
+        {"a search", [](auto& model, auto&) { model.mSearchText = "preset 12"; }},
+        {"a tag", [](auto& model, auto& controller) {
+             model.mBrowsing.mBrowseMode = PresetBrowserController::kBrowseTag;
+             controller.mTagName = "Tag 3";
+         }},
+    };
+    for (const SettingCase& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        Set(test.mSet);
+        const std::vector<std::string> expected = PlainKeys();
+        mController.filterPresetList(true, false);
+        ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+        EXPECT_EQ(ResultKeys(), expected);
+        EXPECT_FALSE(expected.empty());
+    }
+
+    // The banks that still match a search: those of the rows found.
+    Set([](auto& model, auto&) { model.mSearchText = "preset 4"; });
+    mController.filterPresetList(true, false);
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    std::set<std::string> banks;
+    for (const ResultRow& row : mModel->mResultRows)
+        banks.insert(row.mId.mBank);
+    std::set<std::string> matching = mController.mBanksFilter.GetMatchingNames();
+    matching.erase(std::string(kAllItemName));
+    EXPECT_EQ(matching, banks);
+
+    // Two lists asked for in a row: the first never shows.
+    mModel->mSearchText = "preset 1";
+    mController.filterPresetList(true, false);
+    mModel->mSearchText = "preset 77";
+    const std::vector<std::string> second = PlainKeys();
+    mController.filterPresetList(true, false);
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    EXPECT_EQ(ResultKeys(), second);
+
+    // The item pass (from the start-up's end on): every name of each category of the library, however the
+    // rows came.
+    mModel->mSearchText.clear();
+    mController.CheckInitializationDone();
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    mController.UpdateSmartFilledControllers(false);
+    mController.UpdateSmartFilledControllers(false);
+    ASSERT_NO_FATAL_FAILURE(CompleteQueries());
+    // The generated library's names (artist 0 is none).
+    const std::pair<const SmartFilledController*, size_t> categories[] = {
+        {&mController.mSubtypesFilter, 45u},
+        {&mController.mCharacteristicsFilter, 120u},
+        {&mController.mArtistsFilter, 49u},
+        {&mController.mBanksFilter, 200u},
+    };
+    for (const auto& [category, count] : categories)
+    {
+        std::set<std::string> names(category->GetItems().begin(), category->GetItems().end());
+        names.erase(std::string(kAllItemName));
+        EXPECT_EQ(names.size(), count) << "category of " << count << " names";
+    }
+}
+
+// A controller that goes while its query thread reads stops the statement and joins the thread.
+TEST_F(PresetFilterScale, AControllerGoingWhileItsQueryThreadReadsStopsIt)
+{
+    Fill(PresetBrowserController::kWorkerLibrarySize + 1000);
+    std::vector<std::unique_ptr<ScaleController>> controllers;
+    for (int i = 0; i < 3; ++i)
+    {
+        auto controller = std::make_unique<ScaleController>(DatabasePath());
+        controller->Initialize(false, false, false);
+        controller->GetModel()->mInstrumentKeys = {"13"};
+        controller->GetModel()->mSearchText = "comment";
+        controller->filterPresetList(true, false);
+        controller->UpdateSmartFilledControllers(true);
+        controllers.push_back(std::move(controller));
+    }
+    const auto start = std::chrono::steady_clock::now();
+    controllers.clear();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// The statements a pack's validation and the tiles' categories ask once per preset or per name use an
+// index of their own, not every preset of the instrument.
+TEST_F(PresetFilterScale, NameAndCategoryLookUpsUseTheirIndexes)
+{
+    Fill(3000);
+    const auto plan = [&](const std::string& inSql) {
+        std::string text;
+        for (const auto& row : Query(mModel->GetDatabase(), "EXPLAIN QUERY PLAN " + inSql))
+            text += row.back() + "\n";
+        return text;
+    };
+    struct Case
+    {
+        std::string mSql;
+        const char* mIndex;
+    };
+    const Case cases[] = {
+        {"SELECT file_path FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = +pi.pack  WHERE pi.name = 'Preset 9'  "
+         "AND pi.instrument_key = 13 AND p.name = 'Bank 154'  AND pi.hide_in_browser = 0",
+         "pid_name"},
+        {"SELECT pi.key_id FROM Preset_Id pi WHERE pi.artist = 7", "pid_artist"},
+        {"SELECT pi.key_id FROM Preset_Id pi WHERE pi.sound_designer = 7", "pid_designer"},
+        {"SELECT pi.key_id FROM Preset_Id pi WHERE pi.subtype_v2 = 7", "pid_subtype"},
+        {"SELECT pc.preset_key FROM Preset_Characteristics pc WHERE pc.characteristic_key = 7", "pchar_characteristic"},
+        {"SELECT pt.preset_key FROM Preset_Tags_V2 pt WHERE pt.tag_key = 3", "ptags_tag"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(plan(c.mSql).find(c.mIndex), std::string::npos) << c.mSql << "\n" << plan(c.mSql);
 }

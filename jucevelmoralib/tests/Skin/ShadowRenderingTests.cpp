@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cfenv>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -200,6 +201,25 @@ TEST(ShadowRendering, InnerShadowIsDarkestAtTheEdges)
     });
     EXPECT_EQ(AlphaAt(moved, 12, 30), 255);
     EXPECT_LT(AlphaAt(moved, 45, 30), 64);
+}
+
+// An ellipse without width under a shadow without radius leaves the gradient no room: nothing is
+// drawn and nothing is divided by zero.
+TEST(ShadowRendering, AnEllipseOfNoWidthDrawsNoShadow)
+{
+    for (const bool inner : {false, true})
+    {
+        SCOPED_TRACE(inner ? "inner" : "drop");
+        std::feclearexcept(FE_ALL_EXCEPT);
+        const juce::Image image = RenderPainting(40, 40, [&](juce::Graphics& ioGraphics) {
+            RenderShadowForEllipse(juce::DropShadow(juce::Colours::black, 0, {0, 0}), ioGraphics,
+                                   {20.0f, 10.0f, 0.0f, 20.0f}, inner);
+        });
+        EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_INVALID), 0);
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                ASSERT_EQ(AlphaAt(image, x, y), 0) << x << ", " << y;
+    }
 }
 
 TEST(ShadowRendering, EveryFormAsPainted)

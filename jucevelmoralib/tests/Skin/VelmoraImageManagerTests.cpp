@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 
 #include "basictools/Resources.h"
+#include "basictools/platform/RuntimeJpeg.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
@@ -166,6 +167,45 @@ TEST_F(ImageManagerTest, FramesDecodeInTheirOwnFormatWhereverTheyStart)
     EXPECT_TRUE(NearlyEqual(CentreColour(VelmoraImageManager::ReadStripFrame(path, 1)), kGreen));
     EXPECT_EQ(CentreColour(VelmoraImageManager::ReadStripFrame(path, 2)), kBlue);
     EXPECT_EQ(CentreColour(VelmoraImageManager::ReadStripFrame(path, 3)), kRed);
+}
+
+// libjpeg is loaded at run time: where it is missing, JPEG pictures give no image (said once), the
+// toolkit's own codec fails without harm, and other formats still decode.
+TEST_F(ImageManagerTest, WithoutLibjpegJpegPicturesGiveNoImageAndNothingBreaks)
+{
+    const Bytes jpeg = Testing::FlatJpeg(juce::Colour(kGreen), 24, 16);
+    const Bytes png = Testing::FlatPng(juce::Colour(kRed));
+    const auto decode = [](const Bytes& inBytes)
+    {
+        juce::MemoryInputStream stream(inBytes.data(), inBytes.size(), false);
+        return JuceVelmoraLib::DecodePicture(stream, "picture");
+    };
+    struct Restore
+    {
+        ~Restore() { RuntimeJpeg::UseLibrary(RuntimeJpeg::kLibraryName); }
+    } restore;
+    RuntimeJpeg::UseLibrary("libjpeg-missing.so.62");
+    EXPECT_FALSE(RuntimeJpeg::IsAvailable());
+    EXPECT_FALSE(decode(jpeg).isValid());
+    EXPECT_FALSE(decode(jpeg).isValid());
+    EXPECT_EQ(CentreColour(decode(png)), kRed);
+    int said = 0;
+    for (const std::string& message : mLog.Messages())
+        said += message.find("JPEG pictures are not decoded: libjpeg-missing.so.62 cannot be loaded") != std::string::npos;
+    EXPECT_EQ(said, 1);
+
+    juce::JPEGImageFormat codec;
+    juce::MemoryInputStream stream(jpeg.data(), jpeg.size(), false);
+    EXPECT_FALSE(codec.decodeImage(stream).isValid());
+    juce::Image image(juce::Image::RGB, 8, 8, true);
+    juce::MemoryOutputStream written;
+    codec.writeImageToStream(image, written);
+    EXPECT_EQ(written.getDataSize(), 0u);
+
+    RuntimeJpeg::UseLibrary(RuntimeJpeg::kLibraryName);
+    EXPECT_TRUE(NearlyEqual(CentreColour(decode(jpeg)), kGreen));
+    juce::MemoryInputStream again(jpeg.data(), jpeg.size(), false);
+    EXPECT_EQ(codec.decodeImage(again).getWidth(), 24);
 }
 
 TEST_F(ImageManagerTest, GifImages)

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/CLog.h"
 #include "basictools/xml_tools.h"
@@ -233,9 +234,7 @@ TEST_F(PackExport, ThreadBothExportsRunAsWorkerJobs)
     {
         controller.mTaskState.store(Idle);
         controller.RunTask(job);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (controller.mTaskState.load() != Finished && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Velmora::Testing::PumpUntil([&] { return controller.mTaskState.load() == Finished; }, std::chrono::seconds(20));
         ASSERT_EQ(controller.mTaskState.load(), Finished);
         EXPECT_EQ(controller.GetStatus().second, 1) << controller.GetStatus().first;
     }

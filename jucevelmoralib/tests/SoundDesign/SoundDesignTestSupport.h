@@ -13,6 +13,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
+#include <juce_events/juce_events.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,6 +27,14 @@
 #include <vector>
 
 namespace Velmora::JuceVelmoraLib::Testing {
+
+// Whether the calling thread may touch message-thread state: it is the message thread or holds the
+// message-manager lock.
+inline bool MayTouchMessageThreadState()
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager == nullptr || manager->currentThreadHasLockedMessageManager();
+}
 
 // Records the presets the views ask to load.
 class LoadRecordingBrowser : public PresetBrowserController
@@ -40,6 +50,14 @@ public:
     std::vector<std::string> mLoads;
     std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
     std::vector<int32_t> mSelected;
+    std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector, int inInstrumentKey) override
+    {
+        if (!MayTouchMessageThreadState())
+            ++mUnlockedReads;
+        return PresetBrowserController::GetVisibleBankNames(inFactorySelector, inModeSelector, inInstrumentKey);
+    }
+    // Reads of the browser from a thread that held no message-manager lock.
+    std::atomic<int> mUnlockedReads{0};
 };
 
 class SoundDesignPresetManager : public IPresetManager
@@ -53,6 +71,8 @@ public:
     // String preferences of slot 0, kept in memory.
     bool GetSlotStringPreference(std::string_view inKey, std::string& outValue, int /*inSlot*/) const override
     {
+        if (!MayTouchMessageThreadState())
+            ++mUnlockedPreferenceReads;
         const auto found = mStringPrefs.find(std::string(inKey));
         if (found == mStringPrefs.end())
             return false;
@@ -64,6 +84,8 @@ public:
         mStringPrefs[std::string(inKey)] = std::string(inValue);
     }
     std::map<std::string, std::string> mStringPrefs;
+    // Preference reads from a thread that held no message-manager lock.
+    mutable std::atomic<int> mUnlockedPreferenceReads{0};
 
     // A scripted bank import; the database only counts what it is given.
     bool Import(const std::string&, std::vector<PresetData>& outPresets, std::vector<PresetDataId>&) override

@@ -1,11 +1,13 @@
 #include "jucevelmoralib/tests/SoundDesign/SoundDesignTestSupport.h"
 
 #include "jucevelmoralib/src/SoundDesign/PresetComparisonReport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -185,6 +187,25 @@ TEST_F(SoundDesignTextFiles, ExportFolderFallsBackToTheDesktopAndIsShown)
     const char* home = std::getenv("HOME");
     ASSERT_NE(home, nullptr);
     EXPECT_EQ(controller.RefreshExportFolder(), std::string(home) + "/Desktop/");
+}
+
+// Worker jobs read the browser and the export folder's preference only under the message-manager
+// lock: the message thread changes both while a job runs.
+TEST_F(SoundDesignTextFiles, ThreadJobsReadTheBrowserAndThePreferenceUnderTheMessageLock)
+{
+    Write(Clean("Alpha Pad"));
+    SoundDesignerModeController& controller = Controller();
+    std::vector<PresetDataId> all;
+    controller.RunTask([&] {
+        controller.ExportArtistsToCsv();
+        all = controller.GetAllPresets();
+    });
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return controller.mTaskState.load() == Finished; },
+                                            std::chrono::seconds(20)));
+    EXPECT_TRUE(fs::is_regular_file(Out() / (mPack + "_ARTISTS.csv")));
+    EXPECT_FALSE(all.empty());
+    EXPECT_EQ(mManager.mUnlockedPreferenceReads.load(), 0);
+    EXPECT_EQ(mBrowser->mUnlockedReads.load(), 0);
 }
 
 //--- The batch filter and the pack list.

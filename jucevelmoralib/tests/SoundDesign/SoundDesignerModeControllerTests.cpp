@@ -18,16 +18,11 @@ using Velmora::JuceVelmoraLib::Testing::SoundDesignLibrary;
 namespace {
 
 // Waits for the worker to end its job, as the info bar would.
+// The message loop runs meanwhile: jobs read the browser under its lock.
 bool WaitForState(const SoundDesignerModeController& inController, int inState)
 {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (inController.mTaskState.load() != inState)
-    {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    return true;
+    return Velmora::Testing::PumpUntil([&] { return inController.mTaskState.load() == inState; },
+                                       std::chrono::seconds(20));
 }
 
 class RecordingObserver : public ObserverSoundDesigner
@@ -117,9 +112,7 @@ TEST_F(SoundDesignRunner, ThreadClosingMidRunReturnsWithinOnePreset)
     controller->SetScope(false, false, mPack);
     SlowController* slow = controller.get();
     controller->RunTask([slow] { slow->ValidatePack(); });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (slow->mChecked.load() < 2 && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Velmora::Testing::PumpUntil([&] { return slow->mChecked.load() >= 2; }, std::chrono::seconds(20));
     const auto start = std::chrono::steady_clock::now();
     controller.reset();
     const auto took = std::chrono::steady_clock::now() - start;

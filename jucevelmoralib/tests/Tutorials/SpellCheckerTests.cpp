@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,29 @@ TEST(SpellChecker, WarningsListMisspelledWordsWithSuggestions)
     auto extended = SpellChecker::Create(kAffix, kWords, extra);
     ASSERT_NE(extended, nullptr);
     EXPECT_TRUE(extended->IsCorrect("Modulaton"));
+}
+
+TEST(SpellChecker, WithoutTheLibraryThereIsNoCheckerAndItIsSaidOnce)
+{
+    if (SpellChecker::Create(kAffix, kWords) == nullptr)
+        GTEST_SKIP() << "hunspell-en-us is not installed";
+    Velmora::Testing::LogCapture log;
+    // Each name is tried once for the process: a name of this run's own, so that a repeated run
+    // sees its first try too.
+    static int run = 0;
+    const std::string missing = "libhunspell-missing-" + std::to_string(++run) + ".so.0";
+    for (int attempt = 0; attempt < 3; ++attempt)
+        EXPECT_EQ(SpellChecker::Create(kAffix, kWords, {}, missing), nullptr);
+    EXPECT_TRUE(BuildSpellWarnings(nullptr, {"Teh"}).empty()) << "nothing is marked";
+    int said = 0;
+    for (const std::string& message : log.Messages())
+        said += message.find("The spell check is off: " + missing + " cannot be loaded") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(said, 1) << ::testing::PrintToString(log.Messages());
+
+    // A library that loads but lacks the functions is no better.
+    EXPECT_EQ(SpellChecker::Create(kAffix, kWords, {}, "libz.so.1"), nullptr);
+    if (run == 1) // said at the process's first try only
+        EXPECT_TRUE(log.Contains("libz.so.1 cannot be loaded (a function is missing"));
 }
 
 TEST(SpellChecker, StepTitlesAllowOnlyTheirCharacters)

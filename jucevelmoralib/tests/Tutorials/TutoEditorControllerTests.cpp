@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
@@ -116,6 +117,33 @@ TEST_F(TutoEditorTest, MissingFileChangesNothing)
     EXPECT_EQ(controller.GetTutoIndex(), std::nullopt);
 }
 
+// A rebuild of the GUI ends the build context while the editor stays open: the editor then resolves
+// no name instead of reading the context that went.
+TEST_F(TutoEditorTest, ABuildContextThatWentResolvesNothing)
+{
+    SmartComponent root{"root"};
+    SmartComponent knob{"Knob"};
+    auto shared = std::make_unique<DeclarativeUI::SShared>(&root, 0);
+    shared->GetComponents()["Knob"] = &knob;
+    controller.InitAfterAllGUILoaded(*shared);
+    controller.LoadTutoFromPath(Write(R"(<rootnode><screen cond="next" listeners="Knob"/>)"
+                                      R"(<screen cond="next" listeners="Knob"/></rootnode>)"));
+    controller.SelectStep(0);
+    ASSERT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob}));
+
+    shared.reset();
+    controller.SelectStep(1);
+    EXPECT_TRUE(controller.GetCurrentComponents().empty());
+    EXPECT_EQ(controller.GetSignalRowComponent(0), nullptr);
+
+    // The next build's context is followed again.
+    DeclarativeUI::SShared rebuilt{&root, 0};
+    rebuilt.GetComponents()["Knob"] = &knob;
+    controller.SetShared(&rebuilt);
+    controller.SelectStep(0);
+    EXPECT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob}));
+}
+
 namespace {
 
 // An edited GUI of 400x300: "Toolbar_Container" on top, "Main Viewport" in the middle with a knob, and
@@ -203,6 +231,9 @@ TEST_F(TutoEditorGui, SignalModeBindsButtonsToTheSelectedRow)
 
     controller.OnComponentClicked(&knob);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "not a button";
+    auto& paramButton = Add<JuceVelmoraLib::IButton>(root, {70, 10, 20, 20}, "ParamButton", nullptr, std::vector<uint32_t>{});
+    controller.OnComponentClicked(&paramButton);
+    EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "a button control, but no Button";
     controller.OnComponentClicked(&play);
     EXPECT_EQ(controller.GetSignalRowComponent(1), nullptr) << "already in a row";
 

@@ -360,6 +360,17 @@ TEST_F(TutoToolbarTest, RunTutoSavesAndRunsOnlyAListedTutorial)
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
 }
 
+// A tutorial the action read after the editor was given it is found in the action's list as it is now.
+TEST_F(TutoToolbarTest, LoadingFindsTheFileInTheActionsCurrentList)
+{
+    Write("00_Later", R"(<rootnode><screen cond="next" title="L"/></rootnode>)");
+    action->ReloadTutorials();
+    controller.LoadTutoFromPath(PathOf("00_Later"));
+    EXPECT_EQ(controller.GetTutoIndex(), std::optional<size_t>(0));
+    controller.LoadTutoFromPath(PathOf("02_Mod"));
+    EXPECT_EQ(controller.GetTutoIndex(), std::optional<size_t>(2));
+}
+
 TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
 {
     TutoEditor::ContentWindow content(controller);
@@ -375,6 +386,7 @@ TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
 
     strip.HandleMenuResult(TutoEditorToolbar::kNew);
     EXPECT_FALSE(content.GetStepList().isVisible());
+    EXPECT_FALSE(content.GetStepListViewport().isVisible());
     EXPECT_FALSE(content.GetStepEditor().isVisible());
     EXPECT_TRUE(strip.GetConfirmSaveButton().isVisible());
     EXPECT_FALSE(strip.GetYesButton().isVisible());
@@ -383,6 +395,7 @@ TEST_F(TutoToolbarTest, ModesShowTheirElementsAndHideTheStepViews)
     EXPECT_FALSE(strip.GetConfirmSaveButton().isVisible());
     strip.SetMode(TutoEditorToolbar::MainMode);
     EXPECT_TRUE(content.GetStepList().isVisible());
+    EXPECT_TRUE(content.GetStepListViewport().isVisible());
     EXPECT_TRUE(content.GetStepEditor().isVisible());
     EXPECT_TRUE(strip.GetMenuButton().isVisible());
     EXPECT_FALSE(strip.GetYesButton().isVisible());

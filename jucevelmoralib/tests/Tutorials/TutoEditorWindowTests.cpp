@@ -1,6 +1,8 @@
 #include "jucevelmoralib/src/Tutorials/TutoEditorWindow.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 #include "jucevelmoralib/src/Tutorials/TutorialAction.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
@@ -47,9 +49,10 @@ TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
     EXPECT_TRUE(content.GetMoveUpButton().isVisible());
     EXPECT_TRUE(content.GetStepEditor().isVisible());
     EXPECT_EQ(content.GetStepEditor().GetTitleEditor().getText(), "1");
-    EXPECT_EQ(content.GetStepList().getModel()->getNumRows(), 3);
-    content.GetStepList().selectRow(1);
-    EXPECT_EQ(window->GetController().GetCurrentStep(), std::optional<size_t>(1));
+    ASSERT_EQ(content.GetStepList().getNumChildComponents(), 3);
+    content.GetStepItem(1)->triggerClick();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return window->GetController().GetCurrentStep() == std::optional<size_t>(1); },
+                                   std::chrono::milliseconds(2000)));
     content.GetMoveUpButton().triggerClick();
     EXPECT_TRUE(Testing::PumpUntil([&] { return window->GetController().GetCurrentStep() == std::optional<size_t>(0); },
                                    std::chrono::milliseconds(2000)));
@@ -61,6 +64,49 @@ TEST(TutoEditorWindow, OpensDirectlyAndMovesSteps)
     EXPECT_TRUE(Testing::PumpUntil([&] { return closed; }, std::chrono::milliseconds(2000)))
         << "after the click has returned";
     window.reset();
+}
+
+// The left third holds the toolbar, the step list and its three buttons, the right two thirds the step
+// editor; every change of the model rebuilds the items.
+TEST(TutoEditorContent, LaysOutTheStepListAndRebuildsItsItems)
+{
+    Testing::TempFolder folder("tutocontent");
+    const auto path = (folder / "01_T.xml").string();
+    std::ofstream(path) << R"(<rootnode></rootnode>)";
+    TutoEditorController controller;
+    TutoEditor::ContentWindow content(controller);
+    content.setBounds(0, 0, 900, 600);
+    EXPECT_FALSE(content.GetNewStepButton().isVisible()) << "nothing open yet";
+    controller.LoadTutoFromPath(path);
+    EXPECT_EQ(content.GetStepList().getNumChildComponents(), 0);
+    EXPECT_TRUE(content.GetStepEditor().isVisible()) << "a tutorial is open";
+    content.GetNewStepButton().triggerClick();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return controller.GetSteps().size() == 1; }, std::chrono::milliseconds(2000)));
+    ASSERT_EQ(content.GetStepList().getNumChildComponents(), 1);
+    auto* item = content.GetStepItem(0);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetNumberLabel().getText(), "Step 1: ");
+    EXPECT_EQ(item->GetTitleLabel().getText(), "No Title");
+    EXPECT_TRUE(item->IsSelected());
+    EXPECT_EQ(item->getName(), "Step 1");
+
+    const std::pair<juce::Component*, juce::Rectangle<int>> placed[] = {
+        {&content.GetToolbar(), {0, 0, 300, 30}},
+        {&content.GetStepListViewport(), {0, 30, 280, 540}},
+        {item, {20, 0, 240, 35}},
+        {&content.GetNewStepButton(), {20, 570, 80, 30}},
+        {&content.GetMoveUpButton(), {100, 570, 80, 30}},
+        {&content.GetMoveDownButton(), {180, 570, 80, 30}},
+        {&content.GetStepEditor(), {300, 0, 600, 600}},
+    };
+    for (const auto& [component, bounds] : placed)
+        EXPECT_EQ(component->getBounds(), bounds) << component->getName();
+    EXPECT_EQ(content.GetStepList().getHeight(), 35);
+
+    juce::Image picture(juce::Image::ARGB, 900, 600, true);
+    juce::Graphics graphics(picture);
+    content.paint(graphics);
+    EXPECT_EQ(picture.getPixelAt(290, 300).getARGB(), 0xFF1B1B20u) << "the window's background";
 }
 
 namespace {
@@ -95,6 +141,9 @@ TEST_F(ToolbarHook, ThePresetToolbarOpensTheEditorOverItsGui)
     EXPECT_EQ(window->mComponentsListener, &controller);
     EXPECT_EQ(controller.GetZoneSelection(), &Get<TutoZoneSelection>("Tuto Zones"));
     EXPECT_EQ(controller.GetPresetManager(), &presets);
+    EXPECT_EQ(controller.GetTutorialsFolder(),
+              JuceVelmoraLib::GetPresetsFolder() + "/" + JuceVelmoraLib::GetInstrumentNameFromKey(13, true) + "/Tutorials")
+        << "the tutorial presets, which Export All copies";
 
     // With the toolbar's observer set, a press on the GUI reaches the controller.
     builder.SetComponentsObserver(window->mComponentsListener);

@@ -161,7 +161,7 @@ TEST_F(TutoFocus, RenderPassDrawsTheFinishedSnapshot)
     overlay->setVisible(true);
     overlay->SetZones({Zone("", {100, 100, 50, 50})});
     Testing::GLRecorder recorder;
-    overlay->RenderOpenGLOverTexture();
+    overlay->RenderOpenGLUnderTexture();
     const auto rects = recorder.CallsStartingWith("Rectf");
     EXPECT_EQ(rects.size(), overlay->GetDimArea().getNumRectangles());
     const auto colours = recorder.CallsStartingWith("Color4f");
@@ -229,4 +229,26 @@ TEST(TutoFocusRealContext, DimAreaOpenZoneAndOutlineReadBack)
     EXPECT_GT(outline.getRed(), 0x80) << "the outline in the default yellow";
     EXPECT_GT(outline.getGreen(), 0x80);
     EXPECT_LT(outline.getBlue(), 0x40);
+}
+
+// A zone's badge reaches 3 pixels past the open area, over the rounded corner of the outline: the
+// ordinary painting lies over the dim area there, undarkened.
+TEST(TutoFocusRealContext, BadgesLieOverTheDimArea)
+{
+    Testing::DesktopLock desktopLock;
+    if (const char* why = Testing::RealContextSkipReason())
+        GTEST_SKIP() << why;
+    auto overlay = std::make_unique<TutoFocusComponent>("Tutorial_Focus", nullptr);
+    overlay->setBounds(0, 0, 200, 120);
+    overlay->setVisible(true);
+    TutoZone zone;
+    zone.mId = "1";
+    zone.mRect = {50, 25, 100, 60};
+    overlay->SetZones({zone});
+    const std::optional<juce::Image> picture = Testing::RenderWidgetFrame(std::move(overlay), 200, 120);
+    if (!picture)
+        GTEST_SKIP() << "the display offers no usable OpenGL context (GLX missing?)";
+    const juce::Colour corner = picture->getPixelAt(49, 23);
+    EXPECT_GT(corner.getRed(), 0xF0) << "the badge's yellow, not darkened: " << corner.toDisplayString(true);
+    EXPECT_GT(corner.getGreen(), 0xF0);
 }

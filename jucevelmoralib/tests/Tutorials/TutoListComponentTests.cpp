@@ -246,6 +246,18 @@ TEST_F(TutoListTest, AnUnknownEntryShowsAnError)
     EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
 }
 
+TEST_F(TutoListTest, AClickWithoutTheMessagePopupIsOnlyLogged)
+{
+    auto& list = BuildList();
+    list.AddGroup("Synth", {"05_Gone"});
+    list.RelayoutList();
+    Shared().GetComponents().erase("MessagePopup");
+    Testing::LogCapture log;
+    EXPECT_NO_THROW(Click(*list.GetGroups()[0].mItems[0]));
+    EXPECT_TRUE(log.Contains("Mandatory component MessagePopup not found"));
+    EXPECT_EQ(action->GetCurrentTutorialIndex(), -1);
+}
+
 TEST_F(TutoListTest, StepBoxChildrenAreRequiredInOrder)
 {
     struct Case

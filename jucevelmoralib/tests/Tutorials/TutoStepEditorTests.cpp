@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
+#include "jucevelmoralib/src/Tutorials/TutorialReader.h"
 
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
@@ -71,6 +72,28 @@ TEST_F(StepEditor, CheckSpellListsMisspelledWords)
     EXPECT_EQ(line.rfind("Teh -> ", 0), 0u) << line;
     EXPECT_GT(line.size(), std::string("Teh -> ").size()) << "with suggestions";
     EXPECT_EQ(controller.GetSpellWarnings().size(), 1u);
+}
+
+// Every substep view's text is checked as it stands in the view, a picture's path too.
+TEST_F(StepEditor, CheckSpellReadsEverySubstepView)
+{
+    const auto affix = (folder / "tiny.aff").string();
+    const auto words = (folder / "tiny.dic").string();
+    std::ofstream(affix) << "SET UTF-8\n";
+    std::ofstream(words) << "3\ncat\nsat\nTeh\n";
+    controller.SetSpellChecker(SpellChecker::Create(affix, words));
+    controller.AddBodyItem();
+    controller.SetBodyItemText(1, "photo.png");
+    controller.SetBodyItemStyle(1, static_cast<int32_t>(TutoTextKind::Image));
+    editor.Refresh();
+    ASSERT_EQ(editor.GetSubsteps().size(), 2u);
+    editor.GetSubsteps()[0]->GetTextEditor().setText("Teh dog, sat.", true);
+    editor.CheckSpell();
+    std::vector<std::string> flagged;
+    for (const auto& warning : controller.GetSpellWarnings())
+        flagged.push_back(warning.substr(0, warning.find(" -> ")));
+    EXPECT_EQ(flagged, (std::vector<std::string>{"dog", "photo.png"}));
+    EXPECT_EQ(editor.GetWarningLabels().size(), 2u);
 }
 
 TEST_F(StepEditor, SubstepsEditTheirBodyItems)
@@ -194,7 +217,8 @@ protected:
                                R"(<zone x="1" y="2" w="3" h="4"/></screen></rootnode>)";
         controller.SetZoneSelection(&zones);
         controller.SetPresetManager(&presets);
-        controller.SetTutorialPresetFolders((folder / "presets" / "Inst" / "Tutorials").string(), "Inst/Tutorials");
+        // As the editor window sets them: the presets folder followed by "/<instrument>/Tutorials".
+        controller.SetTutorialPresetFolders((folder / "presets" / "Inst" / "Tutorials").string(), "/Inst/Tutorials");
         std::filesystem::create_directories(folder / "presets" / "Inst");
         controller.LoadTutoFromPath(path);
         editor.setSize(900, 600);
@@ -249,26 +273,37 @@ TEST_F(StepEditorTools, SavedStateBecomesTheStepsPreset)
     EXPECT_EQ(Read(target), "state 1");
     EXPECT_FALSE(std::filesystem::exists(folder / "tmp" / "state1.pref")) << "moved, not copied";
     const auto& step = controller.GetSteps()[1];
-    EXPECT_EQ(step.mPreset, "Inst/Tutorials/01_T_Step2") << "relative, so the reader keeps it below the presets";
-    EXPECT_STREQ(step.mScreenNode->first_attribute("preset")->value(), "Inst/Tutorials/01_T_Step2");
-    EXPECT_EQ(editor.GetPresetLabel().getText(), "Preload preset: Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(step.mPreset, "/Inst/Tutorials/01_T_Step2");
+    EXPECT_STREQ(step.mScreenNode->first_attribute("preset")->value(), "/Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(editor.GetPresetLabel().getText(), "Preload preset: /Inst/Tutorials/01_T_Step2");
+    // The tutorial reader keeps the saved step's preset, below the presets folder.
+    ASSERT_TRUE(controller.WriteTutoFile());
+    TutoFileList files{{"01_T", controller.GetTutoPath()}};
+    std::vector<Tutorial> read;
+    bool categories = false;
+    std::vector<uint32_t> params;
+    std::string news;
+    DeclarativeUI::SShared shared(nullptr, 0);
+    GetTutosAndParams(files, read, categories, params, news, shared, (folder / "presets").string());
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].mActions.at(1).mPreset, "/Inst/Tutorials/01_T_Step2");
 
     // Saved again: the file is replaced; on the first step the attribute is added.
     Click(editor.GetSavePresetButton());
     EXPECT_EQ(Read(target), "state 2");
     controller.SelectStep(0);
     Click(editor.GetSavePresetButton());
-    EXPECT_STREQ(controller.GetSteps()[0].mScreenNode->first_attribute("preset")->value(), "Inst/Tutorials/01_T_Step1");
+    EXPECT_STREQ(controller.GetSteps()[0].mScreenNode->first_attribute("preset")->value(), "/Inst/Tutorials/01_T_Step1");
 
     // Nothing written, or no folder to put it in: the step keeps its preset.
     presets.mRefuse = true;
     controller.SelectStep(1);
     Click(editor.GetSavePresetButton());
-    EXPECT_EQ(controller.GetSteps()[1].mPreset, "Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(controller.GetSteps()[1].mPreset, "/Inst/Tutorials/01_T_Step2");
     presets.mRefuse = false;
     controller.SetTutorialPresetFolders((folder / "missing" / "deeper").string(), "x");
     Click(editor.GetSavePresetButton());
-    EXPECT_EQ(controller.GetSteps()[1].mPreset, "Inst/Tutorials/01_T_Step2");
+    EXPECT_EQ(controller.GetSteps()[1].mPreset, "/Inst/Tutorials/01_T_Step2");
     EXPECT_EQ(editor.GetPresetLabel().getText(), "Saving the preset failed");
     EXPECT_FALSE(std::filesystem::exists(folder / "tmp" / "state4.pref")) << "the temporary file does not stay";
 }

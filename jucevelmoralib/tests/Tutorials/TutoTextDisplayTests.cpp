@@ -80,13 +80,13 @@ TEST(TutoTextDisplay, StylesNeedTheirAttributes)
         R"(<tuto_text_display><body font="<Sans-Serif>" fontsize="30" text-color="#FF112233"/></tuto_text_display>)");
     try
     {
-        ReadTutoTextStyles(*bad.GetFirstElement(), shared, false);
+        TutoTextDisplay::Create(*bad.GetFirstElement(), "Tutorial_TextDisplay", shared);
         FAIL() << "text-y is required";
     }
     catch (const CException& exception)
     {
-        EXPECT_NE(exception.GetText().find("Attribute (text-y) required not defined"), std::string::npos)
-            << exception.GetText();
+        EXPECT_EQ(exception.GetText(), "Attribute (text-y) required not defined");
+        EXPECT_EQ(exception.GetLocation(), "jucevelmoralib/src/Tutorials/TutoTextDisplay") << "the display's own source";
     }
 }
 

@@ -1,9 +1,15 @@
 #include "jucevelmoralib/src/Tutorials/TutoZoneSelection.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
+#include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 
+#include "basictools/xml_tools.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Velmora;
 using namespace Velmora::Tutorials;
@@ -109,6 +115,71 @@ TEST_F(ZoneSelection, CornerHoversLeftButPressesTop)
     const auto& zone = selection.GetZones()[0];
     EXPECT_EQ(selection.RegionAt(zone, {102, 102}, false), TutoZoneSelection::LeftEdge);
     EXPECT_EQ(selection.RegionAt(zone, {102, 102}, true), TutoZoneSelection::TopEdge);
+    // The cursor says the same: the hovered region, then the pressed one, then the normal one.
+    selection.mouseMove(Event(selection, {102, 102}, {}, {102, 102}));
+    EXPECT_TRUE(selection.getMouseCursor() == juce::MouseCursor::LeftEdgeResizeCursor);
+    Press({102, 102});
+    EXPECT_TRUE(selection.getMouseCursor() == juce::MouseCursor::TopEdgeResizeCursor);
+    Release({102, 102});
+    EXPECT_TRUE(selection.getMouseCursor() == juce::MouseCursor::NormalCursor);
+}
+
+// A label's number is drawn in the component's own text font, at the label's size.
+TEST_F(ZoneSelection, LabelsUseTheComponentsFont)
+{
+    Draw({10, 10, 100, 100});
+    selection.ApplyMenuResult(0, 3);
+    const auto paint = [&](const juce::Font& inFont) {
+        selection.SetFont(inFont, false);
+        juce::Image image(juce::Image::ARGB, 60, 60, true);
+        juce::Graphics graphics(image);
+        selection.PaintBackground(graphics);
+        return image;
+    };
+    const juce::Image serif = paint(juce::Font("DejaVu Serif", 12.0f, juce::Font::bold));
+    const juce::Image mono = paint(juce::Font("DejaVu Sans Mono", 12.0f, juce::Font::plain));
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 60; ++x)
+            differing += serif.getPixelAt(x, y) != mono.getPixelAt(x, y) ? 1 : 0;
+    EXPECT_GT(differing, 20) << "the label follows the component's font";
+}
+
+// The overlay is drawn moved up by the viewport's scroll, read again when the viewport scrolls.
+TEST(ZoneSelectionScroll, TheOverlayFollowsTheViewport)
+{
+    DeclarativeUI::SmartComponent root("root");
+    DeclarativeUI::SShared shared(&root, 0);
+    auto* zoomable = new JuceVelmoraLib::ZoomableComponent("Main Viewport", "content", false, false, false, false);
+    zoomable->setBounds(0, 0, 400, 200);
+    root.addAndMakeVisible(zoomable);
+    root.AddSmartChild(zoomable);
+    auto* content = new DeclarativeUI::SmartComponent("content");
+    content->setSize(400, 1000);
+    zoomable->addAndMakeVisible(content);
+    zoomable->AddSmartChild(content);
+    zoomable->InitAfterBuild();
+    shared.GetComponents()["Main Viewport"] = zoomable;
+    const auto xml = xml_tools::ParseString(R"(<tuto_zones_selection viewport="Main Viewport"/>)");
+    auto selection = TutoZoneSelection::Create(*xml.GetFirstElement(), "Zones", shared);
+    selection->setBounds(0, 0, 400, 200);
+    TutoZone zone;
+    zone.mScaledRect = {100, 150, 50, 40};
+    selection->SetZones({zone});
+
+    const auto topEdgeAt = [&](int inY) {
+        Testing::GLRecorder recorder;
+        selection->RenderOpenGLWithinParentContext();
+        const auto vertices = recorder.CallsStartingWith("Vertex2f");
+        return std::find(vertices.begin(), vertices.end(), "Vertex2f(100," + std::to_string(inY) + ")") !=
+               vertices.end();
+    };
+    EXPECT_TRUE(topEdgeAt(150));
+    zoomable->GetViewport().setViewPosition(0, 100);
+    DeclarativeUI::SignalInfo scrolling;
+    ASSERT_TRUE(zoomable->GetSignal("IsScrolling", scrolling));
+    (*boost::any_cast<boost::signals2::signal<void(int)>*>(scrolling.value))(1);
+    EXPECT_TRUE(topEdgeAt(50)) << "moved up by the scroll";
 }
 
 TEST_F(ZoneSelection, MenuLabelsDeletesAndFallsThroughOnDismiss)

@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/MultipleStepComponentAnimator.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/Tutorials/TutoFocusComponent.h"
@@ -220,9 +221,11 @@ TEST_F(TutorialActionTest, StepValuesPresetsAndPreSignals)
     auto action = Make();
     action->onAllGUILoaded();
     generator.mWrites.clear();
+    generator.mValueNotifies.clear();
     Testing::LogCapture log;
     ASSERT_TRUE(action->LoadTuto(0));
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 5 0.500000", "value 6 1.000000"}));
+    EXPECT_EQ(generator.mValueNotifies, (std::vector<bool>{false, false})) << "plain values, nothing more asked";
     EXPECT_EQ(target->mInts, (std::vector<int>{7, 3}));
     EXPECT_EQ(target->mTexts, (std::vector<std::string>{"a|b"}));
     EXPECT_EQ(target->mDoubles, (std::vector<double>{0.5}));
@@ -383,6 +386,39 @@ TEST_F(TutorialWelcome, DecidesOnceFromTheNamedValues)
         action.ShowWelcomePopupIfNeeded();
         EXPECT_FALSE(popup.isVisible());
     }
+}
+
+// "Yes" emits the preset toolbar's "TutoClicked"; a component of another class under that name is no toolbar.
+TEST_F(TutorialWelcome, YesEmitsTheToolbarsTutoClicked)
+{
+    FakeNamedValues presets;
+    JuceVelmoraLib::BrowserToolbarPreset toolbar("ToolbarPreset", presets, false, 0, 0);
+    SmartComponent impostor("ToolbarPreset");
+    boost::signals2::signal<void()> impostorSignal;
+    impostor.RegisterSignal("TutoClicked", DeclarativeUI::e_void_void, &impostorSignal);
+    int clicks = 0;
+    impostorSignal.connect([&] { ++clicks; });
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(toolbar.GetSignal("TutoClicked", info));
+    (*boost::any_cast<boost::signals2::signal<void()>*>(info.value)).connect([&] { clicks += 10; });
+
+    auto& popup = Get<JuceVelmoraLib::MessagePopup>("First Start MessagePopup");
+    for (const auto& [component, expected] : {std::pair<SmartComponent*, int>{&impostor, 0}, {&toolbar, 10}})
+    {
+        clicks = 0;
+        Shared().GetComponents()["ToolbarPreset"] = component;
+        presets.mValues["StartTutoOnLaunch"] = 1.0f;
+        TutorialAction::Settings settings;
+        settings.mTutorialsFolder = folder.Path().string();
+        settings.mPresetManager = &presets;
+        TutorialAction action("Tutorial", Shared(), std::move(settings));
+        action.ShowWelcomePopupIfNeeded();
+        ASSERT_TRUE(popup.isVisible());
+        EXPECT_TRUE(popup.mButtons[0].mCallback());
+        EXPECT_EQ(clicks, expected) << component->getName();
+        popup.setVisible(false);
+    }
+    Shared().GetComponents().erase("ToolbarPreset");
 }
 
 TEST_F(TutorialActionTest, AnimatorsJumpToTheirEndWhileATutorialRuns)

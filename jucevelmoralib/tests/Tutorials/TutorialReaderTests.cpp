@@ -155,7 +155,8 @@ TEST_F(TutorialReader, ParamTitles)
     };
     const Case cases[] = {{"SetToMapped:0.5", true, 0.5f, true}, {"SetTo:0.25", true, 0.25f, false},
                           {"SetToMapped:-1.5e1x", true, -15.0f, true}, {"Any:abc", true, 0.0f, false},
-                          {"0.5", false, 0.0f, false}, {"SetToMapped", false, 0.0f, false}};
+                          {"0.5", false, 0.0f, false}, {"SetToMapped", false, 0.0f, false},
+                          {"SetTo: +.5", true, 0.5f, false}, {"SetTo:1e-60", true, 0.0f, false}};
     for (const auto& entry : cases)
     {
         float value = 0.0f;
@@ -222,6 +223,17 @@ TEST_F(TutorialReader, PresetsInsideTheFolderOrAbsoluteFilesAreKept)
     ASSERT_EQ(mTutorials.size(), 1u);
     EXPECT_EQ(mTutorials[0].mActions[0].mPreset, "Synth/Lead.pref");
     EXPECT_EQ(mTutorials[0].mActions[1].mPreset, absolute);
+}
+
+// The editor's own form: the presets folder followed directly by "/<instrument>/Tutorials/<name>".
+TEST_F(TutorialReader, EditorPresetsBelowThePresetsFolderAreKept)
+{
+    std::filesystem::create_directories(mPresets / "Instr" / "Tutorials");
+    std::ofstream(mPresets / "Instr" / "Tutorials" / "01_T_Step1") << "x";
+    Write("01_T", R"(<rootnode><screen cond="next" preset="/Instr/Tutorials/01_T_Step1"/></rootnode>)");
+    Read();
+    ASSERT_EQ(mTutorials.size(), 1u);
+    EXPECT_EQ(mTutorials[0].mActions[0].mPreset, "/Instr/Tutorials/01_T_Step1") << "kept as written";
 }
 
 TEST_F(TutorialReader, ZonesAndTooltips)

@@ -97,7 +97,7 @@ protected:
     {
         std::vector<DraggedPreset> dragged;
         for (const auto& path : inPresets)
-            dragged.push_back({path});
+            dragged.push_back({path, {}});
         std::string error;
         return mPlaylists->CreatePlaylist(inName, error, false, dragged);
     }
@@ -609,6 +609,28 @@ TEST_F(PlaylistImportTest, AnExportedPlaylistImportsUnderAFreeNameWithRenewedEnt
     ASSERT_TRUE(mPlaylists->LoadSongs("Gig (1)", songs));
     ASSERT_EQ(songs.size(), 2u);
     EXPECT_EQ(songs[1].presets.size(), 1u) << "its presets are in the database";
+    EXPECT_TRUE(Leftovers(mLibrary).empty());
+}
+
+// A folder in a song that the playlist does not list renews no entry and does not fail the import
+// under a new name; it comes along as it was.
+TEST_F(PlaylistImportTest, AStrayFolderInASongDoesNotFailARenamedImport)
+{
+    MakeGig();
+    fs::create_directories(Folder("Gig") + "/B/stray");
+    WriteText(Folder("Gig") + "/B/stray/notes.txt", "kept");
+    fs::create_directories(mArchives);
+    const fs::path archive = mArchives / "Gig.zplst";
+    ASSERT_TRUE(mPlaylists->Export("Gig", archive, "Gig"));
+
+    ASSERT_TRUE(ImportAndWait(archive));
+    const auto original = Uuids("Gig");
+    const auto imported = Uuids("Gig (1)");
+    ASSERT_EQ(imported.size(), 3u);
+    for (const auto& uuid : imported)
+        EXPECT_EQ(std::count(original.begin(), original.end(), uuid), 0) << uuid << " renewed";
+    EXPECT_TRUE(fs::exists(Folder("Gig (1)") + "/B/" + imported[2] + "/Bass"));
+    EXPECT_EQ(ReadText(Folder("Gig (1)") + "/B/stray/notes.txt"), "kept");
     EXPECT_TRUE(Leftovers(mLibrary).empty());
 }
 

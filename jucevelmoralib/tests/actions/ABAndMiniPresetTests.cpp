@@ -14,12 +14,6 @@ using JuceVelmoraLib::ABComparison;
 using JuceVelmoraLib::MiniPresetManager;
 namespace fs = std::filesystem;
 
-size_t CountWrites(const FakeParameterGenerator& inGenerator, const std::string& inPrefix)
-{
-    return static_cast<size_t>(std::count_if(inGenerator.mWrites.begin(), inGenerator.mWrites.end(),
-                                             [&](const std::string& inWrite) { return inWrite.starts_with(inPrefix); }));
-}
-
 class ABComparisonTest : public PanelPresetFixture
 {
 protected:

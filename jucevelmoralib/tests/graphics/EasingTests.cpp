@@ -68,6 +68,14 @@ TEST(Easing, CurvesAtChosenPoints)
         EXPECT_NEAR(Apply(c.type, c.t), c.expected, 1e-5f) << GetEasingName(c.type) << " at " << c.t;
 }
 
+TEST(Easing, TheBounceUsesItsSinglePrecisionCoefficients)
+{
+    // 9.075, 9.9 and 3.4 rounded to float leave the middle of the second piece a few steps above 0.71875.
+    const float t = 0.5f;
+    EXPECT_EQ(Apply(EasingType::BounceEaseOut, t), 9.075f * t * t - 9.9f * t + 3.4f);
+    EXPECT_NE(Apply(EasingType::BounceEaseOut, t), 0.71875f);
+}
+
 TEST(Easing, OvershootsAndExactEnds)
 {
     EXPECT_EQ(Apply(EasingType::ExponentialEaseIn, 0.0f), 0.0f);

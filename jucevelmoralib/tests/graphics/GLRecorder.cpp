@@ -139,6 +139,10 @@ const JuceVelmoraLib::GLFunctions kRecorder{
     [](unsigned int mask) { Record("PushAttrib", mask); },
     [] { Record("PopAttrib"); },
     [] { return GLRecorder::Current().mContextActive; },
+    [](unsigned int n, int* values) {
+        Record("GetIntegerv", n);
+        *values = n == 0x8CA6 /* GL_FRAMEBUFFER_BINDING */ ? static_cast<int>(GLRecorder::Current().mFramebufferBinding) : 0;
+    },
 };
 
 } // namespace

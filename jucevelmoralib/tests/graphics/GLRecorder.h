@@ -36,6 +36,8 @@ public:
     // What CheckFramebufferStatus answers (GL_FRAMEBUFFER_COMPLETE unless set).
     unsigned int mFramebufferStatus = 0x8CD5;
     bool mContextActive = true;
+    // What GetIntegerv answers for the frame buffer bound (the window's, 0, unless set).
+    unsigned int mFramebufferBinding = 0;
 
     static GLRecorder& Current();
     void Add(std::string inCall) { mCalls.push_back(std::move(inCall)); }

@@ -6,6 +6,7 @@
 #include "basictools/SanitizerBuild.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 #include "basictools/Resources.h"
+#include "basictools/testing/TestData.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <juce_opengl/juce_opengl.h>
@@ -84,9 +85,7 @@ inline bool SwitchOpenGLRenderingOn(DeclarativeUI::ViewComp& ioView)
 // not beside the test data.
 inline bool UseTheLibraryShaders()
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    const std::filesystem::path resources =
-        std::filesystem::path(data != nullptr ? data : "jucevelmoralib/tests/data") / ".." / ".." / "resources";
+    const std::filesystem::path resources = Velmora::Testing::TestDataFolder() / ".." / ".." / "resources";
     if (!std::filesystem::exists(resources / "shaders"))
         return false;
     Resources::GetInstance().AddNewResourcesPath(std::filesystem::weakly_canonical(resources).string());

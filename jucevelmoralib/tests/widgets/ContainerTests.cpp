@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/widgets/DynaList.h"
 #include "jucevelmoralib/src/widgets/Flex.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -101,6 +102,29 @@ TEST_F(Containers, AHiddenFlexDoesNotLayOutUntilShown)
     EXPECT_EQ(flex.getWidth(), 300);
     flex.setVisible(true);
     EXPECT_EQ(flex.getWidth(), 11);
+}
+
+TEST_F(Containers, AFilterTileThatGrowsWithItsNamesPushesTheNextChildDownAndKeepsItsHeight)
+{
+    Build(R"(<flex-vertical title="f" x="0" y="0" w="100" h="300">
+            <simplefilledcomponent title="tiles" x="0" y="0" w="100" h="20" item-h="20" elem-by-row="2" padding="4"/>
+            <smartcomponent title="after" x="0" y="0" w="100" h="10"/>
+        </flex-vertical>)");
+    FinishBuild();
+    auto& tiles = Get<SimpleFilledComponent>("tiles");
+    tiles.SetNames({"A", "B", "C", "D", "E"}, 0, true);
+    const int grown = tiles.getHeight();
+    ASSERT_GT(grown, 3 * 20) << "three rows";
+    EXPECT_EQ(builder.GetComponent("after")->getY(), grown);
+    // A later layout (a resize of the editor, the flex's own) keeps the rows' height.
+    Get<Flex>("f").LayoutChildren();
+    root.LayoutChildren();
+    EXPECT_EQ(tiles.getHeight(), grown);
+    EXPECT_EQ(builder.GetComponent("after")->getY(), grown);
+
+    tiles.SetNames({"A"}, 0, true);
+    EXPECT_LT(tiles.getHeight(), grown);
+    EXPECT_EQ(builder.GetComponent("after")->getY(), tiles.getHeight());
 }
 
 // ---- dynamic list ----
@@ -238,7 +262,9 @@ TEST_F(DynamicList, NestedListsAndComponentListsAreCopiedAsPlainContainers)
     // The template's cell is copied, and the copy makes no rows of it.
     EXPECT_NE(inner->GetChild("0Cell", false), nullptr);
     EXPECT_EQ(inner->GetChildEntries().size(), 1u);
-    EXPECT_EQ(typeid(*row->GetChild("0Choices", false)), typeid(SmartComponent));
+    const SmartComponent* choices = row->GetChild("0Choices", false);
+    ASSERT_NE(choices, nullptr);
+    EXPECT_EQ(typeid(*choices), typeid(SmartComponent));
 }
 
 // ---- zoomable container ----

@@ -11,6 +11,7 @@
 #include "jucevelmoralib/src/widgets/sliders/views/ImageTextSlider.h"
 
 #include "basictools/Resources.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -288,6 +289,19 @@ TEST_F(ImageTextSliders, CellsAreDrawnAcrossTheRow)
     EXPECT_EQ(image.getPixelAt(49, 2).getAlpha(), 0) << "digits are centred vertically";
     // The point before cell 2: x = 7 + 85 * 2 / 3 - 2 = 61.
     EXPECT_EQ(image.getPixelAt(62, 8).getRed(), ImageTextSlider::kPointFrame * 10);
+}
+
+// A read-out whose frame is still 0 (no image) is hit over its whole box without asking the strip for
+// a frame it lacks, which would log an error on every mouse move.
+TEST_F(ImageTextSliders, HitTestsWithoutAFrameTakeTheWholeBoxAndLogNothing)
+{
+    auto slider = Digits("");
+    Velmora::Testing::LogCapture log;
+    for (const auto& [x, y] : {std::pair{2, 2}, std::pair{49, 8}, std::pair{99, 15}})
+        EXPECT_TRUE(slider->hitTest(x, y)) << x << ", " << y;
+    slider->setInterceptsMouseClicks(false, false);
+    EXPECT_FALSE(slider->hitTest(49, 8));
+    EXPECT_TRUE(log.Lines().empty());
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include "jucevelmoralib/src/widgets/legacy/OpenGLSlider.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/LegacySliderTestSupport.h"
 
@@ -87,6 +90,34 @@ TEST_F(OpenGLKnob, AttributesAndTheShownValue)
     generator.mParams[2].mValue = 0.65f;
     auto stepped = Make<OpenGLSlider>(R"(<opengl_knob param="2"/>)");
     EXPECT_FLOAT_EQ(stepped->GetShownValue(), 0.75f);
+}
+
+TEST_F(OpenGLKnob, BandsAndDotsHaveTheirSegmentCounts)
+{
+    generator.mParams[1].mValue = 0.0f;
+    VelmoraContext context;
+    for (const bool bipolar : {false, true})
+    {
+        SCOPED_TRACE(bipolar);
+        auto knob = Make<OpenGLSlider>(std::string(R"(<opengl_knob param="1" disc_color="FF30C0F0" bipolar=")") +
+                                       (bipolar ? "1" : "0") + "\"/>");
+        knob->SetContext(&context);
+        Testing::GLRecorder recorder;
+        knob->RenderOpenGLWithinParentContext();
+        // Vertices per immediate-mode group: ring and gap of 40 quads, two dots of 15 sectors, no
+        // value arc at 0 (unipolar) or the value arc's two bands and the bottom dot (bipolar), then
+        // the pointer of 2 quads.
+        std::vector<int> groups;
+        for (const std::string& call : recorder.Calls())
+            if (call.rfind("Begin(", 0) == 0)
+                groups.push_back(0);
+            else if (call.rfind("Vertex2f(", 0) == 0 && !groups.empty())
+                ++groups.back();
+        const std::vector<int> expected =
+            bipolar ? std::vector<int>{160, 160, 60, 60, 160, 160, 60, 8} : std::vector<int>{160, 160, 60, 60, 8};
+        EXPECT_EQ(groups, expected);
+        EXPECT_TRUE(recorder.CallsStartingWith("DrawArrays").empty());
+    }
 }
 
 TEST_F(OpenGLKnob, RealContextDrawsRingGapArcAndPointer)

@@ -85,14 +85,22 @@ TEST_F(ImageTextCompositions, TypesSelectExactlyAndFailuresLeaveNothingBehind)
     // The view from a "slider" element's "view" is the view of its tag.
     auto tagged = Small("textslider", "autofold");
     auto viewed = Build(R"(<slider view="textslider" param="1" type="autofold" fader-size="10"/>)");
-    EXPECT_EQ(typeid(*tagged), typeid(*viewed));
-    EXPECT_EQ(typeid(*tagged), typeid(SliderComposer<TextSlider, AutoFold, WithAutoFoldFader>));
+    ASSERT_TRUE(tagged != nullptr && viewed != nullptr);
+    const auto& taggedSlider = *tagged;
+    const auto& viewedSlider = *viewed;
+    EXPECT_EQ(typeid(taggedSlider), typeid(viewedSlider));
+    EXPECT_EQ(typeid(taggedSlider), typeid(SliderComposer<TextSlider, AutoFold, WithAutoFoldFader>));
     EXPECT_EQ(&tagged->GetAttributesMap(), &viewed->GetAttributesMap());
     EXPECT_EQ(tagged->GetTypeName().data(), viewed->GetTypeName().data());
     EXPECT_EQ(tagged->GetViewName(), "textslider");
-    EXPECT_EQ(typeid(*Matrix("textslider", "constrainedfader")),
+    const auto constrained = Matrix("textslider", "constrainedfader");
+    const auto magnetic = Matrix("textslider", "magneticconstrainedfader");
+    ASSERT_TRUE(constrained != nullptr && magnetic != nullptr);
+    const auto& constrainedSlider = *constrained;
+    const auto& magneticSlider = *magnetic;
+    EXPECT_EQ(typeid(constrainedSlider),
               typeid(SliderComposer<TextSlider, ConstrainedFader, WithParamConstrainer, WithFader>));
-    EXPECT_EQ(typeid(*Matrix("textslider", "magneticconstrainedfader")),
+    EXPECT_EQ(typeid(magneticSlider),
               typeid(SliderComposer<TextSlider, MagneticConstrainedFader, WithMagnetism, WithParamConstrainer, WithFader>));
 
     // A magnet without a zone: the half-built slider is destroyed and its tooltip entry dropped.

@@ -229,7 +229,9 @@ TEST_F(SliderMatrix, CompositionsAreTheNamedClasses)
     const auto check = [&](const std::string& inView, const std::string& inType, const std::type_info& inClass)
     {
         auto slider = Build(Element(inView, inType), 60, 60);
-        EXPECT_EQ(typeid(*slider), inClass) << inView << " / " << inType;
+        ASSERT_TRUE(slider != nullptr);
+        const auto& built = *slider;
+        EXPECT_EQ(typeid(built), inClass) << inView << " / " << inType;
     };
     check("slider", "", typeid(SliderComposer<ISlider, NoFeature, WithNoFeature>));
     check("slider", "slider", typeid(SliderComposer<ISlider, NoFeature, WithNoFeature>));

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/ButtonTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -113,6 +114,20 @@ TEST_F(TextBoxes, BadAttributesFailTheBuild)
         EXPECT_EQ(BuildError(c.mXml), c.mError) << c.mXml;
     auto box = MakeBox(R"(<textbox password-char="*" editable="1"/>)");
     EXPECT_EQ(box->GetEditor().getPasswordCharacter(), '*');
+}
+
+// A name or placeholder of broken UTF-8 (from a damaged GUI description) reaches JUCE as no text,
+// never as bytes its string conversion asserts on and may read past.
+TEST_F(TextBoxes, TextsThatAreNotUtf8BecomeEmptyWithoutAnAssertion)
+{
+    Testing::JuceAssertionCapture assertions;
+    TextBox box("box\xFF\xFE", TextBox::STextBoxAttribute{});
+    box.SetEmptyText("\xC3");
+    EXPECT_TRUE(box.GetEditor().getName().isEmpty());
+    EXPECT_TRUE(box.GetEditor().getTextToShowWhenEmpty().isEmpty());
+    box.SetEmptyText("caf\xC3\xA9");
+    EXPECT_EQ(box.GetEditor().getTextToShowWhenEmpty().toStdString(), "caf\xC3\xA9");
+    EXPECT_TRUE(assertions.Failures().empty()) << assertions.Failures().front();
 }
 
 TEST_F(TextBoxes, EditingStatesAndTheirSignals)

@@ -46,8 +46,9 @@ protected:
         generator.mParams[kSteps].mData.assign(inOn.begin(), inOn.end());
         generator.mParams[kTies].mData.assign(inTies.begin(), inTies.end());
         document = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            R"(<trance-gate-sequencer-editor param="10"><multiple_params param="11"/><multiple_params param="12"/>)"
-            R"(<multiple_params param="13"/></trance-gate-sequencer-editor>)"));
+            R"(<trance-gate-sequencer-editor><multiple_params param="10" title="steps"/>)"
+            R"(<multiple_params param="11" title="ties"/><multiple_params param="12" title="nb-steps"/>)"
+            R"(<multiple_params param="13" title="current-step"/></trance-gate-sequencer-editor>)"));
         auto editor = TranceGateSequencerEditor::Create(*document->GetFirstElement(), "gate", shared);
         editor->setSize(200, 200);
         editor->LayoutChildren();

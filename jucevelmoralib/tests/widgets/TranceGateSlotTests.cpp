@@ -8,6 +8,7 @@
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "basictools/CException.h"
 #include "basictools/xml_tools.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,9 @@ protected:
         generator.mParams[10].mData.assign(inSteps0.begin(), inSteps0.end());
         generator.mParams[11].mData.assign(inLinks.begin(), inLinks.end());
         document = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            R"(<trance-gate-sequencer-editor param="10"><multiple_params param="11"/><multiple_params param="12"/></trance-gate-sequencer-editor>)"));
+            R"(<trance-gate-sequencer-editor><multiple_params param="10" title="steps"/>)"
+            R"(<multiple_params param="11" title="ties"/><multiple_params param="12" title="nb-steps"/>)"
+            R"(</trance-gate-sequencer-editor>)"));
         auto editor = TranceGateSequencerEditor::Create(*document->GetFirstElement(), "gate", shared);
         generator.mWrites.clear();
         return editor;
@@ -100,12 +103,14 @@ TEST_F(TranceGateSlots, RotationsStayInsideTheStepCount)
 
 TEST_F(TranceGateSlots, CountsOutsideTheArraysLeaveThePatternAlone)
 {
-    // An editor without parameters: the slots must not reach past the 32 steps.
-    TranceGateSequencerEditor bare("bare", nullptr, {});
+    // A count outside the arrays: the slots must not reach past the 32 steps.
+    auto editor = Editor(2);
+    auto& bare = *editor;
     for (const int count : {0, -3, 33, 1000})
     {
         bare.mStepCount = count;
         bare.mParamStepCount = 2;
+        bare.mStepFlags.fill(0);
         bare.mStepFlags[0] = 1;
         bare.DuplicateSequence();
         bare.RotateLeft();
@@ -115,10 +120,46 @@ TEST_F(TranceGateSlots, CountsOutsideTheArraysLeaveThePatternAlone)
     }
     bare.mStepCount = 16;
     bare.DuplicateSequence();
-    EXPECT_EQ(bare.mStepCount, 32) << "no parameter to write: the pattern still doubles";
+    EXPECT_EQ(bare.mStepCount, 32);
     EXPECT_EQ(TranceGateSequencerEditor::StepCountFromValue(1.0f), 32);
     EXPECT_EQ(TranceGateSequencerEditor::StepCountFromValue(-1.0f), 2);
     EXPECT_EQ(TranceGateSequencerEditor::StepCountFromValue(std::nanf("")), 2);
+}
+
+TEST_F(TranceGateSlots, ParametersAreBoundByNameAndThreeAreRequired)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        // "nb-steps" missing.
+        {R"(<trance-gate-sequencer-editor><multiple_params param="10" title="steps"/>)"
+         R"(<multiple_params param="11" title="ties"/></trance-gate-sequencer-editor>)",
+         "gate: Missing required parameter ."},
+        // Declared in another order, bound by name all the same; an unknown name is refused.
+        {R"(<trance-gate-sequencer-editor><multiple_params param="12" title="nb-steps"/>)"
+         R"(<multiple_params param="10" title="steps"/><multiple_params param="11" title="ties"/>)"
+         R"(<multiple_params param="13" title="speed"/></trance-gate-sequencer-editor>)",
+         "gate : unsupported parameter speed"},
+    };
+    generator.mParams[13] = {"Speed", {}, 0.0f};
+    for (const auto& [text, message] : cases)
+    {
+        document = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(text));
+        try
+        {
+            TranceGateSequencerEditor::Create(*document->GetFirstElement(), "gate", shared);
+            ADD_FAILURE() << text;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetText(), message);
+        }
+    }
+    document = std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<trance-gate-sequencer-editor><multiple_params param="12" title="nb-steps"/>)"
+        R"(<multiple_params param="10" title="steps"/><multiple_params param="11" title="ties"/>)"
+        R"(</trance-gate-sequencer-editor>)"));
+    auto editor = TranceGateSequencerEditor::Create(*document->GetFirstElement(), "gate", shared);
+    EXPECT_EQ(editor->mParamIds[TranceGateSequencerEditor::kStepFlagsParam], 10u);
+    EXPECT_EQ(editor->mParamIds[TranceGateSequencerEditor::kStepCountParam], 12u);
 }
 
 TEST_F(TranceGateSlots, ColoursFromText)

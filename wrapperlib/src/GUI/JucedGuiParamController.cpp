@@ -2,6 +2,8 @@
 
 #include "GUI/GuiValueText.h"
 #include "Macros/ParamMappingMgr.h"
+#include "Params/InstrumentParamDescArray.h"
+#include "Params/ParameterDescriptors.h"
 #include "Params/ItemList.h"
 #include "VST3/BaseController.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -63,9 +65,9 @@ JucedGuiParamController::JucedGuiParamController(BaseController& ioController, P
     : GuiParamController(ioController, inParamId, inWidget),
       mParamId(inParamId),
       mOwnerToken(inOwnerToken),
-      mDescriptor(inDescriptor != nullptr ? inDescriptor : &ioController.GetParamDescriptor(inParamId)),
       mMacroManager(inMacroManager)
 {
+    Bind(inParamId, inDescriptor);
     UpdateReservedListeners(true);
 }
 
@@ -77,7 +79,29 @@ JucedGuiParamController::~JucedGuiParamController()
 void JucedGuiParamController::SetParamIdAndDescriptor(ParamId inParamId, const ParamDescriptor* inDescriptor)
 {
     mParamId = inParamId;
+    Bind(inParamId, inDescriptor);
+}
+
+void JucedGuiParamController::Bind(ParamId inParamId, const ParamDescriptor* inDescriptor)
+{
     mDescriptor = inDescriptor != nullptr ? inDescriptor : &mController.GetParamDescriptor(inParamId);
+    mSet = nullptr;
+    // An identifier beyond the slots has no instrument, and so no set.
+    const ParameterDescriptors* set =
+        InstrumentParamDescArray::GetInstance().Find(mController.GetSlotInstrumentId(SlotOf(inParamId)));
+    if (set != nullptr && set->FindDescriptor(LocalIdOf(inParamId)) == mDescriptor)
+    {
+        mSet = set;
+        mLocalId = LocalIdOf(inParamId);
+    }
+}
+
+const ParamDescriptor& JucedGuiParamController::Descriptor() const noexcept
+{
+    if (mSet != nullptr)
+        if (const ParamDescriptor* descriptor = mSet->FindDescriptor(mLocalId))
+            return *descriptor;
+    return *mDescriptor;
 }
 
 void JucedGuiParamController::UpdateReservedListeners(bool inAdd)
@@ -139,7 +163,7 @@ std::string JucedGuiParamController::GetStringValue() const
 
 int32_t JucedGuiParamController::GetItemCount() const
 {
-    return mDescriptor->mItemList != nullptr ? static_cast<int32_t>(mDescriptor->mItemList->mTexts.size()) : 0;
+    return Descriptor().mItemList != nullptr ? static_cast<int32_t>(Descriptor().mItemList->mTexts.size()) : 0;
 }
 
 int32_t JucedGuiParamController::GetIndex() const
@@ -155,65 +179,67 @@ float JucedGuiParamController::GetDisplayValue() const
 {
     if (IsDiscrete())
         return static_cast<float>(GetIndex());
-    return MappingTools::ToMapped(mDescriptor->mMapping, GetValue());
+    return MappingTools::ToMapped(Descriptor().mMapping, GetValue());
 }
 
 float JucedGuiParamController::GetDefaultValue() const
 {
-    return mDescriptor->mDefaultValue.TryGetFloat().value_or(0.0f);
+    return Descriptor().mDefaultValue.TryGetFloat().value_or(0.0f);
 }
 
 std::string JucedGuiParamController::GetValueText() const
 {
     std::function<std::string(float)> textOf;
     if (mWidget != nullptr)
-        textOf = [&](float inValue) { return mWidget->GetTextForValue(mParamId, inValue); };
-    return FormatGuiValueText(GetItems(), GetValue(), textOf, mDescriptor->mUnit);
+        // The widget writes the value as shown (through the mapping, 1200 for a cutoff of 1.2 kHz),
+        // which the unit then converts; the items are picked by the normalised value.
+        textOf = [&](float /*inNormalized*/) { return mWidget->GetTextForValue(mParamId, GetDisplayValue()); };
+    return FormatGuiValueText(GetItems(), GetValue(), textOf, Descriptor().mUnit);
 }
 
 std::vector<std::string> JucedGuiParamController::GetItems() const
 {
-    return mDescriptor->mItemList != nullptr ? mDescriptor->mItemList->mTexts : std::vector<std::string>{};
+    return Descriptor().mItemList != nullptr ? Descriptor().mItemList->mTexts : std::vector<std::string>{};
 }
 
 bool JucedGuiParamController::IsMidiAssignable() const
 {
-    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kMidiAssignable) != 0;
+    return (Descriptor().mBehaviourFlags & BehaviourFlag::kMidiAssignable) != 0;
 }
 
 bool JucedGuiParamController::IsMappable() const
 {
-    return mDescriptor->IsMappingSource();
+    return Descriptor().IsMappingSource();
 }
 
 bool JucedGuiParamController::IsMacroAssignable() const
 {
-    return (mDescriptor->mHostFlags & HostFlag::kCanAutomate) != 0 && mDescriptor->mNbMappings < 2;
+    return (Descriptor().mHostFlags & HostFlag::kCanAutomate) != 0 && Descriptor().mNbMappings < 2;
 }
 
 bool JucedGuiParamController::IsParamTransferTarget() const
 {
-    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kParamTransferTarget) != 0;
+    return (Descriptor().mBehaviourFlags & BehaviourFlag::kParamTransferTarget) != 0;
 }
 
 bool JucedGuiParamController::IsNotMeterValue() const
 {
-    return (mDescriptor->mHostFlags & HostFlag::kIsMeterValue) == 0;
+    return (Descriptor().mHostFlags & HostFlag::kIsMeterValue) == 0;
 }
 
 bool JucedGuiParamController::IsBypass() const
 {
-    return (mDescriptor->mHostFlags & HostFlag::kIsBypass) != 0;
+    return (Descriptor().mHostFlags & HostFlag::kIsBypass) != 0;
 }
 
 bool JucedGuiParamController::IsAudioSamplePath() const
 {
-    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kAudioSamplePath) != 0;
+    return (Descriptor().mBehaviourFlags & BehaviourFlag::kAudioSamplePath) != 0;
 }
 
 bool JucedGuiParamController::IsAudioSampleObject() const
 {
-    return (mDescriptor->mBehaviourFlags & BehaviourFlag::kAudioSampleObject) != 0;
+    return (Descriptor().mBehaviourFlags & BehaviourFlag::kAudioSampleObject) != 0;
 }
 
 //--- Gestures and writes ------------------------------------------------------------------------
@@ -240,7 +266,7 @@ void JucedGuiParamController::NotifyWritten()
 
 void JucedGuiParamController::SetValue(bool inNotify, float inValue)
 {
-    VLOG("gui", CLog::kInfo, "Gui change to ", inValue, " - update value for parameter ", mDescriptor->mName,
+    VLOG("gui", CLog::kInfo, "Gui change to ", inValue, " - update value for parameter ", Descriptor().mName,
          " id:", mParamId);
     ParamValue value(inValue);
     mController.SetParamValue(mEditSource, mParamId, value);

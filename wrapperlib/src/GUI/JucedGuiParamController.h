@@ -16,6 +16,7 @@ class MidiAssignable;
 namespace Velmora::WrapperLib {
 
 class ParamMappingMgr;
+class ParameterDescriptors;
 
 // The handle through which one widget of the editor reads and writes one parameter: values and
 // texts from the parameter and its descriptor, edit gestures and writes with the controller's edit
@@ -36,31 +37,31 @@ public:
     float GetValue() const override;
     DataView GetDataValue() const override;
     std::string GetStringValue() const override;
-    bool HasName() const override { return !mDescriptor->mName.empty(); }
-    bool IsDiscrete() const override { return mDescriptor->mHasItems; }
+    bool HasName() const override { return !Descriptor().mName.empty(); }
+    bool IsDiscrete() const override { return Descriptor().mHasItems; }
     int32_t GetItemCount() const override;
     int32_t GetIndex() const override;
     float GetDisplayValue() const override;
-    uint8_t IsResetable() const override { return mDescriptor->mResettable ? 1 : 0; }
+    uint8_t IsResetable() const override { return Descriptor().mResettable ? 1 : 0; }
     float GetDefaultValue() const override;
-    int32_t GetProcessorIndex() const override { return mDescriptor->mProcessorIndex; }
-    const std::string& GetName() const override { return mDescriptor->mName; }
-    const std::string& GetDisplayName() const override { return mDescriptor->GetDisplayName(); }
-    std::string GetMidiPrefixName() const override { return mDescriptor->GetMidiPrefixName(); }
+    int32_t GetProcessorIndex() const override { return Descriptor().mProcessorIndex; }
+    const std::string& GetName() const override { return Descriptor().mName; }
+    const std::string& GetDisplayName() const override { return Descriptor().GetDisplayName(); }
+    std::string GetMidiPrefixName() const override { return Descriptor().GetMidiPrefixName(); }
     std::string GetValueText() const override;
-    const std::string& GetTextDescription() const override { return mDescriptor->GetTextDescription(); }
-    const std::string& GetUnit() const override { return mDescriptor->mUnit; }
+    const std::string& GetTextDescription() const override { return Descriptor().GetTextDescription(); }
+    const std::string& GetUnit() const override { return Descriptor().mUnit; }
     std::vector<std::string> GetItems() const override;
-    const MappingTools::IPotardMapping* GetMapping() const override { return &mDescriptor->mMapping.GetMapping(); }
-    MappingTools::PotardMappingVariant GetParamMapping() const override { return mDescriptor->mMapping; }
+    const MappingTools::IPotardMapping* GetMapping() const override { return &Descriptor().mMapping.GetMapping(); }
+    MappingTools::PotardMappingVariant GetParamMapping() const override { return Descriptor().mMapping; }
     bool IsMidiAssignable() const override;
     bool IsMappable() const override;
     bool IsMacroAssignable() const override;
     bool IsParamTransferTarget() const override;
     bool IsNotMeterValue() const override;
     bool IsBypass() const override;
-    bool IsDataParam() const override { return mDescriptor->mDefaultValue.IsData(); }
-    size_t GetDataSize() const override { return mDescriptor->mDefaultValue.GetSize(); }
+    bool IsDataParam() const override { return Descriptor().mDefaultValue.IsData(); }
+    size_t GetDataSize() const override { return Descriptor().mDefaultValue.GetSize(); }
     bool IsAudioSamplePath() const override;
     bool IsAudioSampleObject() const override;
     bool BeginEdit() override;
@@ -73,7 +74,7 @@ public:
     void UnselectForMidiLearn() override;
     bool IsControllerBusy() const override;
     bool IsPresetManagerBusy() const override;
-    uint64_t GetBehaviourFlags() const override { return mDescriptor->mBehaviourFlags; }
+    uint64_t GetBehaviourFlags() const override { return Descriptor().mBehaviourFlags; }
 
     void ParamChanged(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource) override;
 
@@ -96,10 +97,18 @@ private:
     // A learned controller's value goes to every active parameter of the widget.
     void SpreadOverActiveParams(const ParamValue& inValue);
 
+    // The descriptor as its set holds it now: one that every instrument shares is copied into the
+    // set the first time it is written, and that copy is the one to read from then on.
+    const ParamDescriptor& Descriptor() const noexcept;
+    void Bind(ParamId inParamId, const ParamDescriptor* inDescriptor);
+
     ParamId mParamId;
     uint64_t mOwnerToken;
     DeclarativeUI::MidiAssignable* mMidiState = nullptr;
-    const ParamDescriptor* mDescriptor;
+    // As bound; read through its set when it came from one.
+    const ParamDescriptor* mDescriptor = nullptr;
+    const ParameterDescriptors* mSet = nullptr;
+    ParamId mLocalId = 0;
     ParamMappingMgr* mMacroManager;
 };
 

@@ -114,9 +114,15 @@ void MappingSnapshotPublisher::Publish(std::unique_ptr<MappingSnapshot> inSnapsh
 void MappingSnapshotPublisher::FreeRetired()
 {
     // A snapshot no longer published can only be marked by an audio call that began before the
-    // exchange; Acquire re-checks the pointer, so a later call never marks it.
-    const MappingSnapshot* inUse = mInUse.load();
-    std::erase_if(mRetired, [inUse](const std::unique_ptr<MappingSnapshot>& inOld) { return inOld.get() != inUse; });
+    // exchange; a reader re-checks the pointer after marking it, so a later call never keeps it.
+    const auto marked = [this](const MappingSnapshot* inSnapshot)
+    {
+        for (const std::atomic<const MappingSnapshot*>& slot : mInUse)
+            if (slot.load() == inSnapshot)
+                return true;
+        return false;
+    };
+    std::erase_if(mRetired, [&](const std::unique_ptr<MappingSnapshot>& inOld) { return !marked(inOld.get()); });
 }
 
 void MappingSnapshotPublisher::UpdateValue(ParamId inId, float inValue) noexcept
@@ -135,18 +141,55 @@ void MappingSnapshotPublisher::UpdateBaseValue(ParamId inId, float inValue) noex
         }
 }
 
-const MappingSnapshot* MappingSnapshotPublisher::Acquire() const noexcept
+// The published snapshot, marked in a free reader slot for as long as the reading lasts.
+class MappingSnapshotPublisher::Reading
 {
-    const MappingSnapshot* snapshot = mCurrent.load();
-    for (;;)
+public:
+    explicit Reading(const MappingSnapshotPublisher& inPublisher) noexcept : mPublisher(inPublisher)
     {
-        mInUse.store(snapshot);
-        const MappingSnapshot* again = mCurrent.load();
-        if (again == snapshot)
-            return snapshot;
-        snapshot = again;
+        const MappingSnapshot* snapshot = mPublisher.mCurrent.load();
+        if (snapshot == nullptr)
+            return;
+        // Slots are taken from empty to the snapshot; the one taken is this reading's alone.
+        for (size_t slot = 0;; slot = (slot + 1) % kReaderSlots)
+        {
+            const MappingSnapshot* empty = nullptr;
+            if (mPublisher.mInUse[slot].compare_exchange_strong(empty, snapshot))
+            {
+                mSlot = slot;
+                break;
+            }
+        }
+        for (;;)
+        {
+            const MappingSnapshot* again = mPublisher.mCurrent.load();
+            if (again == snapshot)
+                break;
+            snapshot = again;
+            mPublisher.mInUse[mSlot].store(snapshot);
+        }
+        mSnapshot = snapshot;
+        if (snapshot == nullptr)
+            Release();
     }
-}
+    ~Reading() { Release(); }
+    Reading(const Reading&) = delete;
+    Reading& operator=(const Reading&) = delete;
+
+    const MappingSnapshot* Get() const noexcept { return mSnapshot; }
+
+private:
+    void Release() noexcept
+    {
+        if (mSlot < kReaderSlots)
+            mPublisher.mInUse[mSlot].store(nullptr);
+        mSlot = kReaderSlots;
+    }
+
+    const MappingSnapshotPublisher& mPublisher;
+    const MappingSnapshot* mSnapshot = nullptr;
+    size_t mSlot = kReaderSlots;
+};
 
 struct MappingSnapshotPublisher::Propagation
 {
@@ -156,6 +199,9 @@ struct MappingSnapshotPublisher::Propagation
     size_t mCount = 0;
     std::array<ParamId, kMaxMappingDepth> mVisited{};
     uint32_t mCutOffs = 0;
+    // Base values set during this computation.
+    std::array<std::pair<ParamId, float>, kBaseOverlayCapacity> mBaseOverlay{};
+    size_t mBaseOverlaySize = 0;
 
     // A source's value as the audio path sent it last.
     std::optional<float> ReadSource(ParamId inId) const noexcept
@@ -181,7 +227,6 @@ size_t MappingSnapshotPublisher::PropagateSourceValue(const MappingSnapshot& inS
                                                       std::span<TargetValue> outChanges) noexcept
 {
     Propagation run{inSnapshot, inShadows, outChanges};
-    mBaseOverlaySize = 0;
     Propagate(run, inSource, inValue, 0);
     if (run.mCutOffs != 0)
         mCutOffs.fetch_add(run.mCutOffs);
@@ -202,29 +247,29 @@ void MappingSnapshotPublisher::Propagate(Propagation& ioRun, ParamId inSource, f
     }
     ioRun.mVisited[inDepth] = inSource;
 
-    auto findBase = [this, &ioRun](ParamId inId) -> std::optional<float>
+    auto findBase = [&ioRun](ParamId inId) -> std::optional<float>
     {
-        for (size_t i = 0; i < mBaseOverlaySize; ++i)
-            if (mBaseOverlay[i].first == inId)
-                return mBaseOverlay[i].second;
+        for (size_t i = 0; i < ioRun.mBaseOverlaySize; ++i)
+            if (ioRun.mBaseOverlay[i].first == inId)
+                return ioRun.mBaseOverlay[i].second;
         if (const MappingSnapshot::BaseValue* base = ioRun.mSnapshot.FindBaseValue(inId); base && base->mSet.load())
             return base->mValue.load();
         return std::nullopt;
     };
-    auto setBase = [this, &ioRun](ParamId inId, float inBase)
+    auto setBase = [&ioRun](ParamId inId, float inBase)
     {
-        for (size_t i = 0; i < mBaseOverlaySize; ++i)
-            if (mBaseOverlay[i].first == inId)
+        for (size_t i = 0; i < ioRun.mBaseOverlaySize; ++i)
+            if (ioRun.mBaseOverlay[i].first == inId)
             {
-                mBaseOverlay[i].second = inBase;
+                ioRun.mBaseOverlay[i].second = inBase;
                 return;
             }
-        if (mBaseOverlaySize == kBaseOverlayCapacity)
+        if (ioRun.mBaseOverlaySize == kBaseOverlayCapacity)
         {
             ++ioRun.mCutOffs;
             return;
         }
-        mBaseOverlay[mBaseOverlaySize++] = {inId, inBase};
+        ioRun.mBaseOverlay[ioRun.mBaseOverlaySize++] = {inId, inBase};
     };
     auto getOrAddBase = [&](ParamId inId, float inValueIfNone)
     {
@@ -286,29 +331,26 @@ size_t MappingSnapshotPublisher::ComputeTargetValues(ParamId inSource, float inV
                                                      const ParamShadowTables& inShadows, LookupMaps& /*ioMaps*/,
                                                      std::span<TargetValue> outTargets) noexcept
 {
-    const MappingSnapshot* snapshot = Acquire();
-    size_t count = 0;
-    if (snapshot != nullptr)
-        count = PropagateSourceValue(*snapshot, inSource, inValue, &inShadows, outTargets);
-    Release();
-    return count;
+    const Reading reading(*this);
+    if (reading.Get() == nullptr)
+        return 0;
+    return PropagateSourceValue(*reading.Get(), inSource, inValue, &inShadows, outTargets);
 }
 
 std::optional<ParamId> MappingSnapshotPublisher::GetMappedParamTarget(ParamId inSource) const noexcept
 {
-    const MappingSnapshot* snapshot = Acquire();
-    std::optional<ParamId> target;
-    if (snapshot != nullptr)
-        if (const MappingSnapshot::Source* source = snapshot->FindSource(inSource);
+    const Reading reading(*this);
+    if (reading.Get() != nullptr)
+        if (const MappingSnapshot::Source* source = reading.Get()->FindSource(inSource);
             source != nullptr && source->mFirstTarget != kNoParamId)
-            target = source->mFirstTarget;
-    Release();
-    return target;
+            return source->mFirstTarget;
+    return std::nullopt;
 }
 
 float MappingSnapshotPublisher::GetTargetContribution(ParamId inTarget, const ParamShadowTables& inShadows) const noexcept
 {
-    const MappingSnapshot* snapshot = Acquire();
+    const Reading reading(*this);
+    const MappingSnapshot* snapshot = reading.Get();
     float sum = 0.0f;
     if (snapshot != nullptr)
         if (const MappingSnapshot::Target* target = snapshot->FindTarget(inTarget))
@@ -323,7 +365,6 @@ float MappingSnapshotPublisher::GetTargetContribution(ParamId inTarget, const Pa
                                                 return snapshot->FindValue(inId);
                                             });
         }
-    Release();
     return sum;
 }
 

@@ -4,6 +4,7 @@
 
 #include "VelmoraProcessor/ProcessDataServices.h"
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -75,14 +76,17 @@ private:
 };
 
 // The audio side of the mappings, as the process-data bridge asks for it. The message thread
-// publishes each new snapshot through one atomic pointer; the audio thread marks the one it reads,
-// so an older snapshot is freed on the message thread once the audio thread has let go of it.
-// One audio thread calls the audio-side operations.
+// publishes each new snapshot through one atomic pointer; a reader marks the one it reads in a slot of
+// its own, so an older snapshot is freed on the message thread once no slot holds it. Several audio
+// threads (the host's and "Slot B") may call the audio-side operations at once: each computation
+// keeps its own base values.
 class MappingSnapshotPublisher final : public IMacroTargets
 {
 public:
     // Base values one computation may set on top of the snapshot's.
     static constexpr size_t kBaseOverlayCapacity = 64;
+    // Readers that may hold a snapshot at once; a further one waits for a free slot.
+    static constexpr size_t kReaderSlots = 8;
 
     MappingSnapshotPublisher() = default;
     ~MappingSnapshotPublisher() override;
@@ -118,20 +122,16 @@ private:
     struct Propagation;
     void Propagate(Propagation& ioRun, ParamId inSource, float inValue, size_t inDepth) noexcept;
 
-    // Audio thread: the published snapshot, marked as in use until Release.
-    const MappingSnapshot* Acquire() const noexcept;
-    void Release() const noexcept { mInUse.store(nullptr); }
+    // Audio thread: the published snapshot, marked as in use in a reader slot until released.
+    class Reading;
 
     std::atomic<const MappingSnapshot*> mCurrent{nullptr};
-    mutable std::atomic<const MappingSnapshot*> mInUse{nullptr};
+    mutable std::array<std::atomic<const MappingSnapshot*>, kReaderSlots> mInUse{};
     std::atomic<bool> mChanged{false};
     std::atomic<uint32_t> mCutOffs{0};
     // Message thread: the published snapshot and those waiting to be freed.
     std::unique_ptr<MappingSnapshot> mOwned;
     std::vector<std::unique_ptr<MappingSnapshot>> mRetired;
-    // Audio thread: base values set during one computation.
-    std::array<std::pair<ParamId, float>, kBaseOverlayCapacity> mBaseOverlay{};
-    size_t mBaseOverlaySize = 0;
 };
 
 } // namespace Velmora::WrapperLib

@@ -121,10 +121,6 @@ void LogDrop(const char* inText, const char* inFunction) noexcept
     CLog::GetInstance().LogAt("parameters", CLog::kError, __FILE__, __LINE__, inFunction, inText);
 }
 
-// The sender wakes at least this often: the audio thread stores the ready flag and notifies
-// without the mutex, so a wake-up can fall between the sender's check and its wait.
-constexpr std::chrono::milliseconds kSenderWakeUp{10};
-
 } // namespace
 
 std::unique_ptr<OutputMidiManager::FeedbackTimer> MakeJuceFeedbackTimer(std::function<void()> inCallback);
@@ -144,11 +140,7 @@ OutputMidiManager::~OutputMidiManager()
 {
     mTimer.reset();
     mQuit = true;
-    {
-        const std::lock_guard lock(mSenderMutex);
-        mDataReady = true;
-    }
-    mSenderCondition.notify_one();
+    WakeSender();
     mSenderThread.join();
     mPort.reset();
     mPortFactory.reset();
@@ -436,8 +428,10 @@ bool OutputMidiManager::HasQueuedOutput() const noexcept
 
 void OutputMidiManager::WakeSender() noexcept
 {
-    mDataReady = true;
-    mSenderCondition.notify_one();
+    // The flag is also the word the sender sleeps on: no wake-up is lost between its test and its
+    // sleep, and the audio thread takes no lock (a futex wake, only while the sender sleeps).
+    mDataReady.store(1);
+    mDataReady.notify_one();
 }
 
 void OutputMidiManager::ShowNote(uint8_t inNote, uint8_t inVelocity, bool inOn, uint32_t inSlot,
@@ -451,11 +445,11 @@ void OutputMidiManager::ShowNote(uint8_t inNote, uint8_t inVelocity, bool inOn, 
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
     SetCurrentThreadName("OutputMidiMgr");
-    std::unique_lock lock(mSenderMutex);
     while (!mQuit)
     {
-        mSenderCondition.wait_for(lock, kSenderWakeUp, [this] { return mDataReady.load(); });
-        if (!mDataReady.exchange(false))
+        // Sleeps, without a time-out, until something is queued or the manager ends.
+        mDataReady.wait(0);
+        if (mDataReady.exchange(0) == 0)
             continue;
         try
         {

@@ -20,11 +20,9 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <unordered_map>
 #include <optional>
@@ -287,11 +285,11 @@ private:
     SpscQueue<ParameterEntry, kQueueCapacity> mParameterOutputQueue;
     SpscQueue<ParameterEntry, kQueueCapacity> mSecondParameterQueue;
     SpscQueue<uint32_t, kQueueCapacity> mMidiNotesOutputQueue;
-    std::condition_variable mSenderCondition;
-    std::mutex mSenderMutex;
     std::atomic<bool> mPortSpinLock{false};
     std::atomic<bool> mQuit{false};
-    std::atomic<bool> mDataReady{false};
+    // 1 once something waits for the sender; the sender sleeps on this word (a futex of its own
+    // size, so the wake-up is direct).
+    std::atomic<uint32_t> mDataReady{0};
 
     std::string mCurrentControllerName;
     std::string mInputPortName;

@@ -4,7 +4,6 @@
 #include "basictools/CLog.h"
 #include "basictools/stlutils/ClassicNumbers.h"
 
-#include <absl/hash/hash.h>
 
 #include <stdexcept>
 #include <string>
@@ -380,7 +379,12 @@ ItemList& ParameterDescriptors::NewItemList()
 
 size_t ParameterDescriptors::ItemListHash::operator()(const ItemList* inList) const noexcept
 {
-    return absl::HashOf(inList->mTexts, inList->mProcessorValues, inList->mAutomatic);
+    size_t hash = HashCombine(inList->mTexts.size(), inList->mAutomatic ? 1 : 0);
+    for (const auto& text : inList->mTexts)
+        hash = HashCombine(hash, std::hash<std::string_view>{}(text));
+    for (const int32_t value : inList->mProcessorValues)
+        hash = HashCombine(hash, static_cast<uint32_t>(value));
+    return hash;
 }
 
 bool ParameterDescriptors::ItemListEqual::operator()(const ItemList* inA, const ItemList* inB) const noexcept

@@ -10,7 +10,7 @@
 #include "basictools/stlutils/BlockVector.h"
 #include "basictools/stlutils/IndexIterator.h"
 
-#include <absl/container/flat_hash_set.h>
+#include "basictools/stlutils/FlatHashTable.h"
 
 #include <atomic>
 #include <cstddef>
@@ -326,8 +326,7 @@ private:
     DescriptorTable mInternalDescriptors;
     // The identifiers, looked up by name: an entry is only the identifier, and its name is read in
     // the tables (a stored descriptor never moves and is never renamed), a sixth of the memory of
-    // entries that view their names. The functors take names as std::string_view (the installed
-    // absl has its own type) and identifiers.
+    // entries that view their names. The functors take names as std::string_view and identifiers.
     struct NameOfEntry
     {
         const ParameterDescriptors* mSet;
@@ -352,7 +351,7 @@ private:
             return mNameOf(inA) == mNameOf(inB);
         }
     };
-    absl::flat_hash_set<ParamId, EntryHash, EntryEqual> mNameIndex{0, EntryHash{{this}}, EntryEqual{{this}}};
+    FlatHashSet<ParamId, EntryHash, EntryEqual> mNameIndex{0, EntryHash{{this}}, EntryEqual{{this}}};
 
     BlockVector<ItemList> mItemLists; // lists never move: descriptors point to them
     struct ItemListHash
@@ -363,7 +362,7 @@ private:
     {
         bool operator()(const ItemList* inA, const ItemList* inB) const noexcept;
     };
-    absl::flat_hash_set<ItemList*, ItemListHash, ItemListEqual> mSharedItemLists;
+    FlatHashSet<ItemList*, ItemListHash, ItemListEqual> mSharedItemLists;
     ItemList* mSpareItemList = nullptr; // an emptied repeat, given out by the next NewItemList
     ItemList* mLastSharedItemList = nullptr;
     std::map<std::string, std::unique_ptr<MappingTools::TablePotardMapping>, std::less<>> mMappingTables;

@@ -838,6 +838,8 @@ public:
     // when the editor exists without its "MessagePopup".
     void NotifySamplerateUnsupported();
     bool IsSampleRateSupported() const noexcept { return mSampleRateSupported.load(std::memory_order_relaxed); }
+    // Host blocks whose outputs held a NaN or an infinity, silenced by the output guard (diagnostics).
+    uint64_t GetNonFiniteOutputBlocks() const noexcept { return mNonFiniteOutputBlocks.load(std::memory_order_relaxed); }
     float GetMinSampleRate() const noexcept { return mMinSampleRate; }
     float GetMaxSampleRate() const noexcept { return mMaxSampleRate; }
     // Events 17 and 18 to the stand-alone application: the engines' lowest and highest rate.
@@ -1070,8 +1072,8 @@ protected:
     int32_t mMpeGlobalChannel = 0;
     int32_t mMpeSlideController = 74;
     int32_t mMpeNoteChannels = 15;
-    // 0 accepts every channel; 1-16 only that one.
-    int32_t mSelectedMidiChannel = 0;
+    // 0 accepts every channel; 1-16 only that one. Host calls read it on their threads.
+    std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
     // The host's application name, or the name of the wrapper the controller runs in.
@@ -1114,6 +1116,8 @@ protected:
     std::atomic<bool> mProcessCalled{false};
     std::atomic<bool> mLearnActive{false};
     std::atomic<bool> mSampleRateSupported{true};
+    // Counted by the audio thread's output guard; read by the diagnostics.
+    std::atomic<uint64_t> mNonFiniteOutputBlocks{0};
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::array<std::vector<float>, 2> mScratchBuffers;

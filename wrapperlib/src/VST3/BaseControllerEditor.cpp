@@ -123,6 +123,14 @@ bool BaseController::LoadGUIDescription(bool inValidation)
         view->SetBuilder(builder);
         view->SetViewComp(mViewComp.get());
         mViewComp->SetBaseView(view);
+        // The new tree is built at the description's own size: it takes the editor's size again.
+        if (const std::optional<ParamId> sizeId = GetReservedInstrumentParamId(ReservedInternal::kGuiSize, 0))
+        {
+            const ParamDescriptor& descriptor = GetParamDescriptor(*sizeId);
+            if (descriptor.GetItemCount() > 0)
+                builder->SetResolution(descriptor.mItemList->mTexts[static_cast<size_t>(
+                    ItemIndex(GetParamValue(*sizeId), descriptor.GetItemCount()))]);
+        }
         view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
     if (mViewComp != nullptr)

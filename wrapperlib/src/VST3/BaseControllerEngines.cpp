@@ -327,7 +327,7 @@ std::optional<float> BaseController::GetInternalParamValue(ParamId inId) const n
     const uint32_t index = IndexOf(inId);
     if (index >= parameters.size())
         return std::nullopt;
-    return parameters[index].GetValue().TryGetFloat();
+    return parameters[index].GetFloatForAudio();
 }
 
 // --- The unsupported sample-rate notice ----------------------------------------------------------

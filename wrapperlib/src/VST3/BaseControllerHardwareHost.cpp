@@ -5,6 +5,7 @@
 #include "VST3/BaseControllerMessageListener.h"
 #include "Midi/OutputHWManager.h"
 
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -270,7 +271,16 @@ bool BaseControllerHardwareHost::HasPresetManager() const
 
 JuceVelmoraLib::PresetData BaseControllerHardwareHost::GetLoadedPreset() const
 {
-    return mController.GetCurrentPresetData();
+    // The displays show the loaded preset's identity and parts: its values are not captured, which
+    // would copy every parameter each time a display refreshes.
+    JuceVelmoraLib::PresetData record;
+    if (const JuceVelmoraLib::IPresetManager* manager = mController.GetPresetManager())
+    {
+        record.mId = manager->mCurrentPresetId;
+        record.mChildren = manager->mCurrentParts;
+        record.mChildLists = manager->mSlotParts;
+    }
+    return record;
 }
 
 bool BaseControllerHardwareHost::IsPresetModified() const

@@ -425,7 +425,10 @@ void BaseController::ApplyFirstState(SlotData& ioSlotData)
     const JuceVelmoraLib::PresetDataId& identity = mDefaultPreset.mId;
     if (!identity.mName.empty() && !identity.mBank.empty())
     {
-        mInitialStateResult = static_cast<uint8_t>(setStateFromPresetData(mDefaultPreset, true));
+        // The state takes the reserved keys it honours out of its record: the default preset keeps
+        // its own for the next time it is applied.
+        JuceVelmoraLib::PresetData record(mDefaultPreset);
+        mInitialStateResult = static_cast<uint8_t>(setStateFromPresetData(record, true));
         return;
     }
     {

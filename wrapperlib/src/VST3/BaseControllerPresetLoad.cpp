@@ -249,10 +249,13 @@ void BaseController::PrepareEnginesForLoad(uint32_t inSlot)
     if (processing)
         ReleaseSpareEngines();
 
-    // The slot fades out before its values change; nothing advances a fade while the host is idle.
+    // The slot fades out before its values change, in the blocks the host processes meanwhile (a
+    // few milliseconds); a host that is not processing (never started, or deactivated) advances no
+    // fade, so there is nothing to wait for.
     std::atomic<int32_t>& fade = mSlots[inSlot].fadeState;
     int32_t idle = SlotRecord::kFadeIdle;
-    if (processing && fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
+    if (mProcessing.load(std::memory_order_relaxed) &&
+        fade.compare_exchange_strong(idle, SlotRecord::kFadeRequested))
     {
         const auto end = std::chrono::steady_clock::now() + kFadeWaitLimit;
         while ((fade.load() == SlotRecord::kFadeRequested || fade.load() == SlotRecord::kFading) &&
@@ -317,15 +320,20 @@ void BaseController::WaitForSwaps(const std::array<bool, 3>& inSlots, const std:
         return;
     }
 
-    // Nothing runs the audio path: the exchange happens here.
+    // Nothing runs the audio path: the exchange happens here. The prepared engine takes the slot (it
+    // waits behind the guard's request until the load's step lets it run) and the one it replaces is
+    // handed back at once; the spare record is not touched, so the slot always keeps an engine.
     const auto engineSlots = std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount());
     for (uint32_t slot = 0; slot < engineSlots; ++slot)
     {
         if (!inSlots[slot])
             continue;
-        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
-        mPlugInsManager->GetProcessLock(slot).SetRequest(true);
-        std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPreloadedSlots()[slot]);
+        {
+            const OtherThreadSlotLock swapLock(mPlugInsManager->GetSwapLock(slot));
+            std::swap(mPlugInsManager->GetSlots()[slot], mPlugInsManager->GetPendingSlots()[slot]);
+            mPlugInsManager->GetProcessLock(slot).SetRequest(true);
+        }
+        mPlugInsManager->UnloadSlot(slot);
         mSlots[slot].previousInstrumentId = mSlots[slot].currentInstrumentId;
         mSlots[slot].currentInstrumentId = static_cast<int32_t>(inInstruments[slot]);
     }
@@ -438,7 +446,8 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
     for (SlotRecord& record : mSlots)
         if (record.mPolyLimiter)
             record.mPolyLimiter->SetInstrument(record.instrumentId, bothParts);
-    // A restored state applies its own set; a load the preset's.
+    // A restored state applies its own set, and the host's held notes go on sounding through it;
+    // a load applies the preset's set and stops every sound.
     const bool presetSet = !mStateRestore;
     const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount()));
     const auto apply = [&](uint32_t inApplied)
@@ -448,7 +457,7 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
         // The bridge's tables follow once the caller releases the slots (SyncAppliedSlotsWithBridge).
         mBridgeSyncPending[inApplied] = true;
         return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], presetSet,
-                                                      GetSlotContext(inApplied), {}, true);
+                                                      GetSlotContext(inApplied), {}, true, presetSet);
     };
     if (inSlot != 0)
         return apply(inSlot);

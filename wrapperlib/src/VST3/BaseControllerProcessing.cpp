@@ -186,6 +186,8 @@ tresult PLUGIN_API BaseController::setActive(TBool state)
                              const bool active = state != 0;
                              if (mPlugInsMixer)
                                  mPlugInsMixer->SetActive(active);
+                             if (mProcessDataManager)
+                                 mProcessDataManager->SetActive(active);
                              if (!active)
                              {
                                  mProcessing.store(false, std::memory_order_relaxed);
@@ -446,33 +448,31 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
         else if (mPlugInsMixer && mPlugInsManager)
         {
             mRendering.store(true);
-            bool rendered = false;
-            if (!mStateRestore)
+            // A restored state goes the way of a preset load: the slot fades out here before its
+            // values change, and the engines keep the host's notes, releases included.
+            mTransition.mHostKind = mHostFamily;
+            mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
+            mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
+            const int32_t mode = mPlugInsManager->GetTransitionKind();
+            if (mode == Record::kNoTransition)
+                mTransition.mKind = Record::kNoTransition;
+            else
             {
-                mTransition.mHostKind = mHostFamily;
-                mTransition.mMultiThread = mMultiCore.load(std::memory_order_relaxed);
-                mTransition.mWaitForAsyncLoad = mPlugInsManager->GetWaitForAsyncLoad();
-                const int32_t mode = mPlugInsManager->GetTransitionKind();
-                if (mode == Record::kNoTransition)
-                    mTransition.mKind = Record::kNoTransition;
-                else
-                {
-                    if (mode != kAutoTransition)
-                        mTransition.mKind = mode;
-                    mTransition.mSwapped.fill(false);
-                    RunSwapPass(mode);
-                }
-                RunFadeRequestPass();
-                rendered = mPlugInsMixer->Process(data, mTransition);
-                mTransition.mFirstSlotFadeDone = false;
-                AdvanceFades(data.numSamples);
-                // A block that broke the host's block promise, or a swap, may have changed the lag;
-                // the message thread tells the host (ReportLatencyChange).
-                if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
-                {
-                    mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
-                    lock.ReleaseFromAudioThread();
-                }
+                if (mode != kAutoTransition)
+                    mTransition.mKind = mode;
+                mTransition.mSwapped.fill(false);
+                RunSwapPass(mode);
+            }
+            RunFadeRequestPass();
+            const bool rendered = mPlugInsMixer->Process(data, mTransition);
+            mTransition.mFirstSlotFadeDone = false;
+            AdvanceFades(data.numSamples);
+            // A block that broke the host's block promise, or a swap, may have changed the lag;
+            // the message thread tells the host (ReportLatencyChange).
+            if (SlotLockWord& lock = mPlugInsManager->GetProcessLock(0); lock.TryTakeOnAudioThread())
+            {
+                mEngineLatency.store(ReadEngineLatency(), std::memory_order_relaxed);
+                lock.ReleaseFromAudioThread();
             }
             if (!rendered || !IsInitialized() || !IsSampleRateSupported())
                 ForEachOutputChannel(data, [&](float* ioSamples) { std::fill_n(ioSamples, data.numSamples, 0.0f); });
@@ -513,12 +513,13 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     }
 
     if (data.numSamples > 0)
-        ForEachOutputChannel(data,
-                             [&](float* ioSamples)
-                             {
-                                 for (int32 i = 0; i < data.numSamples; ++i)
-                                     ioSamples[i] = SafetyClip::Apply(ioSamples[i]);
-                             });
+    {
+        bool nonFinite = false;
+        ForEachOutputChannel(data, [&](float* ioSamples)
+                             { nonFinite = SafetyClip::ApplyToChannel(ioSamples, data.numSamples) || nonFinite; });
+        if (nonFinite)
+            mNonFiniteOutputBlocks.fetch_add(1, std::memory_order_relaxed);
+    }
 
     if (hostInputs != nullptr)
         data.inputs[0].channelBuffers32 = hostInputs;

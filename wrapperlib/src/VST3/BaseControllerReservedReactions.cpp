@@ -201,6 +201,9 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
             builder->SetResolution(size);
         if (mPlugView != nullptr && mViewComp)
             mViewComp->UpdateSize();
+        // The next opening of the editor starts from the stored size: it follows every change.
+        if ((descriptor.mBehaviourFlags & BehaviourFlag::kSavedInPrefFile) != 0)
+            SaveParamsToPreferences(0, inId);
         return true;
     }
     if (Is(instrument(ReservedInternal::kAntiAliasing), inId))

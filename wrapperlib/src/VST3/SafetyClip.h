@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cmath>
+#include <cstdint>
+
 namespace Velmora::WrapperLib {
 
 // The last protection of the host's outputs: samples up to +8 dB pass untouched; beyond, a
@@ -11,6 +14,7 @@ struct SafetyClip
     static constexpr float kLimit = 5.4502573f;  // where the curve reaches the ceiling
     static constexpr float kCeiling = 3.9810717f; // +12 dB
 
+    // A finite sample through the curve.
     static constexpr float Apply(float inSample) noexcept
     {
         const float magnitude = inSample < 0.0f ? -inSample : inSample;
@@ -20,6 +24,24 @@ struct SafetyClip
         if (magnitude >= kLimit)
             return sign * kCeiling;
         return (inSample * -0.17016234f * sign + 1.854857f) * inSample + sign * -1.0736517f;
+    }
+
+    // One channel of a block in place. A NaN or an infinity would pass the curve as it is, and a host
+    // that sums it spreads it over everything after: from the first such sample the channel stays
+    // silent to the end of the block. True when the block held one. Audio thread.
+    static bool ApplyToChannel(float* ioSamples, int32_t inCount) noexcept
+    {
+        for (int32_t i = 0; i < inCount; ++i)
+        {
+            if (!std::isfinite(ioSamples[i]))
+            {
+                for (int32_t j = i; j < inCount; ++j)
+                    ioSamples[j] = 0.0f;
+                return true;
+            }
+            ioSamples[i] = Apply(ioSamples[i]);
+        }
+        return false;
     }
 };
 

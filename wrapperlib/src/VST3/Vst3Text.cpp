@@ -55,6 +55,16 @@ std::string Utf16ToUtf8(const char16_t* inText, size_t inMaxUnits)
 
 void CopyToString128(std::string_view inText, Steinberg::Vst::String128 outText)
 {
+    // Plain ASCII, nearly every parameter's name and unit: each byte is its own unit, and an instance
+    // copies thousands of them when it starts.
+    if (std::all_of(inText.begin(), inText.end(), [](char inChar) { return static_cast<unsigned char>(inChar) < 0x80; }))
+    {
+        const size_t units = std::min(inText.size(), kString128Units);
+        for (size_t i = 0; i < units; ++i)
+            outText[i] = static_cast<Steinberg::Vst::TChar>(inText[i]);
+        outText[units] = 0;
+        return;
+    }
     const std::u16string text = Utf8ToUtf16(inText, kString128Units);
     std::copy(text.begin(), text.end(), outText);
     outText[text.size()] = 0;

@@ -11,7 +11,7 @@
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
-#include <absl/container/flat_hash_map.h>
+#include "basictools/stlutils/FlatHashTable.h"
 #include <rapidxml/rapidxml.hpp>
 
 #include <cstddef>
@@ -38,7 +38,7 @@ public:
     struct SPredefinedInfo
     {
         // Item lists by name; several names may share a list. The lists belong to the descriptor set.
-        absl::flat_hash_map<std::string, ItemList*, ConstantNameHash, ConstantNameEqual> mItemLists;
+        FlatHashMap<std::string, ItemList*, ConstantNameHash, ConstantNameEqual> mItemLists;
         DoubleConstantTable mNumericConstants;
         ConstantTable mTextConstants;
         // Included files parsed during this read, by canonical path.

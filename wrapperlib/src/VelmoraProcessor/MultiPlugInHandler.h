@@ -3,7 +3,7 @@
 #include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PrePlugInHandler.h"
 
-#include <absl/container/flat_hash_map.h>
+#include "basictools/stlutils/FlatHashTable.h"
 
 #include <cstddef>
 #include <memory>
@@ -65,7 +65,7 @@ private:
     Entry* Find(uint32_t inId) noexcept;
     static void Unlist(std::vector<uint32_t>& ioOrder, uint32_t inEntry) noexcept;
 
-    absl::flat_hash_map<uint32_t, uint32_t> mIndex; // id -> entry; only read after Reserve
+    FlatHashMap<uint32_t, uint32_t> mIndex; // id -> entry; only read after Reserve
     std::vector<Entry> mEntries;
     std::vector<uint32_t> mValueOrder;
     std::vector<uint32_t> mDataOrder;

@@ -28,8 +28,8 @@ class ParameterDescriptors;
 class PrePlugInHandler;
 
 // Value scaling between a parameter (normalised 0 to 1) and its engine. A continuous parameter
-// passes unchanged; a discrete one is the index of one of its engine's values, which number
-// inProcessorValueNb, or the item count when that is 0.
+// passes unchanged, and comes back kept within 0 to 1; a discrete one is the index of one of its
+// engine's values, which number inProcessorValueNb, or the item count when that is 0.
 
 // Normalised value to engine value. On failure (logged) outValue keeps inValue.
 bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProcessorValueNb, float& outValue,

@@ -88,8 +88,10 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& inDesc, int32_t inProces
 
 float ScaleIProcessorValueToParam(const ParamDescriptor& inDesc, int32_t inProcessorValueNb, float inValue)
 {
+    // What the engine reports becomes the parameter's value, which is normalised whatever the
+    // engine sends back (not a number: 0).
     if (!inDesc.mHasItems)
-        return inValue;
+        return inValue > 0.0f ? std::min(inValue, 1.0f) : 0.0f;
 
     const ItemList& items = ItemsOf(inDesc);
     const auto itemCount = static_cast<int64_t>(items.GetCount());

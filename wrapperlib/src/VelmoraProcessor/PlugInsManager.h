@@ -156,12 +156,14 @@ public:
     // --- bulk update and engine parameter states ------------------------------------------------
 
     // Brings the slot's engine up to the slot's parameters at once (a preset's set, or the state's):
-    // "PresetLoading" around it, an all-sounds-off pulse, the binding of a new engine, the states
+    // "PresetLoading" around it, an all-sounds-off pulse (unless inStopSounds is false: a restored
+    // state leaves the notes the host holds sounding), the binding of a new engine, the states
     // rebuilt for a new processor, every value, a reset and one offline processing call. Message
     // thread; the engine is called under the slot's process lock, which the caller may already hold
     // (inCallerHoldsProcessLock). True when the binding succeeded.
     bool ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
-                               const std::function<void()>& inCallback = {}, bool inCallerHoldsProcessLock = false);
+                               const std::function<void()>& inCallback = {}, bool inCallerHoldsProcessLock = false,
+                               bool inStopSounds = true);
     // Reads the entry's current value from the record's engine into the entry, without allocating.
     static void ReadEngineParameter(bool inPreProcessorOnly, ProcessorInstance& ioRecord,
                                     EngineParameterState& ioEntry) noexcept;

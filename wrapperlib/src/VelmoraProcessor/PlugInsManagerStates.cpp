@@ -46,7 +46,8 @@ struct DataValue
 } // namespace
 
 bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inPresetSet, const SlotContext& inSlot,
-                                           const std::function<void()>& inCallback, bool inCallerHoldsProcessLock)
+                                           const std::function<void()>& inCallback, bool inCallerHoldsProcessLock,
+                                           bool inStopSounds)
 {
     if (!ioRecord.HasEngine())
         return true;
@@ -118,8 +119,11 @@ bool PlugInsManager::ApplyParametersToSlot(ProcessorInstance& ioRecord, bool inP
                     *local, preId ? std::optional<int32_t>(static_cast<int32_t>(*preId)) : std::nullopt,
                     static_cast<int32_t>(*engineId));
             }
-            handler.SetParameterValue(desc, 1.0f);
-            handler.SetParameterValue(desc, 0.0f);
+            if (inStopSounds)
+            {
+                handler.SetParameterValue(desc, 1.0f);
+                handler.SetParameterValue(desc, 0.0f);
+            }
         }
     }
 

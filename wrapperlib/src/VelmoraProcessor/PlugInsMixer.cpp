@@ -4,6 +4,7 @@
 #include "VelmoraProcessor/PlugInsMixer.h"
 
 #include "VelmoraProcessor/IPerformanceManager.h"
+#include "VelmoraProcessor/PlugInHandler.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/RealtimeLog.h"
@@ -46,6 +47,7 @@ PlugInsMixer::SlotJob::~SlotJob() = default;
 PlugInsMixer::PlugInsMixer(PlugInsManager& ioEngineHost, ProcessDataManager& ioBridge)
     : mProcessDataManager(ioBridge), mPlugInsManager(ioEngineHost),
       mScratch(std::make_unique<std::array<Stereo, kScratchBuffers>>()), mSilence(std::make_unique<Stereo>()),
+      mFolded(std::make_unique<std::array<Stereo, 2>>()),
       mPerfLogger(std::make_unique<PerfLogger::Client>(
           std::vector<std::string>{"process", "slot0", "slot1", "slot2", "slot0'", "slot1'", "slot2'", "audio wait",
                                    "callback", "slot1 wait", "slot2 wait", "slot1 sleep", "slot2 sleep"},
@@ -63,6 +65,21 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
     CLog::GetInstance().Log("init", CLog::kNotice, "PlugInsMixer : set sample rate to ", std::to_string(inSampleRate));
     mSampleRate = inSampleRate;
     mPlugInsManager.SetUpProcessing(inSampleRate, inMaxBlockSize);
+    // The other slots reach slot 0's engine as its inputs, a pair each: an engine that takes fewer
+    // hears them mixed down, or not at all.
+    const auto slots = static_cast<uint32_t>(mPlugInsManager.GetSlotCount());
+    if (slots >= 2)
+        if (const PlugInHandler* handler = mPlugInsManager.GetSlots()[0].mHandler.get())
+        {
+            const uint32_t takes = handler->GetInfo().mInputChannelNumber;
+            const uint32_t given = 2 * slots - 2;
+            if (takes == 0)
+                CLog::GetInstance().Log(kCategory, CLog::kWarning,
+                                        "PlugInsMixer : slot 0's engine takes no audio input: the other slots are not heard");
+            else if (takes < given)
+                CLog::GetInstance().Log(kCategory, CLog::kWarning, "PlugInsMixer : slot 0's engine takes ", takes,
+                                        " input channels: the ", given, " of the other slots are mixed into them");
+        }
     mPerfLogger->Rename("process@" + std::to_string(static_cast<int64_t>(inSampleRate)));
     mTickPeriod = static_cast<int32_t>(std::floor(static_cast<double>(inSampleRate) * 3.0 / 100.0));
     mTickCounter = 0;
@@ -80,9 +97,11 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
         for (size_t counter = kProcessCounter; counter < kAudioWaitCounter; ++counter)
             mPerfLogger->SetBudget(counter, microseconds * 1000);
     }
-    mPerfLogger->Record(kCallbackCounter);
-    mPerfLogger->Start(kCallbackCounter);
-    mPerfLogger->Start(kProcessCounter);
+    // One read of the clock for the three marks of this instant.
+    const int64_t now = mPerfLogger->Now();
+    mPerfLogger->Record(kCallbackCounter, now);
+    mPerfLogger->Start(kCallbackCounter, now);
+    mPerfLogger->Start(kProcessCounter, now);
     if (samples > kMaxBlockSize)
     {
         log.Log(kCategory, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);
@@ -262,11 +281,13 @@ int PlugInsMixer::RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord,
 
     if (job0.mActive)
     {
+        FoldInputs(job0);
         RunJobEngine(job0);
         TearDownJob(ioHost, job0, ioRecord);
     }
     if (job3.mActive)
     {
+        FoldInputs(job3);
         RunJobEngine(job3);
         TearDownJob(ioHost, job3, ioRecord);
         if (ioRecord.mState[0] == Record::kBothRun && ioHost.numOutputs > 0 && ioHost.outputs != nullptr)

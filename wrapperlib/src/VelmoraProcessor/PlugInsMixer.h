@@ -77,6 +77,10 @@ public:
         std::array<float*, 2> mOutputs{};
         std::array<float*, 4> mInputs{};
         std::array<float*, 2> mSideChains{};
+        // Slot 0's engine with fewer inputs than the other slots' pairs: the pairs it hears, mixed
+        // into its inputs right before it runs (none: it hears them as they are).
+        std::array<float*, 4> mFoldedPairs{};
+        uint32_t mFoldedChannels = 0;
     };
 
     // Called on "Slot B" right before and after each of its job runs (tests arm a guard there).
@@ -141,6 +145,8 @@ private:
     void SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode);
     void TearDownJob(Steinberg::Vst::ProcessData& ioHost, SlotJob& ioJob, Record& ioRecord);
     void RunJobEngine(SlotJob& ioJob);
+    // Mixes the other slots' pairs into the inputs of slot 0's engine that takes fewer channels.
+    static void FoldInputs(SlotJob& ioJob) noexcept;
     // Steps 7 to 17 of a block: -1 when an engine failed, 0 when none ran, 1 when they ran.
     int RunJobs(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord, uint32_t inSlots, uint32_t inSamples);
     void HandJobToWorker(SlotJob& ioJob);
@@ -169,6 +175,8 @@ private:
     PlugInsManager& mPlugInsManager;
     std::unique_ptr<std::array<Stereo, kScratchBuffers>> mScratch;
     std::unique_ptr<Stereo> mSilence;
+    // What jobs 0 and 3 hear of the other slots when their engine takes fewer inputs than they give.
+    std::unique_ptr<std::array<Stereo, 2>> mFolded;
     std::unique_ptr<PerfLogger::Client> mPerfLogger;
     IPerformanceManager* mPerformanceManager = nullptr;
     float mSampleRate = 44100.0f;

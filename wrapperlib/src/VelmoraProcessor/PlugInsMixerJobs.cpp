@@ -323,15 +323,55 @@ int32_t PlugInsMixer::SetUpJob(Steinberg::Vst::ProcessData& ioHost, uint32_t inJ
             pairs = {buffer0, silence};
         else if (state[2] == Record::kBothRun)
             pairs = {silence, buffer1};
-        record.mNumInputs = 2 * inSlots - 2;
+        const uint32_t given = 2 * inSlots - 2;
         record.mInputs = job.mInputs.data();
-        for (size_t pair = 0; pair < pairs.size(); ++pair)
+        job.mFoldedChannels = 0;
+        job.mFoldedPairs = {};
+        for (size_t pair = 0; pair < pairs.size() && 2 * pair < given; ++pair)
         {
-            job.mInputs[2 * pair] = pairs[pair]->Left();
-            job.mInputs[2 * pair + 1] = pairs[pair]->Right();
+            job.mFoldedPairs[2 * pair] = pairs[pair]->Left();
+            job.mFoldedPairs[2 * pair + 1] = pairs[pair]->Right();
+        }
+        if (info.mInputChannelNumber >= given)
+        {
+            record.mNumInputs = given;
+            job.mInputs = job.mFoldedPairs;
+        }
+        else
+        {
+            // The engine would refuse the block; it hears the pairs mixed into what it takes.
+            record.mNumInputs = std::min<uint32_t>(info.mInputChannelNumber, 2);
+            job.mFoldedChannels = record.mNumInputs;
+            Stereo& folded = (*mFolded)[inJob == 3 ? 1 : 0];
+            job.mInputs = {folded.Left(), folded.Right(), nullptr, nullptr};
         }
     }
+    else
+        job.mFoldedChannels = 0;
     return code;
+}
+
+void PlugInsMixer::FoldInputs(SlotJob& ioJob) noexcept
+{
+    const uint32_t channels = ioJob.mFoldedChannels;
+    if (channels == 0)
+        return;
+    const uint32_t samples = std::min(ioJob.mRecord->mNumSamples, kMaxBlockSize);
+    const auto& pairs = ioJob.mFoldedPairs;
+    float* left = ioJob.mInputs[0];
+    float* right = ioJob.mInputs[1];
+    std::fill_n(left, samples, 0.0f);
+    std::fill_n(right, samples, 0.0f);
+    for (size_t pair = 0; pair + 1 < pairs.size(); pair += 2)
+        if (pairs[pair] != nullptr)
+            for (uint32_t i = 0; i < samples; ++i)
+            {
+                left[i] += pairs[pair][i];
+                right[i] += pairs[pair + 1][i];
+            }
+    if (channels == 1)
+        for (uint32_t i = 0; i < samples; ++i)
+            left[i] += right[i];
 }
 
 void PlugInsMixer::SetUpJobMidi(Steinberg::Vst::ProcessData& ioHost, uint32_t inJob, Record& ioRecord, int32_t& ioCode)

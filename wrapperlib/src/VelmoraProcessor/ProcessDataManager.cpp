@@ -37,7 +37,9 @@ void StoreFound(std::atomic<ParamId>& outId, std::optional<ParamId> inId) noexce
 
 } // namespace
 
-// The 20 ms drain on the message thread. No exception leaves JUCE's callback.
+// The 20 ms drain on the message thread, while the host keeps the instance active: nothing reaches
+// the queues from an audio thread otherwise, and an idle instance wakes no thread. No exception
+// leaves JUCE's callback.
 class ProcessDataManager::DrainTimer final : public juce::Timer
 {
 public:
@@ -107,11 +109,10 @@ IMacroTargets::LookupMaps::LookupMaps()
 
 void IMacroTargets::LookupMaps::Clear() noexcept
 {
-    // Element by element: clear() may give a large table's memory back.
-    for (auto it = mTargets.begin(); it != mTargets.end();)
-        mTargets.erase(it++);
-    for (auto it = mValues.begin(); it != mValues.end();)
-        mValues.erase(it++);
+    // The tables' clear() keeps their memory and leaves no erased slots behind, so the next inserts
+    // up to the reserved sizes allocate nothing.
+    mTargets.clear();
+    mValues.clear();
 }
 
 // --- life ---------------------------------------------------------------------------------------
@@ -124,13 +125,28 @@ ProcessDataManager::ProcessDataManager()
         SlotQueues& queues = mQueues[slot];
         for (auto& block : queues.mLargeBlocks)
         {
-            block = std::make_unique<std::byte[]>(kLargePayloadBlockSize);
+            // Never read before written: left unfilled, its pages cost nothing until a payload needs them.
+            block = std::make_unique_for_overwrite<std::byte[]>(kLargePayloadBlockSize);
             queues.mFreeLargeBlocks.Push(block.get());
         }
         mNoteBaseId[slot].store(kNoParamId, std::memory_order_relaxed);
         mSlotMidiOutMode[slot].store(1, std::memory_order_relaxed);
     }
-    mTimer = std::make_unique<DrainTimer>(*this);
+}
+
+void ProcessDataManager::SetActive(bool inActive)
+{
+    if (inActive)
+    {
+        if (mTimer == nullptr)
+            mTimer = std::make_unique<DrainTimer>(*this);
+        return;
+    }
+    if (mTimer == nullptr)
+        return;
+    // What the last blocks left is taken in before the timer stops.
+    mTimer.reset();
+    timerCallback();
 }
 
 ProcessDataManager::~ProcessDataManager()

@@ -149,6 +149,10 @@ public:
     // Drains what the engines reported into the controller, frees consumed messages and drains
     // the real-time log. JUCE's timer calls it every 20 ms; tests call it directly.
     virtual void timerCallback();
+    // The host activates the instance (the 20 ms drain runs) or deactivates it (one last drain, then
+    // the timer stops). Message thread.
+    void SetActive(bool inActive);
+    bool IsDrainRunning() const noexcept { return mTimer != nullptr; }
 
     // The slot's feedback streams: how many the slot's engine has (at most kMaxFeedbackStreams).
     void SetFeedbackStreamCount(uint32_t inSlot, size_t inCount);

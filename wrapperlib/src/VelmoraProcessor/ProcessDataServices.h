@@ -8,7 +8,7 @@
 #include "Params/ParamId.h"
 #include "Params/ParamValue.h"
 
-#include <absl/container/flat_hash_map.h>
+#include "basictools/stlutils/FlatHashTable.h"
 
 #include <array>
 #include <atomic>
@@ -102,8 +102,8 @@ public:
         // Erases every entry without giving memory back.
         void Clear() noexcept;
 
-        absl::flat_hash_map<ParamId, ParamId> mTargets;
-        absl::flat_hash_map<ParamId, float> mValues;
+        FlatHashMap<ParamId, ParamId> mTargets;
+        FlatHashMap<ParamId, float> mValues;
     };
 
     virtual ~IMacroTargets() = default;

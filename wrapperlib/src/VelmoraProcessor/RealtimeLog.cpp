@@ -102,6 +102,9 @@ bool Pop(Line& outLine)
 
 RealtimeThreadScope::RealtimeThreadScope() noexcept : mWasMarked(CLog::IsRealtimeThread())
 {
+    // Nested inside another scope (the audio path marks each of its layers): nothing to do.
+    if (mWasMarked)
+        return;
     if (CLog::GetRealtimeSink() != &Push)
         CLog::SetRealtimeSink(&Push);
     CLog::SetRealtimeThread(true);
@@ -109,7 +112,8 @@ RealtimeThreadScope::RealtimeThreadScope() noexcept : mWasMarked(CLog::IsRealtim
 
 RealtimeThreadScope::~RealtimeThreadScope()
 {
-    CLog::SetRealtimeThread(mWasMarked);
+    if (!mWasMarked)
+        CLog::SetRealtimeThread(false);
 }
 
 size_t DrainRealtimeLog()

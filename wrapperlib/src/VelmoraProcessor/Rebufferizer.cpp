@@ -4,6 +4,7 @@
 #include "basictools/CLog.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -79,7 +80,7 @@ void Rebufferizer::ChannelGroup::Zero() noexcept
         block.fill(0.0f);
 }
 
-Rebufferizer::Rebufferizer() : mPending(kPendingCapacity) {}
+Rebufferizer::Rebufferizer() : mPending(kPendingCapacity), mHostMarks(kPendingCapacity, 0) {}
 
 Rebufferizer::~Rebufferizer() = default;
 
@@ -175,23 +176,22 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                            void* inEngineContext, ProcessBlockFunction inProcessBlock)
 {
     RealtimeThreadScope realtime;
-    CLog& log = CLog::GetInstance();
     if (ioHost.mNumInputs > mInfo.mInputChannelNumber)
     {
-        log.Log("process", CLog::kError, "Data input (", ioHost.mNumInputs, ") bigger than rebufferizer init (",
-                mInfo.mInputChannelNumber, ")");
+        CLog::GetInstance().Log("process", CLog::kError, "Data input (", ioHost.mNumInputs,
+                                ") bigger than rebufferizer init (", mInfo.mInputChannelNumber, ")");
         return false;
     }
     if (ioHost.mNumOutputs > mInfo.mOutputChannelNumber)
     {
-        log.Log("process", CLog::kError, "Data output (", ioHost.mNumOutputs, ") bigger than rebufferizer init (",
-                mInfo.mOutputChannelNumber, ")");
+        CLog::GetInstance().Log("process", CLog::kError, "Data output (", ioHost.mNumOutputs,
+                                ") bigger than rebufferizer init (", mInfo.mOutputChannelNumber, ")");
         return false;
     }
     if (ioHost.mNumFeedbackStreams != mInfo.mFeedbackStreamNumber)
     {
-        log.Log("process", CLog::kError, "Data feedback (", ioHost.mNumFeedbackStreams,
-                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
+        CLog::GetInstance().Log("process", CLog::kError, "Data feedback (", ioHost.mNumFeedbackStreams,
+                                ") not equal to rebufferizer init (", mInfo.mFeedbackStreamNumber, ")");
         return false;
     }
     const uint32_t blockSize = mInfo.mBlockSize;
@@ -205,7 +205,7 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
     // block from being played a second time.
     if (mHostBlockFixed && numSamples != mHostBlockSize)
     {
-        log.Log("process", CLog::kNotice, "Host block of ", numSamples, " samples differs from the fixed size ",
+        CLog::GetInstance().Log("process", CLog::kNotice, "Host block of ", numSamples, " samples differs from the fixed size ",
                 mHostBlockSize, ": processing with one engine block of lag from now on");
         mHostBlockFixed = false;
         mOutputs.Zero();
@@ -348,7 +348,10 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
             mPending[kept++] = mPending[i];
     for (uint32_t i = kept; i < mPendingCount; ++i)
         mPending[i] = PendingEntry();
+    const bool moved = kept != mPendingCount;
     mPendingCount = kept;
+    if (moved || !mPendingIndexed)
+        RebuildPendingIndex();
     if (static_cast<int32_t>(mDeliveredSequence) < 0)
     {
         const uint32_t magnitude = 0u - mDeliveredSequence;
@@ -385,16 +388,28 @@ void Rebufferizer::RedeliverPending(const ProcessDataWithBuffers& inHost, uint32
         }
         return;
     }
+    // The parameters the host brings in this block are marked first: one look-up per parameter,
+    // not one pass over the host's points per entry.
     const ParameterPacketList& hostParams = inHost.mParamsIn;
+    if (++mHostMark == 0)
+    {
+        std::fill(mHostMarks.begin(), mHostMarks.end(), 0u);
+        mHostMark = 1;
+    }
+    for (uint32_t j = 0; j < hostParams.mCount; ++j)
+    {
+        const uint32_t id = hostParams.mPackets[j].mParamId;
+        if (j > 0 && hostParams.mPackets[j - 1].mParamId == id)
+            continue;
+        if (const PendingEntry* entry = FindPending(id))
+            mHostMarks[static_cast<size_t>(entry - mPending.data())] = mHostMark;
+    }
     for (uint32_t i = 0; i < mPendingCount; ++i)
     {
         const PendingEntry& entry = mPending[i];
         if (entry.mSequence <= mDeliveredSequence)
             continue;
-        bool fromHost = false;
-        for (uint32_t j = 0; j < hostParams.mCount && !fromHost; ++j)
-            fromHost = hostParams.mPackets[j].mParamId == entry.mParamId;
-        if (!fromHost)
+        if (mHostMarks[i] != mHostMark)
             AppendParamIn(entry.mParamId, std::max(entry.mOffset, 0), entry.mValue);
     }
     mDeliveredSequence = mSequence - 1;
@@ -493,8 +508,7 @@ void Rebufferizer::EvaluateParameter(const Chunk& inChunk, uint32_t inFirst, uin
         {
             referenceOffset = 0;
             referenceValue = inChunk.mCurrentValue != nullptr ? inChunk.mCurrentValue(inChunk.mValueContext, id) : 0.0f;
-            if (mPendingCount < kPendingCapacity)
-                mPending[mPendingCount++] = PendingEntry{id, 0, referenceValue, mSequence};
+            AddPending(PendingEntry{id, 0, referenceValue, mSequence});
         }
     }
 
@@ -533,12 +547,71 @@ void Rebufferizer::AppendParamIn(uint32_t inId, int64_t inOffset, float inValue)
     list.mPackets[list.mCount++] = ParameterPacket{inId, static_cast<int32_t>(inOffset), inValue};
 }
 
+namespace
+{
+
+// Fibonacci hashing: the high bits of the product, so that identifiers of one slot, which differ
+// in their low bits, and of different slots, which differ in their high bits, both spread.
+template <uint32_t kSlots>
+uint32_t IndexSlotOf(uint32_t inId) noexcept
+{
+    static_assert(std::has_single_bit(kSlots));
+    return (inId * 2654435761u) >> (32 - std::countr_zero(kSlots));
+}
+
+} // namespace
+
 Rebufferizer::PendingEntry* Rebufferizer::FindPending(uint32_t inId) noexcept
 {
-    for (uint32_t i = 0; i < mPendingCount; ++i)
-        if (mPending[i].mParamId == inId)
-            return &mPending[i];
-    return nullptr;
+    if (!mPendingIndexed)
+    {
+        for (uint32_t i = 0; i < mPendingCount; ++i)
+            if (mPending[i].mParamId == inId)
+                return &mPending[i];
+        return nullptr;
+    }
+    for (uint32_t slot = IndexSlotOf<kIndexSlots>(inId);; slot = (slot + 1) & (kIndexSlots - 1))
+    {
+        const uint16_t position = mPendingIndex[slot];
+        if (position == 0)
+            return nullptr;
+        if (mPending[position - 1u].mParamId == inId)
+            return &mPending[position - 1u];
+    }
+}
+
+void Rebufferizer::AddPending(const PendingEntry& inEntry) noexcept
+{
+    if (mPendingCount >= kPendingCapacity)
+        return;
+    const uint32_t position = mPendingCount++;
+    mPending[position] = inEntry;
+    if (!mPendingIndexed)
+        return;
+    if (position >= kIndexedEntries)
+    {
+        mPendingIndexed = false;
+        return;
+    }
+    uint32_t slot = IndexSlotOf<kIndexSlots>(inEntry.mParamId);
+    while (mPendingIndex[slot] != 0)
+        slot = (slot + 1) & (kIndexSlots - 1);
+    mPendingIndex[slot] = static_cast<uint16_t>(position + 1);
+}
+
+void Rebufferizer::RebuildPendingIndex() noexcept
+{
+    mPendingIndex.fill(0);
+    mPendingIndexed = mPendingCount <= kIndexedEntries;
+    if (!mPendingIndexed)
+        return;
+    for (uint32_t position = 0; position < mPendingCount; ++position)
+    {
+        uint32_t slot = IndexSlotOf<kIndexSlots>(mPending[position].mParamId);
+        while (mPendingIndex[slot] != 0)
+            slot = (slot + 1) & (kIndexSlots - 1);
+        mPendingIndex[slot] = static_cast<uint16_t>(position + 1);
+    }
 }
 
 void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept
@@ -554,8 +627,7 @@ void Rebufferizer::RecordPending(uint32_t inId, int32_t inTarget, float inValue)
         entry->mOffset = inTarget;
         return;
     }
-    if (mPendingCount < kPendingCapacity)
-        mPending[mPendingCount++] = PendingEntry{inId, inTarget, inValue, mSequence};
+    AddPending(PendingEntry{inId, inTarget, inValue, mSequence});
 }
 
 void Rebufferizer::PlayOut(ProcessDataWithBuffers& ioFrom, bool inKeepLater, ProcessDataWithBuffers& ioHost,

@@ -114,6 +114,8 @@ private:
     void AppendParamIn(uint32_t inId, int64_t inOffset, float inValue) noexcept;
     void RecordPending(uint32_t inId, int32_t inTarget, float inValue) noexcept;
     PendingEntry* FindPending(uint32_t inId) noexcept;
+    void AddPending(const PendingEntry& inEntry) noexcept;
+    void RebuildPendingIndex() noexcept;
     void RedeliverPending(const Processor::ProcessDataWithBuffers& inHost, uint32_t inNumSamples);
     void GatherMidi(const Processor::ProcessDataWithBuffers& inHost, uint32_t inStart, uint32_t inCount);
     void PlayOut(Processor::ProcessDataWithBuffers& ioFrom, bool inKeepLater, Processor::ProcessDataWithBuffers& ioHost,
@@ -130,6 +132,17 @@ private:
     Processor::ProcessDataWithBuffers mBlockOut;
     uint32_t mPendingCount = 0;
     std::vector<PendingEntry> mPending;
+    // Where each parameter's entry is, by identifier (open addressing, position + 1, 0 free): the
+    // look-ups of every automated parameter in every engine block cost the same for one parameter
+    // or hundreds. Past kIndexedEntries entries the look-up scans the list until it is compacted.
+    static constexpr uint32_t kIndexSlots = 2048;
+    static constexpr uint32_t kIndexedEntries = kIndexSlots / 2;
+    std::array<uint16_t, kIndexSlots> mPendingIndex{};
+    bool mPendingIndexed = true;
+    // Beside each entry: the host block that last brought the parameter itself (RedeliverPending's
+    // mark, numbered by mHostMark).
+    std::vector<uint32_t> mHostMarks;
+    uint32_t mHostMark = 0;
     uint32_t mFill = 0;
     float mBlockTempo = 0.0f;
     float mBlockPosition = 0.0f;

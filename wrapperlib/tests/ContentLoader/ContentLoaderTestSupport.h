@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TestData.h"
 #include "basictools/testing/TempFolder.h"
 #include "basictools/testing/ThrownText.h"
 
@@ -55,10 +56,7 @@ inline std::string ContentsFile(std::string_view inBody, std::string_view inRoot
 // The fixture files of this folder, as checked in.
 inline std::filesystem::path FixtureFolder()
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    if (data == nullptr)
-        throw std::runtime_error("VELMORA_TEST_DATA is not set: run the tests through CTest");
-    return std::filesystem::path(data).parent_path() / "ContentLoader" / "data";
+    return Velmora::Testing::TestDataFolder().parent_path() / "ContentLoader" / "data";
 }
 
 // A loader that shows what the read left in its reading context and lets a test fill the

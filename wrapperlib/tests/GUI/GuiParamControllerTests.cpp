@@ -11,6 +11,7 @@
 #include "GUI/JucedGuiParamController.h"
 
 #include "basictools/mapping/MappingDisplay.h"
+#include "basictools/mapping/MappingFactory.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/MidiAssignable.h"
@@ -128,6 +129,7 @@ protected:
     static constexpr ParamId kTime = 0;
     static constexpr ParamId kMode = 1;
     static constexpr ParamId kGain = 2;
+    static constexpr ParamId kCutoff = 3;
 
     GuiParamControllers()
     {
@@ -137,6 +139,7 @@ protected:
                          {TestParam::Host("Time").Default(0.25f).Unit("s-ms"),
                           TestParam::Host("Mode").Default(0.0f).Items(4),
                           TestParam::Host("Gain").Default(0.5f).Unit("dB").Behaviour(kDefault & ~kMidiAssignable),
+                          TestParam::Host("Cutoff").Default(0.5f).Unit("Hz-kHz"),
                           TestParam::Internal("MIDI Assign").Default(0.0f),
                           TestParam::Internal("CurrentParamIdSelectedForMidiCCAssignment").Default(-1.0f),
                           TestParam::Internal("ParamIdMidiAssignmentChanged")
@@ -156,6 +159,43 @@ protected:
     RecordingWidget mWidget;
 };
 
+// A widget bound to a descriptor that every instrument shares reads the instrument's own copy once
+// the set has made one for a write.
+TEST(GuiParamControllerOfASharedDescriptor, ReadsTheSetsCopyOnceOneIsMade)
+{
+    // A set of its own each time: the write stays in the set.
+    static uint32_t sNextInstrument = 9700;
+    const uint32_t kInstrument = sNextInstrument++;
+    static const std::vector<ParamDescriptor> sRun = []
+    {
+        std::vector<ParamDescriptor> run(2);
+        run[0].mName = "Shared A";
+        run[1].mName = "Shared B";
+        for (ParamDescriptor& descriptor : run)
+            descriptor.mBehaviourFlags = BehaviourFlag::kIgnoreOnLoad;
+        return run;
+    }();
+    ScopedTestMessageThread messageThread;
+    DefineInstrument(kInstrument, {TestParam::Host("Time")});
+    ParameterDescriptors& set = *InstrumentParamDescArray::GetInstance().Find(kInstrument);
+    set.AddSharedRun(sRun, 2, false);
+    Steinberg::IPtr<TestController> controller = MakeController();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+    const ParamId shared = *set.FindParamIdByName("Shared B");
+    ASSERT_EQ(&controller->GetParamDescriptor(shared), &sRun[1]) << "borrowed until written";
+
+    RecordingWidget widget;
+    JucedGuiParamController bound(*controller, shared, 77, &widget, nullptr, &controller->GetParamMappingMgr());
+    JucedGuiParamController rebound(*controller, 0, 78, &widget, nullptr, &controller->GetParamMappingMgr());
+    rebound.SetParamIdAndDescriptor(shared, &controller->GetParamDescriptor(shared));
+    set.GetDescriptorForVelmoraMandatoryParameter(shared).mProcessorIndex = 4;
+    EXPECT_EQ(bound.GetProcessorIndex(), 4);
+    EXPECT_EQ(rebound.GetProcessorIndex(), 4);
+    EXPECT_EQ(bound.GetName(), "Shared B");
+    EXPECT_EQ(sRun[1].mProcessorIndex, -1) << "the shared one is never written";
+}
+
 TEST_F(GuiParamControllers, ValueTextsAndIndicesFollowTheParameter)
 {
     auto time = Make(kTime);
@@ -163,6 +203,18 @@ TEST_F(GuiParamControllers, ValueTextsAndIndicesFollowTheParameter)
     time->SetValue(false, 0.5f);
     EXPECT_EQ(time->GetValueText(), "500 ms");
     EXPECT_EQ(Make(kGain)->GetValueText(), "0.50 dB");
+    // A mapped parameter shows its mapped value in its unit, not the normalised one.
+    mController->SetParamMapping(kCutoff, MappingTools::CreatePotardMapping(4, 2, 20.0f, 20000.0f, 6.0f, 0.5f));
+    auto cutoff = Make(kCutoff);
+    for (const float normalized : {0.0f, 0.6f, 1.0f})
+    {
+        cutoff->SetValue(false, normalized);
+        const float hertz = cutoff->GetDisplayValue();
+        ASSERT_GT(hertz, 19.0f);
+        const std::string expected = hertz >= 1000.0f ? MappingTools::FormatValueWithPrecision(hertz / 1000.0f, 2) + " kHz"
+                                                      : MappingTools::FormatValueWithPrecision(hertz, 1) + " Hz";
+        EXPECT_EQ(cutoff->GetValueText(), expected) << normalized;
+    }
     // Without a widget a continuous parameter has no text; items need none.
     EXPECT_EQ(Make(kTime, false)->GetValueText(), "");
 

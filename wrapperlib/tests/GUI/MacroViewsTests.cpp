@@ -4,6 +4,7 @@
 #include "GUI/MacroContentPanel.h"
 #include "GUI/ParamSelector.h"
 #include "Macros/MappingTestSupport.h"
+#include "VST3/ControllerTestSupport.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Midi/AssignmentMenus.h"
@@ -78,6 +79,9 @@ protected:
         mShared.GetComponents()["macroPanel"] = &mMacroPanel;
     }
 
+    // JUCE for this test alone, made before its components: a menu's look would otherwise leave a
+    // message manager to the tests after it.
+    ScopedTestMessageThread mMessageThread;
     TempFolder mFolder{"macroviews"};
     ResourcesFolderScope mResources{mFolder.Path()};
     FakeMappingController mController;

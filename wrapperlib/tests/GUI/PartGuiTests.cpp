@@ -35,7 +35,7 @@ using Velmora::Testing::TempFolder;
 
 namespace {
 
-constexpr uint32_t kPartInstrument = 9483;
+constexpr uint32_t kPartInstrument = 9484;
 // A key of the product table whose name the part's GUI file carries.
 constexpr uint32_t kPartKey = 2;
 

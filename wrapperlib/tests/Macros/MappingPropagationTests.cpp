@@ -253,6 +253,59 @@ TEST(MappingSnapshotPublication, OldSnapshotsAreFreedOnceTheAudioSideLetsGo)
     EXPECT_FLOAT_EQ(base->mValue.load(), 0.7f);
 }
 
+// Two audio threads (the host's and "Slot B") read the published snapshots at once while the message
+// thread keeps replacing them: each computation sees its own base values, and no snapshot is freed
+// under a reader.
+TEST(MappingSnapshotPublication, TwoAudioThreadsReadInParallelWhileSnapshotsAreReplaced)
+{
+    const auto build = []
+    {
+        SnapshotBuilder builder;
+        builder.Map(kDirect, kCutoff).Map(kMacro, kCutoff);
+        builder.Contribute(kCutoff, MakeContribution(kDirect, kNoParamId))
+            .Contribute(kCutoff, MakeContribution(kMacro, kMacroAmount));
+        builder.Value(kMacroAmount, 1.0f).Value(kMacro, 0.25f).Base(kCutoff, 0.0f);
+        return builder.Build();
+    };
+    MappingSnapshotPublisher publisher;
+    publisher.Publish(build());
+
+    std::atomic<bool> stop{false};
+    std::atomic<int> wrong{0};
+    std::atomic<int> started{0};
+    std::atomic<int> running{0};
+    // The direct source's computation sets the base within itself; the macro's starts from the
+    // message thread's base.
+    const auto reader = [&](ParamId inSource, float inValue, std::pair<float, float> inExpected)
+    {
+        ParamShadowTables shadows;
+        IMacroTargets::LookupMaps maps;
+        std::array<IMacroTargets::TargetValue, 4> out{};
+        ++running;
+        ++started;
+        for (int i = 0; i < 20000 && !stop.load(); ++i)
+        {
+            const size_t count = publisher.ComputeTargetValues(inSource, inValue, shadows, maps, out);
+            if (count != 2 || out[0].mTarget != kCutoff || out[0].mValue != inExpected.first ||
+                out[1].mValue != inExpected.second)
+                ++wrong;
+        }
+        --running;
+    };
+    std::thread first(reader, kDirect, 0.5f, std::pair<float, float>{0.75f, 0.5f});
+    std::thread second(reader, kMacro, 0.25f, std::pair<float, float>{0.25f, 0.0f});
+    while (started.load() < 2)
+        std::this_thread::yield();
+    while (running.load() > 0)
+        publisher.Publish(build());
+    stop = true;
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong.load(), 0);
+    publisher.FreeRetired();
+    EXPECT_EQ(publisher.GetRetiredCount(), 0u);
+}
+
 //--- The manager.
 
 class MappingPropagation : public ::testing::Test

@@ -6,11 +6,13 @@
 #include "../VST3/ControllerTestSupport.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ThreadWakeUps.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace Velmora::WrapperLib;
 using Velmora::Testing::LogCapture;
@@ -257,6 +259,33 @@ TEST(OutputMidiManager, SenderThreadSendsQueuedNotesThenEnds)
     manager->ShowNote(64, 0, false, 1, 0);
     manager.reset();
     EXPECT_EQ(system.WaitForSent(2), (std::vector<Bytes>{{0x90, 0x40, 0x01}, {0x80, 0x40, 0x00}}));
+}
+
+// An instance whose controller sends nothing costs no wake-ups: the sender sleeps until the audio
+// path queues something, and goes back to sleep once it is sent.
+TEST(OutputMidiManager, SenderThreadSleepsUntilSomethingIsQueued)
+{
+    System system({"Keys"});
+    std::unique_ptr<OutputMidiManager> manager = system.MakeManager();
+    std::string input;
+    std::string output;
+    ASSERT_EQ(manager->SetCurrentController(Controller("K", {"Keys"}), {"Keys"}, input, output), 1);
+    const auto switches = [] { return Velmora::Testing::VoluntarySwitchesOfThreads("OutputMidiMgr"); };
+    ASSERT_TRUE(WaitUntil([&] { return switches().has_value(); }, std::chrono::seconds(2)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+
+    for (int round = 0; round < 2; ++round)
+    {
+        SCOPED_TRACE(round);
+        const uint64_t before = *switches();
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // A periodic wake-up every 10 ms would have woken it 20 times.
+        EXPECT_LE(*switches() - before, 1u);
+
+        manager->AddMidiNoteOnAudioMidiOutputQueue(60, 100, true, 1, 0);
+        manager->WakeSender();
+        EXPECT_EQ(system.WaitForSent(1), (std::vector<Bytes>{{0x90, 0x3C, 0x64}}));
+    }
 }
 
 TEST(OutputMidiManager, SenderThreadDeliversTheFirst512OfAFullQueueInOrder)

@@ -13,6 +13,7 @@
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TestData.h"
 
 #include <gtest/gtest.h>
 
@@ -111,9 +112,7 @@ class SV3Tree : public testing::Test
 protected:
     SV3Tree()
     {
-        const char* data = std::getenv("VELMORA_TEST_DATA");
-        Resources::GetInstance().AddNewResourcesPath(
-            std::filesystem::absolute(data != nullptr ? data : "wrapperlib/tests/data").string());
+        Resources::GetInstance().AddNewResourcesPath(std::filesystem::absolute(Velmora::Testing::TestDataFolder()).string());
         mHost.AddDisplay(512);
         mVolume = mHost.AddParam("Master Volume", 0.25f);
         mHost.Descriptor(mVolume).mUnit = "dB";

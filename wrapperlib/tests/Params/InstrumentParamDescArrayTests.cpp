@@ -153,7 +153,11 @@ TEST(InstrumentParamDescArray, ProxyIndexCheckAnswersTrueWhenOutOfRange)
 TEST(InstrumentParamDescArray, TwoInstrumentsFilledAtOnce)
 {
     InstrumentParamDescArray& array = InstrumentParamDescArray::GetInstance();
-    constexpr uint32_t kKeys[] = {7001, 7002};
+    // Two keys never filled before: the table keeps its instruments for the process, and the test
+    // may run more than once.
+    static uint32_t sRun = 0;
+    const uint32_t first = 7001 + 2 * sRun++;
+    const uint32_t kKeys[] = {first, first + 1};
     constexpr int kHost = 2200;
     constexpr int kInternal = 300;
     std::barrier start(2);
@@ -192,10 +196,10 @@ TEST(InstrumentParamDescArray, TwoInstrumentsFilledAtOnce)
                 ++failures;
         }
     };
-    std::thread first(load, kKeys[0]);
-    std::thread second(load, kKeys[1]);
-    first.join();
-    second.join();
+    std::thread one(load, kKeys[0]);
+    std::thread two(load, kKeys[1]);
+    one.join();
+    two.join();
 
     EXPECT_EQ(failures.load(), 0);
     for (const uint32_t key : kKeys)

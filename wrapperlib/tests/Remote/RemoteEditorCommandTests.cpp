@@ -3,6 +3,7 @@
 
 #include "Remote/RemoteController.h"
 #include "ConsoleTestSupport.h"
+#include "../VST3/ControllerTestSupport.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -23,15 +24,6 @@ using namespace Velmora::WrapperLib;
 using namespace Velmora::WrapperLib::Testing;
 
 namespace {
-
-// JUCE's GUI, started once and kept to the end: a shutdown after each test would take the message
-// manager away from the tests that run later, and one at exit would run after JUCE's own list of
-// objects to delete at shutdown is gone when that list was made after this start.
-void StartJuceGuiForTheProgram()
-{
-    static const juce::ScopedJuceInitialiser_GUI* const sGui = new juce::ScopedJuceInitialiser_GUI;
-    (void)sGui;
-}
 
 // A component that records its presses and the runs of its slot "Open".
 class Probe : public DeclarativeUI::SmartComponent
@@ -80,10 +72,8 @@ protected:
     class NoPresets : public JuceVelmoraLib::IPresetManager
     {
     };
-    struct JuceGui
-    {
-        JuceGui() { StartJuceGuiForTheProgram(); }
-    } mJuce;
+    // JUCE for this test alone: the tests after it find no message manager of its own.
+    WrapperLib::Testing::ScopedTestMessageThread mMessageThread;
     NoPresets mPresets;
     Velmora::Testing::FakeMidiAssignmentManager mMidi;
     DeclarativeUI::ViewComp mRoot{"root"};

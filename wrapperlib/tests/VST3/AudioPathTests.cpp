@@ -8,16 +8,20 @@
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
 #include "VST3/SafetyClip.h"
 #include "VelmoraProcessor/PlugInsMixer.h"
+#include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -543,6 +547,50 @@ TEST_F(ControllerProcess, ClipsEveryOutputSample)
     EXPECT_NEAR(mHost.Host().OutputChannel(1)[100], -3.9810717f, 1e-6f);
 }
 
+// An engine's NaN and infinity never reach the host: from that sample on the channel is silent to
+// the end of the block, the next block sounds again, and the guard counts the block.
+TEST_F(ControllerProcess, ANonFiniteSampleSilencesTheRestOfItsBlockAndIsCounted)
+{
+    constexpr int32_t kBlock = 256;
+    const auto render = [&]
+    {
+        mHost.Host().Start(kBlock);
+        for (int32_t channel = 0; channel < 2; ++channel)
+            mHost.Host().InputChannel(0, channel).assign(kBlock, 0.5f);
+        EXPECT_EQ(mHost.Process(), kResultOk);
+        return std::array<std::vector<float>, 2>{
+            std::vector<float>(mHost.Host().OutputChannel(0).begin(), mHost.Host().OutputChannel(0).begin() + kBlock),
+            std::vector<float>(mHost.Host().OutputChannel(1).begin(), mHost.Host().OutputChannel(1).begin() + kBlock)};
+    };
+    render();
+    render();
+    mHost.Hooks().mNonFiniteSample = 10;
+    mHost.Hooks().mNonFiniteBlocks = 1;
+    int poisonedBlocks = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        const auto outputs = render();
+        const auto silentFrom = [](const std::vector<float>& inChannel)
+        {
+            const auto first = std::find_if(inChannel.begin(), inChannel.end(), [](float inSample) { return inSample != 0.5f; });
+            return first - inChannel.begin();
+        };
+        const auto left = silentFrom(outputs[0]);
+        for (const std::vector<float>& channel : outputs)
+        {
+            for (size_t i = 0; i < channel.size(); ++i)
+                ASSERT_TRUE(std::isfinite(channel[i])) << "block " << block << ", sample " << i;
+            const auto from = silentFrom(channel);
+            EXPECT_EQ(from, left) << "both channels went silent at the same sample";
+            EXPECT_TRUE(std::all_of(channel.begin() + from, channel.end(), [](float inSample) { return inSample == 0.0f; }))
+                << "block " << block;
+        }
+        poisonedBlocks += left < kBlock ? 1 : 0;
+    }
+    EXPECT_EQ(poisonedBlocks, 1);
+    EXPECT_EQ(mController.GetNonFiniteOutputBlocks(), 1u);
+}
+
 TEST_F(ControllerProcess, AnInPlaceInputReachesTheEnginesIntact)
 {
     Vst::ProcessData& data = mHost.Host().Data();
@@ -607,7 +655,9 @@ TEST_F(ControllerProcess, ANoteSoundsWhereTheProbePredicts)
     EXPECT_EQ(listener.mChanges[0].mSource, ChangeSource::kMidiCcAfterTakeover);
 }
 
-TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
+// A state being restored goes the way of a preset load: the engines keep sounding (and take the
+// host's notes and releases) until the load's fade takes them down.
+TEST_F(ControllerProcess, SilentBeforeInitialisationButNotWhileAStateIsRestored)
 {
     const auto renderInput = [&]
     {
@@ -621,7 +671,7 @@ TEST_F(ControllerProcess, SilentBeforeInitialisationAndDuringAStateRestore)
     };
     EXPECT_EQ(renderInput(), 0.5f);
     mController.mStateRestore = true;
-    EXPECT_EQ(renderInput(), 0.0f);
+    EXPECT_EQ(renderInput(), 0.5f);
     mController.mStateRestore = false;
     mController.mInitialized = 0;
     EXPECT_EQ(renderInput(), 0.0f);
@@ -837,6 +887,56 @@ TEST(ControllerAudioThread, ProcessRunsOnItsThreadWhileTheTimerBringsTheFeedback
     EXPECT_TRUE(heard);
     EXPECT_EQ(failures.load(), 0);
     ASSERT_EQ(controller.setActive(false), kResultOk);
+}
+
+// "MIDI Channel" is set on the message thread while the audio thread filters the host's notes by
+// it; once set, only notes of the selected channel reach the engine.
+TEST(ControllerAudioThread, TheMidiChannelIsSetWhileTheAudioThreadFiltersNotes)
+{
+    ScopedTestMessageThread messageThread;
+    EngineControllerHost host;
+    ASSERT_TRUE(host.Start());
+    EngineController& controller = host.Controller();
+    const std::optional<ParamId> channel = controller.GetReservedInternalParamId(MandatoryInternal::kMidiChannel, 0);
+    ASSERT_TRUE(channel.has_value());
+
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 200; ++block)
+            {
+                host.Host().Start(64);
+                host.Host().Input().AddNoteOn(static_cast<int16_t>(block % 16), 60, 1.0f, 0);
+                host.Host().Input().AddNoteOff(static_cast<int16_t>(block % 16), 60, 0.0f, 32);
+                host.Process();
+            }
+            done = true;
+        });
+    for (int i = 0; !done.load(); ++i)
+        controller.SetParamValue(ChangeSource::kController, *channel, ParamValue(static_cast<float>(i % 17) / 16.0f));
+    audio.join();
+
+    // Channel 4 (0.25): a note on MIDI channel 3 sounds, one on channel 0 does not (the probe marks
+    // each note-on that reaches the engine with one sample of 1).
+    controller.SetParamValue(ChangeSource::kController, *channel, ParamValue(0.25f));
+    int impulses = 0;
+    for (int block = 0; block < 4; ++block)
+    {
+        host.Host().Start(256);
+        if (block == 0)
+            host.Host().Changes().Add(EngineControllerHost::Id("Probe"), 0, 1.0);
+        if (block == 1)
+        {
+            host.Host().Input().AddNoteOn(0, 60, 1.0f, 5);
+            host.Host().Input().AddNoteOn(3, 62, 1.0f, 9);
+        }
+        ASSERT_EQ(host.Process(), kResultOk);
+        if (block > 0)
+            impulses += static_cast<int>(std::count(host.Host().OutputChannel(0).begin(),
+                                                    host.Host().OutputChannel(0).begin() + 256, 1.0f));
+    }
+    EXPECT_EQ(impulses, 1);
 }
 
 TEST(ControllerAudioPath, AnInPlaceBlockBeforeAnySetUpIsNotCopied)

@@ -215,6 +215,33 @@ TEST_F(ControllerSmallOps, AnOptimisedFloatBackAtItsDefaultLeavesThePreferencesF
 
 TEST_F(ControllerSmallOps, MappingAndUnitEditsReachTheParameterAndItsDescriptor)
 {
+    // The instrument's descriptors live for the whole process: the edits are undone at the end, so
+    // that a later controller shows the host the units first defined.
+    struct Restore
+    {
+        TestController& mController;
+        struct Saved
+        {
+            ParamId mId;
+            MappingTools::PotardMappingVariant mMapping;
+            std::string mUnit;
+        };
+        std::vector<Saved> mSaved;
+        ~Restore()
+        {
+            for (const Saved& saved : mSaved)
+            {
+                mController.SetParamMapping(saved.mId, saved.mMapping);
+                mController.SetParamUnit(saved.mId, saved.mUnit);
+            }
+        }
+    } restore{*mController, {}};
+    for (const ParamId id : {kCutoff, kZoom, kTheme})
+    {
+        const ParamDescriptor& descriptor = mController->GetParamDescriptor(id);
+        restore.mSaved.push_back({id, descriptor.mMapping, descriptor.mUnit.Get()});
+    }
+
     MappingTools::PotardMappingVariant mapping;
     mapping.SetRange(20.0f, 20000.0f);
     mController->SetParamMapping(kCutoff, mapping);

@@ -90,6 +90,7 @@ public:
 class EngineController : public TestController
 {
 public:
+    using BaseController::mProcessing;
     using BaseController::mSlots;
     using BaseController::mTransition;
     using BaseController::panicParamId;

@@ -16,6 +16,7 @@
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -436,6 +437,29 @@ TEST_F(ControllerLifecycle, TerminationGuards)
     EXPECT_EQ(RunningInstances::GetCount(), 0);
     // What the skipped steps would have released is still there for the destructor.
     EXPECT_NE(controller->GetPresetManager(), nullptr);
+}
+
+// The default preset becomes the first state with the reserved keys it holds, and keeps them for
+// the next time it is applied.
+TEST_F(ControllerLifecycle, TheDefaultPresetKeepsItsReservedKeysOnceApplied)
+{
+    JuceVelmoraLib::PresetData preset;
+    preset.mId.mName = "Mine";
+    preset.mId.mBank = "Factory";
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues["Cutoff"] = 0.25f;
+    preset.mStringValues[std::string(kStateLikedKey)] = "1";
+    const fs::path file = JuceVelmoraLib::GetDefaultPresetFilePath("");
+    fs::create_directories(file.parent_path());
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(file.string(), preset));
+    auto controller = Create();
+    const Steinberg::tresult initialised = controller->initialize(nullptr);
+    fs::remove(file);
+    ASSERT_EQ(initialised, kResultOk);
+    EXPECT_FLOAT_EQ(controller->GetParamValue(EngineControllerHost::Id("Cutoff")), 0.25f);
+    EXPECT_EQ(Presets(*controller)->GetPresetBrowserController()->GetMode(), 1) << "the liked key was honoured";
+    EXPECT_EQ(controller->DefaultPreset().mStringValues, preset.mStringValues);
+    EXPECT_EQ(controller->terminate(), kResultOk);
 }
 
 TEST_F(ControllerLifecycle, DeferredEditorTasksRunInOrderOnceAndQueuedOnesWait)

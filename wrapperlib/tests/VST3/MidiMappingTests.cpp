@@ -908,7 +908,10 @@ TEST_F(MidiControl, AnEncoderIncrementMovesAtLeastOneItemAndStaysInRange)
 TEST(MidiHardwareInput, MomentaryButtonsToggleOnlyForTheirControllerInItsHost)
 {
     constexpr uint32_t kItsHost = 10;
-    constexpr ParamId kButton = 4242;
+    // The toggles live for the whole process: each run takes buttons no run has pressed.
+    static ParamId sNextButton = 4242;
+    const ParamId kButton = sNextButton;
+    sNextButton += 2;
     EXPECT_EQ(BaseController::ToggleFromMomentary("Other", kItsHost, kButton, 1.0f), 1.0f);
     EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 1.0f), 1.0f);
     EXPECT_EQ(BaseController::ToggleFromMomentary("DrovaNex", 9, kButton, 0.0f), 0.0f);

@@ -153,22 +153,58 @@ TEST_F(PresetLoadEngine, SwapWaitsByHostState)
         EXPECT_EQ(live.requestedInstrumentId, 77);
         live.swapState = SlotRecord::kSwapIdle;
     }
-    // The host does not process: the engines change places at once.
+    // The host does not process: the engines change places at once, without waiting.
     {
         Controller().mProcessCalled = false;
-        PlugInsManager& engines = mHost.Manager();
-        PlugInHandler* current = engines.GetSlots()[0].mHandler.get();
         const auto start = Clock::now();
         Controller().WaitEndOfEngineSwap({78, 0, 0}, 1);
         EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(100));
         EXPECT_EQ(live.swapState.load(), SlotRecord::kSwapIdle);
         EXPECT_EQ(live.currentInstrumentId, 78);
-        EXPECT_EQ(engines.GetPendingSlots()[0].mHandler.get(), current) << "the old engine waits in the next record";
-        EXPECT_TRUE(engines.GetProcessLock(0).IsRequested()) << "the slot stays silent until its guard is taken";
-        std::swap(engines.GetSlots()[0], engines.GetPreloadedSlots()[0]);
-        std::swap(engines.GetSlots()[0], engines.GetPendingSlots()[0]);
-        engines.GetProcessLock(0).SetRequest(false);
+        mHost.Manager().GetProcessLock(0).SetRequest(false);
         loading.engineChangePending = false;
+    }
+}
+
+// With the host not processing, the prepared engine takes the slot at once: the slot is never left
+// without an engine, the replaced one is handed back, and releasing the spare engines keeps the new one.
+TEST_F(PresetLoadEngine, WithoutProcessingTheNewEngineTakesTheSlotAndNoSpareIsLeft)
+{
+    PlugInsManager& engines = mHost.Manager();
+    Controller().mProcessCalled = false;
+    ASSERT_TRUE(engines.PutProcessorInstanceInSlot(engines.GetPendingSlots()[0], 0, EngineControllerHost::kKey));
+    PlugInHandler* incoming = engines.GetPendingSlots()[0].mHandler.get();
+    ASSERT_NE(incoming, nullptr);
+    ASSERT_NE(engines.GetSlots()[0].mHandler.get(), incoming);
+    SlotRecord& loading = Controller().GetSlot(0, 1);
+    loading.engineChangePending = true;
+    Controller().WaitEndOfEngineSwap({EngineControllerHost::kKey, 0, 0}, 1);
+    loading.engineChangePending = false;
+
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+    EXPECT_FALSE(engines.GetPreloadedSlots()[0].HasEngine()) << "nothing waits in the spare record";
+    EXPECT_FALSE(engines.GetPendingSlots()[0].HasEngine()) << "the replaced engine was handed back";
+    EXPECT_EQ(Controller().GetSlot(0).currentInstrumentId, static_cast<int32_t>(EngineControllerHost::kKey));
+    EXPECT_TRUE(engines.GetProcessLock(0).IsRequested()) << "the slot stays silent until its guard is taken";
+    Controller().ReleaseSpareEngines();
+    EXPECT_EQ(engines.GetSlots()[0].mHandler.get(), incoming);
+    engines.GetProcessLock(0).SetRequest(false);
+}
+
+// A host that does not process (not started yet, or deactivated after it played) advances no fade:
+// a load does not wait for one, whatever the host did before.
+TEST_F(PresetLoadEngine, TheFadeBeforeALoadIsSkippedWhileTheHostDoesNotProcess)
+{
+    using Clock = std::chrono::steady_clock;
+    for (const bool playedBefore : {false, true})
+    {
+        SCOPED_TRACE(playedBefore);
+        Controller().mProcessCalled = playedBefore;
+        Controller().mProcessing = false;
+        const auto start = Clock::now();
+        Controller().PrepareEnginesForLoad(0);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+        EXPECT_EQ(Controller().GetSlot(0).fadeState.load(), SlotRecord::kFadeIdle);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -107,6 +108,12 @@ TEST(ParameterScaling, CasesInBothDirections)
         {"single item", &kSingle, 0, 0.7f, true, 0.0f, true, ""},
         {"continuous", nullptr, 0, 0.37f, true, 0.37f, true, ""},
         {"continuous, engine side", nullptr, 4, 0.37f, false, 0.37f, true, ""},
+        // A parameter's value stays normalised whatever the engine reports.
+        {"continuous, engine value above 1", nullptr, 0, 3.0f, false, 1.0f, true, ""},
+        {"continuous, engine value below 0", nullptr, 0, -0.25f, false, 0.0f, true, ""},
+        {"continuous, engine value not a number", nullptr, 0, std::numeric_limits<float>::quiet_NaN(), false, 0.0f,
+         true, ""},
+        {"continuous, engine value infinite", nullptr, 0, std::numeric_limits<float>::infinity(), false, 1.0f, true, ""},
         {"engine 0.5 over 5 values is processor value 2", &kZeroTwoFour, 5, 0.5f, false, 0.5f, true, ""},
         {"engine 1 over the item count", &kThreeAutomatic, 0, 1.0f, false, 1.0f, true, ""},
         {"engine 0.5 over the item count", &kThreeAutomatic, 0, 0.5f, false, 0.5f, true, ""},

@@ -170,6 +170,21 @@ TEST_F(BulkUpdate, TheEngineHearsTheUpdateInOrder)
     EXPECT_EQ(mHooks->Calls(Op::Process), 1u);
 }
 
+// A restored state's update keeps the notes the host holds: no all-sounds-off pulse, the rest as
+// any update (its "PresetLoading" bracket and its offline block).
+TEST_F(BulkUpdate, ARestoredStatesUpdateSendsNoAllSoundsOffPulse)
+{
+    ASSERT_TRUE(Apply());
+    mHooks->mTraceSize = 0;
+    ASSERT_TRUE(Manager().ApplyParametersToSlot(Slot(), false, Controller().GetSlotContext(0), {}, false, false));
+    const std::vector<Seen> calls = Calls();
+    ASSERT_GE(calls.size(), 3u);
+    EXPECT_EQ(calls.front(), (Seen{Op::SetParameterValue, kPresetLoading, 1.0f}));
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), Seen{Op::SetParameterValue, kAllSoundsOff, 1.0f}), 0);
+    EXPECT_THAT(Between(calls, calls.size() - 2, calls.size()),
+                ElementsAre(Seen{Op::SetParameterValue, kPresetLoading, 0.0f}, Seen{Op::Process, 0, 0.0f}));
+}
+
 // A second update finds the engine bound and its states built: only the values go again.
 TEST_F(BulkUpdate, ASecondUpdateNeitherRebindsNorRebuilds)
 {

@@ -6,6 +6,8 @@
 #include "MixerTestSupport.h"
 #include "ProcessingTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -104,6 +106,53 @@ TEST(PlugInsMixer, OtherSlotsReachSlotZerosInputs)
     }
     EXPECT_EQ(host.Mixer().GetJob(1).mSlot, 1u);
     EXPECT_EQ(host.Mixer().GetJob(2).mSlot, 2u);
+}
+
+namespace
+{
+
+// Slot 0's engine takes inInputs channels: the set-up's notice, and the probe impulses at sample 0 of
+// blocks 2 (slot 0's own note), 4 (slot 1's) and 5 (slot 2's) as the host hears them.
+std::vector<float> ImpulsesWithSlotZeroInputs(uint32_t inInputs, const char* inNotice)
+{
+    Velmora::Testing::LogCapture log;
+    MixerHost host(BridgeOptions{true, {}, [&](Config& ioConfig) { ioConfig.mInputChannels = inInputs; }});
+    EXPECT_TRUE(log.Contains(inNotice));
+    const float on = 1.0f;
+    for (uint32_t slot : {0u, 1u, 2u})
+        EXPECT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(host.Id(slot, "Probe"), &on, sizeof(on)));
+    const float note = 0.5f;
+    std::vector<float> heard;
+    for (int block = 0; block < 6; ++block)
+    {
+        host.Host().Start(64);
+        // Slot 0's note sounds a block later, those of slots 1 and 2 two blocks later.
+        if (block >= 1 && block <= 3)
+            EXPECT_TRUE(host.Bridge().PushParamDataToProcessorFromUIThread(
+                host.Id(static_cast<uint32_t>(block - 1), "KeyboardNote61"), &note, sizeof(note)));
+        EXPECT_TRUE(host.Block(64));
+        if (block == 2 || block >= 4)
+            heard.push_back(host.Host().OutputChannel(0)[0]);
+    }
+    return heard;
+}
+
+} // namespace
+
+// A slot-0 engine with fewer inputs than the other slots' pairs hears them mixed down, and the set-up
+// says so; one without any input still sounds itself. (One test per engine: the contents are read
+// once per process.)
+TEST(PlugInsMixer, ASlotZeroEngineWithTwoInputsHearsTheOtherSlotsMixed)
+{
+    EXPECT_EQ(ImpulsesWithSlotZeroInputs(
+                  2, "slot 0's engine takes 2 input channels: the 4 of the other slots are mixed into them"),
+              (std::vector<float>{1.0f, 1.0f, 1.0f}));
+}
+
+TEST(PlugInsMixer, ASlotZeroEngineWithoutInputsStillSoundsItself)
+{
+    EXPECT_EQ(ImpulsesWithSlotZeroInputs(0, "slot 0's engine takes no audio input: the other slots are not heard"),
+              (std::vector<float>{1.0f, 0.0f, 0.0f}));
 }
 
 // The routing table: which scratch buffer (job 1's output is buffer 0, job 2's buffer 1) or silence

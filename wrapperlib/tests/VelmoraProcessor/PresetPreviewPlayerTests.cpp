@@ -4,6 +4,7 @@
 
 #include "ProcessingTestSupport.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/TestData.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -31,8 +32,7 @@ constexpr double kRate = 44100.0;
 
 std::filesystem::path ToneFile()
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    return std::filesystem::path(data != nullptr ? data : "wrapperlib/tests/data") / "preview" / "tone.mp3";
+    return Velmora::Testing::TestDataFolder() / "preview" / "tone.mp3";
 }
 
 std::string FileUrl(const std::filesystem::path& inPath)

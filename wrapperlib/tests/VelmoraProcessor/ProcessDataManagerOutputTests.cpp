@@ -119,6 +119,35 @@ TEST(ProcessDataManagerOutput, SixHundredMessagesGiveFiveHundredTwelve)
     record.mMessagesOut.mPackets = nullptr;
 }
 
+// The drain runs while the host keeps the instance active: an instance that never was, or no
+// longer is, wakes no thread; its deactivation takes in what the last blocks left.
+TEST(ProcessDataManagerOutput, TheDrainRunsWhileTheInstanceIsActiveAndEndsWithALastOne)
+{
+    BridgeHost host;
+    EXPECT_FALSE(host.Bridge().IsDrainRunning());
+    host.Bridge().SetActive(true);
+    EXPECT_TRUE(host.Bridge().IsDrainRunning());
+
+    std::array<uint8_t, 40> payload{};
+    payload.fill(7);
+    MessagePacket packet;
+    packet.mParamId = kRouting;
+    packet.mSize = payload.size();
+    packet.mData = payload.data();
+    auto& record = host.Record(0).mData;
+    record.mMessagesOut.mPackets = &packet;
+    record.mMessagesOut.mCount = 1;
+    ASSERT_TRUE(host.TearDown(0));
+    record.mMessagesOut.mPackets = nullptr;
+    EXPECT_TRUE(host.mController.ValuesSetFor(host.Id(0, "Routing")).empty());
+
+    host.Bridge().SetActive(false);
+    EXPECT_FALSE(host.Bridge().IsDrainRunning());
+    EXPECT_EQ(host.mController.ValuesSetFor(host.Id(0, "Routing")).size(), 1u);
+    host.Bridge().SetActive(false);
+    EXPECT_EQ(host.mController.mStreamUpdates, 1);
+}
+
 // A full parameter output queue: reported once, the slot's output parameters are then not read
 // until the timer has drained the queue.
 TEST(ProcessDataManagerOutput, ParameterOutputOverflow)

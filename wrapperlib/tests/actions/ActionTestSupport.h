@@ -12,6 +12,7 @@
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
+#include "basictools/testing/TestData.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gtest/gtest.h>
@@ -47,10 +48,7 @@ inline std::string ActionFile(std::string_view inBody, std::string_view inRootAt
 // The checked-in fixtures of this folder.
 inline std::filesystem::path ActionFixtureFolder()
 {
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    if (data == nullptr)
-        throw std::runtime_error("VELMORA_TEST_DATA is not set: run the tests through CTest");
-    return std::filesystem::path(data).parent_path() / "actions" / "data";
+    return Velmora::Testing::TestDataFolder().parent_path() / "actions" / "data";
 }
 
 // The id of the processor of that instance name, added to the process-wide list when missing.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <numbers>
 #include <stdexcept>
@@ -702,6 +703,22 @@ struct TestProcessor final : public IProcessor_V4
         }
     }
 
+    // The hooks' non-finite samples, when a block is still asked for.
+    static void PoisonIfAsked(float* ioLeft, float* ioRight, uint32_t inSamples) noexcept
+    {
+        uint32_t left = gHooks.mNonFiniteBlocks.load();
+        while (left > 0 && !gHooks.mNonFiniteBlocks.compare_exchange_weak(left, left - 1))
+        {
+        }
+        if (left == 0)
+            return;
+        const uint32_t at = std::min(gHooks.mNonFiniteSample.load(), inSamples - 1);
+        if (ioLeft != nullptr)
+            ioLeft[at] = std::numeric_limits<float>::quiet_NaN();
+        if (ioRight != nullptr)
+            ioRight[at] = std::numeric_limits<float>::infinity();
+    }
+
     // Renders ioData.mNumSamples samples into the record's outputs and feedback stream.
     void Render(ProcessDataWithBuffers& ioData) noexcept
     {
@@ -771,6 +788,8 @@ struct TestProcessor final : public IProcessor_V4
         // An empty block still takes its events.
         while (next < mEventCount)
             HandleEvent(mEvents[next++], ioData);
+        if (mPreProcessor == 0 && samples > 0)
+            PoisonIfAsked(left, right, samples);
         mEventCount = 0;
         mSampleCounter += samples;
 

@@ -192,6 +192,11 @@ struct Hooks
     std::atomic<uint32_t> mThrowingSerial{0};
     // When not 0, what SetSampleRate answers instead of the configured block size.
     std::atomic<uint32_t> mBlockSizeAnswer{0};
+    // This many engine blocks (of any processor of the library) put a NaN into output 0 and an
+    // infinity into output 1 at sample mNonFiniteSample (the last sample of a shorter block), the
+    // rest of the block as usual: the engine fault the host's outputs must never see.
+    std::atomic<uint32_t> mNonFiniteBlocks{0};
+    std::atomic<uint32_t> mNonFiniteSample{0};
     // The threads of the Init calls, in order (the first kInitThreadCapacity).
     std::atomic<uint64_t> mInitThreads[kInitThreadCapacity] = {};
     std::atomic<size_t> mInitThreadCount{0};
@@ -232,6 +237,8 @@ struct Hooks
         mReleaseThread = 0;
         mLastBlockFpControl = 0;
         mBlockSizeAnswer = 0;
+        mNonFiniteBlocks = 0;
+        mNonFiniteSample = 0;
         mThrowingBlocks = 0;
         mThrowingSerial = 0;
         for (auto& thread : mInitThreads)

@@ -23,7 +23,10 @@ bool IsSet(juce::Colour inColour)
 
 } // namespace
 
-Button::Button(const std::string& inName, bool inToggleable) : ButtonBase(inName), mToggleable(inToggleable) {}
+Button::Button(const std::string& inName, bool inToggleable) : ButtonBase(inName), mToggleable(inToggleable)
+{
+    SetPaintsOwnDisabledLook();
+}
 
 Button::~Button() = default;
 

@@ -17,6 +17,7 @@ IButton::IButton(const std::string& inName, DeclarativeUI::IParameterControllerG
                  const std::vector<uint32_t>& inParamIds)
     : ButtonBase(inName), IViewControlled(inGenerator, inParamIds, this)
 {
+    SetPaintsOwnDisabledLook();
     // An on look needs only what differs from the off look.
     mActive.SetParent(static_cast<ADrawable*>(this));
     mHoverActive.SetParent(&mActive);

@@ -4,11 +4,14 @@
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UndoHistorySource.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/widgets/cables/CableJacks.h"
 #include "jucevelmoralib/src/widgets/effects/EffectScreenWidgets.h"
 
 #include "Params/Undo/IUndoSystem.h"
 #include "basictools/CException.h"
+#include "basictools/stlutils/ClassicNumbers.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <algorithm>
@@ -19,13 +22,30 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
+// The location the manager's creation and wiring errors name.
+constexpr std::string_view kCableManagerSource = "jucevelmoralib/src/widgets/CableManager";
+
 // A strict decimal integer: a text that does not begin with a number fails.
-int StrictInt(const std::string& inText)
+int StrictInt(const std::string& inText, std::string_view inSource)
 {
     const size_t digits = inText.find_first_not_of("0123456789", inText.empty() || inText[0] != '-' ? 0 : 1);
     if (inText.empty() || digits == 0 || (inText[0] == '-' && digits == 1))
-        VELMORA_THROW("not a number: " + inText);
+        throw CException("not a number: " + inText, inSource, __LINE__);
     return std::atoi(inText.c_str());
+}
+
+// A single-precision number read as the C library reads it, whatever the host's locale; a text
+// that does not begin with a number fails.
+float StrictFloat(const std::string& inText, std::string_view inName)
+{
+    try
+    {
+        return ClassicNumbers::StringToFloat(inText);
+    }
+    catch (const std::exception&)
+    {
+        throw CException(std::string(inName) + " is not a number: " + inText, kCableManagerSource, __LINE__);
+    }
 }
 
 } // namespace
@@ -34,14 +54,15 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
                                                    SShared& ioShared)
 {
     const auto ids = DeclaredParamIds(ReadParametersAttributes(inNode, inName, ioShared, "param"));
-    const int inputs = RequiredIntAttribute(inNode, "nb-inputs");
-    const int outputs = RequiredIntAttribute(inNode, "nb-outputs");
-    const int none = RequiredIntAttribute(inNode, "none-index");
+    const rapidxml::xml_node<>* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const int inputs = RequiredIntAttribute(inNode, "nb-inputs", kCableManagerSource);
+    const int outputs = RequiredIntAttribute(inNode, "nb-outputs", kCableManagerSource);
+    const int none = RequiredIntAttribute(inNode, "none-index", kCableManagerSource);
     Physics physics;
     const auto number = [&](const char* inAttribute, double& ioField)
     {
         if (const auto* attribute = inNode.first_attribute(inAttribute))
-            ioField = static_cast<double>(std::strtof(attribute->value(), nullptr));
+            ioField = static_cast<double>(StrictFloat(attribute->value(), inAttribute));
     };
     number("gravity", physics.mGravity);
     number("spring_damping", physics.mSpringDamping);
@@ -55,10 +76,11 @@ std::unique_ptr<CableManager> CableManager::Create(const rapidxml::xml_node<>& i
     if (const auto* finger = inNode.first_attribute("finger_active"))
         physics.mFingerActive = xml_tools::AttributeValueToBool(finger->value(), inNode.name(), "finger_active");
     if (static_cast<int>(ids.size()) != inputs)
-        VELMORA_THROW("Cable Manager - The number of cable inputs does not match the number of parameters");
+        throw CException("Cable Manager - The number of cable inputs does not match the number of parameters", kCableManagerSource,
+                         __LINE__);
     auto manager = std::make_unique<CableManager>(inName, ioShared.GetParameterControllerGenerator(), ids, inputs,
                                                   outputs, none, physics);
-    manager->ReadSubMenus(inNode);
+    manager->ReadSubMenus(inNode, style);
     return manager;
 }
 
@@ -80,7 +102,7 @@ CableManager::CableManager(const std::string& inName, IParameterControllerGenera
         SetParamActive(static_cast<int32_t>(i), true);
     for (const uint32_t id : mParamIds)
         if (!IsParamDiscrete(id))
-            VELMORA_THROW("Cable Manager - Parameter " + std::to_string(id) + " is not discrete");
+            throw CException("Cable Manager - Parameter " + std::to_string(id) + " is not discrete", kCableManagerSource, __LINE__);
     mCurrentCable.GetStyle().setInterceptsMouseClicks(false, false);
     addChildComponent(mCurrentCable.GetStyle());
     const auto menuSlot = [this](const char* inName, std::vector<CableSubMenu> CableManager::*inMenus, bool inItem)
@@ -133,7 +155,7 @@ std::vector<std::string> CableManager::OutputItems()
     return mParamIds.empty() ? std::vector<std::string>{} : GetParamItems(mParamIds.front());
 }
 
-void CableManager::ReadSubMenus(const rapidxml::xml_node<>& inNode)
+void CableManager::ReadSubMenus(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle)
 {
     const auto items = static_cast<int>(OutputItems().size());
     const auto params = static_cast<int>(mParamIds.size());
@@ -141,26 +163,22 @@ void CableManager::ReadSubMenus(const rapidxml::xml_node<>& inNode)
         for (auto* child = inNode.first_node(input ? "input-submenu" : "output-submenu"); child != nullptr;
              child = child->next_sibling(input ? "input-submenu" : "output-submenu"))
         {
-            const auto* title = child->first_attribute("title");
-            const auto* order = child->first_attribute("display-order");
+            // A submenu's attributes fall back to the manager's style.
+            const auto* title = XMLUtils::GetAttribute("title", child, inStyle);
+            const auto* order = XMLUtils::GetAttribute("display-order", child, inStyle);
             if (title == nullptr || order == nullptr)
                 continue;
-            const std::string text = order->value();
+            const std::string text(xml_tools::ValueOf(*order));
             const std::string prefix = "display-order " + text + " attribute on component " + getName().toStdString();
             const char* source = input ? "AddInputSubMenu" : "AddOutputSubMenu";
-            std::vector<std::string> pieces;
-            for (size_t start = 0; start <= text.size();)
-            {
-                const size_t end = std::min(text.find('_', start), text.size());
-                pieces.push_back(text.substr(start, end - start));
-                start = end + 1;
-            }
+            // Empty pieces ("1__2", a trailing "_") are no indexes.
+            const std::vector<std::string> pieces = SplitString(text, "_", SplitMode::AnyCharacter);
             if (static_cast<int>(pieces.size()) > (input ? items : params))
                 throw CException(prefix + " not well formed (idxVstX_idxVstY_...)", source, __LINE__);
-            CableSubMenu menu{title->value(), {}, true};
+            CableSubMenu menu{std::string(xml_tools::ValueOf(*title)), {}, true};
             for (size_t position = 0; position < pieces.size(); ++position)
             {
-                const int value = StrictInt(pieces[position]);
+                const int value = StrictInt(pieces[position], source);
                 if (value < 0 || value >= (input ? params : items))
                     throw CException(prefix + " out of order for indexParam " + std::to_string(value), source, __LINE__);
                 if (!input && static_cast<int>(position) >= items)
@@ -186,11 +204,12 @@ void CableManager::InitAfterBuild()
         const std::string jackName = name + " In " + std::to_string(i);
         auto* jack = dynamic_cast<CableInput*>(GetChild(jackName, true));
         if (jack == nullptr)
-            VELMORA_THROW("Cable Manager - Cable input not found: " + jackName);
+            throw CException("Cable Manager - Cable input not found: " + jackName, kCableManagerSource, __LINE__);
         const auto found = std::find(mParamIds.begin(), mParamIds.end(), jack->mParamId);
         if (found == mParamIds.end())
-            VELMORA_THROW("Cable Manager - Param id for cable input: " + jackName +
-                          " not found in the cable manager param list");
+            throw CException("Cable Manager - Param id for cable input: " + jackName +
+                                 " not found in the cable manager param list",
+                             kCableManagerSource, __LINE__);
         const auto p = static_cast<size_t>(found - mParamIds.begin());
         mInputs[p] = jack;
         jack->AddListener(this);
@@ -209,21 +228,17 @@ void CableManager::InitAfterBuild()
         const std::string jackName = name + " Out " + std::to_string(j);
         auto* jack = dynamic_cast<CableOutput*>(GetChild(jackName, true));
         if (jack == nullptr)
-            VELMORA_THROW("Cable Manager - Cable output not found: " + jackName);
+            throw CException("Cable Manager - Cable output not found: " + jackName, kCableManagerSource, __LINE__);
         const auto item = std::find(items.begin(), items.end(), jack->mTarget);
         // A target past the jacks' table would be stored out of bounds: refuse it like an unknown one.
         if (item == items.end() || item - items.begin() >= mNbOutputs)
-            VELMORA_THROW("Cable Manager - Target : " + jack->mTarget + ", for cable ouput: " + jackName +
-                          " not found in the cable manager out target list");
+            throw CException("Cable Manager - Target : " + jack->mTarget + ", for cable ouput: " + jackName +
+                                 " not found in the cable manager out target list",
+                             kCableManagerSource, __LINE__);
         mOutputs[static_cast<size_t>(item - items.begin())] = jack;
         jack->AddListener(this);
     }
-    for (auto* jack : mInputs)
-        if (auto* stackable = dynamic_cast<IStackableCableIO*>(jack))
-            stackable->mHighlighted = false;
-    for (auto* jack : mOutputs)
-        if (auto* stackable = dynamic_cast<IStackableCableIO*>(jack))
-            stackable->mHighlighted = false;
+    Highlight(false, false);
     LayoutChildren();
 }
 
@@ -385,30 +400,26 @@ int CableManager::OutputIndexOf(const juce::Component* inComponent) const
     return -1;
 }
 
-SmartComponent* CableManager::JackAt(juce::Point<int> inPoint) const
+juce::Component* CableManager::ComponentAt(juce::Point<int> inPoint)
 {
-    const auto contains = [&](SmartComponent* inJack)
-    {
-        return inJack != nullptr && inJack->isVisible() &&
-               getLocalArea(inJack->getParentComponent(), inJack->getBounds()).contains(inPoint);
-    };
-    for (auto* jack : mInputs)
-        if (contains(jack))
-            return jack;
-    for (auto* jack : mOutputs)
-        if (contains(jack))
-            return jack;
-    return nullptr;
+    // The deepest component that takes the pointer there: the cables take none, so a jack below a
+    // cable is found, and one covered by another widget is not.
+    return getComponentAt(inPoint);
 }
 
 void CableManager::Highlight(bool inInputs, bool inOutputs)
 {
+    const auto mark = [](SmartComponent* ioJack, bool inOn)
+    {
+        if (ioJack == nullptr)
+            return;
+        ioJack->GetNormalDrawable().SetBorder(inOn);
+        ioJack->repaint();
+    };
     for (auto* jack : mInputs)
-        if (jack != nullptr)
-            jack->SetHighlighted(inInputs);
+        mark(jack, inInputs);
     for (auto* jack : mOutputs)
-        if (jack != nullptr)
-            jack->SetHighlighted(inOutputs);
+        mark(jack, inOutputs);
 }
 
 void CableManager::StartCurrentCable(juce::Point<int> inFrom, juce::Point<int> inTo, juce::Colour inColour)
@@ -596,7 +607,7 @@ void CableManager::onSmartComponentMouseUp(SmartComponent* inComponent, const ju
     if (mDragMode != 0)
     {
         const juce::Point<int> at = inEvent.getEventRelativeTo(this).getPosition();
-        SmartComponent* target = JackAt(at);
+        const juce::Component* target = ComponentAt(at);
         const int q = InputPositionOf(target);
         const int k = OutputIndexOf(target);
         if (mDragMode == 2 && q >= 0)

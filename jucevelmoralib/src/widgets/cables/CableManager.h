@@ -94,8 +94,8 @@ public:
 private:
     int InputPositionOf(const juce::Component* inComponent) const;
     int OutputIndexOf(const juce::Component* inComponent) const;
-    // The jack under a point of the manager, or null.
-    SmartComponent* JackAt(juce::Point<int> inPoint) const;
+    // The component under a point of the manager, or null.
+    juce::Component* ComponentAt(juce::Point<int> inPoint);
     void Highlight(bool inInputs, bool inOutputs);
     void StartCurrentCable(juce::Point<int> inFrom, juce::Point<int> inTo, juce::Colour inColour);
     void ShowInputMenu(CableInput& ioJack, int inPosition);
@@ -107,7 +107,7 @@ private:
     juce::Point<int> CentreOf(juce::Component& inJack) const;
     // Redraws a cable whose points moved more than a few pixels since it was last drawn.
     static void RefreshIfMoved(JuceVelmoraLib::Cable& ioCable);
-    void ReadSubMenus(const rapidxml::xml_node<>& inNode);
+    void ReadSubMenus(const rapidxml::xml_node<>& inNode, const rapidxml::xml_node<>* inStyle);
 };
 
 } // namespace Velmora::DeclarativeUI

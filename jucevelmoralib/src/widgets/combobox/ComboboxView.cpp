@@ -13,7 +13,10 @@
 
 namespace Velmora::JuceVelmoraLib {
 
-ComboboxView::ComboboxView(const std::string& inName) : SmartComponent(inName) {}
+ComboboxView::ComboboxView(const std::string& inName) : SmartComponent(inName)
+{
+    SetPaintsOwnDisabledLook();
+}
 
 void ComboboxView::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& ioShared)
 {

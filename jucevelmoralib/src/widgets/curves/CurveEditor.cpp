@@ -66,6 +66,7 @@ CurveEditor::CurveEditor(std::string inName, const std::vector<uint32_t>& inPara
     : CurveSmallView(inName, inParamIds, inParamNames, inAttributes.mColour, inGenerator),
       mGlowSize(inAttributes.mGlowSize), mAlphaValue(inAttributes.mAlphaValue)
 {
+    SetPaintsOwnDisabledLook();
     mDrawingEnabled = true;
 }
 

@@ -66,7 +66,7 @@ std::unique_ptr<MatrixLine> MatrixLine::Create(const rapidxml::xml_node<>& inNod
         const std::string text = read.Raw("mask");
         mask = static_cast<int>(std::strtol(text.c_str(), nullptr, 0));
         if (mask == 0)
-            VLOG("description", CLog::kWarning, "unknown mask :", text);
+            VLOG_AT("description", CLog::kWarning, "unknown mask :", text);
         mask = CutMask(mask, columns);
     }
     const bool toParent = read.StrictFlag("mouse-to-parent", true);

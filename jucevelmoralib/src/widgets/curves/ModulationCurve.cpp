@@ -18,7 +18,8 @@ namespace ModulationCurveDetail
 {
 
 constexpr float kXMin = -0.055f;
-constexpr float kXSpan = 1.1f;
+// The window's width is the float just below 1.1, which puts the end handle on its rounded pixel.
+constexpr float kXSpan = 1.0999999f;
 constexpr float kYMax = 1.1f;
 constexpr float kYSpan = 1.2f;
 constexpr float kSpringTolerance = 0.0001f;

@@ -214,7 +214,7 @@ MultiBandEQ::MultiBandEQ(const std::string& inName, DeclarativeUI::IParameterCon
     : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inParams, this),
       mGainAxis(LinearOver(-15.0f, 15.0f))
 {
-    const auto colourSlot = [this](auto inApply)
+    const auto colourSlot = [](auto inApply)
     {
         return std::function<void(const std::string&)>([inApply](const std::string& inText)
                                                        { inApply(DeclarativeUI::ColourFromSlotText(inText)); });

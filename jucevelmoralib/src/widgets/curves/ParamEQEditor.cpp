@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 namespace Velmora::JuceVelmoraLib
 {
@@ -21,7 +22,7 @@ std::unique_ptr<ParamEQ> ParamEQ::Create(const XmlNode& inNode, const std::strin
     ReadParamEQAttributes(read, "ParamEQ", inName, 938, attributes);
     attributes.mInvertedQ = ParamEQIntAttribute(read, "inverted-q", 0) == 1;
     if (attributes.mNumGridLines < 1)
-        throw CException("mNumGridLines must be greater than 0. ParamEQEditor.cpp", "ParamEQ", __LINE__);
+        throw std::runtime_error("mNumGridLines must be greater than 0. ParamEQEditor.cpp");
     return std::make_unique<ParamEQ>(inName, ioShared.GetParameterControllerGenerator(), ids, attributes);
 }
 

@@ -104,6 +104,7 @@ StepSequencer::StepSequencer(const std::string& inName, const SStepSequencerAttr
       mVerticalGrid(inAttributes.mVerticalGrid),
       mHorizontalChoices{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 16, 24, 32}
 {
+    SetPaintsOwnDisabledLook();
     for (uint8_t i = 1; i <= 24; ++i)
         mVerticalChoices.push_back(i);
     const uint64_t n = mStepCount;

@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
 #include "jucevelmoralib/src/widgets/curves/DirectEditors.h"
 #include "jucevelmoralib/src/widgets/curves/DraggablePoint.h"
@@ -45,7 +47,8 @@ std::unique_ptr<VocalFilterComponentXY> VocalFilterComponentXY::Create(const rap
 
 VocalFilterComponentXY::VocalFilterComponentXY(const std::string& inName, const std::vector<uint32_t>& inParamIds,
                                                DeclarativeUI::IParameterControllerGenerator* inGenerator)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds)
+    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), mParamIds(inParamIds),
+      mGenerator(inGenerator)
 {
     RegisterSlot("initcurrentxy", DeclarativeUI::e_void_void, std::function<void()>([this] { InitCurrentXY(); }));
 }
@@ -118,8 +121,9 @@ void VocalFilterComponentXY::InitCurrentXY()
 {
     if (mX != 0.5f || mY != 0.5f)
         return;
-    if (auto* controller = DirectEditing::ControllerAt(*this, 0);
-        controller != nullptr && (controller->IsPresetManagerBusy() || controller->IsControllerBusy()))
+    // A preset or a stored state being loaded sets the point itself.
+    if (const auto* builder = dynamic_cast<const DeclarativeUI::UIBuilder*>(mGenerator);
+        builder != nullptr && builder->GetPresetManager().IsLoadingState())
         return;
     mX = mY = 0.6f;
     SetValueOf(mParamIds[0], 0.6f, false);

@@ -52,6 +52,8 @@ private:
     float mY = 0.5f;
     bool mDragging = false;
     int mReferenceHeight = 0;
+    // The builder's preset manager tells whether a preset or a state is being loaded.
+    DeclarativeUI::IParameterControllerGenerator* mGenerator;
 };
 
 class EnvelopeMixer : public DeclarativeUI::SmartComponent, public DeclarativeUI::IViewControlled

@@ -120,8 +120,13 @@ void XYPad::InitAfterBuild()
     const std::string overlayName = name + " Pin Hover";
     mPinHoverOverlay = mPin->GetChild(overlayName, true);
     if (mPinHoverOverlay == nullptr)
-        VLOG("gui", CLog::kWarning, "XYPad ", name,
-             " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"", overlayName, "\"");
+    {
+        CLog& log = CLog::GetInstance();
+        if (log.IsEnabled("gui", CLog::kWarning))
+            log.LogAt("gui", CLog::kWarning, __FILE__, __LINE__, "UpdateAfterChildrenLoading", "XYPad ", name,
+                      " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
+                      overlayName, "\"");
+    }
     bool self = false;
     bool children = true;
     mPin->getInterceptsMouseClicks(self, children);

@@ -275,15 +275,15 @@ void FeedbackTracer::RenderOpenGLWithinParentContext()
     const float t = Thickness();
     const float thickness = std::max(0.8f * t, 1.0f);
     const float glow = mGlowSize * GetScale() * 0.6f;
-    const std::vector<float> vertices = ComputeVertices();
-    std::vector<juce::Point<float>> points;
-    for (size_t i = 0; i + 1 < vertices.size(); i += 2)
-        points.emplace_back(vertices[i], vertices[i + 1]);
+    mVertices = ComputeVertices();
+    const auto count = static_cast<int>(mVertices.size() / 2);
+    // Each chunk of the shader's upload may read past its start: zeros follow the pairs.
+    mVertices.resize(mVertices.size() + 128, 0.0f);
     LoadOpenGLShaderProgram(*context, "common/FeedbackTracer");
     const unsigned int program = GetShaderProgramId(*context, "common/FeedbackTracer");
     if (program != 0)
-        OpenGLGraphicalUtility::DrawSegmentsWithShader(
-            points.data(), points.size(), std::trunc(std::max(glow, t)), {w, h}, program,
+        OpenGLGraphicalUtility::FillPath(
+            mVertices, count, static_cast<int>(std::trunc(std::max(glow, t))), {0.0f, 0.0f, w, h},
             [&](unsigned int inProgram)
             {
                 const auto uniform = [&](const char* inName) { return gl.GetUniformLocation(inProgram, inName); };
@@ -298,7 +298,8 @@ void FeedbackTracer::RenderOpenGLWithinParentContext()
                 gl.Uniform1i(uniform("bipolar"), mBipolar ? 1 : 0);
                 gl.Uniform4f(uniform("color"), mFeedbackColour.getFloatRed(), mFeedbackColour.getFloatGreen(),
                              mFeedbackColour.getFloatBlue(), mFeedbackColour.getFloatAlpha());
-            });
+            },
+            program);
     LoadOpenGLShaderProgram(*context, "common/Default");
 }
 

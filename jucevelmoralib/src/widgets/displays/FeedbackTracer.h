@@ -87,6 +87,7 @@ private:
     float mElapsed = 0.0f;
     float mPhase = 0.0f;
     std::chrono::steady_clock::time_point mLastFrame;
+    std::vector<float> mVertices; // the last frame's pairs and the upload's padding
 };
 
 } // namespace Velmora::JuceVelmoraLib

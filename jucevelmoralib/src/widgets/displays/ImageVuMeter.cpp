@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 
 #include <cmath>
 
@@ -19,14 +20,11 @@ int ImageVuMeter::FrameFor(int inCount, float inPosition) noexcept
 
 std::string ImageVuMeter::DerivePeakName(const std::string& inForeground, int inCount)
 {
-    if (inCount < 2 || inForeground.empty())
+    if (inCount < 2)
         return inForeground;
-    const size_t dot = inForeground.find_last_of('.');
-    const size_t slash = inForeground.find_last_of('/');
-    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
-    const std::string stem = hasExtension ? inForeground.substr(0, dot) : inForeground;
-    const std::string extension = hasExtension ? inForeground.substr(dot) : std::string();
-    return stem + std::to_string(inCount) + extension;
+    // Without a foreground the name is the count alone, which the image manager then fails to find.
+    return std::string(RemoveExtension(inForeground)) + std::to_string(inCount) +
+           std::string(GetFileExtension(inForeground));
 }
 
 std::vector<ImageVuMeter::PeakFrame> ImageVuMeter::LayOutPeakStack(const std::vector<juce::Image>& inFrames,
@@ -66,15 +64,41 @@ juce::Rectangle<int> ImageVuMeter::LevelArea(int inWidth, int inHeight, float in
 }
 
 void ImageVuMeter::DrawProportionally(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
-                                      int inWidth, int inHeight)
+                                      int inWidth, int inHeight, bool inAtLeastOnePixel)
 {
     if (inWidth <= 0 || inHeight <= 0 || inImage.isNull())
         return;
     const int iw = inImage.getWidth();
     const int ih = inImage.getHeight();
+    const int least = inAtLeastOnePixel ? 1 : 0;
     ioGraphics.drawImage(inImage, inArea.getX(), inArea.getY(), inArea.getWidth(), inArea.getHeight(),
-                         inArea.getX() * iw / inWidth, inArea.getY() * ih / inHeight, inArea.getWidth() * iw / inWidth,
-                         inArea.getHeight() * ih / inHeight);
+                         inArea.getX() * iw / inWidth, inArea.getY() * ih / inHeight,
+                         std::max(least, inArea.getWidth() * iw / inWidth), std::max(least, inArea.getHeight() * ih / inHeight));
+}
+
+void ImageVuMeter::PaintPeak(juce::Graphics& ioGraphics, const PeakLook& inLook, int inWidth, int inHeight, float inPeak)
+{
+    if (!inLook.mStack.empty())
+    {
+        const int i = inLook.mPeakFrame;
+        if (i < 0 || i + 2 <= inLook.mFgFrame || static_cast<size_t>(i) >= inLook.mStack.size())
+            return;
+        const PeakFrame& frame = inLook.mStack[static_cast<size_t>(i)];
+        if (!frame.mImage.isNull())
+            ioGraphics.drawImage(frame.mImage, StackFrameArea(frame, inWidth, inHeight, inLook.mVertical).toFloat());
+        return;
+    }
+    const juce::Rectangle<int> to = PeakImageArea(inWidth, inHeight, inLook.mImageCount, inLook.mPeakFrame,
+                                                  inLook.mFgFrame, inPeak, inLook.mCursorSize, inLook.mVertical);
+    if (to.isEmpty())
+        return;
+    if (!inLook.mImage.isNull())
+        DrawProportionally(ioGraphics, inLook.mImage, to, inWidth, inHeight, true);
+    else if (inLook.mFallback.has_value())
+    {
+        ioGraphics.setColour(*inLook.mFallback);
+        ioGraphics.fillRect(to);
+    }
 }
 
 juce::Rectangle<int> ImageVuMeter::StackFrameArea(const PeakFrame& inFrame, int inWidth, int inHeight, bool inVertical)
@@ -178,26 +202,10 @@ void ImageVuMeter::PaintBackground(juce::Graphics& ioGraphics)
     const float p = std::clamp(mPeak, 0.0f, 1.0f);
     if (!mShowPeak || !(p > mDisplayed))
         return;
-    if (mPeakFrames.empty())
-    {
-        const juce::Image peak = GetImage("peak-image");
-        const juce::Rectangle<int> to =
-            PeakImageArea(w, h, mImageCount, mPeakFrame, mFgFrame, p, mPeakCursorRelativeSize, mVertical);
-        if (peak.isNull() || to.isEmpty())
-            return;
-        const int iw = peak.getWidth();
-        const int ih = peak.getHeight();
-        // A thin destination still samples at least one source pixel.
-        ioGraphics.drawImage(peak, to.getX(), to.getY(), to.getWidth(), to.getHeight(), to.getX() * iw / w,
-                             to.getY() * ih / h, std::max(1, to.getWidth() * iw / w), std::max(1, to.getHeight() * ih / h));
-        return;
-    }
-    const int i = mPeakFrame;
-    if (i < 0 || i + 2 <= mFgFrame || static_cast<size_t>(i) >= mPeakFrames.size())
-        return;
-    const PeakFrame& frame = mPeakFrames[static_cast<size_t>(i)];
-    if (!frame.mImage.isNull())
-        ioGraphics.drawImage(frame.mImage, StackFrameArea(frame, w, h, mVertical).toFloat());
+    PaintPeak(ioGraphics,
+              {mPeakFrames, mPeakFrames.empty() ? GetImage("peak-image") : juce::Image(), mImageCount, mPeakFrame, mFgFrame,
+               mPeakCursorRelativeSize, mVertical, std::nullopt},
+              w, h, p);
 }
 
 } // namespace Velmora::JuceVelmoraLib

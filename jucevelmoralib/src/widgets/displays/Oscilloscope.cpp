@@ -358,7 +358,7 @@ void OpenGLOscilloscope::RenderOpenGLWithinParentContext()
     const auto p = static_cast<float>(h / 2);
     const float l = std::max(3.4f * GetScale(), 1.5f);
     using Points = std::vector<juce::Point<float>>;
-    const auto list = [w](float inY, size_t inCapacity)
+    const auto list = [](float inY, size_t inCapacity)
     {
         Points points;
         points.reserve(inCapacity);

@@ -36,7 +36,7 @@ void SoftVuMeter::SetAttributes(const XmlNode& inNode, DeclarativeUI::SShared& i
     const auto band = [&](const XmlNode& inChild, float inDefaultThreshold)
     {
         ColourThreshold result;
-        result.mColour = AColour::GetColourAttribute("color", &inChild, nullptr, ioShared, "optionalcolor");
+        result.mColour = AColour::GetColourAttribute("color", &inChild, nullptr, ioShared, "");
         const FeatureReader child(&inChild, ioShared, false);
         result.mThreshold = ThresholdToPosition(child.Float("threshold", inDefaultThreshold));
         result.mGradientColour = AColour::GetOptionalColourAttribute("gradient-color", &inChild, nullptr, ioShared);

@@ -382,7 +382,8 @@ void StreamFeedbackTracer::Pull()
 void StreamFeedbackTracer::NotifyVisibilityChanged(bool inShowing)
 {
     mNewColumns = static_cast<size_t>(std::max(0, getWidth()));
-    if (inShowing)
+    // Told it shows before it is on screen (an editor opening): what queued meanwhile is stale.
+    if (inShowing && !IsShownNow())
     {
         ChangeRate(mStreamRate);
         mDiscardPending = true;
@@ -658,19 +659,21 @@ void StreamFeedbackTracer::PaintBackground(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintBackground(ioGraphics);
     const auto w = static_cast<float>(getWidth());
-    const auto h = static_cast<float>(getHeight());
     ioGraphics.setColour(mGridLinesColour);
+    const int t = static_cast<int>(std::round(mGridLinesThickness * Resolution()));
     for (const float seconds : mXGridLines)
     {
-        const float x = seconds / mSecondsShown * w;
-        ioGraphics.fillRect(x - mGridLinesThickness / 2.0f, 0.0f, mGridLinesThickness, h);
+        // A line starts at its time's column; x counts seconds from the left edge.
+        const auto c = static_cast<int>(std::floor(seconds * w / mSecondsShown));
+        ioGraphics.fillRect(c, 0, t, getHeight());
     }
+    const float b = mBipolar ? -1.0f : 0.0f;
+    const float f = mBipolar ? 0.5f : 1.0f;
     for (const float value : mYGridLines)
     {
-        // Rows in JUCE's downward coordinates.
-        const float y = mBipolar ? h / 2.0f - std::clamp(value, -1.0f, 1.0f) * mUsableHeight / 2.0f
-                                 : h - mPaddingPixels - std::clamp(value, 0.0f, 1.0f) * mUsableHeight;
-        ioGraphics.fillRect(0.0f, y - mGridLinesThickness / 2.0f, w, mGridLinesThickness);
+        // Rows in JUCE's downward coordinates, from the padding's lower edge up.
+        const auto r = static_cast<int>(std::floor((b - value) * f * mUsableHeight + mPaddingPixels + mUsableHeight));
+        ioGraphics.fillRect(0, r, getWidth(), t);
     }
 }
 

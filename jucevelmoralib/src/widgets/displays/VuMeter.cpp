@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/sliders/features/FeatureSupport.h"
 
 #include "basictools/CException.h"
+#include "basictools/stlutils/utils.h"
 
 #include <cmath>
 
@@ -76,7 +77,7 @@ std::unique_ptr<VuMeter> VuMeter::Create(const XmlNode& inNode, const std::strin
     }
     if (peak.empty())
     {
-        if (count >= 2 && foreground.size() > 5 && foreground.ends_with(".astr"))
+        if (count >= 2 && GetFileExtension(foreground) == ".astr")
             peak = foreground + "[" + std::to_string(count) + "]";
         else
             peak = ImageVuMeter::DerivePeakName(foreground, count);
@@ -270,31 +271,11 @@ void VuMeter::PaintBackground(juce::Graphics& ioGraphics)
     }
     if (!mShowPeak || !(p > mDisplayed))
         return;
-    juce::Rectangle<int> marker;
-    if (!mPeakFrames.empty())
-    {
-        const int i = mPeakFrame;
-        if (i < 0 || i + 2 <= mFgFrame || static_cast<size_t>(i) >= mPeakFrames.size())
-            return;
-        const auto& frame = mPeakFrames[static_cast<size_t>(i)];
-        if (frame.mImage.isNull())
-            return;
-        ioGraphics.drawImage(frame.mImage, ImageVuMeter::StackFrameArea(frame, w, h, mVertical).toFloat());
-        return;
-    }
-    marker = mVertical ? juce::Rectangle<int>(0, static_cast<int>((1.0f - p) * static_cast<float>(h)), w,
-                                              static_cast<int>(static_cast<float>(h) * mPeakCursorRelativeSize))
-                       : juce::Rectangle<int>(static_cast<int>(p * static_cast<float>(w) -
-                                                               static_cast<float>(w) * mPeakCursorRelativeSize),
-                                              0, static_cast<int>(static_cast<float>(w) * mPeakCursorRelativeSize), h);
-    const juce::Image peakImage = GetImage("peak-image");
-    if (peakImage.isNull())
-    {
-        ioGraphics.setColour(background);
-        ioGraphics.fillRect(marker);
-    }
-    else
-        ioGraphics.drawImage(peakImage, marker.toFloat());
+    // Placed as the image meter places it; without any peak image the marker takes the bar's colour.
+    ImageVuMeter::PaintPeak(ioGraphics,
+                            {mPeakFrames, mPeakFrames.empty() ? GetImage("peak-image") : juce::Image(), n, mPeakFrame,
+                             mFgFrame, mPeakCursorRelativeSize, mVertical, background},
+                            w, h, p);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -164,15 +164,31 @@ public:
                                                   int inOverlap);
     // The part a single image shows at the level (the whole area for a strip's frame).
     static juce::Rectangle<int> LevelArea(int inWidth, int inHeight, float inLevel, bool inVertical, bool inInvert);
-    // The image's matching part drawn into the area of a component of that size.
+    // The image's matching part drawn into the area of a component of that size; a thin area may
+    // still take at least one source pixel each way.
     static void DrawProportionally(juce::Graphics& ioGraphics, const juce::Image& inImage, juce::Rectangle<int> inArea,
-                                   int inWidth, int inHeight);
+                                   int inWidth, int inHeight, bool inAtLeastOnePixel = false);
     // Where a stack frame goes along a component of that size.
     static juce::Rectangle<int> StackFrameArea(const PeakFrame& inFrame, int inWidth, int inHeight, bool inVertical);
     // Where the single peak image goes: the peak's slot of a foreground strip of n frames (empty
     // below the level or without a slot), else a cursor at the peak. Never inverted.
     static juce::Rectangle<int> PeakImageArea(int inWidth, int inHeight, int inImageCount, int inPeakFrame,
                                               int inFgFrame, float inPeak, float inCursorSize, bool inVertical);
+    // The peak part of an image meter (p clamped to 0..1): the stack's frame of the peak, else the
+    // single peak image at its area; without a peak image the area takes the fallback colour when
+    // there is one.
+    struct PeakLook
+    {
+        const std::vector<PeakFrame>& mStack;
+        juce::Image mImage;
+        int mImageCount = 0;
+        int mPeakFrame = -1;
+        int mFgFrame = 1;
+        float mCursorSize = 0.1f;
+        bool mVertical = true;
+        std::optional<juce::Colour> mFallback;
+    };
+    static void PaintPeak(juce::Graphics& ioGraphics, const PeakLook& inLook, int inWidth, int inHeight, float inPeak);
 
 private:
     int mImageCount = 0;

@@ -82,7 +82,8 @@ int EffectPedals::IndexOf(uint32_t inParamId)
 }
 
 SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::string& inPicture, const char* inWhat,
-                                        juce::Point<int> inPosition, juce::Point<int> inExtra, bool inBehind)
+                                        juce::Point<int> inPosition, juce::Point<int> inExtra, bool inBehind,
+                                        bool inShown)
 {
     auto* cable = new SmartComponent(inName);
     int width = 0;
@@ -91,7 +92,9 @@ SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::st
         cable->setBounds(inPosition.x, inPosition.y - (inExtra.y < 0 ? height : 0), width + std::max(inExtra.x, 0),
                          height + std::max(inExtra.y, 0));
     else
-        VLOG_AT("init", CLog::kError, "There is no background image for the ", inWhat, " cable ", inPicture);
+        // The message names the operation and line directly after the text, as the logs are read.
+        VLOG("init", CLog::kError, "There is no background image for the ", inWhat, " cable ", inPicture,
+             "UpdateAfterChildrenLoading", __LINE__);
     AddSmartChild(cable);
     if (inBehind)
     {
@@ -100,6 +103,7 @@ SmartComponent* EffectPedals::MakeCable(const std::string& inName, const std::st
     }
     else
         addChildComponent(cable);
+    cable->setVisible(inShown);
     return cable;
 }
 
@@ -123,7 +127,7 @@ void EffectPedals::InitAfterBuild()
     // Without a pedal there is no board to lay the cables on: log and leave them out.
     if (mPedals.empty())
     {
-        VLOG_AT("init", CLog::kError, "The list of pedals is empty ");
+        VLOG("init", CLog::kError, "The list of pedals is empty ", "UpdateAfterChildrenLoading", __LINE__);
         return;
     }
     const int h = static_cast<int>(width * mSlotWidth);
@@ -135,25 +139,25 @@ void EffectPedals::InitAfterBuild()
     {
         const float left = mSlotWidth * static_cast<float>(p) * width;
         mInCables.push_back(MakeCable("In Cable " + std::to_string(p), mPictures.mInCable, "IN",
-                                      {static_cast<int>(left), h / 6 + py}, {0, -1}, false));
+                                      {static_cast<int>(left), h / 6 + py}, {0, -1}, false, true));
         for (int q = p + 1; q < positions; ++q)
             mLinkCables[static_cast<size_t>(p)].push_back(MakeCable(
                 "Link Cable " + std::to_string(p) + " to " + std::to_string(q),
                 mPictures.mLinkCables[static_cast<size_t>(q - p - 1)], "link",
-                {static_cast<int>(left + static_cast<float>(px + pw - h / 2)), py - h / 4}, {0, 0}, false));
+                {static_cast<int>(left + static_cast<float>(px + pw - h / 2)), py - h / 4}, {0, 0}, false, true));
         const juce::Point<int> out{px + pw - h / 2, py - h / 3 - 12};
         mOutCables.push_back(MakeCable("Out Cable " + std::to_string(p), mPictures.mOutCables[static_cast<size_t>(p)],
-                                       "out", out, {20, 10}, false));
+                                       "out", out, {20, 10}, false, true));
         mDirectOutCables.push_back(MakeCable("Out Cable " + std::to_string(p),
                                              mPictures.mDirectOutCables[static_cast<size_t>(p)], "direct out", out,
-                                             {20, 10}, true));
+                                             {20, 10}, true, true));
     }
     const int y = 2 * h / 5 + 8;
     mNoStompCable = MakeCable("No Stomp Cable", mPictures.mNoStomp, "no stomp",
                               {static_cast<int>(static_cast<float>(h / 3) + 2.0f * width * mSlotWidth) + 128, y},
-                              {20, 10}, true);
+                              {20, 10}, true, false);
     mNoStompDirectCable = MakeCable("No Stomp Direct Cable", mPictures.mNoStompDirect, "no stomp direct",
-                                    {static_cast<int>(2.0f * width * mSlotWidth + 30.0f) + 128, y}, {20, 10}, true);
+                                    {static_cast<int>(2.0f * width * mSlotWidth + 30.0f) + 128, y}, {20, 10}, true, false);
     mBuilt = true;
 }
 
@@ -186,7 +190,8 @@ void EffectPedals::OnParamChanged(uint32_t inParamId)
         if (chosen != 0)
             for (const uint32_t other : mSlotParamIds)
                 if (other != inParamId && IndexOf(other) == chosen)
-                    GetParamControllerAt(static_cast<size_t>(GetParamIdxFromId(other))).SetValue(true, 0.0f);
+                    // Not a gesture of the user's: the chain only keeps a type in one slot.
+                    GetParamControllerAt(static_cast<size_t>(GetParamIdxFromId(other))).SetValue(false, 0.0f);
     }
     Refresh();
 }

@@ -65,7 +65,7 @@ private:
     std::vector<SmartComponent*> AllCables() const;
     // A cable child with its picture, sized to it (plus a margin); null bounds without a picture.
     SmartComponent* MakeCable(const std::string& inName, const std::string& inPicture, const char* inWhat,
-                              juce::Point<int> inPosition, juce::Point<int> inExtra, bool inBehind);
+                              juce::Point<int> inPosition, juce::Point<int> inExtra, bool inBehind, bool inShown);
     void Refresh();
     bool mBuilt = false;
 };

@@ -37,10 +37,10 @@ int ItemIndexOf(IViewControlled& ioView, uint32_t inParamId)
     return controller == nullptr ? 0 : JuceVelmoraLib::DiscreteIndexOf(controller->GetValue(), controller->GetItemCount());
 }
 
-int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName)
+int RequiredIntAttribute(const rapidxml::xml_node<>& inNode, const char* inName, std::string_view inSource)
 {
     const auto* attribute = inNode.first_attribute(inName);
-    xml_tools::CheckRequiredAttribute(attribute, __FILE__, __LINE__, inName, {});
+    xml_tools::CheckRequiredAttribute(attribute, inSource, __LINE__, inName, {});
     return std::atoi(attribute->value());
 }
 

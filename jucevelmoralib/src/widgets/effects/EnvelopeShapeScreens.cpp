@@ -172,6 +172,9 @@ void EnvelopeShapeScreen::RebuildIfNeeded()
 void EnvelopeShapeScreen::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
+    // Nothing to draw into outside an OpenGL context.
+    if (GetContext() == nullptr)
+        return;
     RebuildIfNeeded();
     const auto& gl = GL();
     const auto w = static_cast<float>(getWidth());

@@ -24,6 +24,8 @@ using namespace DeclarativeUI;
 namespace {
 
 constexpr float kTwoPi = 6.28318530717958647692f;
+// The location the screen's errors name.
+constexpr std::string_view kLfoShapeSource = "jucevelmoralib/src/widgets/LfoShapeScreen";
 
 } // namespace
 
@@ -39,8 +41,9 @@ LfoShapeScreen::LfoShapeScreen(const std::string& inName, IParameterControllerGe
                                std::vector<uint32_t> inParamIds, const std::vector<std::string>& inParamNames)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
 {
+    SetPaintsOwnDisabledLook();
     if (inParamIds.size() > kRoleCount)
-        VELMORA_THROW("[LfoShapeScreen] Too many parameters.");
+        throw CException("[LfoShapeScreen] Too many parameters.", kLfoShapeSource, __LINE__);
     SetRendersOpenGL(true);
     mRoleIds.fill(kNoParamId);
     for (size_t i = 0; i < inParamNames.size() && i < inParamIds.size(); ++i)
@@ -99,7 +102,7 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
             const std::string name = text.substr(start, comma - start);
             const auto found = std::find(kShapeNames.begin(), kShapeNames.end(), name);
             if (found == kShapeNames.end())
-                VELMORA_THROW(getName().toStdString() + ": waveforms: '" + name + "' not found.");
+                throw CException(getName().toStdString() + ": waveforms: '" + name + "' not found.", kLfoShapeSource, __LINE__);
             list.push_back(static_cast<int32_t>(found - kShapeNames.begin()));
             start = comma + 1;
         }
@@ -124,7 +127,7 @@ void LfoShapeScreen::SetWidgetAttributes(const XmlNode* inNode, const XmlNode* i
         static constexpr std::array<const char*, 4> kTypes{"smooth-scanner", "hard-scanner", "vertical-bar", "point"};
         const auto found = std::find(kTypes.begin(), kTypes.end(), type);
         if (found == kTypes.end())
-            VELMORA_THROW("[FunctionEditor] Unknown feedback type " + type);
+            throw CException("[FunctionEditor] Unknown feedback type " + type, kLfoShapeSource, __LINE__);
         mFeedbackType = static_cast<int32_t>(found - kTypes.begin());
     }
 }
@@ -320,6 +323,13 @@ void LfoShapeScreen::RebuildCurve()
     mRecompute = false;
 }
 
+juce::Colour LfoShapeScreen::CurveColour() const
+{
+    // isEnabled also answers for the ancestors.
+    return !isEnabled() && GetDisableColour().getAlpha() != 0 ? GetDisableColour()
+                                                              : GetNormalDrawable().GetForeground().GetColour();
+}
+
 void LfoShapeScreen::RenderOpenGLWithinParentContext()
 {
     using namespace juce::gl;
@@ -329,10 +339,7 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
     const float s = GetScale();
-    // isEnabled also answers for the ancestors.
-    const juce::Colour colour = !isEnabled() && GetDisableColour().getAlpha() != 0
-                                    ? GetDisableColour()
-                                    : GetNormalDrawable().GetForeground().GetColour();
+    const juce::Colour colour = CurveColour();
     gl.MatrixMode(GL_PROJECTION);
     gl.LoadIdentity();
     gl.Ortho(0.0, w, 0.0, h, -10.0, 10.0);
@@ -403,6 +410,43 @@ void LfoShapeScreen::RenderOpenGLWithinParentContext()
         gl.Vertex2f(w, 0.0f);
         gl.End();
     }
+}
+
+void LfoShapeScreen::PaintBackground(juce::Graphics& ioGraphics)
+{
+    const VelmoraContext* context = GetContext();
+    if (context != nullptr && context->mOpenGLContext != nullptr)
+    {
+        SmartComponent::PaintBackground(ioGraphics);
+        return;
+    }
+    if (mRecompute || mVertexCount == 0)
+        RebuildCurve();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const float s = GetScale();
+    const juce::Colour colour = CurveColour();
+    const juce::Colour border = GetNormalDrawable().GetBorderPart().GetColour();
+    ioGraphics.setColour(border.withMultipliedAlpha(0.8f));
+    const float y0 = h - (mUnipolar ? mCurveOffset - 3.0f * s : h / 2.0f);
+    ioGraphics.fillRect(0.0f, y0 - 0.5f * mLineThickness * s, w, mLineThickness * s);
+    const int length = mVertexCount;
+    if (length < 2 || (mSampleAndHoldBlend == 1.0f && !mDrawSampleAndHold))
+        return;
+    // The vertices hold one point per pixel column, from the bottom up.
+    juce::Path curve;
+    for (int j = 0; j < length; ++j)
+    {
+        const juce::Point<float> at(mVertices[static_cast<size_t>(2 * j)] * w / static_cast<float>(length),
+                                    h - mVertices[static_cast<size_t>(2 * j + 1)]);
+        if (j == 0)
+            curve.startNewSubPath(at);
+        else
+            curve.lineTo(at);
+    }
+    ioGraphics.setColour(colour);
+    ioGraphics.strokePath(curve, juce::PathStrokeType(std::max(1.0f, 1.5f * s), juce::PathStrokeType::curved,
+                                                      juce::PathStrokeType::rounded));
 }
 
 bool LfoShapeScreen::IgnoresMouse() const

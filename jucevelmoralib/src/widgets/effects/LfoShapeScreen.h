@@ -71,12 +71,17 @@ public:
     void LayoutChildren() override;
     void OnParamChanged(uint32_t inParamId) override;
     void RenderOpenGLWithinParentContext() override;
+    // In a tree drawn in software, the same cycle (without the running glow): the middle line, the
+    // curve and the engine's phase as a point.
+    void PaintBackground(juce::Graphics& ioGraphics) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
 
     // The curve and vertices from the current values (the render does this when flagged).
     void RebuildCurve();
+    // The curve's colour: the disabled one while disabled (when it has one), else the foreground.
+    juce::Colour CurveColour() const;
 
     std::array<uint32_t, kRoleCount> mRoleIds{};
     float mShapePosition = 0.0f;

@@ -12,13 +12,20 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+
+// The location the widget's creation error names.
+constexpr std::string_view kModuleManagerSource = "jucevelmoralib/src/widgets/ModuleManager";
+
+} // namespace
+
 std::unique_ptr<ModuleManager> ModuleManager::Create(const rapidxml::xml_node<>& inNode, const std::string& inName,
                                                      SShared& ioShared)
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
     if (ids.size() < 2)
-        VELMORA_THROW("Module Manager - This component must contain at least two modules");
+        throw CException("Module Manager - This component must contain at least two modules", kModuleManagerSource, __LINE__);
     int emptyIndex = 0;
     if (const auto* attribute = inNode.first_attribute("empty-index"))
         emptyIndex = std::atoi(attribute->value());
@@ -111,7 +118,8 @@ void ModuleManager::OnParamChanged(uint32_t inParamId)
             if (i != p && IndexAt(i) == a)
             {
                 const int32_t slot = GetParamIdxFromId(mPositionParamIds[i]);
-                GetParamControllerAt(static_cast<size_t>(slot)).SetValue(true, empty);
+                // Not a gesture of the user's: a module sits at one position only.
+                GetParamControllerAt(static_cast<size_t>(slot)).SetValue(false, empty);
             }
     }
     if (a != previous && previous != mEmptyIndex)

@@ -15,6 +15,9 @@ namespace Velmora::DeclarativeUI {
 
 namespace {
 
+// The location the widget's creation errors name.
+constexpr std::string_view kStompsSource = "jucevelmoralib/src/widgets/Stomps";
+
 // Walks every parameter-bound component of a subtree.
 void ForEachControlled(juce::Component& ioComponent, const std::function<void(IViewControlled&)>& inDo)
 {
@@ -31,11 +34,11 @@ std::unique_ptr<Stomps> Stomps::Create(const rapidxml::xml_node<>& inNode, const
 {
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const std::vector<uint32_t> ids = DeclaredParamIds(params);
-    const int nbEffects = RequiredIntAttribute(inNode, "nb-effects");
+    const int nbEffects = RequiredIntAttribute(inNode, "nb-effects", kStompsSource);
     const auto* empty = inNode.first_attribute("empty-index");
     const int emptyIndex = empty != nullptr ? std::atoi(empty->value()) : -1;
     if (nbEffects < 0 || static_cast<size_t>(nbEffects) > ids.size())
-        VELMORA_THROW("[Stomps] " + inName + ": the param list must hold nb-effects parameters");
+        throw CException("[Stomps] " + inName + ": the param list must hold nb-effects parameters", kStompsSource, __LINE__);
     return std::make_unique<Stomps>(inName, ioShared.GetParameterControllerGenerator(), ids, nbEffects, emptyIndex);
 }
 
@@ -80,8 +83,9 @@ bool Stomps::IsIndexUsed(int inIndex)
 void Stomps::SetSlotValue(uint32_t inParamId, float inValue)
 {
     mLastValues[inParamId] = inValue;
+    // The widget's own repair of the slots, not a gesture of the user's.
     if (auto* controller = ControllerOf(inParamId))
-        controller->SetValue(true, inValue);
+        controller->SetValue(false, inValue);
 }
 
 void Stomps::InitAfterBuild()
@@ -94,7 +98,8 @@ void Stomps::InitAfterBuild()
             continue;
         const char last = name.back();
         if (last < '0' || last > '9')
-            VELMORA_THROW("[Stomps] " + getName().toStdString() + ": panel " + name + " does not end with a slot digit");
+            throw CException("[Stomps] " + getName().toStdString() + ": panel " + name + " does not end with a slot digit",
+                             kStompsSource, __LINE__);
         const int slot = last - '0';
         if (slot < 1 || slot > mNbEffects)
             continue;
@@ -223,8 +228,8 @@ StompCable::StompCable(const std::string& inName, int inFromSlot, int inToSlot)
 
 std::unique_ptr<StompCable> StompCable::Create(const rapidxml::xml_node<>& inNode, const std::string& inName)
 {
-    const int from = RequiredIntAttribute(inNode, "from-slot");
-    const int to = RequiredIntAttribute(inNode, "to-slot");
+    const int from = RequiredIntAttribute(inNode, "from-slot", kStompsSource);
+    const int to = RequiredIntAttribute(inNode, "to-slot", kStompsSource);
     return std::make_unique<StompCable>(inName, from, to);
 }
 

@@ -138,6 +138,7 @@ ADSREnvelope::ADSREnvelope(const std::string& inName, DeclarativeUI::IParameterC
                            DeclarativeUI::ParamAttributesWithExpectedNames&& inParams, bool /*inUnused*/)
     : SmartComponent(inName), IViewControlledWithParamList(inGenerator, inParams, this)
 {
+    SetPaintsOwnDisabledLook();
     for (size_t k = 0; k < 4; ++k)
         CheckRequiredParam(inName, k);
     if (GetParamIdList().size() > kFeedbackValue && IsBound(kFeedbackPhasePosition) && IsBound(kFeedbackValue))

@@ -85,6 +85,9 @@ constexpr std::array<ModeRow, 17> kBiquadModes{{{"eLP6", 3, -1},      {"eLP12", 
                                                 {"eNotch24", 3, 1},   {"eNotch36", 3, 2},   {"eAllPass12", 4, 0},
                                                 {"eAllPass24", 4, 1}, {"eAllPass36", 4, 2}}};
 
+// The location the multi-mode screen's errors name.
+constexpr std::string_view kMultiModeSource = "jucevelmoralib/src/widgets/filterScreen/MultiModeBiquadScreen";
+
 constexpr std::array<const char*, 4> kSurgeonModes{"eLP", "eHP", "eNotch", "eBP"};
 constexpr std::array<const char*, 7> kClusterModes{"ePeak9",  "ePeak18",  "eBP12",   "eBP24",
                                                    "eLPHP12", "eLPHP24", "eNotch24"};
@@ -120,7 +123,7 @@ void MultiModeBiquadRow::SelectMode(IFilterScreen& ioScreen, const std::string& 
                 Install(ioScreen, static_cast<int32_t>(i));
             return;
         }
-    VELMORA_THROW("Unknown filter mode " + inName);
+    throw CException("Unknown filter mode " + inName, kMultiModeSource, __LINE__);
 }
 
 void MultiModeBiquadRow::BeforeScreenAttributes(IFilterScreen& ioScreen, const rapidxml::xml_node<>& inNode)
@@ -231,11 +234,19 @@ void PhaserFilterRow::Compute(IFilterScreen& ioScreen, const std::vector<float>&
 
 void CombFilterRow::Attach(IFilterScreen& ioScreen)
 {
+    // The drag parameter's mapping, else the shown one's; with neither, that of the first parameter
+    // bound, and a screen bound to none cannot be built.
     const auto either = [&ioScreen](size_t inCont, size_t inShown) {
-        return ioScreen.ParamAt(inCont) != IViewControlled::kNoParamId ? ioScreen.ParamAt(inCont) : ioScreen.ParamAt(inShown);
+        for (const size_t role : {inCont, inShown})
+            if (ioScreen.ParamAt(role) != IViewControlled::kNoParamId)
+                return ioScreen.ParamAt(role);
+        for (const uint32_t id : ioScreen.GetParamIdList())
+            if (id != IViewControlled::kNoParamId)
+                return id;
+        return IViewControlled::kNoParamId;
     };
-    mFreqMapping = ioScreen.MappingOf(either(5, 4));
-    mGainMapping = ioScreen.MappingOf(either(7, 6));
+    mFreqMapping = ioScreen.GetParamController(either(5, 4)).GetParamMapping();
+    mGainMapping = ioScreen.GetParamController(either(7, 6)).GetParamMapping();
 }
 
 void CombFilterRow::OnParam(IFilterScreen& ioScreen, uint32_t inParamId, bool& ioRecompute)

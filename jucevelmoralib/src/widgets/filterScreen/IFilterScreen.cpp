@@ -197,7 +197,46 @@ void IFilterScreen::InitAfterBuild()
             UpdateFromParam(ParamAt(role));
 }
 
-void IFilterScreen::PaintBackground(juce::Graphics& /*ioGraphics*/) {}
+void IFilterScreen::PaintBackground(juce::Graphics& ioGraphics)
+{
+    // With OpenGL the render draws the screen; a tree drawn in software gets the same curve here:
+    // the 0 dB line, the fill under the curve fading downwards, and the curve.
+    const VelmoraContext* context = GetContext();
+    if (context != nullptr && context->mOpenGLContext != nullptr)
+        return;
+    RebuildCurve();
+    if (mCurvePoints.empty())
+        return;
+    const auto h = static_cast<float>(getHeight());
+    const ADrawable* drawable = GetCurrentDrawable();
+    const juce::Colour curve = drawable != nullptr ? drawable->GetForeground().GetColour() : juce::Colour();
+    const juce::Colour zeroLine = drawable != nullptr ? drawable->GetBackground().GetColour() : juce::Colour();
+    const float y0 = h - HeightOf(0.0f, mLevelMapping);
+    ioGraphics.setColour(zeroLine);
+    ioGraphics.fillRect(0.0f, y0, static_cast<float>(getWidth()), 1.0f);
+    // The points lie two per pixel, from the bottom up.
+    juce::Path line;
+    for (size_t i = 0; i < mCurvePoints.size(); ++i)
+    {
+        const juce::Point<float> at(mCurvePoints[i].x * 0.5f, h - mCurvePoints[i].y);
+        if (i == 0)
+            line.startNewSubPath(at);
+        else
+            line.lineTo(at);
+    }
+    juce::Path fill(line);
+    fill.lineTo(mCurvePoints.back().x * 0.5f, h + 10.0f);
+    fill.lineTo(mCurvePoints.front().x * 0.5f, h + 10.0f);
+    fill.closeSubPath();
+    const juce::Colour under = mAlphaColour == kNoFillColour ? curve : juce::Colour(mAlphaColour);
+    const float alpha = std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f);
+    ioGraphics.setGradientFill(juce::ColourGradient(under.withMultipliedAlpha(alpha), 0.0f, 0.0f,
+                                                    under.withAlpha(0.0f), 0.0f, h, false));
+    ioGraphics.fillPath(fill);
+    ioGraphics.setColour(curve);
+    ioGraphics.strokePath(line, juce::PathStrokeType(std::max(1.0f, 0.5f * mLineThickness * GetScale()),
+                                                     juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
 
 void IFilterScreen::LayoutChildren()
 {
@@ -313,7 +352,8 @@ void IFilterScreen::RenderOpenGLWithinParentContext()
     };
     project();
 
-    const float y0 = HeightOf(0.0f, mLevelMapping);
+    // The 0 dB line stays on the screen, at its edge when the axis does not reach 0 dB.
+    const float y0 = h * MappingTools::MappedToNormalized(mLevelMapping, 0.0f);
     colour(zeroLine, zeroLine.getFloatAlpha());
     gl.Rectf(0.0f, y0 - 1.0f, w, y0);
 
@@ -354,7 +394,8 @@ void IFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
     inEvent.source.enableUnboundedMouseMovement(true);
 }
 
-int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept
+std::optional<int> FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal,
+                                        bool& ioVertical) noexcept
 {
     int bias = 0;
     if (!ioHorizontal && !ioVertical)
@@ -365,7 +406,7 @@ int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& 
         else if (std::abs(inAt.y - ioLast.y) >= 16)
             bias = 2;
         else
-            return 0;
+            return std::nullopt;
         ioLast = inAt;
     }
     else
@@ -380,8 +421,8 @@ int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& 
 
 void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
 {
-    // The step that only chose the axis moves nothing and sends no edit.
-    if (ioController == nullptr || inPixels == 0)
+    // The step that chose the axis writes the value unchanged.
+    if (ioController == nullptr)
         return;
     const float step = static_cast<float>(inPixels) * IFilterScreen::kDragStep;
     ioController->SetValue(true, std::clamp(ioController->GetValue() + step, 0.0f, 1.0f));
@@ -390,10 +431,9 @@ void NudgeFilterScreenParam(IParameterController* ioController, int inPixels)
 void IFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
     SmartComponent::mouseDrag(inEvent);
-    const int pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag);
-    if (pixels != 0)
+    if (const auto pixels = FilterScreenDragStep(inEvent.getPosition(), mLastMousePos, mHorizontalDrag, mVerticalDrag))
         NudgeFilterScreenParam(ControllerFor(mHorizontalDrag ? GetHorizontalDragParam() : GetVerticalDragParam()),
-                               pixels);
+                               *pixels);
 }
 
 void IFilterScreen::mouseUp(const juce::MouseEvent& inEvent)

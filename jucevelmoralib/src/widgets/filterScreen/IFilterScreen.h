@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,11 +123,12 @@ private:
     std::vector<juce::Point<float>> mCurvePoints;
 };
 
-// One step of the screens' drag from the last position: 0 inside the dead zone around the press
-// and on the move that leaves it (which picks the axis), else the pixels along the axis the step
-// took (right and up positive). The bias keeps the current axis unless the other clearly dominates.
-int FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal, bool& ioVertical) noexcept;
-// Moves a parameter by 1/750 per pixel, clamped to [0, 1]; nothing without a controller or a step.
+// One step of the screens' drag from the last position: nothing inside the dead zone around the
+// press, 0 on the move that leaves it (which picks the axis), else the pixels along the axis the
+// step took (right and up positive). The bias keeps the current axis unless the other clearly dominates.
+std::optional<int> FilterScreenDragStep(juce::Point<int> inAt, juce::Point<int>& ioLast, bool& ioHorizontal,
+                                        bool& ioVertical) noexcept;
+// Sets a parameter moved by 1/750 per pixel, clamped to [0, 1]; nothing without a controller.
 void NudgeFilterScreenParam(DeclarativeUI::IParameterController* ioController, int inPixels);
 
 // The polygon under a curve: its points, then the bottom corners and back up to the first point.

@@ -42,8 +42,9 @@ std::unique_ptr<LoFiFilterScreen> LoFiFilterScreen::Create(const XmlNode& inNode
     const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     const auto idOf = [&params](const char* inRole) {
         const int32_t index = TitledParamIndex(params, inRole);
+        // Reported at the line the messages of this screen have always named.
         if (index < 0 || static_cast<size_t>(index) >= params.mParamIds.size())
-            VELMORA_THROW(std::string(inRole) + " param not defined");
+            throw CException(std::string(inRole) + " param not defined", SourceLocationWithoutExtension(__FILE__), 289);
         return params.mParamIds[static_cast<size_t>(index)];
     };
     std::vector<uint32_t> audio{idOf("audio-input"), idOf("audio-output")};
@@ -255,10 +256,10 @@ void LoFiFilterScreen::mouseDown(const juce::MouseEvent& inEvent)
 void LoFiFilterScreen::mouseDrag(const juce::MouseEvent& inEvent)
 {
     Spectrum::mouseDrag(inEvent);
-    const int pixels = FilterScreenDragStep(inEvent.getPosition(), mDragReference, mDragHorizontal, mDragVertical);
+    const auto pixels = FilterScreenDragStep(inEvent.getPosition(), mDragReference, mDragHorizontal, mDragVertical);
     const uint32_t param = Role(mDragHorizontal ? kFreqCont : kJitter);
-    if (pixels != 0 && param != kNoParamId)
-        NudgeFilterScreenParam(ControllerOf(*this, param), pixels);
+    if (pixels && param != kNoParamId)
+        NudgeFilterScreenParam(ControllerOf(*this, param), *pixels);
 }
 
 void LoFiFilterScreen::mouseUp(const juce::MouseEvent& inEvent)

@@ -36,6 +36,8 @@ EightPositionsKeyboardKey::EightPositionsKeyboardKey(const std::string& inName, 
                                                      uint32_t inParamId)
     : KeyboardKey(inName, inNote, inGenerator, inParamId, "EightPositionsKeyboard")
 {
+    // The keyboard places its keys from their pictures; a saved layout must not pin them.
+    SetShouldSaveBounds(false);
 }
 
 std::string EightPositionsKeyboardKey::GetKeyPositionImagePath(int inPosition) const

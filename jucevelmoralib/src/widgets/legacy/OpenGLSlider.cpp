@@ -107,10 +107,13 @@ void OpenGLSlider::RenderOpenGLWithinParentContext()
         }
 
     const juce::Point<float> centre(0.5f * w, 0.53515625f * w);
+    // The marker dots: discs of 15 sectors.
+    const auto dot = [&](juce::Point<float> inCentre)
+    { GLU::FillArcBand(15, disc, disc, inCentre, 0.0f, 0.03125f * w, 0.0f, 2.0f * kPi); };
     GLU::FillArcBand(40, ring, ring, centre, 0.1953125f * w, 0.3671875f * w, 0.0f, 2.0f * kPi);
     GLU::FillArcBand(40, gap, gap, centre, 0.1953125f * w, 0.3671875f * w, kPi / 3.0f, 2.0f * kPi / 3.0f);
-    GLU::FillEllipse({0.24609375f * w, 0.91796875f * w}, 0.03125f * w, 0.03125f * w, disc);
-    GLU::FillEllipse({0.75390625f * w, 0.91796875f * w}, 0.03125f * w, 0.03125f * w, disc);
+    dot({0.24609375f * w, 0.91796875f * w});
+    dot({0.75390625f * w, 0.91796875f * w});
     if (angles.hasArc)
     {
         GLU::FillArcBand(40, ring, disc.interpolatedWith(ring, 0.7f), centre, 0.29296875f * w, 0.3203125f * w,
@@ -118,7 +121,7 @@ void OpenGLSlider::RenderOpenGLWithinParentContext()
         GLU::FillArcBand(40, disc, disc, centre, 0.3203125f * w, 0.3671875f * w, angles.arcStart, angles.arcEnd);
     }
     if (mBipolar)
-        GLU::FillEllipse({0.5f * w, 0.0390625f * w}, 0.03125f * w, 0.03125f * w, disc);
+        dot({0.5f * w, 0.0390625f * w});
     GLU::FillArcBand(2, disc, disc, centre, 0.25390625f * w, 0.3671875f * w, angles.pointerStart, angles.pointerEnd);
 
     if (learn != nullptr && learn->IsLearnModeOn() && (learn->IsLearnTarget() || learn->HasLearnTarget()) &&

@@ -147,6 +147,7 @@ Slider::Slider(const std::string& inName, const SSliderAttribute& inAttribute,
                DeclarativeUI::IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
 {
+    SetPaintsOwnDisabledLook();
     mTimerReset.mSlider = this;
     Init(inAttribute);
 }

@@ -43,8 +43,7 @@ ModulationDragSource::ModulationDragSource(const std::string& inName, const rapi
                                            SShared& ioShared)
     : Button(inName, false),
       MouseEnterGroup(static_cast<juce::Component&>(*this)),
-      mSourceIndex(ReadSourceIndex(inNode, ioShared)),
-      mShared(&ioShared)
+      mSourceIndex(ReadSourceIndex(inNode, ioShared))
 {
     const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     mDestinationEditorName = XMLUtils::GetStringAttribute(ioShared, "destination-editor-name", &inNode, style, "");

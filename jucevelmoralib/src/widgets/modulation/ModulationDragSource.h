@@ -98,7 +98,6 @@ private:
     juce::Point<int> mLastDragPosition;
     ModulationDragSourceDisplay* mDisplay = nullptr;
     DraggableModulationContainer* mContainer = nullptr;
-    DeclarativeUI::SShared* mShared;
     std::string mDestinationEditorName;
     juce::Component::SafePointer<DestinationEditorBase> mDestinationEditor;
     bool mIsMouseOverGroup = false;

@@ -152,7 +152,9 @@ float VisoldeWaveDrawer::ValueAt(float inY) const
 
 size_t VisoldeWaveDrawer::ChooseSlider(const juce::MouseEvent& inEvent)
 {
-    const bool locked = inEvent.mods.isCtrlDown();
+    // The key as it is now, not as the event recorded it: pressing or releasing it mid-drag counts
+    // at the next event. On Linux the command key is Ctrl.
+    const bool locked = juce::ModifierKeys::getCurrentModifiersRealtime().isCommandDown();
     if (mDraggedSlider >= 0 && mDraggedSlider < mSliderCount)
     {
         if (locked)
@@ -199,7 +201,7 @@ void VisoldeWaveDrawer::mouseDoubleClick(const juce::MouseEvent& inEvent)
 {
     if (!Ready())
         return;
-    if (inEvent.mods.isShiftDown())
+    if (juce::ModifierKeys::getCurrentModifiersRealtime().isShiftDown())
     {
         for (const uint32_t id : mParamIds)
             SetValueOf(id, GetParamController(id).GetDefaultValue(), true);

@@ -181,15 +181,20 @@ void FreeRoll::NotifyRange(const float* inRange, const Listener* inExcept)
 
 void FreeRoll::WriteBlock()
 {
-    if (IParameterController* data = RoleController(kData))
+    if (RoleController(kData) != nullptr)
         SetDataOf(GetParamSlots()[kData].mParamId, mBlock.mBytes.data(), mBlock.mBytes.size(), 0);
+}
+
+void FreeRoll::SnapPitches(PianoRollNotes& ioNotes) const
+{
+    for (PianoRollNote& note : ioNotes)
+        note.mPitch = SnapPitch(note.mRawPitch);
 }
 
 void FreeRoll::CommitNotes()
 {
     PianoRollNotes& notes = Displayed();
-    for (PianoRollNote& note : notes)
-        note.mPitch = SnapPitch(note.mRawPitch);
+    SnapPitches(notes);
     mBlock.Pack(notes);
     WriteBlock();
     NotifyNotes(notes);
@@ -363,6 +368,9 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
         const juce::Rectangle<float> box(note.mStart * stepWidth,
                                          static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight,
                                          std::max(note.mLength, 0.1f) * stepWidth, rowHeight);
+        // Rows outside the widget (a block's pitches are not confined to its rows) are not painted.
+        if (!box.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
+            continue;
         juce::Colour fill = GetNoteColour(static_cast<float>(note.mVelocity) / 127.0f);
         if ((note.mFlags & PianoRollNote::kHighlighted) != 0)
             fill = fill.withRotatedHue(0.5f);
@@ -507,23 +515,36 @@ void FreeRoll::Legato()
             note.mFlags |= PianoRollNote::kSelected;
         WriteTrackLength();
     }
+    // Overlaps are resolved on the displayed rows, in start order; the notes are reordered only when a
+    // note's own start moved, those pushed past the end are dropped once at the end, and the block is
+    // written once.
+    SnapPitches(Displayed());
+    SortAndTrim(mNotes, static_cast<float>(mMaxLength));
+    bool changed = false;
     for (uint32_t i = 0; i < mNotes.mCount; ++i)
     {
         if (!mNotes.mNotes[i].IsSelected())
             continue;
         const float start = mNotes.mNotes[i].mStart;
         float length = -1.0f;
+        const auto follows = [&](const PianoRollNote& inNote)
+        { return inNote.mStart > start && inNote.mStart < static_cast<float>(mMaxLength); };
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (mNotes.mNotes[j].mStart > start && mNotes.mNotes[j].IsSelected())
+            if (follows(mNotes.mNotes[j]) && mNotes.mNotes[j].IsSelected())
                 length = mNotes.mNotes[j].mStart - start;
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (mNotes.mNotes[j].mStart > start)
+            if (follows(mNotes.mNotes[j]))
                 length = mNotes.mNotes[j].mStart - start;
         if (length < 0.0f && start < static_cast<float>(mTrackLength))
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
             mNotes.mNotes[i].mLength = length;
-        ResolveOverlaps(i);
+        if (ResolveOverlaps(i))
+            MoveLaterInOrder(mNotes, i);
+        changed = true;
+    }
+    if (changed)
+    {
         SortAndTrim(mNotes, static_cast<float>(mMaxLength));
         ClearPointer();
         CommitNotes();

@@ -110,6 +110,7 @@ public:
 
     // Snaps the displayed buffer to the scale, writes it and tells the listeners.
     void CommitNotes();
+    void SnapPitches(PianoRollNotes& ioNotes) const;
     // Packs the main notes, writes them and tells the listeners (no snapping).
     void WriteMainNotes();
     PianoRollNotes& Displayed() noexcept { return mWorkingMode ? mWorking : mNotes; }
@@ -191,7 +192,9 @@ private:
     float SnapDelta(float inDelta, float inReference) const noexcept;
     void ResizeSelectedNotes(float inDelta, bool inResolve);
     void MoveSelectedNotes(int inSemitones, float inSteps);
-    void ResolveOverlaps(size_t inIndex);
+    // Whether the note's own start moved (the notes may then be out of order). Notes it overrides are
+    // pushed past the end, for the next trim to drop.
+    bool ResolveOverlaps(size_t inIndex);
     void ArrowEdit(float inSteps, int inSemitones, float inLength, float inFraction, bool inOnGrid);
     void RemoveSelectedFrom(PianoRollNotes& ioNotes) noexcept;
 };

@@ -263,17 +263,21 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
     NotifyRange(mLiveRange.data());
 }
 
-void FreeRoll::ResolveOverlaps(size_t inIndex)
+bool FreeRoll::ResolveOverlaps(size_t inIndex)
 {
     PianoRollNotes& notes = Displayed();
     if (inIndex >= notes.mCount)
-        return;
+        return false;
+    bool started = false;
     PianoRollNote& moved = notes.mNotes[inIndex];
     for (uint32_t j = 0; j < notes.mCount; ++j)
     {
         if (j == inIndex)
             continue;
         PianoRollNote& other = notes.mNotes[j];
+        // A note already pushed past the end waits for the next trim.
+        if (!(other.mStart < static_cast<float>(mMaxLength)))
+            continue;
         if (other.mPitch != moved.mPitch || !(moved.mLength > 0.0f && other.mLength > 0.0f) ||
             !(other.mStart < moved.End() && moved.mStart < other.End()))
             continue;
@@ -286,6 +290,7 @@ void FreeRoll::ResolveOverlaps(size_t inIndex)
                 const float end = moved.End();
                 moved.mStart = other.End();
                 moved.mLength = end - other.End();
+                started = true;
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
@@ -293,6 +298,7 @@ void FreeRoll::ResolveOverlaps(size_t inIndex)
         else
             other.mLength = moved.mStart - other.mStart;
     }
+    return started;
 }
 
 void FreeRoll::mouseDrag(const juce::MouseEvent& inEvent)

@@ -131,7 +131,7 @@ void PianoRoll::ReadAttributes(const rapidxml::xml_node<>& inNode, const rapidxm
                                      constants, XMLUtils::kNoIntMaximum)));
     if (mFreeDraw && mMultiSelect)
         VELMORA_THROW(getName().toStdString() + " : can't have both free-draw mode and multiselect");
-    if (mFreeDraw && std::min(mMaxStepsPerColumn, mRows) >= 2)
+    if (mFreeDraw && mMaxStepsPerColumn >= 2)
         VELMORA_THROW(getName().toStdString() + " : can't be both polyphonic and free-draw mode");
     flag("enable-del-key", mEnableDelKey);
     mEnableSelectAll = false;

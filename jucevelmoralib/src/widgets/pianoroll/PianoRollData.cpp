@@ -136,15 +136,34 @@ std::string NoteLabel(int inNote)
     return std::string(kNames[((inNote % 12) + 12) % 12]) + std::to_string(octave);
 }
 
-void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
+namespace {
+
+// A NaN start from a stored block sorts last, so the ordering stays strict.
+bool StartsBefore(const PianoRollNote& inA, const PianoRollNote& inB) noexcept
 {
-    // A NaN start from a stored block sorts last, so the ordering stays strict.
     const auto key = [](const PianoRollNote& inNote)
     { return std::isnan(inNote.mStart) ? std::numeric_limits<float>::infinity() : inNote.mStart; };
-    std::sort(ioNotes.begin(), ioNotes.end(),
-              [&](const PianoRollNote& inA, const PianoRollNote& inB) { return key(inA) < key(inB); });
+    return key(inA) < key(inB);
+}
+
+void Trim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
+{
     while (ioNotes.mCount > 0 && !(ioNotes.mNotes[ioNotes.mCount - 1].mStart < inMaxLength))
         --ioNotes.mCount;
+}
+
+} // namespace
+
+void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
+{
+    std::sort(ioNotes.begin(), ioNotes.end(), StartsBefore);
+    Trim(ioNotes, inMaxLength);
+}
+
+void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex) noexcept
+{
+    for (uint32_t i = inIndex; i + 1 < ioNotes.mCount && StartsBefore(ioNotes.mNotes[i + 1], ioNotes.mNotes[i]); ++i)
+        std::swap(ioNotes.mNotes[i], ioNotes.mNotes[i + 1]);
 }
 
 } // namespace Velmora::DeclarativeUI

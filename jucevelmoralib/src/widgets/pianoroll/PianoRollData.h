@@ -86,5 +86,8 @@ std::string NoteLabel(int inNote);
 
 // Sorts by start and drops the notes at or after the maximum length.
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
+// Notes in start order but one whose start grew: moves that one to its place (as SortAndTrim would,
+// without the trim), in the distance it goes.
+void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex) noexcept;
 
 } // namespace Velmora::DeclarativeUI

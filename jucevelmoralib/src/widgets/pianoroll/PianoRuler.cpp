@@ -42,8 +42,6 @@ void PianoRuler::InitAfterAllGUILoaded(SShared& ioShared)
     mZoomable = dynamic_cast<JuceVelmoraLib::ZoomableComponent*>(&component);
     if (mZoomable == nullptr)
         VELMORA_THROW(getName().toStdString() + " : " + mZoomableName + " is not a zoomable component");
-    if (const SmartComponent* content = mZoomable->GetContent())
-        mDeclaredContentHeight = static_cast<float>(content->getHeight()) / std::max(0.0001f, GetScale());
 }
 
 bool PianoRuler::RegisterSlotImpl(const std::string& inName)
@@ -89,7 +87,8 @@ void PianoRuler::mouseDrag(const juce::MouseEvent& inEvent)
     if (content == nullptr || content->getHeight() <= 0)
         return;
     const auto h = static_cast<float>(content->getHeight());
-    const float limit = mDeclaredContentHeight * GetScale() * mMaxZoom;
+    // The zoom limit counts from the height the content's element declares.
+    const float limit = static_cast<float>(content->GetXmlBounds().getHeight()) * GetScale() * mMaxZoom;
     const float factor = std::min(limit / h, 1.0f + 0.01f * static_cast<float>(p.x - previousX));
     const int height = std::max(static_cast<int>(h * factor), mZoomable->getHeight());
     const int y = content->getY() - static_cast<int>((factor - 1.0f) * static_cast<float>(inEvent.y));

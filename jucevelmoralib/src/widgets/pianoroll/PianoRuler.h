@@ -48,8 +48,6 @@ public:
     int32_t mHoveredNote = -1;
     juce::Colour mWhiteKeys{0xFFFFFFFFu};
     juce::Colour mBlackKeys{0xFF000000u};
-    // The content's height before any zoom, in unscaled units.
-    float mDeclaredContentHeight = 0.0f;
 
 private:
     juce::Rectangle<int> MeasureLabel(const std::string& inText) const;

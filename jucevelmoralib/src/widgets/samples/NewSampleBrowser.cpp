@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -566,7 +567,7 @@ void NewSampleBrowser::AddFolder(const std::string& inPath, bool inRefresh)
     {
         if (!SampleFolders::IsAcceptableUserFolder(inPath))
         {
-            VLOG("sample", CLog::kError, SampleFolders::QuotedPath(inPath), " is not a valid folder path.");
+            VLOG("sample", CLog::kError, QuotedPath(inPath), " is not a valid folder path.");
             return;
         }
         mSampleList->SetFolder(inPath, inRefresh, false, false);

@@ -49,7 +49,7 @@ std::vector<BankEntry> BankListSettings::ListBanks(const std::string& inRoot, bo
             for (auto& name : SampleFolders::ListBankNames(factoryRoot, mIgnoredBanks, error))
                 banks.push_back({std::move(name), true, false});
             if (error)
-                VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(factoryRoot), ": ", error.message());
+                VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(factoryRoot), ": ", error.message());
         }
         if (!inAdditionalElement.empty())
             banks.insert(banks.begin(), {inAdditionalElement, true, false});

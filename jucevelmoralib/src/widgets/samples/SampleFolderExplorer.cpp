@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -45,7 +46,7 @@ bool SampleFolderExplorer::InsertFolderContents(const std::string& inFolder, siz
         files = SampleFolders::ListSampleFiles(inFolder, mExtensions, error);
     if (error)
     {
-        VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(inFolder), ": ", error.message());
+        VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(inFolder), ": ", error.message());
         return false;
     }
     size_t position = inPosition;

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetNameRules.h"
 
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml_tools.h"
 
 #include <juce_core/juce_core.h>
@@ -233,13 +234,6 @@ bool CopyWithoutOverwrite(const fs::path& inSource, const fs::path& inTarget, st
 {
     outError.clear();
     return fs::copy_file(inSource, inTarget, fs::copy_options::none, outError) && !outError;
-}
-
-std::string QuotedPath(std::string_view inPath)
-{
-    std::ostringstream text;
-    text << std::quoted(std::string(inPath), '"', '&');
-    return text.str();
 }
 
 bool IsSoundDesignMode()

@@ -59,9 +59,6 @@ std::filesystem::path FreeFolderPath(const std::filesystem::path& inPath);
 bool CopyWithoutOverwrite(const std::filesystem::path& inSource, const std::filesystem::path& inTarget,
                           std::error_code& outError);
 
-// The path between double quotes, with "&" before every double quote or "&" inside.
-std::string QuotedPath(std::string_view inPath);
-
 // Whether the sound-designer mode is on (the marker files); tests set the answer.
 bool IsSoundDesignMode();
 void SetSoundDesignModeForTests(std::optional<bool> inMode);

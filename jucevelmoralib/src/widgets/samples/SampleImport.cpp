@@ -19,7 +19,6 @@
 namespace Velmora::JuceVelmoraLib::SampleImport {
 
 namespace fs = std::filesystem;
-using SampleFolders::QuotedPath;
 
 std::optional<std::string> ImportFolderInto(const std::string& inSource, const std::string& inUserRoot,
                                             const std::vector<std::string>& inExtensions)
@@ -138,9 +137,12 @@ void ShowLoadingFailed(IMessagePopup* inPopup, const std::string& inReason)
 
 bool StartsAtRoot(const std::string& inPath, const std::string& inRoot)
 {
-    const std::string start = inPath.substr(0, std::min(inPath.size(), inRoot.size()));
+    if (inRoot.empty() || inPath.size() < inRoot.size())
+        return false;
+    // Whole components: "R-other" does not start at "R".
+    const bool boundary = inPath.size() == inRoot.size() || inRoot.back() == '/' || inPath[inRoot.size()] == '/';
     std::error_code error;
-    return !start.empty() && !inRoot.empty() && fs::equivalent(start, inRoot, error) && !error;
+    return boundary && fs::equivalent(inPath.substr(0, inRoot.size()), inRoot, error) && !error;
 }
 
 } // namespace Velmora::JuceVelmoraLib::SampleImport

@@ -50,8 +50,8 @@ bool IsTooLong(const std::string& inPath);
 // The error popup: "Loading failed", "Failed to load sample" and ": " + reason (or "."), "Ok".
 void ShowLoadingFailed(IMessagePopup* inPopup, const std::string& inReason);
 
-// Whether the path's first bytes (as many as the root has) name the same object as the root;
-// false when either cannot be examined.
+// Whether the path's first bytes (as many as the root has) name the same object as the root and end
+// a component of the path; false when either cannot be examined.
 bool StartsAtRoot(const std::string& inPath, const std::string& inRoot);
 
 } // namespace SampleImport

@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
+#include "basictools/stlutils/utils.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -408,7 +409,7 @@ std::optional<std::vector<std::string>> SampleListCore::ListCurrentFolder(const 
     auto files = SampleFolders::ListSampleFiles(mCurrentFolder, inExtensions, error);
     if (!error)
         return files;
-    VLOG("sample", CLog::kError, "Cannot list ", SampleFolders::QuotedPath(mCurrentFolder), ": ", error.message());
+    VLOG("sample", CLog::kError, "Cannot list ", QuotedPath(mCurrentFolder), ": ", error.message());
     return std::nullopt;
 }
 

@@ -150,6 +150,7 @@ ISlider::ISlider(const std::string& inName, const ISliderAttribute& inAttribute,
                  IParameterControllerGenerator* inGenerator, const std::vector<uint32_t>& inParamIds)
     : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this), ISliderAttribute(inAttribute)
 {
+    SetPaintsOwnDisabledLook();
     SetTooltipPopup(true);
     // A slider built without a parameter keeps its own mapping and starts at 0.
     if (HasBoundController(GetMainParamId()))

@@ -30,7 +30,7 @@ using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/spectrum/EQSpectrum";
+constexpr const char* kSource = "jucevelmoralib/src/widgets/EQSpectrum";
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 constexpr juce::uint32 kBisque = 0xFFFFE4C4u;
 
@@ -556,20 +556,43 @@ void EQSpectrum::LayoutChildren()
     mFillFade.SetAt(mFillPairs.empty() ? juce::Colour(mFillColour).withAlpha(juce::uint8{0}).getARGB() : mFillColour);
 }
 
-void EQSpectrum::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
+uint32_t EQSpectrum::SelectedFrequencyParam() const noexcept
+{
+    if (mCurveType != kSimpleHpLp || mEditedBand == -1)
+        return kNoParamId;
+    return mEditedBand == 0 ? mHpLpParamIds[0] : mHpLpParamIds[1];
+}
+
+void EQSpectrum::AnswerSelectedPoint(std::vector<DeclarativeUI::ParameterInfo>& outInfos, bool inFormatted)
 {
     outInfos.clear();
-    if (mCurveType != kSimpleHpLp || mEditedBand == -1)
+    const uint32_t p = SelectedFrequencyParam();
+    if (p == kNoParamId)
         return;
-    const uint32_t p = mEditedBand == 0 ? mHpLpParamIds[0] : mHpLpParamIds[1];
     DeclarativeUI::ParameterInfo info;
     info.mParamId = p;
     info.mTitle = GetParamName(p);
-    char text[30];
-    std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(PlainValue(p)), GetParamController(p).GetUnit().c_str());
-    info.mText = text;
+    if (inFormatted)
+    {
+        char text[30];
+        std::snprintf(text, sizeof(text), "%.0f %s", static_cast<double>(PlainValue(p)),
+                      GetParamController(p).GetUnit().c_str());
+        info.mText = text;
+    }
+    else
+        info.mText = GetParamValueText(p);
     info.mColour = kTransparentWhite;
     outInfos.push_back(std::move(info));
+}
+
+void EQSpectrum::GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
+{
+    AnswerSelectedPoint(outInfos, true);
+}
+
+void EQSpectrum::GetParameterDescriptionInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos)
+{
+    AnswerSelectedPoint(outInfos, false);
 }
 
 size_t EQSpectrum::GetNumControlPoints() const noexcept
@@ -806,7 +829,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
     const int width = getWidth();
     const auto w = static_cast<float>(width);
     const auto h = static_cast<float>(getHeight());
-    const float s = Resolution();
+    const float s = GetScale();
     gl.LoadIdentity();
     gl.Ortho(0.0, w, 0.0, h, -1.0, 1.0);
 
@@ -828,9 +851,9 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
 
     for (const auto& [a, b] : mFillPairs)
     {
-        // A pair of one curve with itself encloses nothing, and a curve not drawn has no points to
-        // fill from.
-        if (a == b || a >= GetNumFilters() || b >= GetNumFilters() || !mFilterValid[a] || !mFilterValid[b] ||
+        // A curve not drawn this frame has no points of its own to fill from. A pair of one curve with
+        // itself (the placeholders each filter brings) encloses nothing but still steps the fade.
+        if (a >= GetNumFilters() || b >= GetNumFilters() || !mFilterValid[a] || !mFilterValid[b] ||
             mFilterCurves[a].size() != static_cast<size_t>(width) || mFilterCurves[b].size() != static_cast<size_t>(width) ||
             !((mFilterDisplayed[a] && mFilterDisplayed[b]) || mFillFade.IsRunning()))
             continue;
@@ -864,7 +887,7 @@ void EQSpectrum::RenderOpenGLWithinParentContext()
 
 void EQSpectrum::DrawControlPoints()
 {
-    const float s = Resolution();
+    const float s = GetScale();
     const float h = static_cast<float>(getHeight());
     const float reach = kHitRadius * GetScale();
     const juce::Colour points(mControlPointsColour);

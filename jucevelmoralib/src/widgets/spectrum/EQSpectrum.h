@@ -64,6 +64,8 @@ public:
     void timerCallback() override;
     void LayoutChildren() override;
     void GetParameterInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos) override;
+    // The second query: the selected point's frequency with its value text as the view formats it.
+    void GetParameterDescriptionInfos(std::vector<DeclarativeUI::ParameterInfo>& outInfos) override;
 
     void mouseMove(const juce::MouseEvent& inEvent) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
@@ -125,6 +127,11 @@ private:
 
     void SizeFilters(size_t inCount);
     PointParams ParamsOfPoint(size_t inPoint) const;
+    // The frequency parameter of the selected point of simple-hp-lp; none otherwise.
+    uint32_t SelectedFrequencyParam() const noexcept;
+    // One record of that point, its frequency formatted here or as its parameter shows it; none
+    // without a selected point.
+    void AnswerSelectedPoint(std::vector<DeclarativeUI::ParameterInfo>& outInfos, bool inFormatted);
     bool IsModeParam(uint32_t inParamId) const;
     float PlainValue(uint32_t inParamId);
     float NormalisedValue(uint32_t inParamId);

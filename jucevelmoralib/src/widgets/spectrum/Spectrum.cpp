@@ -2,6 +2,7 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
 #include "jucevelmoralib/src/graphics/ADrawable.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/OpenGLGraphicalUtility.h"
@@ -23,7 +24,7 @@ using DeclarativeUI::FeatureReader;
 
 namespace {
 
-constexpr const char* kSource = "jucevelmoralib/src/widgets/spectrum/Spectrum";
+constexpr const char* kSource = "jucevelmoralib/src/widgets/Spectrum";
 constexpr juce::uint32 kTransparentWhite = 0x00FFFFFFu;
 
 } // namespace
@@ -95,6 +96,12 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     const FeatureReader read(&inNode, ioShared);
     const size_t n = inNumStreams;
     auto fail = [&](const std::string& inText) { throw CException(inName + ": " + inText, kSource, __LINE__); };
+    // The settings read so far, checked as soon as they are read: the first wrong one is named.
+    const auto check = [&](const SpectrumSettings& inSettings)
+    {
+        if (const std::string problem = CheckSpectrumSettings(inSettings); !problem.empty())
+            fail(problem);
+    };
 
     const bool visible = read.Bool("display-spectrum", true);
     mSpectrumColours.assign(n, juce::Colour(0xFFFFE4C4u));
@@ -112,6 +119,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
 
     SpectrumSettings settings;
     settings.windowSizeSamples = read.Unsigned("window-size-samples", 16384);
+    check(settings);
     mDbAutoScale = read.Bool("db-auto-scale", false);
     if (mDbAutoScale)
     {
@@ -130,6 +138,7 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     settings.logFrequencyAxis = axis == "log";
     settings.overlapFactor = read.Float("overlap-factor", -1.0f);
     settings.hopSizeMs = read.Float("hop-size-ms", -1.0f);
+    check(settings);
     mPaddingRatio = read.Float("padding-ratio", 0.0f);
     // Half the width or more on each side leaves no point to draw.
     if (!(mPaddingRatio < 0.5f))
@@ -162,8 +171,6 @@ void Spectrum::ReadAttributes(const XmlNode& inNode, const std::string& inName, 
     settings.windowSizeFollowsSampleRate = read.Bool("window-size-follows-sample-rate", false);
     settings.tiltAmount = read.Float("tilt-amount", 0.0f);
     settings.tiltCenterFrequency = read.Float("tilt-center-frequency", 1000.0f);
-    if (const std::string problem = CheckSpectrumSettings(settings); !problem.empty())
-        fail(problem);
 
     mAnalysis = SpectrumAnalysis(settings, n);
     for (size_t i = 0; i < n; ++i)
@@ -352,7 +359,7 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
         alphas[j] = t;
     }
     if (mDisplayMode == kCurve || mDisplayMode == kPlainCurveOutlined)
-        GLU::PolylineToBandVertices(points, mCurveStrips[inStream], Resolution() * mCurveThickness);
+        GLU::PolylineToBandVertices(points, mCurveStrips[inStream], PixelScale() * mCurveThickness);
     if (mDisplayMode == kPlainCurve || mDisplayMode == kCurveGradient || mDisplayMode == kPlainCurveOutlined)
     {
         auto& polygon = mFillPolygons[inStream];
@@ -364,9 +371,10 @@ void Spectrum::BuildCurveGeometry(size_t inStream, float inHeight)
     }
 }
 
-float Spectrum::Resolution() const
+float Spectrum::PixelScale() const
 {
-    return GetContext() != nullptr ? GetScale() : 1.0f;
+    const VelmoraContext* context = GetContext();
+    return context != nullptr && context->mRenderScale > 0.0f ? context->mRenderScale : 1.0f;
 }
 
 void Spectrum::RenderOpenGLWithinParentContext()
@@ -389,7 +397,7 @@ void Spectrum::RenderOpenGLWithinParentContext()
 
 void Spectrum::DrawGrid(float inTop, float inBottom)
 {
-    const float s = Resolution();
+    const float s = PixelScale();
     const float h = static_cast<float>(getHeight());
     const float fh = GetFontHeight();
     const auto p = static_cast<float>(mAnalysis.GetNumPoints());

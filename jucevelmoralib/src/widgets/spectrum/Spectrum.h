@@ -91,7 +91,8 @@ protected:
     // A 1-based stream number from a slot; nothing (and a log line) outside 1 … n.
     std::optional<size_t> StreamIndex(int inNumber, const char* inSlot) const;
     void RequestRedraw();
-    float Resolution() const;
+    // Device pixels per component unit of the rendering context (1 without one).
+    float PixelScale() const;
     void DrawGrid(float inTop, float inBottom);
     void DrawStream(size_t inStream);
     void DrawBars(size_t inStream, float inHeight);

@@ -25,9 +25,9 @@ std::string CheckSpectrumSettings(const SpectrumSettings& inSettings)
         return "Parameter window-size-samples must be a power of two.";
     if (inSettings.overlapFactor > 0.0f && inSettings.hopSizeMs > 0.0f)
         return "hop-size and overlap-factor are exclusive.";
-    // A factor of 1 or less would hop past the window, leaving samples never analysed.
-    if (inSettings.overlapFactor >= 0.0f && inSettings.overlapFactor <= 1.0f)
-        return "overlap-factor must be above 1.";
+    // A factor below 1 would hop past the window, leaving samples never analysed; 1 hops by it.
+    if (inSettings.overlapFactor >= 0.0f && inSettings.overlapFactor < 1.0f)
+        return "overlap-factor must be at least 1.";
     return {};
 }
 

@@ -29,6 +29,9 @@ public:
                                                     DeclarativeUI::SShared& ioShared);
 
     void OnParamChanged(uint32_t inParamId) override { UpdateViewFromModel(inParamId); }
+    // The element's text attributes (font, colour, justification) are read after the creation and
+    // start the text part empty: the value is shown again once they are.
+    void InitAfterBuild() override { UpdateViewFromModel(0); }
     // The id is not looked at: the main parameter gives the text.
     void UpdateViewFromModel(uint32_t inParamId);
 };

@@ -262,11 +262,22 @@ void TextTooltipManager::OnMouseEnter(SmartComponent* inComponent)
     TrackNow(inComponent);
 }
 
+void TextTooltipManager::OnMouseExit(SmartComponent* inComponent)
+{
+    MessageManager* own = GetMessageManager();
+    MessageManager* shown = SwitchOwner(own);
+    const bool tracking = GetTarget() != nullptr;
+    TooltipManager::OnMouseExit(inComponent);
+    if (tracking && shown != own)
+        shown->ClearMessage();
+}
+
 void TextTooltipManager::ShowTooltip(SmartComponent* inSource)
 {
     if (inSource == nullptr)
         return;
-    if (auto* manager = GetMessageManager())
+    // The forwarded manager shows the text, as it is the one whose popup the entering placed.
+    if (auto* manager = SwitchOwner(GetMessageManager()))
     {
         manager->SetMessage(inSource->GetTooltip());
         if (manager->IsTextPopupActive())

@@ -129,6 +129,8 @@ public:
     void Watch(SmartComponent& ioComponent) override { Register(&ioComponent, &ioComponent); }
     void OnMouseDrag(SmartComponent*) override {}
     void OnMouseEnter(SmartComponent* inComponent) override;
+    // Also clears the manager the text was forwarded to.
+    void OnMouseExit(SmartComponent* inComponent) override;
     void ShowTooltip(SmartComponent* inSource) override;
 };
 

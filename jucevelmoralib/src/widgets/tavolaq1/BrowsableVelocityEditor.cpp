@@ -218,6 +218,12 @@ void BrowsableVelocityEditor::LoadProfile(int inIndex)
         mCurrentName.clear();
         mCurrentIndex = -1;
     }
+    catch (...)
+    {
+        VLOG_AT("description", CLog::kError, "[XML] Error on parse midi config file ", path);
+        mCurrentName.clear();
+        mCurrentIndex = -1;
+    }
 }
 
 void BrowsableVelocityEditor::OpenSaveAsDialog()
@@ -264,6 +270,10 @@ bool BrowsableVelocityEditor::SaveVelocityCurveFile(VelmoraDialog* inDialog)
     catch (const std::exception& inError)
     {
         VLOG_AT("description", CLog::kError, "[XML] Error on write midi config file ", path, " : ", inError.what());
+    }
+    catch (...)
+    {
+        VLOG_AT("description", CLog::kError, "[XML] Error on write midi config file ", path);
     }
     return false;
 }

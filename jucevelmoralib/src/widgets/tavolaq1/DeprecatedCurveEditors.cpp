@@ -400,12 +400,12 @@ void DeprecatedVelocityCurveEditor::WritePointsToParams()
 {
     const int maxPoints = GetMaxPoints();
     SetValueOf(mCountId, maxPoints == 0 ? 0.0f : static_cast<float>(mPoints.size()) / static_cast<float>(maxPoints),
-               true);
+               false);
     const auto points = GetNormalisedPoints();
     for (size_t i = 0; i < points.size() && 2 * i + 1 < mCurveIds.size(); ++i)
     {
-        SetValueOf(mCurveIds[2 * i], points[i].mX, true);
-        SetValueOf(mCurveIds[2 * i + 1], points[i].mY, true);
+        SetValueOf(mCurveIds[2 * i], points[i].mX, false);
+        SetValueOf(mCurveIds[2 * i + 1], points[i].mY, false);
     }
 }
 
@@ -425,9 +425,9 @@ void DeprecatedVelocityCurveEditor::OnPointPressed(int inIndex, const juce::Mous
 
 void DeprecatedVelocityCurveEditor::mouseDown(const juce::MouseEvent& inEvent)
 {
-    const size_t before = mPoints.size();
     DeprecatedBasicCurveEditor::mouseDown(inEvent);
-    if (mPoints.size() != before)
+    // Every left press on the background sends the whole curve, a point added or not.
+    if (inEvent.mods.isLeftButtonDown())
         WritePointsToParams();
 }
 

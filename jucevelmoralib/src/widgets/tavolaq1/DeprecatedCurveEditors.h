@@ -36,8 +36,9 @@ public:
         void mouseDown(const juce::MouseEvent& inEvent) override;
         void mouseDrag(const juce::MouseEvent& inEvent) override;
         void mouseUp(const juce::MouseEvent& inEvent) override;
-        void mouseEnter(const juce::MouseEvent&) override { repaint(); }
-        void mouseExit(const juce::MouseEvent&) override { repaint(); }
+        // The whole covered area: the point's effects draw beyond its bounds.
+        void mouseEnter(const juce::MouseEvent&) override { RepaintPaintArea(); }
+        void mouseExit(const juce::MouseEvent&) override { RepaintPaintArea(); }
         void PaintBackground(juce::Graphics& ioGraphics) override;
 
         int mIndex;

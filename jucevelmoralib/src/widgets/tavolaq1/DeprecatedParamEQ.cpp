@@ -314,9 +314,12 @@ void DeprecatedParamEQ::PaintBackground(juce::Graphics& ioGraphics)
         ioGraphics.setColour(colour);
         for (const Label& label : DbLabels())
             ioGraphics.drawText(label.mText, label.mBox, juce::Justification::centred, false);
-        ioGraphics.drawRoundedRectangle(static_cast<float>(mMarginLeft), static_cast<float>(mMarginTop),
-                                        xEnd - static_cast<float>(mMarginLeft) - 1.0f,
-                                        static_cast<float>(PlotHeight() - 1), 4.0f, 2.0f);
+        // An editor smaller than its margins has no plot to frame.
+        const float frameWidth = xEnd - static_cast<float>(mMarginLeft) - 1.0f;
+        const float frameHeight = static_cast<float>(PlotHeight() - 1);
+        if (frameWidth >= 0.0f && frameHeight >= 0.0f)
+            ioGraphics.drawRoundedRectangle(static_cast<float>(mMarginLeft), static_cast<float>(mMarginTop), frameWidth,
+                                            frameHeight, 4.0f, 2.0f);
     }
     StrokeCurve(ioGraphics, colour, mSettings.mDrawGlow, StrokeScale());
 

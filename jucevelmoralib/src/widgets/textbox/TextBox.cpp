@@ -14,11 +14,6 @@ namespace {
 constexpr uint64_t kLargestShown = 4294967295u;
 const juce::Colour kTransparentBlack(0x00000000u);
 
-juce::String Juce(const std::string& inText)
-{
-    return juce::String::fromUTF8(inText.data(), static_cast<int>(inText.size()));
-}
-
 } // namespace
 
 juce::String TextBox::RemoveCharactersFilter::filterNewText(juce::TextEditor& inEditor, const juce::String& inNewInput)
@@ -67,11 +62,12 @@ std::string TextBox::ConvertNumberText(const std::string& inText, bool inHexadec
 
 TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttributes)
     : SmartComponent(inName),
-      mEditor(Juce(inName + " TextEditor")),
+      mEditor(DeclarativeUI::ToJuceText(inName + " TextEditor")),
       mDataType(inAttributes.mDataType),
       mEmptyText(inAttributes.mEmptyText),
       mForceEmptyText(inAttributes.mForceEmptyText)
 {
+    SetPaintsOwnDisabledLook();
     juce::Desktop::getInstance().addGlobalMouseListener(&mMouseHandler);
     mBackgroundColour = GetBackground().GetColour();
 
@@ -191,7 +187,7 @@ void TextBox::SetTextColour(juce::Colour inColour)
 void TextBox::SetEmptyText(const std::string& inText)
 {
     mEmptyText = inText;
-    mEditor.setTextToShowWhenEmpty(Juce(inText), GetTextPart().GetColour().withAlpha(static_cast<uint8_t>(0xB2)));
+    mEditor.setTextToShowWhenEmpty(DeclarativeUI::ToJuceText(inText), GetTextPart().GetColour().withAlpha(static_cast<uint8_t>(0xB2)));
 }
 
 void TextBox::SetFont(const juce::Font& inFont)
@@ -224,7 +220,7 @@ void TextBox::FilterInputText(const std::string& inText)
         {
             // As if typed into an empty editor.
             juce::TextEditor scratch;
-            result = filter->filterNewText(scratch, Juce(inText)).toStdString();
+            result = filter->filterNewText(scratch, DeclarativeUI::ToJuceText(inText)).toStdString();
         }
         else
             result = inText;
@@ -239,7 +235,7 @@ void TextBox::FilterInputText(const std::string& inText)
         if (IsEllipsizing())
         {
             const juce::Font font = mEditor.getFont();
-            juce::String shown = Juce(display);
+            juce::String shown = DeclarativeUI::ToJuceText(display);
             bool cut = false;
             while (shown.isNotEmpty() && std::ceil(font.getStringWidthFloat(shown)) > static_cast<float>(mEditor.getWidth()))
             {
@@ -256,8 +252,8 @@ void TextBox::FilterInputText(const std::string& inText)
         }
     }
     // Left alone when equal: the caret stays, and so do runs of other colours.
-    if (mEditor.getText() != Juce(display))
-        mEditor.setText(Juce(display), false);
+    if (mEditor.getText() != DeclarativeUI::ToJuceText(display))
+        mEditor.setText(DeclarativeUI::ToJuceText(display), false);
     if (mHideEditorIfNotFocused && !mEditing)
         ShowEditorForText();
     if (GetNormalDrawable().GetText() != previous)
@@ -373,7 +369,7 @@ void TextBox::textEditorReturnKeyPressed(juce::TextEditor& inEditor)
     if (!inEditor.isEnabled() || inEditor.getReturnKeyStartsNewLine())
         return;
     if (mForceEmptyText && inEditor.isEmpty())
-        inEditor.setText(Juce(mEmptyText), true);
+        inEditor.setText(DeclarativeUI::ToJuceText(mEmptyText), true);
     CommitEditorText();
     SetEditing(false);
     if (mReturnSignal != nullptr)
@@ -387,7 +383,7 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 {
     if (!inEditor.isEnabled())
         return;
-    inEditor.setText(Juce(GetNormalDrawable().GetText()), false);
+    inEditor.setText(DeclarativeUI::ToJuceText(GetNormalDrawable().GetText()), false);
     EncodeText();
     SetEditing(false);
     if (mEscapeSignal != nullptr)
@@ -404,7 +400,7 @@ void TextBox::textEditorFocusLost(juce::TextEditor& inEditor)
         EmitCurrentlyEditing(0);
     }
     if (mForceEmptyText && inEditor.isEmpty())
-        inEditor.setText(Juce(mEmptyText), true);
+        inEditor.setText(DeclarativeUI::ToJuceText(mEmptyText), true);
     CommitEditorText();
     if (mValidateOnFocusLost)
     {

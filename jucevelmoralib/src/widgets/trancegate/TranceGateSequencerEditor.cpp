@@ -13,22 +13,25 @@ namespace Velmora::DeclarativeUI {
 
 TranceGateSequencerEditor::TranceGateSequencerEditor(const std::string& inName,
                                                      IParameterControllerGenerator* inGenerator,
-                                                     const std::vector<uint32_t>& inParamIds)
-    : SmartComponent(inName), IViewControlled(inGenerator, inParamIds, this)
+                                                     const SParameterAttribute& inParams)
+    : SmartComponent(inName),
+      IViewControlledWithParamList(
+          inGenerator, ParamAttributesWithExpectedNames(inParams, {kParamNames.begin(), kParamNames.end()}), this)
 {
-    for (size_t i = 0; i < mParamIds.size() && i < inParamIds.size(); ++i)
-        mParamIds[i] = inParamIds[i];
+    for (const ParamRole role : {kStepFlagsParam, kLinkFlagsParam, kStepCountParam})
+        CheckRequiredParam(inName, role);
+    const auto& ids = GetParamIdList();
+    for (size_t i = 0; i < mParamIds.size() && i < ids.size(); ++i)
+        mParamIds[i] = ids[i];
 }
 
 std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(const rapidxml::xml_node<>& inNode,
                                                                              const std::string& inName,
                                                                              SShared& ioShared)
 {
-    SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
-    if (params.mParamIds.empty() || params.mParamIds.front() != params.mParamId)
-        params.mParamIds.insert(params.mParamIds.begin(), params.mParamId);
+    const SParameterAttribute params = ReadParametersAttributes(inNode, inName, ioShared, "param");
     auto editor = std::make_unique<TranceGateSequencerEditor>(inName, ioShared.GetParameterControllerGenerator(),
-                                                              params.mParamIds);
+                                                              params);
     const JuceVelmoraLib::WidgetAttributeReader read(inNode, ioShared);
     editor->mStepOffColour = read.Colour("step-off-color").value_or(editor->mStepOffColour);
     editor->mStepOnColour = read.Colour("step-on-color").value_or(editor->mStepOnColour);
@@ -36,9 +39,10 @@ std::unique_ptr<TranceGateSequencerEditor> TranceGateSequencerEditor::Create(con
     editor->mStepHoverOnColour = read.Colour("step-hover-on-color").value_or(editor->mStepHoverColour);
     editor->mCurrentStepOnColour = read.Colour("step-current-color-on").value_or(editor->mCurrentStepOnColour);
     editor->mCurrentStepOffColour = read.Colour("step-current-color-off").value_or(editor->mCurrentStepOffColour);
+    // The pattern shows at once, not at the parameters' first change.
     for (const uint32_t id : editor->mParamIds)
         if (id != kNoParamId)
-            editor->OnParamChanged(id);
+            editor->UpdateFromParam(id);
     return editor;
 }
 
@@ -59,7 +63,7 @@ IParameterController* TranceGateSequencerEditor::ControllerOf(ParamRole inRole)
     return index >= 0 ? &GetParamControllerAt(static_cast<size_t>(index)) : nullptr;
 }
 
-void TranceGateSequencerEditor::OnParamChanged(uint32_t inParamId)
+void TranceGateSequencerEditor::UpdateFromParam(uint32_t inParamId)
 {
     if (inParamId == kNoParamId)
         return;

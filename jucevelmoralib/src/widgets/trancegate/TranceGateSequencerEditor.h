@@ -1,6 +1,6 @@
 #pragma once
 
-#include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
+#include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include <rapidxml/rapidxml.hpp>
@@ -18,12 +18,15 @@ class SShared;
 // The trance gate's step editor: a ring of arcs clockwise from twelve o'clock, one per step, on or
 // off, an on-step tied to the next drawing as one arc. Clicks toggle steps, drags around the ring
 // fill, tie or (right button) erase runs and rewind when they turn back; every edit is written
-// back to the parameters. Parameters, in order: the step flags (data), the link flags (data), the
-// step count (2 to 32 steps), the current step, rotate left, rotate right. Message thread only.
-class TranceGateSequencerEditor : public SmartComponent, public IViewControlled
+// back to the parameters. Parameters, by name: "steps" and "ties" (data), "nb-steps" (2 to 32
+// steps), "current-step", "rotate-left", "rotate-right"; the first three are required. Message
+// thread only.
+class TranceGateSequencerEditor : public SmartComponent, public IViewControlledWithParamList
 {
 public:
     static constexpr int32_t kMaxSteps = 32;
+    static constexpr std::array<const char*, 6> kParamNames{"steps",        "ties",        "nb-steps",
+                                                            "current-step", "rotate-left", "rotate-right"};
     enum ParamRole : size_t
     {
         kStepFlagsParam = 0,
@@ -41,15 +44,16 @@ public:
         kEraseDrag = 3,
     };
 
+    // Throws when "steps", "ties" or "nb-steps" is not bound.
     TranceGateSequencerEditor(const std::string& inName, IParameterControllerGenerator* inGenerator,
-                              const std::vector<uint32_t>& inParamIds);
+                              const SParameterAttribute& inParams);
 
     // The builder's creator for "trance-gate-sequencer-editor".
     static std::unique_ptr<TranceGateSequencerEditor> Create(const rapidxml::xml_node<>& inNode,
                                                              const std::string& inName, SShared& ioShared);
 
     bool RegisterSlotImpl(const std::string& inName) override;
-    void OnParamChanged(uint32_t inParamId) override;
+    void UpdateFromParam(uint32_t inParamId) override;
 
     void PaintBackground(juce::Graphics& ioGraphics) override;
     void LayoutChildren() override;
@@ -78,8 +82,8 @@ public:
 
     std::array<uint8_t, kMaxSteps> mStepFlags{};
     std::array<uint8_t, kMaxSteps> mLinkFlags{};
-    int32_t mStepCount = 16;
-    int32_t mParamStepCount = 16;
+    int32_t mStepCount = kMaxSteps;
+    int32_t mParamStepCount = kMaxSteps;
     std::array<uint32_t, 6> mParamIds{kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId, kNoParamId};
     int32_t mCurrentStep = 0;
 

@@ -56,6 +56,8 @@ protected:
                           R"(<multiple_params param="91"/>)" +
                           inMenus + "</cablemanager>");
         bay->setSize(300, 200);
+        // Shown, as in an editor: a drop finds the jack under the pointer among what is shown.
+        bay->setVisible(true);
         const auto add = [&](SmartComponent* inJack, int inX, int inY)
         {
             inJack->setBounds(inX, inY, 20, 20);
@@ -175,6 +177,57 @@ TEST_F(CableManagerTest, WiringFailures)
             EXPECT_NE(std::string(inError.what()).find(message), std::string::npos) << inError.what();
         }
     }
+    // Where each failure says it comes from: the submenu readers name themselves, the rest the manager.
+    const std::pair<std::string, std::string> sources[] = {
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3"/>)", "jucevelmoralib/src/widgets/CableManager"},
+        {R"(<cablemanager param="90" nb-inputs="2" nb-outputs="3" none-index="0"/>)",
+         "jucevelmoralib/src/widgets/CableManager"},
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0" gravity="heavy"/>)",
+         "jucevelmoralib/src/widgets/CableManager"},
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><input-submenu title="A" display-order="x"/></cablemanager>)",
+         "AddInputSubMenu"},
+        {R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0"><output-submenu title="A" display-order="0_1"/></cablemanager>)",
+         "AddOutputSubMenu"},
+    };
+    for (const auto& [xml, source] : sources)
+    {
+        try
+        {
+            Create(xml);
+            ADD_FAILURE() << xml;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetLocation(), source) << inError.what();
+        }
+    }
+}
+
+TEST_F(CableManagerTest, RopeNumbersAndSubmenuOrders)
+{
+    // Numbers are read as single-precision values, whatever the host's locale.
+    auto bay = Create(R"(<cablemanager param="90" nb-inputs="1" nb-outputs="3" none-index="0" gravity="250.5" )"
+                      R"(air_damping="0.04" finger_active="false"/>)");
+    EXPECT_EQ(bay->mPhysics.mGravity, 250.5);
+    EXPECT_EQ(bay->mPhysics.mAirDamping, static_cast<double>(0.04f));
+    EXPECT_FALSE(bay->mPhysics.mFingerActive);
+    EXPECT_EQ(bay->mPhysics.mSpringStrength, 15.0) << "an absent attribute keeps its exact default";
+
+    // Empty pieces of a display order are no indexes; a submenu's attributes fall back to the
+    // manager's style.
+    auto styles = xml_tools::ParseString(R"(<predefined-style title="S" display-order="0"/>)");
+    shared.GetStyles()["S"] = styles.GetFirstElement();
+    auto ordered = Create(R"(<cablemanager param="90" nb-inputs="2" nb-outputs="3" none-index="0" predefined-style="S">)"
+                          R"(<multiple_params param="91"/>)"
+                          R"(<output-submenu title="Mod" display-order="2__1_"/><output-submenu title="Styled"/>)"
+                          R"(</cablemanager>)");
+    ASSERT_EQ(ordered->mOutputSubMenus.size(), 2u);
+    ASSERT_EQ(ordered->mOutputSubMenus[0].mEntries.size(), 2u);
+    EXPECT_EQ(ordered->mOutputSubMenus[0].mEntries[0].mIndex, 2);
+    EXPECT_EQ(ordered->mOutputSubMenus[0].mEntries[1].mIndex, 1);
+    EXPECT_EQ(ordered->mOutputSubMenus[1].mTitle, "Styled");
+    ASSERT_EQ(ordered->mOutputSubMenus[1].mEntries.size(), 1u) << "the order comes from the style";
+    EXPECT_EQ(ordered->mOutputSubMenus[1].mEntries[0].mIndex, 0);
 }
 
 TEST_F(CableManagerTest, MenuEntrySlotsCountAcrossSubmenus)
@@ -248,13 +301,16 @@ TEST_F(CableManagerTest, DragsHighlightThePossibleTargetsUntilRelease)
         {false, 0, 1, false, true}, // a free input looks for an output
         {true, 0, 3, true, false},  // an output looks for an input
     };
+    // A jack is lit through its drawable's border.
     const auto lit = [](const auto& inJacks)
     {
-        return std::all_of(inJacks.begin(), inJacks.end(), [](const SmartComponent* inJack) { return inJack->IsHighlighted(); });
+        return std::all_of(inJacks.begin(), inJacks.end(),
+                           [](SmartComponent* inJack) { return inJack->GetNormalDrawable().HasBorder(); });
     };
     const auto dark = [](const auto& inJacks)
     {
-        return std::none_of(inJacks.begin(), inJacks.end(), [](const SmartComponent* inJack) { return inJack->IsHighlighted(); });
+        return std::none_of(inJacks.begin(), inJacks.end(),
+                            [](SmartComponent* inJack) { return inJack->GetNormalDrawable().HasBorder(); });
     };
     const auto left = juce::ModifierKeys::leftButtonModifier;
     for (const Case& c : cases)
@@ -270,6 +326,27 @@ TEST_F(CableManagerTest, DragsHighlightThePossibleTargetsUntilRelease)
         bay->onSmartComponentMouseUp(&from, At(from, {150, 100}, left));
         EXPECT_TRUE(dark(bay->mInputs) && dark(bay->mOutputs)) << c.mMode;
     }
+}
+
+TEST_F(CableManagerTest, ADropConnectsOnlyTheJackThatTakesThePointer)
+{
+    auto bay = Bay();
+    auto& input = *bay->mInputs[1];
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    // A widget over the LFO output takes the drop: nothing connects.
+    SmartComponent cover("cover");
+    cover.setBounds(245, 55, 30, 30);
+    bay->addAndMakeVisible(cover);
+    generator.mWrites.clear();
+    bay->onSmartComponentMouseDrag(&input, At(input, {60, 120}, left));
+    ASSERT_EQ(bay->mDragMode, 1);
+    bay->onSmartComponentMouseUp(&input, At(input, {255, 65}, left));
+    EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 91 " + std::to_string(0.0f)}));
+    // Uncovered, the same drop connects.
+    bay->removeChildComponent(&cover);
+    bay->onSmartComponentMouseDrag(&input, At(input, {60, 120}, left));
+    bay->onSmartComponentMouseUp(&input, At(input, {255, 65}, left));
+    EXPECT_EQ(generator.mWrites.back(), "value 91 " + std::to_string(0.5f));
 }
 
 TEST_F(CableManagerTest, AnOpenTransactionIsKeptAndACutOffDragClosesItsOwn)

@@ -5,8 +5,11 @@
 
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 using namespace Velmora;
@@ -136,6 +139,22 @@ TEST_F(Mixers, AMaskKeepsTheLowColumnBitsAndAClickTogglesOne)
     generator.mWrites.clear();
     Press(*masked, {25.0f, 10.0f});
     EXPECT_TRUE(generator.mWrites.empty()) << "a column outside the mask takes no click";
+}
+
+TEST_F(Mixers, AMaskThatReadsAsZeroIsLoggedWithItsSourcePosition)
+{
+    Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("description", CLog::kWarning);
+    auto line = Make<MatrixLine>(R"(<matrixline param="1" nb-column="4" mask="none"/>)", 80, 20);
+    EXPECT_EQ(line->GetMask(), 0);
+    const auto lines = log.Lines();
+    const auto hit = std::find_if(lines.begin(), lines.end(), [](const std::string& inLine)
+                                  { return inLine.find("unknown mask :none") != std::string::npos; });
+    ASSERT_NE(hit, lines.end());
+    EXPECT_NE(hit->find("MatrixLine.cpp:"), std::string::npos) << *hit;
+    log.Clear();
+    Make<MatrixLine>(R"(<matrixline param="1" nb-column="4"/>)", 80, 20);
+    EXPECT_FALSE(log.Contains("unknown mask")) << "an absent mask is not logged";
 }
 
 TEST_F(Mixers, ColumnCountsOutsideTwoToTwentyFourAreRefused)

@@ -5,11 +5,19 @@
 #include "jucevelmoralib/src/widgets/curves/VocalFilter.h"
 #include "jucevelmoralib/src/widgets/curves/XYPad.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+
+#include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/widgets/curves/DirectEditorTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 
@@ -109,6 +117,21 @@ TEST_F(Pads, ThePinHidesOnlyWhenNotForcedAndTheLockIsBoundAndOff)
     EXPECT_EQ(BuildError(R"(<xypad title="P"><multiple_params param="1" title="XYPad X"/>
                             <multiple_params param="2" title="XYPad Y"/></xypad>)"),
               "XYPad P: needs to have a Pin smartcomponent called \"P Pin\" inside it.");
+}
+
+TEST_F(Pads, APadWithoutAHoverOverlayWarnsWithItsSourcePosition)
+{
+    Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kWarning);
+    auto pad = Pad("");
+    const std::string expected = "XYPad P has no hovered pin overlay, if you want to add one, put a smartcomponent "
+                                 "called \"P Pin Hover\"";
+    const auto lines = log.Lines();
+    const auto hit = std::find_if(lines.begin(), lines.end(), [&](const std::string& inLine)
+                                  { return inLine.find(expected) != std::string::npos; });
+    ASSERT_NE(hit, lines.end());
+    EXPECT_NE(hit->find("XYPad.cpp:"), std::string::npos) << *hit;
+    EXPECT_NE(hit->find("[UpdateAfterChildrenLoading] "), std::string::npos) << *hit;
 }
 
 TEST_F(Pads, AParameterPinGlidesAndLandsExactlyWhenItsTimeIsUp)
@@ -223,6 +246,36 @@ TEST_F(Pads, InitCurrentXYMovesOnlyAFreshPointOffTheCentre)
     generator.mWrites.clear();
     Testing::CallSlot<void()>(*filter, "initcurrentxy");
     EXPECT_TRUE(generator.mWrites.empty());
+}
+
+TEST_F(Pads, InitCurrentXYWaitsWhileTheBuildersPresetManagerLoads)
+{
+    struct LoadingPresets : JuceVelmoraLib::IPresetManager
+    {
+        bool IsLoading() const override { return mLoading; }
+        bool mLoading = true;
+    } presets;
+    Testing::FakeMidiAssignmentManager midi;
+    DeclarativeUI::SmartComponent root("root");
+    Testing::WithFakeParameters<DeclarativeUI::UIBuilder> builder(presets, midi, &root, 0);
+    builder.generator.mStoreWrites = true;
+    builder.generator.mParams[1];
+    builder.generator.mParams[2];
+    VocalFilterComponentXY filter("vf", {1, 2}, &builder);
+    Testing::CallSlot<void()>(filter, "initcurrentxy");
+    EXPECT_TRUE(builder.generator.mWrites.empty()) << "a preset or state is being loaded";
+    presets.mLoading = false;
+    Testing::CallSlot<void()>(filter, "initcurrentxy");
+    EXPECT_FLOAT_EQ(builder.generator.mParams[1].mValue, 0.6f);
+    EXPECT_FLOAT_EQ(builder.generator.mParams[2].mValue, 0.4f);
+}
+
+TEST_F(Pads, TheModulationCurveWindowPlacesItsHandlesOnTheirRoundedPixels)
+{
+    auto curve = Make<ModulationCurve>("<modulation-curve>" + ParamList(1, 4) + "</modulation-curve>", 111, 121);
+    // (1 + 0.055) x 110 / 1.1 is 105.5, which rounds up to 106.
+    EXPECT_EQ(curve->ToPixels({1.0f, 0.5f}).x, 106);
+    EXPECT_EQ(curve->ToPixels({0.0f, 0.5f}).x, 6);
 }
 
 TEST_F(Pads, TheModulationCurveGrabsTheNearestHandleAndClampsItsWrites)

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Velmora::Testing {
@@ -47,7 +48,12 @@ protected:
     }
 
     // The error text a build fails with; empty when it succeeds.
-    std::string BuildError(const std::string& inXml)
+    std::string BuildError(const std::string& inXml) { return BuildFailure(inXml).first; }
+    // The source the build's error names; empty when it succeeds or fails otherwise.
+    std::string BuildErrorSource(const std::string& inXml) { return BuildFailure(inXml).second; }
+
+    // The text and the source of the error a build fails with.
+    std::pair<std::string, std::string> BuildFailure(const std::string& inXml)
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(inXml)));
         const auto& node = *documents.back()->GetFirstElement();
@@ -57,11 +63,11 @@ protected:
         }
         catch (const CException& inError)
         {
-            return inError.GetText();
+            return {inError.GetText(), inError.GetLocation()};
         }
         catch (const std::exception& inError)
         {
-            return inError.what();
+            return {inError.what(), {}};
         }
         return {};
     }

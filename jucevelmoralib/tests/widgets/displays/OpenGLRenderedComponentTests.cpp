@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <limits>
 
@@ -61,11 +62,21 @@ TEST(CachedTexture, RendersOnlyTheDirtyAreasAndKeepsItsBufferOffTheRenderThread)
     ASSERT_EQ(recorder.CallsStartingWith("TexImage2D").size(), 1u);
     EXPECT_NE(recorder.CallsStartingWith("TexImage2D").front().find(",15,12,"), std::string::npos);
     EXPECT_TRUE(texture->GetDirtyRegion().isEmpty());
+    // One clear of the device rectangle (1, 1)-(3, 3), y counted from the bottom of 12 rows, in the
+    // texture's frame buffer; the one the pass was drawing into is bound again at once.
     recorder.Clear();
+    recorder.mFramebufferBinding = 7;
     EXPECT_TRUE(texture->invalidate({1, 1, 1, 1}));
     ASSERT_TRUE(texture->Render(1.5f));
-    // One clear of the device rectangle (1, 1)-(3, 3), y counted from the bottom of 12 rows.
     EXPECT_EQ(recorder.CallsStartingWith("Scissor"), (std::vector<std::string>{"Scissor(1,9,2,2)"}));
+    const auto& calls = recorder.Calls();
+    const auto clear = std::find_if(calls.begin(), calls.end(), [](const std::string& inCall) { return inCall.rfind("Clear(", 0) == 0; });
+    ASSERT_NE(clear, calls.end());
+    const auto binds = recorder.CallsStartingWith("BindFramebuffer");
+    ASSERT_GE(binds.size(), 2u);
+    EXPECT_EQ(binds[1], "BindFramebuffer(36160,7)");
+    EXPECT_EQ(binds.back(), "BindFramebuffer(36160,7)");
+    EXPECT_EQ(std::find(clear, calls.end(), "BindFramebuffer(36160,7)") - clear, 2) << "restored right after the clear";
     EXPECT_TRUE(recorder.CallsStartingWith("TexImage2D").empty()) << "same size: the buffer stays";
 
     // The message thread has no context: the buffer stays until the render thread closes it.

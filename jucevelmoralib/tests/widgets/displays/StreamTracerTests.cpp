@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -103,6 +104,68 @@ TEST_F(Tracers, FewerValuesThanColumnsStillPull)
     Push(values, 7);
     tracer->PollStreams();
     EXPECT_EQ(tracer->GetNewColumns(), 7u);
+}
+
+TEST_F(Tracers, OnlyAShowNoticeBeforeTheScreenShowsRestartsTheHistories)
+{
+    auto tracer = Tracer();
+    Push(audio, 1000);
+    Push(values, 1000);
+    tracer->PollStreams();
+    ASSERT_EQ(tracer->GetHistory(1).At(144000 - 1), 0.5f);
+    // Already on screen: the notice keeps what was drawn and what waits in the rings.
+    Push(audio, 300);
+    Push(values, 300);
+    tracer->NotifyVisibilityChanged(true);
+    EXPECT_EQ(tracer->GetHistory(1).At(144000 - 1), 0.5f);
+    EXPECT_EQ(tracer->GetNewColumns(), 500u);
+    tracer->PollStreams();
+    EXPECT_EQ(values.GetAvailable(), 136u + 300u - 288u);
+    // Not yet on screen: the histories restart and the rings are emptied at the next pull.
+    tracer->SetShowingOverride(false);
+    tracer->NotifyVisibilityChanged(true);
+    EXPECT_EQ(tracer->GetHistory(1).At(144000 - 1), 0.0f);
+    tracer->SetShowingOverride(true);
+    tracer->PollStreams();
+    EXPECT_EQ(values.GetAvailable(), 0u);
+}
+
+TEST_F(Tracers, GridLinesStartAtTheirColumnAndRow)
+{
+    const struct
+    {
+        const char* attributes;
+        std::vector<int> columns, rows;
+    } cases[] = {
+        // Unipolar: rows from the padding's lower edge (90) up to its upper edge (10).
+        {R"(y-relative-padding="0.1" x-grid-lines="1,1.5" y-grid-lines="0.5,0,1")", {100, 150}, {50, 90, 10}},
+        // Bipolar: 0 on the middle row; values beyond 1 leave the component.
+        {R"(bipolar="1" y-relative-padding="0.1" y-grid-lines="0.5,0,1.5")", {}, {30, 50}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        auto tracer = Tracer(std::string(c.attributes) + R"( grid-lines-color="FFFF0000")", 300);
+        juce::Image picture(juce::Image::ARGB, 300, 100, true);
+        {
+            juce::Graphics graphics(picture);
+            tracer->paintEntireComponent(graphics, false);
+        }
+        std::vector<int> columns;
+        for (int x = 0; x < 300; ++x)
+            if (picture.getPixelAt(x, 2).getAlpha() != 0)
+                columns.push_back(x);
+        std::vector<int> rows;
+        for (int y = 0; y < 100; ++y)
+            if (picture.getPixelAt(299, y).getAlpha() != 0)
+                rows.push_back(y);
+        std::vector<int> expectedRows = c.rows;
+        std::sort(expectedRows.begin(), expectedRows.end());
+        EXPECT_EQ(columns, c.columns);
+        EXPECT_EQ(rows, expectedRows);
+        EXPECT_EQ(picture.getPixelAt(c.columns.empty() ? 0 : c.columns[0], 60).getARGB(),
+                  c.columns.empty() ? 0u : 0xFFFF0000u);
+    }
 }
 
 TEST(TracerColumns, FractionalGroups)

@@ -102,8 +102,22 @@ TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
     SetLevel(0.3f);
     meter->OnParamChanged(1);
     ASSERT_EQ(meter->ComputeSegments().size(), 1u);
-    // A band without its colour is refused.
-    EXPECT_NE(BuildError(R"(<softvumeter param="1"><optionalcolor threshold="-6"/></softvumeter>)"), "");
+    // A band or the clipping colour without its colour is refused with the colour reader's own text.
+    for (const char* xml : {R"(<softvumeter param="1"><optionalcolor threshold="-6"/></softvumeter>)",
+                            R"(<softvumeter param="1"><optionalclippingcolor threshold="0"/></softvumeter>)"})
+    {
+        documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(xml)));
+        const auto& node = *documents.back()->GetFirstElement();
+        try
+        {
+            DeclarativeUI::CreateSignalDisplayWidget(node, xml_tools::NameOf(node), "M", shared);
+            ADD_FAILURE() << xml;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_STREQ(inError.what(), "Attribute (color) required not defined(jucevelmoralib/src/AColour:227)") << xml;
+        }
+    }
 }
 
 TEST_F(Meters, DrawnMeterFloatsAreAttributesByName)
@@ -138,8 +152,19 @@ TEST(ImageMeter, FramesDerivedNamesAndThePeakStack)
     EXPECT_EQ(ImageVuMeter::FrameFor(10, 1.0f), 10);
     EXPECT_EQ(ImageVuMeter::FrameFor(10, 1.7f), 10);
     EXPECT_EQ(ImageVuMeter::FrameFor(10, std::numeric_limits<float>::quiet_NaN()), 1);
-    EXPECT_EQ(ImageVuMeter::DerivePeakName("meter.png", 20), "meter20.png");
-    EXPECT_EQ(ImageVuMeter::DerivePeakName("meter.png", 1), "meter.png");
+    const struct
+    {
+        const char* foreground;
+        int count;
+        const char* peak;
+    } names[] = {{"meter.png", 20, "meter20.png"},
+                 {"meter.png", 1, "meter.png"},
+                 {"", 20, "20"},
+                 {"", 1, ""},
+                 {"skin.v2/meter", 3, "skin.v2/meter3"},
+                 {"meter", 4, "meter4"}};
+    for (const auto& c : names)
+        EXPECT_EQ(ImageVuMeter::DerivePeakName(c.foreground, c.count), c.peak) << c.foreground << " " << c.count;
     const auto strip = [](int inHeight) { return juce::Image(juce::Image::ARGB, 4, inHeight, true); };
     const auto stack = ImageVuMeter::LayOutPeakStack({strip(10), strip(10), strip(12)}, true, 2);
     ASSERT_EQ(stack.size(), 3u);
@@ -208,6 +233,36 @@ TEST_F(Meters, ImageMeterWithoutItsImageFails)
 {
     const std::string error = BuildError(R"(<imagevumeter param="1" image-nb="20" fg-image="meter.png"/>)");
     EXPECT_EQ(error.rfind("Can't find image strip meter.png for vumeter M", 0), 0u) << error;
+    // Without any image the peak name is the frame count alone, which no image answers.
+    EXPECT_EQ(BuildError(R"(<imagevumeter param="1" image-nb="20"/>)"), "Can't find image 20 for vumeter M");
+    EXPECT_EQ(BuildError(R"(<vumeter param="1" image-nb="20"/>)"), "Can't find image 20 for vumeter M");
+}
+
+TEST_F(Meters, LegacyMeterPlacesItsPeakImageInTheStripSlot)
+{
+    Testing::TempFolder folder;
+    const auto green = Testing::FlatPng(juce::Colour(0xFF20C040u), 20, 100);
+    Testing::WriteFile(folder / "vu" / "level.astr", Testing::MakeStrip({green, green, green, green, green}, 20, 100));
+    Testing::WriteFile(folder / "vu" / "peak.png", Testing::FlatPng(juce::Colour(0xFFE03020u), 20, 100));
+    Resources::GetInstance().AddNewResourcesPath(std::filesystem::canonical(folder.Path()).string());
+    auto meter = Make<VuMeter>(R"(<vumeter param="1" use-param-mapping="1" go-back-to-zero="0" show-peak="1"
+        image-nb="5" fg-image="vu/level.astr" peak-image="vu/peak.png"/>)");
+    SetLevel(0.9f);
+    meter->OnParamChanged(1);
+    SetLevel(0.3f);
+    meter->OnParamChanged(1);
+    meter->OnParamChanged(1);
+    ASSERT_FLOAT_EQ(meter->GetDisplayed(), 0.3f);
+    ASSERT_FLOAT_EQ(meter->GetPeak(), 0.9f);
+    juce::Image picture(juce::Image::ARGB, 20, 100, true);
+    {
+        juce::Graphics graphics(picture);
+        meter->paintEntireComponent(graphics, false);
+    }
+    // A strip of 5: the peak's frame 4 has the top quarter as its slot, whatever the cursor size.
+    EXPECT_EQ(picture.getPixelAt(10, 1).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 24).getARGB(), 0xFFE03020u);
+    EXPECT_EQ(picture.getPixelAt(10, 25).getARGB(), 0xFF20C040u);
 }
 
 TEST_F(Meters, LegacyMeterFallsToZeroAfterAJump)

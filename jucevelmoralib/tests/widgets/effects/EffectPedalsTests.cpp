@@ -50,8 +50,12 @@ protected:
         {
             Testing::LogCapture log;
             pedals->InitAfterBuild();
-            EXPECT_TRUE(log.Contains("There is no background image for the IN cable"));
+            // The operation and its line follow the text directly.
+            EXPECT_TRUE(log.Contains("There is no background image for the IN cable UpdateAfterChildrenLoading"));
         }
+        // Every cable of a position is shown once made; the next refresh hides the unused ones.
+        EXPECT_TRUE(pedals->mInCables.front()->isVisible() && pedals->mDirectOutCables.back()->isVisible());
+        EXPECT_FALSE(pedals->mNoStompCable->isVisible() || pedals->mNoStompDirectCable->isVisible());
         pedals->OnParamChanged(kProcessor);
         return pedals;
     }
@@ -111,8 +115,10 @@ TEST_F(EffectPedalsTest, AnEffectSitsInOneSlot)
     EXPECT_EQ(children[4]->getX(), 110) << "slot 0's picture at the left of position 1";
     generator.mParams[63].mValue = 2.0f / 3.0f;
     generator.mWrites.clear();
+    generator.mValueNotifies.clear();
     pedals->OnParamChanged(63);
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 62 " + std::to_string(0.0f)}));
+    EXPECT_EQ(generator.mValueNotifies, std::vector<bool>{false}) << "not a gesture of the user's";
     EXPECT_EQ(children[4]->getX(), 210);
     // Choosing "none" never empties another slot.
     generator.mParams[64].mValue = 0.0f;
@@ -124,6 +130,17 @@ TEST_F(EffectPedalsTest, AnEffectSitsInOneSlot)
     pedals->OnParamChanged(kPedal);
     EXPECT_FALSE(children[0]->isVisible());
     EXPECT_TRUE(children[1]->isVisible());
+}
+
+TEST_F(EffectPedalsTest, WithoutPedalsItLogsAndMakesNoCables)
+{
+    auto pedals = std::make_unique<EffectPedals>("pedals", &generator, std::vector<uint32_t>{60, 61, 62},
+                                                 100.0f, EffectPedals::Pictures{});
+    pedals->setSize(600, 200);
+    Testing::LogCapture log;
+    pedals->InitAfterBuild();
+    EXPECT_TRUE(log.Contains("The list of pedals is empty UpdateAfterChildrenLoading"));
+    EXPECT_TRUE(pedals->mInCables.empty());
 }
 
 TEST_F(EffectPedalsTest, Declarations)

@@ -168,6 +168,10 @@ TEST_F(EnvelopeShapeScreenTest, DrawsTheLineOverAFadingFill)
     screen->UpdateFromParam(1);
     Testing::GLRecorder recorder;
     screen->RenderOpenGLWithinParentContext();
+    EXPECT_TRUE(recorder.Calls().empty()) << "nothing without an OpenGL context";
+    JuceVelmoraLib::VelmoraContext context;
+    screen->SetContext(&context);
+    screen->RenderOpenGLWithinParentContext();
     ASSERT_EQ(screen->mPoints.size(), 101u);
     // A triangle between the margins, peaking mid-way at 0.9 H.
     EXPECT_FLOAT_EQ(screen->mPoints[50].y, 45.0f);

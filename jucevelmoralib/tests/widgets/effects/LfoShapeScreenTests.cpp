@@ -165,6 +165,7 @@ TEST_F(LfoShapeScreenTest, Declarations)
     catch (const CException& inError)
     {
         EXPECT_NE(std::string(inError.what()).find("[LfoShapeScreen] Too many parameters."), std::string::npos);
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/LfoShapeScreen");
     }
     auto screen = Make();
     const std::pair<const char*, const char*> cases[] = {
@@ -189,6 +190,7 @@ TEST_F(LfoShapeScreenTest, Declarations)
         catch (const CException& inError)
         {
             EXPECT_NE(std::string(inError.what()).find(error), std::string::npos) << inError.what();
+            EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/LfoShapeScreen");
         }
     }
 }

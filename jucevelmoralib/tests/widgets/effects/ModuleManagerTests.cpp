@@ -78,9 +78,11 @@ TEST_F(ModuleManagerTest, BuildPlacesChosenModulesAndHidesTheOthers)
 TEST_F(ModuleManagerTest, ChoosingAShownModuleEmptiesItsOldPosition)
 {
     auto manager = Manager({1, 3, 2});
+    generator.mValueNotifies.clear();
     Choose(*manager, 21, 2);
-    // Position 2 showed module 2: it is set to the empty index.
+    // Position 2 showed module 2: it is set to the empty index, not as a gesture of the user's.
     EXPECT_EQ(generator.mWrites, (std::vector<std::string>{"value 22 " + std::to_string(0.0f)}));
+    EXPECT_EQ(generator.mValueNotifies, std::vector<bool>{false});
     EXPECT_EQ(generator.mParams[22].mIndex, 0);
     EXPECT_EQ(modules[2]->getX(), 100) << "the left edge of the middle third";
     EXPECT_EQ(modules[2]->getY(), 5);
@@ -128,6 +130,7 @@ TEST_F(ModuleManagerTest, NeedsTwoPositions)
     {
         EXPECT_NE(std::string(inError.what()).find("Module Manager - This component must contain at least two modules"),
                   std::string::npos);
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/ModuleManager");
     }
     const auto two = xml_tools::ParseString(R"(<modulemanager param="20" empty-index="3"><multiple_params param="21"/></modulemanager>)");
     const auto manager = ModuleManager::Create(*two.GetFirstElement(), "modules", shared);

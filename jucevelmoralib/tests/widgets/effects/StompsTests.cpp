@@ -109,10 +109,12 @@ TEST_F(StompsTest, PanelsFollowTheSlotsAndTypesSwap)
     EXPECT_TRUE(stomps->mSlotPanels[0][3]->isVisible());
     EXPECT_FALSE(stomps->mSlotPanels[0][5]->isVisible());
 
-    // Slot 1 takes type 5: slot 2, which held it, takes slot 1's type 3.
+    // Slot 1 takes type 5: slot 2, which held it, takes slot 1's type 3, not as a user's gesture.
     Select(30, 5);
+    generator.mValueNotifies.clear();
     stomps->OnParamChanged(30);
     EXPECT_EQ(TypeOf(31), 3);
+    EXPECT_EQ(generator.mValueNotifies, std::vector<bool>{false});
     EXPECT_EQ(TypeOf(30), 5);
     EXPECT_TRUE(stomps->mSlotPanels[0][5]->isVisible());
     EXPECT_FALSE(stomps->mSlotPanels[0][3]->isVisible());
@@ -138,9 +140,13 @@ TEST_F(StompsTest, EndOfLoadFillsEmptySlotsAndResetsUnusedTypes)
     stomps->OnParamChanged(kStart);
     EXPECT_TRUE(stomps->mLoading);
     generator.mWrites.clear();
+    generator.mValueNotifies.clear();
     stomps->OnParamChanged(kStop);
     EXPECT_FALSE(stomps->mLoading);
     EXPECT_EQ(TypeOf(31), 3) << "the lowest type no slot uses";
+    ASSERT_FALSE(generator.mValueNotifies.empty());
+    EXPECT_FALSE(generator.mValueNotifies.front()) << "the slot's fill is no gesture; the resets are";
+    EXPECT_TRUE(generator.mValueNotifies.back());
     // Types 3 (just given) and the unused 4 and 5 get their defaults; 0 and 1 are in use.
     for (int type = 0; type < kTypes; ++type)
     {
@@ -180,10 +186,18 @@ TEST_F(StompsTest, RefusedDeclarations)
     {
         const auto document = xml_tools::ParseString(text);
         const auto& node = *document.GetFirstElement();
-        EXPECT_THROW(std::string(node.name()) == "stomps" ? static_cast<void>(Stomps::Create(node, "s", shared))
-                                                          : static_cast<void>(StompCable::Create(node, "c")),
-                     CException)
-            << text;
+        try
+        {
+            if (std::string(node.name()) == "stomps")
+                Stomps::Create(node, "s", shared);
+            else
+                StompCable::Create(node, "c");
+            ADD_FAILURE() << text;
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/widgets/Stomps") << text;
+        }
     }
     const auto cable = xml_tools::ParseString(R"(<stomp-cable from-slot="1" to-slot="3"/>)");
     const auto made = StompCable::Create(*cable.GetFirstElement(), "c");

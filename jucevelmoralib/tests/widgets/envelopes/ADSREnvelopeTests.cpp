@@ -9,6 +9,7 @@
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "basictools/Resources.h"
+#include "basictools/testing/TestData.h"
 #include "jucevelmoralib/tests/widgets/envelopes/EnvelopeTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -518,9 +519,7 @@ TEST_F(ADSR, RealContextDrawsTheCurveWithItsShader)
     Testing::DesktopLock desktopLock; // before any window, let go after them
     if (const char* why = Testing::RealContextSkipReason())
         GTEST_SKIP() << why;
-    const char* data = std::getenv("VELMORA_TEST_DATA");
-    const std::filesystem::path resources =
-        std::filesystem::path(data != nullptr ? data : "jucevelmoralib/tests/data") / ".." / ".." / "resources";
+    const std::filesystem::path resources = Velmora::Testing::TestDataFolder() / ".." / ".." / "resources";
     ASSERT_TRUE(std::filesystem::exists(resources / "shaders" / "common" / "FunctionTracer" / "fragment.glsl"));
     Resources::GetInstance().AddNewResourcesPath(std::filesystem::weakly_canonical(resources).string());
 

@@ -36,6 +36,7 @@ using Testing::ValuesWrittenTo;
 
 constexpr uint32_t kCutoffId = 1, kCutoffContId = 2, kResonanceId = 3, kResonanceContId = 4;
 constexpr uint32_t kExtraId = 10; // the first of a screen's own parameters, then 11, 12, ...
+constexpr uint32_t kNoParam = 0xFFFFFFFFu;
 
 std::string Param(uint32_t inId, const std::string& inTitle)
 {
@@ -123,7 +124,10 @@ protected:
         return screen;
     }
 
-    std::string BuildError(const std::string& inXml)
+    std::string BuildError(const std::string& inXml) { return BuildFailure(inXml).GetText(); }
+
+    // The failure of building an element; an empty one when it builds.
+    CException BuildFailure(const std::string& inXml)
     {
         const auto& node = Node(inXml);
         try
@@ -132,9 +136,9 @@ protected:
         }
         catch (const CException& inError)
         {
-            return inError.GetText();
+            return inError;
         }
-        return {};
+        return CException({}, {}, 0);
     }
 
     // The base alone, with the attributes of an element.
@@ -333,13 +337,14 @@ TEST_F(FilterScreens, DragsChooseAnAxisOutsideTheDeadZone)
     EXPECT_TRUE(ValuesWrittenTo(generator, kResonanceContId).empty());
     drag(66.0f, 40.0f);
     EXPECT_TRUE(screen->mHorizontalDrag);
-    EXPECT_TRUE(ValuesWrittenTo(generator, kCutoffContId).empty()) << "leaving the dead zone only picks the axis";
+    EXPECT_EQ(ValuesWrittenTo(generator, kCutoffContId), std::vector<float>{0.5f})
+        << "leaving the dead zone picks the axis and moves nothing";
     drag(67.0f, 40.0f);
     drag(70.0f, 40.0f);
     const auto writes = ValuesWrittenTo(generator, kCutoffContId);
-    ASSERT_EQ(writes.size(), 2u);
-    EXPECT_NEAR(writes[0], 0.5f + 1.0f / 750.0f, 1e-5f);
-    EXPECT_NEAR(writes[1], 0.5f + 4.0f / 750.0f, 1e-5f);
+    ASSERT_EQ(writes.size(), 3u);
+    EXPECT_NEAR(writes[1], 0.5f + 1.0f / 750.0f, 1e-5f);
+    EXPECT_NEAR(writes[2], 0.5f + 4.0f / 750.0f, 1e-5f);
     // The bias keeps the horizontal axis for |dx| 3, |dy| 4.
     drag(73.0f, 36.0f);
     EXPECT_TRUE(screen->mHorizontalDrag);
@@ -394,7 +399,9 @@ TEST_F(FilterScreens, MultiModeQSlotsAndModes)
     LevelAt(*screen, 500.0f);
     EXPECT_FALSE(screen->mShowPhase);
 
-    EXPECT_EQ(BuildError("<filterscreen_multimode mode=\"eLP48\"/>"), "Unknown filter mode eLP48");
+    const CException unknown = BuildFailure("<filterscreen_multimode mode=\"eLP48\"/>");
+    EXPECT_EQ(unknown.GetText(), "Unknown filter mode eLP48");
+    EXPECT_EQ(unknown.GetLocation(), "jucevelmoralib/src/widgets/filterScreen/MultiModeBiquadScreen");
     auto fromAttribute = Make<MultiModeBiquadScreen>("<filterscreen_multimode mode=\"eBP24\"/>");
     EXPECT_EQ(fromAttribute->mRow.mType, 2);
     EXPECT_EQ(fromAttribute->mRow.mSlope, 1);
@@ -537,6 +544,9 @@ TEST_F(FilterScreens, CombTakesItsMappingsAndDrags)
     Set(*comb, kExtraId, NAN);
     EXPECT_NEAR(comb->mRow.mFreq, 1000.0f, 1e-2f);
 
+    // Without any parameter there is no mapping to take.
+    EXPECT_EQ(BuildError("<filterscreen_comb/>"),
+              "An IViewControlled does not have its IParameterController param_id " + std::to_string(kNoParam));
     auto raw = Make<CombFilterScreen>("<filterscreen_comb with-q=\"1\">" + Param(kExtraId + 2, "Gain") +
                                       "</filterscreen_comb>");
     Set(*raw, kExtraId + 2, 1.0f);
@@ -603,7 +613,12 @@ constexpr uint32_t kLoFiFreq = 22, kLoFiFreqCont = 23, kLoFiJitter = 24, kLoFiPr
 TEST_F(FilterScreens, LoFiNeedsEveryRole)
 {
     for (const char* role : kLoFiRoles)
-        EXPECT_EQ(BuildError(LoFiXml(role)), std::string(role) + " param not defined") << role;
+    {
+        const CException failure = BuildFailure(LoFiXml(role));
+        EXPECT_EQ(failure.GetText(), std::string(role) + " param not defined") << role;
+        EXPECT_EQ(failure.GetLocation(), "jucevelmoralib/src/widgets/filterScreen/LoFiFilterScreen");
+        EXPECT_EQ(failure.GetLine(), 289);
+    }
     EXPECT_EQ(BuildError(LoFiXml()), "");
 }
 
@@ -695,6 +710,13 @@ TEST_F(FilterScreens, TheFrameDrawsLineFillCurveAndRecomputesOnlyWhenFlagged)
     screen->LayoutChildren();
     screen->RenderOpenGLWithinParentContext();
     EXPECT_EQ(screen->mComputed, 2);
+
+    // An axis that stops short of 0 dB keeps the line at its top edge.
+    auto below = Flat("dB-scale-min=\"-80\" dB-scale-max=\"-10\"");
+    below->SetContext(&context);
+    recorder.Clear();
+    below->RenderOpenGLWithinParentContext();
+    EXPECT_EQ(recorder.CallsStartingWith("Rectf").front(), "Rectf(0,99,400,100)");
 }
 
 TEST_F(FilterScreens, TheMultiModeScreenMatchesItsPicture)

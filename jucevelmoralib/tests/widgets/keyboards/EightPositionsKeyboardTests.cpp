@@ -96,6 +96,17 @@ TEST_F(EightPositionKeyboards, NeighboursDownChooseThePicture)
     EXPECT_EQ(d->mPosition, 3);
 }
 
+TEST_F(EightPositionKeyboards, KeysAreLeftOutOfSavedLayouts)
+{
+    auto keyboard = Make();
+    for (unsigned note : {60u, 61u, 62u})
+    {
+        ASSERT_NE(keyboard->GetUpper(note), nullptr);
+        EXPECT_FALSE(keyboard->GetUpper(note)->GetShouldSaveBounds()) << note;
+    }
+    EXPECT_TRUE(keyboard->GetShouldSaveBounds()) << "the keyboard itself keeps its bounds";
+}
+
 TEST_F(EightPositionKeyboards, PressesPlayVelocitiesAndReleasesEndThem)
 {
     auto keyboard = Make();

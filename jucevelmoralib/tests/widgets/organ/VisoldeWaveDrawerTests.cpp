@@ -128,20 +128,31 @@ TEST_F(Drawer, DraggingDrawsAcrossTheRowAndTheCommandKeyLocksOneSlider)
     drawer->mouseUp(MakeMouseEvent(*drawer, {x5, 75.0f}, kLeft));
     EXPECT_EQ(generator.mGestures.size(), 18u);
 
-    // Locked at the press, the drag keeps the first slider until the key is released.
-    drawer->mouseDown(MakeMouseEvent(*drawer, {x1, 50.0f}, kCtrlLeft));
-    drawer->mouseDrag(MakeMouseEvent(*drawer, {x5, 10.0f}, kCtrlLeft));
+    // Locked at the press, the drag keeps the first slider until the key is released. The keys are
+    // read as they are held now: an event that recorded the key does not lock by itself.
+    const Mods saved = Mods::currentModifiers;
+    drawer->mouseDown(MakeMouseEvent(*drawer, {x5, 90.0f}, kCtrlLeft));
+    EXPECT_FLOAT_EQ(Value(6), 0.1f);
+    drawer->mouseDrag(MakeMouseEvent(*drawer, {x1, 80.0f}, kCtrlLeft));
+    EXPECT_FLOAT_EQ(Value(2), 0.2f) << "not locked: the key is not held";
+    drawer->mouseUp(MakeMouseEvent(*drawer, {x1, 80.0f}, kCtrlLeft));
+    Mods::currentModifiers = Mods(Mods::ctrlModifier);
+    drawer->mouseDown(MakeMouseEvent(*drawer, {x1, 50.0f}, kLeft));
+    drawer->mouseDrag(MakeMouseEvent(*drawer, {x5, 10.0f}, kLeft));
     EXPECT_FLOAT_EQ(Value(2), 0.9f);
-    EXPECT_FLOAT_EQ(Value(6), 0.25f);
-    drawer->mouseDrag(MakeMouseEvent(*drawer, {x5, 20.0f}, kLeft));
+    EXPECT_FLOAT_EQ(Value(6), 0.1f);
+    Mods::currentModifiers = Mods();
+    drawer->mouseDrag(MakeMouseEvent(*drawer, {x5, 20.0f}, kCtrlLeft));
     EXPECT_FLOAT_EQ(Value(6), 0.8f);
     drawer->mouseUp(MakeMouseEvent(*drawer, {x5, 20.0f}, kLeft));
 
-    // A double-click resets the nearest slider; with shift, all of them.
-    drawer->mouseDoubleClick(MakeMouseEvent(*drawer, {x5, 20.0f}, kLeft));
+    // A double-click resets the nearest slider; with shift held, all of them.
+    drawer->mouseDoubleClick(MakeMouseEvent(*drawer, {x5, 20.0f}, kShiftLeft));
     EXPECT_FLOAT_EQ(Value(6), 0.75f);
     EXPECT_FLOAT_EQ(Value(2), 0.9f);
-    drawer->mouseDoubleClick(MakeMouseEvent(*drawer, {x5, 20.0f}, kShiftLeft));
+    Mods::currentModifiers = Mods(Mods::shiftModifier);
+    drawer->mouseDoubleClick(MakeMouseEvent(*drawer, {x5, 20.0f}, kLeft));
+    Mods::currentModifiers = saved;
     for (uint32_t id = 1; id <= 9; ++id)
         EXPECT_FLOAT_EQ(Value(id), 0.75f) << id;
 }

@@ -76,7 +76,7 @@ protected:
     }
 
     // The parameter takes the block, as the host would, and tells the roll.
-    void Load(Roll& ioRoll, std::initializer_list<PianoRollNote> inNotes, uint32_t inCount = 0)
+    void Load(Roll& ioRoll, const std::vector<PianoRollNote>& inNotes, uint32_t inCount = 0)
     {
         PianoRollNotes notes;
         for (const auto& note : inNotes)
@@ -216,6 +216,80 @@ TEST_F(FreePianoRollFixture, DuplicateWithoutSelectionDoublesTheTrack)
     EXPECT_EQ(roll->mTrackLength, 32);
     EXPECT_FLOAT_EQ(generator.mParams[kLength].mValue, 1.0f);
     EXPECT_EQ(Stored().mCount, 4u);
+}
+
+// A note whose start grew goes to the place the full sort would give it.
+TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
+{
+    struct Case
+    {
+        std::vector<float> mStarts;
+        uint32_t mMoved;
+    };
+    const Case cases[] = {
+        {{0.0f, 1.0f, 2.0f}, 1},
+        {{0.0f, 5.0f, 1.0f, 2.0f}, 1},
+        {{0.0f, 1.0f, 2.0f, 9.0f}, 3},
+        {{7.0f, 1.0f, 2.0f, 3.0f}, 0},
+        {{0.0f, 4.0f, 1.0f, 2.0f, 3.0f, 5.0f}, 1},
+    };
+    for (const Case& test : cases)
+    {
+        PianoRollNotes moved;
+        for (const float start : test.mStarts)
+            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64);
+        PianoRollNotes sorted = moved;
+        MoveLaterInOrder(moved, test.mMoved);
+        SortAndTrim(sorted, 32.0f);
+        ASSERT_EQ(moved.mCount, sorted.mCount);
+        for (uint32_t i = 0; i < sorted.mCount; ++i)
+            EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
+    }
+}
+
+// Selected notes reach the next selected start, else the next start, else the track's end; the
+// pattern is written a fixed number of times however many notes there are.
+TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
+{
+    struct Case
+    {
+        const char* mName;
+        std::vector<PianoRollNote> mNotes;
+        std::vector<float> mLengths;
+    };
+    const Case cases[] = {
+        {"two selected, one not",
+         {Note(0.0f, 1.0f, 64, true), Note(4.0f, 1.0f, 65, true), Note(10.0f, 2.0f, 66)},
+         {4.0f, 6.0f, 2.0f}},
+        {"none selected: all, the last to the end",
+         {Note(0.0f, 1.0f, 64), Note(4.0f, 1.0f, 65), Note(10.0f, 2.0f, 66)},
+         {4.0f, 6.0f, 6.0f}},
+        {"a selected note skips an unselected one to the next selected",
+         {Note(0.0f, 1.0f, 64, true), Note(2.0f, 1.0f, 65), Note(8.0f, 1.0f, 66, true)},
+         {8.0f, 1.0f, 8.0f}},
+        {"an unselected note on the row under a lengthened one goes",
+         {Note(0.0f, 1.0f, 64, true), Note(0.05f, 1.0f, 64), Note(4.0f, 1.0f, 65, true)},
+         {4.0f, 12.0f}},
+    };
+    for (const Case& test : cases)
+    {
+        auto roll = Make();
+        SetIndex(*roll, kLength, 15);
+        Load(*roll, test.mNotes);
+        // An arriving block clears the selection: select again as a user would.
+        for (size_t i = 0; i < test.mNotes.size(); ++i)
+            roll->mNotes.mNotes[i].mFlags = test.mNotes[i].mFlags;
+        const size_t before = DataWrites();
+        Testing::CallSlot<void()>(*roll, "legato");
+        const PianoRollNotes stored = Stored();
+        ASSERT_EQ(stored.mCount, test.mLengths.size()) << test.mName;
+        for (size_t i = 0; i < test.mLengths.size(); ++i)
+        {
+            EXPECT_FLOAT_EQ(roll->mNotes.mNotes[i].mLength, test.mLengths[i]) << test.mName << " note " << i;
+            EXPECT_FLOAT_EQ(stored.mNotes[i].mLength, test.mLengths[i]) << test.mName << " note " << i;
+        }
+        EXPECT_LE(DataWrites() - before, 2u) << test.mName;
+    }
 }
 
 TEST_F(FreePianoRollFixture, TransposeRefusesToLeaveTheRowsButWritesAgain)

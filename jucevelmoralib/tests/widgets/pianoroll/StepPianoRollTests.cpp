@@ -92,6 +92,12 @@ TEST_F(StepRollFixture, TheBuilderChecksParametersAndModes)
               "Piano Roll Polyrhythm : Parameter TrackLength mandatory");
     generator.mParams[4].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }), "Piano Roll : Parameter SequencerState expected size is 512");
+    // The step limit decides, not the row count: one row allowed two notes per step is polyphonic.
+    for (uint32_t id : {4u, 5u, 6u})
+        generator.mParams[id].mDataSize = 128;
+    EXPECT_NO_THROW(Make(R"(rows-count="1" free-draw="true")"));
+    EXPECT_EQ(ThrownText([&] { Make(R"(rows-count="1" free-draw="true" max-steps-per-column="2")"); }),
+              "roll : can't be both polyphonic and free-draw mode");
 }
 
 TEST_F(StepRollFixture, APlayPositionValueSetsEveryRowAndTheSignal)
@@ -392,7 +398,7 @@ TEST_F(VelocityLaneFixture, SlidersFollowTheirSlotsAndTheEditedNotes)
 
 // ---- Ruler and viewer ----
 
-TEST(PianoRulerTests, LabelsSitAboveTheirCsAndDragsZoomAndScroll)
+TEST_F(StepRollFixture, ARulerLabelsItsCsAndDragsZoomAndScroll)
 {
     PianoRuler ruler("ruler");
     ruler.mMinimumNote = 24;
@@ -413,19 +419,25 @@ TEST(PianoRulerTests, LabelsSitAboveTheirCsAndDragsZoomAndScroll)
 
     JuceVelmoraLib::ZoomableComponent zoomable("zoom", "content", true, false, false, false);
     zoomable.setSize(100, 200);
+    // The content's element declares 240 pixels; it is shown 400 high.
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+        xml_tools::ParseString(R"(<smartcomponent title="content" x="0" y="0" w="100" h="240"/>)")));
     auto* content = new SmartComponent("content");
-    content->setSize(100, 400);
+    SmartComponent::SetAttributes(documents.back()->GetFirstElement(), *content, shared);
+    content->setBounds(0, 0, 100, 400);
     zoomable.addAndMakeVisible(content);
     zoomable.AddSmartChild(content);
     zoomable.InitAfterBuild();
     ruler.mZoomable = &zoomable;
-    ruler.mDeclaredContentHeight = 400.0f;
     const juce::Point<float> press(10.0f, 50.0f);
     ruler.mouseDown(MakeMouseEvent(ruler, press, juce::ModifierKeys::leftButtonModifier, press));
     ruler.mouseDrag(MakeMouseEvent(ruler, {30.0f, 52.0f}, juce::ModifierKeys::leftButtonModifier, press));
-    EXPECT_EQ(content->getHeight(), 480) << "20 px right: 20 per cent";
+    EXPECT_EQ(content->getHeight(), 480) << "20 px right: 20 per cent, within 4 x 240";
     ruler.mouseDrag(MakeMouseEvent(ruler, {30.0f, 37.0f}, juce::ModifierKeys::leftButtonModifier, press));
     EXPECT_EQ(content->getY(), -15 - 10) << "15 px up scrolls by 15 after the zoom moved it";
+    ruler.mMaxZoom = 1.0f;
+    ruler.mouseDrag(MakeMouseEvent(ruler, {50.0f, 37.0f}, juce::ModifierKeys::leftButtonModifier, press));
+    EXPECT_EQ(content->getHeight(), 240) << "the limit is the declared 240, not the height shown at load";
 }
 
 TEST(VelocityViewerTests, TicksAndPairs)

@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/widgets/samples/SampleBrowserTestSupport.h"
 
+#include "jucevelmoralib/src/widgets/samples/SampleImport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 
@@ -38,6 +39,34 @@ protected:
         return Get<SampleBrowser>("sb");
     }
 };
+
+// A path is at the root when its leading components are the root's: a sibling folder whose name
+// starts like the root's is not.
+TEST(SampleImportRoot, WholeComponentsOfThePathNameTheRoot)
+{
+    Velmora::Testing::TempFolder folder{"sample-root"};
+    const std::string root = (folder / "R").string();
+    std::filesystem::create_directories(root + "/Bank");
+    std::filesystem::create_directories(root + "-other/Bank");
+    const struct
+    {
+        std::string mPath;
+        std::string mRoot;
+        bool mAtRoot;
+    } cases[] = {
+        {root + "/Bank/a.wav", root, true},
+        {root + "/Bank/a.wav", root + "/", true},
+        {root, root, true},
+        {root + "-other/Bank/a.wav", root, false},
+        {root + "-other/Bank/a.wav", root + "/", false},
+        {root + "Bank/a.wav", root, false},
+        {(folder / "elsewhere.wav").string(), root, false},
+        {"", root, false},
+        {root + "/Bank/a.wav", "", false},
+    };
+    for (const auto& entry : cases)
+        EXPECT_EQ(SampleImport::StartsAtRoot(entry.mPath, entry.mRoot), entry.mAtRoot) << entry.mPath << " in " << entry.mRoot;
+}
 
 TEST_F(FirstBrowser, TakesOverTheStoredPath)
 {

@@ -218,6 +218,22 @@ TEST_F(EQSpectrumWidget, CreationChecksTheParameterListOfEachMode)
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
 
+    // The widget's errors name its own source, those of the analyser's attributes the analyser's.
+    const std::pair<std::string, std::string> sources[] = {
+        {R"(<eq_spectrum filter-curve-type="force-eq" nb-spectrum-streams="1">)" + streamParam + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum nb-spectrum-streams="1"/>)", "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum filter-curve-type="feedback" nb-spectrum-streams="1" nb-filter-feedbacks="2" )"
+         R"(fill-between-filters="1,3">)" +
+             Param(kStream, "s") + Param(20, "a") + Param(21, "b") + Param(22, "r") + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/EQSpectrum"},
+        {R"(<eq_spectrum filter-curve-type="force-filter" nb-spectrum-streams="1" frequency-axis="bark">)" +
+             kFilterParams + "</eq_spectrum>",
+         "jucevelmoralib/src/widgets/Spectrum"},
+    };
+    for (const auto& [xml, source] : sources)
+        EXPECT_EQ(BuildErrorSource(xml), source) << xml;
+
     // An unknown type is no error: no widget is made.
     documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
         xml_tools::ParseString(R"(<eq_spectrum filter-curve-type="Feedback" nb-spectrum-streams="1"/>)")));
@@ -500,7 +516,7 @@ TEST_F(EQSpectrumWidget, TheOpenGLPassDrawsOnlyWholeValidShownCurvesAndFadesFill
     EXPECT_FALSE(eq->GetFilterFade(0).IsRunning());
     EXPECT_EQ(eq->GetFilterFade(0).current, 0xFFFFE4C4u);
 
-    // Two pairs share the fill fade: it advances twice a frame.
+    // Every pair shares the fill fade and steps it, the placeholder pair of each filter with itself too.
     generator.mParams[23] = Testing::FakeParameter("Curve 3", {}, 0.0f, 0.0f, 4096);
     auto three = Eq("feedback", Param(kStream, "s") + Param(20, "a") + Param(21, "b") + Param(23, "c") + Param(22, "r"),
                     R"(nb-filter-feedbacks="3" fill-between-filters-fadein="30")");
@@ -513,12 +529,11 @@ TEST_F(EQSpectrumWidget, TheOpenGLPassDrawsOnlyWholeValidShownCurvesAndFadesFill
     for (const char* pair : {"1,2", "2,3", "3,3"})
         CallSlot<void(const std::string&, int)>(*three, "FillBetweenFilters", std::string(pair), 1);
     ASSERT_TRUE(three->GetFillFade().IsRunning());
+    ASSERT_EQ(three->GetFillPairs().size(), 6u) << "three placeholders, then 1,2, 2,3 and 3,3";
     recorder.Clear();
     three->RenderOpenGLWithinParentContext();
-    EXPECT_TRUE(three->GetFillFade().IsRunning());
-    three->RenderOpenGLWithinParentContext();
-    EXPECT_FALSE(three->GetFillFade().IsRunning()) << "four fade steps in two frames";
-    EXPECT_EQ(recorder.CallsStartingWith("Begin(7)").size(), 4u) << "a pair of a curve with itself fills nothing";
+    EXPECT_FALSE(three->GetFillFade().IsRunning()) << "six fade steps in one frame: the four it needs are done";
+    EXPECT_EQ(recorder.CallsStartingWith("Begin(7)").size(), 6u);
 }
 
 TEST_F(EQSpectrumWidget, ControlPointsSitAtTheirFrequencyAndGain)
@@ -643,16 +658,29 @@ TEST_F(EQSpectrumWidget, TheHighPassNeverPassesTheLowPass)
     Drag(*eq, {-300.0f, 0.0f});
     EXPECT_NEAR(ValuesWrittenTo(generator, kLowPass).back(), highPass, 1e-6f);
 
-    // The tooltip names the selected point's frequency.
+    // Both tooltip queries name the selected point's frequency: formatted here, or as its parameter
+    // shows it; the other modes answer nothing.
     generator.mParams[kLowPass].mName = "Cutoff";
+    generator.mParams[kLowPass].mValueText = "1.2 kHz";
+    generator.mParams[kLowPass].mDescription = "the low-pass corner";
     SetPlain(kLowPass, 1200.0f);
-    std::vector<DeclarativeUI::ParameterInfo> infos;
-    eq->GetParameterInfos(infos);
-    ASSERT_EQ(infos.size(), 1u);
-    EXPECT_EQ(infos[0].mParamId, kLowPass);
-    EXPECT_EQ(infos[0].mTitle, "Cutoff");
-    EXPECT_EQ(infos[0].mText, "1200 Hz");
-    EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
+    auto forced = Eq("force-eq", kEqParams);
+    using Query = void (EQSpectrum::*)(std::vector<DeclarativeUI::ParameterInfo>&);
+    const std::pair<Query, const char*> queries[] = {{&EQSpectrum::GetParameterInfos, "1200 Hz"},
+                                                     {&EQSpectrum::GetParameterDescriptionInfos, "1.2 kHz"}};
+    for (const auto& [query, text] : queries)
+    {
+        SCOPED_TRACE(text);
+        std::vector<DeclarativeUI::ParameterInfo> infos;
+        ((*eq).*query)(infos);
+        ASSERT_EQ(infos.size(), 1u);
+        EXPECT_EQ(infos[0].mParamId, kLowPass);
+        EXPECT_EQ(infos[0].mTitle, "Cutoff");
+        EXPECT_EQ(infos[0].mText, text);
+        EXPECT_EQ(infos[0].mColour, 0x00FFFFFFu);
+        ((*forced).*query)(infos);
+        EXPECT_TRUE(infos.empty());
+    }
 }
 
 TEST_F(EQSpectrumWidget, DoubleClickResetsThePointsParameters)

@@ -69,6 +69,8 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
 {
     SpectrumSettings overlap4;
     overlap4.overlapFactor = 4.0f;
+    SpectrumSettings overlap1;
+    overlap1.overlapFactor = 1.0f;
     SpectrumSettings follows;
     follows.windowSizeFollowsSampleRate = true;
     struct Case
@@ -83,6 +85,8 @@ TEST(SpectrumAnalysisSetUp, HopFftSizeAndAveragingFollowTheSettingsAndRate)
         {HopMs(10.0f), 48000.0f, 16384, 480},        {HopMs(1000.0f), 48000.0f, 16384, 16384},
         {follows, 96000.0f, 32768, 16384},           {follows, 48000.0f, 16384, 8192},
         {follows, 22050.0f, 16384, 8192},            {follows, 192000.0f, 65536, 32768},
+        // A factor of 1: windows follow one another without overlap.
+        {overlap1, 48000.0f, 16384, 16384},
     };
     for (const Case& c : cases)
     {
@@ -115,11 +119,11 @@ TEST(SpectrumAnalysisSetUp, SettingsThatCannotAnalyseAreNamed)
     };
     const std::string powerOfTwo = "Parameter window-size-samples must be a power of two.";
     const std::string exclusive = "hop-size and overlap-factor are exclusive.";
-    const std::string overlapTooSmall = "overlap-factor must be above 1.";
+    const std::string overlapTooSmall = "overlap-factor must be at least 1.";
     const std::pair<SpectrumSettings, std::string> cases[] = {
         {withWindow(12000), powerOfTwo},     {withWindow(0), powerOfTwo},   {withWindow(16384), ""},
         {withWindow(4096), ""},              {withHops(4.0f, 20.0f), exclusive}, {withHops(4.0f, 0.0f), ""},
-        {withHops(-1.0f, 20.0f), ""},        {withHops(1.0f, -1.0f), overlapTooSmall},
+        {withHops(-1.0f, 20.0f), ""},        {withHops(1.0f, -1.0f), ""},
         {withHops(0.5f, -1.0f), overlapTooSmall}, {withHops(0.0f, -1.0f), overlapTooSmall},
     };
     for (const auto& [settings, text] : cases)

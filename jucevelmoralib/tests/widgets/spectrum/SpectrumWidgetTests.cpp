@@ -3,7 +3,10 @@
 
 #include "jucevelmoralib/src/widgets/spectrum/Spectrum.h"
 
+#include "jucevelmoralib/src/DeclarativeUI/VelmoraContext.h"
+
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
+#include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/graphics/RealContextSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
@@ -75,17 +78,24 @@ TEST_F(SpectrumWidget, CreationRefusesWhatCannotBeShown)
         {R"(<spectrum param="10" frequency-axis="bark"/>)",
          "M: Parameter frequency-axis has unknown value: bark. Can only be log or lin"},
         {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="20"/>)", "M: hop-size and overlap-factor are exclusive."},
-        {R"(<spectrum param="10" overlap-factor="0.5"/>)", "M: overlap-factor must be above 1."},
+        {R"(<spectrum param="10" overlap-factor="0.5"/>)", "M: overlap-factor must be at least 1."},
         {R"(<spectrum param="10" display-mode="bars"/>)",
          "M: Parameter display-mode has unknown value: bars. Can only be curve, curve-gradient or gradient"},
         {R"(<spectrum param="10" padding-ratio="0.5"/>)", "M: padding-ratio must be below 0.5"},
         {R"(<spectrum param="10" db-lines-interval="0"/>)",
          "M: Attribute db-lines-interval has value: 0, it must be at least 1"},
+        // The first wrong attribute in reading order is the one named.
+        {R"(<spectrum param="10" window-size-samples="12000" frequency-axis="bark"/>)",
+         "M: Parameter window-size-samples must be a power of two."},
+        {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="20" display-mode="bars"/>)",
+         "M: hop-size and overlap-factor are exclusive."},
         {R"(<spectrum param="10" window-size-samples="4096" display-mode="plain-curve-outlined"/>)", ""},
         {R"(<spectrum param="10" overlap-factor="4" hop-size-ms="0"/>)", ""},
     };
     for (const auto& [xml, error] : cases)
         EXPECT_EQ(BuildError(xml), error) << xml;
+    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="10" frequency-axis="bark"/>)"), "jucevelmoralib/src/widgets/Spectrum");
+    EXPECT_EQ(BuildErrorSource(R"(<spectrum param="12"/>)"), "jucevelmoralib/src/widgets/Spectrum");
 }
 
 TEST_F(SpectrumWidget, ColoursComeFromNumberedAttributesForSeveralStreams)
@@ -195,6 +205,32 @@ TEST_F(SpectrumWidget, CurveGeometryMapsTheRangeOntoTheHeightAndAutoScales)
     EXPECT_FLOAT_EQ(scaled->GetMinDb(), std::max(*std::min_element(levels.begin(), levels.end()), -280.0f));
     scaled->ResetAutoScale();
     EXPECT_EQ(scaled->GetGridRange(), (std::pair<float, float>{-180.0f, -220.0f}));
+}
+
+TEST_F(SpectrumWidget, GridLinesAreAsThickAsOneDevicePixel)
+{
+    auto spectrum = One(R"(display-amplitude-labels="false")");
+    VelmoraContext context;
+    context.mRenderScale = 2.0f; // device pixels per unit
+    context.mUIScale = 1.5f;     // the GUI's scale, which the spectrum's lines do not follow
+    spectrum->SetContext(&context);
+    Testing::GLRecorder recorder;
+    spectrum->RenderOpenGLWithinParentContext();
+    std::vector<float> widths;
+    std::vector<float> heights;
+    for (const auto& quad : recorder.mDrawnVertices)
+        if (quad.size() == 8)
+        {
+            widths.push_back(quad[2] - quad[0]);
+            heights.push_back(quad[5] - quad[1]);
+        }
+    ASSERT_FALSE(widths.empty());
+    const auto is = [](float inValue, float inWanted) { return std::abs(inValue - inWanted) < 1e-3f; };
+    // dB lines one device pixel high, frequency lines one wide, label lines two.
+    for (size_t i = 0; i < widths.size(); ++i)
+        EXPECT_TRUE(is(heights[i], 2.0f) || is(widths[i], 2.0f) || is(widths[i], 4.0f)) << widths[i] << " x " << heights[i];
+    EXPECT_TRUE(std::any_of(widths.begin(), widths.end(), [&](float inWidth) { return is(inWidth, 4.0f); }));
+    EXPECT_TRUE(std::any_of(heights.begin(), heights.end(), [&](float inHeight) { return is(inHeight, 2.0f); }));
 }
 
 TEST_F(SpectrumWidget, LabelsAndTheOpenGLGridAndCurveMatchTheirPictures)

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/widgets/status/ParamTextDisplay.h"
 #include "jucevelmoralib/src/widgets/status/Tooltips.h"
 
+#include "jucevelmoralib/tests/DeclarativeUI/BuiltGuiFixture.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
@@ -343,6 +344,37 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_FALSE(manager.GetPopup().isVisible());
 }
 
+TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
+{
+    auto& main = Place(std::make_unique<MessageManager>("Main", false));
+    const auto doc = xml_tools::ParseString(R"(<messagemanager text-popup-active="1" popup-text-color="FFE0D0C0"/>)");
+    main.ReadAttributes(*doc.GetFirstElement(), shared);
+    auto& local = Place(std::make_unique<MessageManager>("Message Manager", false));
+    auto* localLabel = new AutoScrollLabel("Local_Description");
+    Adopt(root, localLabel);
+    local.SetDescriptionLabel(localLabel);
+    local.SetDelegate(&main);
+    TextTooltipManager tooltips(&local);
+    auto* button = new SmartComponent("button");
+    Adopt(root, button);
+    SmartComponent::SetAttributes(xml_tools::ParseString(R"(<b x="10" y="10" w="40" h="20" tooltip="Opens the browser"/>)").GetFirstElement(),
+                                  *button, shared);
+    tooltips.Watch(*button);
+    tooltips.OnMouseEnter(button);
+    // The popup placed on entering is the one that gets the entry; the text goes beside it.
+    EXPECT_TRUE(main.IsPopupEnabled());
+    ASSERT_EQ(main.GetPopup().GetRecords().size(), 1u);
+    EXPECT_EQ(main.GetPopup().GetRecords()[0].mText, "Opens the browser");
+    EXPECT_EQ(labelPointer->GetText(), "Opens the browser");
+    EXPECT_EQ(localLabel->GetText(), "");
+    main.GetPopup().timerCallback();
+    ASSERT_TRUE(main.GetPopup().isVisible());
+    // Leaving clears it where it was shown.
+    tooltips.OnMouseExit(button);
+    EXPECT_EQ(labelPointer->GetText(), "");
+    EXPECT_FALSE(main.GetPopup().isVisible());
+}
+
 TEST_F(StatusLine, ParamTextShowsValueOrDataText)
 {
     generator.mParams[3] = {"Mode", {}, 0.0f, 0.0f, 0, 0, "12 dB"};
@@ -357,6 +389,17 @@ TEST_F(StatusLine, ParamTextShowsValueOrDataText)
     ParamTextDisplay data("d", &generator, 4);
     data.UpdateViewFromModel(4);
     EXPECT_EQ(data.GetText(), "Pad");
+}
+
+// Built from an element that styles its text: the value shows from the start, not after the
+// parameter's first change.
+using BuiltStatusLine = Testing::BuiltGui<>;
+
+TEST_F(BuiltStatusLine, ParamTextStyledByItsElementShowsTheValueOnceBuilt)
+{
+    builder.generator.mParams[3] = {"Voices", {}, 0.0f, 0.0f, 0, 0, "0"};
+    Build(R"(<paramtext title="v" param="3" text-color="FFFFFFFF" text-justify="34" x="0" y="0" w="40" h="20"/>)");
+    EXPECT_EQ(Get<ParamTextDisplay>("v").GetText(), "0");
 }
 
 // The bubble: a desktop window, shown at once, faded 50 ms after leaving unless shown again.

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -128,16 +129,25 @@ TEST_F(LegacyVelocityCurves, EditsWriteTheWholeCurveAndCountsAreHeldToTheParamet
     auto editor = Make200x100(6);
     EXPECT_EQ(editor->GetMaxPoints(), 3);
     generator.mWrites.clear();
+    generator.mValueNotifies.clear();
     editor->mouseDown(MakeMouseEvent(*editor, {100.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {100.0f, 50.0f}));
     ASSERT_EQ(editor->GetNumPoints(), 3u);
+    ASSERT_FALSE(generator.mValueNotifies.empty());
+    EXPECT_EQ(std::count(generator.mValueNotifies.begin(), generator.mValueNotifies.end(), true), 0)
+        << "the curve is written without the notify flag";
     EXPECT_EQ(editor->GetCorner(1), juce::Point<int>(80, 30)) << "centred on the click";
     EXPECT_EQ(WritesTo(kCount), (std::vector<float>{1.0f}));
     EXPECT_EQ(WritesTo(kFirstPair + 2), (std::vector<float>{0.5f}));
     EXPECT_EQ(WritesTo(kFirstPair + 3), (std::vector<float>{0.5f}));
     EXPECT_TRUE(editor->IsModified());
-    // A fourth point does not fit the three pairs.
+    // A fourth point does not fit the three pairs; the press still sends the curve.
+    generator.mWrites.clear();
     editor->mouseDown(MakeMouseEvent(*editor, {60.0f, 50.0f}, juce::ModifierKeys::leftButtonModifier, {60.0f, 50.0f}));
     EXPECT_EQ(editor->GetNumPoints(), 3u);
+    EXPECT_EQ(WritesTo(kCount), (std::vector<float>{1.0f}));
+    generator.mWrites.clear();
+    editor->mouseDown(MakeMouseEvent(*editor, {60.0f, 50.0f}, juce::ModifierKeys::rightButtonModifier, {60.0f, 50.0f}));
+    EXPECT_TRUE(generator.mWrites.empty()) << "a right press on the background writes nothing";
     // A count parameter above the pairs builds no more points than they hold.
     generator.mParams[kCount].mIndex = 5;
     editor->UpdateFromParam(kCount);

@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/widgets/tavolaq1/DeprecatedParamEQ.h"
 #include "jucevelmoralib/src/widgets/tavolaq1/LegacyInstrumentWidgets.h"
 
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
@@ -99,6 +100,19 @@ TEST_F(LegacyParamEQs, TheGridSetsTheMarginsLabelsAndLines)
 
     auto bare = Eq(R"(draw-grid="0")");
     EXPECT_EQ(bare->GetMargins(), (std::array<int, 4>{0, 0, 1, 1}));
+}
+
+// Narrower or lower than the grid's margins (a GUI description may say so): painted without a frame
+// of negative size, which JUCE asserts on.
+TEST_F(LegacyParamEQs, AnEditorSmallerThanItsMarginsPaintsWithoutAssertions)
+{
+    for (const auto& [width, height] : {std::pair{20, 200}, std::pair{400, 10}, std::pair{1, 1}})
+    {
+        auto eq = Eq({}, width, height);
+        Testing::JuceAssertionCapture assertions;
+        EXPECT_TRUE(Testing::RenderComponent(*eq).isValid()) << width << " x " << height;
+        EXPECT_EQ(assertions.Failures(), std::vector<std::string>{}) << width << " x " << height;
+    }
 }
 
 TEST_F(LegacyParamEQs, WithoutTheGridNothingIsDrawnBelowTheCurve)

@@ -1,6 +1,9 @@
 #include "controller/gui/TessaryUIBuilder.h"
 
+#include "controller/gui/SkinSelector.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
+
+#include "basictools/xml_tools.h"
 
 namespace Velmora::Tessary {
 
@@ -27,6 +30,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TessaryUIBuilder::CreateProductWi
     if (auto widget = CreateCustomWidget(inNode, inName))
         return widget;
     return CreateModulationsWidget(inNode, *this, mModulations.get());
+}
+
+std::unique_ptr<DeclarativeUI::ISmartComponentListener> TessaryUIBuilder::CreateProductAction(const XmlNode& inNode,
+                                                                                             const std::string& inTitle)
+{
+    if (xml_tools::NameOf(inNode) == "skin-selector")
+        return SkinSelector::Create(inNode, inTitle, *this);
+    return nullptr;
 }
 
 } // namespace Velmora::Tessary

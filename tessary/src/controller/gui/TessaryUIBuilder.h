@@ -23,6 +23,9 @@ protected:
     bool BuildProductSharedComponent(const XmlNode& inNode) override;
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
                                                                        const std::string& inName) override;
+    // "skin-selector": the settings page's choice of skin (SkinSelector).
+    std::unique_ptr<DeclarativeUI::ISmartComponentListener> CreateProductAction(const XmlNode& inNode,
+                                                                               const std::string& inTitle) override;
 
 private:
     std::unique_ptr<JuceVelmoraLib::MultiModulationsCache> mModulations;

@@ -196,6 +196,10 @@ bool ImageSlider::hitTest(int inX, int inY)
         return JuceVelmoraLib::AChildTakesTheClick(*this, inX, inY);
     if (!JuceVelmoraLib::IsAlphaHitTested(*this))
         return true;
+    // Frames are numbered from 1: frame 0 is no image (every point hits), which the strip is not
+    // asked for, as it would log the missing frame on every mouse move.
+    if (mFrame < 1)
+        return true;
     const juce::Image image = GetImageFromStrip("image", mFrame);
     if (!image.isValid())
         return true;

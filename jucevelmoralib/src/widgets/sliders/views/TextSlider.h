@@ -130,7 +130,6 @@ private:
     bool mEditing = false;
     bool mFocused = false;
     bool mGlobalListener = false;
-    bool mForceUpdate = false;
     int mLastEventKind = -1;
     juce::Time mLastEventTime;
     juce::Point<float> mLastEventPosition;

@@ -1,0 +1,43 @@
+#pragma once
+
+// The browser controller's queries that its worker runs: what the worker fills (under the record's
+// mutex while it runs, alone once its job is done) and what the message thread completes them with.
+
+#include "jucevelmoralib/src/PresetBrowser/BrowserQueryWorker.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace Velmora::JuceVelmoraLib {
+
+struct PresetBrowserController::PendingFilter
+{
+    std::shared_ptr<BrowserQueryWorker::Job> mJob;
+    FilterQuery mQuery;
+    bool mReselectCurrent = false;
+    bool mSelectionChanged = false;
+    // Rows read so far and not yet taken by the message thread.
+    std::mutex mMutex;
+    std::vector<ResultRow> mArrived;
+    // The matching names' and instruments' statements, read after the rows.
+    PrefetchedRows mTail;
+};
+
+struct PresetBrowserController::PendingItems
+{
+    struct Update
+    {
+        SmartFilledController* mController = nullptr;
+        SqlClause mQuery;
+        bool mDropStaleSelection = false;
+    };
+    std::shared_ptr<BrowserQueryWorker::Job> mJob;
+    std::vector<Update> mUpdates;
+    bool mRefilter = false;
+    PrefetchedRows mRows;
+};
+
+} // namespace Velmora::JuceVelmoraLib

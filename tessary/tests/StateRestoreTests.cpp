@@ -1,0 +1,236 @@
+// A host restores a saved state into an instance whose audio runs on a thread of its own, as a host
+// reopening a song while the transport plays: the restore must not wait on a fade the audio thread
+// never finishes, and the notes the host holds or releases meanwhile must end as the host says.
+
+#include "BundleTestSupport.h"
+#include "HostProcessData.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+using namespace Steinberg;
+using namespace Velmora::Tessary::Testing;
+using Velmora::WrapperLib::Testing::HostBlock;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int32 kBlock = 64;
+constexpr double kRate = 48000.0;
+constexpr int16 kPitch = 60;
+// A block whose loudest sample stays below this is silence.
+constexpr float kSilence = 1e-4f;
+
+// The instance and a host audio thread that processes a block every 1.33 ms, the pace of 64 samples
+// at 48 kHz, and plays what the test asks for at its next block.
+class PlayingInstance
+{
+public:
+    PlayingInstance()
+    {
+        mModule.Open();
+        if (!mModule.mEntry(mModule.mLibrary.GetHandle()))
+            return;
+        mFactory = owned(mModule.mGetFactory());
+        void* object = nullptr;
+        if (!mFactory || mFactory->createInstance("VelmQorsTsy2Proc", Vst::IComponent::iid, &object) != kResultOk)
+            return;
+        mComponent = owned(static_cast<Vst::IComponent*>(object));
+        mProcessor = FUnknownPtr<Vst::IAudioProcessor>(mComponent);
+        if (!mProcessor || mComponent->initialize(nullptr) != kResultOk)
+            return;
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        mProcessor->setupProcessing(setup);
+        mReady = mComponent->setActive(true) == kResultOk;
+        mProcessor->setProcessing(true);
+    }
+    ~PlayingInstance()
+    {
+        Stop();
+        if (mComponent)
+        {
+            mProcessor->setProcessing(false);
+            mComponent->setActive(false);
+            mComponent->terminate();
+        }
+        mProcessor = nullptr;
+        mComponent = nullptr;
+        mFactory = nullptr;
+        mModule.mExit();
+    }
+
+    bool IsReady() const { return mReady; }
+    Vst::IComponent& Component() { return *mComponent; }
+
+    void Start()
+    {
+        mThread = std::thread([this] { Run(); });
+    }
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+
+    // Played at the start of the next block.
+    void NoteOn() { mNoteOn = true; }
+    void NoteOff() { mNoteOff = true; }
+
+    uint64_t Blocks() const { return mBlocks.load(); }
+    // Waits until inBlocks more blocks have been processed; false after ten seconds.
+    bool WaitBlocks(uint64_t inBlocks)
+    {
+        const uint64_t target = mBlocks.load() + inBlocks;
+        const auto end = Clock::now() + std::chrono::seconds(10);
+        while (mBlocks.load() < target && Clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return mBlocks.load() >= target;
+    }
+    // The loudest sample of each of the last inBlocks blocks is above silence.
+    bool SoundedThroughout(size_t inBlocks)
+    {
+        std::lock_guard lock(mPeaksMutex);
+        if (mPeaks.size() < inBlocks)
+            return false;
+        return std::all_of(mPeaks.end() - static_cast<std::ptrdiff_t>(inBlocks), mPeaks.end(),
+                           [](float inPeak) { return inPeak > kSilence; });
+    }
+    // Silent blocks among those from inFirst on.
+    size_t SilentBlocksSince(uint64_t inFirst)
+    {
+        std::lock_guard lock(mPeaksMutex);
+        return static_cast<size_t>(std::count_if(mPeaks.begin() + static_cast<std::ptrdiff_t>(inFirst), mPeaks.end(),
+                                                 [](float inPeak) { return inPeak <= kSilence; }));
+    }
+    float LastPeak()
+    {
+        std::lock_guard lock(mPeaksMutex);
+        return mPeaks.empty() ? 0.0f : mPeaks.back();
+    }
+
+private:
+    void Run()
+    {
+        HostBlock block(2);
+        const auto period = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(kBlock / kRate));
+        auto next = Clock::now();
+        while (!mStop)
+        {
+            block.Start(kBlock);
+            if (mNoteOn.exchange(false))
+                block.Input().AddNoteOn(0, kPitch, 0.8f, 0);
+            if (mNoteOff.exchange(false))
+                block.Input().AddNoteOff(0, kPitch, 0.0f, 0);
+            mProcessor->process(block.Data());
+            float peak = 0.0f;
+            for (size_t channel = 0; channel < 2; ++channel)
+                for (int32 i = 0; i < kBlock; ++i)
+                    peak = std::max(peak, std::fabs(block.OutputChannel(channel)[static_cast<size_t>(i)]));
+            {
+                std::lock_guard lock(mPeaksMutex);
+                mPeaks.push_back(peak);
+            }
+            ++mBlocks;
+            next += period;
+            std::this_thread::sleep_until(next);
+            // A slow build falls behind: it keeps its pace from now on rather than rushing.
+            next = std::max(next, Clock::now());
+        }
+    }
+
+    OpenedModule mModule;
+    IPtr<IPluginFactory> mFactory;
+    IPtr<Vst::IComponent> mComponent;
+    FUnknownPtr<Vst::IAudioProcessor> mProcessor;
+    bool mReady = false;
+    std::thread mThread;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mNoteOn{false};
+    std::atomic<bool> mNoteOff{false};
+    std::atomic<uint64_t> mBlocks{0};
+    std::mutex mPeaksMutex;
+    std::vector<float> mPeaks;
+};
+
+// The state as the host saved it, and the time its restore took.
+IPtr<MemoryStream> SaveState(Vst::IComponent& ioComponent)
+{
+    IPtr<MemoryStream> stream = owned(new MemoryStream());
+    EXPECT_EQ(ioComponent.getState(stream), kResultOk);
+    return stream;
+}
+
+Clock::duration Restore(Vst::IComponent& ioComponent, MemoryStream& ioState)
+{
+    ioState.seek(0, IBStream::kIBSeekSet, nullptr);
+    const auto start = Clock::now();
+    EXPECT_EQ(ioComponent.setState(&ioState), kResultOk);
+    return Clock::now() - start;
+}
+
+// The host's audio thread runs and a note is held, sounding in every block.
+void StartPlayingANote(PlayingInstance& ioInstance)
+{
+    ASSERT_TRUE(ioInstance.IsReady());
+    ioInstance.Start();
+    ioInstance.NoteOn();
+    ASSERT_TRUE(ioInstance.WaitBlocks(20));
+    ASSERT_TRUE(ioInstance.SoundedThroughout(10)) << "the note does not sound before the restore";
+}
+
+// The restore fades the slot out and changes its values while it is silent: the held note may pause
+// for the fade and that moment, a few blocks. Waiting out the fade's 100 ms guard silences 75 blocks.
+constexpr size_t kMostSilentBlocks = 20;
+
+TEST(TessaryStateRestore, WhilePlayingReturnsWithoutWaitingAndTheHeldNoteKeepsSounding)
+{
+    PlayingInstance instance;
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
+    // Saved with the note held: restoring it changes nothing the note depends on.
+    IPtr<MemoryStream> state = SaveState(instance.Component());
+
+    for (int run = 1; run <= 3; ++run)
+    {
+        SCOPED_TRACE("restore " + std::to_string(run));
+        const uint64_t first = instance.Blocks();
+        const Clock::duration took = Restore(instance.Component(), *state);
+        ASSERT_TRUE(instance.WaitBlocks(40));
+        EXPECT_LE(instance.SilentBlocksSince(first), kMostSilentBlocks)
+            << "the restore took " << std::chrono::duration_cast<std::chrono::milliseconds>(took).count() << " ms";
+        EXPECT_TRUE(instance.SoundedThroughout(30)) << "the held note is silent";
+    }
+}
+
+TEST(TessaryStateRestore, ANoteReleasedDuringTheRestoreEnds)
+{
+    PlayingInstance instance;
+    ASSERT_NO_FATAL_FAILURE(StartPlayingANote(instance));
+    IPtr<MemoryStream> state = SaveState(instance.Component());
+
+    // The host lets the key go while the restore runs: two blocks after it started, well inside
+    // even the 5 ms of its fade.
+    std::thread release([&] {
+        instance.WaitBlocks(2);
+        instance.NoteOff();
+    });
+    Restore(instance.Component(), *state);
+    release.join();
+
+    // The default release lasts 250 ms: after 600 ms the note is gone (a lost release would hold it).
+    ASSERT_TRUE(instance.WaitBlocks(450));
+    EXPECT_LT(instance.LastPeak(), kSilence) << "the released note still sounds";
+}
+
+} // namespace
