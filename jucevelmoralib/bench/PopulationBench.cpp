@@ -2,10 +2,11 @@
 // warm (nothing changed), with 1 % of the files touched and with 1 % deleted. The baseline,
 // x_ReadIdentities, reads the same files' identities without any database, in the same run; the
 // database file and its write-ahead log sizes after each run are the counters "db" and "wal".
-// PopulateFactoryFolder is a product's first start: the presets folder that VELMORA_FACTORY_PRESETS
-// names (a bundle's "Contents/Resources/preset", factory presets, tag files and playlist) copied
-// without its database, then populated into an empty database.
+// PopulateFactoryFolder is a product's first start: the factory content that VELMORA_FACTORY_PRESETS
+// names (a bundle's "Contents/Resources/factory/preset": factory presets, tag files and playlist)
+// installed into an empty presets folder, then populated into an empty database; both are timed.
 
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -185,14 +186,15 @@ void PopulateFactoryFolder(benchmark::State& ioState)
     {
         ioState.PauseTiming();
         fs::remove_all(folder);
-        fs::copy(source, folder, fs::copy_options::recursive);
-        for (const char* suffix : {"", "-wal", "-shm"})
-            fs::remove(database + suffix);
+        fs::create_directories(folder);
+        ioState.ResumeTiming();
+        InstallFactoryContent(source, folder.string());
+        Populate(database);
+        ioState.PauseTiming();
         presets = 0;
         for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "Tessary V2" / "Factory"))
             presets += entry.is_regular_file() ? 1 : 0;
         ioState.ResumeTiming();
-        Populate(database);
     }
     ioState.counters["presets"] = static_cast<double>(presets);
     fs::remove_all(folder);

@@ -1,5 +1,7 @@
-// The factory presets in the preset database, as a first instance fills it: a copy of the bundle's
-// resources stands for a fresh installation, whose preset folder holds no database yet.
+// The factory content as a first instance installs it and fills the preset database from it: a
+// read-only copy of the bundle stands for a system installation and a fresh program-data folder for
+// a new user. The bundle is only read; the presets folder under the user's data folder receives the
+// factory files, the database and the user's own presets.
 
 #include "BundleTestSupport.h"
 #include "controller/gui/TessaryController.h"
@@ -23,9 +25,15 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
+
+#include <sys/stat.h>
 
 using namespace Steinberg;
 using namespace Velmora;
@@ -45,11 +53,23 @@ std::string Lower(std::string inText)
     return inText;
 }
 
+std::string ReadAll(const fs::path& inPath)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+// The bundle's factory folder, laid out as the presets folder.
+fs::path FactoryContent(const fs::path& inResources)
+{
+    return inResources / "factory" / "preset";
+}
+
 // The identities of the factory files, read straight from the bundle.
 std::vector<PresetDataId> FactoryIds()
 {
     std::vector<PresetDataId> ids;
-    const fs::path root = Tessary::Testing::BundleResources() / "preset" / "Tessary V2" / "Factory";
+    const fs::path root = FactoryContent(Tessary::Testing::BundleResources()) / "Tessary V2" / "Factory";
     for (const fs::directory_entry& bank : fs::directory_iterator(root))
         for (const fs::directory_entry& file : fs::directory_iterator(bank.path()))
         {
@@ -58,6 +78,37 @@ std::vector<PresetDataId> FactoryIds()
             ids.push_back(id);
         }
     return ids;
+}
+
+// Every entry below a folder: its relative path -> (size, modification time, inode; 0s for a folder).
+using TreeEntry = std::tuple<uintmax_t, int64_t, ino_t>;
+std::map<std::string, TreeEntry> Snapshot(const fs::path& inFolder)
+{
+    std::map<std::string, TreeEntry> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(inFolder))
+    {
+        struct stat status{};
+        if (entry.is_symlink() || ::stat(entry.path().c_str(), &status) != 0 || S_ISDIR(status.st_mode))
+        {
+            tree[fs::relative(entry.path(), inFolder).string()] = {};
+            continue;
+        }
+        tree[fs::relative(entry.path(), inFolder).string()] = {static_cast<uintmax_t>(status.st_size),
+                                                               static_cast<int64_t>(status.st_mtim.tv_sec) * 1000000000 +
+                                                                   status.st_mtim.tv_nsec,
+                                                               status.st_ino};
+    }
+    return tree;
+}
+
+// The regular files of a snapshot, without their inodes: what a copy must reproduce.
+std::map<std::string, std::pair<uintmax_t, int64_t>> Files(const std::map<std::string, TreeEntry>& inTree)
+{
+    std::map<std::string, std::pair<uintmax_t, int64_t>> files;
+    for (const auto& [path, entry] : inTree)
+        if (std::get<2>(entry) != 0)
+            files[path] = {std::get<0>(entry), std::get<1>(entry)};
+    return files;
 }
 
 // The rows of the browser's whole result list: each preset's name with its database key.
@@ -89,13 +140,23 @@ protected:
         fs::create_directories(mResources.parent_path());
         fs::create_directory_symlink(bundle / "Contents" / "x86_64-linux", mResources.parent_path() / "x86_64-linux");
         fs::copy(Tessary::Testing::BundleResources(), mResources, fs::copy_options::recursive);
-        // As installed: without the database that other tests' instances wrote beside the content.
-        for (const char* file : {"db.db3", "db.db3-wal", "db.db3-shm"})
-            fs::remove(mResources / "preset" / file);
+        // Installed as a system package is: nobody's to write.
+        constexpr fs::perms kWrite = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mResources))
+            fs::permissions(entry.path(), kWrite, fs::perm_options::remove);
+        fs::permissions(mResources, kWrite, fs::perm_options::remove);
         Resources::GetInstance().AddNewResourcesPath(mResources.string());
     }
 
-    ~FactoryDatabase() override { Close(); }
+    ~FactoryDatabase() override
+    {
+        Close();
+        std::error_code ignored;
+        fs::permissions(mResources, fs::perms::owner_write, fs::perm_options::add, ignored);
+        for (fs::recursive_directory_iterator entry(mResources, ignored), end; !ignored && entry != end;
+             entry.increment(ignored))
+            fs::permissions(entry->path(), fs::perms::owner_write, fs::perm_options::add, ignored);
+    }
 
     // One instance, as a host makes it; its browser starts populating at once.
     PresetBrowserController& Open()
@@ -143,20 +204,67 @@ protected:
     IPtr<WrapperLib::BaseController> mController;
 };
 
-// The first instance fills the database in the background from the factory folder; the browser
-// then lists every factory preset, its type filter and its search give the rows the files
-// describe, and a second start keeps the rows as they are.
-TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterOneKeepsItsRows)
+// The first instance installs the factory content into the user's presets folder and fills the
+// database from it in the background, beside a preset the user already had there; the browser then
+// lists every factory preset and the user's, its type filter and its search give the rows the files
+// describe. A second start copies nothing and keeps the rows under the same keys; the user's file
+// is never touched, and nothing is ever written into the (read-only) bundle.
+TEST_F(FactoryDatabase, AFirstStartInstallsTheFactoryContentAndFillsTheBrowserALaterOneCopiesNothing)
 {
     const std::vector<PresetDataId> factory = FactoryIds();
     ASSERT_GE(factory.size(), 64u);
-    ASSERT_FALSE(fs::exists(mResources / "preset" / "db.db3"));
+    const std::map<std::string, TreeEntry> bundle = Snapshot(mResources);
+    ASSERT_FALSE(fs::exists(mResources / "preset")) << "the bundle would be the presets folder";
+    const fs::path presets = JuceVelmoraLib::GetPresetsFolder();
+    ASSERT_EQ(presets, mFolder / "data" / "Velmora" / "Presets");
+    ASSERT_FALSE(fs::exists(presets / "Tessary V2"));
+    // A preset of the user's own, already in the presets folder (saved with an older version).
+    JuceVelmoraLib::PresetData mine;
+    ASSERT_TRUE(JuceVelmoraLib::ReadPresetFile(
+        (FactoryContent(mResources) / "Tessary V2" / "Factory" / "Factory" / "Init").string(), mine, 0));
+    mine.mId.mName = "My Lead";
+    mine.mId.mBank = "Mine";
+    mine.mId.mFactory = false;
+    const fs::path minePath = presets / "Tessary V2" / "User" / "Mine" / "My Lead";
+    fs::create_directories(minePath.parent_path());
+    ASSERT_TRUE(JuceVelmoraLib::WritePresetFile(minePath.string(), mine));
+    const std::string mineBefore = ReadAll(minePath);
 
     PresetBrowserController& browser = Open();
     EXPECT_TRUE(browser.HasPopulationTask()) << "a plug-in populates on a task of its own";
     ASSERT_TRUE(WaitForPopulation(browser));
+    const std::map<std::string, TreeEntry> installed = Snapshot(presets);
+    {
+        std::map<std::string, std::pair<uintmax_t, int64_t>> copies = Files(installed);
+        std::map<std::string, std::pair<uintmax_t, int64_t>> shipped = Files(Snapshot(FactoryContent(mResources)));
+        for (auto* files : {&copies, &shipped})
+            std::erase_if(*files, [](const auto& inFile) {
+                // The tag and playlist files are rewritten when the product files them; the
+                // database is the plug-in's.
+                return inFile.first.ends_with(".json") || inFile.first.starts_with("db.db3");
+            });
+        copies.erase("Tessary V2/User/Mine/My Lead");
+        std::vector<std::string> differing;
+        for (const auto& [path, file] : shipped)
+            if (const auto copy = copies.find(path); copy == copies.end() || copy->second != file)
+                differing.push_back(path);
+        for (const auto& [path, file] : copies)
+            if (!shipped.contains(path))
+                differing.push_back(path);
+        EXPECT_THAT(differing, testing::IsEmpty()) << "every factory preset and playlist copy, with its time";
+        for (const PresetDataId& id : factory)
+            EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Factory" / id.mBank / id.mName)) << id.mName;
+        for (const char* tag : {"Red", "Gray", "Yellow"})
+            EXPECT_TRUE(fs::is_regular_file(presets / "Shared" / "Tags" / (std::string(tag) + ".json"))) << tag;
+        EXPECT_TRUE(fs::is_regular_file(presets / "Tessary V2" / "Playlists" / "Live Set" / "Live Set.json"));
+    }
+    EXPECT_EQ(ReadAll(minePath), mineBefore) << "the user's preset is left as it was";
 
-    const std::vector<PresetDataId> all = browser.GetPresets(2, PresetBrowserController::kAllInstruments);
+    std::vector<PresetDataId> all = browser.GetPresets(2, PresetBrowserController::kAllInstruments);
+    const auto user = std::find_if(all.begin(), all.end(), [](const PresetDataId& inId) { return inId.mName == "My Lead"; });
+    ASSERT_NE(user, all.end()) << "the user's preset is listed beside the factory ones";
+    EXPECT_FALSE(user->mFactory);
+    all.erase(user);
     EXPECT_EQ(Names(all), Names(factory));
 
     std::set<std::string> basses;
@@ -169,7 +277,7 @@ TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterO
               basses);
 
     const std::set<std::pair<std::string, int32_t>> rows = ResultKeys(browser);
-    EXPECT_EQ(rows.size(), factory.size());
+    EXPECT_EQ(rows.size(), factory.size() + 1);
 
     browser.SetSearchText("pad");
     browser.RefreshResultsNow();
@@ -194,7 +302,7 @@ TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterO
     }
 
     // The colour tags the factory files carry, and the playlist of eight copies in two songs.
-    const fs::path factoryFolder = fs::canonical(mResources / "preset" / "Tessary V2" / "Factory");
+    const fs::path factoryFolder = fs::canonical(presets / "Tessary V2" / "Factory");
     JuceVelmoraLib::PresetBrowserModel& model = *browser.GetModel();
     EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Acid Line").string()),
                 testing::UnorderedElementsAre("Red", "Yellow"));
@@ -202,7 +310,7 @@ TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterO
     EXPECT_THAT(model.GetTagsOfPreset((factoryFolder / "Low End" / "Deep Sub").string()), testing::IsEmpty());
     EXPECT_THAT(model.GetPlaylistNames(std::to_string(Tessary::Testing::kProductKey)), testing::ElementsAre("Live Set"));
     {
-        JuceVelmoraLib::Database database((mResources / "preset" / "db.db3").string(), 1000);
+        JuceVelmoraLib::Database database((presets / "db.db3").string(), 1000);
         EXPECT_EQ(JuceVelmoraLib::Testing::Query(
                       database, "SELECT s.name, COUNT(*) FROM Playlist_Presets pp INNER JOIN Playlist_Songs s ON "
                                 "s.key_id = pp.song_key INNER JOIN Playlists_V2 p ON p.key_id = pp.playlist_key "
@@ -210,10 +318,23 @@ TEST_F(FactoryDatabase, AFirstStartFillsTheBrowserFromTheFactoryFolderAndALaterO
                   (JuceVelmoraLib::Testing::Rows{{"Closer", "4"}, {"Opener", "4"}}));
     }
     Close();
+    EXPECT_EQ(Snapshot(mResources), bundle) << "nothing is written into the bundle";
 
     PresetBrowserController& again = Open();
     ASSERT_TRUE(WaitForPopulation(again));
     EXPECT_EQ(ResultKeys(again), rows) << "the same rows under the same keys";
+    Close();
+
+    const std::map<std::string, TreeEntry> after = Snapshot(presets);
+    for (const auto& [path, entry] : installed)
+        if (path.rfind("db.db3", 0) != 0)
+        {
+            const auto kept = after.find(path);
+            ASSERT_NE(kept, after.end()) << path;
+            EXPECT_EQ(kept->second, entry) << path << " was written again";
+        }
+    EXPECT_EQ(ReadAll(minePath), mineBefore) << "the user's preset is left as it was";
+    EXPECT_EQ(Snapshot(mResources), bundle) << "nothing is written into the bundle";
 }
 
 } // namespace

@@ -42,7 +42,7 @@ constexpr int16 kC3 = 48;
 
 const fs::path& FactoryFolder()
 {
-    static const fs::path folder = Tessary::Testing::BundleResources() / "preset" / "Tessary V2" / "Factory";
+    static const fs::path folder = Tessary::Testing::BundleResources() / "factory" / "preset" / "Tessary V2" / "Factory";
     return folder;
 }
 

@@ -46,7 +46,8 @@ TEST(TessaryTutorial, TheFirstTourReadsEveryStepOverTheProductsParametersAndPres
     bool categories = false;
     std::vector<uint32_t> params;
     std::string news;
-    const fs::path presets = Tessary::Testing::BundleResources() / "preset";
+    // The factory folder is laid out as the presets folder it is installed into.
+    const fs::path presets = Tessary::Testing::BundleResources() / "factory" / "preset";
     Tutorials::GetTutosAndParams(files, tutorials, categories, params, news, shared, presets.string());
 
     ASSERT_EQ(tutorials.size(), 1u) << "a fault drops the file";
