@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,10 +23,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The sources' tutorials folder: the editor's build copies "gui_xml" whole into the bundle.
+// The bundle's tutorials folder: the build copies "gui_xml" whole into the bundle.
 fs::path TutorialsFolder()
 {
-    return fs::path(VELMORA_TESSARY_TEST_FIXTURES).parent_path().parent_path() / "resources" / "gui_xml" / "tutorials";
+    return Tessary::Testing::BundleResources() / "gui_xml" / "tutorials";
 }
 
 // Every step of the first tour reads, in order, each with a way on; the cutoff is set through the
@@ -62,8 +64,23 @@ TEST(TessaryTutorial, TheFirstTourReadsEveryStepOverTheProductsParametersAndPres
     }
     EXPECT_EQ(titles, (std::vector<std::string>{"Play the keyboard", "Turn the cutoff", "Choose a preset",
                                                 "Assign a macro", "Learn a MIDI controller", "You are ready"}));
-    ASSERT_EQ(tour.mActions[0].mParamValues.size(), 1u);
-    EXPECT_EQ(tour.mActions[0].mParamValues[0].mParamId, *descriptors.FindParamIdByName("Cutoff"));
+    // Each step shows its page first ("EditorPage" items: Synth, Modulation, Browser, Settings).
+    const WrapperLib::ParamId page = *descriptors.FindParamIdByName("EditorPage");
+    const auto pageOf = [&](const Tutorials::Action& inStep) -> std::optional<float> {
+        for (const Tutorials::TutoParamValue& value : inStep.mParamValues)
+            if (value.mParamId == page && value.mIsMapped)
+                return value.mValue;
+        return std::nullopt;
+    };
+    EXPECT_EQ(pageOf(tour.mActions[0]), 0.0f);
+    EXPECT_EQ(pageOf(tour.mActions[2]), 2.0f);
+    EXPECT_EQ(pageOf(tour.mActions[3]), 0.0f);
+    const auto cutoff = std::find_if(tour.mActions[0].mParamValues.begin(), tour.mActions[0].mParamValues.end(),
+                                     [&](const Tutorials::TutoParamValue& inValue)
+                                     { return inValue.mParamId == *descriptors.FindParamIdByName("Cutoff"); });
+    ASSERT_NE(cutoff, tour.mActions[0].mParamValues.end());
+    EXPECT_FLOAT_EQ(cutoff->mValue, 0.4f);
+    EXPECT_EQ(tour.mActions[1].mScreen.mComponents, "Filter Panel");
     EXPECT_EQ(tour.mActions[2].mPreset, "Tessary V2/Factory/Essentials/Warm Pad");
     EXPECT_TRUE(fs::is_regular_file(presets / tour.mActions[2].mPreset));
     EXPECT_FALSE(log.Contains("Tutorials - "));
