@@ -174,7 +174,7 @@ TEST_F(FactoryContentInstall, AFailureIsLoggedOnceWithItsPathAndTheRestIsInstall
 
 // Two instances starting together each install; whatever the order, every file ends whole and no
 // temporary file is left. A reader meanwhile sees either no file or a whole one.
-TEST_F(FactoryContentInstall, TwoInstallsAtOnceLeaveWholeFiles)
+TEST_F(FactoryContentInstall, ConcurrentInstallsLeaveWholeFiles)
 {
     const std::string big(1 << 20, 'x');
     Write(mFactory / "Synth V2" / "Factory" / "Pads" / "Wide", big);
