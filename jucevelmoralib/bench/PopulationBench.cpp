@@ -2,7 +2,11 @@
 // warm (nothing changed), with 1 % of the files touched and with 1 % deleted. The baseline,
 // x_ReadIdentities, reads the same files' identities without any database, in the same run; the
 // database file and its write-ahead log sizes after each run are the counters "db" and "wal".
+// PopulateFactoryFolder is a product's first start: the factory content that VELMORA_FACTORY_PRESETS
+// names (a bundle's "Contents/Resources/factory/preset": factory presets, tag files and playlist)
+// installed into an empty presets folder, then populated into an empty database; both are timed.
 
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
@@ -14,6 +18,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <unistd.h>
@@ -68,10 +73,10 @@ std::string DatabasePath()
     return (Folder() / "db.db3").string();
 }
 
-void Populate()
+void Populate(const std::string& inDatabase = DatabasePath())
 {
     IPresetManager manager;
-    PresetBrowserController controller(DatabasePath(), &manager, {"Tessary V2"});
+    PresetBrowserController controller(inDatabase, &manager, {"Tessary V2"});
     // Far ahead of any stamp the previous run left, so every run populates.
     controller.SetClock([] { return int64_t(4'000'000'000); });
     controller.Initialize(true, false, false);
@@ -165,8 +170,39 @@ void PopulateOnePercentDeleted(benchmark::State& ioState)
     Sizes(ioState);
 }
 
+void PopulateFactoryFolder(benchmark::State& ioState)
+{
+    const char* source = std::getenv("VELMORA_FACTORY_PRESETS");
+    if (source == nullptr || !fs::is_directory(source))
+    {
+        ioState.SkipWithError("VELMORA_FACTORY_PRESETS names no presets folder");
+        return;
+    }
+    CLog::GetInstance().SetConsoleOutput(false);
+    const fs::path folder = fs::temp_directory_path() / ("factorybench-" + std::to_string(getpid()));
+    const std::string database = (folder / "db.db3").string();
+    int64_t presets = 0;
+    for (auto _ : ioState)
+    {
+        ioState.PauseTiming();
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        ioState.ResumeTiming();
+        InstallFactoryContent(source, folder.string());
+        Populate(database);
+        ioState.PauseTiming();
+        presets = 0;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder / "Tessary V2" / "Factory"))
+            presets += entry.is_regular_file() ? 1 : 0;
+        ioState.ResumeTiming();
+    }
+    ioState.counters["presets"] = static_cast<double>(presets);
+    fs::remove_all(folder);
+}
+
 } // namespace
 
+BENCHMARK(PopulateFactoryFolder)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 BENCHMARK(x_ReadIdentities)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(PopulateEmpty)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(PopulateWarm)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

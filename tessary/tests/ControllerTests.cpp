@@ -145,6 +145,7 @@ namespace fs = std::filesystem;
 // product's version as the resources' version. Its editor's description set is complete: every
 // file "gui_xml/xml_files.txt" lists is there and of the main description's syntax version, every
 // description file of the set is listed, and the fonts the skin asks for ship with their licences.
+// The tutorial and the factory content ship beside it.
 TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSet)
 {
     namespace fs = std::filesystem;
@@ -177,10 +178,18 @@ TEST(TessaryBundle, CarriesAPlayableInstrumentDescriptionAndItsEditorSet)
         ASSERT_NE(version, nullptr) << file;
         EXPECT_STREQ(version->value(), "2") << file;
     }
+    // The tutorials are read by the tutorial system, not as part of the description.
     for (const auto& entry : fs::recursive_directory_iterator(resources / "gui_xml"))
-        if (entry.path().extension() == ".xml")
+        if (entry.path().extension() == ".xml" && entry.path().parent_path().filename() != "tutorials")
+        {
             EXPECT_TRUE(listed.count(fs::relative(entry.path(), resources).string()))
                 << entry.path() << " is not listed";
+        }
+    EXPECT_TRUE(fs::is_regular_file(resources / "gui_xml" / "tutorials" / "01_First Steps.xml"));
+    // The factory content is the presets folder's layout under a folder of its own: a "preset"
+    // folder would make the bundle the presets folder, where the database and the user's files go.
+    EXPECT_TRUE(fs::is_regular_file(resources / "factory" / "preset" / "Tessary V2" / "Factory" / "Factory" / "Init"));
+    EXPECT_FALSE(fs::exists(resources / "preset"));
     for (const char* font : {"Inter-Regular.ttf", "Inter-SemiBold.ttf", "fontawesome-webfont.ttf", "Velmora.ttf",
                              "LICENSE-Inter.txt", "LICENSE-FontAwesome.txt"})
         EXPECT_TRUE(fs::is_regular_file(resources / "fonts" / font)) << font;

@@ -209,12 +209,12 @@ TEST_F(TessaryFreshStart, LogsNoWarningAndStartsNoProgram)
     EXPECT_EQ(children.Count(), 0) << "a child process ended while no editor was open";
     ASSERT_TRUE(fs::exists(mLog)) << "the plug-in logs into the XDG state folder";
 
-    std::vector<std::string> unexpected;
-    for (const std::string& line : WarningsAndErrors(mLog))
-        // Known until the product has a default preset (the issue that brings it removes this line
-        // from here).
-        if (line.find("Load default preset failed - init preset path empty") == std::string::npos)
-            unexpected.push_back(line);
+    std::vector<std::string> unexpected = WarningsAndErrors(mLog);
+    // The bundle describes a controller with feedback, so the MIDI output looks for its port: a
+    // machine without the ALSA sequencer cannot give one, and that is worth its error line there.
+    if (!fs::exists("/dev/snd/seq"))
+        std::erase_if(unexpected, [](const std::string& inLine)
+                      { return inLine.find("(the ALSA sequencer: Cannot open the MIDI sequencer)") != std::string::npos; });
     EXPECT_THAT(unexpected, testing::IsEmpty());
 }
 

@@ -294,7 +294,11 @@ std::unique_ptr<SmartComponent> UIBuilder::CreateWidget(const XmlNode& inNode, s
     if (inTag == Tutorials::TutoFocusComponent::kTag)
         return Tutorials::TutoFocusComponent::Create(inNode, inName, mShared);
     if (inTag == Tutorials::TutoTextDisplay::kTag)
+    {
+        // Its children are text styles too.
+        ioBuildChildren = false;
         return Tutorials::TutoTextDisplay::Create(inNode, inName, mShared);
+    }
     if (inTag == Tutorials::TutoZoneSelection::kTag)
         return Tutorials::TutoZoneSelection::Create(inNode, inName, mShared);
     if (auto status = CreateStatusWidget(inNode, inTag, inName, mShared, this))

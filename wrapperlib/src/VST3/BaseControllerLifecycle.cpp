@@ -29,6 +29,7 @@
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/ALookAndFeel.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
 #include "jucevelmoralib/src/Preset/PresetFiles.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
@@ -293,7 +294,12 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
                 std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mOwnedPresetManager, *this));
             mPresetManager = mOwnedPresetManager.get();
             mPresetManager->AddListener(this);
-            mOwnedPresetManager->SetPresetsFolder(JuceVelmoraLib::GetPresetsFolder());
+            // The factory content is read from the bundle and kept in the presets folder, where the
+            // database and the user's files are written; installed before the default preset and
+            // the database population look there.
+            const std::string presetsFolder = JuceVelmoraLib::GetPresetsFolder();
+            JuceVelmoraLib::InstallFactoryContent(JuceVelmoraLib::GetFactoryContentFolder(), presetsFolder);
+            mOwnedPresetManager->SetPresetsFolder(presetsFolder);
 
             GetSlotData(0).mSlot->mPreferences.Load();
 

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace Velmora::JuceVelmoraLib {
+
+// The factory content ships in the bundle, which may be read-only and is replaced by every
+// reinstall; the presets folder (GetPresetsFolder) is where the database and the user's files are
+// written. So the bundle's factory folder mirrors the presets folder's layout
+// ("<instrument>/Factory/<bank>/<preset>", "Shared/Tags/...", playlists) and is copied into it.
+
+// The resources' "factory/preset" folder when it exists, else "".
+std::string GetFactoryContentFolder();
+
+struct FactoryInstallResult
+{
+    size_t mCopied = 0; // files written into the presets folder
+    size_t mFailed = 0; // files that could not be
+};
+
+// Copies every file of inFactoryFolder that is missing in inPresetsFolder, or older there, to the
+// same relative place (a file of the same time and another size is copied again). Nothing else
+// of the presets folder is touched. Each copy is written under a hidden temporary name in its
+// folder and renamed over the target, so another instance never reads half a file; it keeps the
+// factory file's modification time, so a later run with nothing new only compares sizes and times.
+// Failures do not stop the run; the first one is logged once, with its path, at the end.
+FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, const std::string& inPresetsFolder);
+
+} // namespace Velmora::JuceVelmoraLib

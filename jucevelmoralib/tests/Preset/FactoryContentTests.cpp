@@ -1,0 +1,220 @@
+// The factory content's install into the presets folder: what is copied, what is kept, and what a
+// failure or a second instance at the same time leaves.
+
+#include "jucevelmoralib/src/Preset/FactoryContent.h"
+
+#include "basictools/testing/LogCapture.h"
+#include "basictools/testing/ResourcesFolderScope.h"
+#include "basictools/testing/TempFolder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+using namespace Velmora;
+using namespace Velmora::JuceVelmoraLib;
+using Velmora::Testing::LogCapture;
+using Velmora::Testing::TempFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+void Write(const fs::path& inPath, const std::string& inText)
+{
+    fs::create_directories(inPath.parent_path());
+    std::ofstream(inPath, std::ios::binary) << inText;
+}
+
+std::string Read(const fs::path& inPath)
+{
+    std::ifstream stream(inPath, std::ios::binary);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+ino_t Inode(const fs::path& inPath)
+{
+    struct stat status{};
+    return ::stat(inPath.c_str(), &status) == 0 ? status.st_ino : 0;
+}
+
+// Every path below the folder, as "relative path" -> contents.
+std::map<std::string, std::string> Tree(const fs::path& inFolder)
+{
+    std::map<std::string, std::string> tree;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(inFolder))
+        tree[fs::relative(entry.path(), inFolder).string()] = entry.is_regular_file() ? Read(entry.path()) : "/";
+    return tree;
+}
+
+class FactoryContentInstall : public testing::Test
+{
+protected:
+    FactoryContentInstall()
+    {
+        Write(mFactory / "Synth V2" / "Factory" / "Basses" / "Sub", "sub v1");
+        Write(mFactory / "Synth V2" / "Factory" / "Pads" / "Air", "air v1");
+        Write(mFactory / "Shared" / "Tags" / "Red.json", "{\"red\":1}");
+        Write(mFactory / "Synth V2" / "Playlists" / "Set" / "Set.json", "{}");
+    }
+
+    fs::path Installed(const std::string& inRelative) const { return mPresets / inRelative; }
+
+    TempFolder mFolder{"factory-content"};
+    const fs::path mFactory = mFolder / "bundle" / "factory" / "preset";
+    const fs::path mPresets = mFolder / "data" / "Presets";
+};
+
+// A fresh presets folder gets the whole factory tree, with the factory files' times; the user's
+// files beside it and the bundle stay as they were; a second run copies nothing.
+TEST_F(FactoryContentInstall, FillsAFreshFolderKeepsTheUsersFilesAndCopiesNothingTheSecondTime)
+{
+    Write(Installed("Synth V2/User/Mine/My Lead"), "mine");
+    Write(Installed("db.db3"), "database");
+    const auto bundle = Tree(mFactory);
+
+    const FactoryInstallResult first = InstallFactoryContent(mFactory.string(), mPresets.string());
+    EXPECT_EQ(first.mCopied, 4u);
+    EXPECT_EQ(first.mFailed, 0u);
+    for (const auto& [relative, contents] : bundle)
+    {
+        if (contents == "/")
+        {
+            EXPECT_TRUE(fs::is_directory(Installed(relative))) << relative;
+            continue;
+        }
+        EXPECT_EQ(Read(Installed(relative)), contents) << relative;
+        EXPECT_EQ(fs::last_write_time(Installed(relative)), fs::last_write_time(mFactory / relative)) << relative;
+    }
+    EXPECT_EQ(Read(Installed("Synth V2/User/Mine/My Lead")), "mine");
+    EXPECT_EQ(Read(Installed("db.db3")), "database");
+    EXPECT_EQ(Tree(mFactory), bundle);
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(mPresets))
+        EXPECT_FALSE(entry.path().filename().string().starts_with('.')) << entry.path() << " left behind";
+
+    const ino_t sub = Inode(Installed("Synth V2/Factory/Basses/Sub"));
+    const FactoryInstallResult second = InstallFactoryContent(mFactory.string(), mPresets.string());
+    EXPECT_EQ(second.mCopied, 0u);
+    EXPECT_EQ(second.mFailed, 0u);
+    EXPECT_EQ(Inode(Installed("Synth V2/Factory/Basses/Sub")), sub) << "the copy was not written again";
+}
+
+// After a first install, how each installed file compares with the bundle's decides whether it is
+// replaced: only an older copy, or one of the same time and another size, is.
+TEST_F(FactoryContentInstall, ReplacesOnlyCopiesOlderThanTheBundlesOrOfAnotherSizeAtTheSameTime)
+{
+    ASSERT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mCopied, 4u);
+    const fs::file_time_type shipped = fs::last_write_time(mFactory / "Synth V2/Factory/Basses/Sub");
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        const char* mWhat;
+        std::string mInstalled;
+        fs::file_time_type mTime;
+        bool mReplaced;
+    };
+    const std::vector<Case> cases = {
+        {"an older copy (the bundle was updated)", "sub v0", shipped - 1h, true},
+        {"a copy the user changed since", "sub edited", shipped + 1h, false},
+        {"a copy of the same time and another size", "sub", shipped, true},
+        {"a copy of the same time and size", "sub v9", shipped, false},
+        {"a missing copy", "", {}, true},
+    };
+    const fs::path target = Installed("Synth V2/Factory/Basses/Sub");
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        fs::remove(target);
+        if (!test.mInstalled.empty())
+        {
+            Write(target, test.mInstalled);
+            fs::last_write_time(target, test.mTime);
+        }
+        const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
+        EXPECT_EQ(result.mCopied, test.mReplaced ? 1u : 0u);
+        EXPECT_EQ(Read(target), test.mReplaced ? "sub v1" : test.mInstalled);
+    }
+}
+
+// A file that cannot be put in place is logged once with its path; the other files are installed.
+TEST_F(FactoryContentInstall, AFailureIsLoggedOnceWithItsPathAndTheRestIsInstalled)
+{
+    fs::create_directories(Installed("Synth V2/Factory/Pads/Air")); // a folder where the file goes
+    Write(Installed("Shared/Tags"), "a file where the folder goes");
+    LogCapture log;
+    const FactoryInstallResult result = InstallFactoryContent(mFactory.string(), mPresets.string());
+    EXPECT_EQ(result.mFailed, 2u);
+    EXPECT_EQ(result.mCopied, 2u);
+    EXPECT_EQ(Read(Installed("Synth V2/Factory/Basses/Sub")), "sub v1");
+    EXPECT_TRUE(fs::is_directory(Installed("Synth V2/Factory/Pads/Air")));
+    std::vector<std::string> errors;
+    for (const std::string& line : log.Lines())
+        if (line.find("Cannot install the factory content file") != std::string::npos)
+            errors.push_back(line);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], testing::HasSubstr(mPresets.string()));
+    EXPECT_THAT(errors[0], testing::HasSubstr("2 file(s) not installed"));
+
+    // Nothing to install from, or nowhere to install to: nothing happens and nothing is logged.
+    log.Clear();
+    EXPECT_EQ(InstallFactoryContent("", mPresets.string()).mCopied, 0u);
+    EXPECT_EQ(InstallFactoryContent(mFactory.string(), "").mCopied, 0u);
+    EXPECT_TRUE(log.Lines().empty());
+}
+
+// Two instances starting together each install; whatever the order, every file ends whole and no
+// temporary file is left. A reader meanwhile sees either no file or a whole one.
+TEST_F(FactoryContentInstall, ConcurrentInstallsLeaveWholeFiles)
+{
+    const std::string big(1 << 20, 'x');
+    Write(mFactory / "Synth V2" / "Factory" / "Pads" / "Wide", big);
+    std::atomic<bool> done{false};
+    std::atomic<int> partial{0};
+    std::thread reader(
+        [&]
+        {
+            while (!done)
+            {
+                std::error_code error;
+                const fs::path wide = Installed("Synth V2/Factory/Pads/Wide");
+                if (fs::exists(wide, error))
+                {
+                    const std::string text = Read(wide);
+                    if (!text.empty() && text.size() != big.size())
+                        ++partial;
+                }
+            }
+        });
+    std::vector<std::thread> installs;
+    for (int i = 0; i < 2; ++i)
+        installs.emplace_back([&] { EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mFailed, 0u); });
+    for (std::thread& install : installs)
+        install.join();
+    done = true;
+    reader.join();
+    EXPECT_EQ(partial, 0);
+    EXPECT_EQ(Tree(mPresets), Tree(mFactory));
+}
+
+// The bundle's factory folder is "factory/preset" in the resources, and only when it exists.
+TEST_F(FactoryContentInstall, TheFactoryFolderIsTheResourcesFactoryPresetFolder)
+{
+    {
+        const Velmora::Testing::ResourcesFolderScope resources(mFolder / "bundle");
+        EXPECT_EQ(fs::path(GetFactoryContentFolder()), mFactory);
+    }
+    const Velmora::Testing::ResourcesFolderScope resources(mFolder / "data");
+    EXPECT_EQ(GetFactoryContentFolder(), "");
+}
+
+} // namespace

@@ -1,0 +1,274 @@
+// The factory content as a user meets it in a real instance: the bundle's preset files read and
+// loaded through the preset manager, each played as one held C3 on the bundle's engine, and the
+// hardware-controller description of the bundle as the MIDI output manager reads it.
+
+#include "BundleTestSupport.h"
+#include "controller/gui/TessaryController.h"
+
+#include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
+#include "support/HostProcessData.h"
+
+#include "Midi/OutputMidiManager.h"
+#include "VST3/BaseController.h"
+
+#include "basictools/Resources.h"
+#include "basictools/testing/Spectrum.h"
+#include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Midi/MidiConfig.h"
+#include "jucevelmoralib/src/Preset/PresetFiles.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using namespace Steinberg;
+using namespace Velmora;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kRate = 48000.0;
+constexpr int32 kBlock = 512;
+constexpr int16 kC3 = 48;
+
+const fs::path& FactoryFolder()
+{
+    static const fs::path folder = Tessary::Testing::BundleResources() / "factory" / "preset" / "Tessary V2" / "Factory";
+    return folder;
+}
+
+// Every factory preset file, bank by bank, in name order.
+std::vector<fs::path> FactoryPresetFiles()
+{
+    std::vector<fs::path> files;
+    for (const fs::directory_entry& bank : fs::directory_iterator(FactoryFolder()))
+        for (const fs::directory_entry& file : fs::directory_iterator(bank.path()))
+            files.push_back(file.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+struct Render
+{
+    std::string mName;
+    std::vector<float> mMono;
+    float mPeak = 0.0f;
+    double mRms = 0.0;
+    double mCentroid = 0.0;
+    bool mFinite = true;
+};
+
+class FactoryPresetInstance : public testing::Test
+{
+protected:
+    FactoryPresetInstance()
+    {
+        Resources::GetInstance().AddNewResourcesPath(Tessary::Testing::BundleResources().string());
+        FUnknown* made = Tessary::TessaryController::CreateInstance(nullptr);
+        controller = IPtr<WrapperLib::BaseController>(
+            dynamic_cast<WrapperLib::BaseController*>(static_cast<Vst::IEditController*>(made)), false);
+        controller->LoadResources("Tessary");
+        initialised = controller->initialize(nullptr) == kResultOk;
+    }
+
+    ~FactoryPresetInstance() override
+    {
+        controller->setProcessing(false);
+        controller->setActive(false);
+        controller->terminate();
+    }
+
+    void Start()
+    {
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kBlock, kRate};
+        ASSERT_EQ(controller->setupProcessing(setup), kResultOk);
+        for (int32 bus = 0; bus < controller->getBusCount(Vst::kAudio, Vst::kOutput); ++bus)
+            controller->activateBus(Vst::kAudio, Vst::kOutput, bus, true);
+        ASSERT_EQ(controller->setActive(true), kResultOk);
+        controller->setProcessing(true);
+    }
+
+    // One block; the two output channels' mix appended to outMono when given.
+    void Process(std::vector<float>* outMono)
+    {
+        block.Start(kBlock);
+        ASSERT_EQ(controller->process(block.Data()), kResultOk);
+        if (outMono != nullptr)
+            for (int32 i = 0; i < kBlock; ++i)
+                outMono->push_back(0.5f * (block.OutputChannel(0)[static_cast<size_t>(i)] +
+                                           block.OutputChannel(1)[static_cast<size_t>(i)]));
+    }
+
+    bool Load(const fs::path& inFile)
+    {
+        JuceVelmoraLib::PresetData preset;
+        JuceVelmoraLib::IPresetManager* manager = controller->GetPresetManager();
+        if (manager == nullptr || !manager->ReadPresetFile(inFile.string(), preset, JuceVelmoraLib::kReadPresetMatchPlace))
+            return false;
+        JuceVelmoraLib::PresetLoader::PresetToLoadInfo info;
+        info.mPresetPath = inFile.string();
+        if (!manager->Load(preset, info))
+            return false;
+        if (auto* owned = dynamic_cast<JuceVelmoraLib::PresetManager*>(manager))
+            owned->RunPendingLoadStep2();
+        return manager->mCurrentPreset.mId.mName == preset.mId.mName;
+    }
+
+    // One second of a held C3 from silence; the tail of the previous note is played out first.
+    Render Play(const std::string& inName)
+    {
+        Render render;
+        render.mName = inName;
+        std::vector<float> tail;
+        for (int i = 0; i < 8; ++i)
+            Process(nullptr);
+        block.Start(kBlock);
+        block.Input().AddNoteOn(0, kC3, 0.8f, 0);
+        block.Data().inputEvents = &block.Input();
+        EXPECT_EQ(controller->process(block.Data()), kResultOk);
+        block.Data().inputEvents = nullptr;
+        for (int32 i = 0; i < kBlock; ++i)
+            render.mMono.push_back(0.5f * (block.OutputChannel(0)[static_cast<size_t>(i)] +
+                                           block.OutputChannel(1)[static_cast<size_t>(i)]));
+        while (render.mMono.size() < static_cast<size_t>(kRate))
+            Process(&render.mMono);
+        render.mMono.resize(static_cast<size_t>(kRate));
+
+        // Release, then play until the tail has died away (at most ten seconds).
+        block.Start(kBlock);
+        block.Input().AddNoteOff(0, kC3, 0.0f, 0);
+        block.Data().inputEvents = &block.Input();
+        EXPECT_EQ(controller->process(block.Data()), kResultOk);
+        block.Data().inputEvents = nullptr;
+        for (int i = 0; i < 940; ++i)
+        {
+            tail.clear();
+            Process(&tail);
+            if (std::all_of(tail.begin(), tail.end(), [](float inSample) { return std::fabs(inSample) < 1e-6f; }))
+                break;
+        }
+
+        double energy = 0.0;
+        for (const float sample : render.mMono)
+        {
+            render.mFinite = render.mFinite && std::isfinite(sample);
+            render.mPeak = std::max(render.mPeak, std::fabs(sample));
+            energy += static_cast<double>(sample) * sample;
+        }
+        render.mRms = std::sqrt(energy / static_cast<double>(render.mMono.size()));
+        if (render.mFinite)
+        {
+            const Velmora::Testing::Spectrum spectrum(render.mMono.data(), render.mMono.size(), kRate);
+            double weighted = 0.0;
+            double total = 0.0;
+            for (size_t bin = 1; bin < spectrum.Power().size(); ++bin)
+            {
+                weighted += spectrum.Power()[bin] * static_cast<double>(bin) * spectrum.BinHertz();
+                total += spectrum.Power()[bin];
+            }
+            render.mCentroid = total > 0.0 ? weighted / total : 0.0;
+        }
+        return render;
+    }
+
+    WrapperLib::Testing::ScopedTestMessageThread messageThread;
+    IPtr<WrapperLib::BaseController> controller;
+    bool initialised = false;
+    WrapperLib::Testing::HostBlock block{2};
+};
+
+// Every factory preset loads through the preset manager and sounds: a held C3 is audible, finite and
+// never clips, and no two presets render the same second.
+TEST_F(FactoryPresetInstance, EveryFactoryPresetLoadsAndPlaysItsOwnSound)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    const std::vector<fs::path> files = FactoryPresetFiles();
+    ASSERT_GE(files.size(), 64u);
+
+    const bool report = std::getenv("TESSARY_PRESET_REPORT") != nullptr;
+    std::vector<Render> renders;
+    for (const fs::path& file : files)
+    {
+        const std::string name = file.parent_path().filename().string() + "/" + file.filename().string();
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(Load(file));
+        Render render = Play(name);
+        EXPECT_TRUE(render.mFinite);
+        EXPECT_LE(render.mPeak, 1.0f);
+        EXPECT_GT(render.mPeak, 0.01f) << "a held note is audible";
+        EXPECT_GT(20.0 * std::log10(render.mRms + 1e-12), -60.0) << "and not only for an instant";
+        if (report)
+            std::printf("%-32s peak %6.3f  rms %6.1f dB  centroid %7.0f Hz\n", name.c_str(), render.mPeak,
+                        20.0 * std::log10(render.mRms + 1e-12), render.mCentroid);
+        renders.push_back(std::move(render));
+    }
+
+    for (size_t a = 0; a < renders.size(); ++a)
+        for (size_t b = a + 1; b < renders.size(); ++b)
+        {
+            float difference = 0.0f;
+            for (size_t i = 0; i < renders[a].mMono.size(); ++i)
+                difference = std::max(difference, std::fabs(renders[a].mMono[i] - renders[b].mMono[i]));
+            EXPECT_GT(difference, 1e-3f) << renders[a].mName << " and " << renders[b].mName << " render alike";
+        }
+}
+
+// The eight-knob controller of the bundle's controller file: its knobs' rings follow the four macros,
+// the cutoff, the resonance and the amplitude envelope's attack and release, items 1 to 8 in order,
+// for changes from anywhere but the knobs themselves; opening it sends every ring its value; its
+// MIDI layout assigns the knobs CC 70 to 77 to the same parameters.
+TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesTheirFeedback)
+{
+    ASSERT_TRUE(initialised);
+    WrapperLib::OutputMidiManager* midi = controller->GetMidiOutputManager();
+    ASSERT_NE(midi, nullptr);
+    const WrapperLib::MidiControllerDesc& knobs = midi->FindController("Eight-Knob MIDI Controller");
+    ASSERT_EQ(knobs.mName, "Eight-Knob MIDI Controller");
+    EXPECT_EQ(knobs.mOutputNames, std::vector<std::string>{"Eight-Knob MIDI Controller"});
+    EXPECT_TRUE(knobs.mSubstr) << "the port is found under the name a system gives it";
+    ASSERT_EQ(knobs.mInitActions.size(), 1u);
+
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const std::vector<std::string> knobParameters = {"__Macro1", "__Macro2", "__Macro3",      "__Macro4",
+                                                     "Cutoff",   "Resonance", "AmpEnv_Attack", "AmpEnv_Release"};
+    ASSERT_EQ(knobs.mParamActions.size(), knobParameters.size());
+    for (size_t knob = 0; knob < knobParameters.size(); ++knob)
+    {
+        SCOPED_TRACE(knobParameters[knob]);
+        const auto found = knobs.mParamActions.find(resolve(knobParameters[knob]));
+        ASSERT_NE(found, knobs.mParamActions.end());
+        EXPECT_EQ(found->second.mItemId, static_cast<int32_t>(knob + 1));
+        EXPECT_TRUE(found->second.mTransmitFromOther);
+        EXPECT_FALSE(found->second.mTransmitFromCC) << "a knob's own turn is not echoed";
+    }
+    EXPECT_EQ(midi->FindController("Generic MIDI Controller").mName, "Generic MIDI Controller")
+        << "the generic layout stays the default";
+
+    // Its layout: CC 70 to 77 on the first channel drive the same parameters, knob by knob.
+    JuceVelmoraLib::MidiConfigManager layouts;
+    ASSERT_TRUE(layouts.LoadFallbackMIDIConfigs(
+        (Tessary::Testing::BundleResources() / "controllers" / "controllers.prefmidi.xml").string(),
+        [&](std::string_view inName) { return resolve(inName); }, false));
+    ASSERT_TRUE(layouts.HasFallbackMidiConfig("Eight-Knob MIDI Controller"));
+    layouts.SetCurrentFallbackMidiConfigName("Eight-Knob MIDI Controller");
+    const JuceVelmoraLib::MidiConfig& layout = layouts.GetCurrentMidiConfig(true);
+    for (size_t knob = 0; knob < knobParameters.size(); ++knob)
+    {
+        SCOPED_TRACE(knobParameters[knob]);
+        const JuceVelmoraLib::CCAssignment* assignment = layout.FindCC(70 + static_cast<int>(knob), 0);
+        ASSERT_NE(assignment, nullptr);
+        EXPECT_EQ(assignment->mParamId, resolve(knobParameters[knob]));
+    }
+}
+
+} // namespace
