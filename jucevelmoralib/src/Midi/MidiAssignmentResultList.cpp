@@ -103,7 +103,6 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& inName, co
     mDeleteEnabled = !mLook.controllerEditMode;
     mExtraRows = 0;
     mMarqueeEnabled = true;
-    startTimer(kDeferredUpdateTimer, 50);
 }
 
 MidiAssignmentResultList::~MidiAssignmentResultList()
@@ -403,6 +402,9 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(uint32_t inParamId, int i
     {
         // Patched at the next tick: the cells of one edit send several notices.
         mPending = PendingUpdate{found->paramId, inCC, inChannel, std::move(controller)};
+        // The next 50 ms tick builds the row once for a burst of notices; no tick while none waits.
+        if (!isTimerRunning(kDeferredUpdateTimer))
+            startTimer(kDeferredUpdateTimer, 50);
     }
     LayoutChildren();
 }
@@ -414,6 +416,7 @@ void MidiAssignmentResultList::timerCallback(int inTimerId)
         ResultList::timerCallback(inTimerId);
         return;
     }
+    stopTimer(kDeferredUpdateTimer);
     if (!mPending || mMidiAssignmentManager == nullptr)
         return;
     PendingUpdate pending = std::move(*mPending);

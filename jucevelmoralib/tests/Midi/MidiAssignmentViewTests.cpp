@@ -320,9 +320,12 @@ TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvive
     mManager.SetParamIdSelectedForMidiCCAssignment(102, false);
     EXPECT_EQ(list->GetNbRows(), 3) << "a kept row survives a learn-target change";
 
-    // A change to a listed row is patched at the next tick; a rebuild before it drops the patch.
+    // A change to a listed row is patched at the next tick (the tick runs only while a patch
+    // waits); a rebuild before it drops the patch.
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
     mManager.SetMIDICCAssigned(101, 9, 0, false, true);
     EXPECT_TRUE(list->HasPendingUpdate());
+    EXPECT_TRUE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
     mManager.UseAssignments({});
     mManager.NotifyConfigChanged();
     EXPECT_FALSE(list->HasPendingUpdate());
@@ -333,6 +336,7 @@ TEST_F(MidiAssignmentLists, ARemovedAssignmentKeepsItsRowAndAPendingPatchSurvive
     mManager.NotifyConfigChanged();
     mManager.SetMIDICCAssigned(101, 9, 0, false, true);
     list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    EXPECT_FALSE(list->isTimerRunning(MidiAssignmentResultList::kDeferredUpdateTimer));
     ASSERT_EQ(list->GetNbRows(), 1);
     EXPECT_EQ(list->GetRows()[0].cc, 9);
     EXPECT_EQ(list->GetRows()[0].ccSelector->GetEditor().getText(), "9");

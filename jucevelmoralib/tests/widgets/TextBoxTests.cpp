@@ -334,8 +334,13 @@ TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
     window.setVisible(true);
     SignalRecorder recorder;
     Record(recorder, *box);
+    // The caret (and its blink timer) and the desktop's listener exist only while the box edits.
+    EXPECT_FALSE(box->GetEditor().isCaretVisible());
+    EXPECT_FALSE(box->ListensForClicksOutside());
     box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
     EXPECT_TRUE(box->GetEditor().hasKeyboardFocus(true));
+    EXPECT_TRUE(box->GetEditor().isCaretVisible());
+    EXPECT_TRUE(box->ListensForClicksOutside());
     EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFFFF0000u);
     Type(*box, "lead");
     // A release over the box itself keeps editing.
@@ -348,6 +353,8 @@ TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
     EXPECT_EQ(recorder.mSeen, (std::vector<std::string>{"CurrentlyEditing 1", "CurrentlyEditing 0", "CurrentlyEditing 0",
                                                         "TextValidatedSuccessfully lead", "TextEditorFocusLost"}));
     EXPECT_EQ(box->GetBorderPart().GetColour().getARGB(), 0xFF00FF00u);
+    EXPECT_FALSE(box->GetEditor().isCaretVisible());
+    EXPECT_FALSE(box->ListensForClicksOutside());
     window.removeFromDesktop();
 }
 

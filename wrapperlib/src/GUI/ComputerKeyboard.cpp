@@ -8,6 +8,7 @@
 #include "VST3/MessageThread.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <stdexcept>
@@ -68,7 +69,6 @@ ComputerKeyboard::ComputerKeyboard(BaseController& ioController, uint32_t inProd
     for (const auto& [macKeyCode, note] : kKeyNotes)
         mKeyMap.push_back({macKeyCode, note, false, kNoKeyCode});
     juce::Desktop::getInstance().addFocusChangeListener(&mFocusListener);
-    startTimer(kModalPollMs);
 }
 
 ComputerKeyboard::~ComputerKeyboard()
@@ -114,6 +114,9 @@ bool ComputerKeyboard::HandleKeyPressed(const juce::KeyPress& inKey, int inMacKe
         entry.mPressed = true;
         entry.mPressedKeyCode = inKey.getKeyCode();
         SendNote(mOctave * 12 + entry.mNote, true, false);
+        // The modal poll only matters while a note is held.
+        if (!isTimerRunning())
+            startTimer(kModalPollMs);
         return true;
     }
     return false;
@@ -189,6 +192,8 @@ void ComputerKeyboard::timerCallback()
             ReleaseKeysNoLongerDown();
             return 0;
         });
+    if (std::none_of(mKeyMap.begin(), mKeyMap.end(), [](const KeyEntry& inEntry) { return inEntry.mPressed; }))
+        stopTimer();
 }
 
 } // namespace Velmora::WrapperLib

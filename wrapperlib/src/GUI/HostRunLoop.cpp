@@ -44,12 +44,14 @@ public:
     void PLUGIN_API onTimer() override
     {
         GuardBoundary("run loop tick", 0,
-                      []
+                      [this]
                       {
                           PluginMessageThread::HandOverToCurrentThread();
                           if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
                               juce::MessageManager::getInstance()->isThisTheMessageThread())
                               DispatchPendingMessages();
+                          if (PluginMessageThread::IsHostDriven())
+                              StopTickLater();
                           return 0;
                       });
     }
@@ -90,6 +92,9 @@ private:
         Register();
     }
 
+    // The tick only hands JUCE to the host's thread: from then on every message, timer and display
+    // event of the plug-in's JUCE arrives through its descriptors, so a tick would only wake the
+    // host's thread a hundred times a second at rest.
     void Register()
     {
         if (mLoops.empty())
@@ -97,7 +102,9 @@ private:
         mRegistered = mLoops.front();
         for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
             mRegistered->registerEventHandler(static_cast<IEventHandler*>(this), fd);
-        mRegistered->registerTimer(static_cast<ITimerHandler*>(this), HostRunLoop::kTickMs);
+        mTicking = !PluginMessageThread::IsHostDriven();
+        if (mTicking)
+            mRegistered->registerTimer(static_cast<ITimerHandler*>(this), HostRunLoop::kTickMs);
     }
 
     void Unregister()
@@ -105,13 +112,36 @@ private:
         if (mRegistered == nullptr)
             return;
         mRegistered->unregisterEventHandler(static_cast<IEventHandler*>(this));
-        mRegistered->unregisterTimer(static_cast<ITimerHandler*>(this));
+        if (mTicking)
+            mRegistered->unregisterTimer(static_cast<ITimerHandler*>(this));
+        mTicking = false;
         mRegistered = nullptr;
+    }
+
+    // Not from inside the tick itself: a host may not expect its timer to go in its own callback.
+    void StopTickLater()
+    {
+        if (!mTicking || mStopPosted)
+            return;
+        mStopPosted = true;
+        Steinberg::IPtr<RunLoopHandler> self(this);
+        PostToMessageThread(
+            [self]
+            {
+                self->mStopPosted = false;
+                if (self->mTicking && self->mRegistered != nullptr)
+                {
+                    self->mRegistered->unregisterTimer(static_cast<ITimerHandler*>(self.get()));
+                    self->mTicking = false;
+                }
+            });
     }
 
     // Each attached frame's loop, a frame's loop once per attachment; the first one is used.
     std::vector<IRunLoop*> mLoops;
     IRunLoop* mRegistered = nullptr;
+    bool mTicking = false;
+    bool mStopPosted = false;
 };
 
 Steinberg::IPtr<RunLoopHandler>& Handler()

@@ -539,6 +539,9 @@ tresult PLUGIN_API BaseController::process(Vst::ProcessData& data)
     if (hostInputs != nullptr)
         data.inputs[0].channelBuffers32 = hostInputs;
     mScratchChannels = {};
+    // Whatever the block left for the message thread is drained, the drain woken if asleep.
+    if (mProcessDataManager)
+        mProcessDataManager->NoteAudioBlock();
     return result;
 }
 

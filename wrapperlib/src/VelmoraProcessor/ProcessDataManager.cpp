@@ -6,6 +6,7 @@
 
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParameterDescriptors.h"
+#include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataQueues.h"
 #include "basictools/CLog.h"
@@ -37,20 +38,46 @@ void StoreFound(std::atomic<ParamId>& outId, std::optional<ParamId> inId) noexce
 
 } // namespace
 
-// The 20 ms drain on the message thread, while the host keeps the instance active: nothing reaches
-// the queues from an audio thread otherwise, and an idle instance wakes no thread. No exception
-// leaves JUCE's callback.
-class ProcessDataManager::DrainTimer final : public juce::Timer
+// The 20 ms drain on the message thread, while the host keeps the instance active and its audio
+// thread gives it work: a tick that finds no block ran since the last one and nothing left in the
+// queues stops the timer, and the next block brings it back through the process-wide wake-up
+// (AudioWakeUps), so an instance whose host stops calling it wakes no thread. No exception leaves
+// JUCE's callbacks.
+class ProcessDataManager::DrainTimer final : public juce::Timer, public juce::AsyncUpdater
 {
 public:
-    explicit DrainTimer(ProcessDataManager& inOwner) : mOwner(inOwner) { startTimer(kTimerPeriodMs); }
-    ~DrainTimer() override { stopTimer(); }
+    explicit DrainTimer(ProcessDataManager& inOwner) : mOwner(inOwner)
+    {
+        AudioWakeUps::Get().Add(mOwner.mDrainWake, *this);
+        startTimer(kTimerPeriodMs);
+    }
+    ~DrainTimer() override
+    {
+        AudioWakeUps::Get().Remove(mOwner.mDrainWake);
+        cancelPendingUpdate();
+        stopTimer();
+    }
 
     void timerCallback() override
     {
+        Guarded([this] {
+            mOwner.timerCallback();
+            if (mOwner.MayDrainSleep())
+                stopTimer();
+        });
+    }
+    void handleAsyncUpdate() override
+    {
+        if (!isTimerRunning())
+            startTimer(kTimerPeriodMs);
+    }
+
+private:
+    template <class Body> static void Guarded(Body&& inBody)
+    {
         try
         {
-            mOwner.timerCallback();
+            inBody();
         }
         catch (const std::exception& inError)
         {
@@ -62,7 +89,6 @@ public:
         }
     }
 
-private:
     ProcessDataManager& mOwner;
 };
 
@@ -139,20 +165,62 @@ void ProcessDataManager::SetActive(bool inActive)
     if (inActive)
     {
         if (mTimer == nullptr)
+        {
+            mDrainAsleep.store(false);
             mTimer = std::make_unique<DrainTimer>(*this);
+        }
         return;
     }
     if (mTimer == nullptr)
         return;
     // What the last blocks left is taken in before the timer stops.
+    mDrainAsleep.store(false);
     mTimer.reset();
     timerCallback();
+}
+
+bool ProcessDataManager::IsDrainAwake() const noexcept
+{
+    return mTimer != nullptr && mTimer->isTimerRunning();
+}
+
+void ProcessDataManager::NoteAudioBlock() noexcept
+{
+    // With the tick's store and load in MayDrainSleep, one of the two sees the other's flag (both
+    // sequentially consistent): either the tick stays awake or this block wakes it.
+    mAudioWork.store(true);
+    if (mDrainAsleep.load() && mDrainAsleep.exchange(false))
+        AudioWakeUps::Get().Request(mDrainWake);
+}
+
+bool ProcessDataManager::MayDrainSleep() noexcept
+{
+    if (mAudioWork.exchange(false) || HasOutputLeft())
+        return false;
+    mDrainAsleep.store(true);
+    if (!mAudioWork.load())
+        return true;
+    // A block came meanwhile. Whoever clears the flag first owns the wake-up: a block that took it
+    // has asked for the timer to start again.
+    return !mDrainAsleep.exchange(false);
+}
+
+bool ProcessDataManager::HasOutputLeft() const noexcept
+{
+    for (uint32_t slot = 0; slot < kSlotCount; ++slot)
+    {
+        const SlotQueues& queues = mQueues[slot];
+        if (!queues.mMessageOutput.IsEmpty() || !queues.mParamOutput.IsEmpty() || !queues.mMessageFree.IsEmpty())
+            return true;
+    }
+    return false;
 }
 
 ProcessDataManager::~ProcessDataManager()
 {
     CLog& log = CLog::GetInstance();
     log.LogTrace("exit", true, __FILE__, __LINE__, "~ProcessDataManager");
+    mDrainAsleep.store(false);
     mTimer.reset();
     for (uint32_t slot = 0; slot < kSlotCount; ++slot)
     {

@@ -2,6 +2,7 @@
 
 #include "Params/FeedbackStream.h"
 #include "Params/ParamId.h"
+#include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/ProcessDataServices.h"
 #include "VelmoraProcessor/ProcessorInterface.h"
 
@@ -153,6 +154,12 @@ public:
     // the timer stops). Message thread.
     void SetActive(bool inActive);
     bool IsDrainRunning() const noexcept { return mTimer != nullptr; }
+    // The drain's timer is running: false while the instance is inactive, or asleep because no
+    // block came since its last tick and it left nothing behind.
+    bool IsDrainAwake() const noexcept;
+    // The audio thread, at the end of each host block: the drain has work, and wakes if asleep.
+    // No lock, no allocation.
+    void NoteAudioBlock() noexcept;
 
     // The slot's feedback streams: how many the slot's engine has (at most kMaxFeedbackStreams).
     void SetFeedbackStreamCount(uint32_t inSlot, size_t inCount);
@@ -345,6 +352,11 @@ private:
     std::array<std::array<uint64_t, 2>, kSlotCount> mHeldNotes{};
     std::array<int32_t, kSlotCount> mHeldNoteCount{};
 
+    bool MayDrainSleep() noexcept;
+    bool HasOutputLeft() const noexcept;
+    std::atomic<bool> mAudioWork{false};
+    std::atomic<bool> mDrainAsleep{false};
+    AudioWakeUps::Target mDrainWake;
     // Declared last: stopped first.
     std::unique_ptr<DrainTimer> mTimer;
 };

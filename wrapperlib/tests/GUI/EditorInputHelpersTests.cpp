@@ -362,10 +362,11 @@ TEST_F(ComputerKeyboardTest, WithAModalDialogTheTimerEndsNotesWhoseKeysWereRelea
 {
     UseInstrument(kKeyboardInstrument);
     TestKeyboard keyboard(*mController, kInstrumentKind);
-    EXPECT_TRUE(keyboard.isTimerRunning());
-    EXPECT_EQ(keyboard.getTimerInterval(), 50);
+    EXPECT_FALSE(keyboard.isTimerRunning()) << "no note is held: nothing to poll";
     keyboard.Press('a');
     keyboard.Press('s');
+    EXPECT_TRUE(keyboard.isTimerRunning());
+    EXPECT_EQ(keyboard.getTimerInterval(), 50);
     TakeEdits();
 
     // Without a modal component the timer leaves lost releases to the editor's key events.
@@ -386,6 +387,10 @@ TEST_F(ComputerKeyboardTest, WithAModalDialogTheTimerEndsNotesWhoseKeysWereRelea
     }));
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
     EXPECT_EQ(edits, std::vector<NoteEdit>{Off(48)});
+    EXPECT_TRUE(keyboard.isTimerRunning()) << "'s' still holds its note";
+    keyboard.LiftWithoutEvent('s');
+    EXPECT_TRUE(PumpMessagesUntil([&] { return !keyboard.isTimerRunning(); })) << "the poll ends with the last note";
+    EXPECT_EQ(TakeEdits().size(), 1u);
     dialog.exitModalState(0);
     DispatchPendingMessages();
 }

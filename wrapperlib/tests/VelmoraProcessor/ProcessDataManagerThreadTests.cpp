@@ -1,6 +1,8 @@
 // The bridge between two threads: the message thread pushing interface values, synchronising a
 // slot and draining the engine's output, against an audio thread that runs the slot's engine.
 
+#include "VST3/MessageThread.h"
+#include "VelmoraProcessor/AudioWakeUps.h"
 #include "VelmoraProcessor/PayloadRing.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 #include "VelmoraProcessor/SpscQueue.h"
@@ -13,6 +15,8 @@
 #include <atomic>
 #include <iostream>
 #include <chrono>
+#include <functional>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -129,4 +133,74 @@ TEST(ProcessDataManagerThread, FloatRingProducerAgainstConsumer)
     }
     producer.join();
     EXPECT_TRUE(inOrder) << "sample " << expected - 1.0f << " out of order";
+}
+
+namespace
+{
+
+// Delivers the message thread's messages and timers until the condition holds.
+bool PumpUntil(const std::function<bool()>& inCondition, std::chrono::milliseconds inTimeout = std::chrono::seconds(5))
+{
+    const auto end = std::chrono::steady_clock::now() + inTimeout;
+    for (;;)
+    {
+        Velmora::WrapperLib::DispatchPendingMessages();
+        if (inCondition())
+            return true;
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+} // namespace
+
+// The drain sleeps while no block comes, and a block wakes it with no help from the message thread:
+// an audio thread that runs in bursts, with pauses longer than two ticks, gets each of its reported
+// values to the controller through the timer alone, and the drain is asleep between the bursts.
+// Deactivated, the last instance leaves no wake-up thread behind.
+TEST(ProcessDataManagerThread, ASleepingDrainWakesForEveryBlockThatComes)
+{
+    BridgeHost host;
+    auto& bridge = host.Bridge();
+    const auto cutoff = host.Id(0, "Cutoff");
+    bridge.SetActive(true);
+    EXPECT_TRUE(bridge.IsDrainAwake());
+    ASSERT_TRUE(PumpUntil([&] { return !bridge.IsDrainAwake(); })) << "a tick without a block ends the drain";
+
+    constexpr int kBlocks = 300;
+    std::atomic<int> sent{0};
+    std::thread audio(
+        [&]
+        {
+            Velmora::WrapperLib::RealtimeThreadScope realtime;
+            std::mt19937 random(7);
+            for (int block = 0; block < kBlocks; ++block)
+            {
+                EXPECT_TRUE(bridge.PushParamOutput(0, {cutoff, 0, static_cast<float>(block) / kBlocks}));
+                bridge.NoteAudioBlock();
+                ++sent;
+                const auto pause = random() % 10 == 0 ? 45 + random() % 20 : random() % 3;
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            }
+        });
+    int sleeps = 0;
+    bool wasAwake = false;
+    const bool delivered = PumpUntil(
+        [&]
+        {
+            const bool awake = bridge.IsDrainAwake();
+            sleeps += wasAwake && !awake ? 1 : 0;
+            wasAwake = awake;
+            return sent == kBlocks && host.mController.ValuesSetFor(cutoff).size() == static_cast<size_t>(kBlocks);
+        },
+        std::chrono::seconds(30));
+    audio.join();
+    EXPECT_TRUE(delivered) << host.mController.ValuesSetFor(cutoff).size() << " of " << kBlocks << " values";
+    EXPECT_GE(sleeps, 5) << "the drain slept between the bursts";
+    EXPECT_TRUE(PumpUntil([&] { return !bridge.IsDrainAwake(); }));
+
+    bridge.SetActive(false);
+    EXPECT_FALSE(bridge.IsDrainAwake());
+    EXPECT_FALSE(Velmora::WrapperLib::AudioWakeUps::Get().IsThreadRunning());
 }

@@ -3,12 +3,15 @@
 
 #include "GuardedRun.h"
 
+#include "VST3/MessageThread.h"
 #include "VelmoraProcessor/BridgeTestSupport.h"
 #include "VelmoraProcessor/ProcessingTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace Velmora::TestEngine;
@@ -118,4 +121,40 @@ TEST(BridgeRealtime, SetUpAndTearDownNeitherAllocateLockNorWrite)
     EXPECT_GT(host.mController.ValuesSetFor(routing).size(), 1000u);
     EXPECT_GT(host.Hooks().Calls(Op::SetParameterData), 900u);
     BridgeHost::Descriptor(volume).mMacroMappingFlags = 0;
+}
+
+// A block that finds the drain asleep wakes it, with no allocation, lock or write of its own: the
+// message thread's timer runs again and takes in what the block reported.
+TEST(BridgeRealtime, ABlockWakesTheSleepingDrainWithoutAllocatingLockingOrWriting)
+{
+    BridgeHost host(BridgeOptions{false, {}, [](Config& ioConfig) { ioConfig.mOutputParamBurst = 4; }});
+    ProcessDataManager& bridge = host.Bridge();
+    bridge.SetActive(true);
+    const auto pumpUntil = [](const auto& inCondition)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!inCondition() && std::chrono::steady_clock::now() < end)
+        {
+            Velmora::WrapperLib::DispatchPendingMessages();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return inCondition();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return !bridge.IsDrainAwake(); }));
+
+    const int updates = host.mController.mStreamUpdates;
+    GuardCounts counts;
+    host.Host().Start(64);
+    RunGuarded(counts,
+               [&]
+               {
+                   host.Run(0);
+                   bridge.NoteAudioBlock();
+               });
+    EXPECT_EQ(counts.mAllocations, 0u);
+    EXPECT_EQ(counts.mLocks, 0u);
+    EXPECT_EQ(counts.mWrites, 0u);
+
+    EXPECT_TRUE(pumpUntil([&] { return host.mController.mStreamUpdates > updates && bridge.GetQueueSizes(0).mParamOutput == 0; }));
+    bridge.SetActive(false);
 }

@@ -130,8 +130,21 @@ void IVuMeter::OnParamChanged(uint32_t /*inParamId*/)
     const float value = GetParamController().GetValue();
     const float safe = std::isnan(value) ? 0.0f : value;
     mTarget = mMappingKind == MappingKind::Ppm ? LevelToPosition(safe) : safe;
-    if (getTimerInterval() == 0)
+    if (!IsAnimated())
         Tick();
+    else if (!isTimerRunning() && !IsAtRest())
+        startTimer(kTickMs);
+}
+
+bool IVuMeter::IsAnimated() const noexcept
+{
+    return mReleaseTicks > 0 || mShowPeak;
+}
+
+bool IVuMeter::IsAtRest() const noexcept
+{
+    // Neither the bar nor the peak marker would move on the next tick.
+    return mDisplayed == mTarget && (!mShowPeak || mInfinitePeak || mPeak == mTarget);
 }
 
 void IVuMeter::RepaintIfShowing(bool inPeak, float inOld, float inNew)
@@ -155,7 +168,11 @@ void IVuMeter::Tick()
         (*signal)(static_cast<double>(mDisplayed));
     RepaintIfShowing(false, oldDisplayed, mDisplayed);
     if (!mShowPeak)
+    {
+        if (IsAtRest())
+            stopTimer();
         return;
+    }
     const float oldPeak = mPeak;
     if (mPeak > mTarget)
     {
@@ -179,13 +196,16 @@ void IVuMeter::Tick()
     }
     OnPeakValueChanged();
     RepaintIfShowing(true, oldPeak, mPeak);
+    // The 40 ms tick runs while something moves; the next level change starts it again.
+    if (IsAtRest())
+        stopTimer();
 }
 
 void IVuMeter::InitAfterBuild()
 {
     const int length = mVertical ? getHeight() : getWidth();
     mPeakCursorRelativeSize = length > 0 ? static_cast<float>(mPeakCursorSize) / static_cast<float>(length) : 0.0f;
-    if (mReleaseTicks > 0 || mShowPeak)
+    if (IsAnimated())
         startTimer(kTickMs);
 }
 

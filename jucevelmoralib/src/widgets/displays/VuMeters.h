@@ -56,6 +56,9 @@ public:
     void timerCallback() override { Tick(); }
 
     void Tick();
+    // A release or a peak marker: the meter moves on a timer.
+    bool IsAnimated() const noexcept;
+    bool IsAtRest() const noexcept;
     static float LevelToPosition(float inLevel) noexcept;
     float ThresholdToPosition(float inThreshold);
 

@@ -69,7 +69,6 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
       mForceEmptyText(inAttributes.mForceEmptyText)
 {
     SetPaintsOwnDisabledLook();
-    juce::Desktop::getInstance().addGlobalMouseListener(&mMouseHandler);
     mBackgroundColour = GetBackground().GetColour();
 
     mNotificationsOn = false;
@@ -84,6 +83,9 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
     enablementChanged();
     addAndMakeVisible(mEditor);
     mEditor.setPopupMenuEnabled(false);
+    // JUCE's caret blinks on a timer of its own in every editor, focused or not: it exists only
+    // while the editor has the focus, so an idle box wakes nothing.
+    mEditor.setCaretVisible(false);
     mEditor.addListener(this);
     // The box takes every mouse event and forwards what the editor needs.
     mEditor.setInterceptsMouseClicks(false, false);
@@ -146,7 +148,8 @@ TextBox::TextBox(const std::string& inName, const STextBoxAttribute& inAttribute
 
 TextBox::~TextBox()
 {
-    juce::Desktop::getInstance().removeGlobalMouseListener(&mMouseHandler);
+    if (mListensForClicksOutside)
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mMouseHandler);
     mEditor.removeListener(this);
 }
 
@@ -287,9 +290,24 @@ void TextBox::EmitCurrentlyEditing(int inValue)
         (*mEditingSignal)(inValue);
 }
 
+void TextBox::UpdateClickOutsideListening()
+{
+    // A click outside acts only while the box edits or its editor has the focus, so the desktop's
+    // listener is held only then: while any is held, JUCE polls the pointer every 20 ms.
+    const bool wanted = mEditing || mEditor.hasKeyboardFocus(true);
+    if (wanted == mListensForClicksOutside)
+        return;
+    mListensForClicksOutside = wanted;
+    if (wanted)
+        juce::Desktop::getInstance().addGlobalMouseListener(&mMouseHandler);
+    else
+        juce::Desktop::getInstance().removeGlobalMouseListener(&mMouseHandler);
+}
+
 void TextBox::SetEditing(bool inEditing)
 {
     mEditing = inEditing;
+    UpdateClickOutsideListening();
     UpdateBorderColour(inEditing);
     if (mHideEditorIfNotFocused)
     {
@@ -308,10 +326,12 @@ void TextBox::StartEditing()
 {
     UpdateEditorTitle();
     const bool wanted = mEditor.isEnabled() && mEditor.getWantsKeyboardFocus();
+    mEditor.setCaretVisible(true);
     mEditor.setWantsKeyboardFocus(true);
     if (mEditor.isShowing())
         mEditor.grabKeyboardFocus();
     mEditor.setWantsKeyboardFocus(wanted);
+    UpdateClickOutsideListening();
     SelectAllText();
 }
 
@@ -399,12 +419,14 @@ void TextBox::textEditorEscapeKeyPressed(juce::TextEditor& inEditor)
 
 void TextBox::textEditorFocusLost(juce::TextEditor& inEditor)
 {
+    inEditor.setCaretVisible(false);
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
     if (focused != this && focused != &mEditor)
     {
         mEditing = false;
         EmitCurrentlyEditing(0);
     }
+    UpdateClickOutsideListening();
     if (mForceEmptyText && inEditor.isEmpty())
         inEditor.setText(DeclarativeUI::ToJuceText(mEmptyText), true);
     CommitEditorText();
@@ -478,6 +500,7 @@ void TextBox::focusGained(FocusChangeType inCause)
     if (mHideEditorIfNotFocused && !(mEditor.isVisible() && EditorHasFocus()))
     {
         mEditing = true;
+        UpdateClickOutsideListening();
         EmitCurrentlyEditing(1);
         mEditor.setVisible(true);
         SetTextDisplayed(false);

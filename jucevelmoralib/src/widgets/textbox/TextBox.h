@@ -133,6 +133,8 @@ public:
 
     juce::TextEditor& GetEditor() noexcept { return mEditor; }
     GlobalMouseHandler& GetMouseHandler() noexcept { return mMouseHandler; }
+    // The mouse handler is the desktop's listener (while editing or focused).
+    bool ListensForClicksOutside() const noexcept { return mListensForClicksOutside; }
     bool IsEditing() const noexcept { return mEditing; }
     bool IsEditable() const noexcept { return mEditable; }
     bool IsTextShortened() const noexcept { return mTextShortened; }
@@ -150,6 +152,7 @@ public:
 
 protected:
     bool IsEditableAndEnabled() const;
+    void UpdateClickOutsideListening();
     bool EditorHasFocus() const;
     bool AreNotificationsOn() const noexcept { return mNotificationsOn; }
     // The whole text a press restores in an ellipsizing box.
@@ -197,6 +200,7 @@ private:
     std::optional<juce::Colour> mUnfocusedBorderColour;
     juce::Colour mBackgroundColour;
     GlobalMouseHandler mMouseHandler{*this};
+    bool mListensForClicksOutside = false;
     boost::signals2::signal<void(const std::string&)> mValidatedSignal;
     std::unique_ptr<boost::signals2::signal<void()>> mReturnSignal;
     std::unique_ptr<boost::signals2::signal<void()>> mEscapeSignal;

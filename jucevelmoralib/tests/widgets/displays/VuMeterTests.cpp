@@ -81,6 +81,42 @@ TEST_F(Meters, DisplayRisesAtOnceFallsOverTheReleaseAndThePeakHolds)
     EXPECT_FLOAT_EQ(meter->GetPeak(), 0.0f);
 }
 
+// The 40 ms tick runs while the bar or the peak marker moves, stops once both rest, and a level
+// change starts it again; a meter with neither release nor peak never ticks.
+TEST_F(Meters, TheTickRunsOnlyWhileTheMeterMoves)
+{
+    auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="120" peak-hold-time="40" peak-cursor-size="2"/>)");
+    EXPECT_TRUE(meter->isTimerRunning());
+    meter->Tick();
+    EXPECT_FALSE(meter->isTimerRunning()) << "nothing moves at silence";
+
+    SetLevel(1.0f);
+    meter->OnParamChanged(1);
+    EXPECT_TRUE(meter->isTimerRunning());
+    EXPECT_FLOAT_EQ(meter->GetDisplayed(), 0.0f) << "the level shows at the next tick";
+    meter->Tick();
+    EXPECT_FLOAT_EQ(meter->GetDisplayed(), 1.0f);
+    EXPECT_FALSE(meter->isTimerRunning()) << "a steady level rests";
+
+    SetLevel(0.0f);
+    meter->OnParamChanged(1);
+    int ticks = 0;
+    while (meter->isTimerRunning() && ticks < 100)
+    {
+        meter->Tick();
+        ++ticks;
+    }
+    EXPECT_FLOAT_EQ(meter->GetDisplayed(), 0.0f);
+    EXPECT_FLOAT_EQ(meter->GetPeak(), 0.0f);
+    EXPECT_GE(ticks, 4) << "the release and the peak's hold and fall took their ticks";
+
+    auto still = Make<SoftVuMeter>(R"(<softvumeter param="1" release-time="0" peak-hold-time="0"/>)");
+    SetLevel(0.5f);
+    still->OnParamChanged(1);
+    EXPECT_FALSE(still->isTimerRunning());
+    EXPECT_GT(still->GetDisplayed(), 0.0f) << "updated at once";
+}
+
 TEST_F(Meters, SegmentsFollowTheBandsAndTheSlotsCheckTheirIndex)
 {
     auto meter = Make<SoftVuMeter>(R"(<softvumeter param="1" vu-mapping="param" release-time="0">
