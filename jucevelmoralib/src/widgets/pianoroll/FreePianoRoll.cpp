@@ -365,12 +365,15 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
     }
     for (const PianoRollNote& note : notes)
     {
-        const juce::Rectangle<float> box(note.mStart * stepWidth,
-                                         static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight,
-                                         std::max(note.mLength, 0.1f) * stepWidth, rowHeight);
-        // Rows outside the widget (a block's pitches are not confined to its rows) are not painted.
-        if (!box.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
+        const juce::Rectangle<float> whole(note.mStart * stepWidth,
+                                           static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight,
+                                           std::max(note.mLength, 0.1f) * stepWidth, rowHeight);
+        // Rows outside the widget (a block's pitches are not confined to its rows) are not painted. A
+        // stored note may reach far past the widget, beyond what the renderer's fixed-point edges hold:
+        // it is cut to the widget with a margin wider than the frame, so that no cut edge shows.
+        if (!whole.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
             continue;
+        const juce::Rectangle<float> box = whole.getIntersection(juce::Rectangle<float>(-2.0f, -2.0f, width + 4.0f, height + 4.0f));
         juce::Colour fill = GetNoteColour(static_cast<float>(note.mVelocity) / 127.0f);
         if ((note.mFlags & PianoRollNote::kHighlighted) != 0)
             fill = fill.withRotatedHue(0.5f);

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -394,6 +395,24 @@ TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
         }
         EXPECT_LE(DataWrites() - before, 2u) << test.mName;
     }
+}
+
+// A stored note may be a million steps long: painted, it stays within what the renderer can draw.
+TEST_F(FreePianoRollFixture, ANoteReachingFarPastTheWidgetPaintsWithoutAssertions)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.5f, 1000000.0f, 64, false, 90), Note(2.0f, 1.0f, 65)});
+    roll->mNotes.mNotes[0].mFlags = PianoRollNote::kSelected;
+    juce::Image image(juce::Image::ARGB, 320, 128, true);
+    const Testing::JuceAssertionCapture capture;
+    {
+        juce::Graphics g(image);
+        roll->PaintBackground(g);
+    }
+    EXPECT_TRUE(capture.Failures().empty()) << capture.Failures().front();
+    // The note fills its row to the widget's right edge, and no cut frame edge shows there.
+    const juce::Colour inside = image.getPixelAt(200, 128 - 4 * 8 - 4);
+    EXPECT_EQ(image.getPixelAt(319, 128 - 4 * 8 - 4), inside);
 }
 
 TEST_F(FreePianoRollFixture, TransposeRefusesToLeaveTheRowsButWritesAgain)
