@@ -1,10 +1,21 @@
 #pragma once
 
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 
 #include "basictools/DynamicLibrary.h"
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <utility>
 #include <string>
+#include <vector>
+
+#include "FuzzCheck.h"
 
 namespace Velmora::Fuzz {
 
@@ -16,5 +27,104 @@ inline void KeepSqliteLoaded()
     if (!sqlite.Load(std::string(JuceVelmoraLib::kSqliteLibraryName)))
         std::abort();
 }
+
+// Damaged preset database files, as the database harnesses feed them. The first byte of an input
+// picks a template made once (a current file with rows of every kind, a version-7 file, a file with
+// hostile table and index names) whose bytes the rest patches four bytes at a time (a three-byte
+// offset into the file, then the new byte), or takes the rest as the raw file.
+class DamagedPresetDatabases
+{
+public:
+    explicit DamagedPresetDatabases(std::filesystem::path inFile) : mFile(std::move(inFile))
+    {
+        mTemplates[0] = MakeTemplate(JuceVelmoraLib::kPresetDatabaseVersion, false);
+        mTemplates[1] = MakeTemplate(7, false);
+        mTemplates[2] = MakeTemplate(JuceVelmoraLib::kPresetDatabaseVersion, true);
+        RemoveFiles();
+    }
+
+    const std::string& Path() const { return mFileText; }
+
+    // The file the input describes, alone at the path (no journal or log of an earlier one).
+    void Write(const uint8_t* inData, size_t inSize)
+    {
+        const uint8_t choice = inData[0] % 4;
+        std::vector<uint8_t> file;
+        if (choice == 3)
+            file.assign(inData + 1, inData + inSize);
+        else
+        {
+            file = mTemplates[choice];
+            for (size_t at = 1; at + 4 <= inSize && !file.empty(); at += 4)
+            {
+                const size_t offset =
+                    (size_t(inData[at]) | size_t(inData[at + 1]) << 8 | size_t(inData[at + 2]) << 16) % file.size();
+                file[offset] = inData[at + 3];
+            }
+        }
+        RemoveFiles();
+        std::ofstream(mFile, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    }
+
+    void RemoveFiles() const
+    {
+        std::error_code ignored;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(mFileText + suffix, ignored);
+    }
+
+private:
+    // Small pages keep the templates, and so the patched region, small.
+    std::vector<uint8_t> MakeTemplate(int32_t inVersion, bool inHostileNames)
+    {
+        using namespace JuceVelmoraLib;
+        RemoveFiles();
+        {
+            Database database(mFileText, 1000);
+            database.execute("PRAGMA journal_mode=DELETE; PRAGMA page_size=512; VACUUM");
+            for (const auto& table : GetPresetTables())
+                database.execute(table.mCreate);
+            for (const auto index : GetPresetIndexes())
+                database.execute(index);
+            if (inHostileNames)
+                database.execute("CREATE TABLE \"x\"\"; DROP TABLE Status; --\" (a); CREATE INDEX \"sqlite\" ON Status(value)");
+            database.execute("INSERT INTO Status VALUES ('DBUpdate', '0', 't')");
+            // Every row must go in: a statement that fails stops the rest of the text.
+            if (!inHostileNames && inVersion == kPresetDatabaseVersion)
+                Check(0 == database.execute(
+                               "INSERT INTO Instruments VALUES (13, 'Tessary', 'Tessary', '2', 1);"
+                               "INSERT INTO Packs (name, factory) VALUES ('Core', 1), ('Mine', 0);"
+                               "INSERT INTO Sound_Designers (name) VALUES ('Ann'), ('O''Brien');"
+                               "INSERT INTO Artists (name) VALUES ('Bo');"
+                               "INSERT INTO Types_V2 (name) VALUES ('Bass'), ('Lead');"
+                               "INSERT INTO Subtypes_V2 (name, type_key) VALUES ('', 1), ('Sub', 1), ('Mono', 2);"
+                               "INSERT INTO Characteristics_Types (name) VALUES ('Timbre');"
+                               "INSERT INTO Characteristics (name, type_key) VALUES ('Warm', 1), ('Dark', 1);"
+                               "INSERT INTO Preset_Id (name, type_v2, subtype_v2, instrument_key, sound_designer, pack, "
+                               "file_path, time_last_save, artist, comment) VALUES ('One', 1, 2, 13, 1, 1, '/p/One', '5', "
+                               "1, 'c'), ('Two', 2, 3, 13, 2, 2, '/p/Two', 'x', 0, '');"
+                               "INSERT INTO Preset_Characteristics (preset_key, characteristic_key) VALUES (1, 1), (2, 2);"
+                               "INSERT INTO Tags_V2 (name, display_name) VALUES ('t', 'T');"
+                               "INSERT INTO Playlists_V2 (name, instrument_key, last_change) VALUES ('L', 13, '1');"
+                               "INSERT INTO Playlist_Songs (playlist_key, name) VALUES (1, 'S');"
+                               "INSERT INTO Variations (name, display_name, instrument_id) VALUES ('Tessary V2', "
+                               "'Tessary', 13);"
+                               "UPDATE Preset_Id SET instrument_variation_key_id = 1;"
+                               "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', "
+                               "'Bass', 'd'), ('Banks', 'Core', NULL);"
+                               "INSERT INTO Purchasable_Packs (product_id, instrument_id, name, baseline, description, "
+                               "icons_folder) VALUES (4, 13, 'Core', '', '', '/i/'), (5, 13, 'Core', '', '', '');"));
+            database.SetUserVersion(inVersion);
+            database.execute("PRAGMA journal_mode=DELETE");
+        }
+        std::ifstream file(mFile, std::ios::binary);
+        return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    }
+
+    std::filesystem::path mFile;
+    std::string mFileText = mFile.string();
+    std::array<std::vector<uint8_t>, 3> mTemplates;
+};
 
 } // namespace Velmora::Fuzz

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "DatabaseFuzzSupport.h"
 #include "FuzzCheck.h"
@@ -85,51 +86,114 @@ public:
     }
 };
 
-// What every input starts from: the product's folder with one known preset (so that the featured
-// list has something to find) and the database a controller made for it, before any scan. Made once
-// and kept as bytes: laying out a new database took most of a run.
-struct Start
+// The controller, its model and its connection are made once, on the product's folder with one known
+// preset (so that the featured list has something to find) and before any scan. Every input then
+// starts from the same rows: the connection keeps a copy of each table in its temporary schema, and
+// temporary triggers note the tables an input writes, which alone are refilled from their copies;
+// whatever the last input left in the folder goes. A new controller per input spent most of a run
+// opening the connection and laying out the model. The temporary schema is the connection's own: the
+// database file, its layout and the names the product's statements see stay as they were.
+class Fixture
 {
-    std::string mKnown;
-    std::string mDatabase;
-    std::string mWal;
-};
-
-const Start& GetStart()
-{
-    static const Start start = []
+public:
+    Fixture()
     {
-        std::error_code ignored;
-        fs::remove_all(Folder(), ignored);
         fs::create_directories(Product());
         PresetData known;
         known.mId = PresetDataId("Known", "Core", 0);
         known.mId.mInstrumentKey = 13;
         known.mId.mType = "Bass";
         WritePresetFile(KnownPreset().string(), known);
+        mKnown = ReadBytes(KnownPreset());
+        mController.Initialize(false, false, false);
+        Check(mController.GetModel() != nullptr);
+        Database& database = GetDatabase();
+        std::vector<std::string> tables;
+        database.execute("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                         CollectFirstColumn, &tables);
+        Check(!tables.empty());
+        std::string copies = "CREATE TEMP TABLE touched (name TEXT PRIMARY KEY);";
+        for (const std::string& table : tables)
         {
-            IPresetManager manager;
-            Controller controller(DatabasePath().string(), &manager);
-            controller.Initialize(false, false, false);
-            Check(controller.GetModel() != nullptr);
+            const std::string name = QuoteSqlIdentifier(table);
+            copies += "CREATE TEMP TABLE " + QuoteSqlIdentifier("start " + table) + " AS SELECT * FROM main." + name + ";";
+            for (const char* event : {"INSERT", "UPDATE", "DELETE"})
+                copies += "CREATE TEMP TRIGGER " + QuoteSqlIdentifier("touched " + table + " " + event) + " AFTER " +
+                          event + " ON " + name + " BEGIN INSERT OR IGNORE INTO touched VALUES (" +
+                          SqlValue(table).Render() + "); END;";
         }
-        // The last connection gone, the write-ahead log is normally in the file; one left is kept too.
-        const fs::path wal = DatabasePath().string() + "-wal";
-        return Start{ReadBytes(KnownPreset()), ReadBytes(DatabasePath()), fs::exists(wal) ? ReadBytes(wal) : std::string()};
-    }();
-    return start;
-}
+        // sqlite_sequence takes no trigger: its counters are always put back.
+        uint64_t sequence = 0;
+        database.execute("SELECT COUNT(*) FROM sqlite_master WHERE name = 'sqlite_sequence'", ReadSingleNumber, &sequence);
+        if (sequence != 0)
+        {
+            copies += "CREATE TEMP TABLE \"start sqlite_sequence\" AS SELECT * FROM main.sqlite_sequence;";
+            mSequence = "DELETE FROM main.sqlite_sequence; INSERT INTO main.sqlite_sequence SELECT * FROM "
+                        "temp.\"start sqlite_sequence\";";
+        }
+        Check(database.execute(copies) == 0);
+        mSchemaVersion = SchemaVersion();
+    }
 
-// Back to the start: whatever the last run left gone, the known preset and the database as made.
-void Restore()
+    Controller& GetController() { return mController; }
+    Database& GetDatabase() { return mController.GetModel()->GetDatabase(); }
+
+    // Back to the start: the rows of the copies, the folder with the known preset alone.
+    void Reset()
+    {
+        std::error_code ignored;
+        std::vector<fs::path> extra;
+        for (auto entry = fs::recursive_directory_iterator(Folder(), ignored); entry != fs::recursive_directory_iterator();
+             entry.increment(ignored))
+            if (!Kept(entry->path()))
+                extra.push_back(entry->path());
+        for (const fs::path& path : extra)
+            fs::remove_all(path, ignored);
+        if (ReadBytes(KnownPreset()) != mKnown)
+            WriteBytes(KnownPreset(), mKnown);
+
+        // The layout is the model's: a run that changed it would leave copies that no longer fit.
+        Check(SchemaVersion() == mSchemaVersion);
+        Database& database = GetDatabase();
+        std::vector<std::string> touched;
+        database.execute("SELECT name FROM temp.touched", CollectFirstColumn, &touched);
+        std::string refill = "BEGIN IMMEDIATE;";
+        for (const std::string& table : touched)
+        {
+            const std::string name = QuoteSqlIdentifier(table);
+            refill += "DELETE FROM main." + name + "; INSERT INTO main." + name + " SELECT * FROM temp." +
+                      QuoteSqlIdentifier("start " + table) + ";";
+        }
+        Check(database.execute(refill + mSequence + "DELETE FROM temp.touched; COMMIT") == 0);
+    }
+
+private:
+    uint64_t SchemaVersion()
+    {
+        uint64_t version = 0;
+        GetDatabase().execute("PRAGMA main.schema_version", ReadSingleNumber, &version);
+        return version;
+    }
+
+    static bool Kept(const fs::path& inPath)
+    {
+        const std::string database = DatabasePath().string();
+        const std::string path = inPath.string();
+        return path == database || path == database + "-wal" || path == database + "-shm" || inPath == Product() ||
+               inPath == Product() / "Factory" || inPath == Product() / "Factory/Core" || inPath == KnownPreset();
+    }
+
+    std::string mKnown;
+    IPresetManager mManager;
+    Controller mController{DatabasePath().string(), &mManager};
+    std::string mSequence;
+    uint64_t mSchemaVersion = 0;
+};
+
+Fixture& GetFixture()
 {
-    const Start& start = GetStart();
-    std::error_code ignored;
-    fs::remove_all(Folder(), ignored);
-    WriteBytes(KnownPreset(), start.mKnown);
-    WriteBytes(DatabasePath(), start.mDatabase);
-    if (!start.mWal.empty())
-        WriteBytes(DatabasePath().string() + "-wal", start.mWal);
+    static Fixture fixture;
+    return fixture;
 }
 
 } // namespace
@@ -140,7 +204,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     // Every statement's trace line would be composed; failures are still logged.
     CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
     Velmora::Fuzz::KeepSqliteLoaded();
-    GetStart();
+    GetFixture();
     return 0;
 }
 
@@ -153,15 +217,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     --inSize;
 
     std::error_code ignored;
-    Restore();
+    Fixture& fixture = GetFixture();
+    fixture.Reset();
     const fs::path product = Product();
-
-    IPresetManager manager;
-    Controller controller(DatabasePath().string(), &manager);
-    controller.Initialize(false, false, false);
-    PresetBrowserModel* model = controller.GetModel();
-    Check(model != nullptr);
-    Database& database = model->GetDatabase();
+    Controller& controller = fixture.GetController();
+    Database& database = fixture.GetDatabase();
     PresetBrowserController::KnownPresets presets;
 
     if (mode == 0)

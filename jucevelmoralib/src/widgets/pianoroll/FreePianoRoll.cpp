@@ -365,12 +365,15 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
     }
     for (const PianoRollNote& note : notes)
     {
-        const juce::Rectangle<float> box(note.mStart * stepWidth,
-                                         static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight,
-                                         std::max(note.mLength, 0.1f) * stepWidth, rowHeight);
-        // Rows outside the widget (a block's pitches are not confined to its rows) are not painted.
-        if (!box.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
+        const juce::Rectangle<float> whole(note.mStart * stepWidth,
+                                           static_cast<float>(mMinNote + mRows - 1 - note.mPitch) * rowHeight,
+                                           std::max(note.mLength, 0.1f) * stepWidth, rowHeight);
+        // Rows outside the widget (a block's pitches are not confined to its rows) are not painted. A
+        // stored note may reach far past the widget, beyond what the renderer's fixed-point edges hold:
+        // it is cut to the widget with a margin wider than the frame, so that no cut edge shows.
+        if (!whole.intersects(juce::Rectangle<float>(0.0f, 0.0f, width, height)))
             continue;
+        const juce::Rectangle<float> box = whole.getIntersection(juce::Rectangle<float>(-2.0f, -2.0f, width + 4.0f, height + 4.0f));
         juce::Colour fill = GetNoteColour(static_cast<float>(note.mVelocity) / 127.0f);
         if ((note.mFlags & PianoRollNote::kHighlighted) != 0)
             fill = fill.withRotatedHue(0.5f);
@@ -520,27 +523,30 @@ void FreeRoll::Legato()
     // written once.
     SnapPitches(Displayed());
     SortAndTrim(mNotes, static_cast<float>(mMaxLength));
+    // The pitches stay as they are from here on: each note's overlaps are looked for in its row alone.
+    mLegatoRows.Build(mNotes);
+    PianoRollNote* const notes = mNotes.mNotes.data();
+    const auto maxLength = static_cast<float>(mMaxLength);
     bool changed = false;
     for (uint32_t i = 0; i < mNotes.mCount; ++i)
     {
-        if (!mNotes.mNotes[i].IsSelected())
+        if (!notes[i].IsSelected())
             continue;
-        const float start = mNotes.mNotes[i].mStart;
+        const float start = notes[i].mStart;
         float length = -1.0f;
-        const auto follows = [&](const PianoRollNote& inNote)
-        { return inNote.mStart > start && inNote.mStart < static_cast<float>(mMaxLength); };
+        const auto follows = [&](const PianoRollNote& inNote) { return inNote.mStart > start && inNote.mStart < maxLength; };
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (follows(mNotes.mNotes[j]) && mNotes.mNotes[j].IsSelected())
-                length = mNotes.mNotes[j].mStart - start;
+            if (follows(notes[j]) && notes[j].IsSelected())
+                length = notes[j].mStart - start;
         for (uint32_t j = i + 1; j < mNotes.mCount && length < 0.0f; ++j)
-            if (follows(mNotes.mNotes[j]))
-                length = mNotes.mNotes[j].mStart - start;
+            if (follows(notes[j]))
+                length = notes[j].mStart - start;
         if (length < 0.0f && start < static_cast<float>(mTrackLength))
             length = static_cast<float>(mTrackLength) - start;
         if (length >= 0.0f)
-            mNotes.mNotes[i].mLength = length;
-        if (ResolveOverlaps(i))
-            MoveLaterInOrder(mNotes, i);
+            notes[i].mLength = length;
+        if (ResolveOverlaps(i, &mLegatoRows))
+            MoveLaterInOrder(mNotes, i, &mLegatoRows);
         changed = true;
     }
     if (changed)

@@ -263,24 +263,27 @@ void FreeRoll::MoveSelectedNotes(int inSemitones, float inSteps)
     NotifyRange(mLiveRange.data());
 }
 
-bool FreeRoll::ResolveOverlaps(size_t inIndex)
+bool FreeRoll::ResolveOverlaps(size_t inIndex, const PianoRollRows* inRows)
 {
     PianoRollNotes& notes = Displayed();
     if (inIndex >= notes.mCount)
         return false;
     bool started = false;
-    PianoRollNote& moved = notes.mNotes[inIndex];
-    for (uint32_t j = 0; j < notes.mCount; ++j)
+    PianoRollNote* const all = notes.mNotes.data();
+    PianoRollNote& moved = all[inIndex];
+    const auto maxLength = static_cast<float>(mMaxLength);
+    // False once the note has no length left: it overlaps nothing any more.
+    const auto resolve = [&](uint32_t inOther)
     {
-        if (j == inIndex)
-            continue;
-        PianoRollNote& other = notes.mNotes[j];
+        if (inOther == inIndex)
+            return true;
+        PianoRollNote& other = all[inOther];
         // A note already pushed past the end waits for the next trim.
-        if (!(other.mStart < static_cast<float>(mMaxLength)))
-            continue;
-        if (other.mPitch != moved.mPitch || !(moved.mLength > 0.0f && other.mLength > 0.0f) ||
+        if (!(other.mStart < maxLength))
+            return true;
+        if (other.mPitch != moved.mPitch || !(other.mLength > 0.0f) ||
             !(other.mStart < moved.End() && moved.mStart < other.End()))
-            continue;
+            return true;
         if (other.IsSelected())
         {
             if (moved.mStart < other.mStart)
@@ -294,10 +297,24 @@ bool FreeRoll::ResolveOverlaps(size_t inIndex)
             }
         }
         else if (other.mStart + 0.1f > moved.mStart)
-            other.mStart = static_cast<float>(mMaxLength) + 1.0f;
+            other.mStart = maxLength + 1.0f;
         else
             other.mLength = moved.mStart - other.mStart;
+        return moved.mLength > 0.0f;
+    };
+    if (!(moved.mLength > 0.0f))
+        return false;
+    if (inRows != nullptr)
+    {
+        const uint16_t* const end = inRows->RowEnd(moved.mPitch);
+        for (const uint16_t* other = inRows->RowBegin(moved.mPitch); other != end; ++other)
+            if (!resolve(*other))
+                break;
     }
+    else
+        for (uint32_t j = 0; j < notes.mCount; ++j)
+            if (!resolve(j))
+                break;
     return started;
 }
 

@@ -160,10 +160,56 @@ void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept
     Trim(ioNotes, inMaxLength);
 }
 
-void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex) noexcept
+void PianoRollRows::Build(const PianoRollNotes& inNotes) noexcept
 {
-    for (uint32_t i = inIndex; i + 1 < ioNotes.mCount && StartsBefore(ioNotes.mNotes[i + 1], ioNotes.mNotes[i]); ++i)
-        std::swap(ioNotes.mNotes[i], ioNotes.mNotes[i + 1]);
+    std::array<uint16_t, 129> next{};
+    for (const PianoRollNote& note : inNotes)
+        ++next[Row(note.mPitch) + 1];
+    for (size_t row = 1; row < next.size(); ++row)
+        next[row] = static_cast<uint16_t>(next[row] + next[row - 1]);
+    mFirst = next;
+    for (uint32_t i = 0; i < inNotes.mCount; ++i)
+    {
+        const uint16_t slot = next[Row(inNotes.mNotes[i].mPitch)]++;
+        mOrder[slot] = static_cast<uint16_t>(i);
+        mSlot[i] = slot;
+    }
+}
+
+void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex, PianoRollRows* ioRows) noexcept
+{
+    PianoRollNote* const notes = ioNotes.mNotes.data();
+    // StartsBefore(next, moved) for every next: a NaN start is never before, and none is before a NaN's.
+    const float movedStart = std::isnan(notes[inIndex].mStart) ? std::numeric_limits<float>::infinity() : notes[inIndex].mStart;
+    uint32_t place = inIndex;
+    while (place + 1 < ioNotes.mCount && notes[place + 1].mStart < movedStart)
+        ++place;
+    if (place == inIndex)
+        return;
+    const PianoRollNote moved = notes[inIndex];
+    std::memmove(notes + inIndex, notes + inIndex + 1, (place - inIndex) * sizeof(PianoRollNote));
+    notes[place] = moved;
+    if (ioRows == nullptr)
+        return;
+    // The passed notes keep their slots with their new indices; the moved one goes on past the notes
+    // of its row that it passed.
+    uint16_t* const order = ioRows->mOrder.data();
+    uint16_t* const slots = ioRows->mSlot.data();
+    uint16_t slot = slots[inIndex];
+    for (uint32_t i = inIndex; i < place; ++i)
+    {
+        slots[i] = slots[i + 1];
+        order[slots[i]] = static_cast<uint16_t>(i);
+    }
+    const uint16_t rowEnd = ioRows->mFirst[PianoRollRows::Row(moved.mPitch) + 1];
+    while (slot + 1 < rowEnd && order[slot + 1] < place)
+    {
+        order[slot] = order[slot + 1];
+        slots[order[slot]] = slot;
+        ++slot;
+    }
+    order[slot] = static_cast<uint16_t>(place);
+    slots[place] = slot;
 }
 
 } // namespace Velmora::DeclarativeUI

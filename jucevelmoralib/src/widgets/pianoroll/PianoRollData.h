@@ -84,10 +84,26 @@ bool IsBlackKey(int inNote) noexcept;
 // "C3" for 60, "C-2" for 0.
 std::string NoteLabel(int inNote);
 
+// The indices of the notes grouped by pitch, in index order within each pitch: overlaps are only
+// looked for among the notes of one row. Valid while no pitch changes and the notes move only
+// through MoveLaterInOrder.
+struct PianoRollRows
+{
+    std::array<uint16_t, kFreePianoRollNotes> mOrder{};
+    std::array<uint16_t, kFreePianoRollNotes> mSlot{}; // where each index stands in mOrder
+    std::array<uint16_t, 129> mFirst{};                // first slot of each pitch; the last is the count
+
+    void Build(const PianoRollNotes& inNotes) noexcept;
+    const uint16_t* RowBegin(uint8_t inPitch) const noexcept { return mOrder.data() + mFirst[Row(inPitch)]; }
+    const uint16_t* RowEnd(uint8_t inPitch) const noexcept { return mOrder.data() + mFirst[Row(inPitch) + 1]; }
+
+    static size_t Row(uint8_t inPitch) noexcept { return inPitch < 128 ? inPitch : 127; }
+};
+
 // Sorts by start and drops the notes at or after the maximum length.
 void SortAndTrim(PianoRollNotes& ioNotes, float inMaxLength) noexcept;
 // Notes in start order but one whose start grew: moves that one to its place (as SortAndTrim would,
-// without the trim), in the distance it goes.
-void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex) noexcept;
+// without the trim), the notes it passes each going back by one; the rows, when given, follow.
+void MoveLaterInOrder(PianoRollNotes& ioNotes, uint32_t inIndex, PianoRollRows* ioRows = nullptr) noexcept;
 
 } // namespace Velmora::DeclarativeUI

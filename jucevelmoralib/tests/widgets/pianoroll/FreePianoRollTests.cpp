@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -17,9 +18,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 
 using namespace Velmora;
 using namespace Velmora::DeclarativeUI;
@@ -237,13 +240,115 @@ TEST(PianoRollNotesOrder, ANoteMovedLaterTakesThePlaceOfTheFullSort)
     {
         PianoRollNotes moved;
         for (const float start : test.mStarts)
-            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64);
+            moved.mNotes[moved.mCount++] = Note(start, 1.0f, 64 + static_cast<int>(moved.mCount % 2));
         PianoRollNotes sorted = moved;
-        MoveLaterInOrder(moved, test.mMoved);
+        PianoRollRows rows;
+        rows.Build(moved);
+        MoveLaterInOrder(moved, test.mMoved, &rows);
         SortAndTrim(sorted, 32.0f);
         ASSERT_EQ(moved.mCount, sorted.mCount);
         for (uint32_t i = 0; i < sorted.mCount; ++i)
             EXPECT_FLOAT_EQ(moved.mNotes[i].mStart, sorted.mNotes[i].mStart) << test.mMoved << " at " << i;
+        // The rows followed the move as if made again.
+        PianoRollRows rebuilt;
+        rebuilt.Build(moved);
+        EXPECT_EQ(rows.mOrder, rebuilt.mOrder) << test.mMoved;
+        EXPECT_EQ(rows.mSlot, rebuilt.mSlot) << test.mMoved;
+    }
+}
+
+// Legato as it was first written down: every selected note checked against all notes, and moved to
+// its place one swap at a time. The roll's row index must give the same notes, byte for byte.
+namespace LegatoReference {
+
+bool Resolve(PianoRollNotes& ioNotes, uint32_t inIndex, float inMaxLength)
+{
+    bool started = false;
+    PianoRollNote& moved = ioNotes.mNotes[inIndex];
+    for (uint32_t j = 0; j < ioNotes.mCount; ++j)
+    {
+        PianoRollNote& other = ioNotes.mNotes[j];
+        if (j == inIndex || !(other.mStart < inMaxLength) || other.mPitch != moved.mPitch ||
+            !(moved.mLength > 0.0f && other.mLength > 0.0f) || !(other.mStart < moved.End() && moved.mStart < other.End()))
+            continue;
+        if (other.IsSelected())
+        {
+            if (moved.mStart < other.mStart)
+                moved.mLength = other.mStart - moved.mStart;
+            else
+            {
+                const float end = moved.End();
+                moved.mStart = other.End();
+                moved.mLength = end - other.End();
+                started = true;
+            }
+        }
+        else if (other.mStart + 0.1f > moved.mStart)
+            other.mStart = inMaxLength + 1.0f;
+        else
+            other.mLength = moved.mStart - other.mStart;
+    }
+    return started;
+}
+
+void Legato(PianoRollNotes& ioNotes, float inMaxLength, float inTrackLength)
+{
+    if (std::none_of(ioNotes.begin(), ioNotes.end(), [](const auto& inNote) { return inNote.IsSelected(); }))
+        for (PianoRollNote& note : ioNotes)
+            note.mFlags |= PianoRollNote::kSelected;
+    SortAndTrim(ioNotes, inMaxLength);
+    for (uint32_t i = 0; i < ioNotes.mCount; ++i)
+    {
+        if (!ioNotes.mNotes[i].IsSelected())
+            continue;
+        const float start = ioNotes.mNotes[i].mStart;
+        float length = -1.0f;
+        const auto follows = [&](const PianoRollNote& inNote) { return inNote.mStart > start && inNote.mStart < inMaxLength; };
+        for (uint32_t j = i + 1; j < ioNotes.mCount && length < 0.0f; ++j)
+            if (follows(ioNotes.mNotes[j]) && ioNotes.mNotes[j].IsSelected())
+                length = ioNotes.mNotes[j].mStart - start;
+        for (uint32_t j = i + 1; j < ioNotes.mCount && length < 0.0f; ++j)
+            if (follows(ioNotes.mNotes[j]))
+                length = ioNotes.mNotes[j].mStart - start;
+        if (length < 0.0f && start < inTrackLength)
+            length = inTrackLength - start;
+        if (length >= 0.0f)
+            ioNotes.mNotes[i].mLength = length;
+        if (Resolve(ioNotes, i, inMaxLength))
+            for (uint32_t k = i; k + 1 < ioNotes.mCount && ioNotes.mNotes[k + 1].mStart < ioNotes.mNotes[k].mStart; ++k)
+                std::swap(ioNotes.mNotes[k], ioNotes.mNotes[k + 1]);
+    }
+    SortAndTrim(ioNotes, inMaxLength);
+}
+
+} // namespace LegatoReference
+
+// Random patterns up to the capacity, crowded on few rows and few starts (equal starts, notes without
+// length, notes past the end), and the all-zero pattern of a short stored block.
+TEST_F(FreePianoRollFixture, LegatoByRowsGivesTheNotesOfTheFullComparison)
+{
+    std::mt19937 random(146);
+    const float starts[] = {0.0f, 0.0f, 0.5f, 1.0f, 2.0f, 3.25f, 4.0f, 8.0f, 15.5f, 16.0f, 31.0f, 33.0f};
+    const float lengths[] = {0.0f, 0.05f, 0.5f, 1.0f, 2.5f, 8.0f, 40.0f};
+    for (int pattern = 0; pattern < 48; ++pattern)
+    {
+        const uint32_t count = pattern == 0 ? kFreePianoRollNotes : 1 + random() % (pattern % 8 == 0 ? 1024 : 64);
+        const int rows = 1 + pattern % 5;
+        std::vector<PianoRollNote> notes;
+        for (uint32_t i = 0; i < count; ++i)
+            notes.push_back(pattern == 0 ? Note(0.0f, 0.0f, 0)
+                                         : Note(starts[random() % std::size(starts)], lengths[random() % std::size(lengths)],
+                                                60 + static_cast<int>(random() % rows), random() % 3 == 0));
+        auto roll = Make();
+        SetIndex(*roll, kLength, 15);
+        Load(*roll, notes);
+        for (size_t i = 0; i < notes.size(); ++i)
+            roll->mNotes.mNotes[i].mFlags = notes[i].mFlags;
+        PianoRollNotes expected = roll->mNotes;
+        LegatoReference::Legato(expected, static_cast<float>(roll->mMaxLength), static_cast<float>(roll->mTrackLength));
+        Testing::CallSlot<void()>(*roll, "legato");
+        ASSERT_EQ(roll->mNotes.mCount, expected.mCount) << "pattern " << pattern;
+        EXPECT_TRUE(roll->mNotes.SameBytes(expected)) << "pattern " << pattern;
     }
 }
 
@@ -290,6 +395,24 @@ TEST_F(FreePianoRollFixture, LegatoFillsTheGapsAndWritesThePatternOnce)
         }
         EXPECT_LE(DataWrites() - before, 2u) << test.mName;
     }
+}
+
+// A stored note may be a million steps long: painted, it stays within what the renderer can draw.
+TEST_F(FreePianoRollFixture, ANoteReachingFarPastTheWidgetPaintsWithoutAssertions)
+{
+    auto roll = Make();
+    Load(*roll, {Note(0.5f, 1000000.0f, 64, false, 90), Note(2.0f, 1.0f, 65)});
+    roll->mNotes.mNotes[0].mFlags = PianoRollNote::kSelected;
+    juce::Image image(juce::Image::ARGB, 320, 128, true);
+    const Testing::JuceAssertionCapture capture;
+    {
+        juce::Graphics g(image);
+        roll->PaintBackground(g);
+    }
+    EXPECT_TRUE(capture.Failures().empty()) << capture.Failures().front();
+    // The note fills its row to the widget's right edge, and no cut frame edge shows there.
+    const juce::Colour inside = image.getPixelAt(200, 128 - 4 * 8 - 4);
+    EXPECT_EQ(image.getPixelAt(319, 128 - 4 * 8 - 4), inside);
 }
 
 TEST_F(FreePianoRollFixture, TransposeRefusesToLeaveTheRowsButWritesAgain)

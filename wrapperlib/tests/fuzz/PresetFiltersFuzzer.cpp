@@ -1,0 +1,69 @@
+// Feeds damaged preset database files (DatabaseFuzzSupport.h tells how an input becomes a file) to a
+// preset browser controller, which opens its model on the file, lists every filter category (names,
+// descriptions, groups, counts, store packs), selects each category's first name and recomputes the
+// result list and the names that still match. Nothing may crash; the two bank lists must agree, the
+// designers listed must have enough presets, and every matching characteristic must be listed.
+
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+
+#include "basictools/CLog.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <string>
+
+#include "DatabaseFuzzSupport.h"
+#include "FuzzCheck.h"
+
+namespace {
+
+using namespace Velmora::JuceVelmoraLib;
+using Velmora::Fuzz::Check;
+
+Velmora::Fuzz::DamagedPresetDatabases& Files()
+{
+    static Velmora::Fuzz::DamagedPresetDatabases files(Velmora::Fuzz::ScratchFolder("presetfiltersfuzz") / "db.db3");
+    return files;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    // Every statement's trace line would be composed; failures are still logged.
+    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
+    Velmora::Fuzz::KeepSqliteLoaded();
+    Files();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
+{
+    if (inSize == 0)
+        return 0;
+    Files().Write(inData, inSize);
+    PresetBrowserController browser(Files().Path(), nullptr, {"Tessary V2"});
+    browser.Initialize(false, false, false);
+    browser.CheckInitializationDone();
+    Check(browser.mSoundBanksFilter.GetItems() == browser.mBanksFilter.GetItems());
+    for (const auto& [name, count] : browser.mDesignersFilter.GetPresetCounts())
+    {
+        const auto& items = browser.mDesignersFilter.GetItems();
+        Check(count >= FilterDesignersController::kMinimumPresetCount ||
+              std::find(items.begin(), items.end(), name) == items.end());
+    }
+    for (SmartFilledController* filter : std::initializer_list<SmartFilledController*>{
+             &browser.mCharacteristicsFilter, &browser.mTypesFilter, &browser.mSubtypesFilter,
+             &browser.mVariationsFilter, &browser.mArtistsFilter, &browser.mDesignersFilter, &browser.mBanksFilter})
+        if (!filter->GetItems().empty())
+            filter->SelectItem(filter->GetItems().front(), true, false, false);
+    browser.UpdateSmartFilledControllers(true);
+    const auto& characteristics = browser.mCharacteristicsFilter.GetItems();
+    for (const std::string& name : browser.mCharacteristicsFilter.GetMatchingNames())
+        Check(std::find(characteristics.begin(), characteristics.end(), name) != characteristics.end());
+    return 0;
+}
