@@ -1,6 +1,7 @@
 #pragma once
 
 #include "basictools/mapping/IPotardMapping.h"
+#include "basictools/mapping/MappingDisplay.h"
 #include "basictools/mapping/PotardMappingVariant.h"
 
 #include <cstddef>
@@ -85,6 +86,15 @@ public:
     virtual void UnselectForMidiLearn() {}
     virtual bool IsControllerBusy() const { return false; }
     virtual bool IsPresetManagerBusy() const { return false; }
+
+    // A value other than the current one, given as shown (after the mapping) and written with
+    // inPrecision, followed by the unit as this parameter shows it. The edit controller overrides
+    // it to convert compound units ("1.20 kHz" for 1200 Hz).
+    virtual std::string GetTextForShownValue(float inShownValue, int inPrecision) const
+    {
+        const std::string& unit = GetUnit();
+        return MappingTools::FormatValueWithPrecision(inShownValue, inPrecision) + (unit.empty() ? "" : " " + unit);
+    }
 
     // The descriptor's behaviour bits (saved in state 1, saved in presets 2, not setting the preset
     // modified 8, ...); by default a parameter saved in both.

@@ -176,8 +176,7 @@ std::string MidiMinMaxSlider::MakeValueText() const
     if (mController == nullptr)
         return {};
     const MappingTools::PotardMappingVariant mapping = mController->GetParamMapping();
-    return MappingTools::FormatValueWithPrecision(MappingTools::ToMapped(mapping, mValue), mapping.GetPrecision()) +
-           mController->GetUnit();
+    return mController->GetTextForShownValue(MappingTools::ToMapped(mapping, mValue), mapping.GetPrecision());
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -223,6 +223,9 @@ void MidiAssignmentResultList::PlaceRangeSlider(MidiMinMaxSlider& ioSlider, size
     ioSlider.SetColour(juce::Colour(0x00FFFFFFu));
     ioSlider.SetTextColour(mLook.sliderTextColour);
     ioSlider.SetTextHeight(static_cast<float>(GetRowHeight()) / 2.0f);
+    // The list's own font, so the ends read like the other columns at every editor size.
+    ioSlider.GetTextPart().SetFont(ResultListFont(GetFontName(), GetFontHeight()));
+    ioSlider.GetTextPart().SetFontSize(GetFontHeight());
     ioSlider.setBounds(column.mX + mLook.sliderMargin, inY, column.mWidth - 2 * mLook.sliderMargin, GetRowHeight() - 1);
     ioSlider.setVisible(true);
     if (ioSlider.getParentComponent() != this)

@@ -61,7 +61,7 @@ protected:
             mParams.mParams[id] = Testing::FakeParameter(mManager.GetParamName(id));
         mParams.mParams[1001].mMapping.SetRange(0.0f, 100.0f);
         mParams.mParams[1001].mMapping.SetPrecision(0, 1);
-        mParams.mParams[1001].mUnit = " %";
+        mParams.mParams[1001].mUnit = "%";
     }
 
     Testing::RecordingMidiManager mManager;

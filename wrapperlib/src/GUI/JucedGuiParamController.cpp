@@ -197,6 +197,13 @@ std::string JucedGuiParamController::GetValueText() const
     return FormatGuiValueText(GetItems(), GetValue(), textOf, Descriptor().mUnit);
 }
 
+std::string JucedGuiParamController::GetTextForShownValue(float inShownValue, int inPrecision) const
+{
+    const auto textOf = [&](float /*inValue*/)
+    { return MappingTools::FormatValueWithPrecision(inShownValue, inPrecision); };
+    return FormatGuiValueText({}, inShownValue, textOf, Descriptor().mUnit);
+}
+
 std::vector<std::string> JucedGuiParamController::GetItems() const
 {
     return Descriptor().mItemList != nullptr ? Descriptor().mItemList->mTexts : std::vector<std::string>{};
@@ -282,15 +289,17 @@ void JucedGuiParamController::SetDataValue(const void* inData, size_t inSize, bo
         NotifyWritten();
 }
 
-bool JucedGuiParamController::SelectForMidiLearn(bool inFirst, bool /*inSecond*/)
+bool JucedGuiParamController::SelectForMidiLearn(bool inRemove, bool inSwitch)
 {
     const bool mapAssignOn = IsMapAssignModeOn();
     const bool hasLearnTarget = mMidiState != nullptr && mMidiState->HasLearnTarget();
     // While macros are assigned, a widget that learns through another parameter selects nothing.
     if (mapAssignOn && hasLearnTarget)
         return false;
-    mController.SetParamIdSelectedForMidiCCAssignment(hasLearnTarget ? mMidiState->GetLearnTargetId() : mParamId,
-                                                      inFirst);
+    // The controller's own path: it drops the selection when the learn switch itself is clicked, and
+    // refuses what cannot be learned.
+    mController.SetLastSelectedParameterId(hasLearnTarget ? mMidiState->GetLearnTargetId() : mParamId, inRemove,
+                                           inSwitch);
     if (mController.IsMidiAssignModeOn())
     {
         const std::optional<ParamId> midiAssign =

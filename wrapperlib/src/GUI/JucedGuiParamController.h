@@ -66,7 +66,8 @@ public:
     bool IsAudioSampleObject() const override;
     bool BeginEdit() override;
     bool EndEdit() override;
-    bool SelectForMidiLearn(bool inFirst, bool inSecond) override;
+    bool SelectForMidiLearn(bool inRemove, bool inSwitch) override;
+    std::string GetTextForShownValue(float inShownValue, int inPrecision) const override;
     void SetDataValue(const void* inData, size_t inSize, bool inNotify) override;
     void SetValue(bool inNotify, float inValue) override;
     bool IsSelectedForMidiLearn() const override;

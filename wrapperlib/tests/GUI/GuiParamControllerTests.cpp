@@ -218,6 +218,21 @@ TEST_F(GuiParamControllers, ValueTextsAndIndicesFollowTheParameter)
     // Without a widget a continuous parameter has no text; items need none.
     EXPECT_EQ(Make(kTime, false)->GetValueText(), "");
 
+    // A value other than the current one (a MIDI range end) reads in the same unit format.
+    struct ShownCase
+    {
+        ParamId mId;
+        float mShown;
+        int mPrecision;
+        std::string mExpected;
+    };
+    for (const ShownCase& entry : {ShownCase{kCutoff, 1200.0f, 2, "1.20 kHz"}, ShownCase{kCutoff, 20.0f, 2, "20.0 Hz"},
+                                   ShownCase{kTime, 0.75f, 2, "750 ms"}, ShownCase{kGain, -3.5f, 1, "-3.5 dB"}})
+    {
+        SCOPED_TRACE(entry.mExpected);
+        EXPECT_EQ(Make(entry.mId, false)->GetTextForShownValue(entry.mShown, entry.mPrecision), entry.mExpected);
+    }
+
     auto mode = Make(kMode, false);
     struct Case
     {
@@ -294,7 +309,9 @@ TEST_F(GuiParamControllers, ForwardersReachTheController)
 {
     const ParamId selected = MakeParamId(0, 1, true);
     auto time = Make(kTime);
+    mController->mLearnActive = true;
     time->SelectForMidiLearn(false, false);
+    mController->mLearnActive = false;
     EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime));
     time->UnselectForMidiLearn();
     EXPECT_EQ(mController->GetParamValue(selected), -1.0f);
@@ -304,6 +321,36 @@ TEST_F(GuiParamControllers, ForwardersReachTheController)
     EXPECT_TRUE(time->IsControllerBusy());
     mController->mPresetLoading = false;
     EXPECT_FALSE(time->IsPresetManagerBusy()) << "no preset manager";
+}
+
+// A clicked widget selects through the controller's learn path: nothing while learn is off, the
+// learn switch itself clears the selection (no pending row for it), what cannot be learned is refused,
+// and the two flags remove an assignment and switch learn.
+TEST_F(GuiParamControllers, AClickSelectsThroughTheControllersLearnPath)
+{
+    const ParamId selected = MakeParamId(0, 1, true);
+    const ParamId learnSwitch = mController->GetMidiAssignParamId();
+    ASSERT_NE(learnSwitch, kNoParamId);
+    auto time = Make(kTime);
+
+    EXPECT_FALSE(time->SelectForMidiLearn(false, false));
+    EXPECT_EQ(mController->GetParamValue(selected), -1.0f) << "learn is off";
+
+    mController->mLearnActive = true;
+    EXPECT_TRUE(time->SelectForMidiLearn(false, false));
+    EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime));
+    Make(kGain)->SelectForMidiLearn(false, false);
+    EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(kTime)) << "not MIDI-learnable";
+
+    auto learnButton = Make(learnSwitch);
+    EXPECT_FALSE(learnButton->SelectForMidiLearn(false, false)) << "the switch's own press is not taken";
+    EXPECT_EQ(mController->GetParamValue(selected), -1.0f) << "the learn switch is never a learn target";
+
+    // Remove with switch: learn goes off through its switch.
+    mController->SetParamValue(ChangeSource::kController, learnSwitch, ParamValue(1.0f));
+    time->SelectForMidiLearn(true, true);
+    EXPECT_EQ(mController->GetParamValue(learnSwitch), 0.0f);
+    mController->mLearnActive = false;
 }
 
 TEST_F(GuiParamControllers, MidiLearnMarksFollowTheReservedParameters)
@@ -666,7 +713,9 @@ TEST_F(GuiMappingMarks, LearnTargetTakesTheClickAndSpreadsLearnedValues)
     // A click selects the learn target, except while macros are assigned.
     const ParamId selected = Mandatory(MandatoryInternal::kCurrentParamIdSelectedForMidiCCAssignment);
     state.SetLearnTargetId(Id("Shape"));
+    mController->mLearnActive = true;
     main.SelectForMidiLearn(false, false);
+    mController->mLearnActive = false;
     EXPECT_EQ(mController->GetParamValue(selected), static_cast<float>(Id("Shape")));
     Set(selected, -1.0f);
     Set(Reserved(ReservedInternal::kMapAssignModeOn), 1.0f);

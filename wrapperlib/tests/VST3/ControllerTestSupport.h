@@ -104,6 +104,7 @@ class TestController : public BaseController
 {
 public:
     using BaseController::mHostName;
+    using BaseController::mLearnActive;
     using BaseController::mLoadingParameters;
     using BaseController::mParamActionsXML;
     using BaseController::mPlugView;
