@@ -52,6 +52,13 @@ bool IsCurrent(const fs::path& inTarget, fs::file_time_type inTime, uintmax_t in
     return !outError && size == inSize;
 }
 
+// "<instrument>/Factory/...": a preset of a factory bank.
+bool IsFactoryBankFile(const fs::path& inRelative)
+{
+    auto part = inRelative.begin();
+    return part != inRelative.end() && ++part != inRelative.end() && *part == "Factory";
+}
+
 // Writes the copy beside the target, then puts it in place in one rename. The copy is the user's
 // to change (tags, playlists), whatever the bundle's permissions.
 void Copy(const fs::path& inSource, const fs::path& inTarget, fs::file_time_type inTime, std::error_code& outError)
@@ -123,7 +130,11 @@ FactoryInstallResult InstallFactoryContent(const std::string& inFactoryFolder, c
             fail(source, fileError);
             continue;
         }
-        if (IsCurrent(target, time, size, fileError))
+        // Tags and playlists are the user's once installed (the product rewrites them): a newer
+        // bundle brings only the ones still missing. Factory banks follow the bundle.
+        if (!IsFactoryBankFile(source.lexically_relative(factory)) && fs::exists(target, fileError))
+            continue;
+        if (!fileError && IsCurrent(target, time, size, fileError))
             continue;
         if (!fileError)
             Copy(source, target, time, fileError);

@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/graphics/StrokeDrawable.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Velmora::JuceVelmoraLib {
 
@@ -94,6 +95,12 @@ void StrokeDrawable::Stroke(juce::Graphics& ioGraphics, const DrawableShape& inS
     const juce::Graphics::ScopedSaveState saved(ioGraphics);
 
     const juce::Path outline = inShape.ToPath();
+    // A coordinate read as an infinity (a number beyond the float range) has no stroke: the
+    // stroker would turn it into NaNs.
+    const juce::Rectangle<float> extent = outline.getBounds();
+    if (!std::isfinite(extent.getX()) || !std::isfinite(extent.getY()) || !std::isfinite(extent.getRight()) ||
+        !std::isfinite(extent.getBottom()))
+        return;
     const juce::PathStrokeType strokeType(thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt);
     const float accuracy = ioGraphics.getInternalContext().getPhysicalPixelScaleFactor();
     juce::Path stroked;

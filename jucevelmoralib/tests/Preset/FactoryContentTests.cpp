@@ -146,6 +146,26 @@ TEST_F(FactoryContentInstall, ReplacesOnlyCopiesOlderThanTheBundlesOrOfAnotherSi
     }
 }
 
+// Tags and playlists are the user's once installed: a newer bundle does not replace an edited one,
+// it only brings back a missing one.
+TEST_F(FactoryContentInstall, TagsAndPlaylistsAreReplacedOnlyWhenMissing)
+{
+    ASSERT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mCopied, 4u);
+    using namespace std::chrono_literals;
+    for (const char* relative : {"Shared/Tags/Red.json", "Synth V2/Playlists/Set/Set.json"})
+    {
+        SCOPED_TRACE(relative);
+        const fs::path target = Installed(relative);
+        Write(target, "edited by the user");
+        fs::last_write_time(target, fs::last_write_time(mFactory / relative) - 1h);
+        EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mCopied, 0u);
+        EXPECT_EQ(Read(target), "edited by the user");
+        fs::remove(target);
+        EXPECT_EQ(InstallFactoryContent(mFactory.string(), mPresets.string()).mCopied, 1u);
+        EXPECT_EQ(Read(target), Read(mFactory / relative));
+    }
+}
+
 // A file that cannot be put in place is logged once with its path; the other files are installed.
 TEST_F(FactoryContentInstall, AFailureIsLoggedOnceWithItsPathAndTheRestIsInstalled)
 {

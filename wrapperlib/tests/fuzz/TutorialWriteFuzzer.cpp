@@ -60,11 +60,12 @@ bool SameSteps(const std::vector<Tutorials::TutoEditor::StepController>& inLoade
     return true;
 }
 
-// Text beside child elements is printed on lines of its own, so it gains the layout's white space at
-// every save; tutorial files hold none, and such files are only required to read back alike.
+// Text beside child elements, or in two runs (split by a comment or declaration the reader drops), is
+// printed on lines of its own, so it gains the layout's white space at every save; tutorial files hold
+// none, and such files are only required to read back alike.
 bool HasMixedContent(const rapidxml::xml_node<>& inNode)
 {
-    bool text = false;
+    int texts = 0;
     bool elements = false;
     for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
@@ -75,9 +76,9 @@ bool HasMixedContent(const rapidxml::xml_node<>& inNode)
                 return true;
         }
         else if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
-            text = true;
+            ++texts;
     }
-    return text && elements;
+    return texts > 1 || (texts > 0 && elements);
 }
 
 } // namespace
@@ -99,7 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* inData, size_t inSize)
     second.LoadTutoFromPath(path);
     Fuzz::Check(second.IsLoaded() && second.GetRootNode() != nullptr);
     Fuzz::Check(SameSteps(first.GetSteps(), second.GetSteps()));
-    const bool mixed = HasMixedContent(*second.GetRootNode()->document());
+    const bool mixed =
+        HasMixedContent(*first.GetRootNode()->document()) || HasMixedContent(*second.GetRootNode()->document());
     Fuzz::Check(second.WriteTutoFile());
     Fuzz::Check(mixed || ReadFileToString(path) == saved);
     return 0;
