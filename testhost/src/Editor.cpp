@@ -357,7 +357,8 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             stableSince = round;
             continue;
         }
-        if (round - stableSince < 6 || window.getPeer() == nullptr)
+        // A larger editor size arrives a moment after the first layout: a size holds for 0.8 s.
+        if (round - stableSince < 16 || window.getPeer() == nullptr)
             continue;
         std::string error;
         if (!grab(outImage, error))
