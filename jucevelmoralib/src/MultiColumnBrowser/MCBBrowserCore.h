@@ -169,7 +169,8 @@ public:
     bool mNotifyParamChange = true;
     size_t mCurrentColumn = 0;
 
-    // A change of the bound "selected-item" parameter; the base does nothing with it.
+    // A change of the bound "selected-item" parameter: the file browser follows its stored item; the
+    // base and the preset chooser leave the selection to the user and the current preset.
     virtual void OnSelectedItemParameterChanged() {}
     // Whether the last default item was a fall-back to the first leaf.
     bool mDefaultItemIsFallback = false;

@@ -111,13 +111,18 @@ bool DynaList::RegisterSlotImpl(const std::string& inName)
                      std::function<void(int)>(
                          [this](int inCount)
                          {
-                             DeclarativeUI::GuardedCall(getName().toStdString(), "slot Resize",
-                                                        [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
+                             DeclarativeUI::GuardedCallNamed(
+                                 [this] { return getName().toStdString() + ": slot Resize"; },
+                                 [&] { Resize(static_cast<size_t>(std::max(inCount, 0))); });
                          }));
     else if (inName == "EmplaceBack")
         RegisterSlot(inName, DeclarativeUI::e_void_void,
                      std::function<void()>(
-                         [this] { DeclarativeUI::GuardedCall(getName().toStdString(), "slot EmplaceBack", [&] { AddItem(); }); }));
+                         [this]
+                         {
+                             DeclarativeUI::GuardedCallNamed([this] { return getName().toStdString() + ": slot EmplaceBack"; },
+                                                             [&] { AddItem(); });
+                         }));
     else if (inName == "DeleteBack")
         RegisterSlot(inName, DeclarativeUI::e_void_void, std::function<void()>([this] { DeleteBack(); }));
     else

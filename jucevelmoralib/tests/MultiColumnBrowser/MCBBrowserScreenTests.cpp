@@ -293,6 +293,28 @@ TEST_F(MCBFileBrowserOnScreen, TheTagReadsItsFoldersAndFilters)
               std::string::npos);
 }
 
+// The file browser follows its stored item: a path written into its "selected-item" parameter from
+// outside (a restored state) becomes the selection, shown in its column.
+TEST_F(MCBFileBrowserOnScreen, AStoredItemWrittenFromOutsideBecomesTheSelection)
+{
+    Param(30) = Velmora::Testing::FakeParameter("Text", {}, 0.0f, 0.0f, 64);
+    std::string xml = FileBrowserXml(R"(extensions=".wav")");
+    xml.insert(xml.find("<MCBBrowserlistcontainer"), R"(<multiple_params param="30" title="selected-item"/>)");
+    Build(xml);
+    auto& files = Files();
+    files.RefreshData();
+    const MCBTreeNode* snare = files.GetTree()->FindByPath("Drums/Snare.wav");
+    ASSERT_NE(snare, nullptr);
+    ASSERT_NE(files.GetSelectedNode(), snare);
+    const std::string path = snare->GetPath(false);
+    Param(30).mData.assign(path.begin(), path.end());
+    files.UpdateFromParam(30);
+    EXPECT_EQ(files.GetSelectedNode(), snare);
+    ASSERT_NE(files.GetOrCreateList(1), nullptr);
+    ASSERT_TRUE(snare->mIndex.has_value());
+    EXPECT_EQ(files.GetOrCreateList(1)->GetSelectedIndex(), static_cast<size_t>(*snare->mIndex));
+}
+
 TEST_F(MCBFileBrowserOnScreen, TheDeleteIconAsksAndOkDeletesTheItemFoundAgain)
 {
     Build(Velmora::Testing::MessagePopupXml() + FileBrowserXml(""));

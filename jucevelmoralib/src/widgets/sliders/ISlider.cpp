@@ -180,8 +180,8 @@ ISlider::~ISlider()
 
 template <class F> void ISlider::GuardedSlot(std::string_view inSlot, F&& inBody)
 {
-    DeclarativeUI::GuardedCall("Slider " + getName().toStdString(), "slot " + std::string(inSlot),
-                               std::forward<F>(inBody));
+    DeclarativeUI::GuardedCallNamed(
+        [&] { return "Slider " + getName().toStdString() + ": slot " + std::string(inSlot); }, std::forward<F>(inBody));
 }
 
 // A paint callback of the toolkit: a view or feature that cannot paint is logged, not thrown out.

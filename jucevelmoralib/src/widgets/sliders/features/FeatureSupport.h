@@ -120,8 +120,9 @@ inline ParameterInfo TooltipLine(ISlider& ioSlider, uint32_t inParamId, std::str
 // stays as it was.
 template <class F> void GuardedFeatureSlot(const ISlider& inSlider, std::string_view inSlot, F&& inBody)
 {
-    DeclarativeUI::GuardedCall("Slider " + inSlider.getName().toStdString(), "slot " + std::string(inSlot),
-                               std::forward<F>(inBody));
+    DeclarativeUI::GuardedCallNamed(
+        [&] { return "Slider " + inSlider.getName().toStdString() + ": slot " + std::string(inSlot); },
+        std::forward<F>(inBody));
 }
 
 // The attribute-map parser of modifier texts ("shift+left").
