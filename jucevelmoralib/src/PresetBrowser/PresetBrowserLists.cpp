@@ -243,7 +243,10 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
 void PresetBrowserController::GetCharacteristicsByType(std::map<std::string, std::vector<std::string>>& outByType)
 {
     const WordListMap vocabulary = IsEffectProduct() ? FxCharacteristicsByType : CharacteristicsByType;
-    if (mModel && !(mPresetManager != nullptr && mPresetManager->IsSoundDesignerMode()))
+    // The sound designer works with the built-in vocabulary alone: the map becomes a copy of it.
+    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignerMode())
+        outByType.clear();
+    else if (mModel)
     {
         const std::vector<std::string> effects = GetEffectInstrumentKeys();
         const std::string sql =

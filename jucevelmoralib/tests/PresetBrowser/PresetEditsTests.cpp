@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetInfoRecord.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/support/FilterViewFakes.h"
 
@@ -492,6 +493,39 @@ TEST_F(PresetEditsTest, DeletingABankKeepsWhatItDidNotMake)
     EXPECT_TRUE(fs::exists(shared / "keep.wav"));
     EXPECT_EQ(Column(Model().GetDatabase(), "SELECT name FROM Preset_Id"), std::vector<std::string>{"B"});
     EXPECT_EQ(Cell("SELECT COUNT(*) FROM Packs WHERE name = 'Mixed'"), "1");
+}
+
+// The sound designer works on the built-in vocabulary alone: neither what the library uses nor what
+// the map held before is in the answer. Otherwise the library's characteristics join the map.
+TEST_F(PresetEditsTest, TheSoundDesignerGetsTheBuiltInCharacteristicsAlone)
+{
+    const Stored pad = Store("Glass", "Mine");
+    ASSERT_EQ(Model().GetDatabase().execute(
+                  "INSERT OR IGNORE INTO Characteristics_Types (name) VALUES ('Characteristics'); INSERT INTO "
+                  "Characteristics (key_id, name, type_key) SELECT 900, 'Zesty', key_id FROM Characteristics_Types "
+                  "WHERE name = 'Characteristics'; INSERT INTO Preset_Characteristics (key_id, preset_key, "
+                  "characteristic_key) VALUES (1, " +
+                  pad.mKey + ", 900)"),
+              0);
+    std::map<std::string, std::vector<std::string>> vocabulary;
+    for (const auto& [type, names] : CharacteristicsByType)
+        vocabulary[std::string(type)].assign(names.begin(), names.end());
+
+    for (const bool designer : {true, false})
+    {
+        mManager.mDesigner = designer;
+        std::map<std::string, std::vector<std::string>> byType{{"Characteristics", {"Stale"}}};
+        mController->GetCharacteristicsByType(byType);
+        if (designer)
+        {
+            EXPECT_EQ(byType, vocabulary);
+            continue;
+        }
+        const std::vector<std::string>& list = byType["Characteristics"];
+        ASSERT_GE(list.size(), 2u);
+        EXPECT_EQ(list[0], "Stale");
+        EXPECT_EQ(list[1], "Zesty");
+    }
 }
 
 } // namespace
