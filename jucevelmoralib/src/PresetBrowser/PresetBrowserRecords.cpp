@@ -84,6 +84,7 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& inBankName, c
         mModel->AddOrUpdatePreset(copy.mId, target, static_cast<uint64_t>(NowSeconds()));
     }
     UpdateSmartFilledControllers(true);
+    RefreshActiveFilters();
     filterPresetList(true, true);
 }
 

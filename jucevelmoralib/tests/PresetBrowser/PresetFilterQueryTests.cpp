@@ -47,8 +47,10 @@ public:
     }
     void OnResultInstrumentsListed(const std::set<Triple>& inInstruments) override { mInstruments = inInstruments; }
     void SelectResultRow(int32_t inRow) override { mSelectedRow = inRow; }
+    void RefreshActiveFilters() override { ++mActiveFilterRefreshes; }
 
     std::string mTagName;
+    int mActiveFilterRefreshes = 0;
     std::vector<std::pair<bool, bool>> mReloads;
     std::function<void()> mDuringReload;
     std::set<Triple> mInstruments;
@@ -622,6 +624,7 @@ TEST_F(PresetFilterQuery, CopiesGoToTheBankOnceAndPathsCountsAndNamesAnswer)
     EXPECT_EQ(mController.GetPresetCount(), before + 1);
     EXPECT_TRUE(mController.PresetExists(copied, true));
     EXPECT_EQ(mController.mReloads.size(), 1u) << "the result list was rebuilt";
+    EXPECT_EQ(mController.mActiveFilterRefreshes, 1) << "the strip of active filters follows the new lists";
 
     mController.CopyPresetsToBank("Jo's Bank", {fresh});
     EXPECT_EQ(mController.GetPresetCount(), before + 1) << "a preset already there is skipped";
