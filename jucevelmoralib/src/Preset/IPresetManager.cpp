@@ -17,6 +17,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include <nlohmann/json.hpp>
+
 namespace Velmora::JuceVelmoraLib {
 
 namespace {
@@ -557,6 +559,21 @@ std::string IPresetManager::GetPresetFilePathOfId(const PresetDataId& inId) cons
     const std::string instrument =
         GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
     return GetPresetPath(inId, GetPresetsFolder() + "/" + instrument, inId.mFactory);
+}
+
+nlohmann::json IPresetManager::GetPresetInfoAsJson(const PresetDataId& inId, bool inModifiedMark) const
+{
+    nlohmann::json info = nlohmann::json::object();
+    info["path"] = GetPresetFilePathOfId(inId);
+    if (!inId.mFactory)
+    {
+        info["preset_name"] = inId.mName;
+        info["type_name"] = inId.mType;
+        info["instrument_name"] = GetInstrumentNameFromKey(static_cast<uint32_t>(std::max(inId.mInstrumentKey, 0)), true);
+    }
+    if (inModifiedMark)
+        info["preset_modified"] = "1";
+    return info;
 }
 
 bool IPresetManager::PresetFileExists(const PresetDataId& inId) const

@@ -253,6 +253,9 @@ public:
     // Whether that file exists. A name that differs only in letter case counts too, as on the file
     // systems that ignore case, so that both files never come to stand side by side.
     virtual bool PresetFileExists(const PresetDataId& inId) const;
+    // The preset as usage events describe it: "path" always; "preset_name", "type_name" and
+    // "instrument_name" for a preset that is not a factory one; "preset_modified" with the mark.
+    nlohmann::json GetPresetInfoAsJson(const PresetDataId& inId, bool inModifiedMark) const;
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

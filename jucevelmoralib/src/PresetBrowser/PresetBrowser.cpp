@@ -522,13 +522,10 @@ void PresetBrowser::OnRowClicked(int inRow, int inCommand)
     if (inCommand == ResultList::kDoubleClick)
         return;
     mController->LoadResult(inRow);
-    nlohmann::json info = nlohmann::json::object();
-    if (PresetBrowserModel* model = mController->GetModel())
-    {
-        info["name"] = model->mCurrentPreset.mName;
-        info["bank"] = model->mCurrentPreset.mBank;
-    }
-    mPresetManager.RecordUsageEvent("Preset", "Clicked", info, 1);
+    const PresetBrowserModel* model = mController->GetModel();
+    mPresetManager.RecordUsageEvent(
+        "Preset", "Clicked", mPresetManager.GetPresetInfoAsJson(model ? model->mCurrentPreset : PresetDataId(), false),
+        1);
 }
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& inRows)

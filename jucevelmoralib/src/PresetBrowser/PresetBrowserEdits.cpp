@@ -383,10 +383,8 @@ PresetDataId PresetBrowserController::GetSaveIdentity(SaveRequest& ioRequest)
     if (mPresetManager == nullptr)
         return {};
     const PresetDataId& current = mPresetManager->mCurrentPresetId;
-    nlohmann::json info = nlohmann::json::object();
-    info["name"] = current.mName;
-    info["bank"] = current.mBank;
-    mPresetManager->RecordUsageEvent("Preset", ioRequest.mPart == 0 ? "Save As" : "Save As Part", info, 1);
+    mPresetManager->RecordUsageEvent("Preset", ioRequest.mPart == 0 ? "Save As" : "Save As Part",
+                                     mPresetManager->GetPresetInfoAsJson(current, false), 1);
 
     PresetDataId result = current;
     int32_t part = 0;

@@ -55,10 +55,7 @@ bool PresetBrowserController::SetFavorite(const std::string& inKey, bool inLiked
             return false;
         }
         preset.mId.mLiked = inLiked;
-        nlohmann::json info = nlohmann::json::object();
-        info["name"] = preset.mId.mName;
-        info["bank"] = preset.mId.mBank;
-        mPresetManager->RecordUsageEvent("Preset", action, info, 1);
+        mPresetManager->RecordUsageEvent("Preset", action, mPresetManager->GetPresetInfoAsJson(preset.mId, false), 1);
         if (!WriteLikedState(*mPresetManager, path, preset))
         {
             VLOG("preset", CLog::kError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);

@@ -206,12 +206,8 @@ void PresetExchangeCommands::ExportPreset()
     ChooseExportFile(GetPresetDialogTitle(), fileName,
                      [this](const juce::File& inTarget)
                      {
-                         PresetDataId id = mManager.mCurrentPresetId;
-                         const nlohmann::json content = {{"name", id.mName},
-                                                         {"bank", id.mBank},
-                                                         {"instrument", id.mInstrumentKey},
-                                                         {"factory", id.mFactory}};
-                         mManager.RecordUsageEvent("Preset", "Export", content, 1);
+                         mManager.RecordUsageEvent("Preset", "Export",
+                                                   mManager.GetPresetInfoAsJson(mManager.mCurrentPresetId, false), 1);
                          ExportList({mManager.GetCurrentPresetData()}, inTarget,
                                     "An error occured while exporting the preset(s).");
                      });

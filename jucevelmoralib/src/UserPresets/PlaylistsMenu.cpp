@@ -21,16 +21,6 @@ namespace {
 constexpr const char* kRenameIcon = "\xEE\xA7\xBE"; // U+E9FE
 constexpr const char* kNewIcon = "\xEE\xAC\xAB";    // U+EB2B
 
-nlohmann::json PresetInfoAsJson(const DraggedPreset& inPreset)
-{
-    const PresetDataId& id = inPreset.data.mId;
-    return {{"path", inPreset.path},
-            {"preset_name", id.mName},
-            {"type_name", id.mType},
-            {"instrument_name", GetInstrumentNameFromKey(static_cast<uint32_t>(id.mInstrumentKey), true)},
-            {"preset_modified", false}};
-}
-
 } // namespace
 
 PlaylistDetailComponent::PlaylistDetailComponent(const std::string& inName, PlaylistInfo inPlaylist)
@@ -520,7 +510,8 @@ void PlaylistsMenu::itemDropped(const SourceDetails& inDetails)
         const std::string playlist = entry->mPlaylist.name;
         const std::vector<DraggedPreset> presets = mDragSource->TakeDraggedPresets();
         for (const DraggedPreset& preset : presets)
-            mPresetManager.RecordUsageEvent("Preset", "DropInPlaylist", PresetInfoAsJson(preset), 1);
+            mPresetManager.RecordUsageEvent("Preset", "DropInPlaylist",
+                                            mPresetManager.GetPresetInfoAsJson(preset.data.mId, false), 1);
         mController->AppendPresets(presets, playlist, -1);
     }
     mDropHoverIndex.reset();

@@ -236,6 +236,44 @@ TEST_F(PresetFileExistsTest, ANameDifferingOnlyInCaseCountsAsExisting)
     }
 }
 
+// What usage events say of a preset: its file's path always, its name, type and instrument only for
+// a preset of the user's, and the modified mark only when asked.
+TEST_F(PresetFileExistsTest, TheUsageDescriptionOfAPresetKeepsFactoryNamesOut)
+{
+    PresetDataId id("Warm Pad", "Mine", 0);
+    id.mInstrumentKey = 13;
+    id.mType = "Pad";
+    const struct
+    {
+        bool factory;
+        bool mark;
+        std::vector<std::string> keys;
+    } cases[] = {
+        {false, false, {"instrument_name", "path", "preset_name", "type_name"}},
+        {false, true, {"instrument_name", "path", "preset_modified", "preset_name", "type_name"}},
+        {true, false, {"path"}},
+        {true, true, {"path", "preset_modified"}},
+    };
+    for (const auto& c : cases)
+    {
+        id.mFactory = c.factory;
+        const nlohmann::json info = mManager.GetPresetInfoAsJson(id, c.mark);
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : info.items())
+            keys.push_back(key);
+        EXPECT_EQ(keys, c.keys) << c.factory << c.mark;
+        EXPECT_EQ(info["path"], mManager.GetPresetFilePathOfId(id));
+        if (!c.factory)
+        {
+            EXPECT_EQ(info["preset_name"], "Warm Pad");
+            EXPECT_EQ(info["type_name"], "Pad");
+            EXPECT_EQ(info["instrument_name"], "Tessary V2");
+        }
+        if (c.mark)
+            EXPECT_EQ(info["preset_modified"], "1");
+    }
+}
+
 TEST_F(PresetFileExistsTest, ASavedPresetIsStoredAndReadBackByItsIdentity)
 {
     PresetData preset;
