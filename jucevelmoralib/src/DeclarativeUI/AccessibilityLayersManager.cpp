@@ -1,6 +1,7 @@
 // The accessibility declarations, their merge, the shortcut table and the build of the layer tree.
 
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
+#include "jucevelmoralib/src/DeclarativeUI/AccessibleTiles.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
@@ -112,6 +113,14 @@ void AccessibilityLayersManager::LoadComponentEntry(const void* inNode, const st
     component->setTitle(name);
     component->setDescription(description);
     component->setHelpText(help);
+    if (auto* tiles = dynamic_cast<AccessibleTiles*>(component))
+    {
+        if (const auto* arrows = node.first_attribute("simplefilled-arrow-keys-navigation"))
+            tiles->SetArrowKeyNavigation(ActionConstants::ParseBool(
+                xml_tools::ValueOf(*arrows), "simplefilled-arrow-keys-navigation", inName, ioShared.GetDoubleConstants()));
+        if (node.first_attribute("simplefilled-accessibility-title-end") != nullptr)
+            tiles->SetAccessibilitySuffix(OptionalText(ioShared, node, "simplefilled-accessibility-title-end"));
+    }
 }
 
 void AccessibilityLayersManager::BuildLayers(SShared& ioShared)

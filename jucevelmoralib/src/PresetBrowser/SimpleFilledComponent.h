@@ -5,6 +5,7 @@
 // and selection state and keyboard navigation, and talks to the rest of the GUI through named
 // signals and slots and its virtual operations. Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/AccessibleTiles.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/EditableButton.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
@@ -29,7 +30,9 @@ class ZoomableComponent;
 class MessagePopup;
 class TextInputPopup;
 
-class SimpleFilledComponent : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class SimpleFilledComponent : public DeclarativeUI::SmartComponent,
+                              public DeclarativeUI::ISmartComponentListener,
+                              public DeclarativeUI::AccessibleTiles
 {
 public:
     using XmlNode = rapidxml::xml_node<>;
@@ -157,9 +160,9 @@ public:
     void MoveKeyboardFocus(bool inForward);
     // Keyboard focus to the first or last visible counted item.
     void FocusFirstOrLastItem(bool inFirst);
-    void SetArrowKeyNavigation(bool inOn) noexcept { mArrowKeyNavigation = inOn; }
+    void SetArrowKeyNavigation(bool inOn) noexcept override { mArrowKeyNavigation = inOn; }
     bool HasArrowKeyNavigation() const noexcept { return mArrowKeyNavigation; }
-    void SetAccessibilitySuffix(const std::string& inSuffix) { mAccessibilitySuffix = inSuffix; }
+    void SetAccessibilitySuffix(const std::string& inSuffix) override { mAccessibilitySuffix = inSuffix; }
 
     // With arrow-key navigation the tile is one button to screen readers; without, its items are
     // reached one by one.

@@ -2,6 +2,7 @@
 // texts, and the real keyboard focus in a window on the virtual display.
 
 #include "jucevelmoralib/src/DeclarativeUI/AccessibilityLayersManager.h"
+#include "jucevelmoralib/src/PresetBrowser/SimpleFilledComponent.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
@@ -170,6 +171,25 @@ TEST_F(Layers, ShortcutsAndTextsAreGivenToTheDeclaredComponents)
               "Shift+Alt+k");
     EXPECT_EQ(AccessibilityLayersManager::MakeShortcutKey(0, 0), "");
     EXPECT_TRUE(log.Contains("0 : Invalid key code, cannot create a shortcut string"));
+}
+
+// A tile component takes the declaration's arrow-key switch and the text its tiles' accessible titles
+// end with; a plain component ignores both attributes.
+TEST_F(Layers, ATileComponentTakesItsArrowKeysAndTitleEndFromItsDeclaration)
+{
+    auto* tiles = new JuceVelmoraLib::SimpleFilledComponent("tiles", {});
+    root.addAndMakeVisible(tiles);
+    root.AddSmartChild(tiles);
+    builder.GetShared().GetComponents()["tiles"] = tiles;
+    ASSERT_TRUE(tiles->HasArrowKeyNavigation());
+    Build(R"(<accessibilitylayer title="Main Layer">
+        <smartcomponent title="tiles" simplefilled-arrow-keys-navigation="0"
+            simplefilled-accessibility-title-end=", a type"/>
+        <smartcomponent title="a" simplefilled-arrow-keys-navigation="0"/></accessibilitylayer>)");
+    EXPECT_FALSE(tiles->HasArrowKeyNavigation());
+    tiles->SetNames({"Bass", "Pad"}, 0, false);
+    ASSERT_EQ(tiles->GetItems().size(), 2u);
+    EXPECT_EQ(tiles->GetItems()[1]->getTitle(), "Pad, a type");
 }
 
 TEST_F(Layers, BadDeclarationsAreRefused)
