@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/graphics/GLFunctions.h"
 #include "jucevelmoralib/src/graphics/ShaderPrograms.h"
 
@@ -332,11 +333,33 @@ void ViewComp::SetBaseView(BaseView* inBaseView)
     UIBuilder* builder = mBaseView->GetBuilder();
     if (builder != nullptr && !builder->GetLastError().empty())
     {
+        // Shown in the GUI's own popup the error leaves the GUI loaded; the alert box leaves the
+        // error panel painted behind it.
+        if (ShowLoadingErrorInPopup(builder->GetLastError()))
+        {
+            mBaseView->SetGuiLoaded(true);
+            return;
+        }
         ShowLoadingError(builder->GetLastError());
         mBaseView->SetGuiLoaded(false);
         return;
     }
     mBaseView->SetGuiLoaded(true);
+}
+
+bool ViewComp::ShowLoadingErrorInPopup(const std::string& inError)
+{
+    auto* popup = dynamic_cast<JuceVelmoraLib::MessagePopup*>(GetChild("MessagePopup", true));
+    if (popup == nullptr)
+        return false;
+    mMessagePopup = popup;
+    popup->SetPopupType(JuceVelmoraLib::IMessagePopup::kErrorKind);
+    popup->SetMessage("Error on GUI loading: " + inError);
+    popup->SetButton(0, "Ok", [] { return true; }, true, true);
+    juce::Component::SafePointer<ViewComp> self(this);
+    popup->SetButton(1, "Reinstall", [self] { return self == nullptr || self->Reinstall(); }, true, true);
+    popup->Show();
+    return true;
 }
 
 void ViewComp::ShowLoadingError(const std::string& inError)

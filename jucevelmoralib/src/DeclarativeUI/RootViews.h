@@ -136,6 +136,8 @@ public:
 protected:
     // Shows the loading error; the toolkit's asynchronous alert box, whose "Reinstall" runs Reinstall.
     virtual void ShowLoadingError(const std::string& inError);
+    // The same in the GUI's own message popup, when the view holds one named "MessagePopup".
+    bool ShowLoadingErrorInPopup(const std::string& inError);
 
 private:
     JuceVelmoraLib::VelmoraContext mContext;
@@ -148,6 +150,8 @@ private:
     bool mRepaintHighlight = false;
     boost::signals2::signal<void()> mGuiWillRebuild;
     UrlOpener mUrlOpener;
+    // The popup that shows the loading error, when the GUI has one; not owned.
+    juce::Component::SafePointer<juce::Component> mMessagePopup;
 
     class Renderer;
     void DestroyOpenGLContext();

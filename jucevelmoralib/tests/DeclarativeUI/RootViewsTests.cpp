@@ -7,10 +7,13 @@
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
 #include "basictools/Resources.h"
 #include "basictools/testing/LogCapture.h"
@@ -182,6 +185,33 @@ TEST_F(RootViews, TheViewShowsTheLoadingErrorAndFollowsRenderingRequests)
     EXPECT_FALSE(view.IsRenderingEnabled());
     set(0);
     EXPECT_TRUE(view.IsRenderingEnabled());
+}
+
+// A GUI with its own message popup shows the loading error there, with "Ok" and "Reinstall", and the
+// view then counts as loaded; the toolkit's alert box is not used.
+TEST_F(RootViews, TheGuisOwnPopupShowsTheLoadingError)
+{
+    std::vector<std::unique_ptr<xml_tools::XmlDocumentHolder>> documents;
+    Testing::BuildUnder(builder, view, documents, Testing::MessagePopupXml());
+    auto* popup = dynamic_cast<JuceVelmoraLib::MessagePopup*>(view.GetChild("MessagePopup", true));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(builder.BuildUI((folder / "missing.xml").string(), "", "", false, nullptr));
+    presets.url = "https://example.org/reinstall";
+    std::vector<std::string> opened;
+    view.SetUrlOpener([&](const std::string& inUrl) { opened.push_back(inUrl); return true; });
+
+    BaseView base(&builder, nullptr, true);
+    view.SetBaseView(&base);
+    EXPECT_TRUE(view.shown.empty()) << "no alert box";
+    EXPECT_TRUE(base.IsGuiLoaded());
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->mMessage->GetNormalDrawable().GetText().starts_with("Error on GUI loading: "))
+        << popup->mMessage->GetNormalDrawable().GetText();
+    EXPECT_NE(popup->mMessage->GetNormalDrawable().GetText().find("File not existing"), std::string::npos);
+    EXPECT_EQ(popup->mButtons[0].mButton->GetNormalDrawable().GetText(), "Ok");
+    EXPECT_EQ(popup->mButtons[1].mButton->GetNormalDrawable().GetText(), "Reinstall");
+    ASSERT_TRUE(popup->mButtons[1].mCallback());
+    EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/reinstall"});
 }
 
 TEST_F(RootViews, ReinstallOpensOnlyWebAddresses)
