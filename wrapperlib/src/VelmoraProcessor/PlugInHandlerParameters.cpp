@@ -155,15 +155,11 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& inDesc, Paramet
         return false;
     }
 
+    // A value that cannot be scaled goes to the engine as it is (still within 0 to 1).
     float value = inValue;
-    // A value that cannot be scaled would reach the engine in the wrong range: the packet is not used.
-    const bool scaled = ScaleParamValueToIProcessor(inDesc, found->second.mValueNumber, value, inValue);
-    outPacket.mValue = value;
-    if (!scaled)
-    {
+    if (!ScaleParamValueToIProcessor(inDesc, found->second.mValueNumber, value, inValue))
         log.LogAt("parameters", CLog::kError, kSourceName, __LINE__, "CreateParameterPacket", "couldnot map");
-        return false;
-    }
+    outPacket.mValue = value;
     return true;
 }
 

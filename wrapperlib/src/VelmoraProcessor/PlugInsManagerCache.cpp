@@ -166,10 +166,9 @@ void PlugInsManager::InitEngineCacheLocked()
             creations.push_back(Creation{processorId, key, name, {}, false});
         created += count;
     }
-    if (creations.empty())
-        return;
-
     CTiming timing("Create " + std::to_string(creations.size()) + " engines in cache", "timing", CLog::kNotice, true);
+    if (creations.empty())
+        return; // no thread is started for nothing
     {
         boost::asio::thread_pool pool(kCacheThreads);
         for (Creation& creation : creations)

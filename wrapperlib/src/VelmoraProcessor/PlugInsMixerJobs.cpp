@@ -130,8 +130,9 @@ int32_t PlugInsMixer::AcquireAndSetUpJob(Steinberg::Vst::ProcessData& ioHost, Sl
     }
     if (ioJob.mActive)
         return SetUpJob(ioHost, index, inSlots, ioRecord);
-    // A second engine that cannot run while every slot is ready: its slot is silent from now on.
-    if (ioRecord.mKind != Record::kNoTransition && AllSlotsReady(ioRecord))
+    // A second engine that cannot run (with a transition kind: while every slot is ready): its slot
+    // is silent from now on.
+    if (ioRecord.mKind == Record::kNoTransition || AllSlotsReady(ioRecord))
     {
         ioRecord.mFadeKind[slot] = Record::kFastFade;
         ioRecord.mGain[slot] = 0.0f;

@@ -51,7 +51,7 @@ struct PresetPreviewPlayer::Audio
 PresetPreviewPlayer::PresetPreviewPlayer() : mAudio(std::make_unique<Audio>())
 {
     mAudio->mScratch.setSize(2, mAudio->mBlockSize);
-    mAudio->mGain.reset(mAudio->mSampleRate, kFadeSeconds);
+    mAudio->mGain.reset(kFadeStepRate, kFadeSeconds);
     mAudio->mGain.setCurrentAndTargetValue(0.0f);
 }
 
@@ -162,7 +162,7 @@ void PresetPreviewPlayer::Prepare(int inMaxBlockSize, double inSampleRate)
     audio.mBlockSize = std::max(inMaxBlockSize, 1);
     audio.mSampleRate = inSampleRate > 0.0 ? inSampleRate : 48000.0;
     audio.mScratch.setSize(2, audio.mBlockSize);
-    audio.mGain.reset(audio.mSampleRate, kFadeSeconds);
+    audio.mGain.reset(kFadeStepRate, kFadeSeconds);
     if (Source* next = mNext.load(std::memory_order_acquire))
         next->PrepareFor(audio.mBlockSize, audio.mSampleRate);
     if (audio.mCurrent != nullptr)
@@ -220,6 +220,8 @@ void PresetPreviewPlayer::RenderNextBlock(float* const* ioOutputs, int inChannel
     if (audio.mCurrent != nullptr && ioOutputs != nullptr && inChannels > 0)
     {
         mPlaying.store(true, std::memory_order_release);
+        // One fade step a block.
+        const float gain = audio.mGain.getNextValue();
         // Its buffer is filled ahead: only the buffer's own lock is taken here.
         for (int done = 0; done < inSamples;)
         {
@@ -230,7 +232,6 @@ void PresetPreviewPlayer::RenderNextBlock(float* const* ioOutputs, int inChannel
             const float* right = audio.mScratch.getReadPointer(1);
             for (int i = 0; i < count; ++i)
             {
-                const float gain = audio.mGain.getNextValue();
                 if (inChannels >= 2)
                 {
                     ioOutputs[0][done + i] += left[i] * gain;

@@ -11,7 +11,8 @@ namespace Velmora::WrapperLib
 {
 
 // Plays a short preview sound (an MP3 file at a URL; only file:// URLs, as the product builds no
-// network access) into the plug-in's output, over the engines, with a 0.5 ms fade in and out.
+// network access) into the plug-in's output, over the engines, with a fade in and out of 24 audio
+// blocks (0.5 ms in steps at 48 kHz, one step a block, whatever the host's rate and block size).
 //
 // Threads: the message thread sets the URL, starts and stops, prepares and collects; the stream is
 // opened on a worker of its own (a slow source never holds the message thread); every source
@@ -21,6 +22,7 @@ class PresetPreviewPlayer
 {
 public:
     static constexpr double kFadeSeconds = 0.0005;
+    static constexpr double kFadeStepRate = 48000.0; // the fade's steps: kFadeSeconds at this rate
     static constexpr int kBufferedSamples = 100000;
     static constexpr int kConnectTimeoutMs = 5000;
 

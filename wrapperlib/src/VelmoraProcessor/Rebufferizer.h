@@ -21,7 +21,7 @@ class Rebufferizer
 public:
     static constexpr uint32_t kChannelBlockSize = 4096; // floats per channel of the storage
     static constexpr uint32_t kPendingCapacity = 16384;
-    static constexpr uint32_t kMaxHostBlockSize = 4096;
+    static constexpr uint32_t kMaxHostBlockSize = 4095;
 
     // The engine's current value of a parameter (identifier offset included).
     using CurrentValueFunction = float (*)(void* inContext, uint32_t inParamId);

@@ -79,12 +79,15 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const rapidxml::xml_node<>&
     const ParamId source = inResolveName(ExpandedAttribute("param", inElement, ioShared));
     if (source == kNoParamId)
         throw CException("[param_splitter] source param not found", "Create", __LINE__);
-    if (inController == nullptr)
-        throw CException("[param_splitter] a controller is needed to check the parameters", "Create", __LINE__);
-    const ParamDescriptor& sourceDescriptor = inController->GetParamDescriptor(source);
-    if (!sourceDescriptor.mHasItems)
-        throw CException("[param_splitter] source param must be discrete: " + sourceDescriptor.mName, "Create",
-                         __LINE__);
+    // Without a controller there are no descriptors to check: the action keeps its own source and
+    // listens to nothing.
+    if (inController != nullptr)
+    {
+        const ParamDescriptor& sourceDescriptor = inController->GetParamDescriptor(source);
+        if (!sourceDescriptor.mHasItems)
+            throw CException("[param_splitter] source param must be discrete: " + sourceDescriptor.mName, "Create",
+                             __LINE__);
+    }
 
     std::vector<Case> cases;
     UIBuilderUtils::ForEachNode(
@@ -113,6 +116,10 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const rapidxml::xml_node<>&
                 if (parsed.mVariables.size() != 1)
                     throw CException("Only 1 variable is allowed when using the `merge` attribute ", "operator()",
                                      __LINE__);
+            }
+            // An unknown target is never looked up: its case is ignored.
+            if (merge && inController != nullptr && target != kNoParamId)
+            {
                 const ParamDescriptor& targetDescriptor = inController->GetParamDescriptor(target);
                 if (!targetDescriptor.mHasItems)
                     throw CException("Parameter declared with attribute `merge` are required to be discrete: `" +
@@ -128,6 +135,8 @@ std::unique_ptr<ParamSplitter> ParamSplitter::Create(const rapidxml::xml_node<>&
         });
 
     auto action = std::make_unique<ParamSplitter>(source, std::move(cases), inController);
+    if (inController == nullptr)
+        return action;
     action->mOwnSource = inController->TakeNextChangeSource();
     inController->AddParamListener(source, *action);
     for (const Case& entry : action->mCases)

@@ -223,8 +223,8 @@ struct PacketFailureCase
     std::string mPattern;
 };
 
-// Unknown ids and values that cannot be scaled give no packet, each with its message; the packet
-// names the engine id it was meant for.
+// Unknown ids give no packet; a value that cannot be scaled gives one with the value as it came.
+// Each is logged, and the packet names the engine id it was meant for.
 TEST_F(HandlerParameters, PacketFailuresAreLogged)
 {
     const PacketFailureCase cases[] = {
@@ -244,7 +244,10 @@ TEST_F(HandlerParameters, PacketFailuresAreLogged)
         const ParamDescriptor descriptor = Descriptor(entry.mItems, entry.mEngineId, "Ghost");
         ParameterPacket packet;
 
-        EXPECT_FALSE(Handler().CreateParameterPacket(descriptor, packet, 0.5f));
+        const bool unscaled = entry.mItems != nullptr;
+        EXPECT_EQ(Handler().CreateParameterPacket(descriptor, packet, 0.5f), unscaled);
+        if (unscaled)
+            EXPECT_EQ(packet.mValue, 0.5f);
 
         EXPECT_EQ(packet.mParamId, static_cast<uint32_t>(entry.mEngineId));
         const std::vector<std::string> messages = log.MessagesIn(entry.mCategory);

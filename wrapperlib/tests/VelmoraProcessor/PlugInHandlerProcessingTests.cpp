@@ -161,9 +161,9 @@ TEST(PlugInHandlerProcessing, AShorterBlockThanTheFixedSizeIsStillProcessed)
                 ElementsAre("Host block of 256 samples differs from the fixed size 512: processing with one "
                             "engine block of lag from now on"));
 
-    // An oversized fixed declaration is refused and clears the one before.
-    ASSERT_TRUE(handler.SetHostBlockSize(512, true));
-    EXPECT_FALSE(handler.SetHostBlockSize(5000, true));
+    // A fixed size must lie below 4,096: 4,095 is taken, 4,096 is refused and clears the one before.
+    EXPECT_TRUE(handler.SetHostBlockSize(4095, true));
+    EXPECT_FALSE(handler.SetHostBlockSize(4096, true));
     EXPECT_FALSE(handler.GetRebufferizer().IsHostBlockFixed());
 }
 

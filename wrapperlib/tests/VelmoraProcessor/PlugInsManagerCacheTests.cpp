@@ -224,6 +224,11 @@ TEST_F(Cache, FillMakesEnginesOnFourThreads)
     EXPECT_EQ(threads.size(), 4u);
     EXPECT_TRUE(log.Contains("Create 8 engines in cache : "));
     EXPECT_EQ(hooks->Calls(Op::EnterCache), kEngines) << "version 9 engines are told";
+
+    // Nothing missing: no engine is made, and the measure still says so.
+    host->Manager().InitEngineCache();
+    EXPECT_EQ(host->Manager().GetCachedCount(kLayer), kEngines);
+    EXPECT_TRUE(log.Contains("Create 0 engines in cache : "));
 }
 
 // An engine that throws while it is made, as one with two parameters of one name does, is logged;

@@ -362,20 +362,29 @@ TEST(PlugInsMixer, PlayBothFadesSlowlyAfterTheHeldNotes)
     EXPECT_NEAR(host.Transition().mGain[0], 1.0f - 128.0f * 0.5f / 44100.0f, 1e-6f);
 }
 
-// A slot's second engine that cannot take its lock while every slot is ready is silenced at once.
+// A slot's second engine that cannot take its lock is silenced at once: with a transition kind
+// when every slot is ready, without one in any case.
 TEST(PlugInsMixer, ASecondEngineWithoutItsLockIsSilenced)
 {
+    // One host per process: the contents file's processors are process-wide.
     MixerHost host(ThreeSlotOptions());
     host.PrepareSecondEngine(1);
     host.StartTransition(1, EngineTransitionRecord::kPlayBoth);
     host.Transition().mState[1] = EngineTransitionRecord::kBothRun;
     SlotLockWord& lock = host.Manager().GetSwapLock(1);
     lock.TakeOnOtherThread();
-    host.Host().Start(64);
-    ASSERT_TRUE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+    for (const int32_t kind : {EngineTransitionRecord::kPlayBoth, EngineTransitionRecord::kNoTransition})
+    {
+        SCOPED_TRACE(kind);
+        host.Transition().mKind = kind;
+        host.Transition().mFadeKind[1] = EngineTransitionRecord::kNoFade;
+        host.Transition().mGain[1] = 1.0f;
+        host.Host().Start(64);
+        ASSERT_TRUE(host.Mixer().Process(host.Host().Data(), host.Transition()));
+        EXPECT_EQ(host.Transition().mFadeKind[1], EngineTransitionRecord::kFastFade);
+        EXPECT_EQ(host.Transition().mGain[1], 0.0f);
+    }
     lock.ReleaseFromOtherThread();
-    EXPECT_EQ(host.Transition().mFadeKind[1], EngineTransitionRecord::kFastFade);
-    EXPECT_EQ(host.Transition().mGain[1], 0.0f);
 }
 
 // Set-up: the log line and the counters' name; the read-back tick from the sample rate.

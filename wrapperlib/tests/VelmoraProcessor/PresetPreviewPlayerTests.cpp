@@ -68,57 +68,64 @@ std::vector<float> Reference(int inChannel, int inSamples)
 
 } // namespace
 
-// The sound fades in over 0.5 ms, one gain step a sample (22 at 44.1 kHz), and out the same way;
-// one output channel takes both of the file's channels at half gain.
-TEST(PresetPreviewPlayer, FadesAndMixesIntoMonoAtHalfGain)
+// The sound fades in over 24 audio blocks, one gain step a block whatever the block size (the
+// fade's 0.5 ms counted in steps at 48 kHz), and out the same way; one output channel takes both of
+// the file's channels at half gain.
+TEST(PresetPreviewPlayer, FadesOverTwentyFourBlocksAndMixesIntoMonoAtHalfGain)
 {
     const juce::ScopedJuceInitialiser_GUI juce;
     PresetPreviewPlayer stereo;
     PresetPreviewPlayer mono;
     Start(stereo, FileUrl(ToneFile()));
     Start(mono, FileUrl(ToneFile()));
-    constexpr int kBlocks = 8;
-    std::vector<float> left(11 + kBlock * (kBlocks + 1), 0.0f);
+    constexpr int kFadeBlocks = 24;
+    constexpr int kSmall = 32;
+    constexpr int kSteady = 4;
+    const int total = kSmall * kFadeBlocks + kBlock * kSteady + kSmall * kFadeBlocks;
+    std::vector<float> left(static_cast<size_t>(total), 0.0f);
     std::vector<float> right(left.size(), 0.0f);
     std::vector<float> single(left.size(), 0.0f);
-
-    // The fade-in, sample by sample: 11 of 22 steps make half the gain.
-    float* stereoOut[] = {left.data(), right.data()};
-    float* monoOut[] = {single.data()};
-    stereo.RenderNextBlock(stereoOut, 2, 11);
-    mono.RenderNextBlock(monoOut, 1, 11);
-    EXPECT_FLOAT_EQ(stereo.GetGain(), 0.5f);
-    for (int block = 0; block < kBlocks; ++block)
+    const std::vector<float> reference = Reference(0, total);
+    int at = 0;
+    // One block of the two players; the stereo one's left channel is checked against the file
+    // at the block's gain.
+    const auto render = [&](int inSamples, float inGain)
     {
-        const int at = 11 + block * kBlock;
         float* stereoAt[] = {left.data() + at, right.data() + at};
         float* monoAt[] = {single.data() + at};
-        stereo.RenderNextBlock(stereoAt, 2, kBlock);
-        mono.RenderNextBlock(monoAt, 1, kBlock);
-    }
+        stereo.RenderNextBlock(stereoAt, 2, inSamples);
+        mono.RenderNextBlock(monoAt, 1, inSamples);
+        EXPECT_NEAR(stereo.GetGain(), inGain, 1e-5f) << at;
+        for (int i = at; i < at + inSamples; ++i)
+            ASSERT_NEAR(left[static_cast<size_t>(i)], reference[static_cast<size_t>(i)] * inGain, 1e-4f) << i;
+        at += inSamples;
+    };
+
+    for (int block = 0; block < kFadeBlocks; ++block)
+        render(kSmall, static_cast<float>(block + 1) / kFadeBlocks);
     EXPECT_EQ(stereo.GetGain(), 1.0f);
+    for (int block = 0; block < kSteady; ++block)
+        render(kBlock, 1.0f);
     EXPECT_TRUE(stereo.IsPlaying());
     float peak = 0.0f;
-    for (size_t i = 0; i < 11 + kBlocks * kBlock; ++i)
+    for (int i = 0; i < at; ++i)
     {
-        peak = std::max(peak, std::abs(left[i]));
-        ASSERT_NEAR(single[i], 0.5f * (left[i] + right[i]), 1e-5f) << i;
+        peak = std::max(peak, std::abs(left[static_cast<size_t>(i)]));
+        ASSERT_NEAR(single[static_cast<size_t>(i)], 0.5f * (left[static_cast<size_t>(i)] + right[static_cast<size_t>(i)]),
+                    1e-5f)
+            << i;
     }
     EXPECT_GT(peak, 0.3f) << "the left channel is a sine at half scale";
 
-    // The fade-out: the reference's samples times 1 - (i + 1) / 22, then silence; the collection
-    // then frees the source and tells the owner.
-    const int at = 11 + kBlocks * kBlock;
-    const std::vector<float> reference = Reference(0, at + kBlock);
+    // The fade-out, then silence; the collection then frees the source and tells the owner.
     bool finished = false;
     stereo.SetFinishedCallback([&] { finished = true; });
     stereo.Play(false);
-    float* stereoAt[] = {left.data() + at, right.data() + at};
-    stereo.RenderNextBlock(stereoAt, 2, kBlock);
-    for (int i = 0; i < kBlock; ++i)
+    mono.Play(false);
+    for (int block = 0; block < kFadeBlocks; ++block)
     {
-        const float gain = std::max(0.0f, 1.0f - static_cast<float>(i + 1) / 22.0f);
-        ASSERT_NEAR(left[static_cast<size_t>(at + i)], reference[static_cast<size_t>(at + i)] * gain, 1e-4f) << i;
+        EXPECT_TRUE(stereo.IsPlaying()) << block;
+        render(kSmall, 1.0f - static_cast<float>(block + 1) / kFadeBlocks);
     }
     EXPECT_EQ(stereo.GetGain(), 0.0f);
     EXPECT_FALSE(stereo.IsPlaying());

@@ -462,11 +462,11 @@ struct HostSizeCase
     bool mKeptFixed;
 };
 
-// A fixed host block size is accepted up to 4,096; a larger one clears the declaration.
+// A fixed host block size is accepted below 4,096; a larger one clears the declaration.
 TEST(Rebufferizer, HostBlockSizeDeclarations)
 {
     const HostSizeCase cases[] = {
-        {512, true, true, 512, true},  {4096, true, true, 4096, true},   {4097, true, false, 0, false},
+        {512, true, true, 512, true},  {4095, true, true, 4095, true},   {4096, true, false, 0, false},
         {5000, true, false, 0, false}, {5000, false, true, 5000, false},
     };
     for (const HostSizeCase& entry : cases)

@@ -81,7 +81,22 @@ TEST_F(Splitter, DeclarationErrors)
         EXPECT_TRUE(mSlot.mActions.empty());
         EXPECT_TRUE(mController.DumpListeners().empty());
     }
-    EXPECT_FALSE(ThrownText([&] { Build(R"(<param_splitter param="Mode"/>)", nullptr); }).empty());
+}
+
+TEST_F(Splitter, WithoutAControllerKeepsItsOwnSourceAndListensToNothing)
+{
+    const std::string element = Element(R"(<case bit_pattern="1bb" param="Wave" value="_b_" merge="1"/>
+                                           <case bit_pattern="0c" param="Unknown" value="0" merge="1"/>)");
+    Build(element, nullptr);
+    ASSERT_EQ(mSlot.mActions.size(), 1u);
+    EXPECT_EQ(Action().GetOwnSource(), 11u);
+    EXPECT_EQ(Action().GetCases().size(), 2u);
+    EXPECT_TRUE(mController.DumpListeners().empty());
+
+    // With one, a merge case whose target is unknown is not looked up and not listened to.
+    mSlot.mActions.clear();
+    Build(element);
+    EXPECT_EQ(mController.DumpListeners(), (std::map<ParamId, size_t>{{kMode, 1}, {kWave, 1}}));
 }
 
 TEST_F(Splitter, DeclarationTakesOwnSourceAndListensToSourceAndMergeTargets)
