@@ -46,12 +46,17 @@ std::vector<GestureRecorder::Event> GestureRecorder::Events() const
 
 std::string GestureRecorder::CheckOneGesture(int inIndex) const
 {
-    const std::vector<Event> events = Events();
+    return VelmoraHost::CheckOneGesture(Events(), inIndex);
+}
+
+std::string CheckOneGesture(const std::vector<GestureRecorder::Event>& inEvents, int inIndex)
+{
+    using Event = GestureRecorder::Event;
     int begins = 0;
     int ends = 0;
     int performs = 0;
     bool open = false;
-    for (const Event& event : events)
+    for (const Event& event : inEvents)
     {
         if (event.mIndex != inIndex)
         {

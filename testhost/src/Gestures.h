@@ -45,9 +45,7 @@ public:
     std::map<int, Record> Records() const;
     std::vector<Event> Events() const;
 
-    // "" when the parameter's events make exactly one gesture as a host records it: one begin
-    // first, at least one value performed, every value performed between the begin and the end,
-    // one end last, and no other parameter's gesture inside it. Else what was seen instead.
+    // CheckOneGesture over the events so far.
     std::string CheckOneGesture(int inIndex) const;
 
 private:
@@ -56,5 +54,10 @@ private:
     std::map<int, Record> mRecords;
     std::vector<Event> mEvents;
 };
+
+// "" when the events of parameter inIndex make exactly one gesture as a host records it: one begin
+// first, at least one value performed, every value performed between the begin and the end, one
+// end last, and no other parameter's gesture begun inside it. Else what was seen instead.
+std::string CheckOneGesture(const std::vector<GestureRecorder::Event>& inEvents, int inIndex);
 
 } // namespace VelmoraHost

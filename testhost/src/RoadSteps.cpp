@@ -6,7 +6,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <charconv>
+#include <algorithm>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -18,27 +18,6 @@ namespace {
 std::function<std::unique_ptr<juce::AudioPluginInstance>()> gMakeInstance;
 std::string gOutBase = "road";
 int gLooks = 0;
-
-// Comma-separated integers, exactly inCount of them, then the rest of the text after one more comma.
-bool ReadLeadingNumbers(const std::string& inText, size_t inCount, std::vector<int>& outNumbers, std::string& outRest)
-{
-    outNumbers.clear();
-    size_t from = 0;
-    for (size_t i = 0; i < inCount; ++i)
-    {
-        const size_t comma = std::min(inText.find(',', from), inText.size());
-        int value = 0;
-        const char* begin = inText.data() + from;
-        const char* end = inText.data() + comma;
-        const auto [next, error] = std::from_chars(begin, end, value);
-        if (error != std::errc() || next != end || begin == end)
-            return false;
-        outNumbers.push_back(value);
-        from = comma + 1;
-    }
-    outRest = from <= inText.size() ? inText.substr(from) : std::string();
-    return true;
-}
 
 juce::AudioProcessorParameter* FindNamed(juce::AudioPluginInstance& ioInstance, const std::string& inName)
 {
@@ -210,69 +189,56 @@ std::string RoadStepUsage()
 bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError)
 {
     EditorStep step;
-    std::vector<int> numbers;
-    std::string rest;
     if (inName == "--hover" || inName == "--right-click")
     {
-        step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
-        if (!ReadLeadingNumbers(inValue + ",", 2, numbers, rest) || !rest.empty())
+        if (!ParseEditorPoint(inValue, step))
             outError = inName + " wants X,Y: " + inValue;
-        else
-        {
-            step.mX = numbers[0];
-            step.mY = numbers[1];
-        }
+        step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
     }
     else if (inName == "--look")
     {
-        step.mKind = EditorStep::kLook;
-        if (!ReadLeadingNumbers(inValue, 4, numbers, rest) || rest.empty() || numbers[2] <= 0 || numbers[3] <= 0)
+        // The box's four numbers, then the picture's path (which may hold commas).
+        size_t comma = 0;
+        for (int i = 0; i < 4 && comma != std::string::npos; ++i)
+            comma = inValue.find(',', i == 0 ? 0 : comma + 1);
+        EditorBox box;
+        if (comma == std::string::npos || comma + 1 == inValue.size() || !ParseEditorBox(inValue.substr(0, comma), box))
             outError = "--look wants X,Y,W,H,REF.png: " + inValue;
-        else
-        {
-            step.mBoxes.push_back(EditorBox{numbers[0], numbers[1], numbers[2], numbers[3]});
-            step.mText = rest;
-        }
-    }
-    else if (inName == "--restored-cc")
-    {
-        step.mKind = EditorStep::kRestoredControlChange;
-        const size_t equal = inValue.find('=');
-        const size_t comma = equal == std::string::npos ? std::string::npos : inValue.rfind(',', equal);
-        if (comma == std::string::npos || !ReadLeadingNumbers(inValue.substr(0, comma) + ",", 3, numbers, rest) ||
-            !rest.empty() || numbers[0] < 1 || numbers[0] > 16 || numbers[1] < 0 || numbers[1] > 127 || numbers[2] < 0 ||
-            numbers[2] > 127 || equal == comma + 1 || equal + 1 == inValue.size())
-            outError = "--restored-cc wants CHANNEL,CC,VALUE,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
-        else
-        {
-            step.mX = numbers[0];
-            step.mY = numbers[1];
-            step.mDx = numbers[2];
-            step.mParameter = inValue.substr(comma + 1, equal - comma - 1);
-            step.mText = inValue.substr(equal + 1);
-        }
+        step.mKind = EditorStep::kLook;
+        step.mBoxes.push_back(box);
+        step.mText = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);
     }
     else if (inName == "--host-text")
     {
-        step.mKind = EditorStep::kHostText;
         const size_t equal = inValue.find('=');
         if (equal == std::string::npos || equal == 0 || equal + 1 == inValue.size())
             outError = "--host-text wants NAME=TEXT: " + inValue;
-        else
+        step.mKind = EditorStep::kHostText;
+        step.mParameter = inValue.substr(0, std::min(equal, inValue.size()));
+        step.mText = equal == std::string::npos ? std::string() : inValue.substr(equal + 1);
+    }
+    else if (inName == "--restored-cc")
+    {
+        // CHANNEL,CC,VALUE as --cc reads it, then NAME=TEXT.
+        const size_t equal = inValue.find('=');
+        const size_t comma = equal == std::string::npos ? std::string::npos : inValue.rfind(',', equal);
+        if (comma == std::string::npos || !ParseEditorControlChange(inValue.substr(0, comma), step) ||
+            equal == comma + 1 || equal + 1 == inValue.size())
+            outError = "--restored-cc wants CHANNEL,CC,VALUE,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
+        step.mKind = EditorStep::kRestoredControlChange;
+        if (comma != std::string::npos)
         {
-            step.mParameter = inValue.substr(0, equal);
+            step.mParameter = inValue.substr(comma + 1, equal - comma - 1);
             step.mText = inValue.substr(equal + 1);
         }
     }
     else if (inName == "--engine-follows")
     {
+        const std::vector<std::string> names = SplitNames(inValue);
+        if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
+            outError = "--engine-follows wants parameter names split by \",\": " + inValue;
         step.mKind = EditorStep::kEngineFollows;
         step.mText = inValue;
-        for (const std::string& name : SplitNames(inValue))
-            if (name.empty())
-                outError = "--engine-follows wants parameter names split by \",\": " + inValue;
-        if (inValue.empty())
-            outError = "--engine-follows wants parameter names split by \",\": " + inValue;
     }
     else
         return false;

@@ -3,17 +3,10 @@
 // Steps of the editor runs that follow a user's action along its whole road: where the pointer
 // rests, what a part of the window shows, the texts the host shows, and what the engine received.
 
-#include "Editor.h"
+#include "Editor.h" // EditorStep, and the toolkit's classes declared
 
 #include <functional>
 #include <memory>
-#include <string>
-#include <utility>
-
-namespace juce {
-class AudioPluginInstance;
-class Image;
-} // namespace juce
 
 namespace VelmoraHost {
 
