@@ -96,6 +96,10 @@ std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::Audio
                          "from the defaults'"};
 }
 
+// A look allows what another compiler's rounding of the antialiasing may move (each channel within 2,
+// up to 20 pixels); a different text, ring or row moves hundreds.
+constexpr int kLookMaxDiffering = 20;
+
 std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& inWindow)
 {
     const EditorBox& box = inStep.mBoxes.front();
@@ -110,7 +114,7 @@ std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& in
         return {false, what + ": outside the window"};
     const juce::Image part = window.getClippedImage(area).createCopy();
     const std::string mismatch =
-        ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, 12);
+        ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, kLookMaxDiffering);
     return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
 }
 
