@@ -1,5 +1,7 @@
 #include "Editor.h"
 
+#include "Gestures.h"
+#include "RoadSteps.h"
 #include "Snapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -197,43 +199,6 @@ bool ParseEditorBox(const std::string& inText, EditorBox& outBox)
 }
 
 namespace {
-
-// Counts what the plug-in tells the host of its parameters while a step runs.
-class GestureRecorder : public juce::AudioProcessorParameter::Listener
-{
-public:
-    explicit GestureRecorder(juce::AudioPluginInstance& ioInstance) : mInstance(ioInstance)
-    {
-        for (juce::AudioProcessorParameter* parameter : mInstance.getParameters())
-            parameter->addListener(this);
-    }
-    ~GestureRecorder() override
-    {
-        for (juce::AudioProcessorParameter* parameter : mInstance.getParameters())
-            parameter->removeListener(this);
-    }
-    void parameterValueChanged(int inIndex, float /*inValue*/) override { ++mRecords[inIndex].mChanges; }
-    void parameterGestureChanged(int inIndex, bool inStarting) override
-    {
-        Record& record = mRecords[inIndex];
-        ++(inStarting ? record.mBegins : record.mEnds);
-        // A change between the begin and the end is one the host records as automation.
-        if (!inStarting && record.mBegins > 0)
-            record.mInsideGesture = record.mChanges;
-    }
-
-    struct Record
-    {
-        int mBegins = 0;
-        int mChanges = 0;
-        int mEnds = 0;
-        int mInsideGesture = 0;
-    };
-    std::map<int, Record> mRecords;
-
-private:
-    juce::AudioPluginInstance& mInstance;
-};
 
 juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstance, const std::string& inName)
 {
@@ -442,7 +407,7 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                        std::to_string(step.mY + step.mDy) + ":";
                 const auto& parameters = ioInstance.getParameters();
                 int changed = 0;
-                for (const auto& [index, record] : recorder.mRecords)
+                for (const auto& [index, record] : recorder.Records())
                     if (record.mChanges > 0 && index >= 0 && index < parameters.size())
                     {
                         juce::AudioProcessorParameter& parameter = *parameters[index];
@@ -476,9 +441,10 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             bool held = sent;
             if (sent)
             {
-                const auto gesture = std::find_if(recorder.mRecords.begin(), recorder.mRecords.end(),
+                const std::map<int, GestureRecorder::Record> records = recorder.Records();
+                const auto gesture = std::find_if(records.begin(), records.end(),
                                                   [](const auto& inEntry) { return inEntry.second.mBegins > 0; });
-                if (gesture == recorder.mRecords.end())
+                if (gesture == records.end())
                 {
                     held = false;
                     seen = "drag from " + at + ": no gesture began";
@@ -490,9 +456,18 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                     held = record.mBegins == 1 && record.mEnds == 1 && record.mInsideGesture > 0;
                     seen = "drag on " + name + ": begin " + std::to_string(record.mBegins) + ", perform " +
                            std::to_string(record.mInsideGesture) + ", end " + std::to_string(record.mEnds);
+                    const std::string order = recorder.CheckOneGesture(gesture->first);
+                    held = held && order.empty();
+                    seen += order.empty() ? ", in order" : ", out of order: " + order;
                 }
             }
             opening.mSteps.emplace_back(held, seen);
+        }
+        else if (IsRoadStep(step.mKind))
+        {
+            const RoadWindow road{ioInstance, kWindowX, kWindowY, grab,
+                                  [](int inMilliseconds) { Pump(std::chrono::milliseconds(inMilliseconds)); }};
+            opening.mSteps.push_back(RunRoadStep(step, road));
         }
         else
         {

@@ -52,7 +52,14 @@ struct EditorStep
         kType,
         kKey,
         kControlChange,
-        kDrop
+        kDrop,
+        // The road steps (RoadSteps.h).
+        kHover,
+        kLook,
+        kHostText,
+        kEngineFollows,
+        kRightClick,
+        kRestoredControlChange
     };
     Kind mKind = kClick;
     int mX = 0;

@@ -9,6 +9,7 @@
 #include "HostOptions.h"
 #include "Phrase.h"
 #include "Render.h"
+#include "RoadSteps.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -518,6 +519,9 @@ bool ShowEditor(Session& ioSession)
         report.Fail("editor", "the instance says it has no editor");
         return false;
     }
+    // The road steps compare with new instances and keep their failed looks beside the snapshot.
+    SetRoadHost([&ioSession] { return ioSession.Create(" (road)"); },
+                options.mPng.size() > 4 ? options.mPng.substr(0, options.mPng.size() - 4) : options.mPng);
     bool ok = true;
     const int openings = options.mOpenings > 0 ? options.mOpenings : (options.mReopen ? 2 : 1);
     for (int opening = 1; opening <= openings; ++opening)

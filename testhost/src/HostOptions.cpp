@@ -1,5 +1,7 @@
 #include "HostOptions.h"
 
+#include "RoadSteps.h"
+
 #include <algorithm>
 #include <charconv>
 #include <filesystem>
@@ -35,6 +37,7 @@ std::string HostUsage()
            "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
            "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
+           + RoadStepUsage() +
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
@@ -145,6 +148,12 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 return false;
             }
             options.mSteps.back().mBoxes.push_back(box);
+        }
+        else if (EditorStep road; ParseRoadStep(name, value, road, outError))
+        {
+            if (!outError.empty())
+                return false;
+            options.mSteps.push_back(road);
         }
         else if (name == "--openings")
         {

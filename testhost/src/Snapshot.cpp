@@ -60,10 +60,15 @@ bool MovePointer(int inScreenX, int inScreenY)
 
 bool PressLeftButton(bool inDown)
 {
+    return PressButton(1, inDown);
+}
+
+bool PressButton(int inButton, bool inDown)
+{
     Display* display = InputDisplay();
     if (display == nullptr)
         return false;
-    XTestFakeButtonEvent(display, 1, inDown ? True : False, CurrentTime);
+    XTestFakeButtonEvent(display, static_cast<unsigned>(inButton), inDown ? True : False, CurrentTime);
     XFlush(display);
     return true;
 }

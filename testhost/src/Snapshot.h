@@ -23,6 +23,8 @@ void KeepXErrorsNonFatal();
 // test extension is missing.
 bool MovePointer(int inScreenX, int inScreenY);
 bool PressLeftButton(bool inDown);
+// Any button of the pointer: 1 left, 2 middle, 3 right.
+bool PressButton(int inButton, bool inDown);
 // Types a text of printable ASCII characters as key presses into the window that has the focus.
 // False when the display, its test extension or a key for one of the characters is missing.
 bool TypeText(const std::string& inText);

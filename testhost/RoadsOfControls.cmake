@@ -1,0 +1,47 @@
+# The roads of a user's hand on the controls, through the shipped bundle with its real editor (the
+# 100 % editor, its own program data each): what the host records and shows, what the engine
+# received, and what the editor shows, in boxes compared with reference pictures. Included by
+# testhost/CMakeLists.txt, which defines velmora_host_editor_test, out and pictures.
+
+# A knob turn: a drag down the cutoff knob (623,152) is one gesture the host records, begun,
+# performed and ended in that order; the host then shows the value the knob's popup shows on hover
+# (the box holds the knob, its popup and the filter's response); a new instance given that value by
+# the host plays a note bit-identically, so the engine received the value in the block after the drag.
+velmora_host_editor_test(road.knob
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Cutoff = \"3[.]81 kHz\"\n.*ok    step: look at 560,100 200x120: matches[^\n]*\n.*ok    step: engine follows Cutoff = 3[.]81 kHz: the note matches[^\n]*\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-knob.png --size 1000x640
+  --drag 623,152,0,60 --host-text "Cutoff=3.81 kHz" --hover 623,152
+  --look 560,100,200,120,${pictures}/editor-knob-turn-popup-100.png --engine-follows Cutoff)
+
+# MIDI learn from the host's MIDI input: LEARN (884,24), the cutoff knob, control change 21; out of
+# learn mode the controller moves the knob. A new instance restored from the state follows the same
+# controller (the assignment is part of the state) and the settings page (414,24) lists it. Back on
+# the synth page (186,24), in learn mode, the popup click (the right button) on the knob unlearns
+# it: the list keeps the control without a controller, and the controller then moves nothing, in a
+# restored instance either (its "Cutoff" stays at the 34 Hz that CC 21 = 10 gave).
+velmora_host_editor_test(road.midilearn
+  "ok    step: control change 21 = 10 on channel 1; 600,130 46x46: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: a new instance restored from the state, given control change 21 = 64 on channel 1, shows Cutoff = \"650 Hz\"\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: right click at 623,152\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: a new instance restored from the state, given control change 21 = 127 on channel 1, shows Cutoff = \"34 Hz\"\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn.png --size 1000x640
+  --click 884,24 --click 623,152 --cc 1,21,100 --click 884,24 --cc 1,21,10 --changes 600,130,46,46
+  --restored-cc "1,21,64,Cutoff=650 Hz" --click 414,24
+  --look 10,290,980,60,${pictures}/editor-midilearn-list-learned-100.png
+  --click 186,24 --click 884,24 --right-click 623,152 --click 884,24 --cc 1,21,127 --click 414,24
+  --look 10,290,980,60,${pictures}/editor-midilearn-list-unlearned-100.png
+  --restored-cc "1,21,127,Cutoff=34 Hz")
+
+# Modulation: with the cutoff lowered by a drag (at its top a positive modulation has no room to
+# show), LFO 1's MOD handle (724,237), first under the resting pointer, dropped on the cutoff knob fills the matrix's second slot at
+# 25 %; on the modulation page (262,24) a drag on the amount knob of "Modulations of" (953,101) sets
+# it to 49 %, one gesture the host records; the matrix row shows the amount from the bar's centre,
+# the knob on the synth page (186,24) its ring, and a new instance given the slot's values and the
+# cutoff by the host plays a note bit-identically: the engine's slot received them.
+velmora_host_editor_test(road.modulation
+  "ok    step: drop from 724,237 to 623,152: Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 25 %\n.*ok    step: drag on Mod 2 Amount: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Mod 2 Amount = \"49 %\"\n.*ok    step: look at 10,130 580x50: matches[^\n]*\n.*ok    step: look at 590,120 70x70: matches[^\n]*\n.*ok    step: engine follows Cutoff = 1[.]26 kHz, Mod 2 Source = LFO 1, Mod 2 Destination = Cutoff, Mod 2 Amount = 49 %: the note matches[^\n]*\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-modulation.png --size 1000x640
+  --drag 623,152,0,100 --hover 724,237 --drop 724,237,-101,-85 --click 262,24 --drag 953,101,0,-30
+  --host-text "Mod 2 Amount=49 %" --look 10,130,580,50,${pictures}/editor-modulation-amount-row-100.png
+  --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
+  --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")

@@ -1,0 +1,303 @@
+#include "RoadSteps.h"
+
+#include "Checks.h"
+#include "Render.h"
+#include "Snapshot.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <algorithm>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+namespace VelmoraHost {
+
+namespace {
+
+std::function<std::unique_ptr<juce::AudioPluginInstance>()> gMakeInstance;
+std::string gOutBase = "road";
+int gLooks = 0;
+
+juce::AudioProcessorParameter* FindNamed(juce::AudioPluginInstance& ioInstance, const std::string& inName)
+{
+    for (juce::AudioProcessorParameter* parameter : ioInstance.getParameters())
+        if (parameter->getName(1024).toStdString() == inName)
+            return parameter;
+    return nullptr;
+}
+
+std::vector<std::string> SplitNames(const std::string& inText)
+{
+    std::vector<std::string> names;
+    std::istringstream list(inText);
+    std::string name;
+    while (std::getline(list, name, ','))
+        names.push_back(name);
+    return names;
+}
+
+// A note held and let go, the same for every instance compared: A3 for 0.3 s and a tail.
+juce::MidiMessageSequence ProbeNote()
+{
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent(juce::MidiMessage::noteOn(1, 57, static_cast<juce::uint8>(100)), 0.0);
+    sequence.addEvent(juce::MidiMessage::noteOff(1, 57), 0.3);
+    sequence.updateMatchedPairs();
+    return sequence;
+}
+
+// Renders on a thread of its own, as a host's audio thread would, while the message thread waits.
+RenderResult RenderOnAudioThread(juce::AudioPluginInstance& ioInstance)
+{
+    RenderResult result;
+    std::thread audio([&] {
+        result = Render(ioInstance, ProbeNote(), ioInstance.getSampleRate(), ioInstance.getBlockSize(), 0.2);
+    });
+    audio.join();
+    return result;
+}
+
+std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::AudioPluginInstance& ioInstance)
+{
+    if (!gMakeInstance)
+        return {false, "engine follows: the host makes no further instance here"};
+    const std::vector<std::string> names = SplitNames(inStep.mText);
+    std::string values;
+    for (const std::string& name : names)
+    {
+        juce::AudioProcessorParameter* parameter = FindNamed(ioInstance, name);
+        if (parameter == nullptr)
+            return {false, "engine follows: no parameter named " + name};
+        values += (values.empty() ? "" : ", ") + name + " = " + parameter->getCurrentValueAsText().toStdString();
+    }
+    // The same values given by the host to a new instance: what the engine must have received.
+    std::unique_ptr<juce::AudioPluginInstance> given = gMakeInstance();
+    std::unique_ptr<juce::AudioPluginInstance> plain = gMakeInstance();
+    if (given == nullptr || plain == nullptr)
+        return {false, "engine follows: no further instance"};
+    for (const std::string& name : names)
+        FindNamed(*given, name)->setValueNotifyingHost(FindNamed(ioInstance, name)->getValue());
+    const RenderResult edited = RenderOnAudioThread(ioInstance);
+    const RenderResult byHost = RenderOnAudioThread(*given);
+    const RenderResult byDefault = RenderOnAudioThread(*plain);
+    given->releaseResources();
+    plain->releaseResources();
+
+    const AudioStats stats = Analyse(edited.mAudio);
+    std::string seen = "engine follows " + values + ": ";
+    if (!stats.mFinite || stats.mPeak == 0.0f)
+        return {false, seen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
+    if (!BitIdentical(edited.mAudio, byHost.mAudio))
+        return {false, seen + "the note differs from a new instance's given the same values by the host"};
+    if (BitIdentical(edited.mAudio, byDefault.mAudio))
+        return {false, seen + "the note sounds as at the default values"};
+    return {true, seen + "the note matches a new instance's given the values by the host, bit for bit, and differs "
+                         "from the defaults'"};
+}
+
+// A look allows what another compiler's rounding of the antialiasing may move (each channel within 2,
+// up to 20 pixels); a different text, ring or row moves hundreds.
+constexpr int kLookMaxDiffering = 20;
+
+std::pair<bool, std::string> Look(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    const EditorBox& box = inStep.mBoxes.front();
+    const std::string what = "look at " + std::to_string(box.mX) + "," + std::to_string(box.mY) + " " +
+                             std::to_string(box.mWidth) + "x" + std::to_string(box.mHeight);
+    juce::Image window;
+    std::string error;
+    if (!inWindow.mGrab(window, error))
+        return {false, what + ": grab: " + error};
+    const juce::Rectangle<int> area(box.mX, box.mY, box.mWidth, box.mHeight);
+    if (!window.getBounds().contains(area))
+        return {false, what + ": outside the window"};
+    const juce::Image part = window.getClippedImage(area).createCopy();
+    const std::string mismatch =
+        ComparePicture(part, inStep.mText, gOutBase + "-look" + std::to_string(++gLooks), 2, kLookMaxDiffering);
+    return {mismatch.empty(), what + (mismatch.empty() ? ": matches " + inStep.mText : ": " + mismatch)};
+}
+
+// The pointer comes to a point of the window as a hand does, over a few pixels.
+bool Approach(const RoadWindow& inWindow, int inX, int inY)
+{
+    bool sent = true;
+    for (int i = 4; sent && i >= 0; --i)
+    {
+        sent = MovePointer(inWindow.mScreenX + inX - 3 * i, inWindow.mScreenY + inY);
+        inWindow.mPump(40);
+    }
+    return sent;
+}
+
+// One block with the control change, on the audio thread; then the host's loop hands what the block
+// changed to the edit controller.
+void PlayControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int inController, int inValue)
+{
+    juce::MidiMessageSequence sequence;
+    sequence.addEvent(juce::MidiMessage::controllerEvent(inChannel, inController, inValue), 0.0);
+    const double block = ioInstance.getBlockSize() / ioInstance.getSampleRate();
+    std::thread audio([&] { Render(ioInstance, sequence, ioInstance.getSampleRate(), ioInstance.getBlockSize(), block); });
+    audio.join();
+}
+
+std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    const std::string what = "a new instance restored from the state, given control change " + std::to_string(inStep.mY) +
+                             " = " + std::to_string(inStep.mDx) + " on channel " + std::to_string(inStep.mX);
+    if (!gMakeInstance)
+        return {false, what + ": the host makes no further instance here"};
+    juce::MemoryBlock state;
+    inWindow.mInstance.getStateInformation(state);
+    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
+    if (restored == nullptr)
+        return {false, what + ": no further instance"};
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    inWindow.mPump(200);
+    PlayControlChange(*restored, inStep.mX, inStep.mY, inStep.mDx);
+    inWindow.mPump(200);
+    // The plug-in tells a host of values its own MIDI mapping set only through its state (the host
+    // forwards no MIDI itself): that state, in a third instance, shows what the second one holds.
+    juce::MemoryBlock after;
+    restored->getStateInformation(after);
+    restored->releaseResources();
+    restored.reset();
+    std::unique_ptr<juce::AudioPluginInstance> reader = gMakeInstance();
+    if (reader == nullptr)
+        return {false, what + ": no further instance"};
+    reader->setStateInformation(after.getData(), static_cast<int>(after.getSize()));
+    juce::AudioProcessorParameter* parameter = FindNamed(*reader, inStep.mParameter);
+    const std::string shown = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : std::string();
+    reader->releaseResources();
+    if (parameter == nullptr)
+        return {false, what + ": no parameter named " + inStep.mParameter};
+    return {shown == inStep.mText, what + ", shows " + inStep.mParameter + " = \"" + shown + "\"" +
+                                       (shown == inStep.mText ? "" : ", want \"" + inStep.mText + "\"")};
+}
+
+} // namespace
+
+bool IsRoadStep(EditorStep::Kind inKind)
+{
+    return inKind == EditorStep::kHover || inKind == EditorStep::kLook || inKind == EditorStep::kHostText ||
+           inKind == EditorStep::kEngineFollows || inKind == EditorStep::kRightClick ||
+           inKind == EditorStep::kRestoredControlChange;
+}
+
+std::string RoadStepUsage()
+{
+    return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]... [--host-text NAME=TEXT]...\n"
+           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE,NAME=TEXT]...\n";
+}
+
+bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError)
+{
+    EditorStep step;
+    if (inName == "--hover" || inName == "--right-click")
+    {
+        if (!ParseEditorPoint(inValue, step))
+            outError = inName + " wants X,Y: " + inValue;
+        step.mKind = inName == "--hover" ? EditorStep::kHover : EditorStep::kRightClick;
+    }
+    else if (inName == "--look")
+    {
+        // The box's four numbers, then the picture's path (which may hold commas).
+        size_t comma = 0;
+        for (int i = 0; i < 4 && comma != std::string::npos; ++i)
+            comma = inValue.find(',', i == 0 ? 0 : comma + 1);
+        EditorBox box;
+        if (comma == std::string::npos || comma + 1 == inValue.size() || !ParseEditorBox(inValue.substr(0, comma), box))
+            outError = "--look wants X,Y,W,H,REF.png: " + inValue;
+        step.mKind = EditorStep::kLook;
+        step.mBoxes.push_back(box);
+        step.mText = comma == std::string::npos ? std::string() : inValue.substr(comma + 1);
+    }
+    else if (inName == "--host-text")
+    {
+        const size_t equal = inValue.find('=');
+        if (equal == std::string::npos || equal == 0 || equal + 1 == inValue.size())
+            outError = "--host-text wants NAME=TEXT: " + inValue;
+        step.mKind = EditorStep::kHostText;
+        step.mParameter = inValue.substr(0, std::min(equal, inValue.size()));
+        step.mText = equal == std::string::npos ? std::string() : inValue.substr(equal + 1);
+    }
+    else if (inName == "--restored-cc")
+    {
+        // CHANNEL,CC,VALUE as --cc reads it, then NAME=TEXT.
+        const size_t equal = inValue.find('=');
+        const size_t comma = equal == std::string::npos ? std::string::npos : inValue.rfind(',', equal);
+        if (comma == std::string::npos || !ParseEditorControlChange(inValue.substr(0, comma), step) ||
+            equal == comma + 1 || equal + 1 == inValue.size())
+            outError = "--restored-cc wants CHANNEL,CC,VALUE,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
+        step.mKind = EditorStep::kRestoredControlChange;
+        if (comma != std::string::npos)
+        {
+            step.mParameter = inValue.substr(comma + 1, equal - comma - 1);
+            step.mText = inValue.substr(equal + 1);
+        }
+    }
+    else if (inName == "--engine-follows")
+    {
+        const std::vector<std::string> names = SplitNames(inValue);
+        if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
+            outError = "--engine-follows wants parameter names split by \",\": " + inValue;
+        step.mKind = EditorStep::kEngineFollows;
+        step.mText = inValue;
+    }
+    else
+        return false;
+    if (outError.empty())
+        outStep = step;
+    return true;
+}
+
+void SetRoadHost(std::function<std::unique_ptr<juce::AudioPluginInstance>()> inMakeInstance, std::string inOutBase)
+{
+    gMakeInstance = std::move(inMakeInstance);
+    gOutBase = std::move(inOutBase);
+    gLooks = 0;
+}
+
+std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    const std::string at = std::to_string(inStep.mX) + "," + std::to_string(inStep.mY);
+    switch (inStep.mKind)
+    {
+    case EditorStep::kHover:
+    {
+        // Still until the popup opened.
+        const bool sent = Approach(inWindow, inStep.mX, inStep.mY);
+        inWindow.mPump(800);
+        return {sent, sent ? "hover at " + at : "no synthetic input on this display"};
+    }
+    case EditorStep::kRightClick:
+    {
+        bool sent = Approach(inWindow, inStep.mX, inStep.mY);
+        inWindow.mPump(100);
+        sent = sent && PressButton(3, true);
+        inWindow.mPump(80);
+        sent = sent && PressButton(3, false);
+        inWindow.mPump(400);
+        return {sent, sent ? "right click at " + at : "no synthetic input on this display"};
+    }
+    case EditorStep::kRestoredControlChange:
+        return RestoredControlChange(inStep, inWindow);
+    case EditorStep::kLook:
+        return Look(inStep, inWindow);
+    case EditorStep::kHostText:
+    {
+        juce::AudioProcessorParameter* parameter = FindNamed(inWindow.mInstance, inStep.mParameter);
+        if (parameter == nullptr)
+            return {false, "no parameter named " + inStep.mParameter};
+        const std::string shown = parameter->getCurrentValueAsText().toStdString();
+        return {shown == inStep.mText, "the host shows " + inStep.mParameter + " = \"" + shown + "\"" +
+                                           (shown == inStep.mText ? "" : ", want \"" + inStep.mText + "\"")};
+    }
+    case EditorStep::kEngineFollows:
+        return EngineFollows(inStep, inWindow.mInstance);
+    default:
+        return {false, "not a road step"};
+    }
+}
+
+} // namespace VelmoraHost

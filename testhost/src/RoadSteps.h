@@ -1,0 +1,44 @@
+#pragma once
+
+// Steps of the editor runs that follow a user's action along its whole road: where the pointer
+// rests, what a part of the window shows, the texts the host shows, and what the engine received.
+
+#include "Editor.h" // EditorStep, and the toolkit's classes declared
+
+#include <functional>
+#include <memory>
+
+namespace VelmoraHost {
+
+// Reads one of the options below into outStep: true when inName is one of them (outError set when
+// its value is wrong), false when it is another option.
+//   --hover X,Y              the pointer comes to the point and rests there (a value popup opens)
+//   --look X,Y,W,H,REF.png   that box of the window matches the reference picture
+//   --host-text NAME=TEXT    the host shows TEXT as the parameter's value
+//   --engine-follows NAMES   the engine received the parameters' values (names split by ",")
+//   --right-click X,Y        a click of the right button (the popup click)
+//   --restored-cc CH,CC,VALUE,NAME=TEXT
+//                            a new instance restored from this one's state, given the control
+//                            change, has the host show TEXT as the parameter's value
+bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError);
+bool IsRoadStep(EditorStep::Kind inKind);
+std::string RoadStepUsage();
+
+// What the road steps need of the host: fresh instances of the plug-in, prepared as the first one,
+// and where failed looks write their pictures (a path without its ".png").
+void SetRoadHost(std::function<std::unique_ptr<juce::AudioPluginInstance>()> inMakeInstance, std::string inOutBase);
+
+// The open editor's window as the steps reach it.
+struct RoadWindow
+{
+    juce::AudioPluginInstance& mInstance;
+    int mScreenX = 0; // the window's place on the screen
+    int mScreenY = 0;
+    std::function<bool(juce::Image&, std::string&)> mGrab; // the window's pixels now
+    std::function<void(int)> mPump;                        // the host's loop for so many milliseconds
+};
+
+// Runs a road step: whether it held, with what was seen.
+std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWindow& inWindow);
+
+} // namespace VelmoraHost
