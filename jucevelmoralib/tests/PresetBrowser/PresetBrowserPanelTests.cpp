@@ -257,7 +257,12 @@ TEST_F(PanelFixture, ARowClickLoadsItAndRecordsTheClick)
     Panel().OnRowClicked(1, ResultList::kSingleClick);
     EXPECT_EQ(mController->mLoads, std::vector<std::string>{"/presets/Mine/Preset 1.tpreset"});
     ASSERT_EQ(mManager.mEvents.size(), 1u);
-    EXPECT_EQ(mManager.mEvents.front(), R"(Preset/Clicked/{"bank":"Mine","name":"Preset 1"})");
+    // The usage description of a user preset: its path, name, type and instrument.
+    const std::string& event = mManager.mEvents.front();
+    EXPECT_TRUE(event.starts_with("Preset/Clicked/{")) << event;
+    EXPECT_NE(event.find(R"("preset_name":"Preset 1")"), std::string::npos) << event;
+    EXPECT_NE(event.find(R"("instrument_name":"Tessary V2")"), std::string::npos) << event;
+    EXPECT_NE(event.find(R"(/User/Mine/Preset 1")"), std::string::npos) << event;
 }
 
 TEST_F(PanelFixture, TheBuiltPanelShowsTheHardwareControllersButtons)
