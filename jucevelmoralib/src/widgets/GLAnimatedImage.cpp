@@ -71,12 +71,13 @@ void GLAnimatedImage::RenderImage()
         // The render side copies the handle; the pixels stay alive through it.
         const juce::SpinLock::ScopedLockType lock(mLock);
         image = mImage;
+        // Nothing to draw: a pending reset waits for the next image, the cache stays.
+        if (!image.isValid())
+            return;
         reset = std::exchange(mResetTextures, false);
     }
     if (reset)
         ReleaseTextures();
-    if (!image.isValid())
-        return;
     const juce::ImagePixelData* key = image.getPixelData();
     auto found = mTextures.find(key);
     if (found == mTextures.end())

@@ -89,11 +89,7 @@ std::unique_ptr<Scales> Scales::Create(const rapidxml::xml_node<>& inNode, const
             const std::string text = ioShared.BasicShared::SubstituteConstants(xml_tools::ValueOf(*list));
             if (!text.empty())
                 for (auto& name : SplitString(text, ",", SplitMode::WholeSeparator))
-                {
-                    if (name.empty())
-                        VELMORA_THROW("[Scales] : scales-to-use has an empty name: '" + text + "'");
                     scales->mScalesToUse.push_back(std::move(name));
-                }
         }
         if (scales->mScalesToUse.empty())
             for (const auto& name : preset->GetItems())

@@ -139,6 +139,28 @@ TEST_F(FaderImages, LearningTintsTheHandle)
     }
 }
 
+TEST_F(FaderFeatures, AGlowingHandleHalosBeyondItsBand)
+{
+    // Value 0.25 on a vertical slider 100 high: the handle covers y 67.5 to 77.5.
+    const auto haloAlpha = [&](const char* inXml)
+    {
+        auto slider = Build(inXml, 40, 100);
+        slider->InitAfterBuild();
+        return Testing::RenderComponent(*slider).getPixelAt(20, 65).getAlpha();
+    };
+    EXPECT_EQ(haloAlpha(R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000"/>)"), 0);
+    EXPECT_GT(haloAlpha(R"(<slider param="1" type="fader" fader-size="10" fader-color="FFFF0000" fader-glow-size="8"/>)"),
+              0);
+}
+
+TEST_F(FaderFeatures, TheHandleTextTakesTheDrawablesFontSize)
+{
+    auto slider = Build(R"(<slider param="1" type="fader" fader-size="30" fader-color="FF202020" fader-with-text="true"/>)",
+                        40, 100);
+    slider->GetNormalDrawable().SetFontSize(26.0f);
+    EXPECT_FLOAT_EQ(As<WithFader>(*slider).HandleTextFont().getHeight(), 26.0f);
+}
+
 TEST_F(FaderFeatures, TheHitTestTakesTheHandleBandHalfOpen)
 {
     generator.mParams[1].mValue = 0.1f;

@@ -105,13 +105,23 @@ TEST_F(GLImages, AnEmptyImageDrawsNothingAndTheSoftwarePassNothingAtAll)
     image.RenderImage();
     EXPECT_EQ(log.draws, 1);
     EXPECT_EQ(image.GetTextureCount(), 1u);
+    // Nor does a resize while the image is empty: the cache is dropped only when the next image draws.
+    image.setBounds(0, 0, 30, 30);
+    image.RenderImage();
+    EXPECT_EQ(image.GetTextureCount(), 1u);
+    image.SetBackgroundImage(Frame(juce::Colours::green), false);
+    image.RenderImage();
+    EXPECT_EQ(log.alive, 1);
+    EXPECT_EQ(log.loaded.back(), juce::Colours::green);
+    image.setBounds(0, 0, 20, 20);
+    image.SetBackgroundImage(juce::Image(), false);
     image.GetNormalDrawable().GetBackground().SetColour(juce::Colours::red);
     const juce::Image painted = Testing::RenderComponent(image);
     EXPECT_EQ(painted.getPixelAt(10, 10).getAlpha(), 0);
     // Without a current context the walk's hook does nothing.
     image.SetBackgroundImage(Frame(juce::Colours::blue), false);
     image.RenderOpenGLWithinParentContext();
-    EXPECT_EQ(log.draws, 1);
+    EXPECT_EQ(log.draws, 2);
 }
 
 TEST(GLImageOnScreen, RealContextDrawsTheFrame)

@@ -94,6 +94,35 @@ TEST_F(Switches, OutsideWritesEngageAndAClickDisengages)
     Release(*maximum, 50.0f);
 }
 
+TEST_F(Switches, AClickWritesTheOffValueAndAReversedSliderSwitchesInItsOwnOrientation)
+{
+    // A click without movement writes the off value even when the switch is not engaged.
+    auto slider = Switch(R"(switch-on-state="0.5")");
+    generator.mParams[2].mValue = 0.3f;
+    slider->UpdateFromParam(2);
+    EXPECT_FALSE(dynamic_cast<WithSwitch&>(*slider).mEngaged);
+    Press(*slider);
+    Release(*slider);
+    EXPECT_FLOAT_EQ(Value(2), 1.0f);
+
+    // Reversed, the switch value is read and written as the main value is: 1 - raw.
+    generator.mParams[1].mValue = 0.5f;
+    generator.mParams[2].mValue = 0.0f;
+    auto reversed = Switch(R"(reverse="true" tooltip-on="Module on" tooltip-off="Module off")");
+    auto& feature = dynamic_cast<WithSwitch&>(*reversed);
+    reversed->UpdateFromParam(2);
+    EXPECT_TRUE(feature.mEngaged);
+    EXPECT_FLOAT_EQ(Value(1), 1.0f); // the switch end of the reversed slider
+    std::vector<ParameterInfo> infos;
+    reversed->GetParameterInfos(infos);
+    ASSERT_FALSE(infos.empty());
+    EXPECT_EQ(infos.back().mText, "Module on");
+    Press(*reversed);
+    Release(*reversed);
+    EXPECT_FALSE(feature.mEngaged);
+    EXPECT_FLOAT_EQ(Value(2), 1.0f);
+}
+
 TEST_F(Switches, TooltipsAndBadConfigurations)
 {
     auto slider = Switch(R"(tooltip-on="Module on" tooltip-off="Module off")");
@@ -229,6 +258,26 @@ TEST_F(Highlights, DraggedEndsKeepTheRegionAtLeastTheMinimumWide)
     EXPECT_NEAR(Region().second, 0.9f, 1e-6f);
     EXPECT_NEAR(Region().first, 0.85f, 1e-6f);
     Release(*slider, 250.0f);
+}
+
+TEST_F(Highlights, OnAReversedSliderTheSwitchesReadAsItsValueDoes)
+{
+    // Raw 1 on the edit switch reads 0 on a reversed slider: not editable, the drag edits the value.
+    auto reversed = Build(R"(<slider param="1" type="highlight" reverse="true">
+        <multiple_params param="3" title="highlighted-region"/><multiple_params param="4" title="highlight-edit"/></slider>)");
+    SetRegion(*reversed, 0.3f, 0.6f);
+    Press(*reversed);
+    DragUp(*reversed, -25.0f);
+    Release(*reversed, -25.0f);
+    EXPECT_EQ(Region(), Pair(0.3f, 0.6f));
+    EXPECT_NE(Value(1), 0.9f);
+    // Raw 0 reads 1: the region's high end moves.
+    generator.mParams[4].mValue = 0.0f;
+    reversed->UpdateFromParam(4);
+    Press(*reversed);
+    DragUp(*reversed, 25.0f);
+    Release(*reversed, 25.0f);
+    EXPECT_NEAR(Region().second, 0.7f, 1e-6f);
 }
 
 TEST_F(Highlights, WithoutAnEditSwitchDragsEditTheValue)

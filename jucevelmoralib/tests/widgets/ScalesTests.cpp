@@ -231,7 +231,7 @@ TEST_F(ScalesFixture, BuildFaults)
         {R"(<scales scales-to-use="Major, Fifth"><multiple_params param="1" title="user-scale-data"/><multiple_params param="2" title="scale-preset"/></scales>)",
          "[Scales] : Scale  Fifth does not exist"},
         {R"(<scales scales-to-use="Major,,Fifth"><multiple_params param="1" title="user-scale-data"/><multiple_params param="2" title="scale-preset"/></scales>)",
-         "empty name"},
+         "[Scales] : Scale  does not exist"},
         {R"(<scales><multiple_params param="2" title="scale-preset"/></scales>)", "Missing required parameter"},
     };
     for (const auto& [xml, message] : cases)

@@ -412,6 +412,18 @@ TEST_F(SliderCompositions, TheCurveSlopeDrawsInACentredSquare)
     EXPECT_EQ(slider->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
 }
 
+TEST_F(SliderCompositions, TheCurveTakesTheComponentsTextColourInEveryState)
+{
+    auto slider = Build(R"(<curveslopeslider param="1"/>)", 100, 60);
+    auto& curve = dynamic_cast<CurveSlopeSlider&>(*slider);
+    // No text colour anywhere: the curve is invisible.
+    EXPECT_EQ(curve.CurveColour(), juce::Colour(0x00000000u));
+    slider->SetTextColour(juce::Colour(0xFF40C0F0u));
+    slider->GetDisableDrawable().SetTextColour(juce::Colour(0xFFFF0000u));
+    slider->setEnabled(false);
+    EXPECT_EQ(curve.CurveColour(), juce::Colour(0xFF40C0F0u));
+}
+
 TEST_F(SliderCompositions, CurveSlopePicture)
 {
     generator.mParams[1].mValue = 0.25f;

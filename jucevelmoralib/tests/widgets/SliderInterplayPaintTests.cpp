@@ -196,7 +196,8 @@ TEST_F(SliderPaintInterplay, MagneticFaderSwitchPicture)
                          "switch-img=\"" + image + "\" fader-color=\"FF3080F0\" fader-size=\"12\"");
     slider->setBounds(0, 0, 60, 60);
     slider->SetTextColour(juce::Colour(0xFF40C0F0u));
-    generator.mParams[7].mValue = 1.0f;
+    // A rising curve is reversed: its switch reads 1 - value, so it is on at the raw value 0.
+    generator.mParams[7].mValue = 0.0f;
     slider->UpdateFromParam(7);
     slider->InitAfterBuild();
     // The handle at the switch's end of the travel, the image over it, no curve.

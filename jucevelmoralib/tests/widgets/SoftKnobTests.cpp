@@ -464,6 +464,21 @@ TEST_F(SoftKnobs, TheCentreTextAndTheIconSitInTheirBoxes)
     EXPECT_GT(red, 0);
 }
 
+TEST_F(SoftKnobs, TheCentreTextShowsItsTextOrTheValueWithoutUnit)
+{
+    generator.mParams[1].mUnit = "Hz";
+    EXPECT_EQ(Knob(R"(<softknob param="1" center-text="Cut"/>)")->CenterTextToShow(), "Cut");
+    // The unit switch is stored but never reaches the painted text.
+    auto knob = Knob(R"(<softknob param="1" center-text="Cut" center-text-display-value="true"
+                                center-text-value-display-mapping="true" center-text-value-unit-display="true"/>)");
+    EXPECT_EQ(knob->CenterTextToShow(), knob->GetValueText(knob->GetMainParamId()));
+    EXPECT_EQ(knob->CenterTextToShow().find("Hz"), std::string::npos);
+    // Without the mapping switch the painted value is written with two decimals.
+    EXPECT_EQ(Knob(R"(<softknob param="1" center-text-display-value="true" center-text-value-display-mapping="false"/>)")
+                  ->CenterTextToShow(),
+              "0.30");
+}
+
 TEST_F(SoftKnobs, AnAngularRingGradientBendsAlongTheSpan)
 {
     // Red to blue along the span, whichever way it is drawn: the sweep starts where the span does.

@@ -63,6 +63,8 @@ CurveSlopeSlider::Geometry CurveSlopeSlider::ComputeGeometry()
     return geometry;
 }
 
+juce::Colour CurveSlopeSlider::CurveColour() const { return GetNormalDrawable().GetTextColour(); }
+
 void CurveSlopeSlider::Paint(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintBackground(ioGraphics);
@@ -70,8 +72,7 @@ void CurveSlopeSlider::Paint(juce::Graphics& ioGraphics)
     juce::Path path;
     path.startNewSubPath(geometry.mStart);
     path.quadraticTo(geometry.mControl, geometry.mEnd);
-    const auto* drawable = GetCurrentDrawable();
-    ioGraphics.setColour(drawable != nullptr ? drawable->GetTextColour() : juce::Colour(0x00000000u));
+    ioGraphics.setColour(CurveColour());
     ioGraphics.strokePath(path, juce::PathStrokeType(geometry.mStroke, juce::PathStrokeType::curved,
                                                      juce::PathStrokeType::butt));
 }

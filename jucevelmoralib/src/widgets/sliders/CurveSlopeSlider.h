@@ -31,6 +31,8 @@ public:
         float mStroke = 0.0f;
     };
     Geometry ComputeGeometry();
+    // The component's own text colour (inherited along its drawable's parents), whatever its state.
+    juce::Colour CurveColour() const;
 
     bool mRising = true;
     float mMargin = 6.0f;

@@ -386,9 +386,10 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
             juce::DropShadow(mShadowColour, std::max(1, static_cast<int>(mShadowSize * s)),
                              {static_cast<int>(mShadowX * s), static_cast<int>(mShadowY * s)}),
             ioGraphics, path, false);
+    // The editor's look-and-feel draws every glow, whatever look the component itself has.
     if (mGlow)
-        if (auto* look = dynamic_cast<JuceVelmoraLib::BaseLookAndFeel*>(&slider.getLookAndFeel()))
-            look->StrokePathWithGlow(ioGraphics, path, inFill, 1.0f, mGlowSize * r);
+        CSingleton<JuceVelmoraLib::ALookAndFeel>::GetInstance().StrokePathWithGlow(ioGraphics, path, inFill, 1.0f,
+                                                                                   mGlowSize * r);
     if (!path.isEmpty())
     {
         ioGraphics.setColour(inFill.overlaidWith(slider.LearnOverlayColour()));
@@ -421,6 +422,8 @@ void WithFader::PaintShape(juce::Graphics& ioGraphics, const juce::Rectangle<flo
     PaintText(ioGraphics, padded);
 }
 
+juce::Font WithFader::HandleTextFont() const { return Slider().GetNormalDrawable().GetTextPart().GetScaledFont(); }
+
 void WithFader::PaintText(juce::Graphics& ioGraphics, const juce::Rectangle<float>& inArea) const
 {
     ISlider& slider = Slider();
@@ -431,9 +434,8 @@ void WithFader::PaintText(juce::Graphics& ioGraphics, const juce::Rectangle<floa
         text = slider.GetValueText(slider.GetMainParamId());
     if (text.empty())
         return;
-    const auto& part = slider.GetNormalDrawable().GetTextPart();
     ioGraphics.setColour(slider.GetNormalDrawable().GetTextColour());
-    ioGraphics.setFont(part.GetFont());
+    ioGraphics.setFont(HandleTextFont());
     ioGraphics.drawText(juce::String::fromUTF8(text.c_str()), inArea, juce::Justification::centred, true);
 }
 

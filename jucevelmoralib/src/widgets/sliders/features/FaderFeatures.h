@@ -94,6 +94,9 @@ public:
     float mArrowsSpacing = 0.0f;
     bool mTooltipTracking = false;
 
+    // The font of the handle's text: the slider's text font at its drawable size.
+    juce::Font HandleTextFont() const;
+
 protected:
     WithFader() = default;
     ~WithFader() = default;

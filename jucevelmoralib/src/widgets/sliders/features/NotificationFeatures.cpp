@@ -23,7 +23,7 @@ bool WithNotifyOnMouseUp::HandleMouseEvent(int inKind, const juce::MouseEvent&, 
     if (inKind == ISlider::kDoubleClick)
     {
         const uint32_t target = slider.GetParamIdFromIdx(mParamIndex);
-        WriteRaw(slider, target, slider.GetParamDefaultValue());
+        WriteRaw(slider, target, slider.GetParamDefaultValue(ioParamId));
     }
     return false;
 }

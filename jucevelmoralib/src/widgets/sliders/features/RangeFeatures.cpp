@@ -11,13 +11,6 @@ namespace {
 constexpr int kOtherEndModifiers = juce::ModifierKeys::shiftModifier | juce::ModifierKeys::ctrlModifier |
                                    juce::ModifierKeys::rightButtonModifier;
 
-// Writes a parameter's own value (switches and regions hold the same value on a reversed slider).
-void WriteOwnValue(ISlider& ioSlider, uint32_t inParamId, float inRaw)
-{
-    ioSlider.ApplyValue(inParamId, ioSlider.GetParamController(inParamId).GetParamMapping(), false,
-                        ioSlider.ToSliderValue(inRaw));
-}
-
 } // namespace
 
 // ---- WithSwitch ----
@@ -87,7 +80,9 @@ void WithSwitch::SetEngaged(bool inEngaged)
 {
     ISlider& slider = GetSlider();
     mEngaged = inEngaged;
-    WriteOwnValue(slider, SwitchId(), inEngaged ? mOnValue : mOffValue);
+    // The switch value is in the slider's orientation, as the main value is.
+    const uint32_t id = SwitchId();
+    slider.ApplyValue(id, slider.GetParamController(id).GetParamMapping(), false, inEngaged ? mOnValue : mOffValue);
     slider.mDisplayState = inEngaged ? 1 : 0;
 }
 
@@ -106,7 +101,7 @@ bool WithSwitch::HandleMouseEvent(int inKind, const juce::MouseEvent& inEvent, u
         slider.BeginGesture(switchId);
         return false;
     case ISlider::kRelease:
-        if (!inEvent.mouseWasDraggedSinceMouseDown() && mEngaged)
+        if (!inEvent.mouseWasDraggedSinceMouseDown())
             SetEngaged(false);
         return false;
     case ISlider::kDragStep:
@@ -175,7 +170,7 @@ void WithSwitch::UpdateFromParam(uint32_t inParamId)
     ISlider& slider = GetSlider();
     if (inParamId != SwitchId())
         return;
-    mEngaged = slider.GetParamController(inParamId).GetValue() == mOnValue;
+    mEngaged = slider.GetSliderValue(inParamId) == mOnValue;
     const float end = mSwitchOnMin ? 0.0f : 1.0f;
     if (mEngaged && MainValue() != end)
         slider.ApplyValueWithMapping(slider.GetMainParamId(), true, false, end);
@@ -187,7 +182,7 @@ void WithSwitch::GetTooltipEntries(std::vector<ParameterInfo>& ioEntries) const
 {
     ISlider& slider = MutableSlider(*this);
     const uint32_t id = SwitchId();
-    const bool on = slider.GetParamController(id).GetValue() != 0.0f;
+    const bool on = slider.GetSliderValue(id) != 0.0f;
     const std::string& text = on ? mTooltipOn : mTooltipOff;
     if (text.empty())
         return;
@@ -259,13 +254,16 @@ WithHighlightedRegion::Region WithHighlightedRegion::ReadRegion() const
     return region == kNoRegion || IsRegionInRange(region) ? region : kNoRegion;
 }
 
-// Switches are read as their own values, also on a reversed slider.
+// Switches are read in the slider's orientation, as its value is.
+float WithHighlightedRegion::SwitchValue(int32_t inIndex) const
+{
+    ISlider& slider = MutableSlider(*this);
+    return slider.GetSliderValue(slider.GetParamIdFromIdx(inIndex));
+}
+
 bool WithHighlightedRegion::SwitchAbove(int32_t inIndex, float inThreshold) const
 {
-    if (inIndex == -1)
-        return false;
-    ISlider& slider = MutableSlider(*this);
-    return slider.GetParamController(slider.GetParamIdFromIdx(inIndex)).GetValue() > inThreshold;
+    return inIndex != -1 && SwitchValue(inIndex) > inThreshold;
 }
 
 bool WithHighlightedRegion::IsShown() const
@@ -277,10 +275,7 @@ bool WithHighlightedRegion::IsEditable() const { return IsShown() && SwitchAbove
 
 bool WithHighlightedRegion::IsHovered() const
 {
-    if (mHoverParamIdx == -1)
-        return false;
-    ISlider& slider = MutableSlider(*this);
-    return slider.GetParamController(slider.GetParamIdFromIdx(mHoverParamIdx)).GetValue() != 0.0f;
+    return mHoverParamIdx != -1 && SwitchValue(mHoverParamIdx) != 0.0f;
 }
 
 WithHighlightedRegion::Region WithHighlightedRegion::DefaultRegion(bool inForDoubleClick)

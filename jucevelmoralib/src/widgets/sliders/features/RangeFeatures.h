@@ -97,6 +97,7 @@ public:
 
 private:
     // A switch parameter's value above the threshold; false when there is no such entry.
+    float SwitchValue(int32_t inIndex) const;
     bool SwitchAbove(int32_t inIndex, float inThreshold) const;
     Region DefaultRegion(bool inForDoubleClick);
     void Store(const Region& inRegion);

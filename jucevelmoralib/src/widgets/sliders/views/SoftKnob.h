@@ -114,6 +114,8 @@ public:
     float MainValue();
     // Where the centre text and the value icon are drawn, apart from their fonts.
     juce::Rectangle<float> CenterTextBox() const;
+    // The centre text: its own text, or the painted parameter's value text (no unit).
+    std::string CenterTextToShow();
     juce::Rectangle<float> CenterIconBox(float inValue) const;
     float CenterRadius() const { return BaseRadius() * CenterSize() * Rho(); }
 

@@ -499,14 +499,18 @@ juce::Rectangle<float> SoftKnob::CenterIconBox(float inValue) const
     return juce::Rectangle<float>(size, size).withCentre(PointAt(ClampedTheta(inValue), rv * mIconPosition));
 }
 
+std::string SoftKnob::CenterTextToShow()
+{
+    // The unit switch is kept with the knob's settings but does not change the painted text.
+    return mCenterTextShowsValue ? GetDisplayText(PaintedParamId(), mCenterTextUsesMapping, false, 2) : mCenterText;
+}
+
 void SoftKnob::PaintCenterText(juce::Graphics& ioGraphics)
 {
     if (!mCenterTextDisplay)
         return;
     const auto box = CenterTextBox();
-    const std::string text = mCenterTextShowsValue ? GetDisplayText(PaintedParamId(), mCenterTextUsesMapping,
-                                                                    mCenterTextValueUnitDisplay, 2)
-                                                   : mCenterText;
+    const std::string text = CenterTextToShow();
     const float angle = mCenterTextAutoRotate ? ClampedTheta(PaintedValue()) : 0.0f;
     ioGraphics.setColour(mCenterTextColour);
     DrawRotatedText(ioGraphics, text, FontAt(mCenterTextFontName, box.getHeight()), box, angle,
