@@ -398,6 +398,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             }
             Pump(std::chrono::milliseconds(300));
             sent = sent && PressLeftButton(false);
+            // The drag picture fades out after the drop; on a busy machine that outlasts one
+            // settling time, and the picture would still hold it.
+            settle();
             settle();
             std::string seen = "no synthetic input on this display";
             bool held = sent;

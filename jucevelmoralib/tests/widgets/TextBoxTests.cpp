@@ -317,6 +317,21 @@ TEST_F(TextBoxes, TheAttributeMapChangesTheBox)
     EXPECT_EQ(box->GetEditor().getTextToShowWhenEmpty(), "Type here");
 }
 
+TEST_F(TextBoxes, AGivenFontIsDrawnAtItsOwnHeight)
+{
+    // A box of the default text size given a smaller or larger font: the editor and the text part
+    // both take the font's height, so a cell set with a list's font reads like the list.
+    for (const float height : {9.0f, 14.0f, 21.5f})
+    {
+        auto box = MakeBox(R"(<textbox text="21"/>)");
+        box->SetFont(juce::Font(height));
+        EXPECT_FLOAT_EQ(box->GetTextPart().GetScaledFont().getHeight(), height) << height;
+        EXPECT_FLOAT_EQ(box->GetEditor().getFont().getHeight(), height) << height;
+        box->setBounds(0, 0, 100, 30);
+        EXPECT_FLOAT_EQ(box->GetEditor().getFont().getHeight(), height) << "after a layout, " << height;
+    }
+}
+
 TEST_F(TextBoxes, FocusAndAClickOutsideOnTheDesktop)
 {
     Testing::DesktopLock desktopLock; // before any window, let go after them

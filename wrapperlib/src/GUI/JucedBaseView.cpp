@@ -161,6 +161,8 @@ tresult PLUGIN_API JucedBaseView::removed()
                              if (isOnDesktop())
                                  removeFromDesktop();
                              setVisible(false);
+                             // Leaving the desktop tells the component nothing.
+                             WakeWindowPoll();
                              mNativeParent = nullptr;
                              systemWindow = nullptr;
                              removedFromParent();
@@ -295,9 +297,42 @@ void JucedBaseView::timerCallback()
     GuardBoundary("JucedBaseView::timerCallback", 0,
                   [this]
                   {
+                      // On Linux what the poll reads (showing, keyboard focus) changes only
+                      // through the component events that wake it: one tick per wake-up.
+                      stopTimer();
                       PollWindowState();
                       return 0;
                   });
+}
+
+void JucedBaseView::WakeWindowPoll()
+{
+    if (!isTimerRunning())
+        startTimer(kTimerMs);
+}
+
+void JucedBaseView::focusGained(FocusChangeType inCause)
+{
+    WakeWindowPoll();
+    BaseView::focusGained(inCause);
+}
+
+void JucedBaseView::visibilityChanged()
+{
+    WakeWindowPoll();
+    BaseView::visibilityChanged();
+}
+
+void JucedBaseView::parentHierarchyChanged()
+{
+    WakeWindowPoll();
+    BaseView::parentHierarchyChanged();
+}
+
+void JucedBaseView::minimisationStateChanged(bool inMinimised)
+{
+    WakeWindowPoll();
+    BaseView::minimisationStateChanged(inMinimised);
 }
 
 void JucedBaseView::PollWindowState()
@@ -440,12 +475,14 @@ bool JucedBaseView::keyStateChanged(bool inIsKeyDown)
 
 void JucedBaseView::focusLost(FocusChangeType inCause)
 {
+    WakeWindowPoll();
     ReleaseComputerKeyboardNotes(true);
     BaseView::focusLost(inCause);
 }
 
 void JucedBaseView::focusOfChildComponentChanged(FocusChangeType inCause)
 {
+    WakeWindowPoll();
     ReleaseComputerKeyboardNotes(true);
     BaseView::focusOfChildComponentChanged(inCause);
 }

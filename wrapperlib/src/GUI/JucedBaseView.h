@@ -71,6 +71,11 @@ public:
     bool keyStateChanged(bool inIsKeyDown) override;
     void focusLost(FocusChangeType inCause) override;
     void focusOfChildComponentChanged(FocusChangeType inCause) override;
+    // What can change the window's visibility or key state wakes the poll.
+    void focusGained(FocusChangeType inCause) override;
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void minimisationStateChanged(bool inMinimised) override;
 
     // Sets the frame to the slot view's size; only while the slot view pushes its size, or forced.
     void ResizeHostToContent(bool inForce);
@@ -88,6 +93,9 @@ public:
     const std::string& GetLastMessage() const noexcept { return mLastMessage; }
     // The polled visibility and key state (the view's timer calls it).
     void PollWindowState();
+    // The poll runs one 100 ms tick after the view is made and after each event that can change
+    // what it reads; at rest it sleeps.
+    bool IsPollingWindowState() const noexcept { return isTimerRunning(); }
 
 protected:
     // Shows a text in the builder's message component for a while.
@@ -101,6 +109,7 @@ protected:
 
 private:
     void timerCallback() override;
+    void WakeWindowPoll();
     bool HandleUndoRedoKey(const juce::KeyPress& inKey, bool inRedo);
     void AttachRunLoop();
     void DetachRunLoop();

@@ -427,6 +427,32 @@ TEST_F(EditorFixture, StoredGuiSizeAndQueuedTasksApplyWhenTheViewExists)
     EXPECT_FLOAT_EQ(mController->GetParamValue(*size), 0.5f);
 }
 
+TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
+{
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->IsPollingWindowState()) << "a first look once the view is made";
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
+    EXPECT_FALSE(view->IsEditorVisible()) << "not on a desktop yet";
+
+    // Each change of the window wakes one tick, which reads the new state and sleeps again.
+    view->setVisible(true);
+    view->addToDesktop(0);
+    EXPECT_TRUE(view->IsPollingWindowState());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
+    EXPECT_TRUE(view->IsEditorVisible());
+    EXPECT_TRUE(mController->IsGuiVisible());
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(300));
+    EXPECT_FALSE(view->IsPollingWindowState()) << "nothing changed: no tick";
+
+    view->setVisible(false);
+    EXPECT_TRUE(view->IsPollingWindowState());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !view->IsPollingWindowState(); }));
+    EXPECT_FALSE(view->IsEditorVisible());
+    EXPECT_FALSE(mController->IsGuiVisible());
+    view->removeFromDesktop();
+}
+
 TEST_F(EditorFixture, EditorNotificationsFollowTheViewsLife)
 {
     mController->mInitialized = 1;

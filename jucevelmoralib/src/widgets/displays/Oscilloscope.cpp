@@ -39,7 +39,9 @@ public:
     explicit InitTimer(Oscilloscope& inOwner) : mOwner(inOwner) {}
     void timerCallback() override
     {
-        if (mOwner.IsBound())
+        // An address that is not there yet comes with a change of the parameter, which binds: no
+        // need to keep asking until then.
+        if (mOwner.IsBound() || !mOwner.StreamHasAddress())
         {
             stopTimer();
             return;
@@ -88,6 +90,19 @@ template std::unique_ptr<Oscilloscope> Oscilloscope::CreateAs<Oscilloscope>(cons
 template std::unique_ptr<OpenGLOscilloscope> Oscilloscope::CreateAs<OpenGLOscilloscope>(const XmlNode&,
                                                                                         const std::string&,
                                                                                         DeclarativeUI::SShared&);
+
+bool Oscilloscope::StreamHasAddress()
+{
+    if (mStreamParamId == kNoParamId)
+        return false;
+    const auto data = GetParamController(mStreamParamId).GetDataValue();
+    return FeedbackStreamReader().BindFromData(data.mData, data.mSize);
+}
+
+bool Oscilloscope::IsWaitingForStream() const noexcept
+{
+    return mInitTimer->isTimerRunning();
+}
 
 void Oscilloscope::InitAfterBuild()
 {

@@ -67,6 +67,9 @@ public:
     const std::vector<float>& GetBufferedSamples() const noexcept { return mSamples; }
     int GetSamplesRead() const noexcept { return mSamplesRead; }
     bool IsBound() const noexcept { return mReader.IsBound(); }
+    // The build's retry for a stream whose address came before the scope: it runs while the
+    // stream parameter holds an address that is not bound yet.
+    bool IsWaitingForStream() const noexcept;
     std::string GetSampleRateText() const;
     std::string GetPeriodText() const;
 
@@ -77,6 +80,7 @@ protected:
 
 private:
     class InitTimer;
+    bool StreamHasAddress();
     void EstimatePeriodAgain();
     void Resample();
 

@@ -196,7 +196,10 @@ void TextBox::SetEmptyText(const std::string& inText)
 
 void TextBox::SetFont(const juce::Font& inFont)
 {
+    // The editor draws with the text part's size: without it, the font's own height would be lost
+    // and the text drawn at the text part's default size.
     GetTextPart().SetFont(inFont);
+    GetTextPart().SetFontSize(inFont.getHeight());
     mEditor.applyFontToAllText(GetTextPart().GetScaledFont(), true);
 }
 

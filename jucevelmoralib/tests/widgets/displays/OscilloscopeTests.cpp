@@ -7,6 +7,7 @@
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
 #include "jucevelmoralib/tests/graphics/GLRecorder.h"
 #include "jucevelmoralib/tests/widgets/displays/DisplayTestSupport.h"
+#include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -118,6 +119,32 @@ TEST_F(Scope, SilenceStopsRecomputingAndANullAddressUnbinds)
     scope->UpdateFromParam(5);
     EXPECT_FALSE(scope->IsBound());
     EXPECT_FALSE(scope->isTimerRunning());
+}
+
+TEST_F(Scope, TheBuildsRetryBindsAnEarlyAddressAndStopsWithoutOne)
+{
+    const auto build = [this]
+    {
+        return Make<Oscilloscope>(R"(<oscilloscope param="5"><multiple_params param="6"/></oscilloscope>)", 200, 100);
+    };
+    // The address was there before the scope: the retry binds it, then stops.
+    auto early = build();
+    EXPECT_TRUE(early->IsWaitingForStream());
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !early->IsWaitingForStream(); }, std::chrono::milliseconds(2000)));
+    EXPECT_TRUE(early->IsBound());
+    EXPECT_TRUE(early->isTimerRunning()) << "the bound scope ticks";
+
+    // No address yet (a host that has not started processing): one look, then the retry rests;
+    // the parameter's change brings the address and binds.
+    SetStreamParam(5, nullptr);
+    auto late = build();
+    EXPECT_TRUE(Testing::PumpUntil([&] { return !late->IsWaitingForStream(); }, std::chrono::milliseconds(2000)));
+    EXPECT_FALSE(late->IsBound());
+    EXPECT_FALSE(late->isTimerRunning());
+    SetStreamParam(5, &stream);
+    late->UpdateFromParam(5);
+    EXPECT_TRUE(late->IsBound());
+    EXPECT_TRUE(late->isTimerRunning());
 }
 
 TEST_F(Scope, TheFrequenciesMustBeData)
