@@ -145,23 +145,15 @@ struct TagRow
     using Tag = TagType;
 };
 
-// Tag rows: the tag and its features in the order the composition derives from and calls them.
+// Tag rows: the tag and its features in the order the composition derives from and calls them;
+// the rows stand in the order the dispatch tries the types.
 using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
-                                      TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
-                                      TagRow<MouseDownParam, WithMouseDownParam>,
                                       TagRow<Fader, WithFader>,
-                                      TagRow<RandomFader, WithFaderRandom>,
-                                      TagRow<RandomFaderAndTooltip, WithFaderRandomAndTooltip>,
-                                      TagRow<AutoFold, WithAutoFoldFader>,
-                                      TagRow<AutoFade, WithAutoFade>,
                                       TagRow<Double, WithSecondaryParam>,
-                                      TagRow<Ghost, WithGhost>,
-                                      TagRow<ParameterSum, WithParamSum>,
-                                      TagRow<Switch, WithSwitch>,
-                                      TagRow<Highlight, WithHighlightedRegion>,
                                       TagRow<Modulation, WithModulationDisplay>,
                                       TagRow<Feedback, WithFeedback>,
                                       TagRow<FaderFeedback, WithFeedback, WithFader>,
+                                      TagRow<Ghost, WithGhost>,
                                       TagRow<GhostFader, WithGhost, WithFader, WithDiscretization>,
                                       TagRow<Magnetic, WithMagnetism>,
                                       TagRow<DoubleMagnetic, WithSecondaryParam, WithMagnetism>,
@@ -179,8 +171,10 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                       TagRow<Constrained, WithParamConstrainer>,
                                       TagRow<CustomReset, WithCustomResetValue>,
                                       TagRow<CustomResetFader, WithCustomResetValue, WithFader>,
+                                      TagRow<Switch, WithSwitch>,
                                       TagRow<Discretized, WithDiscretization>,
                                       TagRow<DiscretizedMappedSensitivity, WithDiscretization, WithMappedSensitivity>,
+                                      TagRow<Highlight, WithHighlightedRegion>,
                                       TagRow<ModulationHighlight, WithModulationDisplay, WithHighlightedRegion>,
                                       TagRow<ModulationHighlightDiscretized, WithModulationDisplay,
                                              WithHighlightedRegion, WithDiscretization>,
@@ -188,21 +182,29 @@ using SliderTagTable = SliderTypeList<TagRow<NoFeature, WithNoFeature>,
                                              WithHighlightedRegion, WithDiscretization, WithMagnetism>,
                                       TagRow<MagneticModulationHighlight, WithMagnetism, WithModulationDisplay,
                                              WithHighlightedRegion>,
+                                      TagRow<MouseUpNotifier, WithNotifyOnMouseUp>,
                                       TagRow<MagneticSwitch, WithMagnetism, WithSwitch>,
                                       TagRow<MagneticFaderSwitch, WithMagnetism, WithFader, WithSwitch>,
                                       TagRow<ModulationDiscretized, WithModulationDisplay, WithDiscretization>,
+                                      TagRow<MouseDownParam, WithMouseDownParam>,
+                                      TagRow<RandomFader, WithFaderRandom>,
                                       TagRow<MagneticRandomFader, WithMagnetism, WithFaderRandom>,
+                                      TagRow<RandomFaderAndTooltip, WithFaderRandomAndTooltip>,
+                                      TagRow<ParameterSum, WithParamSum>,
                                       TagRow<MagneticDiscretized, WithMagnetism, WithDiscretization>,
                                       TagRow<MagneticFeedback, WithMagnetism, WithFeedback>,
                                       TagRow<MagneticHiddenAndVaryingFeedback, WithMagnetism, WithHideOnDefaultValue,
                                              WithVaryingColor, WithFeedback>,
                                       TagRow<ConstrainedFader, WithParamConstrainer, WithFader>,
                                       TagRow<MagneticConstrainedFader, WithMagnetism, WithParamConstrainer,
-                                             WithFader>>;
+                                             WithFader>,
+                                      TagRow<AutoFade, WithAutoFade>,
+                                      TagRow<AutoFold, WithAutoFoldFader>>;
 
-// View rows: each view class carries its name (kViewName).
-using SliderViewTable = SliderTypeList<ISlider, CurveSlopeSlider, SoftKnob, SoftBar, SlidingKnob, SoftImageKnob,
-                                       TextSlider, ImageSlider, ImageTextSlider>;
+// View rows, in the order the dispatch tries the view names: each view class carries its name
+// (kViewName).
+using SliderViewTable = SliderTypeList<ISlider, SoftBar, SoftKnob, SoftImageKnob, SlidingKnob, ImageSlider, TextSlider,
+                                       ImageTextSlider, CurveSlopeSlider>;
 
 class ComposedSliderParts;
 class IParameterControllerGenerator;
