@@ -19,6 +19,10 @@ constexpr int kSqliteOk = 0;
 constexpr int kSqliteAbort = 4;
 constexpr int kSqliteInterrupt = 9;
 constexpr const char* kMappedSizePragma = "PRAGMA mmap_size=268435456";
+// In WAL mode a commit then waits for no disk flush; the checkpoints still flush. The file stays
+// consistent after any crash, and a power loss may take back only the last commits, which the
+// next population redoes from the preset files.
+constexpr const char* kSynchronousPragma = "PRAGMA synchronous=NORMAL";
 constexpr int kSqliteRow = 100;
 constexpr int kSqliteDone = 101;
 constexpr int kMaxReruns = 3;
@@ -302,6 +306,8 @@ void Database::OpenConnection(const std::string& inPath, sqlite3** outHandle, in
     // Pages are read through a mapping of the file, which every connection of every instance in the
     // process shares, rather than copied into each connection's own cache.
     mApi->exec(handle, kMappedSizePragma, nullptr, nullptr, nullptr);
+    // Every instance's start commits to the file a few times: each flush was a wait of its own.
+    mApi->exec(handle, kSynchronousPragma, nullptr, nullptr, nullptr);
 }
 
 sqlite3* Database::SelectConnection()

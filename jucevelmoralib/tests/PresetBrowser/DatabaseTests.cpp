@@ -54,6 +54,27 @@ TEST_F(DatabaseTest, NewFileOpensInWalMode)
     EXPECT_EQ(messages[3], "[execute] PRAGMA cache_size=-20000");
 }
 
+// Commits flush nothing to disk (the checkpoints do), on the default connection and on a thread's:
+// an instance's start commits a few times, and each flush was a wait. A killed process still keeps
+// what it committed (CommittedTransactionSurvivesAKilledProcess).
+TEST_F(DatabaseTest, EveryConnectionCommitsWithoutWaitingForAFlush)
+{
+    Database database(DatabasePath(), 1000);
+    const auto synchronous = [&database] {
+        std::string mode;
+        database.execute("PRAGMA synchronous", ReadSingleText, &mode);
+        return mode;
+    };
+    EXPECT_EQ(synchronous(), "1");
+    std::string threadMode;
+    std::thread([&] {
+        ThreadConnectionScope connection(database);
+        threadMode = synchronous();
+    }).join();
+    EXPECT_EQ(threadMode, "1");
+    EXPECT_EQ(JournalMode(database), "wal");
+}
+
 TEST_F(DatabaseTest, DeleteModeFileIsSwitchedAndWalFileIsLeftAlone)
 {
     {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
@@ -181,8 +182,15 @@ bool Preferences::Save() const
             AddEntry(document, *root, kDataElement, name, BytesToHex(bytes));
         for (const auto& [key, text] : mStrings)
             AddEntry(document, *root, kStringElement, key, text);
-        if (xml_tools::SaveDocument(mFile, &document))
+        const std::string text = xml_tools::PrintNode(document);
+        // Saved by every instance's start and by most settings changes: a file that holds the text
+        // already is not written again, since each write waits for the disk.
+        if (ReadFileToString(mFile) == text)
             return true;
+        int writeError = 0;
+        if (WriteFileThroughTemporary(mFile, text, {}, &writeError))
+            return true;
+        VLOG(kCategory, CLog::kError, "Could not write ", mFile, ": ", std::strerror(writeError));
     }
     catch (const std::exception& e)
     {

@@ -11,12 +11,15 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 
 using namespace Velmora::WrapperLib;
@@ -287,4 +290,52 @@ TEST_F(PreferencesFile, RemovedValueStaysGoneAfterSaveAndLoad)
     ASSERT_EQ(mPrefs.GetFloatValues().size(), 1u);
     EXPECT_EQ(mPrefs.GetFloatValues()[0].first, "Level");
     EXPECT_TRUE(mPrefs.GetDataValues().empty());
+}
+
+// A save that would write what the file holds already leaves the file alone (each write waits for
+// the disk); any difference, in the store or in the file, writes it again.
+TEST_F(PreferencesFile, ASaveRewritesTheFileOnlyWhenItsTextChanges)
+{
+    const auto inode = [this] {
+        struct stat status{};
+        EXPECT_EQ(::stat(File().c_str(), &status), 0);
+        return status.st_ino;
+    };
+    mPrefs.SetFloatPref("GUI Size", 0.5f);
+    mPrefs.SetStringPref("MidiController", "Pad");
+    ASSERT_TRUE(mPrefs.Save());
+    const std::string saved = ReadAll(File());
+
+    struct Case
+    {
+        const char* mName;
+        std::function<void()> mChange;
+        bool mWritten;
+    };
+    const Case cases[] = {
+        {"nothing changed", [] {}, false},
+        {"a value set to what it holds", [this] { mPrefs.SetFloatPref("GUI Size", 0.5f); }, false},
+        {"a value changed", [this] { mPrefs.SetFloatPref("GUI Size", 0.75f); }, true},
+        {"the value changed back", [this] { mPrefs.SetFloatPref("GUI Size", 0.5f); }, true},
+        {"the file edited by someone else", [this] { WriteAll(File(), "<rootnode/>"); }, true},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mName);
+        const auto before = inode();
+        test.mChange();
+        ASSERT_TRUE(mPrefs.Save());
+        EXPECT_EQ(inode() != before, test.mWritten);
+        Preferences reread;
+        reread.SetPreferencesFolder(mFolder.Path().string());
+        ASSERT_TRUE(reread.Load());
+        float size = 0.0f;
+        EXPECT_TRUE(reread.GetFloatPref("GUI Size", size));
+        EXPECT_EQ(size, mPrefs.GetFloatValues()[0].second);
+    }
+    EXPECT_EQ(ReadAll(File()), saved);
+    fs::remove(File());
+    ASSERT_TRUE(mPrefs.Save());
+    EXPECT_EQ(ReadAll(File()), saved);
+    EXPECT_EQ(std::distance(fs::directory_iterator(File().parent_path()), fs::directory_iterator()), 1);
 }
