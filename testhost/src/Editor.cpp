@@ -1,5 +1,6 @@
 #include "Editor.h"
 
+#include "RoadAutomation.h"
 #include "Snapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -243,6 +244,8 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstan
     return nullptr;
 }
 
+} // namespace
+
 // Pixels of the box that differ between two snapshots of the same size.
 int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox)
 {
@@ -270,6 +273,8 @@ void ProcessControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, 
     std::thread audio([&] { ioInstance.processBlock(buffer, midi); });
     audio.join();
 }
+
+namespace {
 
 std::string BoxText(const EditorBox& inBox)
 {
@@ -456,6 +461,21 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                 }
             }
             opening.mSteps.emplace_back(held, seen);
+        }
+        else if (step.mKind == EditorStep::kAutomate)
+        {
+            EditorWindowAccess access;
+            access.mGrab = grab;
+            access.mGrabTop = [&](int inRows, std::vector<uint32_t>& outPixels, int& outWidth)
+            {
+                std::string error;
+                outWidth = window.getWidth();
+                return window.getPeer() != nullptr &&
+                       GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                                      window.getWidth(), std::min(inRows, window.getHeight()), outPixels, error);
+            };
+            access.mMoveTo = [&](int inX, int inY) { return MovePointer(kWindowX + inX, kWindowY + inY); };
+            opening.mSteps.push_back(RunAutomationBurst(ioInstance, step, access));
         }
         else if (step.mKind == EditorStep::kDrag)
         {
