@@ -30,13 +30,16 @@ double MillisecondsBetween(Clock::time_point inFrom, Clock::time_point inTo)
     return std::chrono::duration<double, std::milli>(inTo - inFrom).count();
 }
 
-// The host's message loop for a while; returns the longest single dispatch, in milliseconds.
-double PumpFor(std::chrono::milliseconds inDuration)
+// The host's message loop for a while, with inBetween run between its rounds (the host's own work on
+// that thread); returns the longest single dispatch, in milliseconds.
+double PumpFor(std::chrono::milliseconds inDuration, const std::function<void()>& inBetween = {})
 {
     double longest = 0.0;
     const auto end = Clock::now() + inDuration;
     while (Clock::now() < end)
     {
+        if (inBetween)
+            inBetween();
         for (;;)
         {
             const auto start = Clock::now();
@@ -90,7 +93,8 @@ struct Answer
 
 // The pointer is over the box already (its hover look settled): press, release, then poll the
 // box until it looks different, at most five seconds.
-Answer ClickAndWaitForAnswer(const EditorWindowAccess& inWindow, const EditorBox& inBox)
+Answer ClickAndWaitForAnswer(const EditorWindowAccess& inWindow, const EditorBox& inBox,
+                             const std::function<void()>& inBetween = {})
 {
     Answer answer;
     const int rows = inBox.mY + inBox.mHeight;
@@ -100,14 +104,14 @@ Answer ClickAndWaitForAnswer(const EditorWindowAccess& inWindow, const EditorBox
         return answer;
     const std::vector<uint32_t> before = BoxPixels(pixels, width, inBox);
     answer.mSent = PressLeftButton(true);
-    PumpFor(std::chrono::milliseconds(30));
+    PumpFor(std::chrono::milliseconds(30), inBetween);
     answer.mSent = answer.mSent && PressLeftButton(false);
     if (!answer.mSent)
         return answer;
     const auto released = Clock::now();
     while (Clock::now() - released < std::chrono::seconds(5))
     {
-        PumpFor(std::chrono::milliseconds(1));
+        PumpFor(std::chrono::milliseconds(1), inBetween);
         if (inWindow.mGrabTop(rows, pixels, width) && BoxPixels(pixels, width, inBox) != before)
         {
             answer.mMilliseconds = MillisecondsBetween(released, Clock::now());
@@ -252,8 +256,11 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
         PumpFor(std::chrono::milliseconds(400));
     }
 
-    // The host's audio thread: blocks at the block rate, each after the changes that are due.
+    // As a host plays automation back: its message thread writes each change when it is due (the
+    // host's hosting hands each write to the edit controller at once there, and to the next block),
+    // while its audio thread processes blocks at the block rate.
     GestureCounter gestures(parameters);
+    std::atomic<size_t> written{0};
     std::atomic<bool> finished{false};
     std::atomic<int> blocks{0};
     const double rate = ioInstance.getSampleRate() > 0.0 ? ioInstance.getSampleRate() : 48000.0;
@@ -261,32 +268,32 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
     const auto blockTime = std::chrono::duration<double>(blockSize / rate);
     const auto start = Clock::now();
     Clock::time_point lastChange = start;
+    const auto writeDue = [&]
+    {
+        const double due = std::chrono::duration<double>(Clock::now() - start).count();
+        size_t next = written.load();
+        for (; next < changes.size() && static_cast<double>(next) * seconds / static_cast<double>(count) <= due; ++next)
+            parameters[changes[next].first]->setValueNotifyingHost(changes[next].second);
+        if (next == changes.size() && written.load() < changes.size())
+            lastChange = Clock::now();
+        written = next;
+    };
     std::thread audio(
         [&]
         {
             juce::AudioBuffer<float> buffer(
                 std::max(ioInstance.getTotalNumInputChannels(), ioInstance.getTotalNumOutputChannels()), blockSize);
             juce::MidiBuffer midi;
-            size_t next = 0;
-            for (int block = 0; next < changes.size() || block < 1; ++block)
+            // Until every change was written, then a few more blocks, as a host that keeps playing.
+            int after = 0;
+            for (int block = 0; after < 4; ++block)
             {
-                const double due = std::chrono::duration<double>(Clock::now() - start).count();
-                for (; next < changes.size() && static_cast<double>(next) * seconds / static_cast<double>(count) <= due; ++next)
-                    parameters[changes[next].first]->setValueNotifyingHost(changes[next].second);
-                if (next == changes.size() && lastChange == start)
-                    lastChange = Clock::now();
+                if (written.load() == changes.size())
+                    ++after;
                 buffer.clear();
                 ioInstance.processBlock(buffer, midi);
                 blocks.fetch_add(1);
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(blockTime * (block + 1)));
-            }
-            // A few more blocks, as a host that keeps playing.
-            for (int block = 0; block < 4; ++block)
-            {
-                buffer.clear();
-                ioInstance.processBlock(buffer, midi);
-                blocks.fetch_add(1);
-                std::this_thread::sleep_for(std::chrono::duration_cast<Clock::duration>(blockTime));
             }
             finished = true;
         });
@@ -299,9 +306,9 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
         if (!clicked && Clock::now() - start >= std::chrono::duration<double>(seconds / 2.0))
         {
             clicked = true;
-            answer = ClickAndWaitForAnswer(inWindow, inStep.mAnswer);
+            answer = ClickAndWaitForAnswer(inWindow, inStep.mAnswer, writeDue);
         }
-        longestDispatch = std::max(longestDispatch, PumpFor(std::chrono::milliseconds(2)));
+        longestDispatch = std::max(longestDispatch, PumpFor(std::chrono::milliseconds(2), writeDue));
     }
     audio.join();
     const double burstSeconds = std::chrono::duration<double>(lastChange - start).count();
