@@ -8,6 +8,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -257,25 +258,42 @@ std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, 
     else
         fail("session page", "the state keeps no EditorPage");
 
-    // The learned controller drives its parameter in the restored session: the value the restored
-    // plug-in keeps for it (the host is told of controller-driven values only where it forwards MIDI
-    // itself), read from its saved state.
+    // The learned controller drives its parameter in the restored session: first at the parameter's
+    // own value, which a controller in pick-up mode must meet before it takes over, then elsewhere.
+    // The value the plug-in keeps is read from its saved states (the host is told of
+    // controller-driven values only where it forwards MIDI itself): the restored instance's, and a
+    // further instance's restored from it, so that the move is one the session keeps.
     if (Named(*restored, inParameter) == nullptr)
         fail("session learn", "no parameter named " + inParameter);
     else
     {
         constexpr int kValue = 64;
         const std::optional<double> before = StateFloat(ComponentState(again), inParameter);
+        const int meet = before ? static_cast<int>(std::lround(std::clamp(*before, 0.0, 1.0) * 127.0)) : kValue;
+        ProcessControlChange(*restored, 1, inController, meet);
+        PumpUntil([] { return false; }, std::chrono::milliseconds(200));
         ProcessControlChange(*restored, 1, inController, kValue);
         PumpUntil([] { return false; }, std::chrono::milliseconds(300));
         juce::MemoryBlock moved;
         restored->getStateInformation(moved);
         const std::optional<double> value = StateFloat(ComponentState(moved), inParameter);
+        std::optional<double> kept;
+        if (std::unique_ptr<juce::AudioPluginInstance> further = inMake())
+        {
+            further->setStateInformation(moved.getData(), static_cast<int>(moved.getSize()));
+            PumpUntil([] { return false; }, std::chrono::milliseconds(300));
+            juce::MemoryBlock reopened;
+            further->getStateInformation(reopened);
+            kept = StateFloat(ComponentState(reopened), inParameter);
+            further->releaseResources();
+        }
         const double wanted = kValue / 127.0;
+        const auto text = [](const std::optional<double>& inValue) { return inValue ? std::to_string(*inValue) : std::string("?"); };
         std::ostringstream seen;
-        seen << "CC " << inController << " = " << kValue << " in the restored session set " << inParameter << " from "
-             << (before ? std::to_string(*before) : "?") << " to " << (value ? std::to_string(*value) : "?");
-        if (!value || std::abs(*value - wanted) > 1.0e-3)
+        seen << "CC " << inController << " = " << meet << " then " << kValue << " in the restored session set "
+             << inParameter << " from " << text(before) << " to " << text(value) << ", kept as " << text(kept)
+             << " by the next restore";
+        if (!value || std::abs(*value - wanted) > 1.0e-3 || !kept || std::abs(*kept - wanted) > 1.0e-3)
             fail("session learn", seen.str() + ", want " + std::to_string(wanted));
         else
             pass("session learn", seen.str());
