@@ -1,5 +1,6 @@
 #include "RoadAutomation.h"
 
+#include "RoadSession.h"
 #include "Snapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -318,6 +319,25 @@ std::pair<bool, std::string> RunAutomationBurst(juce::AudioPluginInstance& ioIns
     seen << count << " changes of " << inStep.mText << " in " << Fixed(burstSeconds, 2) << " s (" << blocks.load()
          << " blocks)";
     bool held = true;
+    // What the plug-in itself keeps, from its saved state (named as the host names them, where the
+    // two names agree).
+    juce::MemoryBlock state;
+    ioInstance.getStateInformation(state);
+    const std::vector<uint8_t> component = ComponentState(state);
+    for (size_t i = 0; i < used; ++i)
+    {
+        if (const std::optional<double> kept = StateFloat(component, names[i]))
+        {
+            seen << "; the plug-in keeps " << names[i] << " at " << Fixed(*kept, 4);
+            if (std::abs(*kept - finals[i]) > 1.0e-6)
+            {
+                held = false;
+                seen << ", want its last value " << Fixed(finals[i], 4);
+            }
+        }
+        else
+            seen << "; the state names no " << names[i];
+    }
     for (size_t i = 0; i < used; ++i)
     {
         const float value = parameters[i]->getValue();

@@ -59,20 +59,6 @@ std::vector<uint8_t> Bytes(const juce::MemoryBlock& inBlock)
     return std::vector<uint8_t>(data, data + inBlock.getSize());
 }
 
-// The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
-std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob)
-{
-    const std::unique_ptr<juce::XmlElement> head =
-        juce::AudioProcessor::getXmlFromBinary(inBlob.getData(), static_cast<int>(inBlob.getSize()));
-    if (head == nullptr)
-        return {};
-    const juce::XmlElement* component = head->getChildByName("IComponent");
-    juce::MemoryBlock state;
-    if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()))
-        return {};
-    return Bytes(state);
-}
-
 // "" when the two are the same; else where they part.
 std::string Difference(const std::vector<uint8_t>& inWanted, const std::vector<uint8_t>& inSeen)
 {
@@ -131,23 +117,6 @@ std::string StateTextAt(const std::vector<uint8_t>& inState, const std::string& 
     return found;
 }
 
-// The value the component's state (a text archive) keeps for the named float parameter: its name
-// as length and characters, then the number; empty when it is not there.
-std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName)
-{
-    const std::string text(inState.begin(), inState.end());
-    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
-    const size_t at = text.find(key);
-    if (at == std::string::npos)
-        return std::nullopt;
-    std::istringstream stream(text.substr(at + key.size(), 32));
-    stream.imbue(std::locale::classic());
-    double value = 0.0;
-    if (!(stream >> value))
-        return std::nullopt;
-    return value;
-}
-
 // The preset's name at the head of the component's state: the archive's header, five numbers of
 // its record's layout, then the name as its length and its characters. Empty when it does not read.
 std::string StatePresetName(const std::vector<uint8_t>& inState)
@@ -192,6 +161,37 @@ intptr_t Dispatch(Vst2::AEffect* inEffect, int32_t inOpcode, int32_t inIndex = 0
 }
 
 } // namespace
+
+// The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
+std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob)
+{
+    const std::unique_ptr<juce::XmlElement> head =
+        juce::AudioProcessor::getXmlFromBinary(inBlob.getData(), static_cast<int>(inBlob.getSize()));
+    if (head == nullptr)
+        return {};
+    const juce::XmlElement* component = head->getChildByName("IComponent");
+    juce::MemoryBlock state;
+    if (component == nullptr || !state.fromBase64Encoding(component->getAllSubText()))
+        return {};
+    return Bytes(state);
+}
+
+// The value the component's state (a text archive) keeps for the named float parameter: its name
+// as length and characters, then the number; empty when it is not there.
+std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName)
+{
+    const std::string text(inState.begin(), inState.end());
+    const std::string key = " " + std::to_string(inName.size()) + " " + inName + " ";
+    const size_t at = text.find(key);
+    if (at == std::string::npos)
+        return std::nullopt;
+    std::istringstream stream(text.substr(at + key.size(), 32));
+    stream.imbue(std::locale::classic());
+    double value = 0.0;
+    if (!(stream >> value))
+        return std::nullopt;
+    return value;
+}
 
 std::vector<Finding> CheckSessionStateVst3(juce::AudioPluginInstance& inSource, const InstanceMaker& inMake,
                                            int inController, const std::string& inParameter, SessionCarry& outCarry)

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace juce {
 class AudioPluginInstance;
+class MemoryBlock;
 } // namespace juce
 
 namespace VelmoraHost {
@@ -22,6 +24,13 @@ struct SessionCarry
     std::vector<uint8_t> mComponentState; // the component's own state inside the host's blob
     std::vector<float> mValues;           // every host parameter's value, in the plug-in's order
 };
+
+// The component's own state inside the blob JUCE's VST3 host keeps; empty when there is none.
+std::vector<uint8_t> ComponentState(const juce::MemoryBlock& inBlob);
+
+// The value the component's state (a text archive) keeps for the named float parameter; none when
+// it is not there.
+std::optional<double> StateFloat(const std::vector<uint8_t>& inState, const std::string& inName);
 
 using InstanceMaker = std::function<std::unique_ptr<juce::AudioPluginInstance>()>;
 
