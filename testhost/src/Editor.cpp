@@ -2,6 +2,7 @@
 
 #include "Gestures.h"
 #include "RoadSteps.h"
+#include "RoadAutomation.h"
 #include "Snapshot.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -208,6 +209,8 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstan
     return nullptr;
 }
 
+} // namespace
+
 // Pixels of the box that differ between two snapshots of the same size.
 int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox)
 {
@@ -235,6 +238,8 @@ void ProcessControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, 
     std::thread audio([&] { ioInstance.processBlock(buffer, midi); });
     audio.join();
 }
+
+namespace {
 
 std::string BoxText(const EditorBox& inBox)
 {
@@ -424,6 +429,21 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
                 }
             }
             opening.mSteps.emplace_back(held, seen);
+        }
+        else if (step.mKind == EditorStep::kAutomate)
+        {
+            EditorWindowAccess access;
+            access.mGrab = grab;
+            access.mGrabTop = [&](int inRows, std::vector<uint32_t>& outPixels, int& outWidth)
+            {
+                std::string error;
+                outWidth = window.getWidth();
+                return window.getPeer() != nullptr &&
+                       GrabWindowArea(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(window.getPeer()->getNativeHandle())),
+                                      window.getWidth(), std::min(inRows, window.getHeight()), outPixels, error);
+            };
+            access.mMoveTo = [&](int inX, int inY) { return MovePointer(kWindowX + inX, kWindowY + inY); };
+            opening.mSteps.push_back(RunAutomationBurst(ioInstance, step, access));
         }
         else if (step.mKind == EditorStep::kDrag)
         {

@@ -41,7 +41,8 @@ struct EditorBox
 // processed with a MIDI control change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a
 // hardware controller's knob would send it, with the boxes that must then look different. kDrop: a
 // drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports
-// every parameter the plug-in changed meanwhile with its text.
+// every parameter the plug-in changed meanwhile with its text. kAutomate: a burst of host
+// automation (RoadAutomation.h).
 struct EditorStep
 {
     enum Kind
@@ -59,7 +60,8 @@ struct EditorStep
         kHostText,
         kEngineFollows,
         kRightClick,
-        kRestoredControlChange
+        kRestoredControlChange,
+        kAutomate
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -70,6 +72,9 @@ struct EditorStep
     float mValue = 0.0f;
     std::string mText;
     std::vector<EditorBox> mBoxes;
+    // kAutomate (RoadAutomation.h): the box whose look must answer a click at its centre during the burst.
+    bool mHasAnswer = false;
+    EditorBox mAnswer;
 };
 
 // "X,Y", "X,Y,DX,DY", "NAME=VALUE" and "X,Y,W,H"; false when the text is not one.
@@ -112,6 +117,13 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
 // VELMORA_UPDATE_PICTURES=1 the reference is rewritten instead.
 std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
                            int inTolerance, int inMaxDiffering);
+
+// One block processed with a MIDI control change (channel 1 to 16) at its start, on a thread of its
+// own as a host's audio thread.
+void ProcessControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int inController, int inValue);
+
+// Pixels of the box that differ between two snapshots of the same size.
+int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox);
 
 // Writes the image as PNG; false when the file cannot be written.
 bool WritePng(const juce::Image& inImage, const std::string& inPath);

@@ -10,6 +10,7 @@
 #include "Phrase.h"
 #include "Render.h"
 #include "RoadSteps.h"
+#include "RoadSession.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -506,7 +507,7 @@ bool CheckTexts(Session& ioSession)
 }
 
 // Opens the editor (twice with --reopen), checks its size and colours and keeps the snapshot.
-bool ShowEditor(Session& ioSession)
+bool ShowEditor(Session& ioSession, SessionCarry& outCarry)
 {
     const Velmora::Testing::DesktopLock desktop;
     const HostOptions& options = ioSession.mOptions;
@@ -604,6 +605,17 @@ bool ShowEditor(Session& ioSession)
             }
         }
     }
+    const auto reportAll = [&](const std::vector<Finding>& inFindings)
+    {
+        for (const Finding& finding : inFindings)
+            finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
+    };
+    if (ok && options.Expects("silence"))
+        reportAll({CheckSilentPhrase(*instance, options.mSampleRate, options.mBlockSize, options.mTailSeconds)});
+    if (ok && options.mSessionController >= 0)
+        reportAll(CheckSessionStateVst3(
+            *instance, [&ioSession] { return ioSession.Create(" (restored)"); }, options.mSessionController,
+            options.mSessionParameter, outCarry));
     instance->releaseResources();
     return ok;
 }
@@ -656,6 +668,7 @@ int RunCommand(const HostOptions& inOptions)
     // "run" loads and unloads the module twice in one process: the second cycle finds what the
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;
+    SessionCarry carry;
     for (int cycle = 1; cycle <= cycles && !report.Failed(); ++cycle)
     {
         bool loaded = false;
@@ -673,11 +686,17 @@ int RunCommand(const HostOptions& inOptions)
                 CheckTexts(session);
             }
             if (loaded && inOptions.mCommand == "editor")
-                ShowEditor(session);
+                ShowEditor(session, carry);
         }
         if (!loaded)
             break;
         CheckUnloaded(inOptions, report);
+        // The session's state once more, in a VST2 host, with the module loaded afresh.
+        if (carry.mReady)
+            for (const Finding& finding : CheckSessionStateVst2(
+                     juce::File::getCurrentWorkingDirectory().getChildFile(BundleBinaryPath(inOptions.mBundle)).getFullPathName().toStdString(),
+                     carry, inOptions.mSampleRate, inOptions.mBlockSize))
+                finding.mPassed ? report.Pass(finding.mCheck, finding.mDetail) : report.Fail(finding.mCheck, finding.mDetail);
     }
     report.PrintTimes();
     std::cout << (report.Failed() ? "result: FAILED" : "result: passed") << std::endl;

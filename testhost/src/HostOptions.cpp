@@ -1,6 +1,7 @@
 #include "HostOptions.h"
 
 #include "RoadSteps.h"
+#include "RoadAutomation.h"
 
 #include <algorithm>
 #include <charconv>
@@ -15,7 +16,7 @@ namespace VelmoraHost {
 namespace {
 
 const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor"};
-const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe"};
+const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe", "silence"};
 
 template <typename T>
 bool ParseNumber(const std::string& inText, T& outValue)
@@ -38,8 +39,10 @@ std::string HostUsage()
            "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
            + RoadStepUsage() +
+           "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
+           "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
            "options: --tail SECONDS (release tail, default 1)\n"
-           "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
+           "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
            "           at its default or at VALUE, and shows SHOWN, default TYPED, once set from TYPED)\n";
 }
@@ -125,6 +128,27 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 step.mKind = EditorStep::kDrop;
             options.mSteps.push_back(step);
         }
+        else if (name == "--automate")
+        {
+            EditorStep step;
+            if (!ParseEditorAutomation(value, step))
+            {
+                outError = "--automate wants NAME[+NAME...],COUNT,MILLISECONDS: " + value;
+                return false;
+            }
+            options.mSteps.push_back(step);
+        }
+        else if (name == "--answer")
+        {
+            EditorBox box;
+            if (options.mSteps.empty() || options.mSteps.back().mKind != EditorStep::kAutomate || !ParseEditorBox(value, box))
+            {
+                outError = "--answer wants X,Y,W,H after an --automate: " + value;
+                return false;
+            }
+            options.mSteps.back().mHasAnswer = true;
+            options.mSteps.back().mAnswer = box;
+        }
         else if (name == "--type" || name == "--key")
         {
             EditorStep step;
@@ -141,10 +165,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         {
             EditorBox box;
             if (options.mSteps.empty() ||
-                (options.mSteps.back().mKind != EditorStep::kSet && options.mSteps.back().mKind != EditorStep::kControlChange) ||
+                (options.mSteps.back().mKind != EditorStep::kSet && options.mSteps.back().mKind != EditorStep::kControlChange &&
+                 options.mSteps.back().mKind != EditorStep::kAutomate) ||
                 !ParseEditorBox(value, box))
             {
-                outError = "--changes wants X,Y,W,H after a --set or a --cc: " + value;
+                outError = "--changes wants X,Y,W,H after a --set, a --cc or an --automate: " + value;
                 return false;
             }
             options.mSteps.back().mBoxes.push_back(box);
@@ -170,6 +195,18 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
                 outError = "--rest wants seconds between 0 and 60: " + value;
                 return false;
             }
+        }
+        else if (name == "--session-state")
+        {
+            const size_t equal = value.find('=');
+            if (equal == std::string::npos || equal + 1 >= value.size() ||
+                !ParseNumber(value.substr(0, equal), options.mSessionController) || options.mSessionController < 0 ||
+                options.mSessionController > 127)
+            {
+                outError = "--session-state wants CC=NAME (a controller 0-127 and a parameter): " + value;
+                return false;
+            }
+            options.mSessionParameter = value.substr(equal + 1);
         }
         else if (name == "--compare")
             options.mReference = value;
@@ -209,7 +246,7 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
             {
                 if (kExpectations.count(item) == 0)
                 {
-                    outError = "--expect knows buses, sound, state, midi, text and probe, not: " + item;
+                    outError = "--expect knows buses, sound, state, midi, text, probe and silence, not: " + item;
                     return false;
                 }
                 options.mExpect.insert(item);

@@ -22,7 +22,8 @@ struct HostOptions
     // Checks that only hold once the plug-in has the matching feature: "buses", "sound" (the
     // phrase's peak, offset, pitches and final silence), "state", "midi" (the built-in phrase's
     // control change moves "Cutoff"), "text" (every parameter shows its values as texts that read
-    // back), "probe" (the test engine's probe shows the note-ons' samples).
+    // back), "probe" (the test engine's probe shows the note-ons' samples), "silence" (editor: the
+    // phrase played on the editor's instance must stay silent, as at an unsupported rate).
     std::set<std::string> mExpect;
     // Named parameters' texts (--text), checked by "run" and "roundtrip".
     std::vector<TextCheck> mTexts;
@@ -44,6 +45,11 @@ struct HostOptions
     std::string mReference;
     int mTolerance = 2;
     int mMaxDiffering = 0;
+
+    // --session-state CC=NAME: after the steps, the session's state (with controller CC learned on the
+    // parameter NAME) kept, restored, and hosted again through the VST2 entry (RoadSession.h).
+    int mSessionController = -1;
+    std::string mSessionParameter;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
 };
