@@ -331,10 +331,6 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
         for (int channel = 0; channel < JuceVelmoraLib::MidiAssignmentConfig::kNbChannels; ++channel)
             for (int cc = 0; cc < JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
                 ResetTakeoverState(cc, channel);
-        // The host asks for the new preset's values again; it would keep showing the old ones. A
-        // state the host restores is the host's own and needs no telling.
-        if (Steinberg::Vst::IComponentHandler* handler = getComponentHandler(); handler != nullptr && !mStateRestore)
-            handler->restartComponent(Steinberg::Vst::kParamValuesChanged);
     }
     // Finishing a load tells the preset browser, which the preset manager owns; neither exists
     // before initialisation builds them.

@@ -712,8 +712,6 @@ TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePre
 
     controller->GetSlot(0).mRefreshPending = true;
     controller->mRefreshes.clear();
-    Steinberg::IPtr<RecordingComponentHandler> handler(new RecordingComponentHandler(), false);
-    controller->setComponentHandler(handler);
     EXPECT_THAT(
         [&] { controller->RefreshPendingSlots(0, 4, {}); },
         testing::ThrowsMessage<std::runtime_error>("The preset Browser Controller hasn't been created yet"));
@@ -721,9 +719,6 @@ TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePre
     EXPECT_EQ(controller->mRefreshes.size(), 1u);
     EXPECT_EQ(controller->GetTakeoverState(0, index), TakeoverState{});
     EXPECT_EQ(controller->GetTakeoverState(1, index), TakeoverState{});
-    // The host is told to read the loaded preset's values again, once.
-    EXPECT_EQ(handler->mCalls, std::vector<std::string>{"restart " + std::to_string(Steinberg::Vst::kParamValuesChanged)});
-    controller->setComponentHandler(nullptr);
 }
 
 // --- The MIDI assignment face ------------------------------------------------------------------
