@@ -41,7 +41,9 @@ struct EditorBox
 // processed with a MIDI control change (channel mX 1 to 16, controller mY, value mDx 0 to 127), as a
 // hardware controller's knob would send it, with the boxes that must then look different. kDrop: a
 // drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports
-// every parameter the plug-in changed meanwhile with its text.
+// every parameter the plug-in changed meanwhile with its text. kCall: the host's own code, run
+// between two steps while the editor stays open (another instance's editor opened over it, say);
+// it says whether it held and what it saw.
 struct EditorStep
 {
     enum Kind
@@ -52,7 +54,8 @@ struct EditorStep
         kType,
         kKey,
         kControlChange,
-        kDrop
+        kDrop,
+        kCall
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -63,6 +66,7 @@ struct EditorStep
     float mValue = 0.0f;
     std::string mText;
     std::vector<EditorBox> mBoxes;
+    std::function<std::pair<bool, std::string>()> mCall;
 };
 
 // "X,Y", "X,Y,DX,DY", "NAME=VALUE" and "X,Y,W,H"; false when the text is not one.
@@ -105,6 +109,9 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
 // VELMORA_UPDATE_PICTURES=1 the reference is rewritten instead.
 std::string ComparePicture(const juce::Image& inImage, const std::string& inReference, const std::string& inBase,
                            int inTolerance, int inMaxDiffering);
+
+// Pixels of the box that differ between two snapshots of the same size.
+int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox);
 
 // Writes the image as PNG; false when the file cannot be written.
 bool WritePng(const juce::Image& inImage, const std::string& inPath);

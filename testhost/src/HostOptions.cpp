@@ -12,7 +12,7 @@ namespace VelmoraHost {
 
 namespace {
 
-const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor"};
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road"};
 const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe"};
 
 template <typename T>
@@ -35,6 +35,7 @@ std::string HostUsage()
            "              [--click X,Y]... [--type TEXT]... [--key NAME]... [--set NAME=VALUE [--changes X,Y,W,H]...]... [--drag X,Y,DX,DY]...\n"
            "              [--drop X,Y,DX,DY]... [--cc CHANNEL,CC,VALUE [--changes X,Y,W,H]...]...\n"
            "              [--compare REF.png [--tolerance 2] [--max-diff 0]] [--openings N] [--rest SECONDS]\n"
+           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
@@ -164,6 +165,10 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         }
         else if (name == "--compare")
             options.mReference = value;
+        else if (name == "--road")
+            options.mRoad = value;
+        else if (name == "--pictures")
+            options.mPictures = value;
         else if (name == "--tolerance" || name == "--max-diff")
         {
             int& number = name == "--tolerance" ? options.mTolerance : options.mMaxDiffering;
@@ -222,6 +227,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     if (options.mCommand == "editor" && options.mPng.empty())
     {
         outError = "editor needs --png OUT.png";
+        return false;
+    }
+    if (options.mCommand == "road" && (options.mRoad.empty() || options.mPng.empty() || options.mPictures.empty()))
+    {
+        outError = "road needs --road NAME, --png OUT.png and --pictures DIR";
         return false;
     }
     if (options.mCommand == "play" && options.mOutWav.empty())
