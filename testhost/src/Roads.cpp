@@ -294,14 +294,14 @@ void PresetRoad(Road& ioRoad)
                  BitIdentical(chipSound, initialSound) ? "the phrase sounds as with the default preset"
                                                       : "the phrase sounds other than with the default preset");
 
-    // Each opening starts on the browser page: a preset load sets the page back to the synth page.
-    const juce::Image next = ioRoad.Open(*first, "next", {Click(kBrowsePageX, kBarY), Click(kNextX, kBarY)});
+    // The editor opens again on the browser page: a preset does not hold the page.
+    const juce::Image next = ioRoad.Open(*first, "next", {Click(kNextX, kBarY)});
     ioRoad.Picture(next, "next", "editor-browser-next-100.png");
     const Values nextValues = ValuesOf(*first);
     seen = Differences(*first, chipBass, nextValues, count);
     ioRoad.Check(count > 0, "next values", seen + " from the loaded preset");
 
-    const juce::Image previous = ioRoad.Open(*first, "previous", {Click(kBrowsePageX, kBarY), Click(kPreviousX, kBarY)});
+    const juce::Image previous = ioRoad.Open(*first, "previous", {Click(kPreviousX, kBarY)});
     ioRoad.Picture(previous, "previous", "editor-browser-load-100.png");
     seen = Differences(*first, chipBass, ValuesOf(*first), count);
     ioRoad.Check(count == 0, "previous values", seen + " from the preset loaded first");
