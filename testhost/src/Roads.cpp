@@ -40,6 +40,8 @@ constexpr int kClearSearchX = 716;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // Another instance's change reaches the browser's filters within the watch of its database (5 s).
 constexpr int kRefreshWaitMs = 6000;
+// A new instance's load of its default preset ends within this, on the host's loop.
+constexpr int kFirstLoadWaitMs = 4000;
 // A click on the empty status line takes the pointer off the list.
 constexpr int kRestX = 700, kRestY = 628;
 // The preset's name in the toolbar.
@@ -194,6 +196,9 @@ public:
                 }
                 instance->enableAllBuses();
                 instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
+                // The new instance loads its default preset; a user meets the editor after that
+                // (a page chosen before the first load ends goes back to the first page).
+                WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
                 return instance;
             }
         return nullptr;
