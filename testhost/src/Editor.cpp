@@ -211,17 +211,6 @@ juce::AudioProcessorParameter* FindParameter(juce::AudioPluginInstance& ioInstan
 
 } // namespace
 
-// Pixels of the box that differ between two snapshots of the same size.
-int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox)
-{
-    int count = 0;
-    for (int y = std::max(0, inBox.mY); y < std::min(inBefore.getHeight(), inBox.mY + inBox.mHeight); ++y)
-        for (int x = std::max(0, inBox.mX); x < std::min(inBefore.getWidth(), inBox.mX + inBox.mWidth); ++x)
-            if (inBefore.getPixelAt(x, y) != inAfter.getPixelAt(x, y))
-                ++count;
-    return count;
-}
-
 // One block of silence in, with the control change at its start; the host's MIDI mapping turns it
 // into the parameter change the plug-in asked for, as it would for a hardware controller. The
 // block runs on a thread of its own, as on a host's audio thread: the host hands the change to the
@@ -380,6 +369,11 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             settle();
             const std::string what = (typing ? "typed \"" : "key ") + step.mText + (typing ? "\"" : "");
             opening.mSteps.emplace_back(sent, sent ? what : "no key for " + what + " on this display");
+        }
+        else if (step.mKind == EditorStep::kCall)
+        {
+            opening.mSteps.push_back(step.mCall ? step.mCall() : std::pair<bool, std::string>{false, "nothing to call"});
+            settle();
         }
         else if (step.mKind == EditorStep::kDrop)
         {
@@ -647,6 +641,16 @@ bool WritePng(const juce::Image& inImage, const std::string& inPath)
         return false;
     juce::PNGImageFormat png;
     return png.writeImageToStream(inImage, stream);
+}
+
+int DifferingPixels(const juce::Image& inBefore, const juce::Image& inAfter, const EditorBox& inBox)
+{
+    int count = 0;
+    for (int y = std::max(0, inBox.mY); y < std::min(inBefore.getHeight(), inBox.mY + inBox.mHeight); ++y)
+        for (int x = std::max(0, inBox.mX); x < std::min(inBefore.getWidth(), inBox.mX + inBox.mWidth); ++x)
+            if (inBefore.getPixelAt(x, y) != inAfter.getPixelAt(x, y))
+                ++count;
+    return count;
 }
 
 } // namespace VelmoraHost

@@ -42,7 +42,8 @@ struct EditorBox
 // hardware controller's knob would send it, with the boxes that must then look different. kDrop: a
 // drag and drop from (mX, mY) by (mDx, mDy), held still at both ends as a hand does, which reports
 // every parameter the plug-in changed meanwhile with its text. kAutomate: a burst of host
-// automation (RoadAutomation.h).
+// automation (RoadAutomation.h). kCall: the host's own code, run between two steps while the editor
+// stays open (another instance's editor opened over it, say); it says whether it held and what it saw.
 struct EditorStep
 {
     enum Kind
@@ -61,7 +62,8 @@ struct EditorStep
         kEngineFollows,
         kRightClick,
         kRestoredControlChange,
-        kAutomate
+        kAutomate,
+        kCall
     };
     Kind mKind = kClick;
     int mX = 0;
@@ -75,6 +77,7 @@ struct EditorStep
     // kAutomate (RoadAutomation.h): the box whose look must answer a click at its centre during the burst.
     bool mHasAnswer = false;
     EditorBox mAnswer;
+    std::function<std::pair<bool, std::string>()> mCall;
 };
 
 // "X,Y", "X,Y,DX,DY", "NAME=VALUE" and "X,Y,W,H"; false when the text is not one.

@@ -11,6 +11,7 @@
 #include "Render.h"
 #include "RoadSteps.h"
 #include "RoadSession.h"
+#include "Roads.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -663,8 +664,10 @@ int RunCommand(const HostOptions& inOptions)
     }
     KeepProgramDataAway(report);
     // Snapshots are taken of the software rendering; --opengl leaves the plug-in's renderer on.
-    if (inOptions.mCommand == "editor" && !inOptions.mOpenGL)
+    if ((inOptions.mCommand == "editor" || inOptions.mCommand == "road") && !inOptions.mOpenGL)
         setenv("VELMORA_EDITOR_OPENGL", "0", 1);
+    if (inOptions.mCommand == "road")
+        return RunRoad(inOptions);
     // "run" loads and unloads the module twice in one process: the second cycle finds what the
     // first one left behind (threads, static state) if anything survives the unload.
     const int cycles = inOptions.mCommand == "run" ? 2 : 1;

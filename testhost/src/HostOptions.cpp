@@ -15,7 +15,7 @@ namespace VelmoraHost {
 
 namespace {
 
-const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor"};
+const std::set<std::string> kCommands = {"list", "play", "roundtrip", "run", "editor", "road"};
 const std::set<std::string> kExpectations = {"buses", "sound", "state", "midi", "text", "probe", "silence"};
 
 template <typename T>
@@ -41,6 +41,7 @@ std::string HostUsage()
            + RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
+           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"
@@ -210,6 +211,10 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
         }
         else if (name == "--compare")
             options.mReference = value;
+        else if (name == "--road")
+            options.mRoad = value;
+        else if (name == "--pictures")
+            options.mPictures = value;
         else if (name == "--tolerance" || name == "--max-diff")
         {
             int& number = name == "--tolerance" ? options.mTolerance : options.mMaxDiffering;
@@ -268,6 +273,11 @@ bool ParseHostOptions(int inArgc, const char* const* inArgv, HostOptions& outOpt
     if (options.mCommand == "editor" && options.mPng.empty())
     {
         outError = "editor needs --png OUT.png";
+        return false;
+    }
+    if (options.mCommand == "road" && (options.mRoad.empty() || options.mPng.empty() || options.mPictures.empty()))
+    {
+        outError = "road needs --road NAME, --png OUT.png and --pictures DIR";
         return false;
     }
     if (options.mCommand == "play" && options.mOutWav.empty())

@@ -12,7 +12,7 @@ namespace VelmoraHost {
 // What the command line asks for.
 struct HostOptions
 {
-    std::string mCommand;   // "list", "play", "roundtrip", "run" or "editor"
+    std::string mCommand;   // "list", "play", "roundtrip", "run", "editor" or "road"
     std::string mBundle;    // Name.vst3 folder
     std::string mMidiFile;  // a standard MIDI file to play instead of the built-in phrase
     std::string mOutWav;    // where "play" writes (and "run" bases its files on)
@@ -50,6 +50,10 @@ struct HostOptions
     // parameter NAME) kept, restored, and hosted again through the VST2 entry (RoadSession.h).
     int mSessionController = -1;
     std::string mSessionParameter;
+    // "road": the user's road to take (see Roads.h) and the folder of its reference pictures; mPng
+    // is the base of the pictures it writes.
+    std::string mRoad;
+    std::string mPictures;
 
     bool Expects(const std::string& inWhat) const { return mExpect.count(inWhat) != 0; }
 };

@@ -421,7 +421,22 @@ bool PresetBrowserController::SaveCurrentPresetAs(const PresetDataId& inId, unsi
     const PresetDataId& saved = inPart == 0 ? preset.mId : preset.mChildren[inPart - 1];
     if (saved.mBank.empty() || saved.mName.empty())
         return false;
-    return mPresetManager->SavePreset(preset, static_cast<int>(inPart), 1);
+    if (!mPresetManager->SavePreset(preset, static_cast<int>(inPart), 1))
+        return false;
+    if (inPart == 0)
+    {
+        // The sound being edited is now the saved preset: the toolbar shows its name, the list holds
+        // it and marks it, and it is no longer modified.
+        PresetDataId current = saved;
+        current.mFactory = mPresetManager->IsSoundDesignMode();
+        mPresetManager->mCurrentPresetFilePath = GetPresetFilePath(current);
+        mPresetManager->SetCurrentPresetId(current, mPresetManager->mCurrentPresetId.mInstrumentKey);
+        mPresetManager->SetPresetModified(false);
+        mPresetManager->NotifyCurrentPresetChanged();
+        RefreshResults();
+        NotifyPresetLoaded(0);
+    }
+    return true;
 }
 
 void PresetBrowserController::UpdateImportFilePattern()

@@ -48,6 +48,10 @@ class EditsManager : public IPresetManager
 {
 public:
     bool IsSoundDesignMode() const override { return mDesigner; }
+    bool SavePreset(const PresetData& inPreset, int, int) override
+    {
+        return SavePresetFileAndUpdatePresetList(inPreset).has_value();
+    }
     void RecordUsageEvent(std::string_view inCategory, std::string_view inEvent, const nlohmann::json&, int) override
     {
         mEvents.push_back(std::string(inCategory) + " " + std::string(inEvent));
@@ -443,6 +447,31 @@ TEST_F(PresetEditsTest, SaveIdentityAndImportPattern)
         mController->UpdateImportFilePattern();
         EXPECT_EQ(mController->mImportFilePattern, test.mPattern);
     }
+}
+
+TEST_F(PresetEditsTest, SaveAsMakesTheSavedPresetTheCurrentOne)
+{
+    const Stored pad = Store("Pad", "Mine");
+    mManager.mCurrentPresetId = pad.mId;
+    mManager.mCurrentPresetFilePath = pad.mPath;
+    mManager.SetPresetModified(true);
+
+    PresetDataId saved = pad.mId;
+    saved.mName = "Pad Two";
+    ASSERT_TRUE(mController->SaveCurrentPresetAs(saved, 0));
+    const fs::path file = UserFolder("Mine") / "Pad Two";
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad Two");
+    EXPECT_EQ(mManager.mCurrentPresetId.mBank, "Mine");
+    EXPECT_FALSE(mManager.mCurrentPresetId.mFactory);
+    EXPECT_EQ(GetCanonicalPath(mManager.mCurrentPresetFilePath, true), GetCanonicalPath(file.string(), true));
+    EXPECT_FALSE(mManager.IsPresetModified());
+    EXPECT_EQ(Cell("SELECT COUNT(*) FROM Preset_Id"), "2");
+
+    // A part's save leaves the current preset as it was.
+    mManager.mCurrentParts = {PresetDataId("Part One", "Mine", 0)};
+    ASSERT_TRUE(mController->SaveCurrentPresetAs(PresetDataId("Part Saved", "Mine", 0), 1));
+    EXPECT_EQ(mManager.mCurrentPresetId.mName, "Pad Two");
 }
 
 TEST_F(PresetEditsTest, RenamingABankMovesItsFoldersRowsAndFiles)

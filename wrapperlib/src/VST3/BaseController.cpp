@@ -425,6 +425,10 @@ void BaseController::OnCurrentPresetChanged()
 
 void BaseController::OnPresetLoadingDone()
 {
+    // A preset loaded from the editor, the browser or a controller changed the values behind the
+    // host's back: it reads them all again. A state the host restores it reads itself.
+    if (componentHandler != nullptr && IsInitialized() && !mStateRestore)
+        componentHandler->restartComponent(Vst::kParamValuesChanged);
 }
 
 void BaseController::OnPresetPartChanged(const JuceVelmoraLib::PresetDataId& /*inId*/, int /*inSlot*/,

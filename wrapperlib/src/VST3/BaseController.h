@@ -820,6 +820,10 @@ public:
     // After a slot's tables or instrument changed (message thread): with a new engine, the slot's
     // display rings take its stream count and the engine host's rate; then the slot's instrument
     // is bound to them (errors logged). Nothing for an empty part.
+    // After a load's exchange of the tables: the loaded internal parameters that presets do not
+    // hold (nor a state being restored) take the values they had before the load.
+    void KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
+                                    const std::deque<InternalParam>& inBefore) const;
     void RebindSlotStreams(uint32_t inSlot, bool inEngineChanged);
     // The slots ApplyPresetToEngines gave their values since the last call: the bridge takes their
     // instruments and values (and slot 0's all-notes-off to the hardware). Needs every slot free.

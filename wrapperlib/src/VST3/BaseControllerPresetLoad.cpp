@@ -99,6 +99,10 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     std::swap(live.instrumentId, loading.instrumentId);
     std::swap(live.mInternalParameters, loading.mInternalParameters);
     std::swap(live.mHostParameters, loading.mHostParameters);
+    // The loading tables still hold the values of the load before: what presets do not hold (the
+    // editor's page, its views) stays as the user left it.
+    if (live.instrumentId == loading.instrumentId)
+        KeepValuesPresetsDoNotHold(live.mInternalParameters, loading.mInternalParameters);
     // The flags the load set on the loading record now stand in the live one.
     std::swap(live.engineChangePending, loading.engineChangePending);
     std::swap(live.mMappingExchangePending, loading.mMappingExchangePending);
@@ -114,6 +118,23 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     {
         live.mMappingExchangePending = false;
         mParamMappingMgr.ActivateStagingSet(inSlot);
+    }
+}
+
+void BaseController::KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoaded,
+                                                const std::deque<InternalParam>& inBefore) const
+{
+    const size_t count = std::min(ioLoaded.size(), inBefore.size());
+    for (size_t i = 0; i < count; ++i)
+    {
+        InternalParam& loaded = ioLoaded[i];
+        const InternalParam& before = inBefore[i];
+        // A state being restored brings its own values of what it holds.
+        const uint32_t flags = GetParamDescriptor(loaded.GetId()).mBehaviourFlags;
+        if (loaded.GetId() != before.GetId() || (flags & BehaviourFlag::kSavedInPreset) != 0 ||
+            (mStateRestore && (flags & BehaviourFlag::kSavedInState) != 0))
+            continue;
+        loaded.SetValue(before.GetValue(), kPresetLoadingSource, false);
     }
 }
 

@@ -1,0 +1,508 @@
+#include "Roads.h"
+
+#include "Checks.h"
+#include "Editor.h"
+#include "Phrase.h"
+#include "Render.h"
+
+#include "basictools/testing/DesktopLock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <map>
+
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace VelmoraHost {
+namespace {
+
+// Places of the 100 % editor (1000 x 640) that the roads click.
+constexpr int kBarY = 24;
+constexpr int kBrowsePageX = 338;
+constexpr int kSettingsPageX = 414;
+constexpr int kPreviousX = 486;
+constexpr int kNextX = 512;
+constexpr int kSaveX = 748;
+constexpr int kBassTileX = 62, kBassTileY = 118;
+constexpr int kSecondRowX = 287, kSecondRowY = 212;
+constexpr int kFirstRowY = 186;
+constexpr int kSearchX = 400, kSearchY = 80;
+constexpr int kClearSearchX = 716;
+constexpr int kLightSkinX = 153, kLightSkinY = 105;
+// Another instance's change reaches the browser's filters within the watch of its database (5 s).
+constexpr int kRefreshWaitMs = 6000;
+// A new instance's load of its default preset ends within this, on the host's loop.
+constexpr int kFirstLoadWaitMs = 4000;
+// A click on the empty status line takes the pointer off the list.
+constexpr int kRestX = 700, kRestY = 628;
+// The preset's name in the toolbar.
+constexpr EditorBox kToolbarName{528, 11, 175, 26};
+
+EditorStep Click(int inX, int inY)
+{
+    EditorStep step;
+    step.mX = inX;
+    step.mY = inY;
+    return step;
+}
+
+EditorStep Keys(EditorStep::Kind inKind, std::string inText)
+{
+    EditorStep step;
+    step.mKind = inKind;
+    step.mText = std::move(inText);
+    return step;
+}
+
+EditorStep Call(std::function<std::pair<bool, std::string>()> inCall)
+{
+    EditorStep step;
+    step.mKind = EditorStep::kCall;
+    step.mCall = std::move(inCall);
+    return step;
+}
+
+
+std::vector<EditorStep> operator+(std::vector<EditorStep> inFirst, const std::vector<EditorStep>& inSecond)
+{
+    inFirst.insert(inFirst.end(), inSecond.begin(), inSecond.end());
+    return inFirst;
+}
+
+// The host's message loop run for a while, as between two user actions.
+void WaitFor(std::chrono::milliseconds inDuration)
+{
+    const auto end = std::chrono::steady_clock::now() + inDuration;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+// The save popup from the toolbar, a name typed over the proposed one once the name field has the
+// focus (half a second after the opening), and Return.
+std::vector<EditorStep> SaveAs(const std::string& inName)
+{
+    const auto focus = []
+    {
+        WaitFor(std::chrono::milliseconds(600));
+        return std::pair<bool, std::string>{true, "waited for the name field's focus"};
+    };
+    return {Click(kSaveX, kBarY), Call(focus), Keys(EditorStep::kType, inName), Keys(EditorStep::kKey, "Return")};
+}
+
+using Values = std::vector<float>;
+
+Values ValuesOf(juce::AudioPluginInstance& inInstance)
+{
+    Values values;
+    for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
+        values.push_back(parameter->getValue());
+    return values;
+}
+
+// The parameters whose values differ, by name (the first few), and how many.
+std::string Differences(juce::AudioPluginInstance& inInstance, const Values& inA, const Values& inB, int& outCount)
+{
+    outCount = 0;
+    std::string names;
+    const auto& parameters = inInstance.getParameters();
+    for (size_t i = 0; i < inA.size() && i < inB.size(); ++i)
+        if (inA[i] != inB[i] && ++outCount <= 4)
+            names += (outCount > 1 ? ", " : "") + parameters[static_cast<int>(i)]->getName(256).toStdString();
+    if (outCount > 4)
+        names += ", …";
+    return std::to_string(outCount) + " parameter(s) differ" + (names.empty() ? "" : " (" + names + ")");
+}
+
+// Files of the program data named inName (any extension), where a saved preset would go.
+std::vector<fs::path> FilesNamed(const std::string& inName)
+{
+    std::vector<fs::path> found;
+    const char* data = std::getenv("XDG_DATA_HOME");
+    std::error_code error;
+    if (data == nullptr)
+        return found;
+    for (fs::recursive_directory_iterator it(data, error), end; !error && it != end; it.increment(error))
+        if (it->is_regular_file(error) && it->path().stem().string() == inName)
+            found.push_back(it->path());
+    return found;
+}
+
+size_t FileCount()
+{
+    size_t count = 0;
+    std::error_code error;
+    if (const char* data = std::getenv("XDG_DATA_HOME"))
+        for (fs::recursive_directory_iterator it(data, error), end; !error && it != end; it.increment(error))
+            count += it->is_regular_file(error) ? 1 : 0;
+    return count;
+}
+
+class Road
+{
+public:
+    explicit Road(const HostOptions& inOptions) : mOptions(inOptions) {}
+
+    void Check(bool inHeld, const std::string& inWhat, const std::string& inSeen)
+    {
+        mFailed = mFailed || !inHeld;
+        std::cout << (inHeld ? "ok    " : "FAIL  ") << inWhat << ": " << inSeen << std::endl;
+    }
+    bool Failed() const { return mFailed; }
+
+    // The module and its instrument class; false after a failure line.
+    bool Load()
+    {
+        mTypes.clear();
+        mFormat = std::make_unique<juce::VST3PluginFormat>();
+        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
+        mFormat->findAllTypesForFile(mTypes, path);
+        for (juce::PluginDescription* type : mTypes)
+            if (type->isInstrument)
+                return true;
+        Check(false, "load", "no instrument class in " + mOptions.mBundle);
+        return false;
+    }
+    void Unload()
+    {
+        mTypes.clear();
+        mFormat.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> Create()
+    {
+        for (juce::PluginDescription* type : mTypes)
+            if (type->isInstrument)
+            {
+                juce::String error;
+                auto instance = mFormat->createInstanceFromDescription(*type, mOptions.mSampleRate, mOptions.mBlockSize, error);
+                if (instance == nullptr)
+                {
+                    Check(false, "create", error.toStdString());
+                    return nullptr;
+                }
+                instance->enableAllBuses();
+                instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
+                // The new instance loads its default preset; a user meets the editor after that
+                // (a page chosen before the first load ends goes back to the first page).
+                WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
+                return instance;
+            }
+        return nullptr;
+    }
+
+    // One opening of the instance's editor with its steps; every step is a check of its own. The
+    // editor's picture as it was left.
+    juce::Image Open(juce::AudioPluginInstance& ioInstance, const std::string& inStage, const std::vector<EditorStep>& inSteps,
+                     int* outWidth = nullptr)
+    {
+        juce::Image image;
+        const EditorOpening seen = OpenEditorOnce(ioInstance, {}, image, inSteps);
+        Check(seen.mOpened && seen.mPainted, inStage + " editor",
+              seen.mPainted ? "window " + std::to_string(seen.mWidth) + "x" + std::to_string(seen.mHeight)
+                            : "no painted editor");
+        for (const auto& [held, text] : seen.mSteps)
+            Check(held, inStage + " step", text);
+        if (outWidth != nullptr)
+            *outWidth = seen.mWidth;
+        return image;
+    }
+
+    // The picture against its reference; it is kept beside the report either way.
+    void Picture(const juce::Image& inImage, const std::string& inStage, const std::string& inReference)
+    {
+        const std::string base = mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) +
+                                 "-" + inStage;
+        if (!inImage.isValid())
+        {
+            Check(false, inStage + " picture", "no picture");
+            return;
+        }
+        WritePng(inImage, base + ".png");
+        const std::string reference = (fs::path(mOptions.mPictures) / inReference).string();
+        const std::string mismatch = ComparePicture(inImage, reference, base, 2, 40);
+        Check(mismatch.empty(), inStage + " picture", mismatch.empty() ? "matches " + inReference : mismatch);
+    }
+
+    juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance)
+    {
+        return Render(ioInstance, NotesOnly(BuiltInPhrase()), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
+    }
+
+    const HostOptions& mOptions;
+
+private:
+    bool mFailed = false;
+    std::unique_ptr<juce::VST3PluginFormat> mFormat;
+    juce::OwnedArray<juce::PluginDescription> mTypes;
+};
+
+// The module loaded for a while, as a host session: its end lets the module go.
+class Cycle
+{
+public:
+    explicit Cycle(Road& ioRoad) : mRoad(ioRoad) { mLoaded = mRoad.Load(); }
+    ~Cycle() { mRoad.Unload(); }
+    bool Loaded() const { return mLoaded; }
+
+private:
+    Road& mRoad;
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+    bool mLoaded = false;
+};
+
+juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
+{
+    juce::MemoryBlock state;
+    inInstance.getStateInformation(state);
+    return state;
+}
+
+// The browser's "Bass" type and its second row, "Chip Bass"; next and previous in the toolbar step
+// through the filtered list; the state of the instance loads it into a new one.
+void PresetRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto first = ioRoad.Create();
+    auto fresh = ioRoad.Create();
+    if (first == nullptr || fresh == nullptr)
+        return;
+    const Values initial = ValuesOf(*first);
+    const juce::AudioBuffer<float> initialSound = ioRoad.Sound(*fresh);
+    fresh.reset();
+
+    const juce::Image loaded = ioRoad.Open(*first, "load",
+                                           {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY),
+                                            Click(kSecondRowX, kSecondRowY), Click(kRestX, kRestY)});
+    ioRoad.Picture(loaded, "load", "editor-browser-load-100.png");
+    const Values chipBass = ValuesOf(*first);
+    int count = 0;
+    std::string seen = Differences(*first, initial, chipBass, count);
+    ioRoad.Check(count > 0, "load values", seen + " from the default preset");
+    const juce::AudioBuffer<float> chipSound = ioRoad.Sound(*first);
+    ioRoad.Check(!BitIdentical(chipSound, initialSound), "load sound",
+                 BitIdentical(chipSound, initialSound) ? "the phrase sounds as with the default preset"
+                                                      : "the phrase sounds other than with the default preset");
+
+    // The editor opens again on the browser page: a preset does not hold the page.
+    const juce::Image next = ioRoad.Open(*first, "next", {Click(kNextX, kBarY)});
+    ioRoad.Picture(next, "next", "editor-browser-next-100.png");
+    const Values nextValues = ValuesOf(*first);
+    seen = Differences(*first, chipBass, nextValues, count);
+    ioRoad.Check(count > 0, "next values", seen + " from the loaded preset");
+
+    const juce::Image previous = ioRoad.Open(*first, "previous", {Click(kPreviousX, kBarY)});
+    ioRoad.Picture(previous, "previous", "editor-browser-load-100.png");
+    seen = Differences(*first, chipBass, ValuesOf(*first), count);
+    ioRoad.Check(count == 0, "previous values", seen + " from the preset loaded first");
+
+    // The host saves the session and opens it in a new instance.
+    const juce::MemoryBlock state = StateOf(*first);
+    auto restored = ioRoad.Create();
+    if (restored == nullptr)
+        return;
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    seen = Differences(*restored, chipBass, ValuesOf(*restored), count);
+    ioRoad.Check(count == 0, "restore values", seen + " from the saved instance");
+    const juce::AudioBuffer<float> restoredSound = ioRoad.Sound(*restored);
+    ioRoad.Check(!BitIdentical(restoredSound, initialSound), "restore sound",
+                 BitIdentical(restoredSound, initialSound) ? "the phrase sounds as with the default preset"
+                                                          : "the phrase sounds other than with the default preset");
+    const juce::Image shown = ioRoad.Open(*restored, "restore", {});
+    ioRoad.Picture(shown, "restore", "editor-browser-restored-100.png");
+    const int differing = shown.isValid() && loaded.isValid() ? DifferingPixels(loaded, shown, kToolbarName) : -1;
+    ioRoad.Check(differing == 0, "restore name",
+                 "the toolbar's name differs in " + std::to_string(differing) + " pixel(s) from the saved instance's");
+    first->releaseResources();
+    restored->releaseResources();
+}
+
+// Of the files of the program data, those named inName; the check says where they are.
+void CheckSaved(Road& ioRoad, const std::string& inStage, const std::string& inName)
+{
+    const std::vector<fs::path> files = FilesNamed(inName);
+    ioRoad.Check(!files.empty(), inStage + " file",
+                 files.empty() ? "no file named \"" + inName + "\" in the program data" : files.front().string());
+}
+
+// "Chip Bass" loaded from the browser and saved as "Road Bass": the browser lists it and shows its
+// styles; "a/b" and ".." are refused with the popup's message and write nothing; after the module was
+// unloaded and loaded again, a search finds the preset and loads its values.
+void SaveAsRoad(Road& ioRoad)
+{
+    Values saved;
+    {
+        const Cycle cycle(ioRoad);
+        if (!cycle.Loaded())
+            return;
+        auto instance = ioRoad.Create();
+        if (instance == nullptr)
+            return;
+        const std::vector<EditorStep> load = {Click(kBrowsePageX, kBarY), Click(kBassTileX, kBassTileY),
+                                              Click(kSecondRowX, kSecondRowY)};
+        ioRoad.Picture(ioRoad.Open(*instance, "save", load + SaveAs("Road Bass") + std::vector{Click(kRestX, kRestY)}),
+                       "save", "editor-saveas-100.png");
+        CheckSaved(ioRoad, "save", "Road Bass");
+        saved = ValuesOf(*instance);
+
+        // The name field takes file-name characters only: the "/" of "a/b" never gets in, and the
+        // preset is "ab", in its bank's folder beside "Road Bass".
+        ioRoad.Picture(ioRoad.Open(*instance, "slash", SaveAs("a/b") + std::vector{Click(kRestX, kRestY)}), "slash",
+                       "editor-saveas-slash-100.png");
+        const std::vector<fs::path> slashed = FilesNamed("ab");
+        const std::vector<fs::path> road = FilesNamed("Road Bass");
+        const bool beside = slashed.size() == 1 && road.size() == 1 && slashed[0].parent_path() == road[0].parent_path();
+        ioRoad.Check(beside && FilesNamed("a").empty() && FilesNamed("b").empty(), "slash files",
+                     beside ? "\"ab\" beside \"Road Bass\", no \"a\" or \"b\"" : "no single \"ab\" beside \"Road Bass\"");
+        // Last in this session: the refusal's message stays open over the save popup.
+        // ".." would name the bank's folder: the popup refuses it with its message and writes nothing.
+        const size_t files = FileCount();
+        ioRoad.Picture(ioRoad.Open(*instance, "dots", SaveAs("..")), "dots", "editor-saveas-dots-100.png");
+        ioRoad.Check(FileCount() == files, "dots files",
+                     std::to_string(FileCount()) + " file(s) in the program data, " + std::to_string(files) +
+                         " before \"..\" was typed");
+        instance->releaseResources();
+    }
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto instance = ioRoad.Create();
+    if (instance == nullptr)
+        return;
+    ioRoad.Picture(ioRoad.Open(*instance, "restart",
+                               {Click(kBrowsePageX, kBarY), Click(kSearchX, kSearchY), Keys(EditorStep::kType, "Road"),
+                                Keys(EditorStep::kKey, "Escape"), Click(kSecondRowX, kFirstRowY), Click(kRestX, kRestY)}),
+                   "restart", "editor-saveas-restart-100.png");
+    int count = 0;
+    const std::string seen = Differences(*instance, saved, ValuesOf(*instance), count);
+    ioRoad.Check(count == 0, "restart values", seen + " from the instance that saved it");
+    instance->releaseResources();
+}
+
+// Two instances at once: the second one's browser is open on a search for "Shared" while the first
+// one's editor, opened over it, saves "Shared One"; the second one's list shows it after its
+// refresh (the database's watch updates the filters alone; the list follows the user's search). The second then saves "Shared Two", and the first one's browser lists both.
+void InstancesRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto first = ioRoad.Create();
+    auto second = ioRoad.Create();
+    if (first == nullptr || second == nullptr)
+        return;
+    const std::vector<EditorStep> search = {Click(kBrowsePageX, kBarY), Click(kSearchX, kSearchY),
+                                            Keys(EditorStep::kType, "Shared"), Keys(EditorStep::kKey, "Escape")};
+    const auto saveInFirst = [&]
+    {
+        ioRoad.Picture(ioRoad.Open(*first, "first", SaveAs("Shared One")), "first", "editor-instances-first-100.png");
+        return std::pair<bool, std::string>{true, "the first instance's editor opened, saved and closed"};
+    };
+    const auto wait = []
+    {
+        WaitFor(std::chrono::milliseconds(kRefreshWaitMs));
+        return std::pair<bool, std::string>{true, "waited for the browser's refresh"};
+    };
+    // The user's refresh: the search emptied with its cross and typed again.
+    const std::vector<EditorStep> refresh = {Click(kClearSearchX, kSearchY), Click(kSearchX, kSearchY),
+                                             Keys(EditorStep::kType, "Shared"), Keys(EditorStep::kKey, "Escape")};
+    ioRoad.Picture(ioRoad.Open(*second, "second", search + std::vector{Call(saveInFirst), Call(wait)} + refresh +
+                                                      std::vector{Click(kRestX, kRestY)}),
+                   "second", "editor-instances-second-100.png");
+    CheckSaved(ioRoad, "first", "Shared One");
+    ioRoad.Picture(ioRoad.Open(*second, "second-saves", SaveAs("Shared Two") + std::vector{Click(kRestX, kRestY)}),
+                   "second-saves", "editor-instances-second-saves-100.png");
+    CheckSaved(ioRoad, "second", "Shared Two");
+    ioRoad.Picture(ioRoad.Open(*first, "first-lists", search + std::vector{Click(kRestX, kRestY)}), "first-lists",
+                   "editor-instances-first-lists-100.png");
+    first->releaseResources();
+    second->releaseResources();
+}
+
+// The host moves a parameter; on the settings page the light skin is chosen (the editor rebuilds);
+// the editor closes and opens again on the same page, skin and size, twice, and the values stay; the
+// session's state opens a new instance on the settings page, in the user's skin.
+void ReopenRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto instance = ioRoad.Create();
+    if (instance == nullptr)
+        return;
+    for (juce::AudioProcessorParameter* parameter : instance->getParameters())
+        if (parameter->getName(256) == "Cutoff")
+            parameter->setValueNotifyingHost(0.3f);
+    const Values values = ValuesOf(*instance);
+    const auto kept = [&](const std::string& inStage)
+    {
+        int count = 0;
+        const std::string seen = Differences(*instance, values, ValuesOf(*instance), count);
+        ioRoad.Check(count == 0, inStage + " values", seen + " from before the first opening");
+    };
+    int width = 0;
+    ioRoad.Open(*instance, "switch", {Click(kSettingsPageX, kBarY), Click(kLightSkinX, kLightSkinY)});
+    kept("switch");
+    for (const std::string stage : {"reopen", "again"})
+    {
+        const juce::Image image = ioRoad.Open(*instance, stage, {}, &width);
+        ioRoad.Check(width == 1000, stage + " size", "width " + std::to_string(width) + ", want 1000");
+        ioRoad.Picture(image, stage, "editor-settings-light-modified-100.png");
+        kept(stage);
+    }
+
+    const juce::MemoryBlock state = StateOf(*instance);
+    auto restored = ioRoad.Create();
+    if (restored == nullptr)
+        return;
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    int count = 0;
+    const std::string seen = Differences(*restored, values, ValuesOf(*restored), count);
+    ioRoad.Check(count == 0, "restore values", seen + " from the saved instance");
+    // The skin and the size are the user's for every project; the page is the session's.
+    ioRoad.Picture(ioRoad.Open(*restored, "restore", {}, &width), "restore", "editor-settings-light-modified-100.png");
+    ioRoad.Check(width == 1000, "restore size", "width " + std::to_string(width) + ", want 1000");
+    instance->releaseResources();
+    restored->releaseResources();
+}
+
+int RoadMain(Road& ioRoad)
+{
+    const std::map<std::string, std::function<void(Road&)>> roads = {
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad}};
+    const auto road = roads.find(ioRoad.mOptions.mRoad);
+    if (road == roads.end())
+    {
+        ioRoad.Check(false, "road", "no road named " + ioRoad.mOptions.mRoad);
+        return 1;
+    }
+    const Velmora::Testing::DesktopLock desktop;
+    road->second(ioRoad);
+    std::cout << (ioRoad.Failed() ? "result: FAILED" : "result: passed") << std::endl;
+    return ioRoad.Failed() ? 1 : 0;
+}
+
+} // namespace
+
+int RunRoad(const HostOptions& inOptions)
+{
+    Road road(inOptions);
+    return RoadMain(road);
+}
+
+} // namespace VelmoraHost

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "HostOptions.h"
+
+namespace VelmoraHost {
+
+// A user's road through the plug-in's editor and the host, checked at every stage by what the
+// user sees (pictures of the editor against references in mPictures) and what the host sees
+// (parameter values, renders, state blobs, files of the program data):
+//   "preset":    a type filter and a row of the browser load a preset; next and previous step
+//                through the list; the host's state brings it back in a new instance.
+//   "saveas":    the save popup writes a user preset that the browser lists with its styles; names
+//                that are no single file name are refused with the popup's message; the preset is
+//                still there after the module was unloaded and loaded again.
+//   "instances": two instances of one process write the one preset database; what one saves, the
+//                other's open browser lists.
+//   "reopen":    the skin switched, the editor closed and opened again: the page, the skin, the size
+//                and the parameters are kept, and the state opens a new instance on the same page.
+// Returns the process's exit code: 0 when every check held.
+int RunRoad(const HostOptions& inOptions);
+
+} // namespace VelmoraHost
