@@ -74,10 +74,12 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
         else if (cond->value_size() > 0)
             mListeners = SplitKeepingEmpty(Value(focus));
     }
-    if (auto* text = screen.first_attribute("text"))
+    if (const auto* text = screen.first_attribute("text"))
     {
         mBodyItems.push_back({Value(text), static_cast<int32_t>(TutoTextKind::Body)});
-        screen.remove_attribute(text);
+        // Only the first counts; a later one left on the element would be the text of the next reading.
+        while (auto* taken = screen.first_attribute("text"))
+            screen.remove_attribute(taken);
     }
     mTitle = Value(Attribute(screen, "title"));
     mPreset = Value(Attribute(screen, "preset"));

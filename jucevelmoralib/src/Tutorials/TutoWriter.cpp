@@ -225,7 +225,8 @@ void StepController::WriteComponentsAndListeners(XmlDocument& ioDocument, float 
     if (mScreenNode == nullptr)
         return;
     XmlNode& screen = *mScreenNode;
-    if (XmlAttribute* focus = screen.first_attribute("focus"))
+    // Every one: a later "focus" left on the element would replace a list at the next reading.
+    while (XmlAttribute* focus = screen.first_attribute("focus"))
         screen.remove_attribute(focus);
     SetNamesAttribute(ioDocument, screen, "components", JoinNames(mComponents));
     SetNamesAttribute(ioDocument, screen, "listeners", JoinNames(mListeners));

@@ -106,6 +106,41 @@ TEST_F(TutoWriterTest, SaveRewritesTheModelAndKeepsWhatItDoesNotModel)
     }
 }
 
+// Only the first of a repeated attribute counts; the later ones must not take its place in the file.
+TEST_F(TutoWriterTest, ARepeatedAttributeCountsOnceAndTheSavedFileReadsBackAsTheSameSteps)
+{
+    struct Case
+    {
+        const char* screen;
+        std::vector<std::string> components;
+        std::vector<std::string> listeners;
+        std::vector<TutoEditor::BodyItem> body;
+    };
+    const int32_t bodyStyle = static_cast<int32_t>(TutoTextKind::Body);
+    const Case cases[] = {
+        {R"(<screen cond="next" title="A" text="first" x="1" text="second"/>)", {}, {}, {{"first", bodyStyle}}},
+        {R"(<screen title="A" focus="x" focus="y"/>)", {"x"}, {}, {}},
+        {R"(<screen cond="next" focus="x" focus="y" text="t"/>)", {}, {"x"}, {{"t", bodyStyle}}},
+    };
+    for (const auto& entry : cases)
+    {
+        LoadText(std::string("<rootnode>") + entry.screen + "</rootnode>");
+        for (const bool reread : {false, true})
+        {
+            ASSERT_EQ(controller.GetSteps().size(), 1u) << entry.screen;
+            const auto& step = controller.GetSteps().front();
+            EXPECT_EQ(step.mComponents, entry.components) << entry.screen << (reread ? " (reread)" : "");
+            EXPECT_EQ(step.mListeners, entry.listeners) << entry.screen << (reread ? " (reread)" : "");
+            EXPECT_EQ(step.mBodyItems, entry.body) << entry.screen << (reread ? " (reread)" : "");
+            ASSERT_TRUE(controller.WriteTutoFile());
+            controller.LoadTutoFromPath(path);
+        }
+        const auto saved = Saved();
+        EXPECT_EQ(saved.find("second"), std::string::npos) << saved;
+        EXPECT_EQ(saved.find("focus"), std::string::npos) << saved;
+    }
+}
+
 TEST(TutoStepWriter, NameListsGoIntoTheirAttributes)
 {
     struct Case
@@ -119,7 +154,7 @@ TEST(TutoStepWriter, NameListsGoIntoTheirAttributes)
         {R"(<screen title="A" text="t"/>)", {"c1", "", "c2"}, {}, R"(<screen title="A" components="c1;c2" text="t"/>)"},
         {R"(<screen title="A" cond="next"/>)", {}, {"l"}, R"(<screen title="A" cond="next" listeners="l"/>)"},
         {R"(<screen components="x;y" title="A"/>)", {""}, {""}, R"(<screen components="" title="A"/>)"},
-        {R"(<screen focus="x" title="A" focus="y"/>)", {}, {}, R"(<screen title="A" focus="y"/>)"},
+        {R"(<screen focus="x" title="A" focus="y"/>)", {}, {}, R"(<screen title="A"/>)"},
         {R"(<screen listeners="old" components="old"/>)", {"n"}, {"", "m", ""}, R"(<screen listeners="m" components="n"/>)"},
     };
     for (const auto& entry : cases)

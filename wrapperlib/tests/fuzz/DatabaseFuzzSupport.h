@@ -3,6 +3,7 @@
 #include "jucevelmoralib/src/PresetBrowser/Database.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 
+#include "basictools/CLog.h"
 #include "basictools/DynamicLibrary.h"
 
 #include <array>
@@ -26,6 +27,15 @@ inline void KeepSqliteLoaded()
     static DynamicLibrary sqlite;
     if (!sqlite.Load(std::string(JuceVelmoraLib::kSqliteLibraryName)))
         std::abort();
+}
+
+// What every database harness does before its first input: no console output, and no trace line
+// composed for every statement (failures are still logged); SQLite held for the process.
+inline void PrepareDatabaseHarness()
+{
+    CLog::GetInstance().SetConsoleOutput(false);
+    CLog::GetInstance().SetCategoryLevel(JuceVelmoraLib::kDatabaseLogCategory, CLog::kError);
+    KeepSqliteLoaded();
 }
 
 // Damaged preset database files, as the database harnesses feed them. The first byte of an input

@@ -10,8 +10,6 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
-#include "basictools/CLog.h"
-
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -200,10 +198,7 @@ Fixture& GetFixture()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    CLog::GetInstance().SetConsoleOutput(false);
-    // Every statement's trace line would be composed; failures are still logged.
-    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
-    Velmora::Fuzz::KeepSqliteLoaded();
+    Velmora::Fuzz::PrepareDatabaseHarness();
     GetFixture();
     return 0;
 }

@@ -13,8 +13,6 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetDatabaseSchema.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetQueryFragments.h"
 
-#include "basictools/CLog.h"
-
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -48,10 +46,7 @@ Velmora::Fuzz::DamagedPresetDatabases& Files()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    CLog::GetInstance().SetConsoleOutput(false);
-    // Every statement's trace line would be composed; failures are still logged.
-    CLog::GetInstance().SetCategoryLevel(kDatabaseLogCategory, CLog::kError);
-    Velmora::Fuzz::KeepSqliteLoaded();
+    Velmora::Fuzz::PrepareDatabaseHarness();
     Files();
     return 0;
 }
