@@ -132,7 +132,7 @@ void BaseController::KeepValuesPresetsDoNotHold(std::deque<InternalParam>& ioLoa
         // A state being restored brings its own values of what it holds.
         const uint32_t flags = GetParamDescriptor(loaded.GetId()).mBehaviourFlags;
         if (loaded.GetId() != before.GetId() || (flags & BehaviourFlag::kSavedInPreset) != 0 ||
-            (mStateRestore && (flags & BehaviourFlag::kSavedInState) != 0))
+            (flags & BehaviourFlag::kIgnoreOnLoad) != 0 || (mStateRestore && (flags & BehaviourFlag::kSavedInState) != 0))
             continue;
         loaded.SetValue(before.GetValue(), kPresetLoadingSource, false);
     }
