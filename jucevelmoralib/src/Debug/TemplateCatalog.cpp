@@ -52,12 +52,13 @@ bool IsTemplateFile(const fs::directory_entry& inEntry)
 TemplateCatalog TemplateCatalog::Read(const fs::path& inBaseFolder)
 {
     TemplateCatalog catalog;
-    std::set<std::string> folders;
+    // Categories in the order of the listing, templates in byte order.
+    std::vector<std::string> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(inBaseFolder))
     {
         std::error_code error;
         if (entry.is_directory(error))
-            folders.insert(entry.path().filename().string());
+            folders.push_back(entry.path().filename().string());
     }
     for (const std::string& folder : folders)
     {

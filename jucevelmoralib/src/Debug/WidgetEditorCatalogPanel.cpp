@@ -231,10 +231,12 @@ void WidgetEditorCatalogPanel::onSmartComponentClicked(SmartComponent* inCompone
             const std::vector<std::string> extra = entry.mExtraFragments;
             mOwner.ShowAdvancedPanel();
             mOwner.GetAdvancedPanel()->SetXml(xml, extra);
-            return;
         }
-        mCategory = entry.mPosition + 1;
-        mPage = 0;
+        else
+        {
+            mCategory = entry.mPosition + 1;
+            mPage = 0;
+        }
     }
     else
         return;

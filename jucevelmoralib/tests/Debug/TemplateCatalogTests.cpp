@@ -56,7 +56,7 @@ protected:
     TemplateCatalog mCatalog;
 };
 
-TEST_F(TemplateCatalogTest, CategoriesAndTemplatesInByteOrderWithoutTheUnusable)
+TEST_F(TemplateCatalogTest, CategoriesInListingOrderTemplatesInByteOrderWithoutTheUnusable)
 {
     for (const char* name : {"b.xml", "a.xml", "C.xml"})
         Write(std::string("Knobs/") + name, std::string("<") + name[0] + "/>,\n<extra/>");
@@ -69,15 +69,28 @@ TEST_F(TemplateCatalogTest, CategoriesAndTemplatesInByteOrderWithoutTheUnusable)
     Write("loose.xml", "<loose/>");
     mCatalog = TemplateCatalog::Read(mFolder.Path());
 
-    EXPECT_EQ(mCatalog.mCounts, (std::vector<int32_t>{2, 1, 3}));
-    EXPECT_EQ(Names(0, mCatalog.mEntries.size()),
-              (std::vector<std::string>{"Buttons", "Knobs", "Button", "C", "a", "b"}));
-    const auto& knobs = mCatalog.mEntries[1];
+    // Categories come in the folder listing's order, unsorted; templates in byte order.
+    std::vector<std::string> categories;
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder.Path()))
+        if (entry.is_directory() && entry.path().filename() != "Empty")
+            categories.push_back(entry.path().filename().string());
+    ASSERT_EQ(categories.size(), 2u);
+    const bool knobsFirst = categories[0] == "Knobs";
+    const std::vector<std::string> knobTemplates{"C", "a", "b"};
+    std::vector<std::string> expected = categories;
+    for (const std::string& category : categories)
+        if (category == "Knobs")
+            expected.insert(expected.end(), knobTemplates.begin(), knobTemplates.end());
+        else
+            expected.push_back("Button");
+    EXPECT_EQ(Names(0, mCatalog.mEntries.size()), expected);
+    EXPECT_EQ(mCatalog.mCounts, knobsFirst ? (std::vector<int32_t>{2, 3, 1}) : (std::vector<int32_t>{2, 1, 3}));
+    const auto& knobs = mCatalog.mEntries[knobsFirst ? 0 : 1];
     EXPECT_EQ(knobs.mCategory, 0u);
-    EXPECT_EQ(knobs.mPosition, 1u);
+    EXPECT_EQ(knobs.mPosition, knobsFirst ? 0u : 1u);
     EXPECT_EQ(knobs.mXml, "<C/>") << "a category carries its first template";
     EXPECT_EQ(knobs.mExtraFragments, std::vector<std::string>{"<extra/>"});
-    EXPECT_EQ(mCatalog.mEntries[3].mCategory, 2u);
+    EXPECT_EQ(mCatalog.mEntries[knobsFirst ? 2 : 3].mCategory, knobsFirst ? 1u : 2u);
 
     // The category tile after the folder without templates opens its own templates.
     const auto page = mCatalog.Page(knobs.mPosition + 1, 0, 400);
