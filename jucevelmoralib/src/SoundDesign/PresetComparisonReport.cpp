@@ -139,17 +139,9 @@ void MoveAdded(size_t inCount, PairKeyedReportTable& ioFrom, PairKeyedReportTabl
     }
 }
 
-template <class Table> void WriteSection(std::ostream& ioStream, const Table& inTable, const char* inTitle)
+template <class Table> void WriteSection(std::ostream& ioStream, const Table& inTable, std::string_view inTitle)
 {
-    ioStream << '\n' << inTitle << '\n';
-    for (const auto& [key, row] : inTable)
-    {
-        if constexpr (std::is_same_v<Table, ReportTable>)
-            ioStream << QuoteCsvFieldIfNeeded(key);
-        else
-            ioStream << QuoteCsvFieldIfNeeded(key.first);
-        ioStream << ',' << JoinReportCells(row) << '\n';
-    }
+    WriteReportSection(ioStream, inTable, inTitle.data(), inTitle.size());
 }
 
 std::string NameList(const std::vector<std::string>& inNames)

@@ -53,8 +53,10 @@ void WriteSection(std::ostream& ioStream, const Table& inTable, const char* inTi
     ioStream << '\n';
     ioStream.write(inTitle, static_cast<std::streamsize>(inLength));
     ioStream << '\n';
+    // Keys are written as they are; one holding a separator, a quote or a line break is quoted, so
+    // that it stays one field.
     for (const auto& [key, row] : inTable)
-        ioStream << QuoteText(LabelOf(key)) << ',' << JoinReportCells(row) << '\n';
+        ioStream << QuoteCsvFieldIfNeeded(LabelOf(key)) << ',' << JoinReportCells(row) << '\n';
 }
 
 } // namespace

@@ -36,10 +36,10 @@ TEST(ReportTables, CellsQuotingAndLines)
     Fill(table, 0, "empty", "");
     Fill(table, 0, "only first", "x");
     EXPECT_EQ(Section(table), "\nParams\n"
-                              "\"empty\",\"\"\n"
-                              "\"key\",\"a\",,\"c\"\n"
-                              "\"only first\",\"x\"\n"
-                              "\"quote\",\"say \"\"hi\"\", then\"\n");
+                              "empty,\"\"\n"
+                              "key,\"a\",,\"c\"\n"
+                              "only first,\"x\"\n"
+                              "quote,\"say \"\"hi\"\", then\"\n");
     EXPECT_EQ(Section(ReportTable(), "T"), "\nT\n");
     // A key with the separator stays one field.
     ReportTable odd;
@@ -91,7 +91,7 @@ TEST(ReportTables, PairKeysPrintTheirLabelAndKeepEqualLabelsApart)
     SetCell(0, table, {"Cutoff", "id1"}, value.data(), value.size());
     std::ostringstream stream;
     WriteReportSection(stream, table, "P", 1);
-    EXPECT_EQ(stream.str(), "\nP\n\"Cutoff\",\"1\"\n\"Cutoff\",\"1\"\n");
+    EXPECT_EQ(stream.str(), "\nP\nCutoff,\"1\"\nCutoff,\"1\"\n");
     DropUniformRows(1, table);
     EXPECT_TRUE(table.empty());
 }
