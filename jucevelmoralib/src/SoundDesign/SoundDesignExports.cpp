@@ -38,9 +38,28 @@ std::string SlugOf(int32_t inKey) { return std::string(GetInstrumentInfo(KeyOf(i
 
 uint32_t VersionOf(int32_t inKey) { return GetInstrumentInfo(KeyOf(inKey)).mVersion; }
 
-// A double-quoted YAML scalar: names may hold colons, quotes or leading blanks.
+// Whether a text written as it is would read back as another YAML value: a leading indicator, an
+// outer blank, a colon or hash that starts a mapping or a comment, a quote or a control character.
+bool NeedsYamlQuotes(std::string_view inText)
+{
+    if (inText.empty())
+        return false;
+    constexpr std::string_view kIndicators = "-?:,[]{}#&*!|>'\"%@`";
+    if (kIndicators.find(inText.front()) != std::string_view::npos || inText.front() == ' ' || inText.back() == ' ' ||
+        inText.back() == ':')
+        return true;
+    if (inText.find(": ") != std::string_view::npos || inText.find(" #") != std::string_view::npos)
+        return true;
+    return std::any_of(inText.begin(), inText.end(), [](char inChar) {
+        return inChar == '"' || inChar == '\\' || static_cast<unsigned char>(inChar) < 0x20 || inChar == 0x7f;
+    });
+}
+
+// Texts are written as they are; one that YAML would misread becomes a double-quoted scalar.
 std::string QuoteYaml(std::string_view inText)
 {
+    if (!NeedsYamlQuotes(inText))
+        return std::string(inText);
     std::string quoted = "\"";
     for (const char c : inText)
     {

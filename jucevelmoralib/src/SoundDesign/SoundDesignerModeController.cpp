@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetCheckMessages.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetVocabulary.h"
 #include "jucevelmoralib/src/SoundDesign/BottomInfoBar.h"
+#include "jucevelmoralib/src/SoundDesign/SamplesDescription.h"
 #include "jucevelmoralib/src/Tutorials/SpellChecker.h"
 
 #include "basictools/CLog.h"
@@ -405,7 +406,8 @@ void SoundDesignerModeController::ValidatePack()
         CheckGenericPresetRules(mIssues, mWarnings, preset, vocabulary->first, vocabulary->second, packs, mContent,
                                 runFlag);
         CheckPresetNameAndFileName(preset, mIssues, fs::path(path).filename().string(), true);
-        mPresetManager.ValidatePresetSamples(mIssues, preset);
+        if (IsSampleBasedInstrument(static_cast<uint32_t>(std::max(preset.mId.mInstrumentKey, 0))))
+            mPresetManager.ValidatePresetSamples(mIssues, preset);
         if (mSpellChecker != nullptr)
             CheckCommentSpelling(mWarnings, preset, *mSpellChecker);
         CheckInstrumentRules(mIssues, mWarnings, preset, runFlag);

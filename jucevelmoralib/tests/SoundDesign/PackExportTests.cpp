@@ -98,7 +98,7 @@ protected:
     std::vector<bool> mCollectFlags;
 };
 
-TEST_F(PackExport, TheDescriptionFileListsThePackWithQuotedTexts)
+TEST_F(PackExport, TheDescriptionFileListsThePackQuotingOnlyTextsYamlWouldMisread)
 {
     Write(Preset("A1", "Ann", "Keys"));
     Write(Preset("A2", "Anna", "keys"));
@@ -113,16 +113,16 @@ TEST_F(PackExport, TheDescriptionFileListsThePackWithQuotedTexts)
     const std::string golden =
         "---\n"
         "  product_id: TBD\n  slug: TBD\n  is_inapp: true\n"
-        "  name: \"" + mPack + "\"\n"
+        "  name: " + mPack + "\n"
         "  baseline: TBD\n  intro_phrase: TBD\n"
         "  sound_designer: \"Ann , Anna , \"\n"
         "  preset_count: 4\n  price: 500\n  title_color: 0xFFFF0000\n  bg_color: 0xFFFF0000\n  description: TBD\n\n"
         "  previewable: \n    - \n    - \n    - \n    - \n    - \n\n"
         "  subgenres: \n    - genre: TBD\n      subgenre: TBD\n\n"
-        "  all_presets: \n    - \"A1\"\n    - \"A2\"\n    - \"A3\"\n    - \"A4\"\n\n"
+        "  all_presets: \n    - A1\n    - A2\n    - A3\n    - A4\n\n"
         "  sounds_distribution: \n"
-        "    - type: \"bass\"\n      nb: 1\n    - type: \"keys\"\n      nb: 1\n    - type: \"pad: \\\"odd\\\"\"\n      nb: 1\n"
-        "    - type: \"keys\"\n      nb: 1\n\n"
+        "    - type: bass\n      nb: 1\n    - type: keys\n      nb: 1\n    - type: \"pad: \\\"odd\\\"\"\n      nb: 1\n"
+        "    - type: keys\n      nb: 1\n\n"
         "  plugins_distribution: \n    - slug: " + Slug(13) + "\n      version: " + Version(13) + "\n      nb: 4\n\n"
         "  hosts: \n" +
         host + Slug(60) + "\n      version: " + Version(60) + "\n" +

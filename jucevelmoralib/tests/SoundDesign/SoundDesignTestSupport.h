@@ -123,6 +123,12 @@ public:
         return IPresetManager::ReadPresetFile(inPath, outPreset, inOptions);
     }
     std::function<void()> mBeforeRead;
+    // The instruments whose presets had their samples checked.
+    void ValidatePresetSamples(PresetReportStore&, const PresetData& inPreset) override
+    {
+        mSampleChecks.push_back(inPreset.mId.mInstrumentKey);
+    }
+    std::vector<int32_t> mSampleChecks;
 
     // The instrument's state: the last preset applied; the macro services record their calls.
     bool ApplyPresetAsState(const PresetData& inPreset) override

@@ -193,6 +193,7 @@ TEST_F(SoundDesignValidation, ACleanPackIsValidAndAnUnreadablePresetIsReported)
     EXPECT_TRUE(controller.GetWarnings().IsEmpty()) << Testing::DescribeFindings(controller.GetWarnings());
     EXPECT_EQ(controller.GetStatus(), (std::pair<std::string, int>{mPack + " is valid !", 1}));
     EXPECT_DOUBLE_EQ(controller.mProgress.load(), 1.0);
+    EXPECT_TRUE(mManager.mSampleChecks.empty()) << "the product's instrument plays no samples";
 
     const std::string broken = Write(Clean("Broken Pad"));
     std::ofstream(broken, std::ios::trunc) << "not an archive";
