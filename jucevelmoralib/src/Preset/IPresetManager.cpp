@@ -478,6 +478,47 @@ bool IPresetManager::ConvertQuillBaySlotToPluginSingle(PresetData& ioPreset, int
     return true;
 }
 
+bool ReplaceQuillBaySlotWithPluginSingle(PresetData& ioMulti, const PresetData& inSingle, int inPart)
+{
+    const std::string identity = PresetDataIdToString(ioMulti.mId);
+    if (inPart <= 0 || static_cast<size_t>(inPart) > std::max<size_t>(ioMulti.mChildren.size(), 1))
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot replace slot ", inPart, " - ", identity);
+        return false;
+    }
+    if (inSingle.mId.mMode == 1)
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot replace a slot with a multi-part preset - ", identity);
+        return false;
+    }
+    if (ioMulti.mId.mInstrumentKey != static_cast<int32_t>(kPresetPlayerInstrumentKey))
+    {
+        VLOG_AT("preset", CLog::kError, "Cannot replace a slot of a preset that is not multi-part - ", identity);
+        return false;
+    }
+    const size_t part = static_cast<size_t>(inPart) - 1;
+    const std::string prefix = GetSlotNamesForInstrument(static_cast<uint32_t>(inPart), kPresetPlayerInstrumentKey)
+                                   .mInternalName;
+    const auto replace = [&](auto& ioValues, const auto& inValues) {
+        std::erase_if(ioValues, [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); });
+        for (const auto& [name, value] : inValues)
+            ioValues.insert_or_assign(prefix + name, value);
+    };
+    replace(ioMulti.mFloatValues, inSingle.mFloatValues);
+    replace(ioMulti.mStringValues, inSingle.mStringValues);
+    // A blank part gave the single the record's own identity: it stays blank.
+    if (part < ioMulti.mChildren.size() && ioMulti.mChildren[part].mInstrumentKey != 0)
+    {
+        PresetDataId& child = ioMulti.mChildren[part];
+        const int32_t mode = child.mMode;
+        child = inSingle.mId;
+        child.mMode = mode;
+    }
+    if (part < ioMulti.mChildLists.size())
+        ioMulti.mChildLists[part] = inSingle.mChildren;
+    return true;
+}
+
 bool IPresetManager::LoadPresetPartIntoSlot(IPresetParamWrapper& ioWrapper, int inSource, int inDestination,
                                             int inSlot, int /*inFlag*/)
 {

@@ -460,4 +460,10 @@ private:
     std::shared_ptr<int> mAlive = std::make_shared<int>(0);
 };
 
+// The inverse of ConvertQuillBaySlotToPluginSingle: writes a single preset back into part inPart of a
+// preset player's record (its values under the part's slot prefix, the part's identity and part list).
+// Refused (logged, false, nothing changed) for part 0, a part beyond the record's parts, a single preset
+// that is itself multi-part and a record that is not the preset player's.
+bool ReplaceQuillBaySlotWithPluginSingle(PresetData& ioMulti, const PresetData& inSingle, int inPart);
+
 } // namespace Velmora::JuceVelmoraLib

@@ -222,14 +222,21 @@ void SoundDesignerModeController::ExportPresetsToCsv(const std::string& inPath, 
 {
     SetStatus("Exporting to CSV...", kStatusLongJob);
     PresetBrowserController* browser = mPresetManager.GetPresetBrowserController();
-    IPresetBrowserView* view = browser->GetBrowserView();
-    PresetBrowserModel* model = browser->GetModel();
-    if (view == nullptr || !view->HasResultList() || model == nullptr)
+    // The view, the rows and the selection belong to the message thread: read under its lock.
+    bool hasList = false;
+    std::vector<std::string> paths;
+    WithMessageLock([&] {
+        IPresetBrowserView* view = browser->GetBrowserView();
+        PresetBrowserModel* model = browser->GetModel();
+        hasList = view != nullptr && view->HasResultList() && model != nullptr;
+        if (hasList)
+            paths = model->GetPresetPaths(browser->GetSelectedResultRows());
+    });
+    if (!hasList)
     {
         SetStatus("Unable to get presets from the result list selection", kStatusError);
         return;
     }
-    const std::vector<std::string> paths = model->GetPresetPaths(browser->GetSelectedResultRows());
     if (inDifferencesOnly && paths.size() < 2)
     {
         SetStatus("Need to select at least 2 presets in the result list.", kStatusError);

@@ -57,19 +57,6 @@ std::string_view InstrumentDisplayName(int32_t inKey)
                : std::string_view();
 }
 
-// Puts the values of a part read back as a single preset into that part of the multi-part record.
-void ReplacePartValues(PresetData& ioPreset, int inPart, const PresetData& inSingle)
-{
-    const std::string prefix = MakeSlotParameterName(static_cast<uint32_t>(inPart), "");
-    const auto prefixed = [&](const auto& inEntry) { return inEntry.first.starts_with(prefix); };
-    std::erase_if(ioPreset.mFloatValues, prefixed);
-    std::erase_if(ioPreset.mStringValues, prefixed);
-    for (const auto& [name, value] : inSingle.mFloatValues)
-        ioPreset.mFloatValues[prefix + name] = value;
-    for (const auto& [name, value] : inSingle.mStringValues)
-        ioPreset.mStringValues[prefix + name] = value;
-}
-
 // Imports the file and stores what it holds, under the message-manager lock. False when the job ends
 // here: nothing imported (said at level 0), or told to stop while it waited (nothing said).
 bool ImportIntoDatabase(SoundDesignerModeController& ioController, const std::string& inPath,
@@ -215,7 +202,7 @@ void SoundDesignerModeController::ImportAsFactoryBank()
                 bool changed = false;
                 missing |= !CheckImportedPresetSamples(single, changed).empty();
                 if (changed)
-                    ReplacePartValues(preset, part, single);
+                    ReplaceQuillBaySlotWithPluginSingle(preset, single, part);
             }
         }
         else

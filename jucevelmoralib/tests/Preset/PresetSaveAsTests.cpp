@@ -415,6 +415,61 @@ TEST(PresetPartConversions, RefusedConversionsAreLoggedAndChangeNothing)
     }
 }
 
+TEST(PresetPartConversions, AChangedPartGoesBackIntoItsRecordAndOnlyThere)
+{
+    DesignerManager manager;
+    const PresetData record = PlayerPreset(1);
+    PresetData part = record;
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(part, 1, false));
+    part.mStringValues["Voice0_Wave"] = "square";
+    part.mFloatValues.erase("Voice0_Cutoff");
+
+    PresetData multi = record;
+    ASSERT_TRUE(ReplaceQuillBaySlotWithPluginSingle(multi, part, 1));
+    EXPECT_EQ(multi.mStringValues, (std::map<std::string, std::string>{{"_Slot1_Voice0_Wave", "square"}}));
+    EXPECT_EQ(multi.mFloatValues, (std::map<std::string, float>{{"FX1_SELECTOR", 0.4f}, {"_Slot2_Cutoff", 0.1f}}));
+    EXPECT_EQ(multi.mId, record.mId);
+    EXPECT_EQ(multi.mChildren, record.mChildren);
+    EXPECT_EQ(multi.mChildLists, record.mChildLists);
+    PresetData again = multi;
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(again, 1, false));
+    EXPECT_EQ(again, part) << "converting the record again gives the changed part";
+
+    // The blank second part stays blank.
+    PresetData second = record;
+    ASSERT_TRUE(manager.ConvertQuillBaySlotToPluginSingle(second, 2, false));
+    multi = record;
+    ASSERT_TRUE(ReplaceQuillBaySlotWithPluginSingle(multi, second, 2));
+    EXPECT_EQ(multi.mChildren, record.mChildren);
+
+    struct Case
+    {
+        const char* what;
+        int part;
+        int32_t singleMode;
+        int32_t recordKey;
+        const char* log;
+    };
+    const Case refused[] = {
+        {"part 0", 0, 0, 60, "Cannot replace slot 0 - "},
+        {"beyond the parts", 3, 0, 60, "Cannot replace slot 3 - "},
+        {"a multi-part single", 1, 1, 60, "Cannot replace a slot with a multi-part preset - "},
+        {"not the player's record", 1, 0, 13, "Cannot replace a slot of a preset that is not multi-part - "},
+    };
+    for (const Case& c : refused)
+    {
+        PresetData target = record;
+        target.mId.mInstrumentKey = c.recordKey;
+        const PresetData before = target;
+        PresetData single = part;
+        single.mId.mMode = c.singleMode;
+        Velmora::Testing::LogCapture log;
+        EXPECT_FALSE(ReplaceQuillBaySlotWithPluginSingle(target, single, c.part)) << c.what;
+        EXPECT_EQ(target, before) << c.what;
+        EXPECT_TRUE(log.Contains(c.log)) << c.what;
+    }
+}
+
 // A voice preset of this instrument with a part list and a value of each kind.
 PresetData VoicePreset()
 {

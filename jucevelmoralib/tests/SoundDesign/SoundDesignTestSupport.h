@@ -48,7 +48,12 @@ public:
         return true;
     }
     std::vector<std::string> mLoads;
-    std::vector<int32_t> GetSelectedResultRows() const override { return mSelected; }
+    std::vector<int32_t> GetSelectedResultRows() const override
+    {
+        if (!MayTouchMessageThreadState())
+            ++mUnlockedReads;
+        return mSelected;
+    }
     std::vector<int32_t> mSelected;
     std::vector<std::string> GetVisibleBankNames(int inFactorySelector, int inModeSelector, int inInstrumentKey) override
     {
@@ -57,7 +62,7 @@ public:
         return PresetBrowserController::GetVisibleBankNames(inFactorySelector, inModeSelector, inInstrumentKey);
     }
     // Reads of the browser from a thread that held no message-manager lock.
-    std::atomic<int> mUnlockedReads{0};
+    mutable std::atomic<int> mUnlockedReads{0};
 };
 
 class SoundDesignPresetManager : public IPresetManager

@@ -565,6 +565,17 @@ TEST_F(SoundDesignReport, SelectionRulesAndUnreadableFiles)
     EXPECT_TRUE(Report().starts_with("Preset,\"First\"\n\nInfo\nBank,\"" + mPack + "\"\n")) << Report();
 }
 
+TEST_F(SoundDesignReport, ThreadTheJobReadsTheSelectionUnderTheMessageLock)
+{
+    List({Write(Clean("First"))});
+    SoundDesignerModeController& controller = Controller();
+    controller.RunTask([&] { controller.ExportPresetsToCsv((mFolder / "presets.csv").string(), false); });
+    ASSERT_TRUE(Velmora::Testing::PumpUntil([&] { return controller.mTaskState.load() == Finished; },
+                                            std::chrono::seconds(20)));
+    EXPECT_EQ(controller.GetStatus(), (Status{"Export done", 1}));
+    EXPECT_EQ(mBrowser->mUnlockedReads.load(), 0);
+}
+
 TEST_F(SoundDesignReport, AMultiPresetGivesThreeTables)
 {
     PresetData player = Clean("Player");
