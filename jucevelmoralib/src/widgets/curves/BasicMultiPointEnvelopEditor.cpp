@@ -237,7 +237,6 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     mQuarterLineAlphaFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
     mInvertLinkParam = read.Bool("invert-link-param", false);
     BuildParamPositionLists();
-    SetStatus(mStatus);
 }
 
 void BasicMultiPointEnvelopEditor::BuildParamPositionLists()

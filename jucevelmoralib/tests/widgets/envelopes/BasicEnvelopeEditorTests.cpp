@@ -140,6 +140,42 @@ TEST_F(BasicEnvelopeEditor, StatusDecidesLookAndEditing)
     EXPECT_EQ(editor->GetStatus(), 3);
 }
 
+TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
+{
+    // A line from (0, 104) to (320, 56) over a 320 x 160 editor, its fill down to the bottom.
+    SpreadPoints(2, 2);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 2, 2, "draw-glow=\"false\"");
+    ASSERT_EQ(editor->CentreOf(0), juce::Point<int>(0, 104));
+    ASSERT_EQ(editor->CentreOf(1), juce::Point<int>(320, 56));
+    const auto paint = [&editor]
+    {
+        juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics graphics(image);
+        editor->paint(graphics);
+        return image;
+    };
+    struct Look
+    {
+        int mFillAlpha;
+        bool mGlow;
+    };
+    const auto look = [&paint]
+    {
+        const juce::Image image = paint();
+        // Deep under the line only the fill shows; 6 px above it only the glow could.
+        return Look{image.getPixelAt(160, 150).getAlpha(), image.getPixelAt(160, 74).getAlpha() > 0};
+    };
+    // As built: the element's glow setting and the base fill of 0.3 (76.5, ties to even).
+    const Look built = look();
+    EXPECT_EQ(built.mFillAlpha, 76);
+    EXPECT_FALSE(built.mGlow);
+    // The status slot then sets the front editor's own look.
+    CallSlot<void(int, int)>(*editor, "Status", 0, 3);
+    const Look front = look();
+    EXPECT_EQ(front.mFillAlpha, 26);
+    EXPECT_TRUE(front.mGlow);
+}
+
 TEST_F(BasicEnvelopeEditor, BusyControllerSkipsTheEditedPoint)
 {
     SpreadPoints(4, 4);
