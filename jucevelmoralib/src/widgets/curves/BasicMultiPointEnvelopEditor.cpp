@@ -373,7 +373,7 @@ void BasicMultiPointEnvelopEditor::Commit(const std::string& inWhat, int inIndex
         ~Closer()
         {
             if (mUndo != nullptr)
-                mUndo->EndTransaction(false);
+                mUndo->EndTransaction(true);
         }
     } closer{opened ? undo : nullptr};
     if (inAdded)

@@ -92,7 +92,7 @@ TEST_F(BasicEnvelopeEditor, AddingAPointIsOneTransactionAndJoinsAnOpenOne)
     editor->mouseDown(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
     editor->mouseUp(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
     ASSERT_EQ(editor->GetNumPoints(), 3);
-    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Adding Point 1", "end 0"}));
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Adding Point 1", "end 1"}));
     undo.mCalls.clear();
     undo.mOpen = 1;
     editor->InsertPoint(200, 80, 0.5f, 0.5f, true);
@@ -100,7 +100,7 @@ TEST_F(BasicEnvelopeEditor, AddingAPointIsOneTransactionAndJoinsAnOpenOne)
     EXPECT_EQ(undo.mOpen, 1);
     undo.mOpen = 0;
     editor->RemovePoint(1, true);
-    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Removing Point 1", "end 0"}));
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Removing Point 1", "end 1"}));
 }
 
 TEST_F(BasicEnvelopeEditor, MagnetismSnapsOnlyNearAGridLine)
