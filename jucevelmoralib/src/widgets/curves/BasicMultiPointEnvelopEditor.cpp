@@ -237,7 +237,6 @@ void BasicMultiPointEnvelopEditor::InitFromXML(const DeclarativeUI::SParameterAt
     mQuarterLineAlphaFactor = read.Float("grid-color-alpha-quarter-line-factor", mQuarterLineAlphaFactor);
     mInvertLinkParam = read.Bool("invert-link-param", false);
     BuildParamPositionLists();
-    SetStatus(mStatus);
 }
 
 void BasicMultiPointEnvelopEditor::BuildParamPositionLists()
@@ -374,7 +373,7 @@ void BasicMultiPointEnvelopEditor::Commit(const std::string& inWhat, int inIndex
         ~Closer()
         {
             if (mUndo != nullptr)
-                mUndo->EndTransaction(false);
+                mUndo->EndTransaction(true);
         }
     } closer{opened ? undo : nullptr};
     if (inAdded)

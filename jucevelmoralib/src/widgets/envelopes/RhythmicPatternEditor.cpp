@@ -84,13 +84,16 @@ RhythmicPatternEditor::RhythmicPatternEditor(const std::string& inName,
 // The listener part leaves the buttons itself.
 RhythmicPatternEditor::~RhythmicPatternEditor() = default;
 
-void RhythmicPatternEditor::CollectButtons(juce::Component& ioParent)
+// The child lists hold the element's children in XML order, whatever the stacking order became.
+void RhythmicPatternEditor::CollectButtons(DeclarativeUI::SmartComponent& ioParent)
 {
-    for (juce::Component* child : ioParent.getChildren())
+    for (const DeclarativeUI::ChildEntry& entry : ioParent.GetChildEntries())
     {
-        if (auto* button = dynamic_cast<Button*>(child))
+        if (entry.mChild == nullptr)
+            continue;
+        if (auto* button = dynamic_cast<Button*>(entry.mChild.get()))
             mStepButtons.push_back(button);
-        CollectButtons(*child);
+        CollectButtons(*entry.mChild);
     }
 }
 

@@ -68,7 +68,7 @@ public:
     const std::vector<Button*>& GetStepButtons() const noexcept { return mStepButtons; }
 
 private:
-    void CollectButtons(juce::Component& ioParent);
+    void CollectButtons(DeclarativeUI::SmartComponent& ioParent);
     void WritePattern();
 
     std::vector<Button*> mStepButtons;

@@ -633,6 +633,13 @@ void FunctionEditor::LayoutChildren()
     repaint();
 }
 
+void FunctionEditor::NotifyVisibilityChanged(bool inShowing)
+{
+    SmartComponent::NotifyVisibilityChanged(inShowing);
+    if (inShowing && mPointsContainer != nullptr)
+        mPointsContainer->repaint();
+}
+
 void FunctionEditor::PlaceAllSegmentHandles()
 {
     for (size_t k = 0; k < mPoints.size(); ++k)

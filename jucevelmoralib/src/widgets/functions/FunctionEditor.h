@@ -133,10 +133,14 @@ public:
     void PaintSelectionOverlay(juce::Graphics& ioGraphics) override;
     void RenderOpenGLWithinParentContext() override;
     void LayoutChildren() override;
+    // The points container is drawn within the view's OpenGL context: it is asked again once shown.
+    void NotifyVisibilityChanged(bool inShowing) override;
     void mouseDown(const juce::MouseEvent& inEvent) override;
     void mouseDrag(const juce::MouseEvent& inEvent) override;
     void mouseUp(const juce::MouseEvent& inEvent) override;
     bool keyPressed(const juce::KeyPress& inKey) override;
+    // A disabled editor takes no mouse unless it is set to react while disabled.
+    bool IgnoresMouse() const;
 
     // DraggablePoint::Owner.
     void PointDragged(DraggablePoint& ioPoint, int inIndex, juce::Point<int> inCentre,

@@ -523,10 +523,17 @@ void FunctionEditor::DrawStep(const juce::MouseEvent& inEvent)
 
 // ---- Mouse and keys ----
 
+bool FunctionEditor::IgnoresMouse() const
+{
+    return !isEnabled() && !IsReactingToMouseWhenDisabled();
+}
+
 void FunctionEditor::mouseDown(const juce::MouseEvent& inEvent)
 {
+    if (IgnoresMouse())
+        return;
     SmartComponent::mouseDown(inEvent);
-    if (!isEnabled() || mMenuOpen || inEvent.mods.isCtrlDown() || AltHeld(inEvent.mods))
+    if (mMenuOpen || inEvent.mods.isCtrlDown() || AltHeld(inEvent.mods))
         return;
     if (inEvent.mods.isRightButtonDown())
     {
@@ -560,8 +567,10 @@ void FunctionEditor::mouseDown(const juce::MouseEvent& inEvent)
 
 void FunctionEditor::mouseDrag(const juce::MouseEvent& inEvent)
 {
+    if (IgnoresMouse())
+        return;
     SmartComponent::mouseDrag(inEvent);
-    if (!isEnabled() || IsPopupMenuClick(inEvent.mods))
+    if (IsPopupMenuClick(inEvent.mods))
         return;
     if (!AltHeld(inEvent.mods))
     {
@@ -604,6 +613,8 @@ void FunctionEditor::SelectInRectangle()
 
 void FunctionEditor::mouseUp(const juce::MouseEvent& inEvent)
 {
+    if (IgnoresMouse())
+        return;
     SmartComponent::mouseUp(inEvent);
     mClickConsumed = false;
     if (mActivePoint != nullptr)

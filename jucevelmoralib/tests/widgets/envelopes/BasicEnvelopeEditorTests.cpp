@@ -92,7 +92,7 @@ TEST_F(BasicEnvelopeEditor, AddingAPointIsOneTransactionAndJoinsAnOpenOne)
     editor->mouseDown(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
     editor->mouseUp(MakeMouseEvent(*editor, at, juce::ModifierKeys::leftButtonModifier, at));
     ASSERT_EQ(editor->GetNumPoints(), 3);
-    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Adding Point 1", "end 0"}));
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Adding Point 1", "end 1"}));
     undo.mCalls.clear();
     undo.mOpen = 1;
     editor->InsertPoint(200, 80, 0.5f, 0.5f, true);
@@ -100,7 +100,7 @@ TEST_F(BasicEnvelopeEditor, AddingAPointIsOneTransactionAndJoinsAnOpenOne)
     EXPECT_EQ(undo.mOpen, 1);
     undo.mOpen = 0;
     editor->RemovePoint(1, true);
-    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Removing Point 1", "end 0"}));
+    EXPECT_EQ(undo.mCalls, (std::vector<std::string>{"begin E : Removing Point 1", "end 1"}));
 }
 
 TEST_F(BasicEnvelopeEditor, MagnetismSnapsOnlyNearAGridLine)
@@ -138,6 +138,42 @@ TEST_F(BasicEnvelopeEditor, StatusDecidesLookAndEditing)
     // Another editor's index leaves this one alone.
     CallSlot<void(int, int)>(*editor, "Status", 1, 1);
     EXPECT_EQ(editor->GetStatus(), 3);
+}
+
+TEST_F(BasicEnvelopeEditor, TheElementsLookHoldsUntilAStatusChange)
+{
+    // A line from (0, 104) to (320, 56) over a 320 x 160 editor, its fill down to the bottom.
+    SpreadPoints(2, 2);
+    auto editor = Counted<BasicMultiPointEnvelopEditor>("multisegment", 2, 2, "draw-glow=\"false\"");
+    ASSERT_EQ(editor->CentreOf(0), juce::Point<int>(0, 104));
+    ASSERT_EQ(editor->CentreOf(1), juce::Point<int>(320, 56));
+    const auto paint = [&editor]
+    {
+        juce::Image image(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+        juce::Graphics graphics(image);
+        editor->paint(graphics);
+        return image;
+    };
+    struct Look
+    {
+        int mFillAlpha;
+        bool mGlow;
+    };
+    const auto look = [&paint]
+    {
+        const juce::Image image = paint();
+        // Deep under the line only the fill shows; 6 px above it only the glow could.
+        return Look{image.getPixelAt(160, 150).getAlpha(), image.getPixelAt(160, 74).getAlpha() > 0};
+    };
+    // As built: the element's glow setting and the base fill of 0.3 (76.5, ties to even).
+    const Look built = look();
+    EXPECT_EQ(built.mFillAlpha, 76);
+    EXPECT_FALSE(built.mGlow);
+    // The status slot then sets the front editor's own look.
+    CallSlot<void(int, int)>(*editor, "Status", 0, 3);
+    const Look front = look();
+    EXPECT_EQ(front.mFillAlpha, 26);
+    EXPECT_TRUE(front.mGlow);
 }
 
 TEST_F(BasicEnvelopeEditor, BusyControllerSkipsTheEditedPoint)

@@ -44,17 +44,26 @@ protected:
                                                                 "rhythmic-pattern-editor", "Pattern", shared);
         auto* editor = dynamic_cast<RhythmicPatternEditor*>(widget.release());
         EXPECT_NE(editor, nullptr);
+        // Children as the builder adds them: shown, and kept in the element's child list.
+        const auto adopt = [](DeclarativeUI::SmartComponent& ioParent, DeclarativeUI::SmartComponent* inChild)
+        {
+            ioParent.addAndMakeVisible(*inChild);
+            ioParent.AddSmartChild(inChild);
+        };
+        editor->setSize(400, 40);
         mButtons.clear();
-        mGroup = std::make_unique<DeclarativeUI::SmartComponent>("Group");
+        auto* group = new DeclarativeUI::SmartComponent("Group");
+        group->setSize(200, 20);
         for (int i = 0; i < inSteps; ++i)
         {
-            mButtons.push_back(std::make_unique<Button>("Step" + std::to_string(i), true));
-            if (i < inSteps / 2)
-                editor->addAndMakeVisible(*mButtons.back());
-            else
-                mGroup->addAndMakeVisible(*mButtons.back());
+            auto* button = new Button("Step" + std::to_string(i), true);
+            mButtons.push_back(button);
+            adopt(i < inSteps / 2 ? *editor : *group, button);
         }
-        editor->addAndMakeVisible(*mGroup);
+        adopt(*editor, group);
+        // The stacking order is not the step order.
+        if (!mButtons.empty())
+            mButtons.front()->toFront(false);
         editor->InitAfterBuild();
         return std::unique_ptr<RhythmicPatternEditor>(editor);
     }
@@ -86,8 +95,8 @@ protected:
         return writes;
     }
 
-    std::unique_ptr<DeclarativeUI::SmartComponent> mGroup;
-    std::vector<std::unique_ptr<Button>> mButtons;
+    // Owned by the editor's child lists.
+    std::vector<Button*> mButtons;
 };
 
 } // namespace
@@ -97,7 +106,7 @@ TEST_F(RhythmicPattern, StepsAreEveryButtonOfTheTreeInOrder)
     auto editor = Editor(6);
     ASSERT_EQ(editor->GetStepButtons().size(), 6u);
     for (size_t i = 0; i < 6; ++i)
-        EXPECT_EQ(editor->GetStepButtons()[i], mButtons[i].get()) << i;
+        EXPECT_EQ(editor->GetStepButtons()[i], mButtons[i]) << i;
     EXPECT_EQ(editor->GetAllowedLengths(), (std::vector<uint8_t>{4, 8, 16}));
 }
 

@@ -361,6 +361,21 @@ TEST_F(FunctionEditorTest, ClickDragsTheNewPointAndABackgroundClickOnlyClearsThe
                     97.0f);
 }
 
+TEST_F(FunctionEditorTest, ADisabledEditorAddsPointsOnlyWhenSetToReactWhileDisabled)
+{
+    for (const bool reacts : {false, true})
+    {
+        SCOPED_TRACE(reacts);
+        auto editor = Editor();
+        Receive(*editor, FunctionBytes(1, {{0.5f, 0.5f}}));
+        editor->SetReactToMouseWhenDisabled(reacts);
+        editor->setEnabled(false);
+        editor->mouseDown(At(*editor, 80.0f, 70.0f));
+        editor->mouseUp(At(*editor, 80.0f, 70.0f));
+        EXPECT_EQ(editor->GetPoints().size(), reacts ? 2u : 1u);
+    }
+}
+
 TEST_F(FunctionEditorTest, DeleteAndBackspaceRemoveTheSelectedPoints)
 {
     for (const int key : {juce::KeyPress::deleteKey, juce::KeyPress::backspaceKey})
