@@ -23,9 +23,9 @@ constexpr std::string_view kSelectCharacteristicsOfPresetKeys =
 
 constexpr uint64_t kRowFieldBits = (uint64_t{1} << 13) - 1;
 
-int MergeInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*inNames*/)
+int ReadPresetInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*inNames*/)
 {
-    if (inColumns < 15)
+    if (ioRecord == nullptr || inColumns < 15)
         return 0;
     auto& record = *static_cast<PresetInfoRecord*>(ioRecord);
     auto text = [&](int i) { return std::string(inTexts[i] != nullptr ? inTexts[i] : ""); };
@@ -43,9 +43,9 @@ int MergeInfoRow(void* ioRecord, int inColumns, char** inTexts, char** /*inNames
     return 0;
 }
 
-int CollectCharacteristics(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
+int ReadCharacteristicNameRow(void* ioByType, int inColumns, char** inTexts, char** /*inNames*/)
 {
-    if (inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
+    if (ioByType != nullptr && inColumns >= 2 && inTexts[0] != nullptr && inTexts[1] != nullptr)
         (*static_cast<CharacteristicLists*>(ioByType))[inTexts[1]].emplace_back(inTexts[0]);
     return 0;
 }
@@ -116,7 +116,7 @@ void PresetInfoRecord::Load(const std::vector<int32_t>& inPresetKeys, PresetBrow
         sql += values.empty() ? "?" : ",?";
         values.emplace_back(key);
     }
-    ioModel.GetDatabase().execute(sql + ")", values, MergeInfoRow, this);
+    ioModel.GetDatabase().execute(sql + ")", values, ReadPresetInfoRow, this);
 }
 
 void PresetInfoSelection::LoadRows(const std::vector<int32_t>& inRows)
@@ -169,7 +169,7 @@ void PresetInfoSelection::GetCharacteristics(CharacteristicLists& ioByType, int3
         for (const std::string& key : mRecord.mPresetKeys)
             add(key);
     mModel.GetDatabase().execute(std::string(kSelectCharacteristicsOfPresetKeys) + list + ") ORDER BY c.name ASC",
-                                 values, CollectCharacteristics, &ioByType);
+                                 values, ReadCharacteristicNameRow, &ioByType);
 }
 
 void PresetInfoSelection::WriteCharacteristics(const std::string& inKey, const CharacteristicLists& inByType,
