@@ -120,7 +120,8 @@ void ImportBankImage(const fs::path& inFile, const std::string& inBank, const st
         return;
     }
     if (!ReplaceFileWithCopy(inFile, fs::path(inPackImagesFolder) / (inBank + ".png")))
-        VLOG(kLogCategory, CLog::kError, "Bank image ", inBank, " could not be imported");
+        VLOG_AT(kLogCategory, CLog::kError, "Failed to read bank image in imported archive. With error : ",
+                inBank + ".png could not be copied to the pack images");
 }
 
 } // namespace
