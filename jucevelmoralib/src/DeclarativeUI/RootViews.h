@@ -113,7 +113,15 @@ public:
     {
         mBackgroundRenderer = std::move(inRenderer);
     }
-    IOpenGLBackgroundRenderer* GetOpenGLBackgroundRenderer() const noexcept override { return mBackgroundRenderer.get(); }
+    // A component of the built tree that draws the background ("opengl-bg"); followed through a safe
+    // pointer, as a rebuild deletes the tree.
+    void SetOpenGLBackground(SmartComponent* inComponent) { mTreeBackground = inComponent; }
+    IOpenGLBackgroundRenderer* GetOpenGLBackgroundRenderer() const noexcept override
+    {
+        if (mBackgroundRenderer != nullptr)
+            return mBackgroundRenderer.get();
+        return dynamic_cast<IOpenGLBackgroundRenderer*>(mTreeBackground.getComponent());
+    }
     void SetStatisticsSink(IOpenGLStatisticsSink* inSink) noexcept { mStatisticsSink.store(inSink); }
     void ReleaseOpenGLContext();
     juce::OpenGLContext* GetOpenGLContext() const noexcept { return mOpenGLContext.get(); }
@@ -161,6 +169,7 @@ private:
     std::unique_ptr<Renderer> mRenderer;
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     std::unique_ptr<IOpenGLBackgroundRenderer> mBackgroundRenderer;
+    juce::Component::SafePointer<SmartComponent> mTreeBackground;
     bool mMultisampling = false;
     int mMaximumFrameRate = 50;
     std::atomic<bool> mFrameRendered{false};

@@ -5,6 +5,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/ComponentTemplate.h"
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SharedObjects.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
@@ -249,7 +250,11 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
                     mShared.GetDoubleConstants()["PH"] = mRootView->getHeight();
             }
             SmartComponent::SetAttributes(components, *mRootView, mShared);
+            const std::string background = XMLUtils::GetAttributeString(
+                "opengl-bg", components,
+                UIBuilderUtils::GetStyleNode(mShared, components->first_attribute("predefined-style")), "");
             result = BuildComponentsNode(*components, *mRootView, 0) && result;
+            SetOpenGLBackground(background);
         }
     }
     if (inComponents == nullptr)
@@ -281,6 +286,17 @@ bool UIBuilder::ReadDescription(const std::string& inFile, const XmlNode* inComp
     return result;
 }
 
+void UIBuilder::SetOpenGLBackground(const std::string& inName)
+{
+    auto* view = dynamic_cast<ViewComp*>(mRootView);
+    if (view == nullptr && GetSlotIndex() != 0)
+        view = dynamic_cast<ViewComp*>(GetComponent(std::string(SShared::kViewComponentName)));
+    if (inName.empty() || view == nullptr)
+        return;
+    SmartComponent* found = mRootView->GetChild(inName, true);
+    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackgroundRenderer*>(found) != nullptr ? found : nullptr);
+}
+
 void UIBuilder::ReportTimes() const
 {
     int64_t total = 0;
@@ -292,6 +308,8 @@ void UIBuilder::ReportTimes() const
         }
     VLOG("timing", CLog::kInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
     VLOG("timing", CLog::kInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
+    VLOG("timing", CLog::kInfo, "[IMAGES] BuildUI Loading time : ",
+         CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance().GetLoadTime() / 1000, " ms.");
     VLOG("timing", CLog::kInfo, "[XML] Parse file OK. (", mShared.GetComponents().size(), " Components)");
 }
 

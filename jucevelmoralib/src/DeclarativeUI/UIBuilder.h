@@ -33,6 +33,10 @@ class IMidiAssignmentManager;
 class IPresetManager;
 } // namespace Velmora::JuceVelmoraLib
 
+namespace Velmora::Tutorials {
+class TutorialAction;
+} // namespace Velmora::Tutorials
+
 namespace Velmora::Performance {
 
 // A timed block, logged in "timing" when it ends and, with a reporter, handed to it as
@@ -251,6 +255,10 @@ public:
     void ToggleDebugWindow(bool inDeveloper);
     // Escape's clean-up of the store front "Lumaket" when the GUI has one: its overlays close.
     void CloseStoreOverlays();
+    // Shows the GUI's "AboutPanel"; without one (or with another kind of component) it is logged.
+    void OpenAboutBox();
+    // The GUI's tutorial action, none when the description has none or it declined to exist.
+    Tutorials::TutorialAction* GetTutorialAction() const noexcept { return mTutorialAction; }
     Debug::DebugWindow* GetDebugWindow() const noexcept { return mDebugWindow.get(); }
     // Exchange the observer attached to every registered component (none detaches).
     void SetDebugObserver(ISmartComponentListener* inObserver);
@@ -337,6 +345,8 @@ private:
     void ReadSizeMacro(const XmlNode& inChild);
     bool ReadDescription(const std::string& inFile, const XmlNode* inComponents);
     void ReportTimes() const;
+    // The view's OpenGL background: the named component of the tree when it draws one.
+    void SetOpenGLBackground(const std::string& inName);
     void ReadXMLFileComponentRoot(SmartComponent& ioParent, int32_t inDepth, const std::string& inName,
                                   const std::string& inFile, const XmlNode& inRoot);
     void WriteUsedTags() const;
@@ -386,6 +396,7 @@ private:
     std::unique_ptr<Debug::DebugWindow> mDebugWindow;
     // The actions registered in the action table belong to the builder.
     std::vector<std::unique_ptr<ISmartComponentListener>> mOwnedActions;
+    Tutorials::TutorialAction* mTutorialAction = nullptr;
     // Shared components. The tooltip managers are declared last so that they go before the displays
     // they show in.
     std::unique_ptr<juce::Component> mTooltipDisplay;

@@ -343,9 +343,16 @@ void UIBuilder::CreateAction(const XmlNode& inNode, std::string_view inTag)
                 action = CreateProductAction(inNode, title);
             break;
     }
-    // A GUI without the tutorial's display components gets a logged error from the action, not a throw.
+    // A GUI without the tutorial's display components gets a logged error from the action, not a throw;
+    // a tutorial action that declines to exist leaves the GUI without tutorials.
     if (action == nullptr && inTag == "tuto_action")
-        action = Tutorials::TutorialAction::Create(inNode, title, &mPresetManager, mShared);
+    {
+        auto tutorial = Tutorials::TutorialAction::Create(inNode, title, &mPresetManager, mShared);
+        mTutorialAction = tutorial.get();
+        if (tutorial == nullptr)
+            return;
+        action = std::move(tutorial);
+    }
     if (action == nullptr)
     {
         VELMORA_THROW("Actions - Node not existing " + std::string(inTag) + " title = " + title);

@@ -6,7 +6,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Store/Lumaket.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/indicators/AboutPanel.h"
 
+#include "basictools/CLog.h"
 #include "basictools/Resources.h"
 #include "basictools/platform/HostInfo.h"
 
@@ -58,6 +60,18 @@ void UIBuilder::CloseStoreOverlays()
         return;
     if (auto* store = dynamic_cast<JuceVelmoraLib::Lumaket*>(found->second))
         store->CloseOverlays();
+}
+
+void UIBuilder::OpenAboutBox()
+{
+    const auto& components = mShared.GetComponents();
+    const auto found = components.find("AboutPanel");
+    if (auto* about = found != components.end() ? dynamic_cast<JuceVelmoraLib::AboutPanel*>(found->second) : nullptr)
+    {
+        about->Show();
+        return;
+    }
+    VLOG_AT("gui", CLog::kError, "No component called AboutPanel");
 }
 
 void UIBuilder::CloseDebugWindow()

@@ -1,4 +1,5 @@
 #include "jucevelmoralib/src/Store/PackInfoViewer.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
 
 #include "basictools/CException.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
@@ -20,13 +21,7 @@ std::unique_ptr<PackInfoViewer> PackInfoViewer::Create(const std::string& inName
 {
     FontTable fonts;
     for (const char* constant : {"STORE_FONT", "STORE_BOLD_FONT"})
-    {
-        const auto found = ioShared.GetStringConstants().find(constant);
-        if (found == ioShared.GetStringConstants().end())
-            throw CException(std::string("String constant is missing : ") + constant,
-                             "jucevelmoralib/src/Lumaket/PackInfoViewer", __LINE__);
-        fonts[constant] = found->second;
-    }
+        fonts[constant] = XMLUtils::GetConstStringAlias(ioShared, constant);
     ColourTable colours;
     for (const char* constant : {"STORE_TEXT_COLOR", "STORE_BRIGHT_TEXT_COLOR"})
         colours[constant] = juce::Colour(ioShared.ParseColour(constant));

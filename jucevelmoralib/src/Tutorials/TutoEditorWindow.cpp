@@ -168,14 +168,11 @@ std::unique_ptr<JuceVelmoraLib::ToolbarToolWindow> MakeToolbarTutoEditorWindow(J
                                                                                DeclarativeUI::UIBuilder* inBuilder,
                                                                                bool inDebugMode)
 {
-    TutorialAction* action = nullptr;
+    TutorialAction* action = inBuilder != nullptr ? inBuilder->GetTutorialAction() : nullptr;
     TutoZoneSelection* zones = nullptr;
     DeclarativeUI::SShared* shared = inBuilder != nullptr ? &inBuilder->GetShared() : nullptr;
     if (shared != nullptr)
     {
-        for (const auto& [name, listener] : shared->GetActions())
-            if (action == nullptr)
-                action = dynamic_cast<TutorialAction*>(listener);
         for (const auto& [name, component] : shared->GetComponents())
             if (zones == nullptr)
                 zones = dynamic_cast<TutoZoneSelection*>(component);

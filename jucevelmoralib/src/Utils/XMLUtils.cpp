@@ -358,13 +358,21 @@ void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
     for (const auto& entry : inValues)
         if (!table.contains(entry.first))
             VELMORA_THROW("Constant " + entry.first + " has not been defined in string constants");
-    // Substituted against the values before this override, so aliases don't see each other's new value.
-    std::map<std::string, std::string, std::less<>> substituted;
+    // In name order against the table as it stands, so a value may use the ones replaced before it.
     for (const auto& [name, value] : inValues)
-        substituted[name] = ioShared.UsesDollarBraceSyntax() ? ExpandVariables(value, table)
-                                                             : ResolveConstant(value, table);
-    for (auto& [name, value] : substituted)
-        table.find(name)->second = std::move(value);
+    {
+        std::string substituted = ioShared.UsesDollarBraceSyntax() ? ExpandVariables(value, table)
+                                                                   : ResolveConstant(value, table);
+        table.find(name)->second = std::move(substituted);
+    }
+}
+
+std::string GetConstStringAlias(const DeclarativeUI::BasicShared& inShared, std::string_view inName)
+{
+    const ConstantTable& table = inShared.GetStringConstants();
+    if (const auto found = table.find(inName); found != table.end())
+        return found->second;
+    throw CException("String constant is missing : " + std::string(inName), "GetConstStringAlias", __LINE__);
 }
 
 void SetStringConstant(DeclarativeUI::BasicShared& ioShared, std::string_view inName, std::string_view inText)

@@ -87,11 +87,14 @@ void AddColourConstant(DeclarativeUI::BasicShared& ioShared, std::string_view in
 // arithmetic expression over the numeric constants.
 double EvaluateExpression(const DeclarativeUI::BasicShared& inShared, std::string_view inText);
 
-// Gives declared text constants new values, each substituted in the context's syntax. A name that
-// is not a text constant throws "Constant " + name + " has not been defined in string constants"
-// before anything changes.
+// Gives declared text constants new values, in name order, each substituted in the context's syntax
+// against the values given before it. A name that is not a text constant throws "Constant " + name +
+// " has not been defined in string constants" before anything changes.
 void OverrideStringConstants(DeclarativeUI::BasicShared& ioShared,
                              const std::map<std::string, std::string, std::less<>>& inValues);
+
+// The value of a text constant; a missing one throws "String constant is missing : " + name.
+std::string GetConstStringAlias(const DeclarativeUI::BasicShared& inShared, std::string_view inName);
 
 // The MD5 digest of everything the stream still holds, as 32 lower-case hexadecimal digits.
 std::string ComputeStreamDigest(std::istream& ioStream);

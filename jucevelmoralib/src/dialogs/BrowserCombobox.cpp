@@ -1,6 +1,7 @@
 #include "jucevelmoralib/src/dialogs/BrowserCombobox.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
 #include "jucevelmoralib/src/DeclarativeUI/ModulationManager.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -20,8 +21,6 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
-constexpr const char* kFileNameCharacters =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789._- (){}[]&'";
 constexpr uint32_t kProductInstrumentKey = 13;
 
 } // namespace
@@ -78,7 +77,7 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
                 throw CException("[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox",
                                  "PresetBrowser/BrowserCombobox", 48);
             mTextBox = box;
-            box->SetInputRestrictions(0, kFileNameCharacters);
+            box->SetInputRestrictions(0, std::string(DeclarativeUI::Vocabulary::kAllowedFileNameCharacters));
             box->SetStartEditingOnEdit(false);
             box->setEnabled(true);
             box->AddListener(static_cast<ISmartComponentListener*>(this));

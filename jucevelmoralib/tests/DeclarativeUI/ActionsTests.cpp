@@ -256,6 +256,7 @@ TEST_F(Actions, NestedActionsAreBuiltAndEveryOtherTagTimed)
     Build(R"(<actions><receiver title="R"/></actions><tuto_action title="Tuto"/><accessibilitylayer title="L"/>)");
     EXPECT_NE(Action("R"), nullptr);
     EXPECT_NE(Action<Tutorials::TutorialAction>("Tuto"), nullptr);
+    EXPECT_EQ(builder.GetTutorialAction(), Action<Tutorials::TutorialAction>("Tuto"));
     EXPECT_EQ(builder.GetShared().mUsedTags, (std::set<std::string, std::less<>>{"accessibilitylayer", "receiver", "tuto_action"}));
 }
 

@@ -293,6 +293,20 @@ TEST_F(ControlFlowWalk, ArrayErrorsComeBeforeAnyDuplicate)
     }
 }
 
+TEST_F(ControlFlowWalk, OverriddenConstantsTakeTheValuesReplacedBeforeThem)
+{
+    auto& strings = shared.GetStringConstants();
+    strings["A"] = "old";
+    strings["B"] = "";
+    strings["C"] = "";
+    // In name order: B sees the new A; C is refused before anything changes.
+    XMLUtils::OverrideStringConstants(shared, {{"A", "new"}, {"B", "${A}!"}});
+    EXPECT_EQ(strings["A"], "new");
+    EXPECT_EQ(strings["B"], "new!");
+    EXPECT_THROW(XMLUtils::OverrideStringConstants(shared, {{"A", "x"}, {"U", "y"}}), CException);
+    EXPECT_EQ(strings["A"], "new");
+}
+
 TEST_F(ControlFlowWalk, ArrayAliasesThatAreNumbersSetNumericConstants)
 {
     shared.GetStringConstants()["A"] = "";

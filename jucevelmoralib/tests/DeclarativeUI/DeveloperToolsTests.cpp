@@ -7,6 +7,8 @@
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Utils/XMLNodeSearch.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
+#include "jucevelmoralib/src/widgets/indicators/AboutPanel.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucevelmoralib/tests/DeclarativeUI/BuilderTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
@@ -94,6 +96,37 @@ TEST_F(DeveloperTools, TheDebugWindowObservesEveryComponentWhileOpen)
     builder.GetDebugWindow()->closeButtonPressed();
     EXPECT_EQ(builder.GetDebugWindow(), nullptr);
     EXPECT_EQ(ListenersOf("B"), 0u);
+}
+
+TEST_F(DeveloperTools, TheAboutBoxIsTheGuisAboutPanelOrALoggedMiss)
+{
+    {
+        Testing::LogCapture log;
+        builder.OpenAboutBox();
+        EXPECT_TRUE(log.Contains("[OpenAboutBox] No component called AboutPanel"));
+    }
+    // A component of that name that is no about panel is no about box either.
+    SmartComponent impostor("AboutPanel");
+    impostor.setVisible(false);
+    builder.GetShared().GetComponents()["AboutPanel"] = &impostor;
+    {
+        Testing::LogCapture log;
+        builder.OpenAboutBox();
+        EXPECT_TRUE(log.Contains("No component called AboutPanel"));
+        EXPECT_FALSE(impostor.isVisible());
+    }
+    // The about panel as the builder leaves it: inside a smart parent, hidden until shown.
+    SmartComponent parent("parent");
+    parent.setBounds(0, 0, 200, 100);
+    JuceVelmoraLib::AboutPanel about("AboutPanel");
+    about.setBounds(0, 0, 100, 50);
+    parent.addAndMakeVisible(about);
+    about.UpdateAfterChildrenLoading();
+    ASSERT_FALSE(about.isVisible());
+    builder.GetShared().GetComponents()["AboutPanel"] = &about;
+    builder.OpenAboutBox();
+    EXPECT_TRUE(about.isVisible());
+    builder.GetShared().GetComponents().erase("AboutPanel");
 }
 
 TEST_F(DeveloperTools, AnAltClickOnAWatchedButtonLeavesItsStateAlone)

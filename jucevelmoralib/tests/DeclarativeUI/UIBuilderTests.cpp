@@ -2,6 +2,7 @@
 // their files, components attached and registered, errors that keep what was built.
 
 #include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
+#include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
@@ -36,7 +37,16 @@ namespace {
 
 using RecordingPresetManager = Testing::RecordingPreferences;
 
-// Builds every "box" leaf of the components as a plain component; a "fail" leaf throws.
+// A component that draws a view's OpenGL background.
+class BackgroundBox : public SmartComponent, public IOpenGLBackgroundRenderer
+{
+public:
+    using SmartComponent::SmartComponent;
+    void Render() override {}
+};
+
+// Builds every "box" leaf of the components as a plain component, a "background" leaf as one that
+// draws a background; a "fail" leaf throws.
 class TestBuilder : public Testing::WithFakeParameters<UIBuilder>
 {
 public:
@@ -60,10 +70,14 @@ protected:
                                     {
                                         if (xml_tools::NameOf(inChild) == "fail")
                                             VELMORA_THROW("reader failed");
-                                        AttachComponent(ioParent,
-                                                        std::make_unique<SmartComponent>(XMLUtils::GetStringAttribute(
-                                                            GetShared(), "name", &inChild, nullptr, "")),
-                                                        &inChild);
+                                        const std::string name =
+                                            XMLUtils::GetStringAttribute(GetShared(), "name", &inChild, nullptr, "");
+                                        std::unique_ptr<SmartComponent> widget;
+                                        if (xml_tools::NameOf(inChild) == "background")
+                                            widget = std::make_unique<BackgroundBox>(name);
+                                        else
+                                            widget = std::make_unique<SmartComponent>(name);
+                                        AttachComponent(ioParent, std::move(widget), &inChild);
                                     });
         return true;
     }
@@ -305,6 +319,28 @@ TEST_F(Builder, AGivenComponentsElementIsBuiltWithoutTheActions)
     EXPECT_NE(builder.GetComponent("part"), nullptr);
     EXPECT_EQ(builder.GetComponent("main"), nullptr);
     EXPECT_TRUE(builder.actions.empty());
+}
+
+TEST_F(Builder, TheOpenGLBackgroundIsTheNamedComponentWhenItDrawsOne)
+{
+    struct Case
+    {
+        const char* name;
+        bool drawn;
+    };
+    for (const Case& c : {Case{"Sky", true}, Case{"Plain", false}, Case{"Missing", false}})
+    {
+        SCOPED_TRACE(c.name);
+        ViewComp view("View");
+        view.setSize(400, 300);
+        TestBuilder viewBuilder{presets, midi, &view, 0};
+        const std::string gui = Write("gui/background.xml", std::string(R"(<rootnode><components x="0" y="0" w="400" h="300" opengl-bg=")") +
+                                                                c.name + R"("><background name="Sky" x="0" y="0" w="1" h="1"/><box name="Plain" x="0" y="0" w="1" h="1"/></components></rootnode>)");
+        ASSERT_TRUE(viewBuilder.BuildUIFromXML(gui, nullptr)) << viewBuilder.GetLastError();
+        auto* sky = dynamic_cast<IOpenGLBackgroundRenderer*>(viewBuilder.GetComponent("Sky"));
+        ASSERT_NE(sky, nullptr);
+        EXPECT_EQ(view.GetOpenGLBackgroundRenderer(), c.drawn ? sky : nullptr);
+    }
 }
 
 TEST_F(Builder, RefusesAMidiManagerOfOtherDimensions)

@@ -251,10 +251,8 @@ void JucedBaseView::SetListener(JuceVelmoraLib::IStandaloneHostReceiver* inRecei
 
 void JucedBaseView::OpenAboutBox()
 {
-    if (GetBuilder() == nullptr)
-        return;
-    if (DeclarativeUI::SmartComponent* about = GetBuilder()->GetComponent("AboutPanel"))
-        about->Show();
+    if (GetBuilder() != nullptr)
+        GetBuilder()->OpenAboutBox();
 }
 
 void JucedBaseView::LayoutChildren()

@@ -47,7 +47,7 @@ class EightPositionsKeyboard : public DeclarativeUI::SmartComponent,
                                public IKeyboard
 {
 public:
-    // "eightpositionskeyboard".
+    // "eight-positions-keyboard".
     static std::unique_ptr<EightPositionsKeyboard> Create(const rapidxml::xml_node<>& inNode,
                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
     EightPositionsKeyboard(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,

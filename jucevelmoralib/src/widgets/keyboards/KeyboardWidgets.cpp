@@ -16,7 +16,7 @@ std::unique_ptr<SmartComponent> CreateKeyboardWidget(const rapidxml::xml_node<>&
         return JuceVelmoraLib::Keyboard::Create(inNode, inName, ioShared);
     if (inTag == "rangeselector")
         return JuceVelmoraLib::RangeSelector::Create(inNode, inName, ioShared);
-    if (inTag == "eightpositionskeyboard")
+    if (inTag == "eight-positions-keyboard")
         return JuceVelmoraLib::EightPositionsKeyboard::Create(inNode, inName, ioShared);
     if (inTag == "soft-keyboard")
         return JuceVelmoraLib::SoftKeyboard::Create(inNode, inName, ioShared);

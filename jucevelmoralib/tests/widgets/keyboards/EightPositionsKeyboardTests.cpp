@@ -50,10 +50,10 @@ protected:
     std::unique_ptr<EightPositionsKeyboard> Make(int inNbKeys = 3)
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            "<eightpositionskeyboard param=\"100\" img-path=\"" + folder.Path().string() +
+            "<eight-positions-keyboard param=\"100\" img-path=\"" + folder.Path().string() +
             "\" midi-first=\"60\" nb-keys=\"" + std::to_string(inNbKeys) + "\"/>")));
         auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(),
-                                                          "eightpositionskeyboard", "E", shared);
+                                                          "eight-positions-keyboard", "E", shared);
         auto* typed = dynamic_cast<EightPositionsKeyboard*>(widget.get());
         EXPECT_NE(typed, nullptr);
         widget.release();
