@@ -476,6 +476,9 @@ public:
     virtual std::pair<std::string, std::string> BuildInstrumentScope(const std::vector<std::string>& inKeys,
                                                                      bool inSkipSuperseded);
     virtual std::string GetVisibilityCondition(bool inBaseOnly);
+    // A store front whose page is open lists every preset in the plain order, whatever the browse
+    // settings; a browser without a store front has no such page.
+    virtual bool IsStorePageOpen() const { return false; }
     virtual void ExtendFilterClauses(std::ostringstream& /*ioConditions*/, const std::string& /*inInstrumentCondition*/,
                                      const std::string& /*inVariationClause*/)
     {

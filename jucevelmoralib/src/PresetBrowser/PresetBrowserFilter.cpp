@@ -5,6 +5,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
@@ -398,8 +399,35 @@ PresetBrowserController::FilterQuery PresetBrowserController::BuildFilterQuery()
 
 bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSelectionChanged)
 {
-    CTiming timing("Time to filterPresetList", "timing", CLog::kInfo, true);
     PresetBrowserModel& model = *mModel;
+    // With the store page open, the list is built over all presets in the plain order; the user's
+    // settings come back once the list and its counts are read.
+    struct StoreSettings
+    {
+        PresetBrowserModel& mModel;
+        std::optional<BrowsingSettings> mSaved;
+        std::string mSearchText;
+        ~StoreSettings()
+        {
+            if (mSaved)
+            {
+                mModel.mBrowsing = *mSaved;
+                mModel.mSearchText = mSearchText;
+            }
+        }
+    } store{model, std::nullopt, {}};
+    if (const PresetBrowserController* holder = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
+                                                    ? mPresetManager->GetPresetBrowserController()
+                                                    : nullptr;
+        holder != nullptr && holder->IsStorePageOpen())
+    {
+        store.mSaved = model.mBrowsing;
+        store.mSearchText = model.mSearchText;
+        model.mBrowsing.mBrowseMode = kBrowseAll;
+        model.mBrowsing.mFavoritesFirst = false;
+        model.mBrowsing.mFeaturedFirst = false;
+    }
+    CTiming timing("Time to filterPresetList", "timing", CLog::kInfo, true);
     FilterQuery query = BuildFilterQuery();
     VLOG(kLogCategory, CLog::kDebug, "[Filter Query] ", query.mResults.Render());
 

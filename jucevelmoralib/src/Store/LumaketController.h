@@ -115,6 +115,7 @@ public:
     void SetAllPacksNewFlag(int inValue);
     void timerCallback(int inTimerId) override;
     std::string GetVisibilityCondition(bool inPlain) override;
+    bool IsStorePageOpen() const override { return mStoreView != nullptr && mStoreShown; }
     void OnPresetsChanged();
 
     //--- Pack selection and the pack page.

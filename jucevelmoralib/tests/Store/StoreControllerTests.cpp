@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
 #include "jucevelmoralib/src/Store/LumaketController.h"
 #include "jucevelmoralib/tests/Store/StoreTestSupport.h"
+#include "basictools/testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -460,6 +461,53 @@ TEST_F(StoreController, PreviousAndNextStepThePackPageAndLoadOnlyAfterTheDelay)
     EXPECT_EQ(mStore.SelectPreviousPreset(false), -1);
     EXPECT_EQ(list.mCurrent, 0);
     EXPECT_EQ(mView.Count("Hovered 0"), 2u);
+}
+
+// The store front is the preset manager's browser: with its page open, the result list covers every
+// preset in the plain order, and the user's browse settings are as they were afterwards.
+TEST_F(StoreController, AnOpenStorePageListsEveryPresetInThePlainOrderAndKeepsTheSettings)
+{
+    auto owned = std::make_unique<TestStore>(DatabasePath(), &mManager, std::vector<std::string>{"Tessary V2"},
+                                             mTemporary / "front");
+    TestStore& front = *owned;
+    front.SetTimerDriver([](int, int) {});
+    front.Initialize(false, false, false);
+    mManager.SetPresetBrowserController(std::move(owned));
+    FakeStoreView view;
+    for (const char* name : {"Sound Banks Promos List", "Sound Banks List", "My Library List", "Free Banks List",
+                             "Store Genres Filter", "Store Subgenres Filter"})
+        view.Add(name);
+    BrowsingSettings& browsing = front.GetModel()->mBrowsing;
+    const auto query = [&]
+    {
+        Velmora::Testing::LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("database", CLog::kDebug);
+        browsing.mBrowseMode = PresetBrowserController::kBrowseLiked;
+        browsing.mFavoritesFirst = true;
+        browsing.mFeaturedFirst = true;
+        front.filterPresetList(true, false);
+        for (const std::string& line : log.Messages())
+            if (line.find("[Filter Query]") != std::string::npos)
+                return line;
+        return std::string("no query logged");
+    };
+    EXPECT_FALSE(front.IsStorePageOpen());
+    const std::string browsed = query();
+    EXPECT_NE(browsed.find("(pi.favorite = 1)"), std::string::npos) << browsed;
+    EXPECT_NE(browsed.find("favorite DESC"), std::string::npos) << browsed;
+
+    front.RegisterStoreView(&view);
+    front.SetStoreShown(true);
+    ASSERT_TRUE(front.IsStorePageOpen());
+    const std::string stored = query();
+    EXPECT_EQ(stored.find("(pi.favorite = 1)"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("favorite DESC"), std::string::npos) << stored;
+    EXPECT_EQ(stored.find("featured_idx DESC"), std::string::npos) << stored;
+    EXPECT_EQ(browsing.mBrowseMode, PresetBrowserController::kBrowseLiked);
+    EXPECT_TRUE(browsing.mFavoritesFirst);
+    EXPECT_TRUE(browsing.mFeaturedFirst);
+    front.ForgetStoreView(&view);
+    EXPECT_FALSE(front.IsStorePageOpen());
 }
 
 } // namespace
