@@ -8,6 +8,7 @@
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/InstrumentTable.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserPending.h"
@@ -69,8 +70,16 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserV
         throw std::runtime_error("Failed to load preset browser");
     mPresetBrowserView = inBrowserView;
 
-    // Every look-up comes before the first binding, so a throw leaves no view bound.
+    // Every tile row's look-up comes before its first binding, so a throw leaves no tile row bound;
+    // the chip row is bound first and stays.
     const auto find = [&](const char* inName) { return inBrowserView->FindFilterView(inName); };
+    if (ISmartFilledView* chips = find("Active Filters"))
+    {
+        PresetBrowserController* holder = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
+                                              ? mPresetManager->GetPresetBrowserController()
+                                              : nullptr;
+        mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(holder), chips);
+    }
     ISmartFilledView* listPacks = find("List Packs Filter");
     ISmartFilledView* gridPacks = find("Grid Packs Filter");
     if (listPacks == nullptr && gridPacks == nullptr)
@@ -139,9 +148,6 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserV
                 view->SetItems(binding.mController->GetItems(), false, true);
         }
     }
-    // The chips are shown only where the browser has their row.
-    if (ISmartFilledView* chips = find("Active Filters"))
-        mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(this), chips);
     BuildBrowseTree();
     RefreshActiveFilters();
 }

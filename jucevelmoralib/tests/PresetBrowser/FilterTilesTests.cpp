@@ -68,7 +68,7 @@ TEST_F(FilterTiles, BindingNeedsABrowserAndOneComponentOfEachRequiredPair)
         const char* mError; // null: binds
     };
     const Case cases[] = {
-        {"no packs component", {"List Types Filter", "List Subtypes Filter"},
+        {"no packs component", {"Active Filters", "List Types Filter", "List Subtypes Filter"},
          "SmartFilledComponent named \"List Packs Filter\" or \"Grid Packs Filter\" not found"},
         {"no types component", {"List Packs Filter", "Home Banks Filter"},
          "SmartFilledComponent named \"List Types Filter\" or \"Grid Types Filter\" not found"},
@@ -101,6 +101,9 @@ TEST_F(FilterTiles, BindingNeedsABrowserAndOneComponentOfEachRequiredPair)
             }
             for (const auto& [name, view] : browser.mViews)
                 EXPECT_TRUE(view->mCalls.empty()) << name << " was touched before the throw";
+            // The chip row comes first and stays bound.
+            if (browser.Get("Active Filters") != nullptr)
+                EXPECT_EQ(mController.GetActiveFilters().GetView(), browser.Get("Active Filters"));
         }
         EXPECT_EQ(mController.GetBrowserView(), &browser);
         mController.ClearPresetBrowserView();
