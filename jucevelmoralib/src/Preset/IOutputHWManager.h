@@ -53,6 +53,8 @@ public:
     virtual void RefreshBrowsing() {}
     // The manager leaves the playlists for its preset browsing.
     virtual void ReturnToPresetBrowsing() {}
+    // The liked indicator: on while the browser lists the liked presets only.
+    virtual void SetLikedMode(bool /*inOn*/) {}
 };
 
 } // namespace Velmora::JuceVelmoraLib

@@ -422,7 +422,12 @@ void PresetBrowser::SelectPresetRow(int inRow, bool inScroll)
     if (mResultList == nullptr)
         return;
     mResultList->SetSelectedRows(inRow < 0 ? std::vector<int>{} : std::vector<int>{inRow}, inScroll);
-    if (mHeader != nullptr)
+    RefreshResultCounts();
+}
+
+void PresetBrowser::RefreshResultCounts()
+{
+    if (mHeader != nullptr && mResultList != nullptr && mController != nullptr)
         mHeader->SetCounts(static_cast<int>(mResultList->GetSelection().size()), mController->GetResultCount());
 }
 

@@ -82,6 +82,7 @@ public:
     void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inLiked) override;
     void ScrollResultsToTop() override { ScrollResultListToTop(); }
+    void RefreshResultCounts() override;
     void OpenLibraryPage() override { Fire("OpenGuiPageLibrary"); }
     void OpenInstrumentPage() override { Fire("OpenGuiPageInstrument"); }
     // The home-page flag is read again; then "OpenGuiPageExplore".

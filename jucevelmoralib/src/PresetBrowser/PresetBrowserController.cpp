@@ -315,6 +315,11 @@ bool PresetBrowserController::LoadPresetFromPath(bool inAsync, int32_t inSlot, c
     request.mInstrumentKey = mProductInstrumentKey;
     request.mReadOptions = inReadOptions & ~2;
     request.mAsync = inAsync;
+    // A whole preset is no playlist entry.
+    if (inSlot == 0 && mPlaylistController)
+        mPlaylistController->SelectEntryAt(-1, true);
+    // The hook sees the path as the caller named it (a result row's own path).
+    OnPresetLoadRequested(inPath);
     mPresetManager->RequestPresetLoad(request);
     return true;
 }

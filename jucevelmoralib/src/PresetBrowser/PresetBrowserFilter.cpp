@@ -531,6 +531,8 @@ void PresetBrowserController::ResetCurrentPreset()
 {
     if (mModel)
         mModel->SetCurrentPreset(PresetDataId(), std::string(), -1);
+    if (mPresetBrowserView != nullptr)
+        mPresetBrowserView->RefreshResultCounts();
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -6,6 +6,7 @@
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
+#include "jucevelmoralib/src/Preset/IOutputHWManager.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -105,6 +106,9 @@ void PresetBrowserController::SetBrowsingMode(int32_t inScope, bool inClearFilte
         ClearAllFilters(true);
     else
         filterPresetList(true, true);
+    if (oldScope == kBrowseLiked || inScope == kBrowseLiked)
+        if (IOutputHWManager* hardware = mPresetManager != nullptr ? mPresetManager->GetHardwareManager() : nullptr)
+            hardware->SetLikedMode(inScope == kBrowseLiked);
     RevalidateBrowsePosition();
     SendBrowseDisplayToHardware(GetBrowseDisplay());
     SelectResultByPath(mModel->mCurrentPresetPath);
@@ -121,10 +125,7 @@ bool PresetBrowserController::LoadResult(int32_t inRow)
     if (mPresetManager == nullptr)
         return false;
     mPresetManager->BeginBrowserLoad(0);
-    // A whole preset from the results is no playlist entry.
-    if (mPlaylistController)
-        mPlaylistController->SelectEntryAt(-1, true);
-    OnPresetLoadRequested(row.mFilePath);
+    // The path's request leaves no playlist entry current and calls the load hook first.
     const bool requested = LoadPresetFromPath(true, 0, row.mFilePath, 3, 0);
     if (mPlaylistController)
         mPlaylistController->SelectEntryAt(-1, true);

@@ -79,6 +79,8 @@ public:
     virtual void MarkResultRowsLiked(const std::string& inName, const std::string& inType,
                                      const std::string& inSubtype, bool inLiked) = 0;
     virtual void ScrollResultsToTop() = 0;
+    // The result list's header shows the selected rows' count and the row count again.
+    virtual void RefreshResultCounts() = 0;
     // The editor's library and instrument pages ("OpenGuiPageLibrary", "OpenGuiPageInstrument").
     virtual void OpenLibraryPage() = 0;
     virtual void OpenInstrumentPage() = 0;

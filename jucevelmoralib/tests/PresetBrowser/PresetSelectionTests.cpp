@@ -62,6 +62,8 @@ public:
         mLabels.push_back("indicator " + std::to_string(inIndicator));
     }
     void EmitFlashMidiLed(int32_t inValue) override { mLabels.push_back("flash " + std::to_string(inValue)); }
+    void OnPresetLoadRequested(const std::string& inPath) override { mHookedLoads.push_back(inPath); }
+    std::vector<std::string> mHookedLoads;
     std::vector<int32_t> mSelectedRows;
     std::vector<std::string> mPressed;
     std::vector<std::string> mMarked;
@@ -168,6 +170,7 @@ public:
     void SelectMappingSlot() override { mCalls.push_back("mapping slot"); }
     void StartPresetBrowsing() override { mCalls.push_back("preset browsing"); }
     bool BrowsesFromCategoryList() const override { return mFromCategoryList; }
+    void SetLikedMode(bool inOn) override { mCalls.push_back(std::string("liked ") + (inOn ? "on" : "off")); }
     bool mFromCategoryList = false;
     std::vector<std::string> mCalls;
     std::vector<FilterInfo> mDisplays;
@@ -435,6 +438,32 @@ TEST_F(PresetSelectionTest, LoadResultAsksForTheWholePresetAndRefusesBadRows)
     EXPECT_EQ(mController.GetCurrentResultRow(), 1);
 }
 
+// Whatever asks for it (the results, the toolbar, a picker), a whole preset's load passes the load
+// hook once and leaves no playlist entry current; a part's load keeps the entry.
+TEST_F(PresetSelectionTest, AWholePresetLoadedByPathLeavesNoPlaylistEntryCurrent)
+{
+    SetRows({13, 13});
+    auto owned = std::make_unique<FakePlaylist>();
+    FakePlaylist& playlist = *owned;
+    playlist.mSkipped = {false, false, false};
+    mController.SetPlaylistController(std::move(owned));
+    const std::string path = Model().mResultRows[0].mFilePath;
+
+    playlist.mCurrent = 2;
+    ASSERT_TRUE(mController.LoadPresetFromPath(true, 1, path, 1, 0));
+    EXPECT_EQ(playlist.mCurrent, 2) << "a part's load";
+    ASSERT_TRUE(mController.LoadPresetFromPath(true, 0, path, 1, 0));
+    EXPECT_EQ(playlist.mCurrent, -1);
+    EXPECT_TRUE(playlist.mLoaded.empty());
+
+    playlist.mCurrent = 1;
+    mController.mHookedLoads.clear();
+    ASSERT_TRUE(mController.LoadResult(1));
+    EXPECT_EQ(playlist.mCurrent, -1);
+    EXPECT_EQ(mController.mHookedLoads, (std::vector<std::string>{Model().mResultRows[1].mFilePath}));
+    EXPECT_EQ(mLoader->mRequests.size(), 3u);
+}
+
 TEST_F(PresetSelectionTest, ALoadedPresetAmongTheResultsBecomesCurrentByItsCanonicalPath)
 {
     SetRows({13, 13, 13});
@@ -481,6 +510,33 @@ TEST_F(PresetSelectionTest, SwitchingToTheScopeInForceDoesNothing)
     mController.SetBrowsingMode(PresetBrowserController::kBrowseAll, true);
     EXPECT_EQ(Model().mSearchText, "");
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+}
+
+// The connected controller's liked indicator follows every scope change into or out of the liked
+// presets, and only those.
+TEST_F(PresetSelectionTest, TheHardwareLikedIndicatorFollowsTheLikedScope)
+{
+    mManager.mHardware = &mHardware;
+    using Scope = PresetBrowserController::BrowseScope;
+    using Names = std::vector<std::string>;
+    const std::pair<Scope, Names> steps[] = {
+        {PresetBrowserController::kBrowseLiked, {"liked on"}},
+        {PresetBrowserController::kBrowseTag, {"liked off"}},
+        {PresetBrowserController::kBrowseUserBanks, {}},
+        {PresetBrowserController::kBrowseLiked, {"liked on"}},
+        {PresetBrowserController::kBrowseAll, {"liked off"}},
+        {PresetBrowserController::kBrowseAll, {}},
+    };
+    for (const auto& [scope, expected] : steps)
+    {
+        SCOPED_TRACE(scope);
+        mHardware.mCalls.clear();
+        mController.SetBrowsingMode(scope, false);
+        Names liked;
+        std::copy_if(mHardware.mCalls.begin(), mHardware.mCalls.end(), std::back_inserter(liked),
+                     [](const std::string& inCall) { return inCall.rfind("liked ", 0) == 0; });
+        EXPECT_EQ(liked, expected);
+    }
 }
 
 TEST_F(PresetSelectionTest, HardwareWalksShowBackAndPassOneSubtypeTypesStraightToThePresets)

@@ -135,7 +135,7 @@ public:
     virtual void ShowPartTarget(int inIndex);
     virtual void SelectFirstPart();
     void ReturnToPresetBrowsing() override;
-    virtual void SetLikedMode(bool inOn);
+    void SetLikedMode(bool inOn) override;
     virtual bool IsSorVikNanoMk3() const { return IsController(kCompactController); }
     virtual bool IsPemBrin3() const { return IsController(kPemBrin3); }
     virtual bool IsSorVikMk3() const { return IsController(kSorVikMk3); }

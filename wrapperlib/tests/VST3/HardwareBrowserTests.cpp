@@ -15,6 +15,8 @@
 #include "jucevelmoralib/src/UserPresets/PlaylistController.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 
+#include "wrapperlib/src/Midi/Controllers/Sorvik3/SV3Browser.h"
+
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -211,6 +213,21 @@ TEST_F(HardwareBrowser, TheBrowsersForwardsReachTheHardwareManagersDisplay)
     browser.StartHardwarePresetBrowsing();
     EXPECT_EQ(browser.GetSelectedPresetId().mName, "Alpha");
     EXPECT_EQ(browser.GetPendingRow(), 0);
+}
+
+// The browser's liked scope lights the connected controller's liked indicator through the real
+// hardware manager and the browser screen registered with it.
+TEST_F(HardwareBrowser, TheLikedScopeReachesTheControllersLikedIndicator)
+{
+    OutputHWManager& manager = *mController->GetOutputHWManager();
+    SV3Browser screen("Browser", manager);
+    std::vector<int> lit;
+    screen.mLikedModeChanged.connect([&](int inOn) { lit.push_back(inOn); });
+    Browser().SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseLiked, false);
+    Browser().SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseUserBanks, false);
+    Browser().SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseAll, false);
+    EXPECT_EQ(lit, (std::vector<int>{1, 0}));
+    manager.RegisterBrowser(nullptr);
 }
 
 TEST_F(HardwareBrowser, ALikeFromTheHardwareMarksTheHighlightedPreset)

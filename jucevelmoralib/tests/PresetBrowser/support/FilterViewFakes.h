@@ -107,6 +107,7 @@ public:
         mSteps.push_back("liked " + inName + (inLiked ? " on" : " off"));
     }
     void ScrollResultsToTop() override { mSteps.push_back("top"); }
+    void RefreshResultCounts() override { mSteps.push_back("counts"); }
     void FocusResultList() override { mSteps.push_back("focus results"); }
     void OpenLibraryPage() override { mSteps.push_back("library"); }
     void OpenInstrumentPage() override { mSteps.push_back("instrument"); }
