@@ -3,6 +3,7 @@
 // The widget editor's panels: the live previewer of a widget's XML, the base of both panels and the
 // advanced panel, which edits one widget's XML and its styles and writes them back.
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiVocabulary.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 
 #include "basictools/xml_tools.h"
@@ -56,7 +57,7 @@ using LoopValues = std::map<std::string, std::string, std::less<>>;
 class WidgetPreviewer
 {
 public:
-    static constexpr std::string_view kNoWidget = "No widget to show";
+    static constexpr std::string_view kNoWidget = DeclarativeUI::Vocabulary::kNoWidgetToShow;
     static constexpr std::string_view kNotAvailable = "Preview not available";
 
     WidgetPreviewer(WidgetEditorHost inHost, DeclarativeUI::SmartComponent* inTarget);
