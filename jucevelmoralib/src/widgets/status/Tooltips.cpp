@@ -431,7 +431,8 @@ void ParamTooltipManager::ShowTooltip(IViewControlled* inSource)
         manager->ClearMessage();
         return;
     }
-    if (inSource->IsTooltipDescription())
+    // Both the line and the popup follow the manager's parameter-tooltip switch.
+    if (manager->IsPopupActive() && inSource->IsTooltipDescription())
     {
         const bool controlled = dynamic_cast<MessageManagerControlled*>(manager) != nullptr;
         manager->SetMessage(BuildMessage(*inSource, manager->GetDescriptionMode(), controlled));

@@ -301,6 +301,14 @@ TEST_F(StatusLine, ParameterTooltipTextModes)
         EXPECT_EQ(labelPointer->GetText(), "");
         EXPECT_FALSE(tooltips.isTimerRunning());
     }
+    // The manager's parameter-tooltip switch off: no description on the line either.
+    std::string off = R"(<messagemanager popup-active="0"/>)";
+    rapidxml::xml_document<> document;
+    document.parse<0>(off.data());
+    manager.ReadAttributes(*document.first_node(), shared);
+    tooltips.OnMouseEnter(&knob);
+    EXPECT_EQ(labelPointer->GetText(), "");
+    tooltips.OnMouseExit(&knob);
     // A view whose tooltip is off shows nothing; a deleted view is forgotten.
     knob.SetTooltipEnabled(false);
     tooltips.OnMouseEnter(&knob);
