@@ -1,6 +1,5 @@
 #include "jucevelmoralib/src/actions/LocalPresetManager.h"
 
-#include "jucevelmoralib/src/CaseChecker.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
@@ -109,9 +108,10 @@ std::string ReadText(const BasicShared& inShared, const XmlNode& inNode, std::st
     return XMLUtils::GetStringAttribute(inShared, inName, &inNode, nullptr, "");
 }
 
-bool ReadFlag(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName)
+bool ReadFlag(const BasicShared& inShared, const XmlNode& inNode, std::string_view inName,
+              const XmlNode* inStyle = nullptr)
 {
-    return XMLUtils::GetAttribute<bool>(inName, &inNode, nullptr, false, inShared.GetDoubleConstants());
+    return XMLUtils::GetAttribute<bool>(inName, &inNode, inStyle, false, inShared.GetDoubleConstants());
 }
 
 // Appends the view (and with inRecursive its descendant views, depth first) as items.
@@ -218,20 +218,24 @@ std::unique_ptr<LocalPresetManager> LocalPresetManager::Create(const XmlNode& in
         });
 
     Options options;
-    options.mExtension = XMLUtils::GetRequiredStringAttribute(ioShared, "extension", inNode);
-    const auto* shared = inNode.first_attribute("path_shared");
+    // The folder, the extension and the switches may come from the node's predefined style.
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const auto required = [&](std::string_view inAttribute)
+    { return ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute(inAttribute, &inNode, style))); };
+    options.mExtension = required("extension");
+    const auto* shared = XMLUtils::GetAttribute("path_shared", &inNode, style);
     const bool pathShared =
         shared != nullptr && xml_tools::AttributeValueToBool(xml_tools::ValueOf(*shared), xml_tools::NameOf(inNode),
                                                              "path_shared");
-    const std::string path = XMLUtils::GetRequiredStringAttribute(ioShared, "path", inNode);
+    const std::string path = required("path");
     if (path.empty())
         VELMORA_THROW("Local Preset Manager : The preset path is empty.");
-    options.mShowSubfolders = ReadFlag(ioShared, inNode, "show-subfolders");
-    options.mSaveOnlyShownTargets = ReadFlag(ioShared, inNode, "save-only-shown-targets");
-    options.mSaveAllTargets = ReadFlag(ioShared, inNode, "save-all-targets");
+    options.mShowSubfolders = ReadFlag(ioShared, inNode, "show-subfolders", style);
+    options.mSaveOnlyShownTargets = ReadFlag(ioShared, inNode, "save-only-shown-targets", style);
+    options.mSaveAllTargets = ReadFlag(ioShared, inNode, "save-all-targets", style);
     options.mHistoryDescription = ReadText(ioShared, inNode, "history-description");
-    options.mReverseUndo = ReadFlag(ioShared, inNode, "reverse-undo");
-    options.mVerboseSave = ReadFlag(ioShared, inNode, "verbose-save");
+    options.mReverseUndo = ReadFlag(ioShared, inNode, "reverse-undo", style);
+    options.mVerboseSave = ReadFlag(ioShared, inNode, "verbose-save", style);
     if (const auto* prioritary = inNode.first_attribute("prioritary-param"))
         options.mPrioritaryParam =
             static_cast<int32_t>(PresetValueText::ParseInteger(xml_tools::ValueOf(*prioritary)).value_or(0));
@@ -537,8 +541,8 @@ bool LocalPresetManager::DeletePreset(int32_t inPresetIdx)
     const auto* root = OpenPreset(path, document, buffer);
     if (root == nullptr)
         return false;
-    // Shipped presets stay, whatever flag a file carries.
-    if (IsFactory(*root) || static_cast<size_t>(inPresetIdx) < mFactoryPresets.size())
+    // The protection flag decides, not the folder the file lies in.
+    if (IsFactory(*root))
     {
         mLastStatus = kFactoryProtected;
         return false;
@@ -669,9 +673,8 @@ bool LocalPresetManager::LoadPreset(int32_t inPresetIdx, size_t inBlock)
 bool LocalPresetManager::SavePreset(const std::string& inName, size_t inBlock, bool inRefuseExisting)
 {
     mLastStatus = kNoError;
-    std::string why;
-    if (inName.empty() || !IsSinglePathComponent(inName) ||
-        !CaseChecker::ValidateName(inName, static_cast<int32_t>(PresetValueText::kMaxPathBytes), why))
+    // Names are taken as given, but one must stay a file of the User folder: no separator, no "..".
+    if (inName.empty() || !IsSinglePathComponent(inName))
     {
         mLastStatus = kInvalidName;
         return false;

@@ -216,7 +216,7 @@ void VelmoraDialog::OpenWindow(juce::Colour inBackground)
     mWindow.reset();
     mWindow = std::make_unique<TempDialog>(inBackground);
     mWindow->mDialog = this;
-    if (mAlwaysOnTop && !mModal)
+    if (mAlwaysOnTop)
         mWindow->setAlwaysOnTop(true);
     mWindow->addComponentListener(this);
     mWindow->setContentNonOwned(this, true);
@@ -247,10 +247,7 @@ void VelmoraDialog::Show()
 void VelmoraDialog::OpenInTempWindow(ResultCallback inOnClosed)
 {
     CoverParent();
-    const bool modal = mModal;
-    mModal = true;
     OpenWindow(kModalBackground);
-    mModal = modal;
     setVisible(true);
     mResultCallback = std::move(inOnClosed);
     // The result arrives through the callback once the modal state has ended; no loop runs here.

@@ -82,6 +82,20 @@ TEST_F(LocalPresetTest, ListsFactoryDefaultFirstThenSubfoldersAndSkipsWrongCaseE
     EXPECT_EQ(manager.LastStatus(), LocalPresetManager::kFileNotFound);
 }
 
+TEST_F(LocalPresetTest, FolderExtensionAndSwitchesMayComeFromThePredefinedStyle)
+{
+    WriteFile(folder / "resources" / "styled" / "Factory" / "Pads" / "Warm.lp", Preset(0, ""));
+    WriteFile(folder / "resources" / "styled" / "Factory" / "Bass.lp", Preset(0, ""));
+    const auto style = xml_tools::ParseString(R"(<style extension="lp" path="styled" show-subfolders="1"/>)");
+    builder.GetShared().GetStyles()["S"] = style.GetFirstElement();
+    auto& manager = BuildAction<LocalPresetManager>(
+        R"(<localpresetmanager title="L" predefined-style="S"><controlled-block><controlled param="10"/>
+           </controlled-block></localpresetmanager>)");
+    EXPECT_EQ(manager.GetFactoryPresets(), (std::vector<std::string>{"Bass", "Pads/Warm"}));
+    EXPECT_TRUE(fs::is_directory(folder / "resources" / "styled" / "User"));
+    builder.GetShared().GetStyles().clear();
+}
+
 TEST_F(LocalPresetTest, RefusesInvalidFilesWithStatusFour)
 {
     const std::pair<std::string, std::string> cases[] = {
@@ -176,6 +190,9 @@ TEST_F(LocalPresetTest, SaveRefusesNamesThatLeaveTheFolderAndExistingFilesWhenAs
         EXPECT_EQ(manager.LastStatus(), LocalPresetManager::kInvalidName) << name;
     }
     EXPECT_FALSE(fs::exists(folder / "resources" / "env" / "x.lp"));
+    // Any other name is taken as given.
+    EXPECT_TRUE(manager.SavePreset("Warm #1 \xC3\xA9t\xC3\xA9!", 0, false));
+    EXPECT_TRUE(fs::exists(User() / "Warm #1 \xC3\xA9t\xC3\xA9!.lp"));
     EXPECT_TRUE(manager.SavePreset("Twice", 0, false));
     EXPECT_TRUE(manager.SavePreset("Twice", 0, false));
     EXPECT_FALSE(manager.SavePreset("Twice", 0, true));
@@ -186,19 +203,24 @@ TEST_F(LocalPresetTest, SaveRefusesNamesThatLeaveTheFolderAndExistingFilesWhenAs
     EXPECT_EQ(LocalPresetManager::StatusText(10), "Removing factory presets is not allowed.");
 }
 
-TEST_F(LocalPresetTest, DeletesOnlyUserFilesThatAreNotFlaggedFactory)
+TEST_F(LocalPresetTest, DeletesEveryFileThatIsNotFlaggedFactoryWhateverItsFolder)
 {
-    WriteFile(Factory() / "Shipped.lp", Preset(0, ""));
+    WriteFile(Factory() / "Shipped.lp",
+              R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
+    WriteFile(Factory() / "Unflagged.lp", Preset(0, ""));
     WriteFile(User() / "Flagged.lp",
               R"(<rootnode><protection flag="Factory"/><size nb-params="0"/></rootnode>)");
     WriteFile(User() / "Mine.lp", Preset(0, ""));
     auto& manager = Build();
     EXPECT_FALSE(manager.DeletePreset(0));
     EXPECT_EQ(manager.LastStatus(), LocalPresetManager::kFactoryProtected);
-    EXPECT_FALSE(manager.DeletePreset(1));
-    EXPECT_EQ(manager.LastStatus(), LocalPresetManager::kFactoryProtected);
-    EXPECT_TRUE(manager.DeletePreset(2));
+    EXPECT_FALSE(manager.DeletePreset(2));
+    EXPECT_EQ(manager.LastStatus(), LocalPresetManager::kFactoryProtected) << "flagged in the User folder";
+    EXPECT_TRUE(manager.DeletePreset(1)) << "a file of the Factory folder without the flag";
+    EXPECT_FALSE(fs::exists(Factory() / "Unflagged.lp"));
     EXPECT_TRUE(fs::exists(Factory() / "Shipped.lp"));
+    EXPECT_EQ(manager.GetFactoryPresets(), std::vector<std::string>{"Shipped"});
+    EXPECT_TRUE(manager.DeletePreset(2));
     EXPECT_FALSE(fs::exists(User() / "Mine.lp"));
     EXPECT_EQ(manager.GetUserPresets(), std::vector<std::string>{"Flagged"});
 }

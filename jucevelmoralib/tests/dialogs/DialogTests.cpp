@@ -165,6 +165,7 @@ TEST_F(DialogWindows, TheCloseButtonDeliversMinusOneAfterCollectingTheValues)
     signals.Connect(dialog, "ButtonClosePressed");
     signals.Connect(dialog, "IsNotVisible");
     Open(dialog);
+    EXPECT_TRUE(dialog.GetWindow()->isAlwaysOnTop()) << "a modal window built always on top stays above the others";
     EXPECT_FALSE(result.has_value()) << "nothing waits inside the call";
     dialog.GetTextField(0).setText("second", false);
     dialog.GetWindow()->closeButtonPressed();
@@ -213,6 +214,7 @@ TEST_F(DialogWindows, ACallbackThatRefusesKeepsTheDialogOpen)
     int calls = 0;
     dialog.AddButton("Apply", [&](VelmoraDialog*) { return ++calls > 1; });
     Open(dialog);
+    EXPECT_FALSE(dialog.GetWindow()->isAlwaysOnTop());
     dialog.GetActionButton(0).triggerClick();
     Testing::PumpFor(50ms);
     EXPECT_EQ(calls, 1);

@@ -100,9 +100,18 @@ void SCList::Recolour(int inIndex, uint32_t inArgb)
 
 void SCList::SelectItem(int inIndex, bool inNotify)
 {
-    // An index outside the rows would later recolour a row that does not exist.
-    if (inIndex < 0 || static_cast<size_t>(inIndex) >= mRows.size())
+    // An index beyond the rows would later recolour a row that does not exist; a negative one
+    // stands for "no row" and is recorded and told as -1.
+    if (inIndex >= 0 && static_cast<size_t>(inIndex) >= mRows.size())
         return;
+    if (inIndex < 0)
+    {
+        mLastActiveIndex = -1;
+        mSelectedIndices.push_back(-1);
+        if (inNotify)
+            EmitLastActive();
+        return;
+    }
     if (mColourSelection)
     {
         if (mRestoreColour == 0)

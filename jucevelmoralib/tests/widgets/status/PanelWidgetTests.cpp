@@ -273,8 +273,26 @@ TEST_F(ComponentList, IndicesOutsideTheRowsAreIgnored)
     EXPECT_EQ(l.GetSelectedIndices(), (std::vector<int>{1}));
     l.ClearSelection();
     auto& none = MakeList(0);
+    lastActive.clear();
     none.HandleNavigationKey(juce::KeyPress::downKey);
     EXPECT_EQ(none.GetLastActiveIndex(), -1);
+    EXPECT_EQ(lastActive, (std::vector<std::pair<std::string, int>>{{"w", -1}})) << "no row is told as -1";
+}
+
+TEST_F(ComponentList, ANegativeIndexSelectsNoRowAndIsToldAsMinusOne)
+{
+    auto& l = MakeList(3, R"(active-color="FF00FF00")");
+    l.Click(l.GetRows()[1], {});
+    lastActive.clear();
+    Testing::CallSlot<void(int)>(l, "SCList_UpdateLastActive", -4);
+    EXPECT_EQ(l.GetLastActiveIndex(), -1);
+    EXPECT_EQ(l.GetSelectedIndices(), (std::vector<int>{-1}));
+    EXPECT_EQ(lastActive, (std::vector<std::pair<std::string, int>>{{"w", -1}}));
+    EXPECT_NE(l.GetRows()[1]->GetBackground().GetColour(), juce::Colour(0xFF00FF00)) << "the old row lost its colour";
+    l.SelectItem(-1, false);
+    EXPECT_EQ(lastActive.size(), 1u) << "without notification nothing is told";
+    l.ClearSelection();
+    EXPECT_TRUE(l.GetSelectedIndices().empty());
 }
 
 TEST_F(ComponentList, FittingStacksTheVisibleRows)
