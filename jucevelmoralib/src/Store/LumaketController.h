@@ -115,7 +115,8 @@ public:
     void SetAllPacksNewFlag(int inValue);
     void timerCallback(int inTimerId) override;
     std::string GetVisibilityCondition(bool inPlain) override;
-    void OnPresetsChanged();
+    // The browser view refreshes, then the pack lists follow the presets that changed.
+    void RefreshBrowserView() override;
 
     //--- Pack selection and the pack page.
     void OnFilterSelectionChanged(SmartFilledController& inController);
