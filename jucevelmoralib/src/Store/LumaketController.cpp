@@ -535,9 +535,9 @@ void LumaketController::SetAllPacksNewFlag(int inValue)
         mStoreView->UpdateNewPacksBadges();
 }
 
-void LumaketController::OnPresetsChanged()
+void LumaketController::RefreshBrowserView()
 {
-    RefreshResults();
+    PresetBrowserController::RefreshBrowserView();
     ReloadPackLists(false);
 }
 

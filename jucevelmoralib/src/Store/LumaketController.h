@@ -116,7 +116,8 @@ public:
     void timerCallback(int inTimerId) override;
     std::string GetVisibilityCondition(bool inPlain) override;
     bool IsStorePageOpen() const override { return mStoreView != nullptr && mStoreShown; }
-    void OnPresetsChanged();
+    // The browser view refreshes, then the pack lists follow the presets that changed.
+    void RefreshBrowserView() override;
 
     //--- Pack selection and the pack page.
     void OnFilterSelectionChanged(SmartFilledController& inController);

@@ -137,7 +137,7 @@ StepController::StepController(XmlNode* inScreen, size_t inIndex, float inScale)
 
 } // namespace TutoEditor
 
-TutoEditorController::TutoEditorController() : ISmartComponentListener("TutoEditorController") {}
+TutoEditorController::TutoEditorController() : ISmartComponentListener("Tuto Editor Listener") {}
 
 TutoEditorController::~TutoEditorController()
 {

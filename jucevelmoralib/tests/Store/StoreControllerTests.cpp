@@ -231,6 +231,18 @@ TEST_F(StoreController, ListsHoldTheirPacksNewestFirstAndOfferSplitsFromFullPric
     EXPECT_TRUE(mLog.Contains("No short info found for the preset pack Nope"));
 }
 
+TEST_F(StoreController, ABrowserRefreshReachesThePanelFirstAndThenReloadsThePackLists)
+{
+    Open();
+    Names seenByThePanel;
+    mStore.SetBrowserPanelRefresh([this, &seenByThePanel] { seenByThePanel = Items("Sound Banks List"); });
+    ASSERT_EQ(Db().execute("DELETE FROM `Purchasable_Packs` WHERE name='Gamma'"), 0);
+    mStore.RefreshBrowserView();
+    EXPECT_EQ(seenByThePanel, (Names{"Alpha", "Beta", "Gamma", "Delta", "O'Neil Keys"}));
+    EXPECT_EQ(Items("Sound Banks List"), (Names{"Alpha", "Beta", "Delta", "O'Neil Keys"}));
+    EXPECT_EQ(Items("Free Banks List"), Names{});
+}
+
 TEST_F(StoreController, ASearchRanksNameHitsFirstAndKeepsQuotesAndWildcardsAsOneRule)
 {
     const auto [condition, rank] = LumaketController::BuildSearchParts("O'Neil");

@@ -196,6 +196,7 @@ protected:
 
 TEST_F(TutoEditorGui, ComponentModeClicksAddAndRemoveTheStepsComponents)
 {
+    EXPECT_EQ(controller.GetListenerName(), "Tuto Editor Listener") << "the name the widgets' listener logs show";
     EXPECT_EQ(controller.GetCurrentComponents(), (std::vector<SmartComponent*>{&knob})) << "the unknown name resolves to nothing";
     controller.SetEditMode(1);
     controller.UpdateHighlights();
