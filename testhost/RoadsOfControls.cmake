@@ -45,3 +45,26 @@ velmora_host_editor_test(road.modulation
   --host-text "Mod 2 Amount=49 %" --look 10,130,580,50,${pictures}/editor-modulation-amount-row-100.png
   --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
   --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")
+
+# Macro: with the cutoff lowered by a drag (at its top a macro has no room to raise it), a click on
+# macro 1's name (40,600) makes it the edited macro and starts assign mode, in which every knob that
+# a macro may drive shows whether it is assigned; a click on the cutoff knob (623,152) and one on
+# the resonance knob (679,152) map them onto macro 1 (the default preset "Init" maps the cutoff
+# already: the click keeps it); a second click on the name ends assign mode. A drag up macro 1's
+# knob (40,570) is one gesture of macro 1 ("Brightness") that the host records, with no gesture of
+# its targets inside it: the host automates the macro, and both targets follow it in the editor and
+# in the engine, as a new instance restored from the state shows and plays. Such a restored
+# instance, given macro 1 by the host, moves both, from their own values at 0 to the top at 1.
+velmora_host_editor_test(road.macro
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: click at 40,600\n.*ok    step: click at 679,152\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: drag on Brightness: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Brightness = \"24 %\"\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: engine follows the state, restored Brightness = 24 %, Cutoff = 3[.]23 kHz, Resonance = 24 %: the note matches[^\n]*\n.*ok    step: a new instance restored from the state, given Brightness = 1[.]00 by the host, shows Cutoff = \"20[.]00 kHz\", Resonance = \"100 %\"\n.*ok    step: a new instance restored from the state, given Brightness = 0[.]00 by the host, shows Cutoff = \"1[.]26 kHz\", Resonance = \"0 %\"\n.*result: passed"
+  "GUI Size=0;__SKIN__=Dark"
+  editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-macro.png --size 1000x640
+  --drag 623,152,0,100 --click 40,600 --click 623,152 --click 679,152 --hover 500,620
+  --look 10,545,230,75,${pictures}/editor-macro-assign-panel-100.png
+  --look 590,120,300,70,${pictures}/editor-macro-assign-knobs-100.png --click 40,600
+  --drag 40,570,0,-60 --host-text "Brightness=24 %" --hover 500,620
+  --look 10,545,230,75,${pictures}/editor-macro-moved-panel-100.png
+  --look 590,120,300,70,${pictures}/editor-macro-moved-knobs-100.png
+  --engine-restored "Brightness,Cutoff,Resonance"
+  --restored-set "Brightness=1,Cutoff=20.00 kHz,Resonance=100 %"
+  --restored-set "Brightness=0,Cutoff=1.26 kHz,Resonance=0 %")

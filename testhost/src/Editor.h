@@ -62,6 +62,8 @@ struct EditorStep
         kEngineFollows,
         kRightClick,
         kRestoredControlChange,
+        kRestoredSet,
+        kEngineRestored,
         kAutomate,
         kCall
     };

@@ -96,6 +96,46 @@ std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::Audio
                          "from the defaults'"};
 }
 
+// Values the plug-in sets itself (a macro's targets) reach the host only through the state: a new
+// instance restored from it must play as this one does, and not as at the defaults.
+std::pair<bool, std::string> EngineRestored(const EditorStep& inStep, juce::AudioPluginInstance& ioInstance)
+{
+    if (!gMakeInstance)
+        return {false, "engine restored: the host makes no further instance here"};
+    juce::MemoryBlock state;
+    ioInstance.getStateInformation(state);
+    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
+    std::unique_ptr<juce::AudioPluginInstance> plain = gMakeInstance();
+    if (restored == nullptr || plain == nullptr)
+        return {false, "engine restored: no further instance"};
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    // What the host shows of the restored instance: the values the state gave it.
+    std::string values;
+    for (const std::string& name : SplitNames(inStep.mText))
+    {
+        juce::AudioProcessorParameter* parameter = FindNamed(*restored, name);
+        if (parameter == nullptr)
+            return {false, "engine restored: no parameter named " + name};
+        values += (values.empty() ? "" : ", ") + name + " = " + parameter->getCurrentValueAsText().toStdString();
+    }
+    const RenderResult edited = RenderOnAudioThread(ioInstance);
+    const RenderResult byState = RenderOnAudioThread(*restored);
+    const RenderResult byDefault = RenderOnAudioThread(*plain);
+    restored->releaseResources();
+    plain->releaseResources();
+
+    const AudioStats stats = Analyse(edited.mAudio);
+    const std::string seen = "engine follows the state, restored " + values + ": ";
+    if (!stats.mFinite || stats.mPeak == 0.0f)
+        return {false, seen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
+    if (!BitIdentical(edited.mAudio, byState.mAudio))
+        return {false, seen + "the note differs from a new instance's restored from the state"};
+    if (BitIdentical(edited.mAudio, byDefault.mAudio))
+        return {false, seen + "the note sounds as at the default values"};
+    return {true, seen + "the note matches a new instance's restored from the state, bit for bit, and differs from "
+                         "the defaults'"};
+}
+
 // A look allows what another compiler's rounding of the antialiasing may move (each channel within 2,
 // up to 20 pixels); a different text, ring or row moves hundreds.
 constexpr int kLookMaxDiffering = 20;
@@ -175,19 +215,74 @@ std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, con
                                        (shown == inStep.mText ? "" : ", want \"" + inStep.mText + "\"")};
 }
 
+// The host moves one parameter of a new instance restored from this one's state (as its automation
+// would); what it then shows of the others is what the restored instance made of the move.
+std::pair<bool, std::string> RestoredSet(const EditorStep& inStep, const RoadWindow& inWindow)
+{
+    std::string what = "a new instance restored from the state, given " + inStep.mParameter + " = " +
+                       std::to_string(inStep.mValue).substr(0, 4) + " by the host";
+    if (!gMakeInstance)
+        return {false, what + ": the host makes no further instance here"};
+    juce::MemoryBlock state;
+    inWindow.mInstance.getStateInformation(state);
+    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
+    if (restored == nullptr)
+        return {false, what + ": no further instance"};
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    inWindow.mPump(200);
+    juce::AudioProcessorParameter* moved = FindNamed(*restored, inStep.mParameter);
+    if (moved == nullptr)
+    {
+        restored->releaseResources();
+        return {false, what + ": no parameter named " + inStep.mParameter};
+    }
+    moved->beginChangeGesture();
+    moved->setValueNotifyingHost(inStep.mValue);
+    moved->endChangeGesture();
+    inWindow.mPump(200);
+    // The targets a macro moves are told to the host only through the state (the host automates
+    // the macro, not them): that state, in a third instance, shows what the second one made.
+    juce::MemoryBlock after;
+    restored->getStateInformation(after);
+    restored->releaseResources();
+    restored.reset();
+    std::unique_ptr<juce::AudioPluginInstance> reader = gMakeInstance();
+    if (reader == nullptr)
+        return {false, what + ": no further instance"};
+    reader->setStateInformation(after.getData(), static_cast<int>(after.getSize()));
+    inWindow.mPump(200);
+    bool held = true;
+    std::string shown;
+    for (const std::string& check : SplitNames(inStep.mText))
+    {
+        const size_t equal = check.find('=');
+        const std::string name = check.substr(0, equal);
+        const std::string want = check.substr(equal + 1);
+        juce::AudioProcessorParameter* parameter = FindNamed(*reader, name);
+        const std::string text = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : "(none)";
+        const bool same = text == want;
+        held = held && same;
+        shown += (shown.empty() ? ", shows " : ", ") + name + " = \"" + text + "\"" + (same ? "" : ", want \"" + want + "\"");
+    }
+    reader->releaseResources();
+    return {held, what + shown};
+}
+
 } // namespace
 
 bool IsRoadStep(EditorStep::Kind inKind)
 {
     return inKind == EditorStep::kHover || inKind == EditorStep::kLook || inKind == EditorStep::kHostText ||
            inKind == EditorStep::kEngineFollows || inKind == EditorStep::kRightClick ||
-           inKind == EditorStep::kRestoredControlChange;
+           inKind == EditorStep::kRestoredControlChange || inKind == EditorStep::kRestoredSet ||
+           inKind == EditorStep::kEngineRestored;
 }
 
 std::string RoadStepUsage()
 {
     return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]... [--host-text NAME=TEXT]...\n"
-           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE,NAME=TEXT]...\n";
+           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE,NAME=TEXT]...\n"
+           "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored NAME[,NAME]...]...\n";
 }
 
 bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError)
@@ -236,6 +331,30 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
             step.mText = inValue.substr(equal + 1);
         }
     }
+    else if (inName == "--restored-set")
+    {
+        // NAME=VALUE as --set reads it, then one NAME=TEXT or more.
+        const size_t comma = inValue.find(',');
+        const std::vector<std::string> checks = SplitNames(comma == std::string::npos ? "" : inValue.substr(comma + 1));
+        const bool checksRead =
+            !checks.empty() && std::all_of(checks.begin(), checks.end(), [](const std::string& inCheck) {
+                const size_t equal = inCheck.find('=');
+                return equal != std::string::npos && equal != 0 && equal + 1 != inCheck.size();
+            });
+        if (comma == std::string::npos || !ParseEditorSet(inValue.substr(0, comma), step) || !checksRead)
+            outError = "--restored-set wants NAME=VALUE,NAME=TEXT[,NAME=TEXT]... (VALUE from 0 to 1): " + inValue;
+        step.mKind = EditorStep::kRestoredSet;
+        if (comma != std::string::npos)
+            step.mText = inValue.substr(comma + 1);
+    }
+    else if (inName == "--engine-restored")
+    {
+        const std::vector<std::string> names = SplitNames(inValue);
+        if (names.empty() || std::any_of(names.begin(), names.end(), [](const std::string& inName) { return inName.empty(); }))
+            outError = "--engine-restored wants parameter names split by \",\": " + inValue;
+        step.mKind = EditorStep::kEngineRestored;
+        step.mText = inValue;
+    }
     else if (inName == "--engine-follows")
     {
         const std::vector<std::string> names = SplitNames(inValue);
@@ -282,6 +401,8 @@ std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWin
     }
     case EditorStep::kRestoredControlChange:
         return RestoredControlChange(inStep, inWindow);
+    case EditorStep::kRestoredSet:
+        return RestoredSet(inStep, inWindow);
     case EditorStep::kLook:
         return Look(inStep, inWindow);
     case EditorStep::kHostText:
@@ -295,6 +416,8 @@ std::pair<bool, std::string> RunRoadStep(const EditorStep& inStep, const RoadWin
     }
     case EditorStep::kEngineFollows:
         return EngineFollows(inStep, inWindow.mInstance);
+    case EditorStep::kEngineRestored:
+        return EngineRestored(inStep, inWindow.mInstance);
     default:
         return {false, "not a road step"};
     }

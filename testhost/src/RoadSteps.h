@@ -20,6 +20,13 @@ namespace VelmoraHost {
 //   --restored-cc CH,CC,VALUE,NAME=TEXT
 //                            a new instance restored from this one's state, given the control
 //                            change, has the host show TEXT as the parameter's value
+//   --engine-restored NAMES  the engine received what the state holds: a new instance restored
+//                            from this one's state (its values of NAMES shown) plays a note
+//                            bit-identically
+//   --restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...
+//                            a new instance restored from this one's state, given the normalised
+//                            VALUE of the first parameter by the host, keeps a state that shows
+//                            each TEXT (read in a third instance, as --restored-cc does)
 bool ParseRoadStep(const std::string& inName, const std::string& inValue, EditorStep& outStep, std::string& outError);
 bool IsRoadStep(EditorStep::Kind inKind);
 std::string RoadStepUsage();
