@@ -7,6 +7,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <functional>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <vector>
@@ -181,38 +183,82 @@ void PlayControlChange(juce::AudioPluginInstance& ioInstance, int inChannel, int
     audio.join();
 }
 
+// A new instance restored from this one's state is given inAct; a third instance is then restored
+// from what the second one saves: a host learns what the plug-in set by itself (its MIDI mapping, a
+// macro's targets) only through the state. Null, with outError, when an instance cannot be made or
+// inAct fails.
+std::unique_ptr<juce::AudioPluginInstance> ActOnRestoredInstance(
+    const RoadWindow& inWindow, const std::function<std::string(juce::AudioPluginInstance&)>& inAct, std::string& outError)
+{
+    juce::MemoryBlock state;
+    inWindow.mInstance.getStateInformation(state);
+    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
+    if (restored == nullptr)
+    {
+        outError = "no further instance";
+        return nullptr;
+    }
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    inWindow.mPump(200);
+    outError = inAct(*restored);
+    if (outError.empty())
+    {
+        inWindow.mPump(200);
+        juce::MemoryBlock after;
+        restored->getStateInformation(after);
+        restored->releaseResources();
+        restored.reset();
+        std::unique_ptr<juce::AudioPluginInstance> reader = gMakeInstance();
+        if (reader == nullptr)
+        {
+            outError = "no further instance";
+            return nullptr;
+        }
+        reader->setStateInformation(after.getData(), static_cast<int>(after.getSize()));
+        inWindow.mPump(200);
+        return reader;
+    }
+    restored->releaseResources();
+    return nullptr;
+}
+
+// Each (name, text) of inChecks against what inInstance shows.
+std::pair<bool, std::string> ShowsTexts(juce::AudioPluginInstance& inInstance,
+                                        const std::vector<std::pair<std::string, std::string>>& inChecks)
+{
+    bool held = true;
+    std::string shown;
+    for (const auto& [name, want] : inChecks)
+    {
+        juce::AudioProcessorParameter* parameter = FindNamed(inInstance, name);
+        const std::string text = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : "(none)";
+        const bool same = text == want;
+        held = held && same;
+        shown += (shown.empty() ? ", shows " : ", ") + name + " = \"" + text + "\"" + (same ? "" : ", want \"" + want + "\"");
+    }
+    return {held, shown};
+}
+
 std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, const RoadWindow& inWindow)
 {
     const std::string what = "a new instance restored from the state, given control change " + std::to_string(inStep.mY) +
                              " = " + std::to_string(inStep.mDx) + " on channel " + std::to_string(inStep.mX);
     if (!gMakeInstance)
         return {false, what + ": the host makes no further instance here"};
-    juce::MemoryBlock state;
-    inWindow.mInstance.getStateInformation(state);
-    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
-    if (restored == nullptr)
-        return {false, what + ": no further instance"};
-    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    inWindow.mPump(200);
-    PlayControlChange(*restored, inStep.mX, inStep.mY, inStep.mDx);
-    inWindow.mPump(200);
-    // The plug-in tells a host of values its own MIDI mapping set only through its state (the host
-    // forwards no MIDI itself): that state, in a third instance, shows what the second one holds.
-    juce::MemoryBlock after;
-    restored->getStateInformation(after);
-    restored->releaseResources();
-    restored.reset();
-    std::unique_ptr<juce::AudioPluginInstance> reader = gMakeInstance();
+    std::string error;
+    std::unique_ptr<juce::AudioPluginInstance> reader = ActOnRestoredInstance(
+        inWindow,
+        [&](juce::AudioPluginInstance& ioRestored)
+        {
+            PlayControlChange(ioRestored, inStep.mX, inStep.mY, inStep.mDx);
+            return std::string();
+        },
+        error);
     if (reader == nullptr)
-        return {false, what + ": no further instance"};
-    reader->setStateInformation(after.getData(), static_cast<int>(after.getSize()));
-    juce::AudioProcessorParameter* parameter = FindNamed(*reader, inStep.mParameter);
-    const std::string shown = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : std::string();
+        return {false, what + ": " + error};
+    const auto [held, shown] = ShowsTexts(*reader, {{inStep.mParameter, inStep.mText}});
     reader->releaseResources();
-    if (parameter == nullptr)
-        return {false, what + ": no parameter named " + inStep.mParameter};
-    return {shown == inStep.mText, what + ", shows " + inStep.mParameter + " = \"" + shown + "\"" +
-                                       (shown == inStep.mText ? "" : ", want \"" + inStep.mText + "\"")};
+    return {held, what + shown};
 }
 
 // The host moves one parameter of a new instance restored from this one's state (as its automation
@@ -223,47 +269,29 @@ std::pair<bool, std::string> RestoredSet(const EditorStep& inStep, const RoadWin
                        std::to_string(inStep.mValue).substr(0, 4) + " by the host";
     if (!gMakeInstance)
         return {false, what + ": the host makes no further instance here"};
-    juce::MemoryBlock state;
-    inWindow.mInstance.getStateInformation(state);
-    std::unique_ptr<juce::AudioPluginInstance> restored = gMakeInstance();
-    if (restored == nullptr)
-        return {false, what + ": no further instance"};
-    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    inWindow.mPump(200);
-    juce::AudioProcessorParameter* moved = FindNamed(*restored, inStep.mParameter);
-    if (moved == nullptr)
-    {
-        restored->releaseResources();
-        return {false, what + ": no parameter named " + inStep.mParameter};
-    }
-    moved->beginChangeGesture();
-    moved->setValueNotifyingHost(inStep.mValue);
-    moved->endChangeGesture();
-    inWindow.mPump(200);
-    // The targets a macro moves are told to the host only through the state (the host automates
-    // the macro, not them): that state, in a third instance, shows what the second one made.
-    juce::MemoryBlock after;
-    restored->getStateInformation(after);
-    restored->releaseResources();
-    restored.reset();
-    std::unique_ptr<juce::AudioPluginInstance> reader = gMakeInstance();
+    std::string error;
+    std::unique_ptr<juce::AudioPluginInstance> reader = ActOnRestoredInstance(
+        inWindow,
+        [&](juce::AudioPluginInstance& ioRestored)
+        {
+            juce::AudioProcessorParameter* moved = FindNamed(ioRestored, inStep.mParameter);
+            if (moved == nullptr)
+                return "no parameter named " + inStep.mParameter;
+            moved->beginChangeGesture();
+            moved->setValueNotifyingHost(inStep.mValue);
+            moved->endChangeGesture();
+            return std::string();
+        },
+        error);
     if (reader == nullptr)
-        return {false, what + ": no further instance"};
-    reader->setStateInformation(after.getData(), static_cast<int>(after.getSize()));
-    inWindow.mPump(200);
-    bool held = true;
-    std::string shown;
+        return {false, what + ": " + error};
+    std::vector<std::pair<std::string, std::string>> checks;
     for (const std::string& check : SplitNames(inStep.mText))
     {
         const size_t equal = check.find('=');
-        const std::string name = check.substr(0, equal);
-        const std::string want = check.substr(equal + 1);
-        juce::AudioProcessorParameter* parameter = FindNamed(*reader, name);
-        const std::string text = parameter != nullptr ? parameter->getCurrentValueAsText().toStdString() : "(none)";
-        const bool same = text == want;
-        held = held && same;
-        shown += (shown.empty() ? ", shows " : ", ") + name + " = \"" + text + "\"" + (same ? "" : ", want \"" + want + "\"");
+        checks.emplace_back(check.substr(0, equal), equal == std::string::npos ? std::string() : check.substr(equal + 1));
     }
+    const auto [held, shown] = ShowsTexts(*reader, checks);
     reader->releaseResources();
     return {held, what + shown};
 }
