@@ -956,9 +956,10 @@ protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
-    // The product's managers and loader; initialize makes them.
-    virtual std::unique_ptr<OutputMidiManager> CreateOutputMidiManager();
-    virtual std::unique_ptr<OutputHWManager> CreateOutputHWManager();
+    // The product's managers and loader; initialize makes them. Each manager factory stores what it
+    // makes (SetMidiOutputManager, SetOutputHWManager) and so destroys the manager it replaces.
+    virtual void CreateOutputMidiManager();
+    virtual void CreateOutputHWManager();
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
                                                                std::vector<std::string> inMidiControllerNames);
     // Whether the preset-pack store front replaces the browser; not in this controller.
