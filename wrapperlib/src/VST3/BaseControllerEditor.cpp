@@ -84,7 +84,7 @@ bool BaseController::LoadGUIDescription(bool inValidation)
     DeclarativeUI::UIBuilder* builder = mUIBuilders[0].get();
     if (builder == nullptr)
         return false;
-    builder->GetShared().mVendorCallbackHost = mNKSHostInterface != nullptr;
+    builder->GetShared().mVendorCallbackHost = HostTakesVendorMessages();
 
     std::string path = mGUIXML;
     if (path.empty())
@@ -204,6 +204,7 @@ JucedBaseView* BaseController::createView()
                 mDeferredEditorTasks.front()(*this);
             mDeferredEditorTasks.pop_front();
         }
+        StartNKSColourTimer();
     }
     catch (const std::exception& inError)
     {
@@ -275,6 +276,21 @@ void BaseController::ShowMissingFilesPopup()
     JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
     if (auto* view = dynamic_cast<JuceVelmoraLib::PresetBrowser*>(browser->GetBrowserView()))
         view->DisplayMissingFilePopup();
+}
+
+bool BaseController::BeginEditorRebuild()
+{
+    if (mSlots[0].mBusy || mPresetLoading || mStateRestore)
+        return false;
+    mSlots[0].mBusy = true;
+    mParamMappingMgr.SetMappingsActive(true);
+    return true;
+}
+
+void BaseController::EndEditorRebuild()
+{
+    mSlots[0].mBusy = false;
+    mParamMappingMgr.SetMappingsActive(false);
 }
 
 bool BaseController::RebuildGUI()
