@@ -1414,6 +1414,9 @@ private:
     bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void OnLongPressTimer(int inTimerId);
+    // The editor-focus timer's tick: the root view component takes the keyboard focus until the
+    // focused component lies inside it; then the timer stops.
+    void OnEditorFocusTimer();
     // The browser after CheckInitializationDone.
     JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
     // True for a three-slot preset whose two parts have an instrument.

@@ -5,6 +5,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
@@ -134,8 +135,25 @@ bool BaseController::LoadGUIDescription(bool inValidation)
         view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
     if (mViewComp != nullptr)
+    {
         mViewComp->EmitGuiLoaded();
+        if (mMessageListener)
+            mMessageListener->StartTimer(BaseControllerMessageListener::kEditorFocusTimer);
+    }
     return built;
+}
+
+void BaseController::OnEditorFocusTimer()
+{
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool inside = mViewComp != nullptr && focused != nullptr &&
+                        (focused == mViewComp.get() || mViewComp->isParentOf(focused));
+    if (mViewComp == nullptr || inside)
+    {
+        mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
+        return;
+    }
+    mViewComp->grabKeyboardFocus();
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)

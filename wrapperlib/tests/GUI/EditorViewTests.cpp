@@ -8,6 +8,7 @@
 #include "GUI/JucedBaseView.h"
 #include "Params/InstrumentTable.h"
 #include "GUI/JucedViewComp.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/NKSInterfaces.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -554,6 +555,32 @@ TEST_F(EditorFixture, AltCtrlLIsTheLikedPresetsShortcut)
     EXPECT_TRUE(view->keyPressed(altCtrlL));
     // It is not the session-log key.
     EXPECT_NE(view->GetLastMessage(), "Logs activated on this session.");
+}
+
+TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
+{
+    Velmora::Testing::DesktopLock desktop;
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    BaseControllerMessageListener& listener = mController->GetMessageListener();
+    // Loaded but not on screen: the timer keeps trying.
+    EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(120));
+    EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+
+    view->addToDesktop(0);
+    view->setVisible(true);
+    JucedViewComp* root = mController->GetViewComp();
+    root->setWantsKeyboardFocus(true);
+    EXPECT_TRUE(PumpMessagesUntil(
+        [&]
+        {
+            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            return (focused == root || root->isParentOf(focused)) &&
+                   !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer);
+        },
+        std::chrono::seconds(3)));
+    view->removeFromDesktop();
 }
 
 TEST_F(EditorFixture, TheViewsOwnRebuildMarksTheGuiBusyWhileItLoads)
