@@ -3,6 +3,8 @@
 
 #include "HardwareReactionsFixture.h"
 
+#include "Midi/Controllers/SVN3Browser.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velmora;
@@ -113,6 +115,33 @@ TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)
         mController->CycleControlledPart();
         EXPECT_EQ(mController->GetHardwarePart(), expected);
     }
+}
+
+// The compact third-generation controller, whatever its description says.
+class CompactHardware : public OutputHWManager
+{
+public:
+    using OutputHWManager::OutputHWManager;
+    bool IsSorVikNanoMk3() const override { return true; }
+};
+
+TEST_F(HardwareBrowsing, TheCompactControllerFollowsThePartButtonUnlessItIsChoosingAPart)
+{
+    mController->SetOutputHWManager(std::make_unique<CompactHardware>(mController->GetHardwareHost()));
+    SVN3Browser& states = mController->GetOutputHWManager()->GetSVN3Browser();
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kControllingPart);
+    mController->CycleControlledPart();
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 0);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+
+    // While it chooses the part a preset goes into, the part still cycles but the screen stays.
+    states.GoTo(SVN3Browser::kAddingOrReplacingPart);
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
 }
 
 TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain)
