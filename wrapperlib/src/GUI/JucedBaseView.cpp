@@ -456,6 +456,13 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                 grabKeyboardFocus();
                 return true;
             }
+            if (code == 'S' && alt && command)
+            {
+                // Shift asks for "save as".
+                if (mController != nullptr && mController->GetPresetManager() != nullptr)
+                    mController->GetPresetManager()->GetPresetBrowserController()->SaveFromKeyboard(shift);
+                return true;
+            }
             if (code == 'R' && shift && !alt && !command)
             {
                 if (!DeclarativeUI::UIBuilder::IsModeEnabled("debug"))

@@ -545,7 +545,7 @@ TEST_F(EditorFixture, AltLWritesTheSessionsLogToTheProductsLogFile)
     std::filesystem::remove(file);
 }
 
-TEST_F(EditorFixture, AltCtrlLIsTheLikedPresetsShortcut)
+TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
 {
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
@@ -553,6 +553,11 @@ TEST_F(EditorFixture, AltCtrlLIsTheLikedPresetsShortcut)
                                                                                                    std::vector<std::string>{}));
     const juce::KeyPress altCtrlL('l', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 'l');
     EXPECT_TRUE(view->keyPressed(altCtrlL));
+    // Alt+Ctrl+S is the browser's save command (with Shift, "save as"); plain Ctrl+S is not the view's.
+    const int altCtrl = juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier;
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('s', altCtrl, 's')));
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('S', altCtrl | juce::ModifierKeys::shiftModifier, 'S')));
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 's')));
     // It is not the session-log key.
     EXPECT_NE(view->GetLastMessage(), "Logs activated on this session.");
 }
