@@ -434,8 +434,12 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     };
     const std::vector<Case> cases = {
         {Matrix(0, 0), 1, "", "without a modulations matrix of at least one slot"},
-        {Matrix(0, 4), 1, R"(<knob title="P_Amount1" param="901" x="0" y="0" w="20" h="20" image-nb="1"/>)", "The widget P should have a child called P_Src1(tessary/src/controller/gui/modulations/ModulationsDestPanel:77)"},
-        {Matrix(0, 4), 1, R"(<combobox title="P_Src1" param="900" x="0" y="0" w="20" h="20"/>)", "The widget P should have a child called P_Amount1(tessary/src/controller/gui/modulations/ModulationsDestPanel:85)"},
+        {Matrix(0, 4), 1, R"(<knob title="P_Amount1" param="901" x="0" y="0" w="20" h="20" image-nb="1"/>)",
+         "The widget P should have a child called "
+         "P_Src1(tessary/src/controller/gui/modulations/ModulationsDestPanel:77)"},
+        {Matrix(0, 4), 1, R"(<combobox title="P_Src1" param="900" x="0" y="0" w="20" h="20"/>)",
+         "The widget P should have a child called "
+         "P_Amount1(tessary/src/controller/gui/modulations/ModulationsDestPanel:85)"},
     };
     for (const Case& entry : cases)
     {
@@ -474,7 +478,8 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
         return std::string("nothing thrown");
     };
     EXPECT_EQ(where("<unknown/>"), "tessary/src/controller/gui/TessaryUIBuilder:34");
-    EXPECT_EQ(where(R"(<modulations-dest-panel title="Q"/>)"), "tessary/src/controller/gui/modulations/ModulationsDestPanel:356");
+    EXPECT_EQ(where(R"(<modulations-dest-panel title="Q"/>)"),
+              "tessary/src/controller/gui/modulations/ModulationsDestPanel:356");
     EXPECT_EQ(where(R"(<modulations-dest-panel title="Q" nb-src-max="2"/>)"),
               "tessary/src/controller/gui/modulations/ModulationsDestPanel:35");
     std::unique_ptr<MultiModulationsCache> kept;

@@ -6,8 +6,8 @@
 #include "../VST3/InstrumentFixture.h"
 
 #include "GUI/JucedBaseView.h"
-#include "Params/InstrumentTable.h"
 #include "GUI/JucedViewComp.h"
+#include "Params/InstrumentTable.h"
 #include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/NKSInterfaces.h"
@@ -549,8 +549,8 @@ TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
 {
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
-    mPresets->SetPresetBrowserController(std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(),
-                                                                                                   std::vector<std::string>{}));
+    mPresets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(), std::vector<std::string>{}));
     const juce::KeyPress altCtrlL('l', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 'l');
     EXPECT_TRUE(view->keyPressed(altCtrlL));
     // Alt+Ctrl+S is the browser's save command (with Shift, "save as"); plain Ctrl+S is not the view's.

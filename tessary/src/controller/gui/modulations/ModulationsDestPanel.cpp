@@ -66,7 +66,8 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mCache(inCache), mRowCount(inRowCount)
 {
     if (mCache == nullptr)
-        ThrowAt("Cannot use a ModulationsDestPanel widget " + inName + " without defining a modulations on sharedcomponent",
+        ThrowAt("Cannot use a ModulationsDestPanel widget " + inName +
+                    " without defining a modulations on sharedcomponent",
                 kNoCacheLine);
     ModulationsCache* current = mCache->GetCurrentCache();
     // The panel reads the slots and the destination values from the current matrix.
