@@ -18,6 +18,22 @@ namespace {
 
 constexpr std::string_view kCategory = "gui";
 
+// The lines the messages name: skins' authors know them, so they stay put when this file changes.
+constexpr int kNotFoundLine = 64;
+constexpr int kSetColourLine = 54;
+constexpr int kMalformedLine = 100;
+constexpr int kEmptyLine = 118;
+constexpr int kBlendLine = 164;
+constexpr int kOpacityLine = 173;
+constexpr int kNotAConstantLine = 178;
+constexpr int kNullAttributeLine = 210;
+constexpr int kRequiredColourLine = 227;
+
+[[noreturn]] void ThrowAt(std::string inText, int inLine)
+{
+    throw CException(std::move(inText), SourceLocationWithoutExtension(__FILE__), inLine);
+}
+
 const std::initializer_list<std::pair<std::string_view, uint32_t>> kDefaultColours = {
     {"combobox-text", 0xFFFFFFFF},
     {"combobox-bg", 0xFF050505},
@@ -131,7 +147,9 @@ juce::Colour AColour::GetColour(std::string_view inName) const
     const auto found = mColours.find(inName);
     if (found != mColours.end())
         return found->second;
-    VLOG_AT(kCategory, CLog::kError, "Colour ", inName, " not found.");
+    CLog& log = CLog::GetInstance();
+    if (log.IsEnabled(kCategory, CLog::kError))
+        log.LogAt(kCategory, CLog::kError, __FILE__, kNotFoundLine, "GetColour", "Colour ", inName, " not found.");
     return juce::Colour(0xFFFF0000);
 }
 
@@ -139,7 +157,7 @@ void AColour::SetColour(std::string_view inName, juce::Colour inColour)
 {
     const auto found = mColours.find(inName);
     if (found == mColours.end())
-        throw CException("Colour " + std::string(inName) + " not defined.", "SetColour", __LINE__);
+        throw CException("Colour " + std::string(inName) + " not defined.", "SetColour", kSetColourLine);
     found->second = inColour;
 }
 
@@ -173,7 +191,7 @@ juce::Colour AColour::ParseColourOrThrow(std::string_view inText)
 {
     if (auto colour = ColourFromString(inText))
         return *colour;
-    VELMORA_THROW("Attribute color malformed " + std::string(inText));
+    ThrowAt("Attribute color malformed " + std::string(inText), kMalformedLine);
 }
 
 std::optional<juce::Colour> AColour::FindColourConstant(const DeclarativeUI::BasicShared& inShared,
@@ -190,7 +208,7 @@ std::optional<juce::Colour> AColour::FindColourConstant(const DeclarativeUI::Bas
 juce::Colour AColour::ParseColour(const DeclarativeUI::BasicShared& inShared, std::string_view inText)
 {
     if (inText.empty())
-        VELMORA_THROW("Attribute color empty");
+        ThrowAt("Attribute color empty", kEmptyLine);
     if (inText.find("mix") != std::string_view::npos)
         return ParseBlend(inShared, inText);
     if (inText.find('/') != std::string_view::npos)
@@ -208,8 +226,9 @@ juce::Colour AColour::ParseBlend(const DeclarativeUI::BasicShared& inShared, std
     const auto parts = MatchBlend(inText);
     const auto amount = parts ? ReadLeadingNumber<float>(parts->mAmount) : std::nullopt;
     if (!amount)
-        VELMORA_THROW("Attribute color malformed " + std::string(inText) +
-                      ". Expecting color formated as mix(colorA,colorB,amountOfB).");
+        ThrowAt("Attribute color malformed " + std::string(inText) +
+                    ". Expecting color formated as mix(colorA,colorB,amountOfB).",
+                kBlendLine);
     const juce::Colour first = ParseColour(inShared, parts->mFirst);
     const juce::Colour second = ParseColour(inShared, parts->mSecond);
     return first.interpolatedWith(second, std::clamp(*amount, 0.0f, 1.0f));
@@ -219,15 +238,16 @@ juce::Colour AColour::ParseWithOpacity(const DeclarativeUI::BasicShared& inShare
 {
     const auto pieces = SplitStringView(inText, "/", SplitMode::AnyCharacter);
     if (pieces.size() != 2)
-        VELMORA_THROW("Attribute color malformed " + std::string(inText) +
-                      ". Expecting color formated as COLOR_NAME/alpha_value.");
+        ThrowAt("Attribute color malformed " + std::string(inText) +
+                    ". Expecting color formated as COLOR_NAME/alpha_value.",
+                kOpacityLine);
     const auto constant = FindColourConstant(inShared, pieces[0]);
     if (!constant)
-        VELMORA_THROW(std::string(pieces[0]) + " is not a valid color constant name.");
+        ThrowAt(std::string(pieces[0]) + " is not a valid color constant name.", kNotAConstantLine);
     // An opacity that is no number is a malformed colour, not a stray conversion error.
     const auto percent = ReadLeadingNumber<float>(pieces[1]);
     if (!percent)
-        VELMORA_THROW("Attribute color malformed " + std::string(inText));
+        ThrowAt("Attribute color malformed " + std::string(inText), kMalformedLine);
     float alpha = static_cast<float>(constant->getAlpha()) * 0.01f;
     alpha *= std::clamp(*percent, 0.0f, 100.0f);
     return constant->withAlpha(static_cast<uint8_t>(std::min(juce::roundToInt(alpha), 255)));
@@ -236,7 +256,7 @@ juce::Colour AColour::ParseWithOpacity(const DeclarativeUI::BasicShared& inShare
 juce::Colour AColour::GetColourFromAttribute(const XmlAttribute* inAttribute, const DeclarativeUI::BasicShared& inShared)
 {
     if (inAttribute == nullptr)
-        VELMORA_THROW("Attribute color empty - should be tested before calling function");
+        ThrowAt("Attribute color empty - should be tested before calling function", kNullAttributeLine);
     return ParseColour(inShared, xml_tools::ValueOf(*inAttribute));
 }
 
@@ -244,8 +264,6 @@ juce::Colour AColour::GetColourAttribute(std::string_view inName, const XmlNode*
                                          const DeclarativeUI::BasicShared& inShared, std::string_view inContext)
 {
     const XmlAttribute* attribute = XMLUtils::GetAttribute(inName, inNode, inStyle);
-    // The line is part of the message the skins' authors see; it stays put when this file changes.
-    constexpr int kRequiredColourLine = 227;
     xml_tools::CheckRequiredAttribute(attribute, SourceLocationWithoutExtension(__FILE__), kRequiredColourLine, inName,
                                       inContext);
     return GetColourFromAttribute(attribute, inShared);

@@ -762,9 +762,7 @@ juce::Button* BaseLookAndFeel::createDocumentWindowButton(int inButtonType)
 
 void BaseLookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
 {
-    if (mTooltipErrorLogged)
-        return;
-    mTooltipErrorLogged = true;
+    // Tooltips are not drawn by this look-and-feel; every attempt says so.
     VLOG_AT(kCategory, CLog::kError, "A reactiver si c'est necessaire");
 }
 

@@ -174,8 +174,6 @@ private:
     // The files of "xmlfile" children being applied: a file that includes itself is refused instead
     // of recursing until the stack runs out.
     std::vector<std::string> mIncludedFiles;
-    // The tooltip error is logged once per look-and-feel: every repaint would repeat it.
-    bool mTooltipErrorLogged = false;
 };
 
 // The process's shared look-and-feel (CSingleton<ALookAndFeel>), installed as JUCE's default by

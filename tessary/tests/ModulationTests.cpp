@@ -18,6 +18,7 @@
 
 #include "../../wrapperlib/tests/VST3/ControllerTestSupport.h"
 
+#include "basictools/CException.h"
 #include "basictools/testing/ThrownText.h"
 
 #include <gmock/gmock.h>
@@ -236,13 +237,26 @@ TEST_F(Modulations, DescriptionsTheCacheRefuses)
         SCOPED_TRACE(entry.children);
         EXPECT_THAT(ThrownText([&] { Create(entry.children); }), testing::HasSubstr(entry.error));
     }
-    try
+    // The errors name the positions the skins' authors know.
+    const std::string multi = "tessary/src/controller/gui/modulations/MultiModulationsCache:";
+    const std::vector<std::pair<std::string, std::string>> positions = {
+        {"", multi + "23"},
+        {Matrix(0, 8) + Matrix(1, 6), multi + "35"},
+        {R"(<modulations><multiple_params param="100"/><multiple_params param="500"/></modulations>)",
+         "tessary/src/controller/gui/modulations/ModulationsCache:167"},
+    };
+    for (const auto& [children, position] : positions)
     {
-        Create("");
-    }
-    catch (const CException& inError)
-    {
-        EXPECT_EQ(inError.GetLocation(), "tessary/src/controller/gui/modulations/MultiModulationsCache");
+        SCOPED_TRACE(children);
+        try
+        {
+            Create(children);
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const CException& inError)
+        {
+            EXPECT_EQ(inError.GetLocation() + ":" + std::to_string(inError.GetLine()), position);
+        }
     }
 }
 
@@ -420,8 +434,12 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     };
     const std::vector<Case> cases = {
         {Matrix(0, 0), 1, "", "without a modulations matrix of at least one slot"},
-        {Matrix(0, 4), 1, R"(<knob title="P_Amount1" param="901" x="0" y="0" w="20" h="20" image-nb="1"/>)", "The widget P should have a child called P_Src1"},
-        {Matrix(0, 4), 1, R"(<combobox title="P_Src1" param="900" x="0" y="0" w="20" h="20"/>)", "The widget P should have a child called P_Amount1"},
+        {Matrix(0, 4), 1, R"(<knob title="P_Amount1" param="901" x="0" y="0" w="20" h="20" image-nb="1"/>)",
+         "The widget P should have a child called "
+         "P_Src1(tessary/src/controller/gui/modulations/ModulationsDestPanel:77)"},
+        {Matrix(0, 4), 1, R"(<combobox title="P_Src1" param="900" x="0" y="0" w="20" h="20"/>)",
+         "The widget P should have a child called "
+         "P_Amount1(tessary/src/controller/gui/modulations/ModulationsDestPanel:85)"},
     };
     for (const Case& entry : cases)
     {
@@ -446,6 +464,24 @@ TEST_F(Modulations, PanelsTheBuilderRefuses)
     EXPECT_EQ(Tessary::CreateModulationsWidget(node(R"(<unknown title="Q"/>)"), builder, nullptr), nullptr);
     EXPECT_THAT(ThrownText([&] { Tessary::CreateModulationsWidget(node("<unknown/>"), builder, nullptr); }),
                 testing::HasSubstr("Attribute (title) required not defined"));
+    // The errors name the positions the skins' authors know.
+    const auto where = [&](const std::string& inXml)
+    {
+        try
+        {
+            Tessary::CreateModulationsWidget(node(inXml), builder, nullptr);
+        }
+        catch (const CException& inError)
+        {
+            return inError.GetLocation() + ":" + std::to_string(inError.GetLine());
+        }
+        return std::string("nothing thrown");
+    };
+    EXPECT_EQ(where("<unknown/>"), "tessary/src/controller/gui/TessaryUIBuilder:34");
+    EXPECT_EQ(where(R"(<modulations-dest-panel title="Q"/>)"),
+              "tessary/src/controller/gui/modulations/ModulationsDestPanel:356");
+    EXPECT_EQ(where(R"(<modulations-dest-panel title="Q" nb-src-max="2"/>)"),
+              "tessary/src/controller/gui/modulations/ModulationsDestPanel:35");
     std::unique_ptr<MultiModulationsCache> kept;
     EXPECT_FALSE(Tessary::BuildModulationsSharedComponent(node("<MultiModulations/>"), builder, kept));
 

@@ -22,6 +22,19 @@ constexpr std::string_view kSharedVariable = "__SHARED__";
 constexpr std::string_view kStripExtension = ".astr";
 constexpr int64_t kStripHeaderSize = 20;
 
+// The lines the error messages name: skins' authors know them, so they stay put when this file changes.
+constexpr int kDrawableLine = 231;
+constexpr int kStripFrameLine = 270;
+constexpr int kStripRegisterLine = 373;
+
+template <class... Pieces>
+void LogErrorAt(int inLine, std::string_view inFunction, const Pieces&... inPieces)
+{
+    CLog& log = CLog::GetInstance();
+    if (log.IsEnabled(kCategory, CLog::kError))
+        log.LogAt(kCategory, CLog::kError, __FILE__, inLine, inFunction, inPieces...);
+}
+
 bool IsDirectPath(std::string_view inPath) noexcept
 {
     return !inPath.empty() && (inPath.front() == '/' || inPath.front() == '~');
@@ -224,7 +237,7 @@ void VelmoraImageManager::ReloadImageStrip(const std::string& inKey)
     }
     catch (const std::bad_alloc&)
     {
-        VLOG_AT(kCategory, CLog::kError, "image was not found : ", path, "(", inKey, ")");
+        LogErrorAt(kStripRegisterLine, "ReloadImageStrip", "image was not found : ", path, "(", inKey, ")");
     }
 }
 
@@ -253,7 +266,7 @@ const juce::Image& VelmoraImageManager::GetImageFromStrip(const std::string& inK
     }
     if (!image.isValid())
     {
-        VLOG_AT(kCategory, CLog::kError, "image was not found : ", source, "(", inKey, ")");
+        LogErrorAt(kStripFrameLine, "GetImageFromStrip", "image was not found : ", source, "(", inKey, ")");
         return NullImage();
     }
     return entry.mFrames.insert_or_assign(inFrame, std::move(image)).first->second;
@@ -328,7 +341,7 @@ juce::Drawable* VelmoraImageManager::GetDrawable(const std::string& inKey)
     }
     catch (const std::exception&)
     {
-        VLOG_AT(kCategory, CLog::kError, "drawable image was not found : ", inKey);
+        LogErrorAt(kDrawableLine, "GetDrawable", "drawable image was not found : ", inKey);
         return nullptr;
     }
 }

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <variant>
+#include <vector>
 
 using namespace Velmora;
 using JuceVelmoraLib::AColour;
@@ -119,6 +121,57 @@ TEST(AColour, Grammar)
         const Expected result = Parse(shared, test.mText);
         EXPECT_EQ(result, test.mExpected) << test.mText << " gave " << Describe(result);
     }
+}
+
+TEST(AColour, EachMessageNamesItsSourceLine)
+{
+    DeclarativeUI::BasicShared shared;
+    shared.GetColourConstants() = {{"accent", 0xFFFF8800}};
+    auto node = xml_tools::ParseString(R"(<knob/>)");
+    struct Case
+    {
+        const char* mWhat;
+        std::function<void()> mCall;
+        int mLine;
+    };
+    const std::vector<Case> cases = {
+        {"malformed", [&] { AColour::ParseColour(shared, "#F80"); }, 100},
+        {"empty", [&] { AColour::ParseColour(shared, ""); }, 118},
+        {"blend", [&] { AColour::ParseColour(shared, "mix(#FF0000)"); }, 164},
+        {"opacity pieces", [&] { AColour::ParseColour(shared, "accent/50/2"); }, 173},
+        {"opacity constant", [&] { AColour::ParseColour(shared, "red/50"); }, 178},
+        {"null attribute", [&] { AColour::GetColourFromAttribute(nullptr, shared); }, 210},
+        {"required", [&] { AColour::GetColourAttribute("fill", node.GetFirstElement(), nullptr, shared, ""); }, 227},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.mWhat);
+        try
+        {
+            test.mCall();
+            ADD_FAILURE() << "nothing thrown";
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(error.GetLocation(), "jucevelmoralib/src/AColour");
+            EXPECT_EQ(error.GetLine(), test.mLine);
+        }
+    }
+
+    AColour colours;
+    try
+    {
+        colours.SetColour("no-such-colour", juce::Colour(0xFF000000));
+        ADD_FAILURE() << "an unknown name was set";
+    }
+    catch (const CException& error)
+    {
+        EXPECT_EQ(error.GetLine(), 54);
+    }
+    Testing::LogCapture log;
+    colours.GetColour("no-such-colour");
+    ASSERT_EQ(log.Messages().size(), 1u);
+    EXPECT_EQ(log.Messages()[0], "AColour.cpp:64 [GetColour] Colour no-such-colour not found.");
 }
 
 TEST(AColour, ConstantsFollowTheSyntaxVersion)

@@ -283,7 +283,7 @@ TEST_F(LookAndFeelTest, DestroyingTheSharedOneResetsColoursAndFonts)
     EXPECT_EQ(Named("flint-blue"), 0xFF008FF7u);
 }
 
-TEST_F(LookAndFeelTest, TooltipLogsItsErrorOncePerLookAndFeel)
+TEST_F(LookAndFeelTest, EveryTooltipPaintLogsItsError)
 {
     mLog.Clear();
     BaseLookAndFeel lookAndFeel("local");
@@ -296,8 +296,9 @@ TEST_F(LookAndFeelTest, TooltipLogsItsErrorOncePerLookAndFeel)
     for (const std::string& message : mLog.Messages())
         if (message.find("reactiver") != std::string::npos)
             errors.push_back(message);
-    ASSERT_EQ(errors.size(), 1u);
-    EXPECT_THAT(errors[0], HasSubstr("[drawTooltip] A reactiver si c'est necessaire"));
+    ASSERT_EQ(errors.size(), 3u);
+    for (const std::string& error : errors)
+        EXPECT_THAT(error, HasSubstr("[drawTooltip] A reactiver si c'est necessaire"));
 }
 
 TEST_F(LookAndFeelTest, ScrollBarsButtonsAndSlidersByTheirPixels)

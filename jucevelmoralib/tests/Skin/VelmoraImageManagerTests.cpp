@@ -150,7 +150,8 @@ TEST_F(ImageManagerTest, StripFileFaults)
     mLog.Clear();
     EXPECT_FALSE(mImages.GetImageFromStrip(PathOf("skin/knob.astr"), 4).isValid());
     ASSERT_EQ(mLog.Messages().size(), 2u);
-    EXPECT_TRUE(mLog.Messages()[1].ends_with("[GetImageFromStrip] image was not found : " + strip + "(" + strip + ")"));
+    EXPECT_EQ(mLog.Messages()[1],
+              "VelmoraImageManager.cpp:270 [GetImageFromStrip] image was not found : " + strip + "(" + strip + ")");
 }
 
 TEST_F(ImageManagerTest, FramesDecodeInTheirOwnFormatWhereverTheyStart)

@@ -3,6 +3,7 @@
 #include "GUI/ComputerKeyboard.h"
 #include "GUI/HostRunLoop.h"
 #include "GUI/JucedViewComp.h"
+#include "Params/InstrumentTable.h"
 #include "VST3/BaseController.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
@@ -11,9 +12,12 @@
 #include "basictools/CLog.h"
 #include "basictools/platform/HostInfo.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/widgets/status/MessageManager.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace Velmora::WrapperLib {
 
@@ -364,12 +368,16 @@ void JucedBaseView::ReleaseComputerKeyboardNotes(bool inAll)
         mKeyboard->ReleaseKeysNoLongerDown();
 }
 
-void JucedBaseView::ShowMessage(const std::string& inText, int /*inMilliseconds*/)
+void JucedBaseView::ShowMessage(const std::string& inText, int inMilliseconds)
 {
     mLastMessage = inText;
-    if (GetBuilder() != nullptr)
-        if (DeclarativeUI::SmartComponent* messages = GetBuilder()->GetMessageManager())
-            messages->SetText(inText);
+    if (GetBuilder() == nullptr)
+        return;
+    DeclarativeUI::SmartComponent* messages = GetBuilder()->GetMessageManager();
+    if (auto* timed = dynamic_cast<JuceVelmoraLib::MessageManager*>(messages))
+        timed->ShowTimedMessage(inText, inMilliseconds);
+    else if (messages != nullptr)
+        messages->SetText(inText);
 }
 
 bool JucedBaseView::HandleUndoRedoKey(const juce::KeyPress& /*inKey*/, bool inRedo)
@@ -391,6 +399,20 @@ bool JucedBaseView::HandleUndoRedoKey(const juce::KeyPress& /*inKey*/, bool inRe
     return true;
 }
 
+void JucedBaseView::ActivateSessionLogs()
+{
+    std::string desktop;
+    GetSystemFolder(3, desktop);
+    std::string config = desktop + "/sdk.log.conf";
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(config, error))
+        config.clear();
+    const std::string file = GetInstrumentNameFromKey(kProductInstrumentKey, true) + "_Log.txt";
+    CLog::GetInstance().Configure(config, file);
+    VLOG("gui", CLog::kNotice, "Activate Logs for this session");
+    ShowMessage("Logs activated on this session.", 2000);
+}
+
 bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
 {
     return GuardBoundary(
@@ -406,10 +428,23 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
             // Opens the preset browser's search once its view exists; consumed either way.
             if (code == 'F' && IsCommandOnly(modifiers))
                 return true;
-            if (code == 'L' && alt && !command)
+            if (code == 'L' && alt && command)
             {
-                VLOG("gui", CLog::kNotice, "Activate Logs for this session");
-                ShowMessage("Logs activated on this session.", 2000);
+                // The liked presets, whatever the search held.
+                if (mController != nullptr && !mController->IsEffectProduct() &&
+                    mController->GetPresetManager() != nullptr)
+                {
+                    JuceVelmoraLib::PresetBrowserController* browser =
+                        mController->GetPresetManager()->GetPresetBrowserController();
+                    browser->SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseLiked, false);
+                    browser->SetSearchText({});
+                    browser->filterPresetList(true, true);
+                }
+                return true;
+            }
+            if (code == 'L' && alt)
+            {
+                ActivateSessionLogs();
                 return true;
             }
             // Shift+Ctrl+D (Shift+Command+D) also opens the widget editor.
@@ -419,6 +454,13 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
                     return false;
                 builder->ToggleDebugWindow(command);
                 grabKeyboardFocus();
+                return true;
+            }
+            if (code == 'S' && alt && command)
+            {
+                // Shift asks for "save as".
+                if (mController != nullptr && mController->GetPresetManager() != nullptr)
+                    mController->GetPresetManager()->GetPresetBrowserController()->SaveFromKeyboard(shift);
                 return true;
             }
             if (code == 'R' && shift && !alt && !command)
@@ -492,6 +534,16 @@ int JucedBaseView::Rebuild()
                          {
                              if (mController == nullptr || mController->GetPresetManager() == nullptr)
                                  return 0;
+                             struct RebuildMark
+                             {
+                                 BaseController& mController;
+                                 const bool mMarked = mController.BeginEditorRebuild();
+                                 ~RebuildMark()
+                                 {
+                                     if (mMarked)
+                                         mController.EndEditorRebuild();
+                                 }
+                             } mark{*mController};
                              SetViewComp(nullptr);
                              const bool loaded = mController->LoadGUIDescription(false);
                              JucedViewComp* slot = mController->GetViewComp();

@@ -106,6 +106,9 @@ protected:
     virtual void ReleaseComputerKeyboardNotes(bool inAll);
     // Whether the computer keyboard plays notes here (stand-alone instrument, no modifier held).
     bool IsComputerKeyboardActive(const juce::KeyPress& inKey) const;
+    // Alt+L: the logger takes the desktop's "sdk.log.conf" (its defaults without one) and writes to
+    // the product's "_Log.txt" for the rest of the session.
+    void ActivateSessionLogs();
 
 private:
     void timerCallback() override;

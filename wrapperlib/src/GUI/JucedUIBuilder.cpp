@@ -86,8 +86,11 @@ uint32_t JucedUIBuilder::GetParamIdFromName(std::string_view inComponentName, st
     }
     if ((GetOptions() & kStrictParamNames) == 0)
         return kNoParamId;
-    VELMORA_THROW(std::string(ioInternal ? "Internal" : "Vst") + " Parameter (name:" + std::string(inParamName) +
-                  ",idx:-1) not defined for component " + std::string(inComponentName));
+    // The line the skins' authors know this error by.
+    constexpr int kUnknownParamLine = 55;
+    throw CException(std::string(ioInternal ? "Internal" : "Vst") + " Parameter (name:" + std::string(inParamName) +
+                         ",idx:-1) not defined for component " + std::string(inComponentName),
+                     SourceLocationWithoutExtension(__FILE__), kUnknownParamLine);
 }
 
 uint32_t JucedUIBuilder::ResolveParamId(std::string_view inWidgetName, std::string_view inParam, bool& ioInternal)
@@ -129,7 +132,7 @@ void JucedUIBuilder::DumpParameterInfos(bool inAll)
     std::ofstream file(path, std::ios::out | std::ios::trunc);
     if (!file)
         VLOG("gui", CLog::kError, "Parameters Infos: cannot write ", path);
-    VLOG("gui", CLog::kNotice, "Parameters Infos ", path);
+    VLOG("gui", CLog::kNotice, "Parameters Infos");
     const uint32_t slot = static_cast<uint32_t>(mSlotIndex);
     const uint32_t instrument = mController.GetSlotInstrumentId(slot);
     const InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();

@@ -86,6 +86,7 @@ class ParameterDescriptors;
 class BaseControllerMessageListener;
 class JucedBaseView;
 class JucedViewComp;
+class NKSColourTimer;
 class ContentLoader;
 class IMessagePopup;
 class OutputHWManager;
@@ -223,6 +224,10 @@ public:
     bool LoadGUIDescription(bool inValidation);
     // Rebuilds the open editor's GUI; false without an open editor.
     bool RebuildGUI();
+    // The editor view's own rebuild marks the GUI busy and the mappings active as RebuildGUI does,
+    // unless the GUI or a load is busy already; true when it did (EndEditorRebuild undoes it).
+    bool BeginEditorRebuild();
+    void EndEditorRebuild();
     // The editor's visibility in slot 0's flag and its "GUI Visible" parameter (once initialised).
     void SetGuiVisible(bool inVisible);
     bool IsGuiVisible(uint32_t inSlot = 0) const noexcept { return inSlot < mSlotNb && mEditorVisible[inSlot].load() != 0; }
@@ -709,6 +714,11 @@ public:
     static constexpr ParamId kAllKeyColours = kNoParamId;
     // Sends the key colours that the changed reserved parameter decides (opcode 20 per key).
     void UpdateNKSKeyColours(ParamId inId);
+    // A host that takes vendor-specific messages: the VST3 host's NKS interface, or a VST2 host that
+    // answers the capability query.
+    bool HostTakesVendorMessages() const;
+    // Once the editor exists: every key colour, 500 ms later, for a host that takes them.
+    void StartNKSColourTimer();
     bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
     // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
     // writer refuses ("[NKS] Failed to write").
@@ -956,9 +966,10 @@ protected:
     // Called on the audio thread after the slot's engine was exchanged; nothing to do here. What a
     // product's hook throws ends the block (process reports it and returns kResultFalse).
     virtual void OnSlotEngineSwapped(uint32_t /*inSlot*/) {}
-    // The product's managers and loader; initialize makes them.
-    virtual std::unique_ptr<OutputMidiManager> CreateOutputMidiManager();
-    virtual std::unique_ptr<OutputHWManager> CreateOutputHWManager();
+    // The product's managers and loader; initialize makes them. Each manager factory stores what it
+    // makes (SetMidiOutputManager, SetOutputHWManager) and so destroys the manager it replaces.
+    virtual void CreateOutputMidiManager();
+    virtual void CreateOutputHWManager();
     virtual std::unique_ptr<ContentLoader> CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
                                                                std::vector<std::string> inMidiControllerNames);
     // Whether the preset-pack store front replaces the browser; not in this controller.
@@ -1080,6 +1091,11 @@ protected:
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
+    struct NKSColourTimerDeleter
+    {
+        void operator()(NKSColourTimer* inTimer) const noexcept;
+    };
+    std::unique_ptr<NKSColourTimer, NKSColourTimerDeleter> mNKSColourTimer;
     // The host's application name, or the name of the wrapper the controller runs in.
     std::string mHostName;
     int32_t mHostFamily = 0;
@@ -1398,6 +1414,9 @@ private:
     bool ReactToHardwareButtons(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     bool ReactToSettings(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void OnLongPressTimer(int inTimerId);
+    // The editor-focus timer's tick: the root view component takes the keyboard focus until the
+    // focused component lies inside it; then the timer stops.
+    void OnEditorFocusTimer();
     // The browser after CheckInitializationDone.
     JuceVelmoraLib::PresetBrowserController& ReadyBrowser();
     // True for a three-slot preset whose two parts have an instrument.

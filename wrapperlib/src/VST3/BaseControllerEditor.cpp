@@ -5,6 +5,7 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
 #include "VST3/HostDetection.h"
 #include "jucevelmoralib/src/Performance/PerformanceManagerImpl.h"
@@ -84,7 +85,7 @@ bool BaseController::LoadGUIDescription(bool inValidation)
     DeclarativeUI::UIBuilder* builder = mUIBuilders[0].get();
     if (builder == nullptr)
         return false;
-    builder->GetShared().mVendorCallbackHost = mNKSHostInterface != nullptr;
+    builder->GetShared().mVendorCallbackHost = HostTakesVendorMessages();
 
     std::string path = mGUIXML;
     if (path.empty())
@@ -134,8 +135,25 @@ bool BaseController::LoadGUIDescription(bool inValidation)
         view->setBounds(0, 0, view->getWidth(), view->getHeight());
     }
     if (mViewComp != nullptr)
+    {
         mViewComp->EmitGuiLoaded();
+        if (mMessageListener)
+            mMessageListener->StartTimer(BaseControllerMessageListener::kEditorFocusTimer);
+    }
     return built;
+}
+
+void BaseController::OnEditorFocusTimer()
+{
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool inside = mViewComp != nullptr && focused != nullptr &&
+                        (focused == mViewComp.get() || mViewComp->isParentOf(focused));
+    if (mViewComp == nullptr || inside)
+    {
+        mMessageListener->StopTimer(BaseControllerMessageListener::kEditorFocusTimer);
+        return;
+    }
+    mViewComp->grabKeyboardFocus();
 }
 
 IPlugView* PLUGIN_API BaseController::createView(FIDString /*inName*/)
@@ -204,6 +222,7 @@ JucedBaseView* BaseController::createView()
                 mDeferredEditorTasks.front()(*this);
             mDeferredEditorTasks.pop_front();
         }
+        StartNKSColourTimer();
     }
     catch (const std::exception& inError)
     {
@@ -275,6 +294,21 @@ void BaseController::ShowMissingFilesPopup()
     JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
     if (auto* view = dynamic_cast<JuceVelmoraLib::PresetBrowser*>(browser->GetBrowserView()))
         view->DisplayMissingFilePopup();
+}
+
+bool BaseController::BeginEditorRebuild()
+{
+    if (mSlots[0].mBusy || mPresetLoading || mStateRestore)
+        return false;
+    mSlots[0].mBusy = true;
+    mParamMappingMgr.SetMappingsActive(true);
+    return true;
+}
+
+void BaseController::EndEditorRebuild()
+{
+    mSlots[0].mBusy = false;
+    mParamMappingMgr.SetMappingsActive(false);
 }
 
 bool BaseController::RebuildGUI()

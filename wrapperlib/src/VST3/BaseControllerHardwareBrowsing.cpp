@@ -220,7 +220,9 @@ void BaseController::CycleControlledPart()
     if (preset.mChildren.empty() || preset.mChildren.front().mInstrumentKey != 0)
     {
         next = (current + 1) % 3;
-        if (mOutputHWManager && mOutputHWManager->IsSorVikNanoMk3())
+        // The compact controller follows the part, unless it is choosing where a preset goes.
+        if (mOutputHWManager && mOutputHWManager->IsSorVikNanoMk3() &&
+            mOutputHWManager->GetSVN3Browser().GetCurrentStateId() != SVN3Browser::kAddingOrReplacingPart)
             mOutputHWManager->GetSVN3Browser().GoTo(next != 0 ? SVN3Browser::kControllingPart
                                                               : SVN3Browser::kBrowsingPresets);
     }

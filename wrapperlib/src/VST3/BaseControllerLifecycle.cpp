@@ -152,17 +152,17 @@ nlohmann::json BuildSessionRecord(uint32_t inHostCode, const std::string& inHost
 
 } // namespace
 
-std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
+void BaseController::CreateOutputMidiManager()
 {
     auto manager = std::make_unique<OutputMidiManager>();
     // Whether this instance holds the shared controller port; the manager owns no controller.
     manager->SetLockStateHandler([this](int32_t inState) { SetPresetBrowserMode(static_cast<uint32_t>(inState)); });
-    return manager;
+    SetMidiOutputManager(std::move(manager));
 }
 
-std::unique_ptr<OutputHWManager> BaseController::CreateOutputHWManager()
+void BaseController::CreateOutputHWManager()
 {
-    return std::make_unique<OutputHWManager>(GetHardwareHost());
+    SetOutputHWManager(std::make_unique<OutputHWManager>(GetHardwareHost()));
 }
 
 std::unique_ptr<ContentLoader> BaseController::CreateContentLoader(uint32_t inInstrumentKey, bool inIsMainLoad,
@@ -262,8 +262,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             // The constructor's message listener serves: a repeated call never gets this far.
             mParamListenerRegistry->Reopen();
-            mMidiOutputManager = CreateOutputMidiManager();
-            ConnectOutputMidiManager();
+            CreateOutputMidiManager();
             mInstrumentId = kMainInstrumentKey;
 
             SingleComponentEffect::initialize(context);
@@ -305,7 +304,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             SetUpPresetDatabase();
 
-            SetOutputHWManager(CreateOutputHWManager());
+            CreateOutputHWManager();
             mMidiControllerList.clear();
             if (!mMidiAssignmentsXML.empty())
                 mMidiControllerList = OutputMidiManager::ParseControllerNames(mMidiAssignmentsXML, true);

@@ -5,6 +5,7 @@
 
 #include "GUI/JucedUIBuilder.h"
 #include "Params/ParamDescriptor.h"
+#include "VST3/MessageThread.h"
 #include "VST3/NKSMetadata.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
@@ -32,6 +33,45 @@ constexpr std::array<int, 8> kPerformanceControllers = {74, 71, 76, 77, 93, 18, 
 constexpr std::string_view kPerformanceConfig = "PemBrin 3";
 
 } // namespace
+
+// Sends every key colour once, shortly after the editor was created.
+class NKSColourTimer final : public juce::Timer
+{
+public:
+    explicit NKSColourTimer(BaseController& ioController) : mController(ioController) {}
+
+    void timerCallback() override
+    {
+        stopTimer();
+        GuardBoundary("NKSColourTimer::timerCallback", 0,
+                      [this]
+                      {
+                          mController.UpdateNKSKeyColours(BaseController::kAllKeyColours);
+                          return 0;
+                      });
+    }
+
+private:
+    BaseController& mController;
+};
+
+void BaseController::NKSColourTimerDeleter::operator()(NKSColourTimer* inTimer) const noexcept
+{
+    delete inTimer;
+}
+
+bool BaseController::HostTakesVendorMessages() const
+{
+    return mNKSHostInterface != nullptr || mNKSHostNotifier.Vst2HostTakesVendorMessages();
+}
+
+void BaseController::StartNKSColourTimer()
+{
+    if (!HostTakesVendorMessages())
+        return;
+    mNKSColourTimer.reset(new NKSColourTimer(*this));
+    mNKSColourTimer->startTimer(500);
+}
 
 int32_t BaseController::ItemIndex(float inValue, size_t inCount) noexcept
 {

@@ -1,9 +1,8 @@
 #include "VST3/NKSHostNotifier.h"
 
-#include "basictools/CLog.h"
-
 #include <array>
 #include <cstring>
+#include <iostream>
 
 namespace Velmora {
 
@@ -63,6 +62,13 @@ bool NKSHostNotifier::SendCommand22(uint8_t inValue)
     return SendVendorSpecific(22, &inValue, 1);
 }
 
+bool NKSHostNotifier::Vst2HostTakesVendorMessages() const
+{
+    if (mHostCallback == nullptr || mEffect == nullptr)
+        return false;
+    return mHostCallback(mEffect, kVst2CanDoOpcode, 0, 0, const_cast<char*>(kVst2CanDo), 0.0f) > 0;
+}
+
 bool NKSHostNotifier::SendVendorSpecific(uint16_t inOpcode, const void* inPayload, size_t inSize)
 {
     const uint32_t index = kMessageFamily | inOpcode;
@@ -70,10 +76,7 @@ bool NKSHostNotifier::SendVendorSpecific(uint16_t inOpcode, const void* inPayloa
     if (mHostInterface != nullptr)
         return mHostInterface->vendorSpecific(static_cast<Steinberg::int32>(index),
                                               static_cast<Steinberg::int64>(inSize), payload, 0.0f) != 0;
-    if (mHostCallback == nullptr || mEffect == nullptr)
-        return false;
-    const intptr_t canDo = mHostCallback(mEffect, kVst2CanDoOpcode, 0, 0, const_cast<char*>(kVst2CanDo), 0.0f);
-    if (canDo <= 0)
+    if (!Vst2HostTakesVendorMessages())
         return false;
     return mHostCallback(mEffect, kVst2VendorSpecificOpcode, static_cast<int32_t>(index),
                          static_cast<intptr_t>(inSize), payload, 0.0f) == 1;
@@ -128,7 +131,7 @@ bool NKSHostNotifier::HandleVendorSpecific(uint32_t inRequest, uint64_t inSize, 
                 return false;
             int32_t mode = 0;
             std::memcpy(&mode, inData, sizeof(mode));
-            VLOG("parameters", CLog::kNotice, "Set the plugin to ", ViewModeWord(mode), " view");
+            std::cout << "Set the plugin to " << ViewModeWord(mode) << " view" << std::endl;
             mViewChanged = 1;
             return true;
         }
@@ -138,7 +141,7 @@ bool NKSHostNotifier::HandleVendorSpecific(uint32_t inRequest, uint64_t inSize, 
                 return false;
             uint64_t version = 0;
             std::memcpy(&version, inData, sizeof(version));
-            VLOG("parameters", CLog::kNotice, "Current host version is: ", version);
+            std::cout << "Current host version is: " << version << std::endl;
             return true;
         }
     }

@@ -49,6 +49,9 @@ public:
     bool IsViewChanged() const noexcept { return mViewChanged != 0; }
     void SetViewChanged(bool inChanged) noexcept { mViewChanged = inChanged ? 1 : 0; }
 
+    // The VST2 wrapper's host answers the capability query for vendor-specific messages.
+    bool Vst2HostTakesVendorMessages() const;
+
     // Opcodes 19 (a, b), 20 (a, b) and 22 (a).
     virtual bool SendCommand20(uint8_t inFirst, uint8_t inSecond);
     virtual bool SendCommand19(uint8_t inFirst, uint8_t inSecond);

@@ -7,7 +7,10 @@
 
 #include "GUI/JucedBaseView.h"
 #include "GUI/JucedViewComp.h"
+#include "Params/InstrumentTable.h"
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/ControllerConstants.h"
+#include "VST3/NKSInterfaces.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "basictools/CLog.h"
@@ -18,6 +21,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +29,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -42,7 +47,39 @@ class EditorController : public TestController
 {
 public:
     using BaseController::mGUIXML;
+    using BaseController::mNKSHostInterface;
     using BaseController::mResourcesVersion;
+
+    // Whether the controller was busy each time a builder for slot 0 was made.
+    std::vector<bool> mBusyAtBuild;
+    void CreateUIBuilder(int inSlotIndex, const std::string& inName, DeclarativeUI::SmartComponent* inView) override
+    {
+        if (inSlotIndex == 0)
+            mBusyAtBuild.push_back(IsBusy());
+        TestController::CreateUIBuilder(inSlotIndex, inName, inView);
+    }
+};
+
+// The host's end of the vendor-specific messages: each message's index and payload.
+class RecordingNKSHost : public nks::INKSHost
+{
+public:
+    Steinberg::int32 PLUGIN_API vendorSpecific(Steinberg::int32 inIndex, Steinberg::int64 inValue, void* inPointer,
+                                               float /*inOption*/) override
+    {
+        const auto* bytes = static_cast<const uint8_t*>(inPointer);
+        mMessages.push_back({static_cast<uint32_t>(inIndex), std::vector<uint8_t>(bytes, bytes + inValue)});
+        return 1;
+    }
+    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** outObject) override
+    {
+        *outObject = nullptr;
+        return Steinberg::kNoInterface;
+    }
+    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
+    Steinberg::uint32 PLUGIN_API release() override { return 1; }
+
+    std::vector<std::pair<uint32_t, std::vector<uint8_t>>> mMessages;
 };
 
 // One step in the controller's history, named as given.
@@ -451,6 +488,123 @@ TEST_F(EditorFixture, TheWindowPollSleepsAtRestAndWakesForWhatChangesTheWindow)
     EXPECT_FALSE(view->IsEditorVisible());
     EXPECT_FALSE(mController->IsGuiVisible());
     view->removeFromDesktop();
+}
+
+TEST_F(EditorFixture, AnNKSHostGetsEveryKeyColourShortlyAfterTheEditorOpens)
+{
+    RecordingNKSHost host;
+    mController->mNKSHostInterface = Steinberg::IPtr<Steinberg::FUnknown>(&host);
+    mController->GetNKSHostNotifier().SetHostInterface(&host);
+    ASSERT_TRUE(mController->HostTakesVendorMessages());
+    ASSERT_NE(Open(), nullptr);
+    EXPECT_TRUE(host.mMessages.empty()) << "the colours wait for the timer";
+    // Without split or keyboard-mode parameters every key gets the no-colour code.
+    ASSERT_TRUE(PumpMessagesUntil([&] { return host.mMessages.size() >= 128; }, std::chrono::seconds(3)));
+    for (size_t note = 0; note < host.mMessages.size(); ++note)
+    {
+        EXPECT_EQ(host.mMessages[note].first, 0x4B490000u | 20u);
+        EXPECT_EQ(host.mMessages[note].second, (std::vector<uint8_t>{static_cast<uint8_t>(note), 16}));
+    }
+    mView = nullptr;
+    mController->GetNKSHostNotifier().SetHostInterface(nullptr);
+    mController->mNKSHostInterface = nullptr;
+}
+
+TEST_F(EditorFixture, NoColoursForAHostWithoutVendorMessages)
+{
+    ASSERT_FALSE(mController->HostTakesVendorMessages());
+    RecordingNKSHost host;
+    // Only the notifier knows a host here: the controller was told of none.
+    mController->GetNKSHostNotifier().SetHostInterface(&host);
+    ASSERT_NE(Open(), nullptr);
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(700));
+    EXPECT_TRUE(host.mMessages.empty());
+    mView = nullptr;
+    mController->GetNKSHostNotifier().SetHostInterface(nullptr);
+}
+
+TEST_F(EditorFixture, AltLWritesTheSessionsLogToTheProductsLogFile)
+{
+    const std::string folder = Resources::GetInstance().GetUserDataFolder();
+    ASSERT_FALSE(folder.empty());
+    const std::filesystem::path file =
+        std::filesystem::path(folder) / (GetInstrumentNameFromKey(kProductInstrumentKey, true) + "_Log.txt");
+    std::filesystem::remove(file);
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('l', juce::ModifierKeys::altModifier, 'l')));
+    EXPECT_EQ(view->GetLastMessage(), "Logs activated on this session.");
+    // Without a desktop "sdk.log.conf" the defaults stay and the lines go to the product's file.
+    EXPECT_TRUE(std::filesystem::exists(file)) << file;
+    VLOG("gui", CLog::kError, "a line of the session");
+    CLog::GetInstance().Reset();
+    std::ifstream written(file);
+    std::stringstream text;
+    text << written.rdbuf();
+    EXPECT_NE(text.str().find("a line of the session"), std::string::npos) << text.str();
+    std::filesystem::remove(file);
+}
+
+TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
+{
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    mPresets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(), std::vector<std::string>{}));
+    const juce::KeyPress altCtrlL('l', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 'l');
+    EXPECT_TRUE(view->keyPressed(altCtrlL));
+    // Alt+Ctrl+S is the browser's save command (with Shift, "save as"); plain Ctrl+S is not the view's.
+    const int altCtrl = juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier;
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('s', altCtrl, 's')));
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('S', altCtrl | juce::ModifierKeys::shiftModifier, 'S')));
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 's')));
+    // It is not the session-log key.
+    EXPECT_NE(view->GetLastMessage(), "Logs activated on this session.");
+}
+
+TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)
+{
+    Velmora::Testing::DesktopLock desktop;
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    BaseControllerMessageListener& listener = mController->GetMessageListener();
+    // Loaded but not on screen: the timer keeps trying.
+    EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+    PumpMessagesUntil([] { return false; }, std::chrono::milliseconds(120));
+    EXPECT_TRUE(listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer));
+
+    view->addToDesktop(0);
+    view->setVisible(true);
+    JucedViewComp* root = mController->GetViewComp();
+    root->setWantsKeyboardFocus(true);
+    EXPECT_TRUE(PumpMessagesUntil(
+        [&]
+        {
+            const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+            return (focused == root || root->isParentOf(focused)) &&
+                   !listener.IsTimerRunning(BaseControllerMessageListener::kEditorFocusTimer);
+        },
+        std::chrono::seconds(3)));
+    view->removeFromDesktop();
+}
+
+TEST_F(EditorFixture, TheViewsOwnRebuildMarksTheGuiBusyWhileItLoads)
+{
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    mController->mBusyAtBuild.clear();
+    // The rebuild the view schedules for itself, and the controller's.
+    EXPECT_EQ(view->Rebuild(), 1);
+    EXPECT_FALSE(mController->IsBusy());
+    EXPECT_TRUE(mController->RebuildGUI());
+    EXPECT_FALSE(mController->IsBusy());
+    EXPECT_EQ(mController->mBusyAtBuild, (std::vector<bool>{true, true}));
+
+    // A load in progress keeps its own marks: the view neither sets nor clears them.
+    mController->mPresetLoading = true;
+    EXPECT_EQ(view->Rebuild(), 1);
+    mController->mPresetLoading = false;
+    EXPECT_FALSE(mController->IsBusy());
 }
 
 TEST_F(EditorFixture, EditorNotificationsFollowTheViewsLife)

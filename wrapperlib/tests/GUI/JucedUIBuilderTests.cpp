@@ -137,7 +137,8 @@ TEST_F(ControllerUIBuilder, NamesBecomeTheSlotsIdentifiers)
         {
             EXPECT_THAT(e.what(), testing::StartsWith(std::string(internal ? "Internal" : "Vst") +
                                                       " Parameter (name:Nope,idx:-1) not defined for component Knob"));
-            EXPECT_THAT(e.what(), testing::HasSubstr("JucedUIBuilder"));
+            EXPECT_EQ(e.GetLocation(), "wrapperlib/src/GUI/JucedUIBuilder");
+            EXPECT_EQ(e.GetLine(), 55);
         }
     }
 }

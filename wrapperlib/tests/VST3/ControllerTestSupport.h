@@ -114,6 +114,8 @@ public:
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
     using BaseController::mHostFamily;
+    using BaseController::CreateOutputHWManager;
+    using BaseController::CreateOutputMidiManager;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }

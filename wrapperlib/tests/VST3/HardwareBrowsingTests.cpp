@@ -3,6 +3,8 @@
 
 #include "HardwareReactionsFixture.h"
 
+#include "Midi/Controllers/SVN3Browser.h"
+
 #include <gtest/gtest.h>
 
 using namespace Velmora;
@@ -22,6 +24,8 @@ std::vector<TestParam> BrowsingParams()
         TestParam::Internal("Slot1_Transpose").Default(0.5f),
         TestParam::Internal("MapControllerTab").Default(0.0f),
         TestParam::Internal("Hardware Display").Default(ParamValue(nullptr, 8)),
+        TestParam::Internal("HardwareUndoLEDControl").Items(3).Default(0.0f),
+        TestParam::Internal("HardwareRedoLEDControl").Items(3).Default(0.0f),
     };
 }
 
@@ -113,6 +117,33 @@ TEST_F(HardwareBrowsing, ThePartButtonCyclesThePartsOfASinglePreset)
     }
 }
 
+// The compact third-generation controller, whatever its description says.
+class CompactHardware : public OutputHWManager
+{
+public:
+    using OutputHWManager::OutputHWManager;
+    bool IsSorVikNanoMk3() const override { return true; }
+};
+
+TEST_F(HardwareBrowsing, TheCompactControllerFollowsThePartButtonUnlessItIsChoosingAPart)
+{
+    mController->SetOutputHWManager(std::make_unique<CompactHardware>(mController->GetHardwareHost()));
+    SVN3Browser& states = mController->GetOutputHWManager()->GetSVN3Browser();
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kControllingPart);
+    mController->CycleControlledPart();
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 0);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kBrowsingPresets);
+
+    // While it chooses the part a preset goes into, the part still cycles but the screen stays.
+    states.GoTo(SVN3Browser::kAddingOrReplacingPart);
+    mController->CycleControlledPart();
+    EXPECT_EQ(mController->GetHardwarePart(), 1);
+    EXPECT_EQ(states.GetCurrentStateId(), SVN3Browser::kAddingOrReplacingPart);
+}
+
 TEST_F(HardwareBrowsing, AHeldPartButtonCyclesOnceAndItsReleaseDoesNotCycleAgain)
 {
     const auto press = [&](float inValue)
@@ -166,6 +197,40 @@ TEST_F(HardwareBrowsing, AReplacedHardwareManagerLeavesTheUndoListenersBeforeItG
     EXPECT_EQ(first, 1);
     mController->SetOutputHWManager(nullptr);
     EXPECT_TRUE(secondGone);
+}
+
+TEST_F(HardwareBrowsing, TheHardwareFactoryStoresItsManagerAndShowsTheUndoHistory)
+{
+    mController->GetUndoSystem().AddChange([] { return true; }, [] { return true; }, "step");
+    ASSERT_TRUE(mController->GetUndoSystem().CanUndo());
+    mController->CreateOutputHWManager();
+    const OutputHWManager* first = mController->GetOutputHWManager();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FLOAT_EQ(Value("HardwareUndoLEDControl"), 0.5f);
+    EXPECT_FLOAT_EQ(Value("HardwareRedoLEDControl"), 0.0f);
+
+    // A second call replaces the manager; the new one shows the history again at once.
+    Set("HardwareUndoLEDControl", 0.0f);
+    mController->CreateOutputHWManager();
+    EXPECT_NE(mController->GetOutputHWManager(), nullptr);
+    EXPECT_FLOAT_EQ(Value("HardwareUndoLEDControl"), 0.5f);
+
+    // Only the current manager hears the history (a destroyed one would trip the sanitizer).
+    mController->GetUndoSystem().Undo();
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->GetUndoSystem().IsUndoingOrRedoing(); },
+                                  std::chrono::seconds(3)));
+    EXPECT_FLOAT_EQ(Value("HardwareUndoLEDControl"), 0.0f);
+    EXPECT_FLOAT_EQ(Value("HardwareRedoLEDControl"), 0.5f);
+}
+
+TEST_F(HardwareBrowsing, TheMidiOutputFactoryStoresItsManager)
+{
+    mController->CreateOutputMidiManager();
+    const OutputMidiManager* first = mController->GetMidiOutputManager();
+    ASSERT_NE(first, nullptr);
+    mController->CreateOutputMidiManager();
+    EXPECT_NE(mController->GetMidiOutputManager(), nullptr);
+    mController->SetMidiOutputManager(nullptr);
 }
 
 TEST_F(HardwareBrowsing, HardwareTextIsKeptWholeAndCutToTheDisplayParameter)

@@ -141,9 +141,9 @@ public:
     }
 
 protected:
-    std::unique_ptr<OutputHWManager> CreateOutputHWManager() override
+    void CreateOutputHWManager() override
     {
-        return std::make_unique<RecordingHWManager>(mSetup.mCommands, GetHardwareHost());
+        SetOutputHWManager(std::make_unique<RecordingHWManager>(mSetup.mCommands, GetHardwareHost()));
     }
     void UnbindEngineStreams(uint32_t inInstrumentId, uint32_t inSlot) override
     {

@@ -14,7 +14,6 @@
 #include "VST3/NKSHostNotifier.h"
 #include "VST3/NKSMetadata.h"
 
-#include "basictools/testing/LogCapture.h"
 
 #include <msgpack.hpp>
 #include <public.sdk/source/common/memorystream.h>
@@ -186,18 +185,19 @@ TEST(NKSHostRequests, TheRequestTableAnswersAndRefusesNullData)
     EXPECT_FALSE(notifier.IsViewChanged());
 }
 
-TEST(NKSHostRequests, AViewModeRequestIsLoggedAndRaisesTheViewFlag)
+TEST(NKSHostRequests, AViewModeRequestIsPrintedAndRaisesTheViewFlag)
 {
-    Velmora::Testing::LogCapture log;
-    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kDebug);
     NKSHostNotifier notifier;
     int32_t mode = 2;
-    ASSERT_TRUE(notifier.HandleVendorSpecific(0x6E69000Du, 4, &mode));
-    EXPECT_TRUE(notifier.IsViewChanged());
     uint64_t version = 1234;
-    ASSERT_TRUE(notifier.HandleVendorSpecific(0x6E690020u, 8, &version));
-    EXPECT_TRUE(log.Contains("Set the plugin to compact view"));
-    EXPECT_TRUE(log.Contains("Current host version is: 1234"));
+    testing::internal::CaptureStdout();
+    const bool viewTaken = notifier.HandleVendorSpecific(0x6E69000Du, 4, &mode);
+    const bool versionTaken = notifier.HandleVendorSpecific(0x6E690020u, 8, &version);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(viewTaken);
+    ASSERT_TRUE(versionTaken);
+    EXPECT_TRUE(notifier.IsViewChanged());
+    EXPECT_EQ(printed, "Set the plugin to compact view\nCurrent host version is: 1234\n");
 }
 
 // The VST2 host: the capability question first, then the vendor-specific opcode.

@@ -16,6 +16,9 @@ namespace {
 // Where the required-attribute errors say they come from.
 constexpr std::string_view kBuilderSource = "tessary/src/controller/gui/TessaryUIBuilder";
 constexpr std::string_view kPanelSource = "tessary/src/controller/gui/modulations/ModulationsDestPanel";
+// The lines those errors name, as skins' authors know them.
+constexpr int kTitleLine = 34;
+constexpr int kRowCountLine = 356;
 } // namespace
 
 bool BuildModulationsSharedComponent(const DeclarativeUI::UIBuilder::XmlNode& inNode, DeclarativeUI::UIBuilder& ioBuilder,
@@ -34,14 +37,14 @@ std::unique_ptr<DeclarativeUI::SmartComponent> CreateModulationsWidget(const Dec
                                                                        JuceVelmoraLib::MultiModulationsCache* inCache)
 {
     const auto* title = inNode.first_attribute("title");
-    xml_tools::CheckRequiredAttribute(title, kBuilderSource, __LINE__, "title", {});
+    xml_tools::CheckRequiredAttribute(title, kBuilderSource, kTitleLine, "title", {});
     const std::string name = ioBuilder.GetShared().SubstituteConstants(xml_tools::ValueOf(*title));
     if (xml_tools::NameOf(inNode) == JuceVelmoraLib::MatrixSourceEditor::kTag)
         return std::make_unique<JuceVelmoraLib::MatrixSourceEditor>(inNode, name, ioBuilder.GetShared(), inCache);
     if (xml_tools::NameOf(inNode) != "modulations-dest-panel")
         return nullptr;
     const auto* rows = inNode.first_attribute("nb-src-max");
-    xml_tools::CheckRequiredAttribute(rows, kPanelSource, __LINE__, "nb-src-max", {});
+    xml_tools::CheckRequiredAttribute(rows, kPanelSource, kRowCountLine, "nb-src-max", {});
     const int32_t rowCount = std::atoi(std::string(xml_tools::ValueOf(*rows)).c_str());
     return std::make_unique<JuceVelmoraLib::ModulationsDestPanel>(name, inCache, rowCount);
 }

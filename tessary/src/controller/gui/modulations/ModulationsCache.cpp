@@ -14,11 +14,16 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+namespace {
+// The line a missing "nb-slots" names, as skins' authors know it.
+constexpr int kSlotCountLine = 167;
+} // namespace
+
 std::unique_ptr<ModulationsCache> ModulationsCache::Create(const rapidxml::xml_node<>& inNode,
                                                            DeclarativeUI::SShared& ioShared)
 {
     const auto* slots = inNode.first_attribute("nb-slots");
-    xml_tools::CheckRequiredAttribute(slots, SourceLocationWithoutExtension(__FILE__), __LINE__, "nb-slots", {});
+    xml_tools::CheckRequiredAttribute(slots, SourceLocationWithoutExtension(__FILE__), kSlotCountLine, "nb-slots", {});
     const int32_t slotCount = std::atoi(std::string(xml_tools::ValueOf(*slots)).c_str());
     int32_t perSlot = kAmount + 1;
     if (const auto* quantize = inNode.first_attribute("quantize"))

@@ -20,6 +20,18 @@ namespace {
 
 using Cache = ModulationsCache;
 
+// The lines the description errors name, as skins' authors know them.
+constexpr int kNoCacheLine = 35;
+constexpr int kDestinationSignalLine = 47;
+constexpr int kSourceSignalLine = 49;
+constexpr int kSourceChildLine = 77;
+constexpr int kAmountChildLine = 85;
+
+[[noreturn]] void ThrowAt(std::string inText, int inLine)
+{
+    throw CException(std::move(inText), SourceLocationWithoutExtension(__FILE__), inLine);
+}
+
 int32_t DestinationIndex(Cache& ioCache, int32_t inSlot)
 {
     return ioCache.ItemIndex(ioCache.GetSlotParamId(inSlot, Cache::kDestination));
@@ -38,11 +50,12 @@ void Bind(DeclarativeUI::IViewControlled* ioView, uint32_t inParamId)
 }
 
 template <class Widget>
-Widget* FindRowChild(DeclarativeUI::SmartComponent& ioPanel, const std::string& inName, bool inRequired)
+Widget* FindRowChild(DeclarativeUI::SmartComponent& ioPanel, const std::string& inName, int inRequiredLine = 0)
 {
     auto* child = dynamic_cast<Widget*>(ioPanel.GetChild(inName, true));
-    if (child == nullptr && inRequired)
-        VELMORA_THROW("The widget " + ioPanel.getName().toStdString() + " should have a child called " + inName);
+    if (child == nullptr && inRequiredLine != 0)
+        ThrowAt("The widget " + ioPanel.getName().toStdString() + " should have a child called " + inName,
+                inRequiredLine);
     return child;
 }
 
@@ -53,8 +66,9 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
     : SmartComponent(inName), ISmartComponentListener(inName + "_Listener"), mCache(inCache), mRowCount(inRowCount)
 {
     if (mCache == nullptr)
-        VELMORA_THROW("Cannot use a ModulationsDestPanel widget " + inName +
-                      " without defining a modulations on sharedcomponent");
+        ThrowAt("Cannot use a ModulationsDestPanel widget " + inName +
+                    " without defining a modulations on sharedcomponent",
+                kNoCacheLine);
     ModulationsCache* current = mCache->GetCurrentCache();
     // The panel reads the slots and the destination values from the current matrix.
     if (current == nullptr || current->GetSlotCount() < 1)
@@ -88,10 +102,12 @@ ModulationsDestPanel::ModulationsDestPanel(const std::string& inName, MultiModul
                                  [this](int inIndex, int inActive) { SelectMatrix(inIndex, inActive); });
 
     for (auto& entry : mCache->GetEntries())
-        for (const char* name : {"OneDestinationChanged", "OneSourceChanged"})
+        for (const auto& [name, line] : {std::pair{"OneDestinationChanged", kDestinationSignalLine},
+                                         std::pair{"OneSourceChanged", kSourceSignalLine}})
             if (!DeclarativeUI::SignalConnector(*entry.mCache, *this).CheckConnection(name, name))
-                VELMORA_THROW(std::string("Cannot connect signal ") + name + " from ModulationsCache to slot " + name +
-                              " from ModulationsDestPanel");
+                ThrowAt(std::string("Cannot connect signal ") + name + " from ModulationsCache to slot " + name +
+                            " from ModulationsDestPanel",
+                        line);
 
     const int32_t destinations = DestinationCount(*current);
     for (int32_t k = 0; k < destinations; ++k)
@@ -120,12 +136,12 @@ void ModulationsDestPanel::RefreshState()
     {
         const std::string number = std::to_string(r);
         Row row;
-        row.mSource = FindRowChild<Combobox>(*this, name + "_Src" + number, true);
+        row.mSource = FindRowChild<Combobox>(*this, name + "_Src" + number, kSourceChildLine);
         row.mSource->AddListener(this);
         row.mOwnParamId = row.mSource->GetParamIdFromIdx(0);
-        row.mAmount = FindRowChild<Slider>(*this, name + "_Amount" + number, true);
-        row.mAmountBis = FindRowChild<Slider>(*this, name + "_Amount" + number + "_Bis", false);
-        row.mQuantize = FindRowChild<ButtonControlled>(*this, name + "_Quantize" + number, false);
+        row.mAmount = FindRowChild<Slider>(*this, name + "_Amount" + number, kAmountChildLine);
+        row.mAmountBis = FindRowChild<Slider>(*this, name + "_Amount" + number + "_Bis");
+        row.mQuantize = FindRowChild<ButtonControlled>(*this, name + "_Quantize" + number);
         mRows.push_back(row);
     }
 }

@@ -10,6 +10,20 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+namespace {
+
+// The lines the description errors name, as skins' authors know them.
+constexpr int kNoMatrixLine = 23;
+constexpr int kTooFewParamsLine = 28;
+constexpr int kSizeLine = 35;
+
+[[noreturn]] void ThrowDescriptionError(std::string inText, int inLine)
+{
+    throw CException(std::move(inText), SourceLocationWithoutExtension(__FILE__), inLine);
+}
+
+} // namespace
+
 std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapidxml::xml_node<>& inNode,
                                                                      const std::string& inName,
                                                                      IPresetManager& ioPresetManager,
@@ -20,16 +34,16 @@ std::unique_ptr<MultiModulationsCache> MultiModulationsCache::Create(const rapid
                                                [&](const rapidxml::xml_node<>& inChild)
                                                { caches.push_back(ModulationsCache::Create(inChild, ioShared)); });
     if (caches.empty())
-        VELMORA_THROW("One ModulationCache is mandatory");
+        ThrowDescriptionError("One ModulationCache is mandatory", kNoMatrixLine);
     if (caches.front()->GetParamsPerSlot() < 3)
-        VELMORA_THROW("Modulations parameters should be stored with src / dest / amount");
+        ThrowDescriptionError("Modulations parameters should be stored with src / dest / amount", kTooFewParamsLine);
 
     auto multi = std::make_unique<MultiModulationsCache>();
     const ModulationsCache& first = *caches.front();
     for (auto& cache : caches)
     {
         if (cache->GetSlotCount() != first.GetSlotCount())
-            VELMORA_THROW("All ModulationCache should have the same size");
+            ThrowDescriptionError("All ModulationCache should have the same size", kSizeLine);
         // Links pair parameters index by index: a matrix of another layout would be linked to
         // unrelated parameters.
         if (cache->GetParamsPerSlot() != first.GetParamsPerSlot())
