@@ -156,7 +156,17 @@ std::unique_ptr<OutputMidiManager> BaseController::CreateOutputMidiManager()
 {
     auto manager = std::make_unique<OutputMidiManager>();
     // Whether this instance holds the shared controller port; the manager owns no controller.
-    manager->SetLockStateHandler([this](int32_t inState) { SetPresetBrowserMode(static_cast<uint32_t>(inState)); });
+    manager->SetLockStateHandler(
+        [this](int32_t inState)
+        {
+            // Called from a posted task: a missing preset browser is logged, never thrown into the loop.
+            GuardBoundary("SetPresetBrowserMode", false,
+                          [&]
+                          {
+                              SetPresetBrowserMode(static_cast<uint32_t>(inState));
+                              return true;
+                          });
+        });
     return manager;
 }
 
