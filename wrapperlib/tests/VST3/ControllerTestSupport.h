@@ -114,9 +114,11 @@ public:
     using IParametersModifier::GetReservedParamIds;
     using IParametersModifier::mInitialized;
     using BaseController::mHostFamily;
+    using IParametersModifier::mStateDataReceived;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
+    void ResetDefaultPreset() { mDefaultPreset = JuceVelmoraLib::PresetData(); }
 
     // Stands for the preset manager's load state; without it the installed manager's counts.
     bool mHasPresetManager = false;
