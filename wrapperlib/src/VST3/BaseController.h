@@ -567,9 +567,6 @@ public:
     // message and true comes at once; on it the change is applied to the live tables. False for a
     // slot out of range or an unknown parameter.
     bool SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue) override;
-    // The form the macros and the actions use: as above (posted as message kind 1 off the message
-    // thread), but a value of the other sort is refused and the current value changes nothing.
-    bool SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue);
     // The message-thread body: checks kind and size, records undo, marks the preset modified,
     // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
     // each step as the change source asks. False for a null parameter, a refused value or source 6.

@@ -42,10 +42,8 @@ void BaseControllerMessageListener::HandleMessage(PostMessageToMessageQueue& ioM
                       switch (ioMessage.mKind)
                       {
                       case eParamManagerSetParamValue:
-                          mController.SetParamValue(ioMessage.mFirst, ioMessage.mSecond, ioMessage.mValue);
-                          break;
                       case eControllerSetParamValue:
-                          mController.SetParamValueIfChanged(ioMessage.mFirst, ioMessage.mSecond, ioMessage.mValue);
+                          mController.SetParamValue(ioMessage.mFirst, ioMessage.mSecond, ioMessage.mValue);
                           break;
                       case eRefreshSlots:
                           mController.RefreshPendingSlots(ioMessage.mSecond, static_cast<int32_t>(ioMessage.mFirst));

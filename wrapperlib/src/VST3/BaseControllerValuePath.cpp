@@ -83,36 +83,7 @@ bool BaseController::SetParamValue(uint32_t inSource, uint32_t inId, ParamValue&
 void BaseController::SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
 {
     ParamValue value(inValue);
-    SetParamValueIfChanged(static_cast<uint32_t>(inSource), static_cast<uint32_t>(inId), value);
-}
-
-bool BaseController::SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue)
-{
-    if (HasMessageManager() && !IsOnMessageThread())
-    {
-        BaseControllerMessageListener::PostMessageToMessageQueue message;
-        message.mKind = BaseControllerMessageListener::eControllerSetParamValue;
-        message.mFirst = inSource;
-        message.mSecond = inId;
-        message.mValue = std::move(ioValue);
-        mMessageListener->Post(std::move(message));
-        return true;
-    }
-
-    const uint32_t outSlotId = SlotOf(inId);
-    if (outSlotId >= mSlotNb)
-    {
-        VLOG("internal", CLog::kError, "GetSlotIdFromParamId", " out of range slot id ", "\n[LOG] ## ",
-             VLOG_VALUE(outSlotId), "\n[LOG] ## ", MakeLogNamedValue("mSlotNb", mSlotNb));
-        return false;
-    }
-    ParamInterface* parameter = FindParameter(inId, MakeSlotData(outSlotId, 0));
-    if (parameter == nullptr || parameter->GetValue().IsData() != ioValue.IsData())
-        return false;
-    // The same value again changes nothing: no listener, no host notice, no macro step.
-    if (parameter->GetValue() == ioValue)
-        return true;
-    return ApplyParamValue(inSource, inId, ioValue, parameter, outSlotId);
+    SetParamValue(static_cast<uint32_t>(inSource), static_cast<uint32_t>(inId), value);
 }
 
 bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue,

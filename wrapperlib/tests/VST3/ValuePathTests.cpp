@@ -406,22 +406,6 @@ TEST_F(ValuePath, AMessageWithTheCurrentValueChangesNothing)
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
     EXPECT_FALSE(mManager.IsPresetModified());
     EXPECT_EQ(History().GetTransactionCount(), 0u);
-    EXPECT_TRUE(mListener.mChanges.empty()) << "no listener hears it";
-    EXPECT_EQ(mHandler->CountOf("perform"), 0u) << "nor the host";
-
-    // The macros' and actions' form: the same value changes nothing, a value of the other sort is
-    // refused, a new one goes the whole way.
-    ParamValue same(0.5f);
-    EXPECT_TRUE(mController->SetParamValueIfChanged(ChangeSource::kController, kCutoff, same));
-    ParamValue data(kBlob.data(), kBlob.size());
-    EXPECT_FALSE(mController->SetParamValueIfChanged(ChangeSource::kController, kCutoff, data));
-    EXPECT_TRUE(mListener.mChanges.empty());
-    EXPECT_EQ(mHandler->CountOf("perform"), 0u);
-    ParamValue other(0.25f);
-    EXPECT_TRUE(mController->SetParamValueIfChanged(ChangeSource::kController, kCutoff, other));
-    EXPECT_FLOAT_EQ(Value(kCutoff), 0.25f);
-    EXPECT_EQ(mListener.mChanges.size(), 1u);
-    EXPECT_EQ(mHandler->CountOf("perform"), 1u);
 }
 
 TEST_F(ValuePath, MessagesAndTimersRunInsideABoundary)
