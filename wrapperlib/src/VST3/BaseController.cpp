@@ -1,4 +1,5 @@
 #include "VST3/BaseController.h"
+#include "VST3/NKSColorUpdaterTimer.h"
 
 #include "Remote/RemoteController.h"
 

@@ -709,6 +709,9 @@ public:
     static constexpr ParamId kAllKeyColours = kNoParamId;
     // Sends the key colours that the changed reserved parameter decides (opcode 20 per key).
     void UpdateNKSKeyColours(ParamId inId);
+    // With the host's NKS interface: a new one-shot colour timer replaces the earlier one and starts.
+    void StartNKSColorTimer();
+    bool IsNKSColorTimerRunning() const;
     bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
     // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
     // writer refuses ("[NKS] Failed to write").
@@ -1086,6 +1089,8 @@ protected:
     std::atomic<int32_t> mSelectedMidiChannel{0};
     Steinberg::IPtr<Steinberg::FUnknown> mNKSHostInterface;
     NKSHostNotifier mNKSHostNotifier;
+    class NKSColorUpdaterTimer;
+    std::unique_ptr<NKSColorUpdaterTimer> mNKSColorTimer;
     // The host's application name, or the name of the wrapper the controller runs in.
     std::string mHostName;
     int32_t mHostFamily = 0;

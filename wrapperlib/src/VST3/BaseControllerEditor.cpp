@@ -204,6 +204,7 @@ JucedBaseView* BaseController::createView()
                 mDeferredEditorTasks.front()(*this);
             mDeferredEditorTasks.pop_front();
         }
+        StartNKSColorTimer();
     }
     catch (const std::exception& inError)
     {

@@ -1,6 +1,7 @@
 // initialize and terminate: the whole life of an instance between construction and destruction.
 
 #include "VST3/BaseController.h"
+#include "VST3/NKSColorUpdaterTimer.h"
 #include "Remote/RemoteController.h"
 
 #include "GUI/JucedBaseView.h"
@@ -591,6 +592,8 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mNKSHostNotifier.SetHostInterface(nullptr);
     mNKSHostInterface = nullptr;
+    // A colour update still waiting would read the tables just emptied.
+    mNKSColorTimer.reset();
 }
 
 } // namespace Velmora::WrapperLib

@@ -2,6 +2,7 @@
 // parameter metadata and the developer's NKS2 view.
 
 #include "VST3/BaseController.h"
+#include "VST3/NKSColorUpdaterTimer.h"
 
 #include "GUI/JucedUIBuilder.h"
 #include "Params/ParamDescriptor.h"
@@ -39,6 +40,30 @@ int32_t BaseController::ItemIndex(float inValue, size_t inCount) noexcept
         return 0;
     const double index = std::trunc(static_cast<double>(inValue) * static_cast<double>(inCount));
     return static_cast<int32_t>(std::min(index, static_cast<double>(inCount - 1)));
+}
+
+void BaseController::NKSColorUpdaterTimer::timerCallback()
+{
+    stopTimer();
+    GuardBoundary("NKSColorUpdaterTimer::timerCallback", false,
+                  [this]
+                  {
+                      mController.UpdateNKSKeyColours(kAllKeyColours);
+                      return true;
+                  });
+}
+
+void BaseController::StartNKSColorTimer()
+{
+    if (mNKSHostInterface == nullptr)
+        return;
+    mNKSColorTimer = std::make_unique<NKSColorUpdaterTimer>(*this);
+    mNKSColorTimer->startTimer(NKSColorUpdaterTimer::kPeriodMs);
+}
+
+bool BaseController::IsNKSColorTimerRunning() const
+{
+    return mNKSColorTimer != nullptr && mNKSColorTimer->isTimerRunning();
 }
 
 void BaseController::UpdateNKSKeyColours(ParamId inId)

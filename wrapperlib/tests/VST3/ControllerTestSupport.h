@@ -115,6 +115,7 @@ public:
     using IParametersModifier::mInitialized;
     using BaseController::mHostFamily;
     using IParametersModifier::mStateDataReceived;
+    using BaseController::mNKSHostInterface;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
