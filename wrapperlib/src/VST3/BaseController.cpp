@@ -332,6 +332,9 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
             for (int cc = 0; cc < JuceVelmoraLib::MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
                 ResetTakeoverState(cc, channel);
     }
+    else if (mPresetManager != nullptr && mPresetManager->mCurrentParts.size() < inSlot)
+        VLOG("preset", CLog::kInfo, "Cannot get instrument on slot ", inSlot, " - only ",
+             mPresetManager->mCurrentParts.size(), " slots availables");
     // Finishing a load tells the preset browser, which the preset manager owns; neither exists
     // before initialisation builds them.
     if (mPresetManager == nullptr)

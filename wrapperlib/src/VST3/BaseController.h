@@ -719,6 +719,7 @@ public:
     bool HostTakesVendorMessages() const;
     // Once the editor exists: every key colour, 500 ms later, for a host that takes them.
     void StartNKSColourTimer();
+    bool IsNKSColourTimerRunning() const;
     bool HandleNKSVendorSpecific(uint32_t inRequest, uint64_t inSize, void* inData);
     // 0 when the encoded metadata was written in one write; 1 for a null stream or a record the
     // writer refuses ("[NKS] Failed to write").
@@ -1026,6 +1027,12 @@ protected:
     // Message kinds 2, 4 and 5 (state data, unsupported sample rate, mono or stereo default preset),
     // handled by the parts that own them.
     virtual void HandleControllerEvent(int32_t inKind, uint32_t inValue, float inFloat);
+    // Message kind 5: the default preset of the mono (1), mono-to-stereo (0.5) or, in the host family
+    // that asks for it, stereo (0) layout, unless the host already gave a state.
+    void LoadMonoStereoDefaultPreset(float inValue);
+    // The slot-0 "VST3_CtrlAllSoundsOff" pulse (1 then 0) and the release of every on-screen
+    // keyboard key that is down, all as controller-side edits.
+    void StopAllSounds();
     // A timer of the message listener fired (engine unload, hardware sync, editor focus, hardware
     // start); the parts that start them act here.
     virtual void OnControllerTimer(int inTimerId);

@@ -156,7 +156,17 @@ void BaseController::CreateOutputMidiManager()
 {
     auto manager = std::make_unique<OutputMidiManager>();
     // Whether this instance holds the shared controller port; the manager owns no controller.
-    manager->SetLockStateHandler([this](int32_t inState) { SetPresetBrowserMode(static_cast<uint32_t>(inState)); });
+    manager->SetLockStateHandler(
+        [this](int32_t inState)
+        {
+            // Called from a posted task: a missing preset browser is logged, never thrown into the loop.
+            GuardBoundary("SetPresetBrowserMode", false,
+                          [&]
+                          {
+                              SetPresetBrowserMode(static_cast<uint32_t>(inState));
+                              return true;
+                          });
+        });
     SetMidiOutputManager(std::move(manager));
 }
 
@@ -580,6 +590,8 @@ void BaseController::TerminateSteps()
     VLOG("exit", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "terminate", "] ");
     mNKSHostNotifier.SetHostInterface(nullptr);
     mNKSHostInterface = nullptr;
+    // A colour update still waiting would read the tables just emptied.
+    mNKSColourTimer.reset();
 }
 
 } // namespace Velmora::WrapperLib

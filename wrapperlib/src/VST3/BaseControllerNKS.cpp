@@ -73,6 +73,11 @@ void BaseController::StartNKSColourTimer()
     mNKSColourTimer->startTimer(500);
 }
 
+bool BaseController::IsNKSColourTimerRunning() const
+{
+    return mNKSColourTimer != nullptr && mNKSColourTimer->isTimerRunning();
+}
+
 int32_t BaseController::ItemIndex(float inValue, size_t inCount) noexcept
 {
     if (inCount == 0 || !(inValue > 0.0f))

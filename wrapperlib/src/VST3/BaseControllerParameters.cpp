@@ -369,7 +369,9 @@ const PolyLimiter* BaseController::GetPolyLimiter(uint32_t inSlot) const
 
 void BaseController::SetPresetBrowserMode(uint32_t inMode)
 {
-    // The preset browser is told first once the preset manager exists.
+    // The preset browser is told first; it throws when the preset manager has none.
+    if (mPresetManager != nullptr)
+        mPresetManager->GetPresetBrowserController()->SetMode(static_cast<int32_t>(inMode), false);
     const std::optional<ParamId> lock =
         GetReservedParamId(ReservedFamily::kReservedInternal, ReservedInternal::kMidiControllerLock, 0);
     if (!lock)
@@ -391,7 +393,9 @@ void BaseController::OnMidiControllerChanged(const std::string& inName)
             if (mOutputHWManager->BuildSysexBrowser(inName, false))
                 mOutputHWManager->RefreshControllerDisplay(true);
         });
-    // The preset browser's playlist selection and name follow once the preset manager exists.
+    // The browser shows the new controller's name.
+    if (mPresetManager != nullptr)
+        mPresetManager->GetPresetBrowserController()->SetMidiControllerName(inName);
 }
 
 } // namespace Velmora::WrapperLib

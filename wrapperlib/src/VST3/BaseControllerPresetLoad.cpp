@@ -114,6 +114,9 @@ void BaseController::SwapSlotTables(uint32_t inSlot, bool inCommit)
     // a new engine, after the slot's rings took its stream count and the host's rate).
     const bool engineChanged = std::exchange(live.engineChangePending, false);
     RebindSlotStreams(inSlot, engineChanged);
+    // A part says whether it now plays an instrument.
+    if (inSlot != 0)
+        SetSlotActive(inSlot + 1, live.instrumentId);
     if (live.mMappingExchangePending)
     {
         live.mMappingExchangePending = false;

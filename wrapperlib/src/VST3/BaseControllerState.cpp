@@ -185,7 +185,8 @@ tresult PLUGIN_API BaseController::setComponentState(IBStream* inState)
                          [&]() -> tresult
                          {
                              // Only that wrapper in that host sends a component half of its own.
-                             if (mHostName != kVst3AuWrapperHostName || mHostFamily != static_cast<int32_t>(kHostFL))
+                             // The family of host code "FL" has no other member.
+                             if (mHostName != kVst3AuWrapperHostName || mHostFamily != WrapperLib::GetHostFamily(kHostFL))
                                  return kResultOk;
                              return readState(inState, mComponentStateData, mStateData.mId.mInstrumentVersion);
                          });

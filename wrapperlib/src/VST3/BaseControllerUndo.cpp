@@ -128,8 +128,15 @@ void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, c
     const ParamDescriptor& descriptor = GetParamDescriptor(inId);
     if (descriptor.mName.empty())
         return;
-    // The mapping sources that fill the skip set from host changes come with the macro manager.
-    if (mSkipSet.erase(inId) != 0)
+    // A host change of a mapping source is recorded; the change it causes in its one target is not
+    // recorded a second time.
+    if (inSource == ChangeSource::kHost && mParamMappingMgr.IsMappedToEditableParam(inId))
+    {
+        ParamId target = kNoParamId;
+        if (mParamMappingMgr.GetSingleMappedParamTarget(inId, target) && target != kNoParamId)
+            mSkipSet.insert(target);
+    }
+    else if (mSkipSet.erase(inId) != 0)
         return;
     bool record = true;
     const uint32_t slot = SlotOf(inId);

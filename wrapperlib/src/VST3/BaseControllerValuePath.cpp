@@ -4,7 +4,9 @@
 #include "VST3/BaseController.h"
 
 #include "VST3/BaseControllerMessageListener.h"
+#include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
+#include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/PlugInsManager.h"
 #include "VelmoraProcessor/ProcessDataManager.h"
 
@@ -145,6 +147,15 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         return false;
     }
 
+    // A host of this family hands program changes to the processor: they come back as engine
+    // feedback and select a preset instead of moving the parameter.
+    if (mHostFamily == kHostFamilyDirectToProcessor && inSource == ChangeSource::kEngine &&
+        (descriptor.mHostFlags & HostFlag::kIsProgramChange) != 0)
+    {
+        SelectProgramFromMidi(inId, mSelectedMidiChannel, inValue.TryGetFloat().value_or(0.0f));
+        return true;
+    }
+
     if (inSource == ChangeSource::kHost && !IsInternal(inId) && mParamIdAutomation == -1)
     {
         VLOG("parameters", CLog::kInfo, "Set mParamIdAutomation to ", inId);
@@ -169,6 +180,11 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
     }
     if (auto* parameter = dynamic_cast<BaseParameter*>(ioParam); parameter != nullptr)
         parameter->SetValue(inValue, inSource, inSource != ChangeSource::kWrapper && inSource != ChangeSource::kOther);
+    // A new MIDI channel from a macro or an RPN leaves no note hanging on the old one.
+    if (inSource > ChangeSource::kEditWithoutGesture)
+        if (const std::optional<ParamId> channel = GetReservedInternalParamId(MandatoryInternal::kMidiChannel, 0);
+            channel && *channel == inId)
+            StopAllSounds();
     // Macros and mapped sources move their targets; mapping values recompute theirs.
     mParamMappingMgr.OnParamApplied(inSource, inId, inValue);
 
@@ -202,6 +218,31 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
         VLOG("message", CLog::kWarning, "could not send vst param perform edit : id ", inId, " name ",
              descriptor.mName, " value ", normalised);
     return true;
+}
+
+void BaseController::StopAllSounds()
+{
+    const uint32_t instrument = GetSlotInstrumentId(0);
+    const InstrumentParamDescArray& table = InstrumentParamDescArray::GetInstance();
+    if (const std::optional<ParamId> allSoundsOff = table.GetParamIdFromName(instrument, "VST3_CtrlAllSoundsOff"))
+    {
+        ParamValue on(1.0f);
+        SetParamValue(ChangeSource::kController, *allSoundsOff, on);
+        ParamValue off(0.0f);
+        SetParamValue(ChangeSource::kController, *allSoundsOff, off);
+    }
+    // The on-screen keyboard's keys that are down are let go.
+    for (int key = 1; key <= 128; ++key)
+    {
+        const std::optional<ParamId> id = table.GetParamIdFromName(instrument, "KeyboardNote" + std::to_string(key));
+        if (!id)
+            continue;
+        const ParamInterface* parameter = FindParamInCallerSet(*id);
+        if (parameter == nullptr || parameter->GetValue().TryGetFloat().value_or(0.0f) <= 0.0f)
+            continue;
+        ParamValue released(0.0f);
+        SetParamValue(ChangeSource::kController, *id, released);
+    }
 }
 
 void BaseController::SendParamDataToEngine(ParamId inId, const ParamValue& inValue)
@@ -255,14 +296,59 @@ void BaseController::PostStateRecord(const JuceVelmoraLib::PresetData& inRecord)
     Deliver(*mMessageListener, std::move(message));
 }
 
-void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/, float /*inFloat*/)
+void BaseController::HandleControllerEvent(int32_t inKind, uint32_t /*inValue*/, float inFloat)
 {
     if (inKind == BaseControllerMessageListener::eSampleRateUnsupported)
-    {
         NotifySamplerateUnsupported();
+    else if (inKind == BaseControllerMessageListener::eLoadMonoStereoDefaultPreset)
+        LoadMonoStereoDefaultPreset(inFloat);
+}
+
+void BaseController::LoadMonoStereoDefaultPreset(float inValue)
+{
+    constexpr int32_t kHostFamilyWithStereoDefault = 10;
+    const bool mono = inValue == 1.0f;
+    const bool monoToStereo = inValue == 0.5f;
+    const bool stereo = inValue == 0.0f && mHostFamily == kHostFamilyWithStereoDefault;
+    if (!mono && !monoToStereo && !stereo)
+    {
+        VLOG("preset", CLog::kWarning,
+             "Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will not load a default "
+             "preset.");
         return;
     }
-    VLOG("message", CLog::kDebug, "No handler yet for controller event ", inKind);
+    // The host's own state wins over any default.
+    if (mStateDataReceived)
+        return;
+
+    bool found = false;
+    if (mono)
+        found = InitDefaultPreset("Mono");
+    else if (monoToStereo)
+        found = InitDefaultPreset("MonoToStereo") || InitDefaultPreset("Stereo");
+    else
+        found = InitDefaultPreset("Stereo");
+    if (!found)
+        InitDefaultPreset("Factory");
+    VLOG("state", CLog::kInfo, "[loadMonoStereoDefault] Bank:", mDefaultPreset.mId.mBank, " Preset:",
+         mDefaultPreset.mId.mName);
+
+    // The instrument's variations follow the channel layout.
+    if (const ParameterDescriptors* descriptors = InstrumentParamDescArray::GetInstance().Find(GetSlotInstrumentId(0)))
+    {
+        uint32_t index = 0;
+        for (const ParamDescriptor& descriptor : descriptors->GetInternalDescriptors())
+        {
+            const ParamId id = MakeParamId(0, index++, true);
+            if (descriptor.mName != "Variations")
+                continue;
+            if (auto* parameter = dynamic_cast<BaseParameter*>(FindParamInCallerSet(id)))
+                parameter->SetValue(ParamValue(inValue), ChangeSource::kController, true);
+        }
+    }
+
+    JuceVelmoraLib::PresetData preset(mDefaultPreset);
+    setStateFromPresetData(preset, false);
 }
 
 void BaseController::OnControllerTimer(int inTimerId)

@@ -721,6 +721,31 @@ TEST(BaseControllerRefresh, FinishingAPresetLoadForgetsTheTakeoverAndNeedsThePre
     EXPECT_EQ(controller->GetTakeoverState(1, index), TakeoverState{});
 }
 
+TEST(BaseControllerRefresh, FinishingALoadOfAPartThePresetDoesNotHaveIsLogged)
+{
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController();
+    Velmora::Testing::TempFolder folder{"refreshparts"};
+    auto presets = MakeTestPresetManager(*controller, folder.Path().string());
+    controller->SetPresetManager(presets.get());
+    presets->mCurrentParts = {JuceVelmoraLib::PresetDataId("Part", "Bank", 0)};
+    struct Case
+    {
+        uint32_t mSlot;
+        bool mLogged;
+    };
+    for (const Case entry : {Case{1, false}, Case{2, true}})
+    {
+        SCOPED_TRACE(entry.mSlot);
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("preset", CLog::kInfo);
+        // Without a browser the load cannot finish; the part was looked for first.
+        EXPECT_THROW(controller->RefreshPendingSlots(entry.mSlot, 4, {}), std::runtime_error);
+        EXPECT_EQ(log.Contains("Cannot get instrument on slot 2 - only 1 slots availables"), entry.mLogged);
+    }
+    controller->SetPresetManager(nullptr);
+}
+
 // --- The MIDI assignment face ------------------------------------------------------------------
 
 class SelectionListener : public JuceVelmoraLib::MidiConfigManager::IListener

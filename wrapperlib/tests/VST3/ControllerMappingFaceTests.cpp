@@ -18,6 +18,19 @@ using namespace Velmora::WrapperLib::Testing;
 
 namespace {
 
+// Remembers the parameters whose changes reached the undo history.
+class UndoRecordingController : public TestController
+{
+public:
+    std::vector<ParamId> mRecorded;
+
+protected:
+    void OnUndoRecorded(uint32_t /*inSource*/, ParamId inId, const ParamValue& /*inValue*/) override
+    {
+        mRecorded.push_back(inId);
+    }
+};
+
 class ControllerMappings : public testing::Test
 {
 protected:
@@ -50,7 +63,7 @@ protected:
 
     ScopedTestMessageThread mMessageThread;
     Velmora::Testing::TempFolder mFolder{"controllermappings"};
-    Steinberg::IPtr<TestController> mController = MakeController();
+    Steinberg::IPtr<UndoRecordingController> mController = MakeController<UndoRecordingController>();
     // After the controller: its construction points the resources folder beside its own files.
     Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
     std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
@@ -88,6 +101,27 @@ TEST_F(ControllerMappings, TheCurrentSlotsStoredTargetsAreReadBack)
     Set("__Mapped__0", ParamValue::FromInt32(3'000'000));
     EXPECT_TRUE(mPresets->LoadCurrentMappingSlot());
     EXPECT_EQ(mappings.GetMappingSet(0).families.at("__Mapped__").mTargets[0], kNoParamId);
+}
+
+// Host automation of a macro leaves no undo step: the host change is not undoable, and the change it
+// makes in the macro's one target is not recorded either; only that one change is skipped.
+TEST_F(ControllerMappings, AHostMoveOfAMacroLeavesNoUndoStepThroughItsTarget)
+{
+    mController->mInitialized = 1;
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 3"), Id("Resonance"), 0));
+    ASSERT_TRUE(mappings.IsMappedToEditableParam(Id("Macro 3")));
+    std::vector<ParamId>& recorded = mController->mRecorded;
+    recorded.clear();
+
+    ParamValue moved(0.75f);
+    mController->SetParamValue(ChangeSource::kHost, Id("Macro 3"), moved);
+    EXPECT_FLOAT_EQ(Value("Resonance"), 0.75f) << "the target follows";
+    EXPECT_TRUE(recorded.empty());
+
+    ParamValue edit(0.3f);
+    mController->SetParamValue(ChangeSource::kMacroGesture, Id("Resonance"), edit);
+    EXPECT_EQ(recorded, std::vector<ParamId>{Id("Resonance")});
 }
 
 } // namespace

@@ -116,9 +116,12 @@ public:
     using BaseController::mHostFamily;
     using BaseController::CreateOutputHWManager;
     using BaseController::CreateOutputMidiManager;
+    using IParametersModifier::mStateDataReceived;
+    using BaseController::mNKSHostInterface;
 
     Steinberg::Vst::ParameterContainer& HostParameters() { return parameters; }
     const JuceVelmoraLib::PresetData& DefaultPreset() const { return mDefaultPreset; }
+    void ResetDefaultPreset() { mDefaultPreset = JuceVelmoraLib::PresetData(); }
 
     // Stands for the preset manager's load state; without it the installed manager's counts.
     bool mHasPresetManager = false;

@@ -2,7 +2,9 @@
 // file of a factory bank), where a relative path is read, and what a failed read leaves.
 
 #include "ControllerTestSupport.h"
+#include "InstrumentFixture.h"
 
+#include "VST3/BaseControllerMessageListener.h"
 #include "VST3/DefaultPreset.h"
 
 #include "basictools/Resources.h"
@@ -225,6 +227,80 @@ TEST(DefaultPresetOfTheController, TheFactoryBankOfTheResourcesIsRead)
     ASSERT_TRUE(read);
     EXPECT_EQ(controller->DefaultPreset().mId.mName, "Init");
     EXPECT_EQ(controller->DefaultPreset().mFloatValues.at("Cutoff"), 0.4f);
+}
+
+// The mono or stereo default preset a host asks for with controller message kind 5.
+TEST(DefaultPresetOfTheController, TheChannelLayoutChoosesTheBank)
+{
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController();
+    constexpr uint32_t kInstrument = 9141;
+    DefineInstrument(kInstrument, {TestParam::Internal("Variations").Default(0.0f)});
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+
+    Resources& resources = Resources::GetInstance();
+    const std::string previousFolder = resources.GetResourcesFolder();
+    TempFolder folder{"resources"};
+    const fs::path factory = folder / "preset" / kTitle / "Factory";
+    for (const std::string bank : {"Mono", "Stereo", "Factory"})
+    {
+        fs::create_directories(factory / bank);
+        PresetData preset = MakePreset(bank + " Init", 0.4f);
+        preset.mId.mBank = bank;
+        ASSERT_TRUE(JuceVelmoraLib::WritePresetFile((factory / bank / "Init").string(), preset));
+    }
+    resources.SetResourcesFolder(folder.Path().string());
+    const auto post = [&](float inValue)
+    {
+        controller->ResetDefaultPreset();
+        controller->PostControllerEvent(BaseControllerMessageListener::eLoadMonoStereoDefaultPreset, 0, inValue);
+        return controller->DefaultPreset().mId.mName;
+    };
+
+    const std::string kNothing = PresetData().mId.mName;
+    struct Case
+    {
+        float mValue;
+        int32_t mHostFamily;
+        std::string mPreset;
+    };
+    const Case cases[] = {
+        {1.0f, 0, "Mono Init"},
+        // No "MonoToStereo" bank: the stereo one.
+        {0.5f, 0, "Stereo Init"},
+        {0.0f, 10, "Stereo Init"},
+        // Stereo only where the host family asks for it; other values load nothing.
+        {0.0f, 0, kNothing},
+        {0.25f, 10, kNothing},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.mValue);
+        controller->mHostFamily = entry.mHostFamily;
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("state", CLog::kInfo);
+        EXPECT_EQ(post(entry.mValue), entry.mPreset);
+        EXPECT_EQ(log.Contains("Unknown value sent to message eLoadMonoStereoDefaultPreset in BaseController, will "
+                               "not load a default preset."),
+                  entry.mPreset == kNothing);
+        if (entry.mPreset != kNothing)
+        {
+            const std::string bank = entry.mPreset.substr(0, entry.mPreset.find(' '));
+            EXPECT_TRUE(log.Contains("[loadMonoStereoDefault] Bank:" + bank + " Preset:" + entry.mPreset));
+            EXPECT_EQ(controller->GetParamValue(0x80000000u), entry.mValue) << "the variations follow";
+        }
+    }
+
+    // A bank that is missing falls back to the factory bank.
+    controller->mHostFamily = 0;
+    fs::remove_all(factory / "Mono");
+    EXPECT_EQ(post(1.0f), "Factory Init");
+
+    // Once the host gave its state, no default is read.
+    controller->mStateDataReceived = true;
+    EXPECT_EQ(post(0.5f), kNothing);
+    resources.SetResourcesFolder(previousFolder);
 }
 
 } // namespace

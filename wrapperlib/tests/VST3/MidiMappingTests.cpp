@@ -480,6 +480,41 @@ TEST_F(MidiControl, ProgramChangeSelectsAPresetOnlyOnTheSelectedChannel)
     mController->SetPresetManager(nullptr);
 }
 
+TEST_F(MidiControl, AProgramChangeTheProcessorReportsSelectsAPresetInTheFamilyThatRoutesItThere)
+{
+    RecordingPresets presets;
+    mController->SetPresetManager(&presets);
+    const float before = mController->GetParamValue(kProgramChange1);
+    struct Case
+    {
+        int32_t mHostFamily;
+        uint32_t mSource;
+        bool mSelected;
+    };
+    for (const Case entry : {Case{7, ChangeSource::kEngine, true}, Case{7, ChangeSource::kController, false},
+                             Case{0, ChangeSource::kEngine, false}})
+    {
+        SCOPED_TRACE(entry.mHostFamily);
+        SCOPED_TRACE(entry.mSource);
+        presets.mLog.clear();
+        mController->mHostFamily = entry.mHostFamily;
+        ParamValue value(6.0f / 127.0f);
+        EXPECT_TRUE(mController->SetParamValue(entry.mSource, kProgramChange1, value));
+        EXPECT_EQ(!presets.mLog.empty(), entry.mSelected);
+        if (entry.mSelected)
+        {
+            EXPECT_EQ(presets.mLog, (std::vector<std::string>{"Preset CC Program Change 6 1", "preset 6"}));
+            EXPECT_EQ(mController->GetParamValue(kProgramChange1), before) << "the parameter stays";
+        }
+        else
+            EXPECT_FLOAT_EQ(mController->GetParamValue(kProgramChange1), 6.0f / 127.0f);
+        ParamValue reset(before);
+        mController->SetParamValue(ChangeSource::kOther, kProgramChange1, reset);
+    }
+    mController->mHostFamily = 0;
+    mController->SetPresetManager(nullptr);
+}
+
 TEST_F(MidiControl, AnAssignedControllerMovesItsParameterAbsoluteOrRelative)
 {
     ASSERT_TRUE(mController->SetMIDICCAssigned(kCutoff, 20, 1, false, false));

@@ -130,6 +130,28 @@ TEST_F(NKSKeyColours, ANoteColourGivesItsOwnCodeAndAllKeysFollowTheSplitRules)
     EXPECT_EQ(mHost.mMessages, Colours({{0, 127, 16}}));
 }
 
+TEST_F(NKSKeyColours, HalfASecondAfterTheEditorTheNKSHostGetsEveryKeyColourOnce)
+{
+    Set("Split Mode", 1.0f);
+    Set("Split Point", 0.25f);
+    mHost.mMessages.clear();
+
+    // Without the host's NKS interface no timer runs.
+    mController->StartNKSColourTimer();
+    EXPECT_FALSE(mController->IsNKSColourTimerRunning());
+
+    mController->mNKSHostInterface = Steinberg::IPtr<Steinberg::FUnknown>(&mHost);
+    const auto started = std::chrono::steady_clock::now();
+    mController->StartNKSColourTimer();
+    EXPECT_TRUE(mController->IsNKSColourTimerRunning());
+    EXPECT_TRUE(mHost.mMessages.empty());
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mHost.mMessages.empty(); }));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(400));
+    EXPECT_EQ(mHost.mMessages, Colours({{0, 31, 1}, {32, 127, 6}}));
+    EXPECT_FALSE(mController->IsNKSColourTimerRunning()) << "one shot";
+    mController->mNKSHostInterface = nullptr;
+}
+
 class NKSPlayableKeys : public HardwareReactionsFixture
 {
 protected:

@@ -8,6 +8,9 @@
 #include "Remote/RemoteController.h"
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/TempFolder.h"
+#include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -325,6 +328,43 @@ TEST_F(SlotAccess, MidiControllerNameAndRemoteConsole)
     EXPECT_EQ(first->RunCommand("midi 90 3c 40"), "Error: midi commands only available in standalone.");
     mController->OnStandaloneHostEvent(2, nullptr);
     EXPECT_NE(mController->GetRemoteController(), nullptr);
+}
+
+TEST_F(SlotAccess, TheBrowserHearsTheModeAndTheMidiControllerName)
+{
+    Build(0, kServices);
+    Velmora::Testing::TempFolder folder{"slotaccessbrowser"};
+    std::unique_ptr<JuceVelmoraLib::PresetManager> presets = MakeTestPresetManager(*mController, folder.Path().string());
+    mController->SetPresetManager(presets.get());
+    struct Restore
+    {
+        TestController& mController;
+        ~Restore() { mController.SetPresetManager(nullptr); }
+    } restore{*mController};
+
+    // A preset manager without its browser: both refuse, after what they do not need it for.
+    EXPECT_THROW(mController->SetPresetBrowserMode(2), std::runtime_error);
+    EXPECT_THROW(mController->OnMidiControllerChanged("Keys 49"), std::runtime_error);
+    std::string stored;
+    ASSERT_TRUE(mController->GetSlot(0).mPreferences.GetStringPref("MidiController", stored));
+    EXPECT_EQ(stored, "Keys 49");
+
+    presets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", presets.get(), std::vector<std::string>{}));
+    JuceVelmoraLib::PresetBrowserController& browser = *presets->GetPresetBrowserController();
+    const ParamId lock = 0x80000000u;
+    mController->SetPresetBrowserMode(1);
+    EXPECT_EQ(browser.GetMode(), 1);
+    EXPECT_EQ(mController->GetParamValue(lock), 0.0f);
+    mController->SetPresetBrowserMode(2);
+    EXPECT_EQ(browser.GetMode(), 2);
+    EXPECT_EQ(mController->GetParamValue(lock), 1.0f);
+    // An unknown mode reaches the browser and leaves the lock alone.
+    mController->SetPresetBrowserMode(3);
+    EXPECT_EQ(mController->GetParamValue(lock), 1.0f);
+
+    mController->OnMidiControllerChanged("Pads");
+    EXPECT_EQ(browser.GetMidiControllerName(), "Pads");
 }
 
 TEST_F(SlotAccess, MidiAssignmentParametersComeFromSlotZerosTables)

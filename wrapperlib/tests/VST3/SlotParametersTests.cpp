@@ -261,6 +261,26 @@ TEST_F(SlotParameters, SwapSlotTablesExchangesOneSlotOnlyWhenAsked)
     mController->SwapSlotTables(3, true); // beyond the slots: nothing
 }
 
+TEST_F(SlotParameters, APartExchangedAfterALoadSaysWhetherItPlaysAnInstrument)
+{
+    constexpr uint32_t kWithParts = 9163;
+    DefineInstrument(kWithParts, {TestParam::Internal("SlotActive1"), TestParam::Internal("SlotActive2"),
+                                  TestParam::Internal("SlotActive3")});
+    ASSERT_TRUE(Build(0, kWithParts));
+    const ParamId secondPart = kInternalParamBit | 1;
+    ParamValue inactive(0.0f);
+    mController->SetParamValue(ChangeSource::kOther, secondPart, inactive);
+
+    ASSERT_TRUE(Build(1, kBasic, 1));
+    mController->SwapSlotTables(1, true);
+    EXPECT_EQ(mController->GetSlot(1).instrumentId, kBasic);
+    EXPECT_EQ(mController->GetParamValue(secondPart), 1.0f);
+
+    ASSERT_TRUE(Build(1, 0, 1));
+    mController->SwapSlotTables(1, true);
+    EXPECT_EQ(mController->GetParamValue(secondPart), 0.0f);
+}
+
 TEST_F(SlotParameters, ContainersOfBothSetsAreExchangedAndReleasedWhole)
 {
     ASSERT_TRUE(Build(0, kBasic));

@@ -233,7 +233,7 @@ TEST_F(HostState, TheHostsTwoHalvesConvergeOnOneState)
 {
     // A host that sends the state for both halves, the controller's half in between.
     mController->mHostName = "VST3-AU Wrapper";
-    mController->mHostFamily = static_cast<int32_t>(kHostFL);
+    mController->mHostFamily = GetHostFamily(kHostFL);
     const Bytes state = ArchiveOf(Record("Dusk"));
     ASSERT_EQ(SetState(state), kResultOk);
     EXPECT_EQ(mController->setComponentState(StreamOf(state)), kResultOk);
@@ -294,11 +294,13 @@ TEST_F(HostState, TheStateIsTheComponentsAndTheControllersHalfOnlyServesOlderPro
 TEST_F(HostState, TheComponentHalfMatchesOnlyThatWrapperInThatHost)
 {
     const Bytes state = ArchiveOf(Record("Dusk"));
-    const std::pair<const char*, uint32_t> hosts[] = {{"VST3-AU Wrapper", 0}, {"Some Host", kHostFL}};
+    // The FL family is that of host code 15 alone; a family number of 15 is no host.
+    const std::pair<const char*, int32_t> hosts[] = {
+        {"VST3-AU Wrapper", 0}, {"VST3-AU Wrapper", static_cast<int32_t>(kHostFL)}, {"Some Host", GetHostFamily(kHostFL)}};
     for (const auto& [host, family] : hosts)
     {
         mController->mHostName = host;
-        mController->mHostFamily = static_cast<int32_t>(family);
+        mController->mHostFamily = family;
         EXPECT_EQ(mController->setComponentState(StreamOf(state)), kResultOk);
         EXPECT_FALSE(mController->mComponentStateData.mId.mFromState) << host;
     }
@@ -372,7 +374,7 @@ TEST_F(HostState, AStateThatCannotBeReadWholeChangesNothing)
     applied.mStringValues["Note"] = "kept";
     ASSERT_EQ(SetState(ArchiveOf(applied)), kResultOk);
     mController->mHostName = "VST3-AU Wrapper";
-    mController->mHostFamily = static_cast<int32_t>(kHostFL);
+    mController->mHostFamily = GetHostFamily(kHostFL);
     ASSERT_EQ(mController->setComponentState(StreamOf(ArchiveOf(Record("Component")))), kResultOk);
     const Snapshot before = Take();
 

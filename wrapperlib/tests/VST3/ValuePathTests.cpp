@@ -211,6 +211,57 @@ TEST_F(ValuePath, NothingIsForwardedBeforeInitialisationEnds)
     EXPECT_TRUE(mController->mEnginePushes.empty());
 }
 
+TEST(ValuePathMidiChannel, AMidiChannelFromAMacroOrAnRpnStopsEverySound)
+{
+    constexpr uint32_t kChannelInstrument = 9172;
+    DefineInstrument(kChannelInstrument, {
+                                             TestParam::Host("VST3_CtrlAllSoundsOff").Default(0.0f),
+                                             TestParam::Internal("MIDI Channel").Default(0.0f).Items(17),
+                                             TestParam::Internal("KeyboardNote1").Default(0.0f),
+                                             TestParam::Internal("KeyboardNote2").Default(0.0f),
+                                         });
+    constexpr ParamId kAllSoundsOff = 0;
+    constexpr ParamId kChannel = kInternalParamBit | 0;
+    constexpr ParamId kFirstKey = kInternalParamBit | 1;
+    constexpr ParamId kSecondKey = kInternalParamBit | 2;
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kChannelInstrument);
+    controller->mInitialized = 1;
+    Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    controller->setComponentHandler(handler);
+    ASSERT_EQ(controller->GetReservedInternalParamId(MandatoryInternal::kMidiChannel, 0), kChannel);
+
+    struct Case
+    {
+        uint32_t mSource;
+        bool mStops;
+    };
+    for (const Case entry : {Case{ChangeSource::kMacroGesture, true}, Case{12, true},
+                             Case{ChangeSource::kEditWithoutGesture, false}, Case{ChangeSource::kController, false}})
+    {
+        SCOPED_TRACE(entry.mSource);
+        ParamValue down(1.0f);
+        controller->SetParamValue(ChangeSource::kOther, kSecondKey, down);
+        handler->mCalls.clear();
+        ParamValue channel(0.5f);
+        controller->SetParamValue(entry.mSource, kChannel, channel);
+        const std::vector<std::string> pulse{"perform 0 1.00", "perform 0 0.00"};
+        std::vector<std::string> performs;
+        for (const std::string& call : handler->mCalls)
+            if (call.starts_with("perform"))
+                performs.push_back(call);
+        EXPECT_EQ(performs, entry.mStops ? pulse : std::vector<std::string>{});
+        EXPECT_EQ(controller->GetParamValue(kSecondKey), entry.mStops ? 0.0f : 1.0f) << "the key that was down";
+        EXPECT_EQ(controller->GetParamValue(kFirstKey), 0.0f);
+        EXPECT_EQ(controller->GetParamValue(kAllSoundsOff), 0.0f);
+        ParamValue reset(0.0f);
+        controller->SetParamValue(ChangeSource::kOther, kChannel, reset);
+    }
+    controller->setComponentHandler(nullptr);
+}
+
 // --- The host's value calls --------------------------------------------------------------------
 
 TEST_F(ValuePath, SetParamNormalizedAcceptsRefusesOrIgnores)
