@@ -86,6 +86,17 @@ void SmartComponent::SmartComponentAH::Press()
         mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
 }
 
+void SmartComponent::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                           const std::string& inHelp, bool inNotify)
+{
+    setTitle(juce::String::fromUTF8(inTitle.c_str()));
+    setDescription(juce::String::fromUTF8(inDescription.c_str()));
+    setHelpText(juce::String::fromUTF8(inHelp.c_str()));
+    if (inNotify)
+        if (juce::AccessibilityHandler* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+}
+
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()
 {
     return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::unspecified);
