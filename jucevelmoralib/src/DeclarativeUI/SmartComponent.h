@@ -489,7 +489,7 @@ public:
         virtual void Press();
 
     private:
-        static juce::AccessibilityActions MakeActions(SmartComponentAH* inHandler);
+        static juce::AccessibilityActions createActions(SmartComponentAH* inHandler);
         juce::Component* mComponent = nullptr;
     };
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -69,11 +69,11 @@ std::string ShortcutText(const juce::KeyPress& inKey)
 }
 
 SmartComponent::SmartComponentAH::SmartComponentAH(juce::Component& inComponent, juce::AccessibilityRole inRole)
-    : juce::AccessibilityHandler(inComponent, inRole, MakeActions(this)), mComponent(&inComponent)
+    : juce::AccessibilityHandler(inComponent, inRole, createActions(this)), mComponent(&inComponent)
 {
 }
 
-juce::AccessibilityActions SmartComponent::SmartComponentAH::MakeActions(SmartComponentAH* inHandler)
+juce::AccessibilityActions SmartComponent::SmartComponentAH::createActions(SmartComponentAH* inHandler)
 {
     // Only the address is kept: the action runs once the handler is complete.
     return juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,

@@ -45,7 +45,7 @@ void BaseController::SetCaseChecking(bool inOn)
     {
         checker->SetEnabled(inOn);
         if (!inOn)
-            checker->Clear();
+            checker->ClearCache();
     }
 }
 
