@@ -42,11 +42,11 @@ bool IsUsableFontData(const std::vector<char>& inData)
 
 } // namespace
 
-AFont::AFont() : mSystemTypefaceNames(juce::Font::findAllTypefaceNames())
+AFont::AFont() : mAvailableFontNames(juce::Font::findAllTypefaceNames())
 {
-    mSystemTypefaceNames.add(juce::Font::getDefaultSansSerifFontName());
-    mSystemTypefaceNames.add(juce::Font::getDefaultSerifFontName());
-    mSystemTypefaceNames.add(juce::Font::getDefaultMonospacedFontName());
+    mAvailableFontNames.add(juce::Font::getDefaultSansSerifFontName());
+    mAvailableFontNames.add(juce::Font::getDefaultSerifFontName());
+    mAvailableFontNames.add(juce::Font::getDefaultMonospacedFontName());
 }
 
 AFont::~AFont() = default;
@@ -59,7 +59,7 @@ juce::Font AFont::GetFont(const std::string& inName)
     juce::Font font;
     // Only whole UTF-8 reaches JUCE's string: its copy of invalid UTF-8 can run past the text.
     if (utf8::is_valid(inName.begin(), inName.end()) && inName.find('\0') == std::string::npos &&
-        mSystemTypefaceNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
+        mAvailableFontNames.contains(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size()))))
         font.setTypefaceName(juce::String::fromUTF8(inName.data(), static_cast<int>(inName.size())));
     else
     {
@@ -72,7 +72,7 @@ juce::Font AFont::GetFont(const std::string& inName)
         }
         font = juce::Font(typeface);
     }
-    mNamesByTypeface.try_emplace(font.getTypefaceName().toStdString(), inName);
+    mFontNamesByTypeface.try_emplace(font.getTypefaceName().toStdString(), inName);
     return mFonts.insert_or_assign(inName, font).first->second;
 }
 
@@ -81,7 +81,7 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
     std::string path;
     if (!IsSinglePathComponent(inName) || !Resources::GetInstance().FindFile("fonts/" + inName, path, true))
         throw CException("Font " + inName + " not existing on folder fonts/", "LoadFont", __LINE__);
-    Check(path);
+    CheckCase(path);
 
     std::ifstream file(path, std::ios::binary);
     if (!file)
@@ -94,8 +94,8 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& inName)
 
 std::string AFont::GetRegisteredName(const std::string& inTypefaceName) const
 {
-    const auto found = mNamesByTypeface.find(inTypefaceName);
-    return found != mNamesByTypeface.end() ? found->second : inTypefaceName;
+    const auto found = mFontNamesByTypeface.find(inTypefaceName);
+    return found != mFontNamesByTypeface.end() ? found->second : inTypefaceName;
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -36,15 +36,15 @@ public:
     juce::Typeface::Ptr LoadFont(const std::string& inName);
 
     // The installed families, then "<Sans-Serif>", "<Serif>" and "<Monospaced>"; read once.
-    const juce::StringArray& GetSystemTypefaceNames() const noexcept { return mSystemTypefaceNames; }
+    const juce::StringArray& GetSystemTypefaceNames() const noexcept { return mAvailableFontNames; }
 
     // The name under which a font of that typeface was first registered, else the typeface name.
     std::string GetRegisteredName(const std::string& inTypefaceName) const;
 
 private:
     std::map<std::string, juce::Font, std::less<>> mFonts;
-    juce::StringArray mSystemTypefaceNames;
-    std::unordered_map<std::string, std::string> mNamesByTypeface;
+    juce::StringArray mAvailableFontNames;
+    std::unordered_map<std::string, std::string> mFontNamesByTypeface;
 };
 
 } // namespace Velmora::JuceVelmoraLib

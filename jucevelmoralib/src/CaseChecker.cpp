@@ -53,20 +53,20 @@ CaseChecker::~CaseChecker() = default;
 
 void CaseChecker::SetEnabled(bool inEnabled)
 {
-    mEnabled = inEnabled;
+    mCheckCase = inEnabled;
     if (!inEnabled)
         mCheckedPaths.clear();
 }
 
-void CaseChecker::Check(const std::string& inPath)
+void CaseChecker::CheckCase(const std::string& inPath)
 {
-    if (!mEnabled || mCheckedPaths.contains(inPath))
+    if (!mCheckCase || mCheckedPaths.contains(inPath))
         return;
     VerifyPathCase(inPath);
     mCheckedPaths.insert(inPath);
 }
 
-void CaseChecker::Clear()
+void CaseChecker::ClearCache()
 {
     mCheckedPaths.clear();
 }

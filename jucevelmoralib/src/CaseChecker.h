@@ -22,14 +22,14 @@ public:
 
     // Switching off also forgets the paths that passed.
     void SetEnabled(bool inEnabled);
-    bool IsEnabled() const noexcept { return mEnabled; }
+    bool IsEnabled() const noexcept { return mCheckCase; }
 
     // While enabled, verifies a path once (VerifyPathCase) and then remembers it, as given, until
-    // Clear; a path that fails is not remembered. Throws Velmora::CException.
-    void Check(const std::string& inPath);
+    // ClearCache; a path that fails is not remembered. Throws Velmora::CException.
+    void CheckCase(const std::string& inPath);
 
     // Forgets the paths that passed; owners with caches of their own clear those as well.
-    virtual void Clear();
+    virtual void ClearCache();
 
     // Compares every component of the path, made absolute against the working folder with "." and
     // ".." and symbolic links resolved, with the names listed on disk. An entry of exactly that name
@@ -43,7 +43,7 @@ public:
     static bool ValidateName(std::string_view inName, int32_t inMaximumLength, std::string& outError);
 
 private:
-    bool mEnabled = false;
+    bool mCheckCase = false;
     std::unordered_set<std::string> mCheckedPaths;
 };
 

@@ -416,6 +416,10 @@ public:
     bool GetShouldSaveBounds() const noexcept { return mShouldSaveBounds; }
     void SetShouldSaveBounds(bool inOn) noexcept { mShouldSaveBounds = inOn; }
     virtual juce::Point<int> GetTooltipPosition() const { return mTooltipAnchor; }
+    // The toolkit's accessibility title, description and help text; with inNotify, accessibility
+    // clients hear of the changed title (a component without a handler tells nobody).
+    virtual void SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                       const std::string& inHelp, bool inNotify);
     // x when on the left, x, y.
     const std::array<int32_t, 3>& GetTooltipOffsets() const noexcept { return mTooltipOffsets; }
     bool IsTooltipOnLeft() const noexcept { return mTooltipOnLeft; }
@@ -485,7 +489,7 @@ public:
         virtual void Press();
 
     private:
-        static juce::AccessibilityActions MakeActions(SmartComponentAH* inHandler);
+        static juce::AccessibilityActions createActions(SmartComponentAH* inHandler);
         juce::Component* mComponent = nullptr;
     };
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;

@@ -69,11 +69,11 @@ std::string ShortcutText(const juce::KeyPress& inKey)
 }
 
 SmartComponent::SmartComponentAH::SmartComponentAH(juce::Component& inComponent, juce::AccessibilityRole inRole)
-    : juce::AccessibilityHandler(inComponent, inRole, MakeActions(this)), mComponent(&inComponent)
+    : juce::AccessibilityHandler(inComponent, inRole, createActions(this)), mComponent(&inComponent)
 {
 }
 
-juce::AccessibilityActions SmartComponent::SmartComponentAH::MakeActions(SmartComponentAH* inHandler)
+juce::AccessibilityActions SmartComponent::SmartComponentAH::createActions(SmartComponentAH* inHandler)
 {
     // Only the address is kept: the action runs once the handler is complete.
     return juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
@@ -84,6 +84,17 @@ void SmartComponent::SmartComponentAH::Press()
 {
     if (mComponent != nullptr)
         mComponent->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+}
+
+void SmartComponent::SetAccessibilityTexts(const std::string& inTitle, const std::string& inDescription,
+                                           const std::string& inHelp, bool inNotify)
+{
+    setTitle(juce::String::fromUTF8(inTitle.c_str()));
+    setDescription(juce::String::fromUTF8(inDescription.c_str()));
+    setHelpText(juce::String::fromUTF8(inHelp.c_str()));
+    if (inNotify)
+        if (juce::AccessibilityHandler* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> SmartComponent::createAccessibilityHandler()

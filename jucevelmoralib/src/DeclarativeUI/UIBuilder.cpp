@@ -519,7 +519,7 @@ void UIBuilder::BuildTemplateXMLFileNode(const XmlNode& inNode)
 std::unique_ptr<UIBuilder::Document> UIBuilder::OpenDescriptionFile(const std::string& inPath, int32_t& outVersion) const
 {
     if (auto& images = CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance(); images.IsEnabled())
-        images.Check(inPath);
+        images.CheckCase(inPath);
     auto document = xml_tools::ReadParsedXml(inPath);
     if (document == nullptr)
         VELMORA_THROW("Failed to read file " + inPath);

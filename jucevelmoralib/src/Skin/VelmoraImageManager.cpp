@@ -159,7 +159,7 @@ bool VelmoraImageManager::ResolveImageFile(const std::string& inName, std::strin
     if (!IsDirectPath(folder + searched))
         folder = JoinPath(CurrentFolder(), folder);
     outPath = folder + inName;
-    Check(ExpandHomeFolder(folder + searched));
+    CheckCase(ExpandHomeFolder(folder + searched));
     return true;
 }
 
@@ -399,12 +399,12 @@ void VelmoraImageManager::ClearImagesAndStrips()
     juce::ImageCache::releaseUnusedImages();
 }
 
-void VelmoraImageManager::Clear()
+void VelmoraImageManager::ClearCache()
 {
     mLoadTime = 0;
     mImages.clear();
     mStrips.clear();
-    CaseChecker::Clear();
+    CaseChecker::ClearCache();
 }
 
 void VelmoraImageManager::RemoveImagesInFolder(std::string_view inPath)

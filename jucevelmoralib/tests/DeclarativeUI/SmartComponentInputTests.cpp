@@ -184,6 +184,28 @@ TEST(SmartComponentInput, ReturnIsAClickOrATellingAndPressActsAsReturn)
     }
 }
 
+// The accessibility texts reach the toolkit component and what its handler reports, UTF-8 kept;
+// telling clients without a handler or with one is harmless, and empty texts clear the earlier ones.
+TEST(SmartComponentInput, AccessibilityTextsReachTheComponentAndItsHandler)
+{
+    SmartComponent component("c");
+    component.SetAccessibilityTexts("Filtre \xc3\xa0 peigne", "Opens the filter", "Drag to change", true);
+    EXPECT_EQ(component.getTitle(), juce::String::fromUTF8("Filtre \xc3\xa0 peigne"));
+    EXPECT_EQ(component.getDescription(), "Opens the filter");
+    EXPECT_EQ(component.getHelpText(), "Drag to change");
+
+    // JUCE has no screen reader on Linux: the handler is built directly.
+    const auto handler = component.createAccessibilityHandler();
+    EXPECT_EQ(handler->getTitle(), juce::String::fromUTF8("Filtre \xc3\xa0 peigne"));
+    EXPECT_EQ(handler->getDescription(), "Opens the filter");
+    EXPECT_EQ(handler->getHelp(), "Drag to change");
+
+    component.SetAccessibilityTexts("Cutoff", {}, {}, false);
+    EXPECT_EQ(handler->getTitle(), "Cutoff");
+    EXPECT_TRUE(handler->getDescription().isEmpty());
+    EXPECT_TRUE(handler->getHelp().isEmpty());
+}
+
 TEST(SmartComponentInput, EscapeAndArrowsAskEveryListener)
 {
     const struct

@@ -70,24 +70,24 @@ TEST_F(CaseCheckerTest, PassedPathsAreRememberedUntilCleared)
     const std::string path = mRoot + "/fonts/title.ttf";
     CaseChecker checker;
     // Off: nothing is compared, not even whether the path exists.
-    EXPECT_NO_THROW(checker.Check(mRoot + "/nowhere/Title.ttf"));
+    EXPECT_NO_THROW(checker.CheckCase(mRoot + "/nowhere/Title.ttf"));
 
     checker.SetEnabled(true);
-    checker.Check(path);
+    checker.CheckCase(path);
     // Once passed, the path is not compared again: the disk may change under it unnoticed.
     fs::rename(mTemp / "fonts", mTemp / "FONTS");
-    EXPECT_NO_THROW(checker.Check(path));
-    checker.Clear();
-    EXPECT_EQ(ThrownText([&] { checker.Check(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
+    EXPECT_NO_THROW(checker.CheckCase(path));
+    checker.ClearCache();
+    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
     // A failed path is not remembered either.
-    EXPECT_EQ(ThrownText([&] { checker.Check(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
+    EXPECT_EQ(ThrownText([&] { checker.CheckCase(path); }), "Path " + mRoot + "/fonts doesn't have the right case: expected FONTS");
 
     fs::rename(mTemp / "FONTS", mTemp / "fonts");
-    checker.Check(path);
+    checker.CheckCase(path);
     fs::rename(mTemp / "fonts", mTemp / "FONTS");
     checker.SetEnabled(false); // switching off forgets as well
     checker.SetEnabled(true);
-    EXPECT_ANY_THROW(checker.Check(path));
+    EXPECT_ANY_THROW(checker.CheckCase(path));
 }
 
 TEST(CaseChecker, ValidateName)

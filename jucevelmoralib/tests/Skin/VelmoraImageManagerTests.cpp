@@ -435,7 +435,7 @@ TEST_F(ImageManagerTest, CachesAndSharedFolder)
     ASSERT_NE(mImages.FindImage("/banks/B/back.png"), nullptr);
     EXPECT_EQ(mImages.FindImage("/banks/B/back.png")->mHeight, 20);
 
-    mImages.Clear();
+    mImages.ClearCache();
     EXPECT_EQ(mImages.FindImage("/banks/B/back.png"), nullptr);
     EXPECT_EQ(mImages.GetLoadTime(), 0u);
 

@@ -46,7 +46,7 @@ void BaseController::SetCaseChecking(bool inOn)
     {
         checker->SetEnabled(inOn);
         if (!inOn)
-            checker->Clear();
+            checker->ClearCache();
     }
 }
 
