@@ -284,6 +284,10 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
     { return ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName))); };
     for (const XmlNode* child = inNode.first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
     {
+        // Every attribute is required before the type is judged.
+        const std::string title = text(*child, "title");
+        const auto groups = GroupList(text(*child, "transfer-to-group"), ioShared);
+        const std::string slot = text(*child, "slot");
         const std::string type = text(*child, "type");
         SlotType slotType = SlotType::kVoid;
         if (type == "int")
@@ -292,17 +296,17 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
             slotType = SlotType::kString;
         else if (type != "void")
             VELMORA_THROW(inName + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
-        manager->AddSlotToTransfer(text(*child, "title"), GroupList(text(*child, "transfer-to-group"), ioShared),
-                                   text(*child, "slot"), slotType);
+        manager->AddSlotToTransfer(title, groups, slot, slotType);
     }
     for (const XmlNode* child = inNode.first_node("signal"); child != nullptr; child = child->next_sibling("signal"))
     {
         const std::string title = text(*child, "title");
         const auto groups = GroupList(text(*child, "from-group"), ioShared);
         const std::string signal = text(*child, "signal");
-        if (text(*child, "type") != "int")
-            VELMORA_THROW(inName + ": signal \"type\" only supports \"int\".");
+        const std::string type = text(*child, "type");
         const std::string combine = text(*child, "combine");
+        if (type != "int")
+            VELMORA_THROW(inName + ": signal \"type\" only supports \"int\".");
         if (combine != "Or" && combine != "And")
             VELMORA_THROW(inName + ": signal \"combine\" method must be \"Or\" or \"And\".");
         manager->AddSignalToTransfer(title, groups, signal, combine);

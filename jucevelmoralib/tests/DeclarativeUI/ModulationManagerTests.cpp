@@ -315,6 +315,15 @@ TEST_F(Modulation, DeclarationFailures)
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<ModulationManager>("MM"), nullptr);
     }
+    // Every attribute of a transfer child is required before its type is judged.
+    for (const std::string child : {R"(<slot transfer-to-group="1" slot="I" type="double"/>)",
+                                    R"(<signal title="x" from-group="1" signal="Changed" type="string"/>)"})
+    {
+        SCOPED_TRACE(child);
+        const std::string text = ThrownText([&] { Build(Xml({}, child)); });
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\"type\""), std::string::npos) << text;
+    }
     const std::string groups = ThrownText([&] {
         Build(R"(<modulationmanager title="MM">)" + params + R"(<multiple_params param="1" title="current-mod-src"/>
                  <src title="S0"/><src title="S1"/><src title="S2"/><dest title="D0" group="1,2,3,4"/></modulationmanager>)");
