@@ -73,7 +73,8 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
                                                      std::vector<SChildInfo>& outChildren)
 {
     outChildren.clear();
-    const std::string tag = "[" + std::string(NameOf(inNode)) + "] ";
+    // One reader for the three converters, so one prefix for all of them.
+    const std::string tag = "[discrete_<signal/param>_converter] ";
     const std::string_view type = ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, inName));
     const auto row = std::find_if(kConverterRows.begin(), kConverterRows.end(),
                                   [&](const ConverterRow& inRow) { return inRow.mText == type; });
