@@ -61,8 +61,9 @@ int32_t DiscreteIndex(IParameterController& inController)
 
 void SetShown(SmartComponent* inComponent, bool inShown)
 {
+    // Through the component's own show and hide, which some panels extend.
     if (inComponent != nullptr)
-        inComponent->setVisible(inShown);
+        inComponent->ShowIfPositive(inShown ? 1 : 0);
 }
 
 } // namespace

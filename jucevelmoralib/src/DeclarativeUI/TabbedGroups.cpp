@@ -149,7 +149,7 @@ void TabbedGroup::Listen(SmartComponent* inComponent)
 void TabbedGroup::SetPageShown(SmartComponent* inPage, bool inShown) const
 {
     if (inPage != nullptr)
-        inPage->setVisible(inShown != mCloseInsteadOfOpen);
+        inPage->ShowIfPositive(inShown != mCloseInsteadOfOpen ? 1 : 0);
 }
 
 void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inPages, SmartComponent* inOff)
@@ -266,7 +266,7 @@ void TabbedGroup::SetToggleState(bool inOn)
         return;
     const bool shown = inOn != mCloseInsteadOfOpen;
     if (mOff != nullptr)
-        mOff->setVisible(!shown);
+        mOff->ShowIfPositive(shown ? 0 : 1);
     Connection& connection = mConnections.front();
     if (connection.mButton != nullptr)
     {
@@ -279,7 +279,7 @@ void TabbedGroup::SetToggleState(bool inOn)
         if (page == nullptr)
             continue;
         if (!mBringToFront)
-            page->setVisible(shown);
+            page->ShowIfPositive(shown ? 1 : 0);
         else if (shown)
             BringToFront(page);
     }
@@ -590,9 +590,9 @@ void SlidingTabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByCli
         if (page == nullptr)
             continue;
         if (i == mCurrent)
-            page->setVisible(true);
+            page->Show();
         else if (page->isVisible())
-            page->setVisible(false);
+            page->Hide();
     }
     mStep = 0;
     if (mCircular)
@@ -619,7 +619,7 @@ void SlidingTabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByCli
         if (connection.mPages.empty())
             continue;
         if (connection.mPages.front() != nullptr)
-            connection.mPages.front()->setVisible(i == mTarget);
+            connection.mPages.front()->ShowIfPositive(i == mTarget ? 1 : 0);
         if (connection.mButton != nullptr)
             connection.mButton->SetToggled(i == mTarget);
     }
@@ -675,7 +675,7 @@ void SlidingTabbedGroupControlled::timerCallback()
         }
         for (SmartComponent* page : {out, in})
             if (!page->isVisible())
-                page->setVisible(true);
+                page->Show();
         return;
     }
     if (mStep == mStepCount)
@@ -685,10 +685,10 @@ void SlidingTabbedGroupControlled::timerCallback()
                 blurable->StopMotionBlur();
         EmitSwitchVisible(mTarget);
         EmitChangeFinishedForComponent(mTarget);
-        out->setVisible(false);
+        out->Hide();
         // A one-step slide never ran a moving tick: the incoming page shows here.
         if (in != nullptr && !in->isVisible())
-            in->setVisible(true);
+            in->Show();
         return;
     }
     stopTimer();

@@ -91,6 +91,37 @@ TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)
     EXPECT_EQ(Shown("ABC"), "100");
 }
 
+TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
+{
+    struct CountingPanel : SmartComponent
+    {
+        using SmartComponent::SmartComponent;
+        void Show() override
+        {
+            ++mShows;
+            SmartComponent::Show();
+        }
+        void Hide() override
+        {
+            ++mHides;
+            SmartComponent::Hide();
+        }
+        int mShows = 0;
+        int mHides = 0;
+    };
+    auto* counted = new CountingPanel("F");
+    root.AddSmartChild(counted);
+    Parameters({2, 2});
+    auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
+        <panel name="A"/><panel name="F"/></msegpanelmanager>)");
+    Set(manager, 1, 1.0f);
+    EXPECT_EQ(counted->mHides, 1);
+    Set(manager, 2, 1.0f);
+    EXPECT_EQ(counted->mShows, 1);
+    Set(manager, 2, 0.0f);
+    EXPECT_EQ(counted->mHides, 2);
+}
+
 TEST_F(PanelManagers, TheMsegManagerSwitchesPanelsAndPresets)
 {
     Parameters({2, 2});
