@@ -41,8 +41,8 @@ bool AccessibilityLayer::AddComponent(SmartComponent* inComponent, int inIndex)
     if (std::find(mComponents.begin(), mComponents.end(), inComponent) != mComponents.end())
         VELMORA_THROW("[AccessibilityLayer] The component " + inComponent->getName().toStdString() +
                       " is already a child of " + GetListenerName());
-    // The position keeps designating its component; appending designates nothing new.
-    if (inIndex == mCurrentIndex && inIndex < static_cast<int>(mComponents.size()))
+    // The position keeps designating its component (appending at the position moves it past the end).
+    if (inIndex == mCurrentIndex)
         ++mCurrentIndex;
     mComponents.insert(mComponents.begin() + inIndex, inComponent);
     inComponent->SetAccessibilityLayer(this);

@@ -242,6 +242,11 @@ TEST_F(Layers, AddingAndDeletingKeepThePosition)
     EXPECT_EQ(ThrownText([&] { main.AddComponent(widgets["a"], 0); }),
               "[AccessibilityLayer] The component a is already a child of Main Layer");
 
+    // Each append landed on the position, so before any focus it stands past the end: forward
+    // leaves the layer for the root tree's first component.
+    EXPECT_EQ(main.GetCurrentIndex(), 3);
+    EXPECT_EQ(main.GetNextComponent(true), widgets["a"]);
+
     main.onSmartComponentFocusGained(widgets["b"]);
     ASSERT_TRUE(main.AddComponent(widgets["d"], 1));
     EXPECT_EQ(main.GetComponents()[size_t(main.GetCurrentIndex())], widgets["b"]);
