@@ -19,6 +19,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kTabbedGroupSource = "jucevelmoralib/src/actions/TabbedGroup";
+} // namespace
+
+#define TABBED_GROUP_THROW(text) throw ::Velmora::CException((text), kTabbedGroupSource, __LINE__)
+
+namespace {
 
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
@@ -58,7 +65,7 @@ uint32_t ReadGroupParameter(const XmlNode& inNode, const std::string& inTitle, S
 {
     const XmlNode* fallback = inNode.first_node("default");
     if (fallback == nullptr)
-        VELMORA_THROW("Tabbed group " + inTitle + " needs a default child with its parameter");
+        TABBED_GROUP_THROW("Tabbed group " + inTitle + " needs a default child with its parameter");
     const SParameterAttribute attributes = ReadParametersAttributes(*fallback, inTitle, ioShared, "param");
     if (!attributes.mParamIds.empty())
         return attributes.mParamIds.front();
@@ -137,7 +144,7 @@ void TabbedGroup::LoadAttributes(const XmlNode& inNode, const std::string& /*inT
     mBringControlsToFront = ConstantBool(inNode, "bring-controls-to-front", ioShared);
     mCloseInsteadOfOpen = ConstantBool(inNode, "close-instead-of-open", ioShared);
     if (mBringToFront && mCloseInsteadOfOpen)
-        VELMORA_THROW("Attributes bring-to-front and close-instead-of-open are exclusives");
+        TABBED_GROUP_THROW("Attributes bring-to-front and close-instead-of-open are exclusives");
 }
 
 void TabbedGroup::Listen(SmartComponent* inComponent)
@@ -156,7 +163,7 @@ void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent
 {
     // Checked first, so that a refused connection leaves the group as it was.
     if (mOff != nullptr)
-        VELMORA_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component " +
+        TABBED_GROUP_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component " +
                       GetListenerName());
     const auto index = static_cast<int32_t>(mConnections.size());
     const std::string number = std::to_string(index);
@@ -209,7 +216,7 @@ void TabbedGroup::SetActive(int32_t inIndex, bool inByClick)
         return;
     }
     if (!IsValid(inIndex))
-        VELMORA_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " + GetListenerName());
+        TABBED_GROUP_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " + GetListenerName());
     const Connection& active = mConnections[static_cast<size_t>(inIndex)];
     const auto isActivePage = [&](SmartComponent* inPage)
     { return std::find(active.mPages.begin(), active.mPages.end(), inPage) != active.mPages.end(); };
@@ -512,13 +519,13 @@ void TabbedGroupControlled::CheckParameter()
     if (IsSingleToggle())
     {
         if (items != 2)
-            VELMORA_THROW("Parameter used for tabbed group '" + GetListenerName() +
+            TABBED_GROUP_THROW("Parameter used for tabbed group '" + GetListenerName() +
                           "' with 2 elements should have 2 items instead of " + std::to_string(items));
         return;
     }
     const auto connections = static_cast<int32_t>(GetConnections().size());
     if (connections != items)
-        VELMORA_THROW("There is not as many parameter id as buttons in the tabbed group '" + GetListenerName() +
+        TABBED_GROUP_THROW("There is not as many parameter id as buttons in the tabbed group '" + GetListenerName() +
                       "'. comp: " + std::to_string(connections) + " param: " + std::to_string(items));
 }
 
@@ -881,3 +888,5 @@ void ResizableTabbedGroupControlled::onSmartComponentDeleted(SmartComponent* inC
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef TABBED_GROUP_THROW
