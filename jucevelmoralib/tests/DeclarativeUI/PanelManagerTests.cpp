@@ -7,6 +7,8 @@
 
 #include "basictools/testing/ThrownText.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -184,6 +186,24 @@ TEST_F(PanelManagers, CreationChecks)
     };
     for (const auto& [xml, expected] : cases)
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build<ISmartComponentListener>(xml); }), expected) << xml;
+    // Each error names its own action's source path.
+    const std::vector<std::pair<std::string, std::string>> locations = {
+        {"<envelopepanelmanager", "jucevelmoralib/src/actions/EnvelopePanelManager"},
+        {"<msegpanelmanager", "jucevelmoralib/src/actions/MsegPanelManager"},
+        {"<env_tabbed_group", "jucevelmoralib/src/actions/EnvelopeTabbedGroup"},
+    };
+    for (const auto& [xml, expected] : cases)
+        for (const auto& [tag, location] : locations)
+            if (xml.starts_with(tag))
+                try
+                {
+                    Build<ISmartComponentListener>(xml);
+                    ADD_FAILURE() << xml;
+                }
+                catch (const CException& inError)
+                {
+                    EXPECT_EQ(inError.GetLocation(), location) << xml;
+                }
 }
 
 } // namespace
