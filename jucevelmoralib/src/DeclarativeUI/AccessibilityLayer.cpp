@@ -11,6 +11,13 @@
 
 namespace Velmora::DeclarativeUI {
 
+namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kLayerSource = "jucevelmoralib/src/actions/AccessibilityLayer";
+} // namespace
+
+#define LAYER_THROW(text) throw ::Velmora::CException((text), kLayerSource, __LINE__)
+
 AccessibilityLayer::AccessibilityLayer(AccessibilityLayersManager* inManager, const std::string& inName,
                                        const LayerDescription& inDescription)
     : ISmartComponentListener(inName),
@@ -39,10 +46,10 @@ bool AccessibilityLayer::AddComponent(SmartComponent* inComponent, int inIndex)
     if (inComponent == nullptr || inIndex < 0 || inIndex > static_cast<int>(mComponents.size()))
         return false;
     if (std::find(mComponents.begin(), mComponents.end(), inComponent) != mComponents.end())
-        VELMORA_THROW("[AccessibilityLayer] The component " + inComponent->getName().toStdString() +
+        LAYER_THROW("[AccessibilityLayer] The component " + inComponent->getName().toStdString() +
                       " is already a child of " + GetListenerName());
-    // The position keeps designating its component; appending designates nothing new.
-    if (inIndex == mCurrentIndex && inIndex < static_cast<int>(mComponents.size()))
+    // The position keeps designating its component (appending at the position moves it past the end).
+    if (inIndex == mCurrentIndex)
         ++mCurrentIndex;
     mComponents.insert(mComponents.begin() + inIndex, inComponent);
     inComponent->SetAccessibilityLayer(this);
@@ -62,7 +69,7 @@ void AccessibilityLayer::ResolveComponents(SShared& ioShared)
         else if (ioShared.GetRootView() != nullptr && ioShared.GetRootView()->getName().toStdString() == name)
             component = ioShared.GetRootView();
         if (component == nullptr)
-            VELMORA_THROW("[AccessibilityLayer] The component " + name + ", child of the accessibility layer " +
+            LAYER_THROW("[AccessibilityLayer] The component " + name + ", child of the accessibility layer " +
                           GetListenerName() + " has not been found.");
         AddComponent(component, static_cast<int>(mComponents.size()));
     }
@@ -204,3 +211,5 @@ SmartComponent* AccessibilityLayer::FindFirstComponent()
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef LAYER_THROW

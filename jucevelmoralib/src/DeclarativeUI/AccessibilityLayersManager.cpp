@@ -17,6 +17,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kLayersManagerSource = "jucevelmoralib/src/actions/AccessibilityLayersManager";
+} // namespace
+
+#define LAYERS_MANAGER_THROW(text) throw ::Velmora::CException((text), kLayersManagerSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 
@@ -73,7 +80,7 @@ void AccessibilityLayersManager::LoadAttributes(const void* inNode, const std::s
                                             LoadComponentEntry(&inChild, title, ioShared);
                                     }
                                     else
-                                        VELMORA_THROW("[AccessibilityLayersManager] Unknown node " + std::string(tag) +
+                                        LAYERS_MANAGER_THROW("[AccessibilityLayersManager] Unknown node " + std::string(tag) +
                                                       " ");
                                 });
     const auto stored = mDescriptions.find(inName);
@@ -107,7 +114,7 @@ void AccessibilityLayersManager::LoadComponentEntry(const void* inNode, const st
             key.back() = static_cast<char>(std::tolower(static_cast<unsigned char>(key.back())));
         CheckShortcutText(text);
         if (mShortcuts.contains(key))
-            VELMORA_THROW("[AccessibilityLayersManager] The shortcut " + text + " is already used ");
+            LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The shortcut " + text + " is already used ");
         mShortcuts.emplace(key, Shortcut{text, component});
     }
     component->setTitle(name);
@@ -130,7 +137,7 @@ void AccessibilityLayersManager::BuildLayers(SShared& ioShared)
         if (description.parent.empty() && name != mRootLayerName)
             continue;
         if (mLayers.contains(name))
-            VELMORA_THROW("[AccessibilityLayersManager] The name " + name + " is already taken by an other layer ");
+            LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The name " + name + " is already taken by an other layer ");
         auto layer = std::make_unique<AccessibilityLayer>(this, name, description);
         ioShared.GetActions()[name] = layer.get();
         mLayers.emplace(name, std::move(layer));
@@ -150,7 +157,7 @@ void AccessibilityLayersManager::BuildLayers(SShared& ioShared)
         // A parent chain that comes back to the layer would make every climb endless.
         for (const AccessibilityLayer* above = parent->second.get(); above != nullptr; above = above->mParentLayer)
             if (above == layer.get())
-                VELMORA_THROW("[AccessibilityLayersManager] The layer " + name +
+                LAYERS_MANAGER_THROW("[AccessibilityLayersManager] The layer " + name +
                               " cannot be a child of its own descendant " + layer->mParentName);
         layer->mParentLayer = parent->second.get();
         children[parent->second.get()].push_back(layer.get());
@@ -218,3 +225,5 @@ size_t AccessibilityLayersManager::GetComponentCount() const
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef LAYERS_MANAGER_THROW

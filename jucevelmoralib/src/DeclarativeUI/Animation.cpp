@@ -14,6 +14,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kAnimationSource = "jucevelmoralib/src/actions/Animation";
+} // namespace
+
+#define ANIMATION_THROW(text) throw ::Velmora::CException((text), kAnimationSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 
@@ -42,7 +49,7 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
                                                               XMLUtils::ContextPrefix::kWhenNotEmpty);
     // Both divide the run into ticks.
     if (timeMs < 1 || nbStep < 1)
-        VELMORA_THROW("[Animation] " + inName + ": time-ms and nb-step must be at least 1");
+        ANIMATION_THROW("[Animation] " + inName + ": time-ms and nb-step must be at least 1");
     const std::string type =
         ioShared.SubstituteConstants(xml_tools::ValueOf(XMLUtils::RequireAttribute("type", &inNode, style)));
     const std::string imgPath = XMLUtils::GetStringAttribute(ioShared, "img-path", &inNode, style, "");
@@ -76,7 +83,7 @@ std::unique_ptr<Animation> Animation::Create(const XmlNode& inNode, const std::s
     auto animation = std::make_unique<Animation>(inName, inComponent, timeMs, nbStep, type, imgPath, imgExt, reverse,
                                                  alphaBegin, alphaEnd, easing, flags);
     if (!imgPath.empty() && !animation->RegisterStrip())
-        VELMORA_THROW("Can't find image strip " + imgPath + " for slider " + inComponent->getName().toStdString());
+        ANIMATION_THROW("Can't find image strip " + imgPath + " for slider " + inComponent->getName().toStdString());
     return animation;
 }
 
@@ -347,3 +354,5 @@ void Animation::SetReversed(int inValue)
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef ANIMATION_THROW

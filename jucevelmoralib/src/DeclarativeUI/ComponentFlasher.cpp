@@ -15,6 +15,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kFlasherSource = "jucevelmoralib/src/actions/ComponentFlasher";
+} // namespace
+
+#define FLASHER_THROW(text) throw ::Velmora::CException((text), kFlasherSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 using JuceVelmoraLib::AttributeType;
@@ -82,10 +89,10 @@ std::unique_ptr<ComponentFlasher> ComponentFlasher::Create(const XmlNode& inNode
         const auto& definitions = component.GetAttributesMap().GetDefinitions();
         const auto definition = definitions.find(attribute);
         if (definition == definitions.end())
-            VELMORA_THROW("[ComponentFlasher] Unknown flash-type in component-flasher " + inName + ": " + attribute);
+            FLASHER_THROW("[ComponentFlasher] Unknown flash-type in component-flasher " + inName + ": " + attribute);
         if (definition->second.mType != AttributeType::Colour ||
             JuceVelmoraLib::HasFlag(definition->second.mFlags, AttributeFlags::ReadOnly))
-            VELMORA_THROW("[ComponentFlasher] Attribute " + attribute + " for SmartComponent " +
+            FLASHER_THROW("[ComponentFlasher] Attribute " + attribute + " for SmartComponent " +
                           component.getName().toStdString() + " is not a color or is read only");
         const auto* colour = child->first_attribute("flash-color");
         flasher->AddComponent(&component, attribute,
@@ -266,3 +273,5 @@ void ComponentFlasher::timerCallback()
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef FLASHER_THROW

@@ -19,6 +19,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kFunctionGeneratorSource = "jucevelmoralib/src/actions/FunctionGenerator";
+} // namespace
+
+#define FUNCTION_GENERATOR_THROW(text) throw ::Velmora::CException((text), kFunctionGeneratorSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 
@@ -59,11 +66,11 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
     settings.mFunctionTime = std::atoi(RequiredText(inNode, "function-time").c_str());
     // A period below 1 ms would stop nothing and divide by zero.
     if (settings.mIncrementTime < 1 || settings.mIncrementTime >= settings.mFunctionTime / 2)
-        VELMORA_THROW("Invalid increment time for this action");
+        FUNCTION_GENERATOR_THROW("Invalid increment time for this action");
     const std::string type = RequiredText(inNode, "function-type");
     const auto shape = std::find_if(kShapes.begin(), kShapes.end(), [&](const auto& inEntry) { return inEntry.first == type; });
     if (shape == kShapes.end())
-        VELMORA_THROW("Invalid function type : " + type);
+        FUNCTION_GENERATOR_THROW("Invalid function type : " + type);
     settings.mType = shape->second;
     if (const auto* reverse = inNode.first_attribute("reverse"))
         settings.mReverse = xml_tools::AttributeValueToBool(xml_tools::ValueOf(*reverse), "function-generator", "reverse");
@@ -74,12 +81,12 @@ std::unique_ptr<FunctionGenerator> FunctionGenerator::Create(const XmlNode& inNo
         const float low = static_cast<float>(std::atof(std::string(xml_tools::ValueOf(*minVal)).c_str()));
         const float high = static_cast<float>(std::atof(RequiredText(inNode, "max-val").c_str()));
         if (high < low)
-            VELMORA_THROW("Invalid range : min is higher than max");
+            FUNCTION_GENERATOR_THROW("Invalid range : min is higher than max");
         settings.mMinVal = std::max(low, 0.0f);
         settings.mMaxVal = std::min(high, 1.0f);
     }
     if (ids.size() > 2)
-        VELMORA_THROW("Too many parameters attached to this function, only 2 parameters can be used");
+        FUNCTION_GENERATOR_THROW("Too many parameters attached to this function, only 2 parameters can be used");
     if (ids.empty())
         XMLUtils::RequireAttribute("param", &inNode, nullptr);
     return std::make_unique<FunctionGenerator>(inName, ioShared.GetParameterControllerGenerator(), ids, settings);
@@ -180,3 +187,5 @@ void FunctionGenerator::timerCallback()
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef FUNCTION_GENERATOR_THROW

@@ -18,6 +18,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kConverterSource = "jucevelmoralib/src/actions/DiscreteParamConverter";
+} // namespace
+
+#define CONVERTER_THROW(text) throw ::Velmora::CException((text), kConverterSource, __LINE__)
+
+namespace {
 
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
@@ -73,12 +80,13 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
                                                      std::vector<SChildInfo>& outChildren)
 {
     outChildren.clear();
-    const std::string tag = "[" + std::string(NameOf(inNode)) + "] ";
+    // One reader for the three converters, so one prefix for all of them.
+    const std::string tag = "[discrete_<signal/param>_converter] ";
     const std::string_view type = ValueOf(XMLUtils::RequireAttribute("type", &inNode, nullptr, inName));
     const auto row = std::find_if(kConverterRows.begin(), kConverterRows.end(),
                                   [&](const ConverterRow& inRow) { return inRow.mText == type; });
     if (row == kConverterRows.end())
-        VELMORA_THROW(tag + "Unknown type " + std::string(type));
+        CONVERTER_THROW(tag + "Unknown type " + std::string(type));
     outType = static_cast<EType>(row - kConverterRows.begin());
 
     const auto& constants = ioShared.GetDoubleConstants();
@@ -92,7 +100,7 @@ void DiscreteSignalConverter::GetTypeAndChildrenInfo(const XmlNode& inNode, cons
             {
                 for (const char* value : {"string", "int", "color"})
                     if (inChild.first_attribute(value) != nullptr)
-                        VELMORA_THROW(tag + "ignored child can't have a value." + inName);
+                        CONVERTER_THROW(tag + "ignored child can't have a value." + inName);
                 child.mIgnore = true;
                 outChildren.push_back(std::move(child));
                 return;
@@ -359,7 +367,7 @@ std::unique_ptr<DiscreteConstantConverter> DiscreteConstantConverter::Create(con
     const int32_t index = XMLUtils::GetRequiredAttribute<int32_t>(
         "constant", &inNode, nullptr, ioShared.GetDoubleConstants(), static_cast<int32_t>(children.size()), inName);
     if (index < 0)
-        VELMORA_THROW(inName + ": attribute constant must be positive.");
+        CONVERTER_THROW(inName + ": attribute constant must be positive.");
     return std::make_unique<DiscreteConstantConverter>(inName, type, std::move(children), index);
 }
 
@@ -411,3 +419,5 @@ void ParamChangedNotifier::OnParamChanged(uint32_t /*inParamId*/)
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef CONVERTER_THROW

@@ -13,6 +13,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kKnobMoverSource = "jucevelmoralib/src/actions/KnobMover";
+} // namespace
+
+#define KNOB_MOVER_THROW(text) throw ::Velmora::CException((text), kKnobMoverSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 using JuceVelmoraLib::SliderStyle;
@@ -115,10 +122,10 @@ std::unique_ptr<KnobMover> KnobMover::Create(const XmlNode& inNode, const std::s
 {
     const Timing timing = ReadAttributes(inNode);
     if (timing.mType != "show" && timing.mType != "hide")
-        VELMORA_THROW("Invalid type for knob mover: valid types are 'show' and 'hide'.");
+        KNOB_MOVER_THROW("Invalid type for knob mover: valid types are 'show' and 'hide'.");
     // Each step divides the time by the count.
     if (timing.mNbStep < 1)
-        VELMORA_THROW("[Fake Animator] nb-step must be at least 1 in " + inName);
+        KNOB_MOVER_THROW("[Fake Animator] nb-step must be at least 1 in " + inName);
     auto mover = std::make_unique<KnobMover>(inName, inContainer, std::max(1, timing.mTimeMs), timing.mNbStep,
                                              timing.mType);
     mover->GetComponents(inNode, ioShared);
@@ -160,16 +167,16 @@ void KnobMover::GetComponents(const XmlNode& inNode, SShared& ioShared)
     {
         const std::string_view tag = xml_tools::NameOf(*child);
         if (tag != "knob" && tag != "smartcomponent")
-            VELMORA_THROW("[Fake Animator] Unknown node " + std::string(tag));
+            KNOB_MOVER_THROW("[Fake Animator] Unknown node " + std::string(tag));
         const std::string title = XMLUtils::GetRequiredStringAttribute(ioShared, "title", *child);
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            VELMORA_THROW("The child component " + title + " has not been found.");
+            KNOB_MOVER_THROW("The child component " + title + " has not been found.");
         if (tag == "knob")
         {
             auto* slider = dynamic_cast<JuceVelmoraLib::Slider*>(found->second);
             if (slider == nullptr)
-                VELMORA_THROW("The child component " + title + " is not a slider.");
+                KNOB_MOVER_THROW("The child component " + title + " is not a slider.");
             mFakeSliders.push_back(std::make_unique<FakeSlider>(slider));
         }
         else
@@ -260,3 +267,5 @@ void KnobMover::onSmartComponentDeleted(SmartComponent* inComponent)
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef KNOB_MOVER_THROW

@@ -18,6 +18,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kLayoutSource = "jucevelmoralib/src/actions/Layout";
+} // namespace
+
+#define LAYOUT_THROW(text) throw ::Velmora::CException((text), kLayoutSource, __LINE__)
+
+namespace {
 
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
@@ -52,7 +59,7 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
         const std::string name = ioShared.SubstituteConstants(ValueOf(*component));
         const auto found = ioShared.GetComponents().find(name);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            VELMORA_THROW("The layout component " + name + " has not been found.");
+            LAYOUT_THROW("The layout component " + name + " has not been found.");
         attribute.layoutComponent = found->second;
     }
     else
@@ -63,7 +70,7 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
         const auto found = ioShared.GetActions().find(name);
         attribute.tabbedGroup = found == ioShared.GetActions().end() ? nullptr : dynamic_cast<TabbedGroup*>(found->second);
         if (attribute.tabbedGroup == nullptr)
-            VELMORA_THROW("The tabbed group " + name + " of layout " + inName + " has not been found.");
+            LAYOUT_THROW("The tabbed group " + name + " of layout " + inName + " has not been found.");
     }
     attribute.horizontal = parseBool(inNode, "horizontal", false);
     if (const auto* listen = inNode.first_attribute("listen-comps"))
@@ -82,12 +89,12 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             if (tag == "group" || tag == "replace")
                 return;
             if (tag != "smartcomponent")
-                VELMORA_THROW(std::string(inUnknownPrefix) + " Unknown node " + std::string(tag));
+                LAYOUT_THROW(std::string(inUnknownPrefix) + " Unknown node " + std::string(tag));
             const std::string title =
                 ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("title", &inChild, nullptr, inName)));
             SmartComponent* component = layout == nullptr ? nullptr : layout->GetChild(title, false);
             if (component == nullptr)
-                VELMORA_THROW("The layout child component " + title +
+                LAYOUT_THROW("The layout child component " + title +
                               " has not been found. Must be a DIRECT child of layout component " +
                               (layout == nullptr ? std::string() : layout->getName().toStdString()));
             LayoutItem item;
@@ -97,14 +104,14 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             else if (inChild.first_attribute("fixed-width") != nullptr)
             {
                 if (!horizontal)
-                    VELMORA_THROW("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
+                    LAYOUT_THROW("Can't have items with fixed-width in a vertical layout. Prefer to use fixed-length "
                                   "instead of fixed-width or fixed-height.");
                 item.fixed = parseBool(inChild, "fixed-width", false);
             }
             else if (inChild.first_attribute("fixed-height") != nullptr)
             {
                 if (horizontal)
-                    VELMORA_THROW("Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length "
+                    LAYOUT_THROW("Can't have items with fixed-height in an horizontal layout. Prefer to use fixed-length "
                                   "instead of fixed-width or fixed-height.");
                 item.fixed = parseBool(inChild, "fixed-height", false);
             }
@@ -121,20 +128,20 @@ Layout::LayoutAttribute Layout::GetLayoutAttribute(const XmlNode& inNode, const 
             else if (const auto* width = inChild.first_attribute("min-width"))
             {
                 if (!horizontal)
-                    VELMORA_THROW("Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
+                    LAYOUT_THROW("Can't have items with min-width in a vertical layout. Prefer to use min-length instead "
                                   "of min-width or min-height.");
                 item.minLength = Expression(*width, ioShared);
             }
             else if (const auto* height = inChild.first_attribute("min-height"))
             {
                 if (horizontal)
-                    VELMORA_THROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length "
+                    LAYOUT_THROW("Can't have items with min-height in an horizontal layout. Prefer to use min-length "
                                   "instead of min-width or min-height.");
                 item.minLength = Expression(*height, ioShared);
             }
             item.keepRatio = parseBool(inChild, "keep-ratio", false);
             if (item.keepRatio && (item.fixed || item.minLength > 0))
-                VELMORA_THROW("Layout item  " + title + ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")");
+                LAYOUT_THROW("Layout item  " + title + ": can't have both \"keep-ratio\" and (\"fixed-length\" or \"min-length\")");
             item.length = static_cast<float>(horizontal ? component->getWidth() : component->getHeight());
             attribute.items.push_back(item);
         });
@@ -224,7 +231,7 @@ void Layout::onAllGUILoaded()
     if (mTabbedGroup != nullptr && !SignalConnector(*mTabbedGroup, *this).CheckConnection("ChangeFinishedForComponent", "resize-end"))
     {
         mInitialising = false;
-        VELMORA_THROW("Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from Layout");
+        LAYOUT_THROW("Cannot connect signal ChangeFinishedForComponent from TabbedGroup to slot resize-end from Layout");
     }
     for (LayoutItem& item : mItems)
         item.length = static_cast<float>(Length(*item.component));
@@ -479,3 +486,5 @@ int Layout::GetLayoutWidth()
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef LAYOUT_THROW

@@ -17,6 +17,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kModulationSource = "jucevelmoralib/src/actions/ModulationManager";
+} // namespace
+
+#define MODULATION_THROW(text) throw ::Velmora::CException((text), kModulationSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
@@ -97,23 +104,23 @@ void AddDestComponent(ModulationManagerAttributes& ioAttributes, const XmlNode& 
     const auto used = [&](const auto& inEntries)
     { return std::any_of(inEntries.begin(), inEntries.end(), [&](const auto& inEntry) { return inEntry.mComponent == &component; }); };
     if (used(ioAttributes.mDests) || used(ioAttributes.mDestSelects))
-        VELMORA_THROW(inName + ": title Component " + inComponent + " already used in another select or in another title");
+        MODULATION_THROW(inName + ": title Component " + inComponent + " already used in another select or in another title");
     ModulationManagerAttributes::DestEntry entry;
     entry.mIndex = inIndex;
     entry.mComponent = &component;
     entry.mView = dynamic_cast<IViewControlled*>(&component);
     if (entry.mView == nullptr)
-        VELMORA_THROW(inName + ": Component " + inComponent + " doesn't control a parameter.");
+        MODULATION_THROW(inName + ": Component " + inComponent + " doesn't control a parameter.");
     entry.mDest = dynamic_cast<ModulationManagerDest*>(&component);
     if (entry.mDest == nullptr)
-        VELMORA_THROW(inName + ": Component " + inComponent + " doesn't have a parameter for modulation amount.");
+        MODULATION_THROW(inName + ": Component " + inComponent + " doesn't have a parameter for modulation amount.");
     entry.mDest->SetDestIndex(inIndex);
     entry.mOnlyOneSrc = inOnlyOneSrc;
     if (const auto* group = inNode.first_attribute("group"))
     {
         const auto pieces = Split(inShared.SubstituteConstants(ValueOf(*group)), ',');
         if (pieces.size() > 3)
-            VELMORA_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
+            MODULATION_THROW(inName + ": dests are currently limited to " + std::to_string(3) + " groups maximum.");
         for (size_t i = 0; i < pieces.size(); ++i)
             entry.mGroups[i] = static_cast<int32_t>(std::atoi(pieces[i].c_str()));
     }
@@ -131,7 +138,7 @@ void AddDest(ModulationManagerAttributes& ioAttributes, const XmlNode& inNode, s
         return;
     }
     if (inNode.first_node() != nullptr)
-        VELMORA_THROW("[ModulationManager]" + inName +
+        MODULATION_THROW("[ModulationManager]" + inName +
                       ": <dest/> nodes should either have attibutes or child nodes, but not both.");
     const bool onlyOne = XMLUtils::GetAttribute<bool>("only-one-src", &inNode, nullptr, false, ioShared.GetDoubleConstants());
     for (const std::string& title : NameList(inNode, "title", ioShared, true))
@@ -142,7 +149,7 @@ void AddDest(ModulationManagerAttributes& ioAttributes, const XmlNode& inNode, s
         const auto used = [&](const auto& inEntries)
         { return std::any_of(inEntries.begin(), inEntries.end(), [&](const auto& inEntry) { return inEntry.mComponent == &component; }); };
         if (used(ioAttributes.mDestSelects) || used(ioAttributes.mDests))
-            VELMORA_THROW(inName + ": Component " + select + " already used in another select or in a title");
+            MODULATION_THROW(inName + ": Component " + select + " already used in another select or in a title");
         ioAttributes.mDestSelects.push_back({inIndex, &component});
     }
 }
@@ -201,7 +208,7 @@ void ModulationManager::AddAllSrcAndDst(const XmlNode& inNode, ModulationManager
                     SmartComponent& component = GetRequiredComponent(ioShared, name, inName, {});
                     auto* view = dynamic_cast<IViewControlled*>(&component);
                     if (view == nullptr)
-                        VELMORA_THROW(inName + ": Amount Component " + name + " doesn't control a parameter.");
+                        MODULATION_THROW(inName + ": Amount Component " + name + " doesn't control a parameter.");
                     ioAttributes.mSrcAmounts.push_back({source, &component, view});
                 }
                 for (const auto& name : NameList(inChild, "sc-amount", ioShared))
@@ -255,7 +262,7 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
     attributes.mColourDefault = colour("src-color-default");
     attributes.mUseColours = attributes.mColourAssigned != kTransparentWhite || attributes.mColourDefault != kTransparentWhite;
     if (params.mParamIds.size() < 2)
-        VELMORA_THROW(inName + ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
+        MODULATION_THROW(inName + ": ModulationManager requires at least 2 parameters: first mod amount and current mod src");
     const auto flag = [&](const char* inAttribute)
     { return XMLUtils::GetAttribute<bool>(inAttribute, &inNode, style, false, ioShared.GetDoubleConstants()); };
     attributes.mHoverOnSrc = flag("hover-on-src");
@@ -269,10 +276,10 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
         const size_t sources = attributes.mNbSrc;
         AddAllSrcAndDst(*style, attributes, inName, ioShared);
         if (dests != 0 && attributes.mNbDest != dests)
-            VELMORA_THROW(inName + ": can't have dest nodes in the predefined-style if there are dests in the "
+            MODULATION_THROW(inName + ": can't have dest nodes in the predefined-style if there are dests in the "
                                    "modulationmanager node. (the order would be ambiguous)");
         if (sources != 0 && attributes.mNbSrc != sources)
-            VELMORA_THROW(inName + ": can't have src nodes in the predefined-style if there are srcs in the "
+            MODULATION_THROW(inName + ": can't have src nodes in the predefined-style if there are srcs in the "
                                    "modulationmanager node. (the order would be ambiguous)");
     }
 
@@ -284,6 +291,10 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
     { return ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, &inChild, nullptr, inName))); };
     for (const XmlNode* child = inNode.first_node("slot"); child != nullptr; child = child->next_sibling("slot"))
     {
+        // Every attribute is required before the type is judged.
+        const std::string title = text(*child, "title");
+        const auto groups = GroupList(text(*child, "transfer-to-group"), ioShared);
+        const std::string slot = text(*child, "slot");
         const std::string type = text(*child, "type");
         SlotType slotType = SlotType::kVoid;
         if (type == "int")
@@ -291,20 +302,20 @@ std::unique_ptr<ModulationManager> ModulationManager::Create(const XmlNode& inNo
         else if (type == "string")
             slotType = SlotType::kString;
         else if (type != "void")
-            VELMORA_THROW(inName + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
-        manager->AddSlotToTransfer(text(*child, "title"), GroupList(text(*child, "transfer-to-group"), ioShared),
-                                   text(*child, "slot"), slotType);
+            MODULATION_THROW(inName + ": slot \"type\" must be \"string\", \"int\" or \"void\".");
+        manager->AddSlotToTransfer(title, groups, slot, slotType);
     }
     for (const XmlNode* child = inNode.first_node("signal"); child != nullptr; child = child->next_sibling("signal"))
     {
         const std::string title = text(*child, "title");
         const auto groups = GroupList(text(*child, "from-group"), ioShared);
         const std::string signal = text(*child, "signal");
-        if (text(*child, "type") != "int")
-            VELMORA_THROW(inName + ": signal \"type\" only supports \"int\".");
+        const std::string type = text(*child, "type");
         const std::string combine = text(*child, "combine");
+        if (type != "int")
+            MODULATION_THROW(inName + ": signal \"type\" only supports \"int\".");
         if (combine != "Or" && combine != "And")
-            VELMORA_THROW(inName + ": signal \"combine\" method must be \"Or\" or \"And\".");
+            MODULATION_THROW(inName + ": signal \"combine\" method must be \"Or\" or \"And\".");
         manager->AddSignalToTransfer(title, groups, signal, combine);
     }
     return manager;
@@ -412,14 +423,14 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
 
     const uint32_t sourceParam = ParamAt(kCurrentSrc);
     if (const int32_t count = GetParamNbValues(sourceParam); count != static_cast<int32_t>(mNbSrc + 1))
-        VELMORA_THROW(inName + ": modulationmanager has " + std::to_string(mNbSrc) +
+        MODULATION_THROW(inName + ": modulationmanager has " + std::to_string(mNbSrc) +
                       " sources, but the param for current mod source has " + std::to_string(count) +
                       " discrete values. It should have " + std::to_string(mNbSrc + 1) +
                       " values. (counting the value 0 for no src)");
     const uint32_t destParam = ParamAt(kCurrentDest);
     if (destParam != kNoParamId)
         if (const int32_t count = GetParamNbValues(destParam); count != static_cast<int32_t>(mNbDest + 1))
-            VELMORA_THROW(inName + ": modulationmanager has " + std::to_string(mNbDest) +
+            MODULATION_THROW(inName + ": modulationmanager has " + std::to_string(mNbDest) +
                           " destinations, but the param for current mod dest has " + std::to_string(count) +
                           " discrete values. It should have " + std::to_string(mNbDest + 1) +
                           " values. (counting the value 0 for no dest)");
@@ -432,7 +443,7 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
     for (const auto& select : mSrcSelects)
     {
         if (select.mButton->GetParamIdFromIdx(0) != sourceParam)
-            VELMORA_THROW(inName + ": src " + std::to_string(select.mSource) + ": component " +
+            MODULATION_THROW(inName + ": src " + std::to_string(select.mSource) + ": component " +
                           select.mButton->getName().toStdString() + " should be a buttoncontrolled" +
                           " connected to the current-mod-src param.");
         selectionValue(*select.mButton, select.mSource);
@@ -442,7 +453,7 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
     for (const auto& amount : mSrcAmounts)
     {
         if (!SignalConnector(*amount.mComponent, *this).CheckConnection("ParameterValueChangedWithParamId", "SrcAmountChanged"))
-            VELMORA_THROW("ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
+            MODULATION_THROW("ModulationManager: Src Amount component should have a signal ParameterValueChangedWithParamId");
         amount.mComponent->AddListener(this);
     }
     const auto connectViews = [this](const auto& inEntries, const char* inSlot, const char* inWhat)
@@ -450,7 +461,7 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
         for (const auto& entry : inEntries)
             if (auto* component = dynamic_cast<SmartComponent*>(entry.mView))
                 if (!SignalConnector(*component, *this).CheckConnection("ParameterValueChangedWithParamId", inSlot))
-                    VELMORA_THROW(std::string("ModulationManager: ") + inWhat +
+                    MODULATION_THROW(std::string("ModulationManager: ") + inWhat +
                                   " component should have a signal ParameterValueChangedWithParamId");
     };
     // Not listened to for events, only so that a deleted view is forgotten.
@@ -485,7 +496,7 @@ ModulationManager::ModulationManager(const std::string& inName, IParameterContro
             if (auto* button = dynamic_cast<ButtonControlled*>(select.mComponent))
             {
                 if (button->GetParamIdFromIdx(0) != destParam)
-                    VELMORA_THROW(inName + ": dest " + std::to_string(select.mIndex) + ": 'select' component " +
+                    MODULATION_THROW(inName + ": dest " + std::to_string(select.mIndex) + ": 'select' component " +
                                   button->getName().toStdString() + " should be a buttoncontrolled" +
                                   " connected to the current-mod-dest param.");
                 selectionValue(*button, select.mIndex);
@@ -1032,3 +1043,5 @@ void ModulationManager::onSmartComponentDeleted(SmartComponent* inComponent)
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef MODULATION_THROW

@@ -16,6 +16,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kMsAnimatorSource = "jucevelmoralib/src/actions/MultipleStepComponentAnimator";
+} // namespace
+
+#define MS_ANIMATOR_THROW(text) throw ::Velmora::CException((text), kMsAnimatorSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 using Rect = MultipleStepComponentAnimator::Rect;
@@ -75,7 +82,7 @@ std::unique_ptr<MultipleStepComponentAnimator> MultipleStepComponentAnimator::Cr
         const std::string text(xml_tools::ValueOf(*name));
         const auto found = ioShared.GetComponents().find(text);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            VELMORA_THROW("The Animator root component " + text + " has not been found.");
+            MS_ANIMATOR_THROW("The Animator root component " + text + " has not been found.");
         root = found->second;
     }
     const SParameterAttribute parameters = ReadParametersAttributes(inNode, inName, ioShared, "param");
@@ -398,3 +405,5 @@ void MultipleStepComponentAnimator::onSmartComponentDeleted(SmartComponent* inCo
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef MS_ANIMATOR_THROW

@@ -27,17 +27,19 @@ std::vector<uint32_t> ParamList(const XmlNode& inNode, const std::string& inTitl
     return {attributes.mParamId};
 }
 
-void CheckParameterCount(const std::vector<uint32_t>& inIds, int32_t inEnvelopes)
+void CheckParameterCount(const std::vector<uint32_t>& inIds, int32_t inEnvelopes, std::string_view inSource)
 {
     if (static_cast<int64_t>(inIds.size()) != static_cast<int64_t>(inEnvelopes) + 1)
-        VELMORA_THROW("[Envelope Panel Manager] Wrong number of parameters, expected : " +
-                      std::to_string(static_cast<int64_t>(inEnvelopes) + 1) + ", actual : " + std::to_string(inIds.size()));
+        throw CException("[Envelope Panel Manager] Wrong number of parameters, expected : " +
+                             std::to_string(static_cast<int64_t>(inEnvelopes) + 1) + ", actual : " + std::to_string(inIds.size()),
+                         inSource, __LINE__);
 }
 
 // The components named by the "name" (or other) attribute of each child of that name, in order.
 std::vector<SmartComponent*> NamedChildren(const XmlNode& inNode, const char* inChild, const char* inAttribute,
                                            SShared& ioShared, SmartComponent& ioRoot, size_t inMaximum,
-                                           const std::string& inTooMany, const std::string& inMissingPrefix)
+                                           const std::string& inTooMany, const std::string& inMissingPrefix,
+                                           std::string_view inSource)
 {
     std::vector<SmartComponent*> found;
     for (const XmlNode* child = inNode.first_node(inChild); child != nullptr; child = child->next_sibling(inChild))
@@ -45,10 +47,10 @@ std::vector<SmartComponent*> NamedChildren(const XmlNode& inNode, const char* in
         const std::string name =
             ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute(inAttribute, child, nullptr, inChild)));
         if (found.size() == inMaximum)
-            VELMORA_THROW(inTooMany);
+            throw CException(inTooMany, inSource, __LINE__);
         SmartComponent* component = ioRoot.GetChild(name, true);
         if (component == nullptr)
-            VELMORA_THROW(inMissingPrefix + name + " does not exist.");
+            throw CException(inMissingPrefix + name + " does not exist.", inSource, __LINE__);
         found.push_back(component);
     }
     return found;
@@ -61,8 +63,9 @@ int32_t DiscreteIndex(IParameterController& inController)
 
 void SetShown(SmartComponent* inComponent, bool inShown)
 {
+    // Through the component's own show and hide, which some panels extend.
     if (inComponent != nullptr)
-        inComponent->setVisible(inShown);
+        inComponent->ShowIfPositive(inShown ? 1 : 0);
 }
 
 } // namespace
@@ -115,9 +118,11 @@ std::unique_ptr<EnvelopePanelManager> EnvelopePanelManager::Create(const XmlNode
     const auto* count = inNode.first_attribute("nb-env");
     const int32_t envelopes = count == nullptr ? 0 : static_cast<int32_t>(std::strtol(std::string(ValueOf(*count)).c_str(), nullptr, 10));
     const auto ids = ParamList(inNode, inTitle, ioShared);
-    CheckParameterCount(ids, envelopes);
+    constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopePanelManager";
+    CheckParameterCount(ids, envelopes, kSource);
     auto panels = NamedChildren(inNode, "panel", "name", ioShared, ioRoot, 3,
-                                "[Envelope Panel Manager] Trying to have more than 3 panels.", "[Env Panel Manager] Component ");
+                                "[Envelope Panel Manager] Trying to have more than 3 panels.", "[Env Panel Manager] Component ",
+                                kSource);
     std::unique_ptr<EnvelopePanelManager> manager(
         new EnvelopePanelManager(ioShared.GetParameterControllerGenerator(), ids, inTitle, envelopes));
     manager->mPanels.assign(panels.begin(), panels.end());
@@ -143,12 +148,13 @@ std::unique_ptr<MsegPanelManager> MsegPanelManager::Create(const XmlNode& inNode
     const int32_t envelopes =
         XMLUtils::GetAttribute<int32_t>("nb-envs", &inNode, style, ioShared.GetDoubleConstants(), 0, 1 << 20);
     const auto ids = ParamList(inNode, inTitle, ioShared);
-    CheckParameterCount(ids, envelopes);
+    constexpr std::string_view kSource = "jucevelmoralib/src/actions/MsegPanelManager";
+    CheckParameterCount(ids, envelopes, kSource);
     const std::string prefix = "[Mseg Panel Manager] Component ";
     auto panels = NamedChildren(inNode, "panel", "name", ioShared, ioRoot, 2,
-                                "[Envelope Panel Manager] Trying to have more than 2 panels.", prefix);
+                                "[Envelope Panel Manager] Trying to have more than 2 panels.", prefix, kSource);
     auto presets = NamedChildren(inNode, "presets", "name", ioShared, ioRoot, 2,
-                                 "[Envelope Panel Manager] Trying to have more than 2 presets.", prefix);
+                                 "[Envelope Panel Manager] Trying to have more than 2 presets.", prefix, kSource);
     std::unique_ptr<MsegPanelManager> manager(
         new MsegPanelManager(ioShared.GetParameterControllerGenerator(), ids, inTitle, envelopes));
     manager->mPanels.assign(panels.begin(), panels.end());
@@ -175,16 +181,17 @@ void MsegPanelManager::Apply(uint32_t inParamId)
 std::unique_ptr<EnvelopeTabbedGroup> EnvelopeTabbedGroup::Create(const XmlNode& inNode, const std::string& inTitle,
                                                                  SShared& ioShared, SmartComponent& ioRoot)
 {
+    constexpr std::string_view kSource = "jucevelmoralib/src/actions/EnvelopeTabbedGroup";
     const XmlNode* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
     const auto* synced = XMLUtils::GetAttribute("synced-param", &inNode, style);
     const bool hasSync = synced == nullptr || xml_tools::AttributeToBool(synced, NameOf(inNode));
     const auto ids = ParamList(inNode, inTitle, ioShared);
     const size_t expected = hasSync ? 2 : 1;
     if (ids.size() != expected)
-        VELMORA_THROW("[Envelope tabbed group] Wrong number of parameters, expected : " + std::to_string(expected) +
-                      ", actual : " + std::to_string(ids.size()));
+        throw CException("[Envelope tabbed group] Wrong number of parameters, expected : " + std::to_string(expected) +
+                      ", actual : " + std::to_string(ids.size()), kSource, __LINE__);
     auto panels = NamedChildren(inNode, "envelope", "component", ioShared, ioRoot, SIZE_MAX, {},
-                                "[EnvTabbedGroup] Component ");
+                                "[EnvTabbedGroup] Component ", kSource);
     return std::make_unique<EnvelopeTabbedGroup>(ioShared.GetParameterControllerGenerator(), ids, inTitle, hasSync,
                                                  panels);
 }

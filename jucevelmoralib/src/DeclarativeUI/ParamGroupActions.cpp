@@ -15,6 +15,15 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kLinkedSource = "jucevelmoralib/src/actions/LinkedComponentParamDispatcher";
+constexpr std::string_view kExclusiveSource = "jucevelmoralib/src/actions/ExclusiveComboboxValue";
+} // namespace
+
+#define LINKED_THROW(text) throw ::Velmora::CException((text), kLinkedSource, __LINE__)
+#define EXCLUSIVE_THROW(text) throw ::Velmora::CException((text), kExclusiveSource, __LINE__)
+
+namespace {
 
 using XmlNode = rapidxml::xml_node<>;
 using xml_tools::NameOf;
@@ -46,7 +55,7 @@ std::unique_ptr<LinkedComponentParamDispatcher> LinkedComponentParamDispatcher::
     {
         const auto* attribute = inNode.first_attribute(inAttribute);
         if (attribute == nullptr)
-            VELMORA_THROW(std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") + inAttribute);
+            LINKED_THROW(std::string("[LINKED COMPONENT PARAM DISPATCHER] Missing attribute ") + inAttribute);
         return std::string(ValueOf(*attribute));
     };
     const std::string prefix = required("param_prefix");
@@ -155,12 +164,12 @@ std::unique_ptr<ExclusiveComboboxValue> ExclusiveComboboxValue::Create(const Xml
         if (tag == "multiple_params")
             continue;
         if (tag != "combobox")
-            VELMORA_THROW("[ExclusiveComboboxValue] Unknown node " + std::string(tag));
+            EXCLUSIVE_THROW("[ExclusiveComboboxValue] Unknown node " + std::string(tag));
         const std::string title =
             ioShared.SubstituteConstants(ValueOf(XMLUtils::RequireAttribute("title", child, nullptr)));
         const auto found = ioShared.GetComponents().find(title);
         if (found == ioShared.GetComponents().end() || found->second == nullptr)
-            VELMORA_THROW("The ExclusiveComboboxValue target component " + title + " has not been found.");
+            EXCLUSIVE_THROW("The ExclusiveComboboxValue target component " + title + " has not been found.");
         if (auto* combobox = dynamic_cast<JuceVelmoraLib::Combobox*>(found->second))
             action->AddCombobox(*combobox);
     }
@@ -180,7 +189,7 @@ ExclusiveComboboxValue::ExclusiveComboboxValue(const std::string& inName, IParam
     {
         mLastItem[id] = -1;
         if (GetParamNbValues(id) != count)
-            VELMORA_THROW("[ExclusiveComboboxValue] Not all the parameters have the same number of items");
+            EXCLUSIVE_THROW("[ExclusiveComboboxValue] Not all the parameters have the same number of items");
     }
 }
 
@@ -230,3 +239,6 @@ void ExclusiveComboboxValue::onSmartComponentDeleted(SmartComponent* inComponent
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef LINKED_THROW
+#undef EXCLUSIVE_THROW

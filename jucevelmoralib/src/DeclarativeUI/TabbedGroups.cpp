@@ -19,6 +19,13 @@
 namespace Velmora::DeclarativeUI {
 
 namespace {
+// Errors name the action's own source path, as every action's do.
+constexpr std::string_view kTabbedGroupSource = "jucevelmoralib/src/actions/TabbedGroup";
+} // namespace
+
+#define TABBED_GROUP_THROW(text) throw ::Velmora::CException((text), kTabbedGroupSource, __LINE__)
+
+namespace {
 
 using xml_tools::NameOf;
 using xml_tools::ValueOf;
@@ -58,7 +65,7 @@ uint32_t ReadGroupParameter(const XmlNode& inNode, const std::string& inTitle, S
 {
     const XmlNode* fallback = inNode.first_node("default");
     if (fallback == nullptr)
-        VELMORA_THROW("Tabbed group " + inTitle + " needs a default child with its parameter");
+        TABBED_GROUP_THROW("Tabbed group " + inTitle + " needs a default child with its parameter");
     const SParameterAttribute attributes = ReadParametersAttributes(*fallback, inTitle, ioShared, "param");
     if (!attributes.mParamIds.empty())
         return attributes.mParamIds.front();
@@ -137,7 +144,7 @@ void TabbedGroup::LoadAttributes(const XmlNode& inNode, const std::string& /*inT
     mBringControlsToFront = ConstantBool(inNode, "bring-controls-to-front", ioShared);
     mCloseInsteadOfOpen = ConstantBool(inNode, "close-instead-of-open", ioShared);
     if (mBringToFront && mCloseInsteadOfOpen)
-        VELMORA_THROW("Attributes bring-to-front and close-instead-of-open are exclusives");
+        TABBED_GROUP_THROW("Attributes bring-to-front and close-instead-of-open are exclusives");
 }
 
 void TabbedGroup::Listen(SmartComponent* inComponent)
@@ -149,14 +156,14 @@ void TabbedGroup::Listen(SmartComponent* inComponent)
 void TabbedGroup::SetPageShown(SmartComponent* inPage, bool inShown) const
 {
     if (inPage != nullptr)
-        inPage->setVisible(inShown != mCloseInsteadOfOpen);
+        inPage->ShowIfPositive(inShown != mCloseInsteadOfOpen ? 1 : 0);
 }
 
 void TabbedGroup::AddConnection(ButtonBase* inButton, std::vector<SmartComponent*> inPages, SmartComponent* inOff)
 {
     // Checked first, so that a refused connection leaves the group as it was.
     if (mOff != nullptr)
-        VELMORA_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component " +
+        TABBED_GROUP_THROW("Cannot add another connection when using a tabbed group controlled by one toggle for component " +
                       GetListenerName());
     const auto index = static_cast<int32_t>(mConnections.size());
     const std::string number = std::to_string(index);
@@ -209,7 +216,7 @@ void TabbedGroup::SetActive(int32_t inIndex, bool inByClick)
         return;
     }
     if (!IsValid(inIndex))
-        VELMORA_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " + GetListenerName());
+        TABBED_GROUP_THROW("Idx " + std::to_string(inIndex) + " not valid for tabbed button group " + GetListenerName());
     const Connection& active = mConnections[static_cast<size_t>(inIndex)];
     const auto isActivePage = [&](SmartComponent* inPage)
     { return std::find(active.mPages.begin(), active.mPages.end(), inPage) != active.mPages.end(); };
@@ -266,7 +273,7 @@ void TabbedGroup::SetToggleState(bool inOn)
         return;
     const bool shown = inOn != mCloseInsteadOfOpen;
     if (mOff != nullptr)
-        mOff->setVisible(!shown);
+        mOff->ShowIfPositive(shown ? 0 : 1);
     Connection& connection = mConnections.front();
     if (connection.mButton != nullptr)
     {
@@ -279,7 +286,7 @@ void TabbedGroup::SetToggleState(bool inOn)
         if (page == nullptr)
             continue;
         if (!mBringToFront)
-            page->setVisible(shown);
+            page->ShowIfPositive(shown ? 1 : 0);
         else if (shown)
             BringToFront(page);
     }
@@ -512,13 +519,13 @@ void TabbedGroupControlled::CheckParameter()
     if (IsSingleToggle())
     {
         if (items != 2)
-            VELMORA_THROW("Parameter used for tabbed group '" + GetListenerName() +
+            TABBED_GROUP_THROW("Parameter used for tabbed group '" + GetListenerName() +
                           "' with 2 elements should have 2 items instead of " + std::to_string(items));
         return;
     }
     const auto connections = static_cast<int32_t>(GetConnections().size());
     if (connections != items)
-        VELMORA_THROW("There is not as many parameter id as buttons in the tabbed group '" + GetListenerName() +
+        TABBED_GROUP_THROW("There is not as many parameter id as buttons in the tabbed group '" + GetListenerName() +
                       "'. comp: " + std::to_string(connections) + " param: " + std::to_string(items));
 }
 
@@ -590,9 +597,9 @@ void SlidingTabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByCli
         if (page == nullptr)
             continue;
         if (i == mCurrent)
-            page->setVisible(true);
+            page->Show();
         else if (page->isVisible())
-            page->setVisible(false);
+            page->Hide();
     }
     mStep = 0;
     if (mCircular)
@@ -619,7 +626,7 @@ void SlidingTabbedGroupControlled::SetActive(int32_t /*inIndex*/, bool /*inByCli
         if (connection.mPages.empty())
             continue;
         if (connection.mPages.front() != nullptr)
-            connection.mPages.front()->setVisible(i == mTarget);
+            connection.mPages.front()->ShowIfPositive(i == mTarget ? 1 : 0);
         if (connection.mButton != nullptr)
             connection.mButton->SetToggled(i == mTarget);
     }
@@ -675,7 +682,7 @@ void SlidingTabbedGroupControlled::timerCallback()
         }
         for (SmartComponent* page : {out, in})
             if (!page->isVisible())
-                page->setVisible(true);
+                page->Show();
         return;
     }
     if (mStep == mStepCount)
@@ -685,10 +692,10 @@ void SlidingTabbedGroupControlled::timerCallback()
                 blurable->StopMotionBlur();
         EmitSwitchVisible(mTarget);
         EmitChangeFinishedForComponent(mTarget);
-        out->setVisible(false);
+        out->Hide();
         // A one-step slide never ran a moving tick: the incoming page shows here.
         if (in != nullptr && !in->isVisible())
-            in->setVisible(true);
+            in->Show();
         return;
     }
     stopTimer();
@@ -881,3 +888,5 @@ void ResizableTabbedGroupControlled::onSmartComponentDeleted(SmartComponent* inC
 }
 
 } // namespace Velmora::DeclarativeUI
+
+#undef TABBED_GROUP_THROW

@@ -4,7 +4,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/actions/BlockPattern.h"
+#include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 
 #include "basictools/CException.h"
 #include "basictools/CLog.h"
@@ -57,8 +59,12 @@ std::unique_ptr<ParamBlockSelector> ParamBlockSelector::Create(const XmlNode& in
          attribute = attribute->next_attribute("block-start-param"))
         for (const auto& piece : SplitString(xml_tools::ValueOf(*attribute), ",", SplitMode::AnyCharacter))
             selector->AddBlock(piece);
-    for (const auto* child = inNode.first_node("block"); child != nullptr; child = child->next_sibling("block"))
-        selector->AddBlock(xml_tools::ValueOf(XMLUtils::RequireAttribute("block-start-param", child, nullptr, inTitle)));
+    UIBuilderUtils::ForEachNode(inNode, ioShared, "block",
+                                [&](const XmlNode& inBlock)
+                                {
+                                    selector->AddBlock(xml_tools::ValueOf(
+                                        XMLUtils::RequireAttribute("block-start-param", &inBlock, nullptr, inTitle)));
+                                });
     if (selector->mBlocks.empty())
         VELMORA_THROW(inTitle + ": param_block_selector needs at least one block-start-param attribute.");
     selector->mParamFirstItemNone = ReadFlag(ioShared, inNode, "param-first-item-none");
@@ -192,6 +198,19 @@ void ParamBlockSelector::OnParamChanged(uint32_t inParamId)
     if (index < 0 || static_cast<uint32_t>(index) == mCurrentBlockIdx || (mMaxBlockIdx >= 0 && index > mMaxBlockIdx))
         return;
     SelectBlockIndex(static_cast<uint32_t>(index));
+}
+
+void ParamBlockSelector::onAllGUILoaded()
+{
+    for (const auto& target : mTargets)
+    {
+        auto* editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(target.mView);
+        if (editor == nullptr)
+            continue;
+        if (!SignalConnector(*this, *editor).CheckConnection("BlockUpdating", "UpdatingParamBlock"))
+            VELMORA_THROW("Cannot connect signal BlockUpdating from ParamBlockSelector to slot UpdatingParamBlock from "
+                          "BasicMultiPointEnvelopEditor");
+    }
 }
 
 void ParamBlockSelector::SelectBlockIndex(uint32_t inIndex)

@@ -4,6 +4,7 @@
 // parameter changes: every bound id that lies in a declared block moves by whole block sizes.
 // Message thread only.
 
+#include "jucevelmoralib/src/DeclarativeUI/GuiActions.h"
 #include "jucevelmoralib/src/DeclarativeUI/IViewControlled.h"
 #include "jucevelmoralib/src/DeclarativeUI/Signals.h"
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
@@ -20,7 +21,8 @@ namespace Velmora::JuceVelmoraLib {
 
 class ParamBlockSelector : public DeclarativeUI::IViewControlled,
                            public DeclarativeUI::ISmartComponentListener,
-                           public DeclarativeUI::Signals
+                           public DeclarativeUI::Signals,
+                           public DeclarativeUI::IGuiLoadedListener
 {
 public:
     struct Block
@@ -42,6 +44,8 @@ public:
                        uint32_t inSelectorId, DeclarativeUI::SShared& ioShared, int32_t inStartValue);
 
     void OnParamChanged(uint32_t inParamId) override;
+    // Envelope editors among the targets hear "BlockUpdating" around every move.
+    void onAllGUILoaded() override;
 
     void AddBlock(std::string_view inPattern);
     void AddTarget(const std::string& inName, DeclarativeUI::IViewControlled& ioView);

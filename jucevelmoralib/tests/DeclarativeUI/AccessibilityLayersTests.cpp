@@ -12,6 +12,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/ThrownText.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -201,6 +203,14 @@ TEST_F(Layers, BadDeclarationsAreRefused)
               "[AccessibilityLayersManager] The shortcut Ctrl+S is already used ");
     EXPECT_EQ(ThrownText([&] { Declare(R"(<accessibilitylayer title="y"><button/></accessibilitylayer>)"); }),
               "[AccessibilityLayersManager] Unknown node button ");
+    try
+    {
+        Declare(R"(<accessibilitylayer title="y"><button/></accessibilitylayer>)");
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/actions/AccessibilityLayersManager");
+    }
     EXPECT_EQ(ThrownText([&] { Declare(R"(<accessibilitylayer title="y"><smartcomponent/></accessibilitylayer>)"); }),
               "Attribute (title) required not defined");
 }
@@ -241,6 +251,19 @@ TEST_F(Layers, AddingAndDeletingKeepThePosition)
     EXPECT_FALSE(main.AddComponent(widgets["d"], 4));
     EXPECT_EQ(ThrownText([&] { main.AddComponent(widgets["a"], 0); }),
               "[AccessibilityLayer] The component a is already a child of Main Layer");
+    try
+    {
+        main.AddComponent(widgets["a"], 0);
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/actions/AccessibilityLayer");
+    }
+
+    // Each append landed on the position, so before any focus it stands past the end: forward
+    // leaves the layer for the root tree's first component.
+    EXPECT_EQ(main.GetCurrentIndex(), 3);
+    EXPECT_EQ(main.GetNextComponent(true), widgets["a"]);
 
     main.onSmartComponentFocusGained(widgets["b"]);
     ASSERT_TRUE(main.AddComponent(widgets["d"], 1));

@@ -432,7 +432,7 @@ TEST_F(Actions, ConverterFailures)
          "this signal is not registered: Missing"},
         {R"(<discrete_signal_converter title="K" type="string" slot="Set" dest="C"/>)",
          "Cannot connect discrete converter (K) to slot Set for component (C)"},
-        {R"(<discrete_signal_converter title="K" type="float"/>)", "[discrete_signal_converter] Unknown type float"},
+        {R"(<discrete_signal_converter title="K" type="float"/>)", "[discrete_<signal/param>_converter] Unknown type float"},
         {R"(<discrete_constant_converter title="K" type="int"/>)", "Attribute (constant) required not defined"},
         {R"(<discrete_param_converter title="K" type="int"/>)", "Actions - Node not existing discrete_param_converter title = K"},
     };

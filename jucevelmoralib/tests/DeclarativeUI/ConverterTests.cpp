@@ -170,9 +170,11 @@ TEST_F(Converters, BuildFailures)
     builder.generator.mParams[11] = Testing::FakeParameter("Continuous");
     const std::vector<std::pair<std::string, std::string>> cases = {
         {R"(<discrete_signal_converter title="X"/>)", "Attribute (type) required not defined"},
-        {R"(<discrete_param_converter title="X" param="9" type="bool"/>)", "[discrete_param_converter] Unknown type bool"},
+        {R"(<discrete_param_converter title="X" param="9" type="bool"/>)", "[discrete_<signal/param>_converter] Unknown type bool"},
+        {R"(<discrete_constant_converter title="X" type="Int" constant="0"/>)",
+         "[discrete_<signal/param>_converter] Unknown type Int"},
         {R"(<discrete_signal_converter title="X" type="int"><child ignore="1" int="3"/></discrete_signal_converter>)",
-         "[discrete_signal_converter] ignored child can't have a value.X"},
+         "[discrete_<signal/param>_converter] ignored child can't have a value.X"},
         {R"(<discrete_signal_converter title="X" type="int"><child/></discrete_signal_converter>)",
          "Attribute (int) required not defined"},
         {R"(<discrete_param_converter title="X" param="9" type="int"><child int="1"/><child int="1"/><child int="1"/><child int="1"/></discrete_param_converter>)",

@@ -8,6 +8,8 @@
 
 #include "basictools/testing/ThrownText.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -314,6 +316,25 @@ TEST_F(Modulation, DeclarationFailures)
         const std::string text = ThrownText([&, &xml = xml] { Build(xml); });
         EXPECT_NE(text.find(expected), std::string::npos) << text;
         EXPECT_EQ(Find<ModulationManager>("MM"), nullptr);
+    }
+    // The errors carry the action's own source path.
+    try
+    {
+        Build(Xml({}, R"(<slot title="x" transfer-to-group="1" slot="I" type="double"/>)"));
+        ADD_FAILURE() << "no exception";
+    }
+    catch (const CException& inError)
+    {
+        EXPECT_EQ(inError.GetLocation(), "jucevelmoralib/src/actions/ModulationManager");
+    }
+    // Every attribute of a transfer child is required before its type is judged.
+    for (const std::string child : {R"(<slot transfer-to-group="1" slot="I" type="double"/>)",
+                                    R"(<signal title="x" from-group="1" signal="Changed" type="string"/>)"})
+    {
+        SCOPED_TRACE(child);
+        const std::string text = ThrownText([&] { Build(Xml({}, child)); });
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("\"type\""), std::string::npos) << text;
     }
     const std::string groups = ThrownText([&] {
         Build(R"(<modulationmanager title="MM">)" + params + R"(<multiple_params param="1" title="current-mod-src"/>

@@ -7,6 +7,8 @@
 
 #include "basictools/testing/ThrownText.h"
 
+#include "basictools/CException.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -91,6 +93,37 @@ TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)
     EXPECT_EQ(Shown("ABC"), "100");
 }
 
+TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
+{
+    struct CountingPanel : SmartComponent
+    {
+        using SmartComponent::SmartComponent;
+        void Show() override
+        {
+            ++mShows;
+            SmartComponent::Show();
+        }
+        void Hide() override
+        {
+            ++mHides;
+            SmartComponent::Hide();
+        }
+        int mShows = 0;
+        int mHides = 0;
+    };
+    auto* counted = new CountingPanel("F");
+    root.AddSmartChild(counted);
+    Parameters({2, 2});
+    auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>
+        <panel name="A"/><panel name="F"/></msegpanelmanager>)");
+    Set(manager, 1, 1.0f);
+    EXPECT_EQ(counted->mHides, 1);
+    Set(manager, 2, 1.0f);
+    EXPECT_EQ(counted->mShows, 1);
+    Set(manager, 2, 0.0f);
+    EXPECT_EQ(counted->mHides, 2);
+}
+
 TEST_F(PanelManagers, TheMsegManagerSwitchesPanelsAndPresets)
 {
     Parameters({2, 2});
@@ -153,6 +186,24 @@ TEST_F(PanelManagers, CreationChecks)
     };
     for (const auto& [xml, expected] : cases)
         EXPECT_EQ(ThrownText([&, &xml = xml] { Build<ISmartComponentListener>(xml); }), expected) << xml;
+    // Each error names its own action's source path.
+    const std::vector<std::pair<std::string, std::string>> locations = {
+        {"<envelopepanelmanager", "jucevelmoralib/src/actions/EnvelopePanelManager"},
+        {"<msegpanelmanager", "jucevelmoralib/src/actions/MsegPanelManager"},
+        {"<env_tabbed_group", "jucevelmoralib/src/actions/EnvelopeTabbedGroup"},
+    };
+    for (const auto& [xml, expected] : cases)
+        for (const auto& [tag, location] : locations)
+            if (xml.starts_with(tag))
+                try
+                {
+                    Build<ISmartComponentListener>(xml);
+                    ADD_FAILURE() << xml;
+                }
+                catch (const CException& inError)
+                {
+                    EXPECT_EQ(inError.GetLocation(), location) << xml;
+                }
 }
 
 } // namespace

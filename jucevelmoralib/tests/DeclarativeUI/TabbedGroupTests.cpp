@@ -202,6 +202,40 @@ TEST_F(TabGroups, AClickSwitchesPagesAndSignalsInOrder)
     EXPECT_EQ(On(), "100");
 }
 
+// A page that extends its own showing and hiding, as pop-ups and browsers do.
+class CountingPage : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void Show() override
+    {
+        ++mShows;
+        SmartComponent::Show();
+    }
+    void Hide() override
+    {
+        ++mHides;
+        SmartComponent::Hide();
+    }
+    int mShows = 0;
+    int mHides = 0;
+};
+
+TEST_F(TabGroups, PagesAreShownAndHiddenThroughTheirOwnShowAndHide)
+{
+    AddButton("B0");
+    AddButton("B1");
+    auto& first = AddPage<CountingPage>("P0");
+    auto& second = AddPage<CountingPage>("P1");
+    Build(R"(<tabbed_group title="t"><controller control="B0" component="P0"/><controller control="B1" component="P1"/></tabbed_group>)");
+    EXPECT_EQ(first.mShows, 1);
+    EXPECT_EQ(second.mHides, 1);
+    Click(*buttons[1]);
+    EXPECT_EQ(first.mHides, 1);
+    EXPECT_EQ(second.mShows, 1);
+    EXPECT_EQ(Shown(2), "01");
+}
+
 TEST_F(TabGroups, SlotsLogBadIndicesAndOnlyTheBuildThrows)
 {
     auto& group = Build(R"(<tabbed_group title="t">)" + Tabs(3) + "</tabbed_group>");

@@ -1,5 +1,6 @@
 #include "jucevelmoralib/src/actions/CopySelector.h"
 #include "jucevelmoralib/src/actions/ParamBlockSelector.h"
+#include "jucevelmoralib/src/widgets/curves/BasicMultiPointEnvelopEditor.h"
 #include "jucevelmoralib/tests/actions/PanelPresetTestSupport.h"
 
 #include "jucevelmoralib/tests/Pictures/PictureCheck.h"
@@ -85,6 +86,31 @@ TEST_F(ParamBlockSelectorTest, MovesTargetsByWholeBlocksAndAnnouncesEachMove)
     // Beyond the id range nothing moves.
     selector.SelectBlockIndex(0x7FFFFFFF);
     EXPECT_EQ(knob.Ids()[0], 52u);
+}
+
+TEST_F(ParamBlockSelectorTest, EnvelopeEditorTargetsHearEveryMoveAndBlockChildrenMayBeConditional)
+{
+    struct Editor : JuceVelmoraLib::BasicMultiPointEnvelopEditor
+    {
+        using BasicMultiPointEnvelopEditor::BasicMultiPointEnvelopEditor;
+        bool Updating() const { return mUpdatingParamBlock; }
+    } editor("Env", &builder, {40, 41});
+    builder.GetShared().GetComponents()["Env"] = &editor;
+    // A "block" child inside a condition still declares its family (here the same one twice would
+    // overlap, so the node's own attribute is left out).
+    auto& selector = BuildAction<ParamBlockSelector>(
+        R"(<param_block_selector title="S" param="90"><if constant="1"><block block-start-param="OSC${BLOCK_IDX}_Wave"/></if>
+             <smartcomponent title="Env"/></param_block_selector>)");
+    ASSERT_EQ(selector.GetBlocks().size(), 1u);
+    selector.onAllGUILoaded();
+    std::vector<bool> flags;
+    DeclarativeUI::SignalInfo info;
+    ASSERT_TRUE(selector.GetSignal("BlockUpdating", info));
+    // Connected after the editor: sees its flag as the editor left it.
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.value)->connect([&](int) { flags.push_back(editor.Updating()); });
+    Choose(selector, 1);
+    EXPECT_EQ(flags, (std::vector<bool>{true, false}));
+    EXPECT_EQ(editor.GetParamIdFromIdx(0), 52u);
 }
 
 TEST_F(ParamBlockSelectorTest, ParametersOutsideTheBlocksAreRefusedOrLeftInPlace)
