@@ -9,7 +9,10 @@ namespace VelmoraHost {
 namespace {
 
 // The undo history's buttons in the top bar of the 100 % editor.
-constexpr int kUndoX = 802, kRedoX = 822;
+constexpr int kUndoX = 802, kRedoX = 822, kHistoryX = 842;
+// The history's list under its button: its box, and the row of the initial state.
+constexpr EditorBox kHistoryBox{612, 48, 240, 200};
+constexpr int kInitialRowX = 680, kInitialRowY = 85;
 // A place where the resting pointer shows nothing: the empty status line.
 constexpr int kQuietX = 500, kQuietY = 628;
 // The cutoff knob, and the boxes of its look and of the preset toolbar with the undo buttons.
@@ -111,6 +114,12 @@ public:
         const std::vector<EditorStep> redoLoad = {
             Click(kRedoX, kBarY), Call([this] { return Back(mLoaded, mLoadedCutoff, "the load redone"); }),
             Call([this] { return Left(mUndoneNote, mRedoneNote, "the load redone", "with the load undone"); })};
+        // The history's list: every step, the current one marked; a click on the initial state goes
+        // back over both steps at once.
+        const std::vector<EditorStep> history = {Click(kHistoryX, kBarY)};
+        const std::vector<EditorStep> goBack = {
+            Click(kInitialRowX, kInitialRowY), Call([this] { return Back(mInitial, mInitialCutoff, "back to the initial state"); }),
+            Click(kHistoryX, kBarY)};
         return initial +
                Looks(mRoad, {{kKnobBox, "editor-undo-knob-initial-100.png"}, {kToolbarBox, "editor-undo-toolbar-initial-100.png"}}) +
                turn +
@@ -121,7 +130,8 @@ public:
                Looks(mRoad, {{kKnobBox, "editor-undo-knob-turned-100.png"}, {kToolbarBox, "editor-undo-toolbar-turned-100.png"}}) +
                load + Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-loaded-100.png"}}) + undoLoad +
                Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-load-undone-100.png"}}) + redoLoad +
-               Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-loaded-100.png"}});
+               Looks(mRoad, {{kToolbarBox, "editor-undo-toolbar-loaded-100.png"}}) + history +
+               Looks(mRoad, {{kHistoryBox, "editor-undo-history-100.png"}}) + goBack;
     }
 
 private:
