@@ -230,5 +230,6 @@ inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
 
 // The roads of their own files (RoadUndo.cpp).
 void UndoRoad(Road& ioRoad);
+void SizeRoad(Road& ioRoad);
 
 } // namespace VelmoraHost

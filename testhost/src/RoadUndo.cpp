@@ -249,7 +249,58 @@ private:
     std::string mInitialCutoff, mTurnedCutoff, mLoadedCutoff;
 };
 
+// The settings page's "Editor size" field and, in the list it opens under itself, "150%".
+constexpr int kSizeFieldX = 107, kSizeFieldY = 155;
+constexpr int kSize150X = 70, kSize150Y = 248;
+
 } // namespace
+
+// The editor's size chosen on the settings page as a user does, in the size field's list: closed
+// and opened again, the editor keeps that size, the page and the values, twice; an instance restored
+// from the state opens at that size too (the size is the user's, the page the session's).
+void SizeRoad(Road& ioRoad)
+{
+    const Cycle cycle(ioRoad);
+    if (!cycle.Loaded())
+        return;
+    auto instance = ioRoad.Create();
+    if (instance == nullptr)
+        return;
+    if (juce::AudioProcessorParameter* cutoff = Named(*instance, "Cutoff"))
+        cutoff->setValueNotifyingHost(0.3f);
+    const Values values = ValuesOf(*instance);
+    const auto kept = [&](juce::AudioPluginInstance& inInstance, const std::string& inStage)
+    {
+        int count = 0;
+        const std::string seen = Differences(inInstance, values, ValuesOf(inInstance), count);
+        ioRoad.Check(count == 0, inStage + " values", seen + " from before the size change");
+    };
+    const auto sized = [&](const std::string& inStage, int inWidth)
+    { ioRoad.Check(inWidth == 1500, inStage + " size", "width " + std::to_string(inWidth) + ", want 1500"); };
+    ioRoad.Open(*instance, "choose",
+                {Click(kSettingsPageX, kBarY), Click(kSizeFieldX, kSizeFieldY), Click(kSize150X, kSize150Y)});
+    kept(*instance, "choose");
+    int width = 0;
+    for (const std::string stage : {"reopen", "again"})
+    {
+        const juce::Image image = ioRoad.Open(*instance, stage, {}, &width);
+        sized(stage, width);
+        ioRoad.Picture(image, stage, "editor-settings-150.png");
+        kept(*instance, stage);
+    }
+
+    const juce::MemoryBlock state = StateOf(*instance);
+    auto restored = ioRoad.Create();
+    if (restored == nullptr)
+        return;
+    restored->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    kept(*restored, "restore");
+    const juce::Image image = ioRoad.Open(*restored, "restore", {}, &width);
+    sized("restore", width);
+    ioRoad.Picture(image, "restore", "editor-settings-150.png");
+    instance->releaseResources();
+    restored->releaseResources();
+}
 
 void UndoRoad(Road& ioRoad)
 {

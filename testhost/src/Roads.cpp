@@ -281,7 +281,7 @@ int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
         {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad},
-        {"undo", UndoRoad}};
+        {"undo", UndoRoad},     {"size", SizeRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {
