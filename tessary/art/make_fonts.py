@@ -122,6 +122,33 @@ def heart(filled):
     return outline
 
 
+def u_turn(mirrored):
+    """An arrow that points left, its shaft bending round to the right and back; mirrored points right."""
+    contours = [
+        [(90, 450), (330, 250), (330, 650)],
+        [(300, 400), (560, 400), (560, 500), (300, 500)],
+        [(250, 100), (560, 100), (560, 200), (250, 200)],
+    ]
+    band = []
+    for i in range(17):
+        a = -math.pi / 2 + math.pi * i / 16
+        band.append((560 + 200 * math.cos(a), 300 + 200 * math.sin(a)))
+    for i in range(17):
+        a = math.pi / 2 - math.pi * i / 16
+        band.append((560 + 100 * math.cos(a), 300 + 100 * math.sin(a)))
+    contours.append(band)
+    outline = Outline()
+    for points in contours:
+        # Every contour counter-clockwise, so overlaps fill; mirroring turns them round.
+        area = sum(x0 * y1 - x1 * y0 for (x0, y0), (x1, y1) in zip(points, points[1:] + points[:1]))
+        if area < 0:
+            points = list(reversed(points))
+        if mirrored:
+            points = [(1000 - x, y) for x, y in reversed(points)]
+        outline.polygon(points)
+    return outline
+
+
 def glyphs():
     """Code point -> (name, outline); the advance is one em."""
     table = {}
@@ -180,6 +207,11 @@ def glyphs():
     add(0xE921, "midi", midi)
     add(0xE922, "play", Outline().polygon([(260, 40), (260, 620), (780, 330)]))
     add(0xE986, "search", Outline().ring(440, 390, 250, 85).stroke((610, 210), (820, 0), 120))
+    # The undo history's buttons: a U-turn arrow back, the same forth, and a clock for the list.
+    add(0xE930, "undo", u_turn(False))
+    add(0xE931, "redo", u_turn(True))
+    clock = Outline().ring(500, 330, 330, 80).rect(460, 300, 80, 220).rect(460, 290, 200, 80)
+    add(0xE932, "history", clock)
     return table
 
 

@@ -41,7 +41,7 @@ std::string HostUsage()
            + RoadStepUsage() +
            "              [--automate NAME[+NAME...],COUNT,MILLISECONDS [--changes X,Y,W,H]... [--answer X,Y,W,H]]...\n"
            "              [--session-state CC=NAME] (the state kept, restored, and hosted through the VST2 entry)\n"
-           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen --png OUT.png --pictures DIR\n"
+           "       velmora_host road BUNDLE --road preset|saveas|instances|reopen|undo|size --png OUT.png --pictures DIR\n"
            "options: --tail SECONDS (release tail, default 1)\n"
            "         --expect buses,sound,state,midi,text,probe,silence (checks of the plug-in's features)\n"
            "         --text NAME[@VALUE]|LISTED|TYPED[|SHOWN] (run, roundtrip: the parameter lists LISTED\n"

@@ -1,9 +1,6 @@
 #include "Roads.h"
 
-#include "Checks.h"
-#include "Editor.h"
-#include "Phrase.h"
-#include "Render.h"
+#include "RoadKit.h"
 
 #include "basictools/testing/DesktopLock.h"
 
@@ -18,78 +15,21 @@
 
 namespace fs = std::filesystem;
 
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-} // namespace juce
-
 namespace VelmoraHost {
 namespace {
 
 // Places of the 100 % editor (1000 x 640) that the roads click.
-constexpr int kBarY = 24;
-constexpr int kBrowsePageX = 338;
-constexpr int kSettingsPageX = 414;
 constexpr int kPreviousX = 486;
 constexpr int kNextX = 512;
 constexpr int kSaveX = 748;
-constexpr int kBassTileX = 62, kBassTileY = 118;
-constexpr int kSecondRowX = 287, kSecondRowY = 212;
 constexpr int kFirstRowY = 186;
 constexpr int kSearchX = 400, kSearchY = 80;
 constexpr int kClearSearchX = 716;
 constexpr int kLightSkinX = 153, kLightSkinY = 105;
 // Another instance's change reaches the browser's filters within the watch of its database (5 s).
 constexpr int kRefreshWaitMs = 6000;
-// A new instance's load of its default preset ends within this, on the host's loop.
-constexpr int kFirstLoadWaitMs = 4000;
-// A click on the empty status line takes the pointer off the list.
-constexpr int kRestX = 700, kRestY = 628;
 // The preset's name in the toolbar.
 constexpr EditorBox kToolbarName{528, 11, 175, 26};
-
-EditorStep Click(int inX, int inY)
-{
-    EditorStep step;
-    step.mX = inX;
-    step.mY = inY;
-    return step;
-}
-
-EditorStep Keys(EditorStep::Kind inKind, std::string inText)
-{
-    EditorStep step;
-    step.mKind = inKind;
-    step.mText = std::move(inText);
-    return step;
-}
-
-EditorStep Call(std::function<std::pair<bool, std::string>()> inCall)
-{
-    EditorStep step;
-    step.mKind = EditorStep::kCall;
-    step.mCall = std::move(inCall);
-    return step;
-}
-
-
-std::vector<EditorStep> operator+(std::vector<EditorStep> inFirst, const std::vector<EditorStep>& inSecond)
-{
-    inFirst.insert(inFirst.end(), inSecond.begin(), inSecond.end());
-    return inFirst;
-}
-
-// The host's message loop run for a while, as between two user actions.
-void WaitFor(std::chrono::milliseconds inDuration)
-{
-    const auto end = std::chrono::steady_clock::now() + inDuration;
-    while (std::chrono::steady_clock::now() < end)
-    {
-        while (juce::dispatchNextMessageOnSystemQueue(true))
-        {
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-}
 
 // The save popup from the toolbar, a name typed over the proposed one once the name field has the
 // focus (half a second after the opening), and Return.
@@ -101,30 +41,6 @@ std::vector<EditorStep> SaveAs(const std::string& inName)
         return std::pair<bool, std::string>{true, "waited for the name field's focus"};
     };
     return {Click(kSaveX, kBarY), Call(focus), Keys(EditorStep::kType, inName), Keys(EditorStep::kKey, "Return")};
-}
-
-using Values = std::vector<float>;
-
-Values ValuesOf(juce::AudioPluginInstance& inInstance)
-{
-    Values values;
-    for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
-        values.push_back(parameter->getValue());
-    return values;
-}
-
-// The parameters whose values differ, by name (the first few), and how many.
-std::string Differences(juce::AudioPluginInstance& inInstance, const Values& inA, const Values& inB, int& outCount)
-{
-    outCount = 0;
-    std::string names;
-    const auto& parameters = inInstance.getParameters();
-    for (size_t i = 0; i < inA.size() && i < inB.size(); ++i)
-        if (inA[i] != inB[i] && ++outCount <= 4)
-            names += (outCount > 1 ? ", " : "") + parameters[static_cast<int>(i)]->getName(256).toStdString();
-    if (outCount > 4)
-        names += ", …";
-    return std::to_string(outCount) + " parameter(s) differ" + (names.empty() ? "" : " (" + names + ")");
 }
 
 // Files of the program data named inName (any extension), where a saved preset would go.
@@ -149,126 +65,6 @@ size_t FileCount()
         for (fs::recursive_directory_iterator it(data, error), end; !error && it != end; it.increment(error))
             count += it->is_regular_file(error) ? 1 : 0;
     return count;
-}
-
-class Road
-{
-public:
-    explicit Road(const HostOptions& inOptions) : mOptions(inOptions) {}
-
-    void Check(bool inHeld, const std::string& inWhat, const std::string& inSeen)
-    {
-        mFailed = mFailed || !inHeld;
-        std::cout << (inHeld ? "ok    " : "FAIL  ") << inWhat << ": " << inSeen << std::endl;
-    }
-    bool Failed() const { return mFailed; }
-
-    // The module and its instrument class; false after a failure line.
-    bool Load()
-    {
-        mTypes.clear();
-        mFormat = std::make_unique<juce::VST3PluginFormat>();
-        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
-        mFormat->findAllTypesForFile(mTypes, path);
-        for (juce::PluginDescription* type : mTypes)
-            if (type->isInstrument)
-                return true;
-        Check(false, "load", "no instrument class in " + mOptions.mBundle);
-        return false;
-    }
-    void Unload()
-    {
-        mTypes.clear();
-        mFormat.reset();
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> Create()
-    {
-        for (juce::PluginDescription* type : mTypes)
-            if (type->isInstrument)
-            {
-                juce::String error;
-                auto instance = mFormat->createInstanceFromDescription(*type, mOptions.mSampleRate, mOptions.mBlockSize, error);
-                if (instance == nullptr)
-                {
-                    Check(false, "create", error.toStdString());
-                    return nullptr;
-                }
-                instance->enableAllBuses();
-                instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
-                // The new instance loads its default preset; a user meets the editor after that
-                // (a page chosen before the first load ends goes back to the first page).
-                WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
-                return instance;
-            }
-        return nullptr;
-    }
-
-    // One opening of the instance's editor with its steps; every step is a check of its own. The
-    // editor's picture as it was left.
-    juce::Image Open(juce::AudioPluginInstance& ioInstance, const std::string& inStage, const std::vector<EditorStep>& inSteps,
-                     int* outWidth = nullptr)
-    {
-        juce::Image image;
-        const EditorOpening seen = OpenEditorOnce(ioInstance, {}, image, inSteps);
-        Check(seen.mOpened && seen.mPainted, inStage + " editor",
-              seen.mPainted ? "window " + std::to_string(seen.mWidth) + "x" + std::to_string(seen.mHeight)
-                            : "no painted editor");
-        for (const auto& [held, text] : seen.mSteps)
-            Check(held, inStage + " step", text);
-        if (outWidth != nullptr)
-            *outWidth = seen.mWidth;
-        return image;
-    }
-
-    // The picture against its reference; it is kept beside the report either way.
-    void Picture(const juce::Image& inImage, const std::string& inStage, const std::string& inReference)
-    {
-        const std::string base = mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) +
-                                 "-" + inStage;
-        if (!inImage.isValid())
-        {
-            Check(false, inStage + " picture", "no picture");
-            return;
-        }
-        WritePng(inImage, base + ".png");
-        const std::string reference = (fs::path(mOptions.mPictures) / inReference).string();
-        const std::string mismatch = ComparePicture(inImage, reference, base, 2, 40);
-        Check(mismatch.empty(), inStage + " picture", mismatch.empty() ? "matches " + inReference : mismatch);
-    }
-
-    juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance)
-    {
-        return Render(ioInstance, NotesOnly(BuiltInPhrase()), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
-    }
-
-    const HostOptions& mOptions;
-
-private:
-    bool mFailed = false;
-    std::unique_ptr<juce::VST3PluginFormat> mFormat;
-    juce::OwnedArray<juce::PluginDescription> mTypes;
-};
-
-// The module loaded for a while, as a host session: its end lets the module go.
-class Cycle
-{
-public:
-    explicit Cycle(Road& ioRoad) : mRoad(ioRoad) { mLoaded = mRoad.Load(); }
-    ~Cycle() { mRoad.Unload(); }
-    bool Loaded() const { return mLoaded; }
-
-private:
-    Road& mRoad;
-    const juce::ScopedJuceInitialiser_GUI mJuce;
-    bool mLoaded = false;
-};
-
-juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
-{
-    juce::MemoryBlock state;
-    inInstance.getStateInformation(state);
-    return state;
 }
 
 // The browser's "Bass" type and its second row, "Chip Bass"; next and previous in the toolbar step
@@ -484,7 +280,8 @@ void ReopenRoad(Road& ioRoad)
 int RoadMain(Road& ioRoad)
 {
     const std::map<std::string, std::function<void(Road&)>> roads = {
-        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad}};
+        {"preset", PresetRoad}, {"saveas", SaveAsRoad}, {"instances", InstancesRoad}, {"reopen", ReopenRoad},
+        {"undo", UndoRoad},     {"size", SizeRoad}};
     const auto road = roads.find(ioRoad.mOptions.mRoad);
     if (road == roads.end())
     {

@@ -16,6 +16,11 @@ namespace VelmoraHost {
 //                other's open browser lists.
 //   "reopen":    the skin switched, the editor closed and opened again: the page, the skin, the size
 //                and the parameters are kept, and the state opens a new instance on the same page.
+//   "undo":      a turn of the cutoff knob and a preset chosen in the browser, each undone and
+//                redone with the top bar's buttons: the knob, the toolbar, the host's values and the
+//                engine go back and forth with them (RoadUndo.cpp).
+//   "size":      the editor's size chosen on the settings page: over closings and in a restored
+//                instance the editor keeps the size, the page and the values (RoadUndo.cpp).
 // Returns the process's exit code: 0 when every check held.
 int RunRoad(const HostOptions& inOptions);
 

@@ -191,7 +191,9 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     }
     if (Is(instrument(ReservedInternal::kGuiSize), inId))
     {
-        if (inSource != ChangeSource::kController)
+        // The controller's own writes and the user's choice in the editor (a widget writes with its
+        // registration number) resize; the host, MIDI, presets and macros do not.
+        if (inSource != ChangeSource::kController && inSource < static_cast<uint32_t>(kFirstRegistrationId))
             return true;
         const ParamDescriptor& descriptor = GetParamDescriptor(inId);
         if (descriptor.GetItemCount() == 0)

@@ -286,7 +286,7 @@ void BaseController::EndPresetChangeRecord()
     mUndoSystem.SetRecording(savedRecording);
     mUndoSystem.AddChange(std::make_unique<PresetUndoableChange>(*mPresetManager, presetWasModified, presetBefore,
                                                                  presetAfter, presetChangeKind, presetNameBefore,
-                                                                 presetAfter.mId.mName));
+                                                                 presetAfter.mId.mName, this));
     presetChangeKind = 0;
     presetChangeOpen = false;
 }

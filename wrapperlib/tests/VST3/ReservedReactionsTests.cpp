@@ -34,6 +34,8 @@ std::vector<TestParam> ReactionParams()
         TestParam::Internal("Hardware SorvikMk2 Filter Display").Items(4).Default(0.0f),
         TestParam::Internal("FrameLimiter").Items(4).Default(0.5f),
         TestParam::Internal("LatencyUpdated").Default(0.0f),
+        TestParam::Internal("GUI Size").ItemTexts({"100%", "150%", "200%"}).Default(0.0f)
+            .Behaviour(BehaviourFlag::kSavedInPrefFile),
         TestParam::Internal("Slot1_TransposeOctave").Items(9).Default(0.5f),
         TestParam::Internal("Slot2_TransposeOctave").Items(9).Default(0.5f),
     };
@@ -68,6 +70,25 @@ TEST_F(ReservedReactions, SourceSixIsIgnoredAndLearnLetsOnlyTheControllerChoiceT
     ASSERT_TRUE(name.has_value());
     EXPECT_EQ(name->size(), 16u);
     EXPECT_EQ(name->substr(0, name->find('\0')), "Keys A");
+}
+
+// The size the user picks in the editor (a widget writes with its registration number) is the one
+// the next opening starts from; a change from the host or a MIDI controller is not kept.
+TEST_F(ReservedReactions, TheEditorsSizeChoiceIsKeptForTheNextOpeningAndOtherSourcesAreNot)
+{
+    constexpr ParamChangeSource kEditorWidget = 13;
+    Change("GUI Size", 0.5f, kEditorWidget);
+    float size = -1.0f;
+    ASSERT_TRUE(mController->GetFloatPreference("GUI Size", size, 0));
+    EXPECT_FLOAT_EQ(size, 0.5f);
+
+    for (const ParamChangeSource source : {ChangeSource::kHost, ChangeSource::kMidiCcAfterTakeover})
+    {
+        SCOPED_TRACE(source);
+        Change("GUI Size", 1.0f, source);
+        ASSERT_TRUE(mController->GetFloatPreference("GUI Size", size, 0));
+        EXPECT_FLOAT_EQ(size, 0.5f);
+    }
 }
 
 TEST_F(ReservedReactions, KeyboardNotesReachTheNKSHostAndTheConsoleFollowsTheEngineSource)

@@ -560,6 +560,29 @@ TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTh
     EXPECT_TRUE(History().IsRecording());
 }
 
+// A load has the host read every value again at its end; an undo or redo of it has no such end of
+// its own and must do the same, or the host keeps the values it had.
+TEST_F(PresetChangeUndo, UndoAndRedoOfAPresetChangeHaveTheHostReadTheValuesAgain)
+{
+    mPresets->AddListener(mController.get());
+    mPresets->SetCurrentPresetId(Named("Before"), kInstrument);
+    Set(ChangeSource::kController, kCutoff, ParamValue(0.3f));
+    mController->BeginPresetChangeRecord(0);
+    Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
+    mPresets->SetCurrentPresetId(Named("After"), kInstrument);
+    mController->EndPresetChangeRecord();
+
+    for (const auto& [step, cutoff] : {std::pair{"undo", 0.3f}, std::pair{"redo", 0.9f}})
+    {
+        SCOPED_TRACE(step);
+        mHandler->mCalls.clear();
+        std::string(step) == "undo" ? History().Undo() : History().Redo();
+        EXPECT_FLOAT_EQ(Value(kCutoff), cutoff);
+        EXPECT_EQ(mHandler->CountOf("restart " + std::to_string(Steinberg::Vst::kParamValuesChanged)), 1u);
+    }
+    mPresets->RemoveListener(mController.get());
+}
+
 TEST_F(PresetChangeUndo, AStateRestoreDuringAPresetChangeClearsTheHistoryAndRecordsAgain)
 {
     mController->BeginPresetChangeRecord(0);

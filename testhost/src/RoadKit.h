@@ -1,0 +1,235 @@
+#pragma once
+
+// What the roads through the editor and the host share: the steps a hand makes, the host's loop
+// between them, the parameters' values, and a host session that loads the bundle, makes instances
+// and checks what they show.
+
+#include "Checks.h"
+#include "Editor.h"
+#include "HostOptions.h"
+#include "Phrase.h"
+#include "Render.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace juce {
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
+
+namespace VelmoraHost {
+
+// Places of the 100 % editor (1000 x 640) that more than one road clicks.
+constexpr int kBarY = 24;
+constexpr int kBrowsePageX = 338;
+constexpr int kSettingsPageX = 414;
+constexpr int kBassTileX = 62, kBassTileY = 118;
+constexpr int kSecondRowX = 287, kSecondRowY = 212;
+// A click on the empty status line takes the pointer off the list.
+constexpr int kRestX = 700, kRestY = 628;
+// A new instance's load of its default preset ends within this, on the host's loop.
+constexpr int kFirstLoadWaitMs = 4000;
+
+inline EditorStep Click(int inX, int inY)
+{
+    EditorStep step;
+    step.mX = inX;
+    step.mY = inY;
+    return step;
+}
+
+inline EditorStep Keys(EditorStep::Kind inKind, std::string inText)
+{
+    EditorStep step;
+    step.mKind = inKind;
+    step.mText = std::move(inText);
+    return step;
+}
+
+inline EditorStep Call(std::function<std::pair<bool, std::string>()> inCall)
+{
+    EditorStep step;
+    step.mKind = EditorStep::kCall;
+    step.mCall = std::move(inCall);
+    return step;
+}
+
+
+inline std::vector<EditorStep> operator+(std::vector<EditorStep> inFirst, const std::vector<EditorStep>& inSecond)
+{
+    inFirst.insert(inFirst.end(), inSecond.begin(), inSecond.end());
+    return inFirst;
+}
+
+// The host's message loop run for a while, as between two user actions.
+inline void WaitFor(std::chrono::milliseconds inDuration)
+{
+    const auto end = std::chrono::steady_clock::now() + inDuration;
+    while (std::chrono::steady_clock::now() < end)
+    {
+        while (juce::dispatchNextMessageOnSystemQueue(true))
+        {
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+using Values = std::vector<float>;
+
+inline Values ValuesOf(juce::AudioPluginInstance& inInstance)
+{
+    Values values;
+    for (juce::AudioProcessorParameter* parameter : inInstance.getParameters())
+        values.push_back(parameter->getValue());
+    return values;
+}
+
+// The parameters whose values differ, by name (the first few), and how many.
+inline std::string Differences(juce::AudioPluginInstance& inInstance, const Values& inA, const Values& inB, int& outCount)
+{
+    outCount = 0;
+    std::string names;
+    const auto& parameters = inInstance.getParameters();
+    for (size_t i = 0; i < inA.size() && i < inB.size(); ++i)
+        if (inA[i] != inB[i] && ++outCount <= 4)
+            names += (outCount > 1 ? ", " : "") + parameters[static_cast<int>(i)]->getName(256).toStdString();
+    if (outCount > 4)
+        names += ", …";
+    return std::to_string(outCount) + " parameter(s) differ" + (names.empty() ? "" : " (" + names + ")");
+}
+
+class Road
+{
+public:
+    explicit Road(const HostOptions& inOptions) : mOptions(inOptions) {}
+
+    void Check(bool inHeld, const std::string& inWhat, const std::string& inSeen)
+    {
+        mFailed = mFailed || !inHeld;
+        std::cout << (inHeld ? "ok    " : "FAIL  ") << inWhat << ": " << inSeen << std::endl;
+    }
+    bool Failed() const { return mFailed; }
+
+    // The module and its instrument class; false after a failure line.
+    bool Load()
+    {
+        mTypes.clear();
+        mFormat = std::make_unique<juce::VST3PluginFormat>();
+        const juce::String path = juce::File::getCurrentWorkingDirectory().getChildFile(mOptions.mBundle).getFullPathName();
+        mFormat->findAllTypesForFile(mTypes, path);
+        for (juce::PluginDescription* type : mTypes)
+            if (type->isInstrument)
+                return true;
+        Check(false, "load", "no instrument class in " + mOptions.mBundle);
+        return false;
+    }
+    void Unload()
+    {
+        mTypes.clear();
+        mFormat.reset();
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> Create()
+    {
+        for (juce::PluginDescription* type : mTypes)
+            if (type->isInstrument)
+            {
+                juce::String error;
+                auto instance = mFormat->createInstanceFromDescription(*type, mOptions.mSampleRate, mOptions.mBlockSize, error);
+                if (instance == nullptr)
+                {
+                    Check(false, "create", error.toStdString());
+                    return nullptr;
+                }
+                instance->enableAllBuses();
+                instance->prepareToPlay(mOptions.mSampleRate, mOptions.mBlockSize);
+                // The new instance loads its default preset; a user meets the editor after that
+                // (a page chosen before the first load ends goes back to the first page).
+                WaitFor(std::chrono::milliseconds(kFirstLoadWaitMs));
+                return instance;
+            }
+        return nullptr;
+    }
+
+    // One opening of the instance's editor with its steps; every step is a check of its own. The
+    // editor's picture as it was left.
+    juce::Image Open(juce::AudioPluginInstance& ioInstance, const std::string& inStage, const std::vector<EditorStep>& inSteps,
+                     int* outWidth = nullptr)
+    {
+        juce::Image image;
+        const EditorOpening seen = OpenEditorOnce(ioInstance, {}, image, inSteps);
+        Check(seen.mOpened && seen.mPainted, inStage + " editor",
+              seen.mPainted ? "window " + std::to_string(seen.mWidth) + "x" + std::to_string(seen.mHeight)
+                            : "no painted editor");
+        for (const auto& [held, text] : seen.mSteps)
+            Check(held, inStage + " step", text);
+        if (outWidth != nullptr)
+            *outWidth = seen.mWidth;
+        return image;
+    }
+
+    // The picture against its reference; it is kept beside the report either way.
+    void Picture(const juce::Image& inImage, const std::string& inStage, const std::string& inReference)
+    {
+        const std::string base = mOptions.mPng.substr(0, mOptions.mPng.size() - (mOptions.mPng.ends_with(".png") ? 4 : 0)) +
+                                 "-" + inStage;
+        if (!inImage.isValid())
+        {
+            Check(false, inStage + " picture", "no picture");
+            return;
+        }
+        WritePng(inImage, base + ".png");
+        const std::string reference = (std::filesystem::path(mOptions.mPictures) / inReference).string();
+        const std::string mismatch = ComparePicture(inImage, reference, base, 2, 40);
+        Check(mismatch.empty(), inStage + " picture", mismatch.empty() ? "matches " + inReference : mismatch);
+    }
+
+    juce::AudioBuffer<float> Sound(juce::AudioPluginInstance& ioInstance)
+    {
+        return Render(ioInstance, NotesOnly(BuiltInPhrase()), mOptions.mSampleRate, mOptions.mBlockSize, 0.5).mAudio;
+    }
+
+    const HostOptions& mOptions;
+
+private:
+    bool mFailed = false;
+    std::unique_ptr<juce::VST3PluginFormat> mFormat;
+    juce::OwnedArray<juce::PluginDescription> mTypes;
+};
+
+// The module loaded for a while, as a host session: its end lets the module go.
+class Cycle
+{
+public:
+    explicit Cycle(Road& ioRoad) : mRoad(ioRoad) { mLoaded = mRoad.Load(); }
+    ~Cycle() { mRoad.Unload(); }
+    bool Loaded() const { return mLoaded; }
+
+private:
+    Road& mRoad;
+    const juce::ScopedJuceInitialiser_GUI mJuce;
+    bool mLoaded = false;
+};
+
+inline juce::MemoryBlock StateOf(juce::AudioPluginInstance& inInstance)
+{
+    juce::MemoryBlock state;
+    inInstance.getStateInformation(state);
+    return state;
+}
+
+
+// The roads of their own files (RoadUndo.cpp).
+void UndoRoad(Road& ioRoad);
+void SizeRoad(Road& ioRoad);
+
+} // namespace VelmoraHost
