@@ -925,8 +925,6 @@ public:
     {
         return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
     }
-    // A preset was chosen for loading; nothing here.
-    virtual void OnPresetPathSelected(const std::string& /*inPath*/) {}
     // Clear when the database could not be opened.
     bool IsDatabaseValid() const;
     void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }
