@@ -285,11 +285,7 @@ void PresetsResultList::mouseUp(const juce::MouseEvent& inEvent)
                 [self]
                 {
                     if (self != nullptr)
-                    {
-                        auto ended = std::exchange(self->mDragEnded, {});
-                        if (ended)
-                            ended();
-                    }
+                        self->DragEnded();
                 });
         }
         ResultList::mouseUp(inEvent);
@@ -655,7 +651,7 @@ void PresetsResultList::StartRowDrag(juce::DragAndDropContainer& ioContainer, co
     }
 }
 
-std::string PresetsResultList::GetDraggedPresetPath()
+std::string PresetsResultList::GetFirstPresetPath()
 {
     PresetBrowserModel* model = Model();
     const std::vector<int>& rows = GetDraggedRows();
@@ -666,7 +662,7 @@ std::string PresetsResultList::GetDraggedPresetPath()
     return !result.mFilePath.empty() ? result.mFilePath : model->FindPresetFilePath(result.mId, result.mId.mFactory);
 }
 
-std::vector<DraggedPreset> PresetsResultList::GetDraggedPresets()
+std::vector<DraggedPreset> PresetsResultList::GetPresets()
 {
     std::vector<DraggedPreset> presets;
     PresetBrowserModel* model = Model();

@@ -124,9 +124,9 @@ public:
     virtual void SetRowsFavorite(const std::vector<int>& inRows, bool inValue);
 
     //--- IPresetDragSource.
-    std::string GetDraggedPresetPath() override;
-    std::vector<DraggedPreset> GetDraggedPresets() override;
-    int GetNumberOfDraggedPresets() override { return static_cast<int>(mDraggedRows.size()); }
+    std::string GetFirstPresetPath() override;
+    std::vector<DraggedPreset> GetPresets() override;
+    int GetNumPresets() override { return static_cast<int>(mDraggedRows.size()); }
 
     void SetFavoriteByPreset(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inValue);

@@ -436,13 +436,13 @@ TEST_F(DropFixture, DraggedPresetsAreReadFromTheirFilesInDragOrder)
     mModel->mResultRows[3].mId.mBank.clear();
 
     mList.SetDraggedRows({2, 1, 3, 0});
-    const std::vector<DraggedPreset> presets = mList.GetDraggedPresets();
+    const std::vector<DraggedPreset> presets = mList.GetPresets();
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_EQ(presets[0].path, mModel->mResultRows[2].mFilePath);
     EXPECT_EQ(presets[0].data.mId.mComment, "from file 2");
     EXPECT_EQ(presets[1].path, mModel->mResultRows[0].mFilePath);
     EXPECT_EQ(presets[1].data.mId.mComment, "from file 0");
-    EXPECT_EQ(mList.GetDraggedPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
+    EXPECT_EQ(mList.GetFirstPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
 }
 
 TEST_F(DropFixture, DragEndRunsItsCallbackOnceAfterTheReleaseAndNotOnAGoneList)
