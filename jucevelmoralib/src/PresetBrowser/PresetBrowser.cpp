@@ -277,6 +277,12 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     for (const char* name : {"filter_button", "sort_button"})
         if (SmartComponent* child = GetChild(name, true))
             child->AddListener(static_cast<ISmartComponentListener*>(this));
+    // Another panel already serves the controller: this one stays unbound, its header reset only.
+    if (mController->IsGuiOpen())
+    {
+        ResetHeaderChoices(dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true)));
+        return;
+    }
     mClearSearchButton = FindButton("clear_searchbar_button", true);
     mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
     if (mResultList == nullptr)
@@ -324,14 +330,20 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->SetBrowserAttached(true);
     mController->SetGuiOpen(true);
     SyncToCurrentPreset();
-    if (mHeader != nullptr)
-        for (size_t c = 0; c < std::min<size_t>(2, mHeader->GetColumns().size()); ++c)
-        {
-            SResultListColumn& column = mHeader->GetColumns()[c];
-            column.mSelectedOption = 0;
-            if (!column.mOptions.empty())
-                column.mLabel = column.mOptions.front();
-        }
+    ResetHeaderChoices(mHeader);
+}
+
+void PresetBrowser::ResetHeaderChoices(PresetBrowserResultListHeader* ioHeader)
+{
+    if (ioHeader == nullptr)
+        return;
+    for (size_t c = 0; c < std::min<size_t>(2, ioHeader->GetColumns().size()); ++c)
+    {
+        SResultListColumn& column = ioHeader->GetColumns()[c];
+        column.mSelectedOption = 0;
+        if (!column.mOptions.empty())
+            column.mLabel = column.mOptions.front();
+    }
 }
 
 void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -395,8 +407,10 @@ void PresetBrowser::SyncToCurrentPreset()
     const std::string path = model->mCurrentPresetPath;
     const int count = static_cast<int>(model->mResultRows.size());
     int row = -1;
-    // A playlist's own copy is not the preset the results list.
-    if (current.GetPlaylistPreset() == 0 && !path.empty())
+    // A playlist's own copy is not the preset the results list, nor is a preset restored from the
+    // host's state that has been changed since.
+    const bool changedStatePreset = current.mFromState && mPresetManager.IsPresetModified();
+    if (current.GetPlaylistPreset() == 0 && !changedStatePreset && !path.empty())
     {
         const int remembered = model->mCurrentRow;
         if (remembered >= 0 && remembered < count && model->mResultRows[static_cast<size_t>(remembered)].mFilePath == path)

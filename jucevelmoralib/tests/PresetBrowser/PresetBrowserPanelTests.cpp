@@ -140,6 +140,15 @@ TEST_F(PanelFixture, BindingNeedsItsResultList)
               "Failed to load mandatory component PRL Body");
 }
 
+// While another panel serves the controller, a new one binds nothing, not even its mandatory list.
+TEST_F(PanelFixture, APanelBuiltWhileTheGuiIsOpenStaysUnbound)
+{
+    mController->SetGuiOpen(true);
+    Build(PanelXml(false));
+    EXPECT_EQ(Panel().GetResultList(), nullptr);
+    EXPECT_EQ(mController->GetBrowserView(), nullptr);
+}
+
 TEST_F(PanelFixture, RegistersEveryBrowserSignalAndSlotOnce)
 {
     Build(PanelXml());
@@ -168,6 +177,16 @@ TEST_F(PanelFixture, KeepsTheCurrentPresetSelectedButNotAPlaylistCopy)
     EXPECT_EQ(list.GetNumRows(), 5);
     EXPECT_EQ(list.GetSelection(), std::vector<int>{4});
     EXPECT_EQ(mModel->mCurrentRow, 4);
+
+    // Restored from the host's state: its row while unchanged, none once it is modified.
+    mManager.mCurrentPresetId.mFromState = true;
+    Panel().RefreshResultList(true);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{4});
+    mManager.SetPresetModified(true);
+    Panel().RefreshResultList(true);
+    EXPECT_TRUE(list.GetSelection().empty()) << "a changed state preset is not its file's row";
+    mManager.SetPresetModified(false);
+    mManager.mCurrentPresetId.mFromState = false;
 
     mManager.mCurrentPresetId.SetPlaylistPreset(2);
     Panel().RefreshResultList(true);
