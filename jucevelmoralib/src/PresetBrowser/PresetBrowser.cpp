@@ -64,6 +64,7 @@ PresetBrowser::PresetBrowser(const std::string& inName, IPresetManager& ioManage
 {
     if (mController == nullptr)
         throw std::runtime_error(kNoController);
+    ClearPendingFilterUpdates();
     using namespace DeclarativeUI;
     for (const BrowserNames::NamedSignature& signal : BrowserNames::kSignals)
     {
@@ -264,6 +265,19 @@ void PresetBrowser::RegisterSlots()
              });
 }
 
+void PresetBrowser::ClearPendingFilterUpdates()
+{
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&mController->mBanksFilter),
+          static_cast<SmartFilledController*>(&mController->mTypesFilter),
+          static_cast<SmartFilledController*>(&mController->mCharacteristicsFilter),
+          static_cast<SmartFilledController*>(&mController->mVariationsFilter),
+          static_cast<SmartFilledController*>(&mController->mArtistsFilter),
+          static_cast<SmartFilledController*>(&mController->mDesignersFilter)})
+        filter->mMatchingEnabled = false;
+    mController->UpdateSmartFilledMatchingNames();
+}
+
 Button* PresetBrowser::FindButton(const std::string& inName, bool inListen)
 {
     auto* button = dynamic_cast<Button*>(GetChild(inName, true));
@@ -355,6 +369,8 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
     mController->MarkFiltersForUpdate();
+    if (mRefreshFilterNamesOnBuild)
+        ClearPendingFilterUpdates();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
     FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
     FireInt("ChangeMidiFocusBtnState", mController->GetMidiFocusButtonState());
