@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -148,8 +149,8 @@ void PresetBrowser::RegisterSlots()
            [this]
            {
                mController->SwitchToFilterMode(false);
+               // The controller's clearing tells this panel (OnFiltersCleared) itself.
                mController->ClearAllFilters(true);
-               OnFiltersCleared();
                ScrollResultListToTop();
                mController->Announce("Clear all filters");
            });
@@ -665,11 +666,15 @@ void PresetBrowser::SetFilterVisible(SmartFilledController& ioFilter, Button* in
 {
     if (inVisible)
     {
+        // Only the shown category is left pending.
+        ClearPendingFilterUpdates();
+        ioFilter.mMatchingEnabled = true;
         ioFilter.RefreshViews();
         return;
     }
     if (inButton != nullptr)
         inButton->grabKeyboardFocus();
+    ioFilter.mMatchingEnabled = false;
 }
 
 void PresetBrowser::ToggleUserMode(int inOn)
@@ -694,8 +699,10 @@ void PresetBrowser::SetCurrentTag(const std::string& inTag)
     if (mCurrentTagTitle == nullptr)
         return;
     mCurrentTagTitle->SetText(inTag == "Liked" ? inTag + " Presets" : inTag);
+    mCurrentTagTitle->UpdateRelativePosition();
     if (mController->GetBrowsingMode() == PresetBrowserController::kBrowseTag)
         mController->filterPresetList(true, true);
+    mController->RefreshTagViews();
 }
 
 void PresetBrowser::HandleTabSwitch(int inTab)
@@ -751,7 +758,10 @@ void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
 
 void PresetBrowser::OnFiltersCleared()
 {
-    if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
+    // Emptied without the bar's own change handling, which would start another search.
+    if (auto* bar = dynamic_cast<SmartSearchBar*>(mSearchBar))
+        bar->ClearWithoutSearch();
+    else if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
         box->SetTextBoxText({});
     mController->RefreshActiveFilters();
     ShowBanksPanel(false);

@@ -160,6 +160,17 @@ TEST_F(PanelFixture, TheBuiltPanelLeavesNoMatchingNamesUpdatePending)
           static_cast<const SmartFilledController*>(&mController->mArtistsFilter),
           static_cast<const SmartFilledController*>(&mController->mDesignersFilter)})
         EXPECT_FALSE(filter->mMatchingEnabled);
+
+    // Showing one filter leaves only that one pending, whatever was before; hiding it drops it.
+    mController->mDesignersFilter.mMatchingEnabled = true;
+    Slot<void(int)>("SetTypesFilterVisible")(1);
+    EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
+    EXPECT_FALSE(mController->mDesignersFilter.mMatchingEnabled);
+    Slot<void(int)>("SetPacksFilterVisible")(1);
+    EXPECT_TRUE(mController->mBanksFilter.mMatchingEnabled);
+    EXPECT_FALSE(mController->mTypesFilter.mMatchingEnabled);
+    Slot<void(int)>("SetPacksFilterVisible")(0);
+    EXPECT_FALSE(mController->mBanksFilter.mMatchingEnabled);
 }
 
 // While another panel serves the controller, a new one binds nothing, not even its mandatory list.
@@ -338,8 +349,22 @@ TEST_F(PanelFixture, TheSearchBarsTextFiltersAndCountsAsASearchWhenNotEmpty)
     EXPECT_EQ(mManager.mEvents.size(), 1u) << "an emptied search is no search";
 }
 
+namespace {
+class RefreshCountingTags : public PresetBrowserController::TagsSide
+{
+public:
+    const std::string& GetCurrentTag() const noexcept override { return mTag; }
+    void RefreshViews() override { ++mRefreshes; }
+    std::string mTag;
+    int mRefreshes = 0;
+};
+} // namespace
+
 TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
 {
+    auto tagsSide = std::make_unique<RefreshCountingTags>();
+    RefreshCountingTags& tagViews = *tagsSide;
+    mController->SetTagsSide(std::move(tagsSide));
     Build(PanelXml());
     Slot<void(int)>("ToggleUserMode")(1);
     EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseUserBanks);
@@ -359,6 +384,7 @@ TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
         Slot<void(const std::string&)>("SetCurrentTag")(t.mTag);
         EXPECT_EQ(mBuilder.GetComponent("Browse Panel Title Current Tag")->GetText(), t.mTitle);
     }
+    EXPECT_EQ(tagViews.mRefreshes, 2) << "each new tag refreshes the tag views";
 }
 
 TEST_F(PanelFixture, MissingFilesPopupOffersReinstallOfAWebAddressOnly)
@@ -484,8 +510,13 @@ TEST_F(PanelFixture, FilterModeSlotsOpenTheExplorePageUnlessClearing)
     Slot<void()>("SelectFirstPreset")();
     EXPECT_EQ(signals.mSeen.size(), 2u);
     EXPECT_EQ(mController->mLoads, std::vector<std::string>{"/presets/Mine/Preset 0.tpreset"});
+    Velmora::Testing::SignalRecorder banks;
+    banks.Connect(Panel(), "ShowHideBanksPanel");
     Slot<void()>("ClearAllFilters")();
     EXPECT_EQ(signals.mSeen.size(), 2u) << "clearing stays on the page";
+    // Once for the filter mode's closed panels, once from the controller's clearing: the panel hears of
+    // the clearing only from the controller.
+    EXPECT_EQ(banks.mSeen.size(), 2u);
 
     // The built GUI asks every category for its matching names again.
     mController->mBanksFilter.mMatchingEnabled = false;
