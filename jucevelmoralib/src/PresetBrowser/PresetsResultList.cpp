@@ -651,7 +651,7 @@ void PresetsResultList::StartRowDrag(juce::DragAndDropContainer& ioContainer, co
     }
 }
 
-std::string PresetsResultList::GetFirstPresetPath()
+std::string PresetsResultList::GetDraggedPresetPath()
 {
     PresetBrowserModel* model = Model();
     const std::vector<int>& rows = GetDraggedRows();
@@ -662,7 +662,7 @@ std::string PresetsResultList::GetFirstPresetPath()
     return !result.mFilePath.empty() ? result.mFilePath : model->FindPresetFilePath(result.mId, result.mId.mFactory);
 }
 
-std::vector<DraggedPreset> PresetsResultList::GetPresets()
+std::vector<DraggedPreset> PresetsResultList::GetDraggedPresets()
 {
     std::vector<DraggedPreset> presets;
     PresetBrowserModel* model = Model();
