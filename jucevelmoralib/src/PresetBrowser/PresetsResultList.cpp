@@ -475,7 +475,7 @@ bool PresetsResultList::ToggleTag(const std::string& inTagName, const SelectionT
     auto* tags = browser != nullptr ? dynamic_cast<TagsController*>(browser->GetTagsSide()) : nullptr;
     std::string text = "Preset ";
     for (size_t i = 0; i < inInfo.paths.size(); ++i)
-        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).stem().string();
+        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).filename().string();
     const bool remove = inInfo.tags.count(inTagName) > 0;
     if (tags != nullptr)
     {

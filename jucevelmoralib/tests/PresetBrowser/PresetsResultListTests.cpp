@@ -216,6 +216,22 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     EXPECT_EQ(mFavorites.mChanges.size(), 1u) << "nothing selected, nothing liked";
 }
 
+// The spoken text names the files as they are on disk, extension included.
+TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
+{
+    std::vector<std::string> said;
+    mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
+    PresetsResultList::SelectionTagsInfo info;
+    info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.tpreset"};
+    info.tags = {"Warm"};
+    EXPECT_TRUE(mList.ToggleTag("Warm", info));
+    EXPECT_TRUE(mList.ToggleTag("Cold", info));
+    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad.tpreset, Lead.tpreset removed from tag Warm",
+                                              "Preset Warm Pad.tpreset, Lead.tpreset added to tag Cold"}));
+    EXPECT_FALSE(mList.ToggleTag("Warm", {})) << "nothing selected";
+    EXPECT_EQ(said.size(), 2u);
+}
+
 TEST_F(ResultListFixture, ContextMenuOffersDeletionOnlyWhereItIsAllowed)
 {
     const struct
