@@ -27,6 +27,10 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// The arrow codes the browser controller's keys are written with.
+constexpr int kUpArrowCode = 0xF700;
+constexpr int kDownArrowCode = 0xF701;
+
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_void;
@@ -328,6 +332,16 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
 {
     const juce::ModifierKeys mods = inKey.getModifiers();
     const int code = inKey.getKeyCode();
+    // The browser controller hears the key first (a played playlist steps with the arrows); it
+    // counts the arrows by their codes as the other desktop delivers them.
+    if (PresetBrowserController* browser = BrowserController())
+    {
+        const int browserCode = code == juce::KeyPress::upKey     ? kUpArrowCode
+                                : code == juce::KeyPress::downKey ? kDownArrowCode
+                                                                  : code;
+        if (browser->HandlePlaylistKey(browserCode))
+            return true;
+    }
     if (code == juce::KeyPress::escapeKey && NoModifier(mods))
     {
         mEscapePressed();

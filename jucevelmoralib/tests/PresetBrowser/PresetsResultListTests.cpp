@@ -216,6 +216,31 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     EXPECT_EQ(mFavorites.mChanges.size(), 1u) << "nothing selected, nothing liked";
 }
 
+namespace {
+class SteppedPlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    bool IsPlaying() const override { return true; }
+    int GetEntryCount() const override { return 3; }
+    int GetCurrentEntryIndex() const override { return mCurrent; }
+    void SetCurrentEntryIndex(int inIndex) override { mCurrent = inIndex; }
+    void SelectEntryAt(int inIndex, bool) override { mCurrent = inIndex; }
+    int mCurrent = 1;
+};
+} // namespace
+
+// While a playlist is played, the arrows step its entries before the list sees them.
+TEST_F(ResultListFixture, TheBrowserControllerHearsTheKeysFirst)
+{
+    auto owned = std::make_unique<SteppedPlaylist>();
+    SteppedPlaylist& playlist = *owned;
+    mController.SetPlaylistController(std::move(owned));
+    EXPECT_TRUE(mList.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(playlist.mCurrent, 2);
+    EXPECT_TRUE(mList.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(playlist.mCurrent, 1);
+}
+
 // The spoken text names the files as they are on disk, extension included.
 TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
 {
