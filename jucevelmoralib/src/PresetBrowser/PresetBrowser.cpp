@@ -65,7 +65,6 @@ PresetBrowser::PresetBrowser(const std::string& inName, IPresetManager& ioManage
 {
     if (mController == nullptr)
         throw std::runtime_error(kNoController);
-    ClearPendingFilterUpdates();
     using namespace DeclarativeUI;
     for (const BrowserNames::NamedSignature& signal : BrowserNames::kSignals)
     {
@@ -369,9 +368,9 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         shot->second->SetImageAttribute("bg-image", "__SHARED__/images/kr8_images/bmp/__SIZE__/instruments/Tessary.png",
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
+    // Every category keeps its matching names after the build, so the tiles show what still leads
+    // to presets from the first query on.
     mController->MarkFiltersForUpdate();
-    if (mRefreshFilterNamesOnBuild)
-        ClearPendingFilterUpdates();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
     FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
     FireInt("ChangeMidiFocusBtnState", mController->GetMidiFocusButtonState());

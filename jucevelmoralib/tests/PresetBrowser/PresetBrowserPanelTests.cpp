@@ -140,28 +140,10 @@ TEST_F(PanelFixture, BindingNeedsItsResultList)
               "Failed to load mandatory component PRL Body");
 }
 
-// The panel drops the categories' pending matching-names updates when made and again once the GUI is
-// built, after the build marked them all.
-TEST_F(PanelFixture, TheBuiltPanelLeavesNoMatchingNamesUpdatePending)
+// Showing one filter leaves only that one pending, whatever was before; hiding it drops it.
+TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
 {
-    for (SmartFilledController* filter :
-         {static_cast<SmartFilledController*>(&mController->mBanksFilter), static_cast<SmartFilledController*>(&mController->mTypesFilter),
-          static_cast<SmartFilledController*>(&mController->mCharacteristicsFilter),
-          static_cast<SmartFilledController*>(&mController->mVariationsFilter),
-          static_cast<SmartFilledController*>(&mController->mArtistsFilter),
-          static_cast<SmartFilledController*>(&mController->mDesignersFilter)})
-        filter->mMatchingEnabled = true;
     Build(PanelXml());
-    for (const SmartFilledController* filter :
-         {static_cast<const SmartFilledController*>(&mController->mBanksFilter),
-          static_cast<const SmartFilledController*>(&mController->mTypesFilter),
-          static_cast<const SmartFilledController*>(&mController->mCharacteristicsFilter),
-          static_cast<const SmartFilledController*>(&mController->mVariationsFilter),
-          static_cast<const SmartFilledController*>(&mController->mArtistsFilter),
-          static_cast<const SmartFilledController*>(&mController->mDesignersFilter)})
-        EXPECT_FALSE(filter->mMatchingEnabled);
-
-    // Showing one filter leaves only that one pending, whatever was before; hiding it drops it.
     mController->mDesignersFilter.mMatchingEnabled = true;
     Slot<void(int)>("SetTypesFilterVisible")(1);
     EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
