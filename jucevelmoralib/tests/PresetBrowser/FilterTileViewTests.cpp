@@ -510,6 +510,10 @@ TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
     tile.SetKeyboardIndex(2);
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey))) << "Tab from an item pulls focus back";
     EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+    // "FocusFirstButton" goes to the first shown item, wherever the keys were.
+    tile.SetKeyboardIndex(3);
+    CallSlot<void(int)>(tile, "FocusFirstButton", 7);
+    EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
 
     EXPECT_EQ(tile.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::button);
     tile.SetArrowKeyNavigation(false);
