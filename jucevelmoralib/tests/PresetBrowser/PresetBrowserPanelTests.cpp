@@ -1,6 +1,7 @@
 // The browser panel built from a small GUI description over a real browser controller.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -153,6 +154,31 @@ TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
     EXPECT_FALSE(mController->mTypesFilter.mMatchingEnabled);
     Slot<void(int)>("SetPacksFilterVisible")(0);
     EXPECT_FALSE(mController->mBanksFilter.mMatchingEnabled);
+}
+
+// Tab on the active-filter strip, and an arrow past its first or last chip, close the filter panels.
+TEST_F(PanelFixture, TheActiveFilterStripHandsTheKeysOnToTheSearch)
+{
+    std::string xml = PanelXml();
+    xml.insert(xml.find("<smartfilledcomponent"),
+               R"(<activefilterscomponent title="Active Filters" x="0" y="0" w="50" h="10" item-h="20"/>)");
+    Build(xml);
+    auto& strip = dynamic_cast<ActiveFiltersComponent&>(*mBuilder.GetComponent("Active Filters"));
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(Panel(), "CloseFilterPanels");
+    struct Case
+    {
+        int mKey;
+        bool mHanded;
+    } cases[] = {{juce::KeyPress::tabKey, true}, {juce::KeyPress::leftKey, true}, {juce::KeyPress::rightKey, true},
+                 {'a', false}};
+    size_t closes = 0;
+    for (const Case& c : cases)
+    {
+        strip.keyPressed(juce::KeyPress(c.mKey));
+        closes += c.mHanded ? 1 : 0;
+        EXPECT_EQ(signals.mSeen.size(), closes) << c.mKey;
+    }
 }
 
 // While another panel serves the controller, a new one binds nothing, not even its mandatory list.
