@@ -146,12 +146,18 @@ SmartComponent& GetRequiredComponent(const SShared& inShared, std::string_view i
                                      std::string_view inDetail);
 // The same, of the wanted class: "Mandatory component <name> has wrong type." otherwise.
 template <class T>
-T& GetRequiredComponentAs(const SShared& inShared, std::string_view inName)
+T& GetRequiredComponentAs(const SShared& inShared, std::string_view inName, std::string_view inCaller = {},
+                          std::string_view inExtra = {})
 {
     auto* typed = dynamic_cast<T*>(&GetRequiredComponent(inShared, inName, {}, {}));
     if (typed == nullptr)
-        throw CException("Mandatory component " + std::string(inName) + " has wrong type.", "GetRequiredComponentAs",
-                         167);
+    {
+        std::string text = inCaller.empty() ? std::string() : "[" + std::string(inCaller) + "] ";
+        text += "Mandatory component " + std::string(inName) + " has wrong type.";
+        if (!inExtra.empty())
+            text += " " + std::string(inExtra);
+        throw CException(text, "GetRequiredComponentAs", 167);
+    }
     return *typed;
 }
 

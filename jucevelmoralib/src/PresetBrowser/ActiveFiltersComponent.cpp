@@ -1,6 +1,8 @@
 #include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 
 #include "jucevelmoralib/src/PresetBrowser/ActiveFilterList.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include <set>
 
@@ -60,6 +62,31 @@ void ActiveFiltersComponent::onSmartComponentClicked(DeclarativeUI::SmartCompone
             mActiveFilters->RemoveAt(i, true);
             return;
         }
+}
+
+bool ActiveFiltersComponent::keyPressed(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    const bool plain = !inKey.getModifiers().isAnyModifierKeyDown();
+    const size_t last = mItemCount == 0 ? 0 : mItemCount - 1;
+    const bool tab = code == juce::KeyPress::tabKey;
+    // Past either end of the chips the keys go on into the search bar.
+    const bool pastAnEnd = plain && ((code == juce::KeyPress::leftKey && mKeyboardIndex == 0) ||
+                                     (code == juce::KeyPress::rightKey && mKeyboardIndex == last));
+    if (!tab && !pastAnEnd)
+        return SmartFilledView::keyPressed(inKey);
+    if (auto* panel = findParentComponentOfClass<PresetBrowser>())
+    {
+        panel->CloseFilterPanels();
+        if (auto* bar = dynamic_cast<TextBox*>(panel->GetChild("searchbar", true)); bar != nullptr && bar->isShowing())
+        {
+            if (tab)
+                bar->grabKeyboardFocus();
+            else
+                bar->StartEditing();
+        }
+    }
+    return true;
 }
 
 void ActiveFiltersComponent::onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent)

@@ -33,6 +33,8 @@ public:
 
     // Every chip stands for an active filter.
     bool IsNameSelected(const std::string& /*inName*/) const override { return true; }
+    // Tab, and an arrow past either end of the chips, close the filter panels and go to the search bar.
+    bool keyPressed(const juce::KeyPress& inKey) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent, const juce::MouseEvent& inEvent) override;
     void onSmartComponentFocusGained(DeclarativeUI::SmartComponent* inComponent) override;
     void onSmartComponentFocusLost(DeclarativeUI::SmartComponent* inComponent) override;

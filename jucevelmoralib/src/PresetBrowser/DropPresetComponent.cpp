@@ -50,7 +50,7 @@ bool DropPresetComponent::isInterestedInDragSource(const SourceDetails& inDetail
     if (mDragOnly)
         return true;
     const int count = source->HasExplicitPresets() ? static_cast<int>(source->GetExplicitPresets().size())
-                                                   : source->GetNumberOfDraggedPresets();
+                                                   : source->GetNumPresets();
     return count == 1;
 }
 
@@ -99,7 +99,7 @@ void DropPresetComponent::itemDropped(const SourceDetails& inDetails)
         return;
     stopTimer();
     SetCurrentColour(mNormalColour);
-    const std::string path = PresetSource(inDetails)->GetDraggedPresetPath();
+    const std::string path = PresetSource(inDetails)->GetFirstPresetPath();
     VLOG("gui", CLog::kNotice, "drop on slot " + std::to_string(mSlot) + " preset " + path);
     if (!path.empty())
         mSlotToLoad(path, mSlot);

@@ -7,6 +7,7 @@
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserNames.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartSearchBar.h"
 #include "jucevelmoralib/src/UserPresets/TagsController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
@@ -147,8 +148,8 @@ void PresetBrowser::RegisterSlots()
            [this]
            {
                mController->SwitchToFilterMode(false);
+               // The controller's clearing tells this panel (OnFiltersCleared) itself.
                mController->ClearAllFilters(true);
-               OnFiltersCleared();
                ScrollResultListToTop();
                mController->Announce("Clear all filters");
            });
@@ -264,6 +265,19 @@ void PresetBrowser::RegisterSlots()
              });
 }
 
+void PresetBrowser::ClearPendingFilterUpdates()
+{
+    for (SmartFilledController* filter :
+         {static_cast<SmartFilledController*>(&mController->mBanksFilter),
+          static_cast<SmartFilledController*>(&mController->mTypesFilter),
+          static_cast<SmartFilledController*>(&mController->mCharacteristicsFilter),
+          static_cast<SmartFilledController*>(&mController->mVariationsFilter),
+          static_cast<SmartFilledController*>(&mController->mArtistsFilter),
+          static_cast<SmartFilledController*>(&mController->mDesignersFilter)})
+        filter->mMatchingEnabled = false;
+    mController->UpdateSmartFilledMatchingNames();
+}
+
 Button* PresetBrowser::FindButton(const std::string& inName, bool inListen)
 {
     auto* button = dynamic_cast<Button*>(GetChild(inName, true));
@@ -277,6 +291,12 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     for (const char* name : {"filter_button", "sort_button"})
         if (SmartComponent* child = GetChild(name, true))
             child->AddListener(static_cast<ISmartComponentListener*>(this));
+    // Another panel already serves the controller: this one stays unbound, its header reset only.
+    if (mController->IsGuiOpen())
+    {
+        ResetHeaderChoices(dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true)));
+        return;
+    }
     mClearSearchButton = FindButton("clear_searchbar_button", true);
     mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
     if (mResultList == nullptr)
@@ -324,14 +344,20 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->SetBrowserAttached(true);
     mController->SetGuiOpen(true);
     SyncToCurrentPreset();
-    if (mHeader != nullptr)
-        for (size_t c = 0; c < std::min<size_t>(2, mHeader->GetColumns().size()); ++c)
-        {
-            SResultListColumn& column = mHeader->GetColumns()[c];
-            column.mSelectedOption = 0;
-            if (!column.mOptions.empty())
-                column.mLabel = column.mOptions.front();
-        }
+    ResetHeaderChoices(mHeader);
+}
+
+void PresetBrowser::ResetHeaderChoices(PresetBrowserResultListHeader* ioHeader)
+{
+    if (ioHeader == nullptr)
+        return;
+    for (size_t c = 0; c < std::min<size_t>(2, ioHeader->GetColumns().size()); ++c)
+    {
+        SResultListColumn& column = ioHeader->GetColumns()[c];
+        column.mSelectedOption = 0;
+        if (!column.mOptions.empty())
+            column.mLabel = column.mOptions.front();
+    }
 }
 
 void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
@@ -342,6 +368,8 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         shot->second->SetImageAttribute("bg-image", "__SHARED__/images/kr8_images/bmp/__SIZE__/instruments/Tessary.png",
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
+    // Every category keeps its matching names after the build, so the tiles show what still leads
+    // to presets from the first query on.
     mController->MarkFiltersForUpdate();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
     FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
@@ -395,8 +423,10 @@ void PresetBrowser::SyncToCurrentPreset()
     const std::string path = model->mCurrentPresetPath;
     const int count = static_cast<int>(model->mResultRows.size());
     int row = -1;
-    // A playlist's own copy is not the preset the results list.
-    if (current.GetPlaylistPreset() == 0 && !path.empty())
+    // A playlist's own copy is not the preset the results list, nor is a preset restored from the
+    // host's state that has been changed since.
+    const bool changedStatePreset = current.mFromState && mPresetManager.IsPresetModified();
+    if (current.GetPlaylistPreset() == 0 && !changedStatePreset && !path.empty())
     {
         const int remembered = model->mCurrentRow;
         if (remembered >= 0 && remembered < count && model->mResultRows[static_cast<size_t>(remembered)].mFilePath == path)
@@ -635,11 +665,15 @@ void PresetBrowser::SetFilterVisible(SmartFilledController& ioFilter, Button* in
 {
     if (inVisible)
     {
+        // Only the shown category is left pending.
+        ClearPendingFilterUpdates();
+        ioFilter.mMatchingEnabled = true;
         ioFilter.RefreshViews();
         return;
     }
     if (inButton != nullptr)
         inButton->grabKeyboardFocus();
+    ioFilter.mMatchingEnabled = false;
 }
 
 void PresetBrowser::ToggleUserMode(int inOn)
@@ -664,8 +698,10 @@ void PresetBrowser::SetCurrentTag(const std::string& inTag)
     if (mCurrentTagTitle == nullptr)
         return;
     mCurrentTagTitle->SetText(inTag == "Liked" ? inTag + " Presets" : inTag);
+    mCurrentTagTitle->UpdateRelativePosition();
     if (mController->GetBrowsingMode() == PresetBrowserController::kBrowseTag)
         mController->filterPresetList(true, true);
+    mController->RefreshTagViews();
 }
 
 void PresetBrowser::HandleTabSwitch(int inTab)
@@ -721,7 +757,10 @@ void PresetBrowser::SelectPack(const std::string& inBank, bool inShowBanks)
 
 void PresetBrowser::OnFiltersCleared()
 {
-    if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
+    // Emptied without the bar's own change handling, which would start another search.
+    if (auto* bar = dynamic_cast<SmartSearchBar*>(mSearchBar))
+        bar->ClearWithoutSearch();
+    else if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
         box->SetTextBoxText({});
     mController->RefreshActiveFilters();
     ShowBanksPanel(false);

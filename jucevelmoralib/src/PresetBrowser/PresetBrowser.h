@@ -114,6 +114,8 @@ public:
 
 private:
     std::vector<SBrowserRow> BuildResultRows() const;
+    // The first two columns back to their first choice, titled by it.
+    static void ResetHeaderChoices(PresetBrowserResultListHeader* ioHeader);
     void RegisterSlots();
     void Fire(std::string_view inName);
     void FireInt(std::string_view inName, int inValue);
@@ -122,6 +124,7 @@ private:
     void ScrollResultListToTop();
     void SetFilterVisible(SmartFilledController& ioFilter, Button* inButton, bool inVisible);
     std::vector<SmartFilledController*> FilterControllers() const;
+    // The six categories' pending matching-names updates dropped, then the (now idle) update run.
     void ClearPendingFilterUpdates();
     Button* FindButton(const std::string& inName, bool inListen);
     void ToggleUserMode(int inOn);

@@ -136,6 +136,8 @@ public:
         virtual void HighlightTag(const std::string& /*inName*/) {}
         // The tag list is read again from the database once the population has finished.
         virtual void Reload() {}
+        // The tag views show the tags' states again.
+        virtual void RefreshViews() = 0;
     };
 
     PresetBrowserController(std::string inDatabasePath, IPresetManager* inPresetManager,
@@ -196,6 +198,11 @@ public:
 
     // None until a tags side is given; it goes before the playlist side.
     TagsSide* GetTagsSide() const { return mTagsSide.get(); }
+    void RefreshTagViews()
+    {
+        if (mTagsSide != nullptr)
+            mTagsSide->RefreshViews();
+    }
     void SetTagsSide(std::unique_ptr<TagsSide> inTags) { mTagsSide = std::move(inTags); }
 
     // A preset was loaded into the slot (0: the whole preset): the current preset follows the preset
@@ -925,8 +932,6 @@ public:
     {
         return inId.GetPlaylistPreset() != 0 ? std::string() : FindPresetFilePath(inId, inMatchFactory);
     }
-    // A preset was chosen for loading; nothing here.
-    virtual void OnPresetPathSelected(const std::string& /*inPath*/) {}
     // Clear when the database could not be opened.
     bool IsDatabaseValid() const;
     void RefreshHardwareControllers(bool inFlag) { RefreshPresetOnHardware(inFlag); }

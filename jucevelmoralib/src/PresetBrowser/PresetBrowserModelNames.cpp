@@ -33,13 +33,14 @@ struct StatusRead
 
 int ReadStatusRow(void* ioContext, int inColumns, char** inTexts, char** /*inNames*/)
 {
-    if (inColumns != 2)
+    // A row with a NULL value or time stamp says nothing about the status.
+    if (inColumns != 2 || inTexts[0] == nullptr || inTexts[1] == nullptr)
         return 0;
     auto& read = *static_cast<StatusRead*>(ioContext);
-    *read.mValue = inTexts[0] != nullptr ? inTexts[0] : "";
+    *read.mValue = inTexts[0];
     // Only decimal seconds are ever written; anything else reads as 0.
     uint64_t seconds = 0;
-    const char* text = inTexts[1] != nullptr ? inTexts[1] : "";
+    const char* text = inTexts[1];
     for (; *text != 0; ++text)
     {
         if (*text < '0' || *text > '9')

@@ -31,31 +31,31 @@ class IPresetDragSource
 public:
     virtual ~IPresetDragSource() = default;
 
-    virtual std::string GetDraggedPresetPath() { return {}; }
+    virtual std::string GetFirstPresetPath() { return {}; }
     // The selected presets, read from their files.
-    virtual std::vector<DraggedPreset> GetDraggedPresets() = 0;
-    virtual int GetNumberOfDraggedPresets() = 0;
-    // The end of a drag; runs the drag-ended callback when one is set.
-    virtual void DragEnded()
+    virtual std::vector<DraggedPreset> GetPresets() = 0;
+    virtual int GetNumPresets() = 0;
+    // The end of a drag: the drag-ended callback is one-shot, so it runs once and is dropped.
+    void DragEnded()
     {
         if (mDragEnded)
-            mDragEnded();
+            std::exchange(mDragEnded, {})();
     }
 
-    // The explicit list when it is set (then cleared), else what GetDraggedPresets reads.
-    std::vector<DraggedPreset> TakeDraggedPresets()
+    // The explicit list when it is set (then cleared), else what GetPresets reads.
+    std::vector<DraggedPreset> TakePresets()
     {
         if (mHasExplicitPresets)
         {
             mHasExplicitPresets = false;
             return std::exchange(mExplicitPresets, {});
         }
-        return GetDraggedPresets();
+        return GetPresets();
     }
     // Whether the source carries at least one preset.
     bool CarriesPresets()
     {
-        return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumberOfDraggedPresets() >= 1;
+        return mHasExplicitPresets ? !mExplicitPresets.empty() : GetNumPresets() >= 1;
     }
     void SetExplicitPresets(std::vector<DraggedPreset> inPresets)
     {

@@ -479,9 +479,10 @@ bool PresetInfoViewer::CommitEdits()
             mPresetManager.NotifyListeners(IPresetManager::kEventPresetPartChanged);
         }
     }
+    // The keys go back to the result list; its selection stays the edited presets'.
     if (hasKeyboardFocus(true))
-        if (IPresetBrowserView* view = mController->GetBrowserView(); view != nullptr && view->HasResultList())
-            view->FocusFirstResultRow();
+        if (IPresetBrowserView* view = mController->GetBrowserView())
+            view->FocusResultList();
     return true;
 }
 
@@ -699,9 +700,8 @@ void PresetInfoViewer::onSmartComponentEditEnded(DeclarativeUI::SmartComponent* 
     if (!inApplied)
     {
         // A cancelled edit hands the keys back to the result list.
-        if (IPresetBrowserView* view = mController->GetBrowserView();
-            view != nullptr && view->HasResultList() && hasKeyboardFocus(true))
-            view->FocusFirstResultRow();
+        if (IPresetBrowserView* view = mController->GetBrowserView(); view != nullptr && hasKeyboardFocus(true))
+            view->FocusResultList();
         return;
     }
     mArtistCleared = inComponent != nullptr && inComponent == mArtistEditor && mArtistEditor->GetText().empty();

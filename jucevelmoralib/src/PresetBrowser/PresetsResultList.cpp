@@ -27,6 +27,10 @@ namespace Velmora::JuceVelmoraLib {
 
 namespace {
 
+// The arrow codes the browser controller's keys are written with.
+constexpr int kUpArrowCode = 0xF700;
+constexpr int kDownArrowCode = 0xF701;
+
 using DeclarativeUI::e_void_int;
 using DeclarativeUI::e_void_string;
 using DeclarativeUI::e_void_void;
@@ -285,11 +289,7 @@ void PresetsResultList::mouseUp(const juce::MouseEvent& inEvent)
                 [self]
                 {
                     if (self != nullptr)
-                    {
-                        auto ended = std::exchange(self->mDragEnded, {});
-                        if (ended)
-                            ended();
-                    }
+                        self->DragEnded();
                 });
         }
         ResultList::mouseUp(inEvent);
@@ -332,6 +332,16 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& inKey)
 {
     const juce::ModifierKeys mods = inKey.getModifiers();
     const int code = inKey.getKeyCode();
+    // The browser controller hears the key first (a played playlist steps with the arrows); it
+    // counts the arrows by their codes as the other desktop delivers them.
+    if (PresetBrowserController* browser = BrowserController())
+    {
+        const int browserCode = code == juce::KeyPress::upKey     ? kUpArrowCode
+                                : code == juce::KeyPress::downKey ? kDownArrowCode
+                                                                  : code;
+        if (browser->HandlePlaylistKey(browserCode))
+            return true;
+    }
     if (code == juce::KeyPress::escapeKey && NoModifier(mods))
     {
         mEscapePressed();
@@ -479,7 +489,7 @@ bool PresetsResultList::ToggleTag(const std::string& inTagName, const SelectionT
     auto* tags = browser != nullptr ? dynamic_cast<TagsController*>(browser->GetTagsSide()) : nullptr;
     std::string text = "Preset ";
     for (size_t i = 0; i < inInfo.paths.size(); ++i)
-        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).stem().string();
+        text += (i > 0 ? ", " : "") + std::filesystem::path(inInfo.paths[i]).filename().string();
     const bool remove = inInfo.tags.count(inTagName) > 0;
     if (tags != nullptr)
     {

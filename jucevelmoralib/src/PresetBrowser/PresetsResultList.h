@@ -115,6 +115,10 @@ public:
     //--- Its own operations.
     bool CanSelectRow(int inRow) const;
     virtual void RefreshRows();
+    // What a drag of this list carries; the drag-source answers below are these.
+    virtual int GetNumDraggedRows() { return static_cast<int>(GetDraggedRows().size()); }
+    virtual std::vector<DraggedPreset> GetDraggedPresets();
+    virtual std::string GetDraggedPresetPath();
     virtual const char* GetDragDescription() const { return kRowPresetDrag.data(); }
     // The current preset's row; -1 here.
     virtual int GetCurrentPresetRow() const { return -1; }
@@ -124,9 +128,9 @@ public:
     virtual void SetRowsFavorite(const std::vector<int>& inRows, bool inValue);
 
     //--- IPresetDragSource.
-    std::string GetDraggedPresetPath() override;
-    std::vector<DraggedPreset> GetDraggedPresets() override;
-    int GetNumberOfDraggedPresets() override { return static_cast<int>(mDraggedRows.size()); }
+    std::string GetFirstPresetPath() override { return GetDraggedPresetPath(); }
+    std::vector<DraggedPreset> GetPresets() override { return GetDraggedPresets(); }
+    int GetNumPresets() override { return GetNumDraggedRows(); }
 
     void SetFavoriteByPreset(const std::string& inName, const std::string& inType, const std::string& inSubtype,
                              bool inValue);

@@ -241,7 +241,7 @@ bool SimpleFilledComponent::RegisterSlotImpl(const std::string& inName)
     else if (inName == "ShowAll")
         RegisterSlot<void(int)>(inName, e_void_int, [this](int inValue) { ShowAll(inValue); }, owner);
     else if (inName == "FocusFirstButton")
-        RegisterSlot<void(int)>(inName, e_void_int, [this](int) { MoveKeyboardFocus(true); }, owner);
+        RegisterSlot<void(int)>(inName, e_void_int, [this](int) { FocusFirstOrLastItem(true); }, owner);
     else if (inName == "GrabKeyboardFocus")
         RegisterSlot<void(int)>(inName, e_void_int, [this](int) { grabKeyboardFocus(); }, owner);
     else

@@ -66,18 +66,57 @@ void SmartFilledComponent::SelectName(int inState, const std::string& inName, bo
 void SmartFilledComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* inComponent,
                                                    const juce::MouseEvent& inEvent)
 {
-    if (GetController() != nullptr)
+    if (SmartFilledController* controller = GetController())
     {
         // A preview tile shows the item; it neither selects nor reports a click.
         if (mData.mPreviewPanel)
+        {
+            ShowItemPreview(*controller, dynamic_cast<EditableButton*>(inComponent));
             return;
-        GetController()->OnItemClicked(mData.mCloseOnClick);
+        }
+        controller->OnItemClicked(mData.mCloseOnClick);
     }
     SimpleFilledComponent::onSmartComponentClicked(inComponent, inEvent);
+    // The keys go to the result list, whose selection the click does not change.
     if (GetController() != nullptr && mFocusResultsAfterClick)
         if (PresetBrowserController* owner = GetController()->GetOwner())
-            if (IPresetBrowserView* view = owner->GetBrowserView(); view != nullptr && view->HasResultList())
-                view->FocusFirstResultRow();
+            if (IPresetBrowserView* view = owner->GetBrowserView())
+                view->FocusResultList();
+}
+
+void SmartFilledComponent::ShowItemPreview(SmartFilledController& ioController, EditableButton* inItem)
+{
+    if (inItem == nullptr)
+        return;
+    const float size = mData.mElementResize ? 100.0f : 10.0f * mZoom;
+    int index = -1;
+    for (size_t i = 0; i < mItems.size(); ++i)
+        if (mItems[i]->GetText() == inItem->GetText())
+        {
+            index = static_cast<int>(i);
+            break;
+        }
+    // Whether the item opens or closes its row, so that the preview can sit beside the row.
+    const int perRow = mElementsByRow;
+    bool first = false;
+    bool last = false;
+    if (perRow != 0)
+    {
+        if (mFirstVisibleIndex == -1 || mShowAll)
+        {
+            first = index == 0 || index % perRow == 0;
+            last = (index + 1) % perRow == 0;
+        }
+        else
+        {
+            first = index == mFirstVisibleIndex;
+            last = index + 1 == mFirstVisibleIndex + perRow;
+        }
+    }
+    const juce::Component* top = inItem->getTopLevelComponent();
+    const juce::Point<int> centre = top->getLocalPoint(inItem, inItem->getLocalBounds().getCentre());
+    ioController.ShowItemDescription(inItem->GetText(), static_cast<float>(centre.x), static_cast<float>(centre.y),
+                                     first, last, size);
 }
 
 std::unique_ptr<EditableSmartFilledComponent> EditableSmartFilledComponent::Create(const XmlNode& inNode,

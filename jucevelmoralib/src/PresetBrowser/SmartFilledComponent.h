@@ -87,6 +87,9 @@ public:
     bool mFocusResultsAfterClick = false;
 
 private:
+    // A click on a preview tile: the controller shows the item's description beside it.
+    void ShowItemPreview(SmartFilledController& ioController, EditableButton* inItem);
+
     SmartFilledController* mController = nullptr;
     std::weak_ptr<const void> mControllerLifetime;
 };

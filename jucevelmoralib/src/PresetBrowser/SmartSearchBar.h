@@ -45,6 +45,12 @@ public:
     virtual void ValidateSearch() {}
 
     void ClearSearchBar();
+    // Emptied without starting a search; "IsEmpty" still tells of it.
+    void ClearWithoutSearch()
+    {
+        TextBox::SetTextBoxText({});
+        mIsEmpty(1);
+    }
     void SetRefreshDelay(int inMilliseconds) noexcept { mRefreshDelay = inMilliseconds; }
     int GetRefreshDelay() const noexcept { return mRefreshDelay; }
     std::string GetShownText() const { return const_cast<SmartSearchBar*>(this)->GetEditor().getText().toStdString(); }

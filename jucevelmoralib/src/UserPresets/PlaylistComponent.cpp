@@ -790,12 +790,12 @@ void PlaylistComponent::onSmartComponentMouseDrag(SmartComponent* inComponent, c
                              false, &offset, nullptr);
 }
 
-int PlaylistComponent::GetNumberOfDraggedPresets()
+int PlaylistComponent::GetNumPresets()
 {
     return mSelectionKind == 1 && mController != nullptr ? static_cast<int>(mController->GetClipboardRows().size()) : 0;
 }
 
-std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
+std::vector<DraggedPreset> PlaylistComponent::GetPresets()
 {
     std::vector<DraggedPreset> presets;
     if (mSelectionKind != 1 || mController == nullptr)
@@ -819,9 +819,9 @@ std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
     return presets;
 }
 
-std::string PlaylistComponent::GetDraggedPresetPath()
+std::string PlaylistComponent::GetFirstPresetPath()
 {
-    const bool carries = HasExplicitPresets() ? !GetExplicitPresets().empty() : GetNumberOfDraggedPresets() > 0;
+    const bool carries = HasExplicitPresets() ? !GetExplicitPresets().empty() : GetNumPresets() > 0;
     if (!carries || mSelectedIndices.empty() || mController == nullptr)
         return {};
     const int first = *mSelectedIndices.begin();
@@ -941,7 +941,7 @@ void PlaylistComponent::InsertDraggedPresets(const SourceDetails& inDetails, IPr
     const int afterRow = GetDropIndex(inDetails);
     if (afterRow < -1 || mController == nullptr)
         return;
-    const std::vector<DraggedPreset> presets = ioSource.TakeDraggedPresets();
+    const std::vector<DraggedPreset> presets = ioSource.TakePresets();
     const std::string current = mController->GetCurrentPlaylist();
     // Only the entries the append really made are moved: unreadable presets add none.
     const std::vector<std::string> added = mController->AppendPresets(presets, current, -1);

@@ -64,9 +64,9 @@ public:
     void itemDragMove(const SourceDetails& inDetails) override;
     void itemDragExit(const SourceDetails& inDetails) override;
     void itemDropped(const SourceDetails& inDetails) override;
-    std::string GetDraggedPresetPath() override;
-    std::vector<DraggedPreset> GetDraggedPresets() override;
-    int GetNumberOfDraggedPresets() override;
+    std::string GetFirstPresetPath() override;
+    std::vector<DraggedPreset> GetPresets() override;
+    int GetNumPresets() override;
 
     // IPlaylistController::IView
     void OnPlaylistUpdated() override { RebuildItems(); }

@@ -83,6 +83,12 @@ void TagsController::SetCurrentTag(const std::string& inTag, bool inGrabFocus)
         });
 }
 
+void TagsController::RefreshViews()
+{
+    if (mView != nullptr)
+        mView->Refresh(false);
+}
+
 void TagsController::SetView(IView* inView)
 {
     mView = inView;

@@ -54,6 +54,7 @@ public:
     // The view registers itself (null when it goes).
     void SetView(IView* inView);
     void HighlightTag(const std::string& inName) override;
+    void RefreshViews() override;
     std::string GetCurrentTagDisplayName() const;
 
     // Full preset paths; the tag by its name. The tag file is changed, its rows rebuilt and then saved.

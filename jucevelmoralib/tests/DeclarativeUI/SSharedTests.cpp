@@ -95,6 +95,16 @@ TEST(SShared, MandatoryComponents)
               "Mandatory component x not found. @GetRequiredComponent");
     EXPECT_EQ(ErrorText([&] { GetRequiredComponent(shared, "x", "preset-viewer", "Must be a GuiHandler."); }),
               "[preset-viewer] Mandatory component x not found. Must be a GuiHandler. @GetRequiredComponent");
+
+    // Of a wanted class: the caller's and the extra texts frame the message only when given.
+    struct Other : SmartComponent
+    {
+        using SmartComponent::SmartComponent;
+    };
+    EXPECT_EQ(ErrorText([&] { GetRequiredComponentAs<Other>(shared, "View Component"); }),
+              "Mandatory component View Component has wrong type. @GetRequiredComponentAs");
+    EXPECT_EQ(ErrorText([&] { GetRequiredComponentAs<Other>(shared, "View Component", "panel", "Must be Other."); }),
+              "[panel] Mandatory component View Component has wrong type. Must be Other. @GetRequiredComponentAs");
 }
 
 TEST(SShared, ItemListsOfParameters)

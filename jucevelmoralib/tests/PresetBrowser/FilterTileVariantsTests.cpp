@@ -60,7 +60,8 @@ public:
         return inName == "Grid Types Filter" ? mTile : FakeBrowserView::FindFilterView(inName);
     }
     bool HasResultList() const override { return true; }
-    void FocusFirstResultRow() override { ++mResultFocus; }
+    // A filter click hands the keys to the result list, its selection kept.
+    void FocusResultList() override { ++mResultFocus; }
     SmartFilledComponent* mTile = nullptr;
     int mResultFocus = 0;
 };

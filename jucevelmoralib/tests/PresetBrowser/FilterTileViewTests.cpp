@@ -510,6 +510,10 @@ TEST_F(FilterViewFixture, ArrowKeysSkipHiddenAndDisabledItems)
     tile.SetKeyboardIndex(2);
     EXPECT_TRUE(tile.keyPressed(juce::KeyPress(juce::KeyPress::tabKey))) << "Tab from an item pulls focus back";
     EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
+    // "FocusFirstButton" goes to the first shown item, wherever the keys were.
+    tile.SetKeyboardIndex(3);
+    CallSlot<void(int)>(tile, "FocusFirstButton", 7);
+    EXPECT_EQ(tile.GetKeyboardIndex(), 0u);
 
     EXPECT_EQ(tile.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::button);
     tile.SetArrowKeyNavigation(false);
@@ -898,6 +902,37 @@ TEST_F(BoundFilterTile, TheTileShowsItsControllersNamesAndSelectsThroughIt)
     Click(*tile.GetItems()[0]);
     EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty()) << "a second click deselects";
     EXPECT_FALSE(tile.GetItems()[0]->IsToggled());
+    mController.mTypesFilter.ClearViews();
+}
+
+// A preview tile's click asks the controller to describe the item beside its row, selecting nothing;
+// a plain click gives the keys to the result list.
+TEST_F(BoundFilterTile, APreviewClickDescribesTheItemAndAClickFocusesTheResults)
+{
+    StartUp();
+    SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mElementsByRow = 2;
+    data.mPreviewPanel = true;
+    SmartFilledComponent tile("Grid Types Filter", data);
+    tile.setBounds(0, 0, 300, 20);
+    BrowserWithTile browser;
+    browser.Add("Grid Packs Filter");
+    browser.mTile = &tile;
+    mController.setBrowserComponent(&browser);
+    ASSERT_EQ(tile.GetItemCount(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+    {
+        const juce::Rectangle<int> bounds = tile.GetItems()[i]->getBounds();
+        Click(*tile.GetItems()[i]);
+        ASSERT_EQ(browser.mDescriptions.size(), i + 1);
+        const juce::Point<int> centre = bounds.getCentre();
+        EXPECT_EQ(browser.mDescriptions.back(), tile.GetItems()[i]->GetText() + ":  @" + std::to_string(centre.x) +
+                                                    "," + std::to_string(centre.y) + " ")
+            << i;
+    }
+    EXPECT_TRUE(mController.mTypesFilter.GetSelection().empty());
+    EXPECT_TRUE(browser.mClicks.empty());
     mController.mTypesFilter.ClearViews();
 }
 

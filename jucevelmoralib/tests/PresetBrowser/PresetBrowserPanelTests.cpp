@@ -1,6 +1,7 @@
 // The browser panel built from a small GUI description over a real browser controller.
 
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/ActiveFiltersComponent.h"
 #include "jucevelmoralib/src/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
@@ -140,6 +141,55 @@ TEST_F(PanelFixture, BindingNeedsItsResultList)
               "Failed to load mandatory component PRL Body");
 }
 
+// Showing one filter leaves only that one pending, whatever was before; hiding it drops it.
+TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
+{
+    Build(PanelXml());
+    mController->mDesignersFilter.mMatchingEnabled = true;
+    Slot<void(int)>("SetTypesFilterVisible")(1);
+    EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
+    EXPECT_FALSE(mController->mDesignersFilter.mMatchingEnabled);
+    Slot<void(int)>("SetPacksFilterVisible")(1);
+    EXPECT_TRUE(mController->mBanksFilter.mMatchingEnabled);
+    EXPECT_FALSE(mController->mTypesFilter.mMatchingEnabled);
+    Slot<void(int)>("SetPacksFilterVisible")(0);
+    EXPECT_FALSE(mController->mBanksFilter.mMatchingEnabled);
+}
+
+// Tab on the active-filter strip, and an arrow past its first or last chip, close the filter panels.
+TEST_F(PanelFixture, TheActiveFilterStripHandsTheKeysOnToTheSearch)
+{
+    std::string xml = PanelXml();
+    xml.insert(xml.find("<smartfilledcomponent"),
+               R"(<activefilterscomponent title="Active Filters" x="0" y="0" w="50" h="10" item-h="20"/>)");
+    Build(xml);
+    auto& strip = dynamic_cast<ActiveFiltersComponent&>(*mBuilder.GetComponent("Active Filters"));
+    Velmora::Testing::SignalRecorder signals;
+    signals.Connect(Panel(), "CloseFilterPanels");
+    struct Case
+    {
+        int mKey;
+        bool mHanded;
+    } cases[] = {{juce::KeyPress::tabKey, true}, {juce::KeyPress::leftKey, true}, {juce::KeyPress::rightKey, true},
+                 {'a', false}};
+    size_t closes = 0;
+    for (const Case& c : cases)
+    {
+        strip.keyPressed(juce::KeyPress(c.mKey));
+        closes += c.mHanded ? 1 : 0;
+        EXPECT_EQ(signals.mSeen.size(), closes) << c.mKey;
+    }
+}
+
+// While another panel serves the controller, a new one binds nothing, not even its mandatory list.
+TEST_F(PanelFixture, APanelBuiltWhileTheGuiIsOpenStaysUnbound)
+{
+    mController->SetGuiOpen(true);
+    Build(PanelXml(false));
+    EXPECT_EQ(Panel().GetResultList(), nullptr);
+    EXPECT_EQ(mController->GetBrowserView(), nullptr);
+}
+
 TEST_F(PanelFixture, RegistersEveryBrowserSignalAndSlotOnce)
 {
     Build(PanelXml());
@@ -168,6 +218,16 @@ TEST_F(PanelFixture, KeepsTheCurrentPresetSelectedButNotAPlaylistCopy)
     EXPECT_EQ(list.GetNumRows(), 5);
     EXPECT_EQ(list.GetSelection(), std::vector<int>{4});
     EXPECT_EQ(mModel->mCurrentRow, 4);
+
+    // Restored from the host's state: its row while unchanged, none once it is modified.
+    mManager.mCurrentPresetId.mFromState = true;
+    Panel().RefreshResultList(true);
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{4});
+    mManager.SetPresetModified(true);
+    Panel().RefreshResultList(true);
+    EXPECT_TRUE(list.GetSelection().empty()) << "a changed state preset is not its file's row";
+    mManager.SetPresetModified(false);
+    mManager.mCurrentPresetId.mFromState = false;
 
     mManager.mCurrentPresetId.SetPlaylistPreset(2);
     Panel().RefreshResultList(true);
@@ -297,8 +357,22 @@ TEST_F(PanelFixture, TheSearchBarsTextFiltersAndCountsAsASearchWhenNotEmpty)
     EXPECT_EQ(mManager.mEvents.size(), 1u) << "an emptied search is no search";
 }
 
+namespace {
+class RefreshCountingTags : public PresetBrowserController::TagsSide
+{
+public:
+    const std::string& GetCurrentTag() const noexcept override { return mTag; }
+    void RefreshViews() override { ++mRefreshes; }
+    std::string mTag;
+    int mRefreshes = 0;
+};
+} // namespace
+
 TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
 {
+    auto tagsSide = std::make_unique<RefreshCountingTags>();
+    RefreshCountingTags& tagViews = *tagsSide;
+    mController->SetTagsSide(std::move(tagsSide));
     Build(PanelXml());
     Slot<void(int)>("ToggleUserMode")(1);
     EXPECT_EQ(mController->GetBrowsingMode(), PresetBrowserController::kBrowseUserBanks);
@@ -318,6 +392,7 @@ TEST_F(PanelFixture, UserModeAndCurrentTagSlots)
         Slot<void(const std::string&)>("SetCurrentTag")(t.mTag);
         EXPECT_EQ(mBuilder.GetComponent("Browse Panel Title Current Tag")->GetText(), t.mTitle);
     }
+    EXPECT_EQ(tagViews.mRefreshes, 2) << "each new tag refreshes the tag views";
 }
 
 TEST_F(PanelFixture, MissingFilesPopupOffersReinstallOfAWebAddressOnly)
@@ -443,8 +518,13 @@ TEST_F(PanelFixture, FilterModeSlotsOpenTheExplorePageUnlessClearing)
     Slot<void()>("SelectFirstPreset")();
     EXPECT_EQ(signals.mSeen.size(), 2u);
     EXPECT_EQ(mController->mLoads, std::vector<std::string>{"/presets/Mine/Preset 0.tpreset"});
+    Velmora::Testing::SignalRecorder banks;
+    banks.Connect(Panel(), "ShowHideBanksPanel");
     Slot<void()>("ClearAllFilters")();
     EXPECT_EQ(signals.mSeen.size(), 2u) << "clearing stays on the page";
+    // Once for the filter mode's closed panels, once from the controller's clearing: the panel hears of
+    // the clearing only from the controller.
+    EXPECT_EQ(banks.mSeen.size(), 2u);
 
     // The built GUI asks every category for its matching names again.
     mController->mBanksFilter.mMatchingEnabled = false;

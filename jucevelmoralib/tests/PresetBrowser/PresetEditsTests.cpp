@@ -68,6 +68,7 @@ public:
     {
         mMoves.push_back(inTag + ": " + inOld + " -> " + inNew);
     }
+    void RefreshViews() override {}
     std::string mCurrent;
     std::vector<std::string> mMoves;
 };

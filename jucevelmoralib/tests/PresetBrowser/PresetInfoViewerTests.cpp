@@ -20,7 +20,11 @@
 #include "jucevelmoralib/tests/PresetBrowser/support/InfoPanelXml.h"
 #include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
 
+#include "basictools/testing/DesktopLock.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace Velmora;
 using namespace Velmora::JuceVelmoraLib;
@@ -243,6 +247,34 @@ TEST_F(InfoViewerFixture, ANameLosesOneTrailingStarWhenSaved)
         EXPECT_EQ(Box("Preset Name Editor").GetText(), c.mSaved);
         Model().mResultRows.clear();
     }
+}
+
+// A written edit, and a cancelled one, hand the keys to the result list without moving its selection.
+TEST_F(InfoViewerFixture, EndingAnEditFromThePanelFocusesTheResultList)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+    Velmora::Testing::DesktopLock desktopLock;
+    const Stored preset = Store("Old", "Mine");
+    Build(InfoViewerXml());
+    MakeCurrent(preset);
+    Viewer().RefreshFromCurrentPreset();
+    mGui->mRoot.addToDesktop(0);
+    mGui->mRoot.setVisible(true);
+    TextBox& name = Box("Preset Name Editor");
+    ASSERT_TRUE(name.isEnabled());
+    name.StartEditing();
+    ASSERT_TRUE(Viewer().hasKeyboardFocus(true));
+    name.SetText("New");
+    mBrowser.mSteps.clear();
+    EXPECT_TRUE(Viewer().CommitEdits());
+    EXPECT_EQ(std::count(mBrowser.mSteps.begin(), mBrowser.mSteps.end(), "focus results"), 1);
+
+    name.StartEditing();
+    mBrowser.mSteps.clear();
+    Viewer().onSmartComponentEditEnded(&name, false);
+    EXPECT_EQ(mBrowser.mSteps, std::vector<std::string>{"focus results"});
+    mGui->mRoot.removeFromDesktop();
 }
 
 TEST_F(InfoViewerFixture, AFactoryPresetIsEditableInSoundDesignOnly)

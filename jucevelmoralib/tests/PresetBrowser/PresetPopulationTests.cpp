@@ -387,6 +387,7 @@ TEST_F(PresetPopulation, ThreadABackgroundPopulationFillsTheDatabaseWhileTheTime
         explicit CountingTags(int& outReloads) : mReloads(outReloads) {}
         const std::string& GetCurrentTag() const noexcept override { return mTag; }
         void Reload() override { ++mReloads; }
+        void RefreshViews() override {}
         std::string mTag;
         int& mReloads;
     };

@@ -183,6 +183,7 @@ public:
     const std::string& GetCurrentTag() const noexcept override { return mCurrent; }
     void SetCurrentTag(const std::string& inName) override { mCurrent = inName; }
     void HighlightTag(const std::string& inName) override { mHighlighted.push_back(inName); }
+    void RefreshViews() override {}
     std::string mCurrent;
     std::vector<std::string> mHighlighted;
 };

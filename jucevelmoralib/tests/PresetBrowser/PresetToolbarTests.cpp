@@ -42,6 +42,15 @@ public:
     std::vector<PresetToLoadInfo> mRequests;
 };
 
+// Remembers the paths the load hook hears of.
+class HookedController : public PresetBrowserController
+{
+public:
+    using PresetBrowserController::PresetBrowserController;
+    void OnPresetLoadRequested(const std::string& inPath) override { mHookedPaths.push_back(inPath); }
+    std::vector<std::string> mHookedPaths;
+};
+
 // A preset manager with a browser controller over a temporary database; the modes and the
 // product information are the test's to set.
 class ToolbarManager : public IPresetManager
@@ -52,8 +61,8 @@ public:
         auto loader = std::make_unique<RecordingLoader>(*this);
         mLoader = loader.get();
         SetPresetLoader(std::move(loader));
-        auto controller = std::make_unique<PresetBrowserController>((mFolder.Path() / "db.db3").string(), this,
-                                                                    std::vector<std::string>{"Tessary V2"});
+        auto controller = std::make_unique<HookedController>((mFolder.Path() / "db.db3").string(), this,
+                                                             std::vector<std::string>{"Tessary V2"});
         mController = controller.get();
         SetPresetBrowserController(std::move(controller));
         if (inOpenDatabase)
@@ -75,7 +84,7 @@ public:
 
     Velmora::Testing::TempFolder mFolder{"toolbar"};
     RecordingLoader* mLoader = nullptr;
-    PresetBrowserController* mController = nullptr;
+    HookedController* mController = nullptr;
     bool mSoundDesign = false;
     bool mSoundDesignAvailable = false;
     bool mValidator = false;
@@ -451,10 +460,17 @@ TEST_F(PresetToolbarTest, FiveQuickNextClicksShowEachNameAndLoadOnlyTheFifth)
     EXPECT_EQ(shown, (std::vector<std::string>{"P1", "P2", "P3", "P4", "P5"}));
     EXPECT_EQ(toolbar->getTimerInterval(BrowserToolbarPreset::kLoadTimer), 10);
     EXPECT_TRUE(mManager.mLoader->mRequests.empty()) << "nothing loads within the delay";
+    // The controller's load hook hears of every stepped-to preset at once.
+    std::vector<std::string> stepped;
+    for (size_t row = 1; row <= 5; ++row)
+        stepped.push_back(Model().mResultRows[row].mFilePath);
+    EXPECT_EQ(mManager.mController->mHookedPaths, stepped);
 
     toolbar->timerCallback(BrowserToolbarPreset::kLoadTimer);
     ASSERT_EQ(mManager.mLoader->mRequests.size(), 1u);
     EXPECT_EQ(mManager.mLoader->mRequests[0].mPresetPath, Model().mResultRows[5].mFilePath);
+    stepped.push_back(Model().mResultRows[5].mFilePath);
+    EXPECT_EQ(mManager.mController->mHookedPaths, stepped) << "and the load itself tells it again";
     EXPECT_FALSE(toolbar->isTimerRunning(BrowserToolbarPreset::kLoadTimer));
 
     // Previous from the first row wraps to the last; a shown save popup stops stepping.

@@ -216,6 +216,47 @@ TEST_F(ResultListFixture, CommandLTogglesTheSelectionFromItsFirstRow)
     EXPECT_EQ(mFavorites.mChanges.size(), 1u) << "nothing selected, nothing liked";
 }
 
+namespace {
+class SteppedPlaylist : public PresetBrowserController::PlaylistController
+{
+public:
+    bool IsPlaying() const override { return true; }
+    int GetEntryCount() const override { return 3; }
+    int GetCurrentEntryIndex() const override { return mCurrent; }
+    void SetCurrentEntryIndex(int inIndex) override { mCurrent = inIndex; }
+    void SelectEntryAt(int inIndex, bool) override { mCurrent = inIndex; }
+    int mCurrent = 1;
+};
+} // namespace
+
+// While a playlist is played, the arrows step its entries before the list sees them.
+TEST_F(ResultListFixture, TheBrowserControllerHearsTheKeysFirst)
+{
+    auto owned = std::make_unique<SteppedPlaylist>();
+    SteppedPlaylist& playlist = *owned;
+    mController.SetPlaylistController(std::move(owned));
+    EXPECT_TRUE(mList.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(playlist.mCurrent, 2);
+    EXPECT_TRUE(mList.keyPressed(juce::KeyPress(juce::KeyPress::upKey)));
+    EXPECT_EQ(playlist.mCurrent, 1);
+}
+
+// The spoken text names the files as they are on disk, extension included.
+TEST_F(ResultListFixture, ATagToggleAnnouncesTheFilesAndWhatHappenedToTheTag)
+{
+    std::vector<std::string> said;
+    mController.SetAnnouncer([&](const std::string& inText) { said.push_back(inText); });
+    PresetsResultList::SelectionTagsInfo info;
+    info.paths = {"/p/Mine/Warm Pad.tpreset", "/p/Mine/Lead.tpreset"};
+    info.tags = {"Warm"};
+    EXPECT_TRUE(mList.ToggleTag("Warm", info));
+    EXPECT_TRUE(mList.ToggleTag("Cold", info));
+    EXPECT_EQ(said, (std::vector<std::string>{"Preset Warm Pad.tpreset, Lead.tpreset removed from tag Warm",
+                                              "Preset Warm Pad.tpreset, Lead.tpreset added to tag Cold"}));
+    EXPECT_FALSE(mList.ToggleTag("Warm", {})) << "nothing selected";
+    EXPECT_EQ(said.size(), 2u);
+}
+
 TEST_F(ResultListFixture, ContextMenuOffersDeletionOnlyWhereItIsAllowed)
 {
     const struct
@@ -436,13 +477,13 @@ TEST_F(DropFixture, DraggedPresetsAreReadFromTheirFilesInDragOrder)
     mModel->mResultRows[3].mId.mBank.clear();
 
     mList.SetDraggedRows({2, 1, 3, 0});
-    const std::vector<DraggedPreset> presets = mList.GetDraggedPresets();
+    const std::vector<DraggedPreset> presets = mList.GetPresets();
     ASSERT_EQ(presets.size(), 2u);
     EXPECT_EQ(presets[0].path, mModel->mResultRows[2].mFilePath);
     EXPECT_EQ(presets[0].data.mId.mComment, "from file 2");
     EXPECT_EQ(presets[1].path, mModel->mResultRows[0].mFilePath);
     EXPECT_EQ(presets[1].data.mId.mComment, "from file 0");
-    EXPECT_EQ(mList.GetDraggedPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
+    EXPECT_EQ(mList.GetFirstPresetPath(), mModel->mResultRows[2].mFilePath) << "the first dragged row's";
 }
 
 TEST_F(DropFixture, DragEndRunsItsCallbackOnceAfterTheReleaseAndNotOnAGoneList)

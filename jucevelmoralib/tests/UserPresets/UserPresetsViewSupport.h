@@ -56,8 +56,8 @@ inline void CallVoidSlot(DeclarativeUI::Slots& ioTarget, const std::string& inNa
 class FakePresetSource : public juce::Component, public IPresetDragSource
 {
 public:
-    std::vector<DraggedPreset> GetDraggedPresets() override { return mPresets; }
-    int GetNumberOfDraggedPresets() override { return static_cast<int>(mPresets.size()); }
+    std::vector<DraggedPreset> GetPresets() override { return mPresets; }
+    int GetNumPresets() override { return static_cast<int>(mPresets.size()); }
     std::vector<DraggedPreset> mPresets;
 };
 
