@@ -95,8 +95,20 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inMainFile)
 {
+    return ParseControllerNames(inPath, inMainFile, inMainFile ? DefaultProductFile() : std::string());
+}
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inMainFile,
+                                                                 const std::string& inProductFile)
+{
     std::set<std::string> open{std::filesystem::path(inPath).lexically_normal().string()};
-    return ParseNames(inPath, inMainFile, open);
+    std::vector<std::string> names = ParseNames(inPath, inMainFile, open);
+    if (inMainFile && !inProductFile.empty() && std::filesystem::exists(inProductFile))
+    {
+        std::set<std::string> productOpen{std::filesystem::path(inProductFile).lexically_normal().string()};
+        AppendNew(names, ParseNames(inProductFile, false, productOpen));
+    }
+    return names;
 }
 
 
