@@ -248,6 +248,8 @@ int OutputMidiManager::SetCurrentController(const MidiControllerDesc& inDescript
 
     // The old controller's close actions go out on its port, after its pending changes.
     OnControllerClosed(FindController(mCurrentControllerName));
+    if (mHooks.mResetHardwareDisplay)
+        mHooks.mResetHardwareDisplay();
     timerCallback();
     mTimer->Stop();
     mPendingChanges.clear();

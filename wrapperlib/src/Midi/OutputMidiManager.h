@@ -112,6 +112,8 @@ public:
         std::function<void(uint32_t)> mListen;
         // The descriptor an rpn or nrpn action's value is mapped through.
         std::function<const ParamDescriptor*(uint32_t)> mDescriptorOf;
+        // Clears the hardware-controller manager's display when the controller changes.
+        std::function<void()> mResetHardwareDisplay;
     };
 
     // ---- Controller descriptions and selection (message thread)
