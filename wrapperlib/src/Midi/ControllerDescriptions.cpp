@@ -574,8 +574,11 @@ void OutputMidiManager::ReadControllersOf(const std::string& inFile, const std::
 
 std::string OutputMidiManager::GetProductFile() const
 {
-    if (mProductFile)
-        return *mProductFile;
+    return mProductFile ? *mProductFile : DefaultProductFile();
+}
+
+std::string OutputMidiManager::DefaultProductFile()
+{
     try
     {
         return Resources::GetInstance().GetSharedFolder() + "/controllers/" +

@@ -201,9 +201,9 @@ void DisplayStringV2(IMidiOutputPort& ioPort, const HWAction& /*inAction*/, cons
     while (first < size && first < 16 && bytes[first] != 0)
         ++first;
     const size_t start = first < size && bytes[first] == 0 ? first + 1 : first;
-    // The second line is a text of its own: it ends at a zero byte too.
+    // The second line is the next sixteen bytes at most, up to a line feed.
     size_t second = 0;
-    while (start + second < size && second < 16 && bytes[start + second] != 0)
+    while (start + second < size && second < 16)
         if (bytes[start + second++] == '\n')
             break;
     if (first == 0 && second == 0)

@@ -95,8 +95,20 @@ std::vector<std::string> ParseNames(const std::string& inPath, bool inMainFile, 
 
 std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inMainFile)
 {
+    return ParseControllerNames(inPath, inMainFile, inMainFile ? DefaultProductFile() : std::string());
+}
+
+std::vector<std::string> OutputMidiManager::ParseControllerNames(const std::string& inPath, bool inMainFile,
+                                                                 const std::string& inProductFile)
+{
     std::set<std::string> open{std::filesystem::path(inPath).lexically_normal().string()};
-    return ParseNames(inPath, inMainFile, open);
+    std::vector<std::string> names = ParseNames(inPath, inMainFile, open);
+    if (inMainFile && !inProductFile.empty() && std::filesystem::exists(inProductFile))
+    {
+        std::set<std::string> productOpen{std::filesystem::path(inProductFile).lexically_normal().string()};
+        AppendNew(names, ParseNames(inProductFile, false, productOpen));
+    }
+    return names;
 }
 
 
@@ -236,6 +248,8 @@ int OutputMidiManager::SetCurrentController(const MidiControllerDesc& inDescript
 
     // The old controller's close actions go out on its port, after its pending changes.
     OnControllerClosed(FindController(mCurrentControllerName));
+    if (mHooks.mResetHardwareDisplay)
+        mHooks.mResetHardwareDisplay();
     timerCallback();
     mTimer->Stop();
     mPendingChanges.clear();

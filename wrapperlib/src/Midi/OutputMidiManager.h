@@ -112,6 +112,8 @@ public:
         std::function<void(uint32_t)> mListen;
         // The descriptor an rpn or nrpn action's value is mapped through.
         std::function<const ParamDescriptor*(uint32_t)> mDescriptorOf;
+        // Clears the hardware-controller manager's display when the controller changes.
+        std::function<void()> mResetHardwareDisplay;
     };
 
     // ---- Controller descriptions and selection (message thread)
@@ -190,8 +192,13 @@ public:
     // (required then), every "controller" in order, then the names of the files its "include"s
     // name in its folder that are not listed yet. Empty (logged) when the file cannot be read or
     // has no "rootnode". An include that leaves the folder, or that is already being read, is
-    // skipped and logged.
+    // skipped and logged. With inMainFile the product file's names that are not listed yet follow.
     static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inMainFile);
+    // As above, with the product file given (empty for none).
+    static std::vector<std::string> ParseControllerNames(const std::string& inPath, bool inMainFile,
+                                                         const std::string& inProductFile);
+    // The product's own description file in the shared folder; empty when it cannot be named.
+    static std::string DefaultProductFile();
 
     // ---- Parameter feedback (message thread): changes of the parameters the current controller's
     // actions name go out as item messages, deferred to a 1 ms timer.

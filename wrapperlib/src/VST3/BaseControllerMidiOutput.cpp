@@ -8,6 +8,7 @@
 
 #include "Midi/OutputHWManager.h"
 #include "VST3/BaseControllerHardwareHost.h"
+#include "VST3/MessageThread.h"
 #include "Midi/OutputMidiManager.h"
 #include "Params/InstrumentParamDescArray.h"
 #include "Params/ParamDescriptor.h"
@@ -66,7 +67,31 @@ void BaseController::ConnectOutputMidiManager()
         }
     };
     hooks.mDescriptorOf = [this](uint32_t inId) { return FindParamDescriptor(inId); };
+    hooks.mResetHardwareDisplay = [this]
+    {
+        if (mOutputHWManager)
+            mOutputHWManager->Guarded("ResetPemBrin3Display", [this] { mOutputHWManager->ResetPemBrin3Display(); });
+    };
     manager.SetFeedbackHooks(std::move(hooks));
+    // The controller chosen last time is the one a new session starts with.
+    manager.SetStoredControllerName(
+        [this]
+        {
+            std::string name;
+            mSlots[0].mPreferences.GetStringPref("MidiController", name);
+            return name;
+        });
+    // Each selection remembers the controller, builds its screen tree and names it in the browser.
+    manager.SetControllerSelectedHandler(
+        [this](const std::string& inName)
+        {
+            GuardBoundary("OnMidiControllerChanged", false,
+                          [&]
+                          {
+                              OnMidiControllerChanged(inName);
+                              return true;
+                          });
+        });
 }
 
 void BaseController::SetMidiOutputManager(std::unique_ptr<OutputMidiManager> inManager)

@@ -229,8 +229,11 @@ TEST(HardwareItemMessages, DisplayTexts)
     EXPECT_EQ(Encode(v2, ParamValue(hello.data(), hello.size()), Patches()).mMessages, body(hello));
     const std::string long_(200, 'a');
     EXPECT_EQ(Encode(v2, ParamValue::FromText(long_), Patches()).mMessages, body(long_.substr(0, 99)));
-    const std::string zeros("\0\0abc", 5);
-    EXPECT_TRUE(Encode(v2, ParamValue(zeros.data(), zeros.size())).mMessages.empty()) << "both lines empty";
+    const std::string secondOnly("\0\0abc", 5);
+    EXPECT_EQ(Encode(v2, ParamValue(secondOnly.data(), secondOnly.size()), Patches()).mMessages, body(secondOnly))
+        << "the second line is the bytes after the first zero";
+    const std::string nothing("\0", 1);
+    EXPECT_TRUE(Encode(v2, ParamValue(nothing.data(), nothing.size())).mMessages.empty()) << "both lines empty";
     EXPECT_TRUE(Encode(v2, ParamValue(0.5f)).mMessages.empty()) << "a float shows nothing";
 
     HWAction v3 = Action(HWActionType::Lcd, 3);

@@ -655,6 +655,23 @@ TEST(OutputMidiManagerNames, ControllerNamesOfADescriptionFileAndItsIncludes)
     EXPECT_THROW(OutputMidiManager::ParseControllerNames((folder.Path() / "main.xml").string(), true), CException);
 }
 
+TEST(OutputMidiManagerNames, AMainFileListsTheProductFilesNewControllersLast)
+{
+    TempFolder folder;
+    const std::string main = (folder.Path() / "main.xml").string();
+    const std::string product = (folder.Path() / "product.xml").string();
+    std::ofstream(main) << R"(<rootnode><defaultcontroller name="Knobs"/><controller name="Knobs"/></rootnode>)";
+    std::ofstream(product) << R"(<rootnode><defaultcontroller name="Mk3"/><controller name="Knobs"/>)"
+                              R"(<controller name="Mk3"/></rootnode>)";
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(main, true, product),
+              (std::vector<std::string>{"Knobs", "Knobs", "Mk3"}));
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(main, false, product),
+              (std::vector<std::string>{"Knobs", "Knobs"}))
+        << "only the main file brings the product's names";
+    EXPECT_EQ(OutputMidiManager::ParseControllerNames(main, true, (folder.Path() / "none.xml").string()),
+              (std::vector<std::string>{"Knobs", "Knobs"}));
+}
+
 TEST_F(ControllerLifecycle, TheNameResolverAddsTheSlotOffsetAndKnowsNoStrangers)
 {
     auto controller = Create();

@@ -62,6 +62,7 @@ class RecordingHardware : public OutputHWManager
 public:
     explicit RecordingHardware(std::vector<std::string>& ioLog) : mLog(ioLog) {}
     void UpdateUndoRedoLEDs() override { mLog.push_back("undo LEDs"); }
+    void ResetPemBrin3Display() override { mLog.push_back("reset display"); }
     void DisplayParameterChange(uint32_t inParamId, int inControlNumber, bool inHardwareMode, bool inApplied,
                                 float inValue) override
     {
@@ -162,6 +163,37 @@ TEST_F(MidiOutputWiring, EditorChangesOfTheParametersADescriptionNamesReachTheHa
     // The host's automation is the host's business: nothing goes back.
     mController->SetParamValue(ChangeSource::kHost, kCutoff, ParamValue(0.25f));
     EXPECT_TRUE(Tick().empty());
+}
+
+TEST_F(MidiOutputWiring, TheSelectedControllerIsRememberedAndChosenAgainNextSession)
+{
+    Preferences& preferences = mController->GetSlot(0).mPreferences;
+    LoadDescriptions(kKeys);
+    std::string remembered;
+    ASSERT_TRUE(preferences.GetStringPref("MidiController", remembered));
+    EXPECT_EQ(remembered, "Keys") << "the default controller, stored on its selection";
+
+    preferences.SetStringPref("MidiController", "Pads");
+    LoadDescriptions(kKeys);
+    EXPECT_EQ(mManager->GetCurrentControllerName(), "Pads") << "the remembered one wins over the default";
+    ASSERT_TRUE(preferences.GetStringPref("MidiController", remembered));
+    EXPECT_EQ(remembered, "Pads");
+}
+
+TEST_F(MidiOutputWiring, EachControllerChangeClosesTheOldOneAndClearsTheHardwareDisplay)
+{
+    std::vector<std::string> log;
+    mController->SetOutputHWManager(std::make_unique<RecordingHardware>(log));
+    LoadDescriptions(kKeys);
+    EXPECT_EQ(std::count(log.begin(), log.end(), "reset display"), 1);
+    Sent();
+
+    mManager->SelectController("Pads");
+    EXPECT_EQ(Sent(), std::vector<Bytes>{SetValueV1(9, 0)}) << "the close action of Keys, on its port";
+    EXPECT_EQ(std::count(log.begin(), log.end(), "reset display"), 2);
+    std::string remembered;
+    ASSERT_TRUE(mController->GetSlot(0).mPreferences.GetStringPref("MidiController", remembered));
+    EXPECT_EQ(remembered, "Pads");
 }
 
 TEST_F(MidiOutputWiring, ABadDescriptionFileLeavesThePlugInWithoutHardwareFeedback)
