@@ -102,6 +102,17 @@ TEST_F(MappingLoad, StoredTargetsAreCheckedAndOlderMultiPresetsUpgraded)
     }
 }
 
+TEST_F(MappingLoad, AFamilyTheConfigurationDoesNotListIsReportedWithItsSourcePositionAndSkipped)
+{
+    mManager.GetMappingSet(0).families["Stray_Mapped"];
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kDebug);
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+    EXPECT_TRUE(log.Contains("ParamMappingMgrLoad.cpp:"));
+    EXPECT_TRUE(log.Contains(" [LoadCurrentSlot] Can't find mapping family Stray_Mapped"));
+    EXPECT_TRUE(mManager.GetMappingSet(0).families.at("Stray_Mapped").mTargets.empty());
+}
+
 TEST_F(MappingLoad, PrepareSlotLoadReadsWhatThePresetStores)
 {
     const std::string partPrefix = GetSlotNamesForInstrument(1, 60).mInternalName;
