@@ -348,7 +348,9 @@ void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSour
         return;
     mDisplayedSlot = slot;
     mCurrentSlot = slot;
-    LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
+    // A preset being loaded brings its own mappings: loading the slot now would read half of them.
+    if (mPresetManager != nullptr && !mPresetManager->IsLoading())
+        LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
     RefreshMacroPanel();
     SetAssignMode(false);
 }
