@@ -331,6 +331,13 @@ void ParamMappingMgr::OnMapAssignModeOn(float inValue)
         SelectAssignTarget(kNoParamId, true);
     }
     mAssignMode = inValue > 0.0f;
+    if (mDisplayedSlot >= kSlotCount)
+        return;
+    auto& selectors = mMappingSets[mDisplayedSlot].mappedSelectors;
+    for (const MappingEntry& entry : GetMappingEntries())
+        if (const auto found = selectors.find(entry.mOwner); found != selectors.end())
+            for (IMappedSelector* selector : found->second)
+                selector->SetMapped(mAssignMode || selector->HasTarget());
 }
 
 void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSource)

@@ -918,6 +918,7 @@ void ParamMappingMgr::UpdateMappedComponents(ParamId inOwner, ParamId inTarget, 
         {
             const std::string value = !selector->ShowsPrefix() ? text : text.empty() ? std::string() : prefix + text;
             selector->SetMappingText(value, true);
+            selector->SetHasTarget(!value.empty());
             selector->SetMapped(!value.empty());
         };
         // A selector of the source itself shows the source's name, whatever mapping changed.

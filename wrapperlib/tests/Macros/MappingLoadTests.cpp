@@ -527,6 +527,26 @@ TEST_F(MappingAssignMode, ASelectedParameterJoinsTheEditedMacroUnlessASingleTarg
     }
 }
 
+TEST_F(MappingAssignMode, AssignModeMarksEverySelectorOfTheSlotsSourcesAndGivesBackTheirOwnStateAfterwards)
+{
+    const ParamId macro = Id("Macro 1");
+    RecordingSelector withTarget(1);
+    RecordingSelector withoutTarget(0);
+    mManager.GetMappingSet(0).mappedSelectors[macro] = {&withTarget, &withoutTarget};
+    mManager.SetMappedParameterModel(macro, kNoParamId, 0);
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Resonance"), 1));
+    ASSERT_TRUE(withTarget.mMapped);
+    ASSERT_FALSE(withoutTarget.mMapped);
+
+    mController.SetFloat("MapAssignModeOn", 1.0f, ChangeSource::kController);
+    EXPECT_TRUE(withTarget.mMapped);
+    EXPECT_TRUE(withoutTarget.mMapped);
+
+    mController.SetFloat("MapAssignModeOn", 0.0f, ChangeSource::kController);
+    EXPECT_TRUE(withTarget.mMapped);
+    EXPECT_FALSE(withoutTarget.mMapped);
+}
+
 TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)
 {
     const ParamId macro = Id("Macro 2");
