@@ -134,6 +134,14 @@ public:
     virtual void EnableClick(bool /*inOn*/) {}
     // The macro part of the selector, for a macro target.
     virtual void RefreshMacroPart() {}
+
+    // Whether the mapping it shows had a target when it was last shown; assign mode marks every
+    // selector as mapped and gives each this state back when it ends.
+    bool HasTarget() const noexcept { return mHasTarget; }
+    void SetHasTarget(bool inHasTarget) noexcept { mHasTarget = inHasTarget; }
+
+private:
+    bool mHasTarget = false;
 };
 
 // Everything the manager knows about one slot's mappings. Sources are kept in identifier order,

@@ -331,6 +331,13 @@ void ParamMappingMgr::OnMapAssignModeOn(float inValue)
         SelectAssignTarget(kNoParamId, true);
     }
     mAssignMode = inValue > 0.0f;
+    if (mDisplayedSlot >= kSlotCount)
+        return;
+    auto& selectors = mMappingSets[mDisplayedSlot].mappedSelectors;
+    for (const MappingEntry& entry : GetMappingEntries())
+        if (const auto found = selectors.find(entry.mOwner); found != selectors.end())
+            for (IMappedSelector* selector : found->second)
+                selector->SetMapped(mAssignMode || selector->HasTarget());
 }
 
 void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSource)
@@ -348,7 +355,9 @@ void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSour
         return;
     mDisplayedSlot = slot;
     mCurrentSlot = slot;
-    LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
+    // A preset being loaded brings its own mappings: loading the slot now would read half of them.
+    if (mPresetManager != nullptr && !mPresetManager->IsLoading())
+        LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
     RefreshMacroPanel();
     SetAssignMode(false);
 }
@@ -432,27 +441,55 @@ void ParamMappingMgr::SetAssignMode(bool inOn)
 ParamId ParamMappingMgr::SelectAssignTarget(ParamId inId, bool inPublish)
 {
     ParamId target = kNoParamId;
+    int64_t nbMapping = 0;
     if (inId != kNoParamId)
     {
         const uint32_t slot = GetSlotIdFromParamId(inId, kSlotCount);
         if (slot < kSlotCount)
         {
-            const auto found = mMappingSets[slot].mappableParams.find(inId);
-            if (found != mMappingSets[slot].mappableParams.end())
+            MappingSet& set = mMappingSets[slot];
+            const auto found = set.mappableParams.find(inId);
+            if (found != set.mappableParams.end())
             {
+                nbMapping = found->second.mNbMapping;
                 const ParamDescriptor& descriptor = mParams.GetParamDescriptor(inId);
-                // A source that is not itself assignable reaches its target through its mapping,
-                // which value propagation resolves.
-                if (descriptor.IsMappingSource() && found->second.mNbMapping == 1 &&
-                    (descriptor.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0)
+                const auto assignable = [](const ParamDescriptor& inDescriptor)
+                { return (inDescriptor.mMacroMappingFlags & MacroMappingFlag::kMapAssignable) != 0; };
+                ParamId mapped = kNoParamId;
+                if (!descriptor.IsMappingSource() || nbMapping != 1)
+                    target = kNoParamId;
+                else if (assignable(descriptor))
                     target = inId;
+                else if (GetMappedParamTarget(inId, mapped, 0))
+                    target = mapped;
+                else
+                {
+                    // A source that cannot be the target itself is pointed at the first free one of the shown slot.
+                    for (const auto& [candidate, info] : set.mappableParams)
+                    {
+                        const ParamDescriptor& other = mParams.GetParamDescriptor(candidate);
+                        ParamId busy = kNoParamId;
+                        if (!other.IsMappingSource() || !assignable(other) ||
+                            other.mMappedSlot != static_cast<int32_t>(mDisplayedSlot) ||
+                            GetMappedParamTarget(candidate, busy, 0))
+                            continue;
+                        SetMappedParameterModel(inId, candidate, 0);
+                        target = candidate;
+                        break;
+                    }
+                }
             }
         }
     }
     mAssignTarget = target;
-    // Only a mapped target is published; none is resolved before value propagation exists.
     if (inPublish)
-        WriteReserved(Reserved::kCurrentMapAssignTarget, -1.0f, ChangeSource::kController);
+    {
+        ParamId published = kNoParamId;
+        if (mAssignTarget != kNoParamId && nbMapping < 2)
+            GetMappedParamTarget(mAssignTarget, published, 0);
+        WriteReserved(Reserved::kCurrentMapAssignTarget,
+                      published == kNoParamId ? -1.0f : static_cast<float>(published), ChangeSource::kController);
+    }
     return mAssignTarget;
 }
 

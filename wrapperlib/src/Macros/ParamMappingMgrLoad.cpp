@@ -185,7 +185,7 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
                                          [&name](const MappedParam& inParam) { return inParam.name == name; });
         if (mapped == mMappedParams.end())
         {
-            VLOG("parameters", CLog::kNotice, "[LoadCurrentSlot] Can't find mapping family ", name);
+            VLOG_AT("parameters", CLog::kNotice, "Can't find mapping family ", name);
             continue;
         }
         const int32_t familySlot =
@@ -199,7 +199,7 @@ void ParamMappingMgr::LoadCurrentSlot(ParamChangeSource inSource, bool inResetMa
                 where = " in instrument " + GetInstrumentNameFromKey(page, false);
             else if (mapped->kind == MappedParam::kPerSlot)
                 where = " in slot " + std::to_string(page);
-            VLOG("parameters", CLog::kError, "[LoadCurrentSlot] No mapping for param ", name, where);
+            VLOG_AT("parameters", CLog::kError, "No mapping for param ", name, where);
             continue;
         }
         const DestinationList& dests = mapped->destinations[page];
@@ -918,6 +918,7 @@ void ParamMappingMgr::UpdateMappedComponents(ParamId inOwner, ParamId inTarget, 
         {
             const std::string value = !selector->ShowsPrefix() ? text : text.empty() ? std::string() : prefix + text;
             selector->SetMappingText(value, true);
+            selector->SetHasTarget(!value.empty());
             selector->SetMapped(!value.empty());
         };
         // A selector of the source itself shows the source's name, whatever mapping changed.

@@ -102,6 +102,17 @@ TEST_F(MappingLoad, StoredTargetsAreCheckedAndOlderMultiPresetsUpgraded)
     }
 }
 
+TEST_F(MappingLoad, AFamilyTheConfigurationDoesNotListIsReportedWithItsSourcePositionAndSkipped)
+{
+    mManager.GetMappingSet(0).families["Stray_Mapped"];
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("parameters", CLog::kDebug);
+    mManager.LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+    EXPECT_TRUE(log.Contains("ParamMappingMgrLoad.cpp:"));
+    EXPECT_TRUE(log.Contains(" [LoadCurrentSlot] Can't find mapping family Stray_Mapped"));
+    EXPECT_TRUE(mManager.GetMappingSet(0).families.at("Stray_Mapped").mTargets.empty());
+}
+
 TEST_F(MappingLoad, PrepareSlotLoadReadsWhatThePresetStores)
 {
     const std::string partPrefix = GetSlotNamesForInstrument(1, 60).mInternalName;
@@ -514,6 +525,73 @@ TEST_F(MappingAssignMode, ASelectedParameterJoinsTheEditedMacroUnlessASingleTarg
         EXPECT_EQ(AssignModeValue(), c.mStillAssigning ? 1.0f : 0.0f);
         mManager.SetAssignMode(false);
     }
+}
+
+TEST_F(MappingAssignMode, AssignModeMarksEverySelectorOfTheSlotsSourcesAndGivesBackTheirOwnStateAfterwards)
+{
+    const ParamId macro = Id("Macro 1");
+    RecordingSelector withTarget(1);
+    RecordingSelector withoutTarget(0);
+    mManager.GetMappingSet(0).mappedSelectors[macro] = {&withTarget, &withoutTarget};
+    mManager.SetMappedParameterModel(macro, kNoParamId, 0);
+    ASSERT_TRUE(mManager.SetMappedParameterModel(macro, Id("Resonance"), 1));
+    ASSERT_TRUE(withTarget.mMapped);
+    ASSERT_FALSE(withoutTarget.mMapped);
+
+    mController.SetFloat("MapAssignModeOn", 1.0f, ChangeSource::kController);
+    EXPECT_TRUE(withTarget.mMapped);
+    EXPECT_TRUE(withoutTarget.mMapped);
+
+    mController.SetFloat("MapAssignModeOn", 0.0f, ChangeSource::kController);
+    EXPECT_TRUE(withTarget.mMapped);
+    EXPECT_FALSE(withoutTarget.mMapped);
+}
+
+// "Lock" may drive a parameter but may not be an assign target itself; "Sweep" may, in slot 0.
+class MappingAssignTarget : public MappingLoad
+{
+protected:
+    std::string Contents() const override
+    {
+        std::string contents = AssignModeInstrumentContents(5);
+        Velmora::ReplaceAll(contents, R"(mapping_param="SweepMap"/>)",
+                            R"(mapping_param="SweepMap" mapped_slot="0"/>)"
+                            R"(<param name="Lock" mappable="1" map_assignable="0" mapping_param="LockMap"/>)");
+        Velmora::ReplaceAll(contents, R"(mappable_param="Sweep"/>)",
+                            R"(mappable_param="Sweep"/><param name="LockMap" transmittedtoprocessor="0")"
+                            R"( is_mapping_param="1" mappable_param="Lock"/>)");
+        return contents;
+    }
+    std::string MappingFile() const override
+    {
+        std::string file = AssignModeMappingFile();
+        Velmora::ReplaceAll(file, "</rootnode>",
+                            R"(<param name="LockMap" dest_slot="current"><dest name="Cutoff"/>)"
+                            R"(<dest name="Sweep"/></param></rootnode>)");
+        return file;
+    }
+    float Published() { return mController.GetParamValue(Id("CurrentMapAssignTargetParamId")); }
+};
+
+TEST_F(MappingAssignTarget, ASourceThatCannotBeTheTargetLeadsToItsMappedTargetOrToTheFirstFreeOne)
+{
+    ParamId mapped = kNoParamId;
+    // Not mapped yet: pointed at the first free assignable source of the shown slot.
+    EXPECT_EQ(mManager.SelectAssignTarget(Id("Lock"), true), Id("Sweep"));
+    ASSERT_TRUE(mManager.GetMappedParamTarget(Id("Lock"), mapped, 0));
+    EXPECT_EQ(mapped, Id("Sweep"));
+    EXPECT_EQ(Published(), -1.0f) << "Sweep drives nothing yet";
+
+    // Mapped: its target, whose own target is published.
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Sweep"), Id("Resonance"), 0));
+    EXPECT_EQ(mManager.SelectAssignTarget(Id("Lock"), true), Id("Sweep"));
+    EXPECT_EQ(Published(), static_cast<float>(Id("Resonance")));
+
+    // An assignable source is its own target; a macro is none.
+    EXPECT_EQ(mManager.SelectAssignTarget(Id("Sweep"), true), Id("Sweep"));
+    EXPECT_EQ(Published(), static_cast<float>(Id("Resonance")));
+    EXPECT_EQ(mManager.SelectAssignTarget(Id("Macro 1"), true), kNoParamId);
+    EXPECT_EQ(Published(), -1.0f);
 }
 
 TEST_F(MappingLoad, NamesTitlesAndMacroNumbers)

@@ -390,6 +390,43 @@ TEST_F(MappingManager, AssignModeEndsMidiLearnAndTheTabChangeEndsAssignMode)
     EXPECT_EQ(mController.GetParamValue(mController.Id("CurrentMapAssignTargetParamId")), 1000003.0f);
 }
 
+TEST_F(MappingManager, ATabChangeLoadsTheShownSlotOnlyWhenThePresetManagerIsIdle)
+{
+    struct PresetManager : Velmora::JuceVelmoraLib::IPresetManager
+    {
+        bool IsLoading() const override { return mBusy; }
+        bool mBusy = false;
+    };
+    SetUpInstrument(Contents(2));
+    struct Case
+    {
+        const char* mName;
+        bool mWithPresetManager;
+        bool mBusy;
+        bool mLoads;
+    };
+    const Case cases[] = {
+        {"idle preset manager", true, false, true},
+        {"preset manager busy loading", true, true, false},
+        {"no preset manager yet", false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mName);
+        mController.SetFloat("MapControllerTab", 0.0f, ChangeSource::kController);
+        PresetManager presets;
+        presets.mBusy = c.mBusy;
+        ParamMappingMgr manager{mController, mController, mController};
+        ASSERT_TRUE(manager.Init(c.mWithPresetManager ? &presets : nullptr, mKey));
+        LogCapture log;
+        CLog::GetInstance().SetCategoryLevel("timing", CLog::kDebug);
+        mController.SetFloat("MapControllerTab", 0.5f, ChangeSource::kController);
+        EXPECT_EQ(manager.GetDisplayedSlot(), 1u);
+        EXPECT_EQ(log.Contains("LoadCurrentSlot 1 Mappings (0) and macros (0)"), c.mLoads);
+        manager.Terminate();
+    }
+}
+
 TEST_F(MappingManager, PartButtonsSelectSlotsUnlessMappingIsInProgress)
 {
     SetUpInstrument(Contents(2));
