@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/PanelManagers.h"
 
 #include "jucevelmoralib/tests/DeclarativeUI/ActionTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 
 #include "basictools/testing/ThrownText.h"
 
@@ -95,23 +96,7 @@ TEST_F(PanelManagers, TheSelectedEnvelopesModePicksThePanel)
 
 TEST_F(PanelManagers, PanelsAreShownAndHiddenThroughTheirOwnShowAndHide)
 {
-    struct CountingPanel : SmartComponent
-    {
-        using SmartComponent::SmartComponent;
-        void Show() override
-        {
-            ++mShows;
-            SmartComponent::Show();
-        }
-        void Hide() override
-        {
-            ++mHides;
-            SmartComponent::Hide();
-        }
-        int mShows = 0;
-        int mHides = 0;
-    };
-    auto* counted = new CountingPanel("F");
+    auto* counted = new Testing::CountingShowHide("F");
     root.AddSmartChild(counted);
     Parameters({2, 2});
     auto& manager = Build<MsegPanelManager>(R"(<msegpanelmanager title="m" nb-envs="1"><multiple_params param="1"/><multiple_params param="2"/>

@@ -51,4 +51,23 @@ template <class Signature> inline std::function<Signature> SlotOf(DeclarativeUI:
     return boost::any_cast<std::function<Signature>>(info.value);
 }
 
+// A component that extends its own showing and hiding, as pop-ups and browsers do: counts both.
+class CountingShowHide : public SmartComponent
+{
+public:
+    using SmartComponent::SmartComponent;
+    void Show() override
+    {
+        ++mShows;
+        SmartComponent::Show();
+    }
+    void Hide() override
+    {
+        ++mHides;
+        SmartComponent::Hide();
+    }
+    int mShows = 0;
+    int mHides = 0;
+};
+
 } // namespace Velmora::Testing

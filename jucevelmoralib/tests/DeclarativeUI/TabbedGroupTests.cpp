@@ -8,6 +8,7 @@
 #include "jucevelmoralib/src/widgets/BlurableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/tests/DeclarativeUI/ParameterTestSupport.h"
+#include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/Midi/MidiTestSupport.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
@@ -202,31 +203,12 @@ TEST_F(TabGroups, AClickSwitchesPagesAndSignalsInOrder)
     EXPECT_EQ(On(), "100");
 }
 
-// A page that extends its own showing and hiding, as pop-ups and browsers do.
-class CountingPage : public SmartComponent
-{
-public:
-    using SmartComponent::SmartComponent;
-    void Show() override
-    {
-        ++mShows;
-        SmartComponent::Show();
-    }
-    void Hide() override
-    {
-        ++mHides;
-        SmartComponent::Hide();
-    }
-    int mShows = 0;
-    int mHides = 0;
-};
-
 TEST_F(TabGroups, PagesAreShownAndHiddenThroughTheirOwnShowAndHide)
 {
     AddButton("B0");
     AddButton("B1");
-    auto& first = AddPage<CountingPage>("P0");
-    auto& second = AddPage<CountingPage>("P1");
+    auto& first = AddPage<Testing::CountingShowHide>("P0");
+    auto& second = AddPage<Testing::CountingShowHide>("P1");
     Build(R"(<tabbed_group title="t"><controller control="B0" component="P0"/><controller control="B1" component="P1"/></tabbed_group>)");
     EXPECT_EQ(first.mShows, 1);
     EXPECT_EQ(second.mHides, 1);
