@@ -31,7 +31,8 @@ class IPresetDragSource
 public:
     virtual ~IPresetDragSource() = default;
 
-    virtual std::string GetFirstPresetPath() { return {}; }
+    // The path of the first dragged preset; empty when there is none.
+    virtual std::string GetFirstPresetPath() = 0;
     // The selected presets, read from their files.
     virtual std::vector<DraggedPreset> GetPresets() = 0;
     virtual int GetNumPresets() = 0;
