@@ -111,6 +111,8 @@ public:
     // Throws std::runtime_error when there is none.
     PresetBrowserController* GetPresetBrowserController() const;
     bool HasPresetBrowserController() const { return mPresetBrowserController != nullptr; }
+    // Null when there is none.
+    PresetBrowserController* FindPresetBrowserController() const noexcept { return mPresetBrowserController.get(); }
 
     //--- The preset loader, owned; installing one stops and destroys the previous one.
     void SetPresetLoader(std::unique_ptr<PresetLoader> inLoader);

@@ -416,9 +416,8 @@ bool PresetBrowserController::RunFilterQuery(bool inReselectCurrent, bool inSele
             }
         }
     } store{model, std::nullopt, {}};
-    if (const PresetBrowserController* holder = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
-                                                    ? mPresetManager->GetPresetBrowserController()
-                                                    : nullptr;
+    if (const PresetBrowserController* holder =
+            mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
         holder != nullptr && holder->IsStorePageOpen())
     {
         store.mSaved = model.mBrowsing;

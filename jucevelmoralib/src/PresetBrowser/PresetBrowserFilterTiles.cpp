@@ -75,9 +75,8 @@ void PresetBrowserController::setBrowserComponent(IPresetBrowserView* inBrowserV
     const auto find = [&](const char* inName) { return inBrowserView->FindFilterView(inName); };
     if (ISmartFilledView* chips = find("Active Filters"))
     {
-        PresetBrowserController* holder = mPresetManager != nullptr && mPresetManager->HasPresetBrowserController()
-                                              ? mPresetManager->GetPresetBrowserController()
-                                              : nullptr;
+        PresetBrowserController* holder =
+            mPresetManager != nullptr ? mPresetManager->FindPresetBrowserController() : nullptr;
         mActiveFilters.Connect(this, dynamic_cast<LumaketController*>(holder), chips);
     }
     ISmartFilledView* listPacks = find("List Packs Filter");
