@@ -60,6 +60,22 @@ RenderResult RenderOnAudioThread(juce::AudioPluginInstance& ioInstance)
     return result;
 }
 
+// The edited instance's note must sound, match the reference instance's bit for bit and differ from
+// the defaults'.
+std::pair<bool, std::string> NoteVerdict(const std::string& inSeen, const RenderResult& inEdited,
+                                         const RenderResult& inReference, const RenderResult& inDefault,
+                                         const std::string& inReferenceName)
+{
+    const AudioStats stats = Analyse(inEdited.mAudio);
+    if (!stats.mFinite || stats.mPeak == 0.0f)
+        return {false, inSeen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
+    if (!BitIdentical(inEdited.mAudio, inReference.mAudio))
+        return {false, inSeen + "the note differs from " + inReferenceName};
+    if (BitIdentical(inEdited.mAudio, inDefault.mAudio))
+        return {false, inSeen + "the note sounds as at the default values"};
+    return {true, inSeen + "the note matches " + inReferenceName + ", bit for bit, and differs from the defaults'"};
+}
+
 std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::AudioPluginInstance& ioInstance)
 {
     if (!gMakeInstance)
@@ -86,16 +102,8 @@ std::pair<bool, std::string> EngineFollows(const EditorStep& inStep, juce::Audio
     given->releaseResources();
     plain->releaseResources();
 
-    const AudioStats stats = Analyse(edited.mAudio);
-    std::string seen = "engine follows " + values + ": ";
-    if (!stats.mFinite || stats.mPeak == 0.0f)
-        return {false, seen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
-    if (!BitIdentical(edited.mAudio, byHost.mAudio))
-        return {false, seen + "the note differs from a new instance's given the same values by the host"};
-    if (BitIdentical(edited.mAudio, byDefault.mAudio))
-        return {false, seen + "the note sounds as at the default values"};
-    return {true, seen + "the note matches a new instance's given the values by the host, bit for bit, and differs "
-                         "from the defaults'"};
+    return NoteVerdict("engine follows " + values + ": ", edited, byHost, byDefault,
+                       "a new instance's given the same values by the host");
 }
 
 // Values the plug-in sets itself (a macro's targets) reach the host only through the state: a new
@@ -126,16 +134,8 @@ std::pair<bool, std::string> EngineRestored(const EditorStep& inStep, juce::Audi
     restored->releaseResources();
     plain->releaseResources();
 
-    const AudioStats stats = Analyse(edited.mAudio);
-    const std::string seen = "engine follows the state, restored " + values + ": ";
-    if (!stats.mFinite || stats.mPeak == 0.0f)
-        return {false, seen + (stats.mFinite ? "the note is silent" : "NaN or infinity in the output")};
-    if (!BitIdentical(edited.mAudio, byState.mAudio))
-        return {false, seen + "the note differs from a new instance's restored from the state"};
-    if (BitIdentical(edited.mAudio, byDefault.mAudio))
-        return {false, seen + "the note sounds as at the default values"};
-    return {true, seen + "the note matches a new instance's restored from the state, bit for bit, and differs from "
-                         "the defaults'"};
+    return NoteVerdict("engine follows the state, restored " + values + ": ", edited, byState, byDefault,
+                       "a new instance's restored from the state");
 }
 
 // A look allows what another compiler's rounding of the antialiasing may move (each channel within 2,
