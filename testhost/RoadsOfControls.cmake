@@ -15,17 +15,18 @@ velmora_host_editor_test(road.knob
   --look 560,100,200,120,${pictures}/editor-knob-turn-popup-100.png --engine-follows Cutoff)
 
 # MIDI learn from the host's MIDI input: LEARN (884,24), the cutoff knob, control change 21; out of
-# learn mode the controller moves the knob. A new instance restored from the state follows the same
-# controller (the assignment is part of the state) once the control has met the restored value (the
-# pick-up mode a restored session has: 20, then 64), and the settings page (414,24) lists it. Back on
-# the synth page (186,24), in learn mode, the popup click (the right button) on the knob unlearns
-# it: the list keeps the control without a controller, and the controller then moves nothing, in a
+# learn mode the controller moves the knob once it has met the value (the settings' pick-up mode,
+# "Scale": 127 at the open filter's top, then 10). A new instance restored from the state follows the
+# same controller (the assignment is part of the state), picking it up the same way (20, then 64),
+# and the settings page (414,24) lists it. Back on the synth page (186,24), in learn mode, the popup
+# click (the right button) on the knob unlearns it: the list keeps the control without a controller, and the controller then moves nothing, in a
 # restored instance either (its "Cutoff" stays at the 34 Hz that CC 21 = 10 gave).
 velmora_host_editor_test(road.midilearn
   "ok    step: control change 21 = 10 on channel 1; 600,130 46x46: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: a new instance restored from the state, given control change 21 = 20, 64 on channel 1, shows Cutoff = \"650 Hz\"\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: right click at 623,152\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: a new instance restored from the state, given control change 21 = 127 on channel 1, shows Cutoff = \"34 Hz\"\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn.png --size 1000x640
-  --click 884,24 --click 623,152 --cc 1,21,100 --click 884,24 --cc 1,21,10 --changes 600,130,46,46
+  --click 884,24 --click 623,152 --cc 1,21,100 --click 884,24 --cc 1,21,127 --cc 1,21,10
+  --changes 600,130,46,46
   --restored-cc "1,21,20,64,Cutoff=650 Hz" --click 414,24
   --look 10,290,980,60,${pictures}/editor-midilearn-list-learned-100.png
   --click 186,24 --click 884,24 --right-click 623,152 --click 884,24 --cc 1,21,127 --click 414,24

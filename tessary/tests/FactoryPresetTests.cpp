@@ -271,6 +271,20 @@ TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesThei
     }
 }
 
+// A new instance picks controls up as its settings page says ("Fader Pick-Up Mode", "Scale" unless
+// the user chose otherwise) from the first control change, not only once a session restore has set it.
+TEST_F(FactoryPresetInstance, ANewInstancePicksControlsUpAsItsSettingsSay)
+{
+    ASSERT_TRUE(initialised);
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const WrapperLib::ParamInterface& setting = controller->GetParamInterfaceConst(resolve("MIDITakeOverMode"));
+    const WrapperLib::ParamDescriptor& descriptor = controller->GetParamDescriptor(resolve("MIDITakeOverMode"));
+    ASSERT_EQ(descriptor.GetItemCount(), 3u);
+    const float value = setting.GetValue().GetFloat();
+    EXPECT_EQ(descriptor.mItemList->mTexts[static_cast<size_t>(std::min(2.0f, std::floor(value * 3.0f)))], "Scale");
+    EXPECT_EQ(controller->GetGlobalTakeoverMode(), JuceVelmoraLib::kTakeoverScale);
+}
+
 // A factory macro sweeps each of its targets from the preset's own value (the macro at 0) to the
 // value its description gives (the macro at 1), falling sweeps included; the host sees the target move.
 TEST_F(FactoryPresetInstance, AFactoryMacroSweepsItsTargetsFromLowToHigh)

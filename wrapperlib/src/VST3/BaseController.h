@@ -1411,6 +1411,8 @@ private:
     // The reactions' steps, one per row family of ParamChanged; true when the row applied.
     bool ReactToInternalAndGui(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource);
+    // The pick-up mode of every assigned control follows the "MIDITakeOverMode" item of inValue.
+    void ApplyTakeoverMode(ParamId inId, float inValue);
     // The current hardware controller's input port name to the stand-alone application (event 1),
     // then its output port name when it differs. Needs the MIDI output manager.
     void SendControllerPortNames();

@@ -221,14 +221,19 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     }
     if (Is(internal(MandatoryInternal::kMidiTakeOverMode), inId))
     {
-        const size_t items = GetParamDescriptor(inId).GetItemCount();
-        if (items == 0)
-            SetGlobalTakeoverMode(0);
-        else if (const int32_t mode = itemIndex(); mode <= 2)
-            SetGlobalTakeoverMode(mode);
+        ApplyTakeoverMode(inId, inValue.GetFloat());
         return true;
     }
     return false;
+}
+
+void BaseController::ApplyTakeoverMode(ParamId inId, float inValue)
+{
+    const size_t items = GetParamDescriptor(inId).GetItemCount();
+    if (items == 0)
+        SetGlobalTakeoverMode(0);
+    else if (const int32_t mode = ItemIndex(inValue, items); mode <= 2)
+        SetGlobalTakeoverMode(mode);
 }
 
 void BaseController::ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource)
