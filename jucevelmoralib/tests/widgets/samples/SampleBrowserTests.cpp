@@ -286,6 +286,12 @@ TEST_F(FirstBrowser, AdditionalParametersHalveTheCount)
     // The factory list shown: a trigger sets the slot's additional parameter to 0.
     Testing::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 1);
     EXPECT_EQ(builder.generator.mParams[12].mValue, 0.0f);
+    Testing::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 0);
+    EXPECT_EQ(builder.generator.mParams[12].mValue, 1.0f);
+    // No factory bank chosen: not the default bank.
+    builder.generator.mParams[12].mValue = 0.0f;
+    Testing::CallSlot<void()>(browser, "FactoryButtonClicked");
+    EXPECT_EQ(builder.generator.mParams[12].mValue, 1.0f);
 }
 
 TEST_F(FirstBrowser, ASlotCountMustMatch)
