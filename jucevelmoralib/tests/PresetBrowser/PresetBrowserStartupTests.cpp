@@ -210,6 +210,25 @@ TEST_F(PresetBrowserStartup, AWaitingInstanceFinishesOnTheFirstTickThatReadsZero
     EXPECT_EQ(driven.back(), std::make_pair(0, 0)) << "destruction stops the timer";
 }
 
+// The edit controller passes a changed database on; only the unscoped browse lists what it all holds.
+TEST_F(PresetBrowserStartup, ADatabaseChangeRecomputesTheFiltersOfTheUnscopedBrowseOnly)
+{
+    auto controller = Make();
+    controller->Initialize(false, false, false);
+    const int before = controller->mRefilters;
+    for (const int32_t scope : {PresetBrowserController::kBrowseLiked, PresetBrowserController::kBrowseTag,
+                                PresetBrowserController::kBrowseUserBanks})
+    {
+        controller->GetModel()->mBrowsing.mBrowseMode = scope;
+        controller->RefreshAllFilterControllers();
+        EXPECT_EQ(controller->mRefilters, before) << "scope " << scope;
+    }
+    controller->GetModel()->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+    controller->RefreshAllFilterControllers();
+    EXPECT_EQ(controller->mRefilters, before + 1);
+    EXPECT_EQ(controller->mRecomputes, 0) << "always with the results re-run";
+}
+
 TEST_F(PresetBrowserStartup, APopulationLeavesTheStatusRowsAtZeroEvenAfterAnError)
 {
     for (const bool fails : {false, true})
