@@ -124,9 +124,10 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     mPlaylistController = CreatePlaylistController();
     if (inMigrateFavorites)
         MigrateFavoritesToFiles();
-    ConfigureFilterControllers();
     if (inStartDatabaseUpdate)
         RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
+    // After a population run here: the filters read the descriptions it imported.
+    ConfigureFilterControllers();
     // Hardware browsing may start before any browser view is built.
     BuildBrowseTree();
 }
