@@ -356,6 +356,8 @@ private:
     const MappableInfo* FindSourceInOwnSlot(ParamId inSource) const;
     const MappingFamily* FindFamily(uint32_t inSet, const MappableInfo& inRecord) const;
     bool IsWatchedByDisplayedSlot(ParamId inId) const;
+    // Tells the preset manager that a mapping changed the parameter.
+    void NotifyPresetOfChange(ParamId inId);
     bool FindSourceOfValueParam(const ParamDescriptor& inDescriptor, uint32_t inSlot, ParamId& outSource) const;
     std::unique_ptr<MappingSnapshot> BuildSnapshot(uint32_t& outCutOffs) const;
     void PublishSnapshot();

@@ -217,7 +217,15 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
         EXPECT_EQ(mManager.GetDisplayedSlot(), c.mShown);
         EXPECT_EQ(mManager.GetCurrentSlot(), c.mShown);
         EXPECT_FLOAT_EQ(mController.GetParamValue(Id("MapControllerTab")), static_cast<float>(c.mShown) * 0.33333334f);
+        ASSERT_FALSE(mPresetManager.mBrowser->mReloadedParts.empty());
+        EXPECT_EQ(mPresetManager.mBrowser->mReloadedParts.back(), static_cast<int32_t>(c.mShown))
+            << "the browser controller is told the shown part";
     }
+
+    // A preset manager without its browser controller is a fault the reload's caller hears of.
+    mPresetManager.SetPresetBrowserController(nullptr);
+    Preset() = PresetData();
+    EXPECT_THROW(mManager.ReloadSlot(0), std::runtime_error);
 
     mManager.SetReady(false);
     bool called = false;
