@@ -48,6 +48,9 @@ public:
     virtual void OnSlotCleared(uint32_t inSlot) = 0;
     virtual void Refresh() = 0;
     virtual void RepaintView() = 0;
+    // Assign mode found its target: the panel leaves the mode and updates its macro controls.
+    virtual void QuitAssignMode() = 0;
+    virtual void UpdateMacroControlsEnabled() = 0;
     // The panel's signals, raised for the parameter selector.
     virtual void OpenEditViewPanel(int /*inSlot*/) {}
     virtual void OpenMacroPanel() {}

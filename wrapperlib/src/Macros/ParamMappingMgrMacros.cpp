@@ -391,7 +391,7 @@ bool ParamMappingMgr::FixMacroMappings(uint32_t inSlot, size_t inMacro)
     {
         mDisplayedSlot = inSlot;
         mCurrentSlot = inSlot;
-        LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        LoadCurrentSlot(ChangeSource::kController, false, false, false, inSlot);
     }
     SelectEditedMacro(inMacro);
     const MappingFamily* family = FindMacroFamily(mMappingSets[inSlot], inMacro);
@@ -464,7 +464,10 @@ void ParamMappingMgr::AssignEditedMacroTo(ParamId inId)
     SetMappedParameterModel(mAssignTarget, inId, static_cast<int64_t>(free));
     PublishAssignTarget(inId);
     if (mMacroPanel != nullptr)
-        mMacroPanel->Refresh();
+    {
+        mMacroPanel->QuitAssignMode();
+        mMacroPanel->UpdateMacroControlsEnabled();
+    }
 }
 
 void ParamMappingMgr::AssignToLastMacro(ParamId inId)

@@ -297,6 +297,8 @@ TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
         void OnSlotCleared(uint32_t) override {}
         void Refresh() override {}
         void RepaintView() override {}
+        void QuitAssignMode() override {}
+        void UpdateMacroControlsEnabled() override {}
         void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
         void OpenMacroPanel() override { mCalls.push_back("open"); }
         std::vector<std::string> mCalls;

@@ -457,6 +457,40 @@ TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)
     EXPECT_TRUE(log.Contains("Unmap - remap parameter at idx 0"));
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
     EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Min1_0")), 0.0f);
+
+    // A part's macros are repaired in that part, which is loaded and shown first.
+    ASSERT_EQ(mManager.GetDisplayedSlot(), 0u);
+    LogCapture partLog;
+    CLog::GetInstance().SetCategoryLevel("timing", CLog::kDebug);
+    mManager.FixMacroMappings(2, 0);
+    EXPECT_TRUE(partLog.Contains("LoadCurrentSlot 2 Mappings (0) and macros (0)"));
+    EXPECT_EQ(mManager.GetDisplayedSlot(), 2u);
+    EXPECT_EQ(mManager.GetCurrentSlot(), 2u);
+}
+
+// Assign mode that finds its target hands the panel back to its normal state: the panel leaves the
+// mode and updates its macro controls; a target the macro already has only refreshes the panel.
+TEST_F(MappingLoad, AnAssignmentFromAssignModeEndsThePanelsAssignMode)
+{
+    struct Panel : IMacroPanelView
+    {
+        void OnSlotCleared(uint32_t) override {}
+        void Refresh() override { mCalls.push_back("refresh"); }
+        void RepaintView() override {}
+        void QuitAssignMode() override { mCalls.push_back("quit"); }
+        void UpdateMacroControlsEnabled() override { mCalls.push_back("enabled"); }
+        std::vector<std::string> mCalls;
+    } panel;
+    mManager.SetMacroPanel(&panel);
+    mManager.SelectEditedMacro(1);
+    mManager.AssignEditedMacroTo(Id("Cutoff"));
+    ASSERT_GE(panel.mCalls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(panel.mCalls.end() - 2, panel.mCalls.end()),
+              (std::vector<std::string>{"quit", "enabled"}));
+    panel.mCalls.clear();
+    mManager.AssignEditedMacroTo(Id("Cutoff"));
+    EXPECT_EQ(panel.mCalls, std::vector<std::string>{"refresh"});
+    mManager.SetMacroPanel(nullptr);
 }
 
 TEST_F(MappingLoad, AssignModeFillsTheEditedMacroInOrder)

@@ -550,6 +550,8 @@ TEST_F(MappingManager, ClearingAndTerminatingStopTheListening)
         void OnSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
         void Refresh() override { ++mRefreshes; }
         void RepaintView() override { ++mRepaints; }
+        void QuitAssignMode() override {}
+        void UpdateMacroControlsEnabled() override {}
         std::vector<uint32_t> mCleared;
         int mRefreshes = 0;
         int mRepaints = 0;
