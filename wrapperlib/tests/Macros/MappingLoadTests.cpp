@@ -2,6 +2,8 @@
 // slot reload's order and flags, default macros, and what the editor's selectors are told.
 
 #include "Macros/MappingTestSupport.h"
+#include "Params/ISamplesManager.h"
+#include "Params/ParamData.h"
 
 #include "Params/InstrumentTable.h"
 
@@ -415,6 +417,47 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
             EXPECT_TRUE(log.Contains("ParamMappingMgr: Can't find parameter 'Nope' in slot 0"));
         }
     }
+}
+
+// The instrument of MappingLoad with a sample parameter.
+class MappingLoadWithSample : public MappingLoad
+{
+protected:
+    std::string Contents() const override
+    {
+        std::string contents = MappingLoad::Contents();
+        Velmora::ReplaceAll(contents, "</internal>",
+                            R"(<param name="Sample" transmittedtoprocessor="0" is_audio_sample_object="1"/></internal>)");
+        return contents;
+    }
+};
+
+// A sample condition passes while the sample parameter holds a sample, and its and-test still counts.
+TEST_F(MappingLoadWithSample, ASampleConditionPassesWhileTheParameterHoldsASample)
+{
+    MappingCondition condition;
+    condition.if_param = "Sample";
+    condition.sample_active = true;
+    condition.param = "Resonance";
+    MappingDest dest;
+    dest.name = "Cutoff";
+    dest.conditions = {condition};
+    const auto setSample = [&](std::string_view inPath)
+    {
+        const std::string bytes = ISamplesManager::SerializeAudioSample(ParamData(inPath, 0, -1));
+        mController.SetParamValue(ChangeSource::kController, Id("Sample"), ParamValue(bytes.data(), bytes.size()));
+    };
+    setSample("");
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Cutoff") << "no sample";
+    setSample("factory/kick.wav");
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Resonance");
+
+    dest.conditions[0].and_if = "Mode";
+    dest.conditions[0].and_discrete_value = 1.0f;
+    mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Cutoff") << "the and-test fails";
+    mController.SetFloat("Mode", 0.9f, ChangeSource::kController);
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Resonance");
 }
 
 TEST_F(MappingLoad, MacroRangesFollowTheirRules)
