@@ -570,15 +570,16 @@ void ParamMappingMgr::PropagateParamChange(ParamChangeSource inSource, ParamId i
     ParamId secondTarget = kNoParamId;
     if (!GetSingleMappedParamTarget(inId, secondTarget))
         secondTarget = kNoParamId;
+    // Every entry names the same target: one write stands for all of them.
     const bool ownEdit = inSource == ChangeSource::kHost || inSource >= ChangeSource::kMacroGesture;
-    if (ownEdit && secondTarget == kNoParamId)
-        for ([[maybe_unused]] const Contribution& contribution : contributions)
-            mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(base));
+    if (ownEdit && secondTarget == kNoParamId && !contributions.empty())
+        mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(base));
     const uint32_t slot = GetSlotIdFromParamId(inId, kSlotCount);
-    if (inSource >= ChangeSource::kMacroGesture && (slot == 1 || slot == 2))
-        for (const Contribution& contribution : contributions)
-            if (contribution.mSourceId != kNoParamId)
-                mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(inValue));
+    const bool sourced = std::any_of(contributions.begin(), contributions.end(),
+                                     [](const Contribution& inContribution)
+                                     { return inContribution.mSourceId != kNoParamId; });
+    if (inSource >= ChangeSource::kMacroGesture && (slot == 1 || slot == 2) && sourced)
+        mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(inValue));
 }
 
 bool ParamMappingMgr::AddTransferredId(ParamId inId)

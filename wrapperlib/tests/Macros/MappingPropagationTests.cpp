@@ -437,6 +437,7 @@ TEST_F(MappingPropagation, MacroMovesItsTargetsOnBothThreadsAlike)
 TEST_F(MappingPropagation, AnOwnEditOfAWatchedTargetIsSentOnAsItsBase)
 {
     ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Cutoff"), 0));
+    Map(2, 0, "Cutoff"); // a second mapping on the same target, its macro at 0
     Map(1, 1, "Resonance"); // mapped, but not followed by the slot
     Set("Amount1_0", 1.0f);
     Set("Amount1_1", 1.0f);
@@ -464,10 +465,10 @@ TEST_F(MappingPropagation, AnOwnEditOfAWatchedTargetIsSentOnAsItsBase)
         mManager.SetStateRestoreInProgress(c.mRestoring);
         mController.mChanges.clear();
         mManager.PropagateParamChange(c.mSource, Id(c.mTarget), 0.7f);
-        const auto sent = std::find_if(mController.mChanges.begin(), mController.mChanges.end(),
-                                       [&](const auto& inChange)
-                                       { return inChange.mSource == ChangeSource::kMacroManager; });
-        ASSERT_EQ(sent != mController.mChanges.end(), c.mSent);
+        const auto isSent = [](const auto& inChange) { return inChange.mSource == ChangeSource::kMacroManager; };
+        const auto sent = std::find_if(mController.mChanges.begin(), mController.mChanges.end(), isSent);
+        ASSERT_EQ(std::count_if(mController.mChanges.begin(), mController.mChanges.end(), isSent), c.mSent ? 1 : 0)
+            << "one write, however many mappings reach the target";
         if (c.mSent)
         {
             EXPECT_EQ(sent->mId, Id(c.mTarget));
