@@ -154,7 +154,7 @@ bool ParamMappingMgr::SetMappedParameterModel(ParamId inSource, ParamId inTarget
     } transaction{recording ? undo : nullptr};
     if (recording)
     {
-        const std::string description = GetMappingDisplayName(inSource, false) + " : " +
+        const std::string description = mParams.GetParamDescriptor(inSource).GetDisplayName() + " : " +
                                         GetMappingDisplayName(old, true) + " --> " +
                                         GetMappingDisplayName(inTarget, true);
         undo->BeginTransaction(description, 1);

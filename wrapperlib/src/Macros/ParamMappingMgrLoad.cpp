@@ -16,6 +16,7 @@
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
@@ -768,9 +769,12 @@ void ParamMappingMgr::ReloadSlot(uint32_t inPart, ReloadCallback inCallback, voi
     else
         LoadCurrentSlot(kReloadSource, false, false, false, 0);
 
-    // The browser's displayed part has no effect in this system: nothing to tell it.
     if (tab && !mSelectingSlotFromHardware)
+    {
         mParams.SetParamValue(kSilentWrite, *tab, ParamValue(static_cast<float>(mDisplayedSlot) * 0.33333334f));
+        if (mPresetManager != nullptr)
+            mPresetManager->GetPresetBrowserController()->OnPartReloaded(static_cast<int32_t>(mDisplayedSlot));
+    }
 
     mMappingChanged = macroValuesFound;
     RefreshMacroPanel();

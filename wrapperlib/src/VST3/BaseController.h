@@ -256,6 +256,8 @@ public:
     bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
     // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
+    // The root view component while it exists; its update repaints it.
+    JuceVelmoraLib::IControllerView* GetControllerView() const override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
     // Gives the slot the instrument: its parameter description (parsed once per process), its
     // parameters and actions, MIDI configuration and preferences folder. The same key reloads
@@ -1128,6 +1130,17 @@ protected:
     // Slot 0's root view component, kept across editor openings; declared before the builders,
     // which refer to its tree, so that it goes after them.
     std::unique_ptr<JucedViewComp> mViewComp;
+    // The root view component as the preset manager hands it on.
+    class RootViewUpdater final : public JuceVelmoraLib::IControllerView
+    {
+    public:
+        explicit RootViewUpdater(const BaseController& inController) : mController(inController) {}
+        void UpdateView() override;
+
+    private:
+        const BaseController& mController;
+    };
+    mutable RootViewUpdater mRootViewUpdater{*this};
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
     // What FindMessagePopup hands out: the face of slot 0's builder's popup.
