@@ -344,9 +344,13 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     // The entry is text: it takes the text colour, never the background's.
     EXPECT_EQ(manager.GetPopup().GetRecords()[0].mColour, 0xFFE0D0C0u);
     EXPECT_EQ(manager.GetPopup().getParentComponent(), &root);
-    // It appears once the component's delay has passed.
+    // It appears at the first refresh after the component's delay has passed.
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    tooltips.timerCallback();
     EXPECT_FALSE(manager.GetPopup().isVisible());
     manager.GetPopup().timerCallback();
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    tooltips.timerCallback();
     EXPECT_TRUE(manager.GetPopup().isVisible());
     tooltips.OnMouseExit(button);
     EXPECT_FALSE(manager.GetPopup().isVisible());
@@ -376,6 +380,7 @@ TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
     EXPECT_EQ(labelPointer->GetText(), "Opens the browser");
     EXPECT_EQ(localLabel->GetText(), "");
     main.GetPopup().timerCallback();
+    tooltips.timerCallback();
     ASSERT_TRUE(main.GetPopup().isVisible());
     // Leaving clears it where it was shown.
     tooltips.OnMouseExit(button);
