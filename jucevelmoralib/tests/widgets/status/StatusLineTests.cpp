@@ -356,6 +356,35 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     EXPECT_FALSE(manager.GetPopup().isVisible());
 }
 
+// A bubble shown in a container for one widget must not keep that container for the next widget:
+// the delay only ends, and the first update after it chooses the next widget's form.
+TEST_F(StatusLine, AfterTheDelayTheBubbleTakesTheNewTargetsForm)
+{
+    auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    manager.SetPopupEnabled(true);
+    SmartComponent card("Card");
+    card.setSize(80, 30);
+    Adopt(card, new SmartComponent("Card_param_value"));
+    const ParameterInfo record{7, "Cutoff", "50 %", 0x00FFFFFFu, false, {}, {}};
+
+    manager.ShowParameterInfos({record}, &card);
+    TooltipComponent& popup = manager.GetPopup();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetCurrentContainer(), &card);
+
+    // The next widget has no container; its delay runs while updates arrive.
+    manager.ClearMessage();
+    popup.startTimer(350);
+    manager.ShowParameterInfos({record}, nullptr);
+    EXPECT_FALSE(popup.isVisible());
+    popup.timerCallback();
+    EXPECT_FALSE(popup.isVisible());
+    manager.ShowParameterInfos({record}, nullptr);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetCurrentContainer(), nullptr);
+    EXPECT_FALSE(card.isVisible());
+}
+
 TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
 {
     auto& main = Place(std::make_unique<MessageManager>("Main", false));
