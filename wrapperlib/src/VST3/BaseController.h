@@ -344,6 +344,9 @@ public:
     // identifier in the slot's instrument of the caller's table set, all ones for an unknown name.
     JuceVelmoraLib::MidiConfigManager::ParamNameResolver GetFunParamNameToId(uint32_t inSlot);
     int32_t GetHostFamily() const noexcept { return mHostFamily; }
+    // The bridge's host switches for the host code: the first off for Digital Performer, else the
+    // second on for Live run directly by the host. Nothing without a bridge.
+    static void AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept;
     const std::vector<std::string>& GetMidiControllerList() const noexcept { return mMidiControllerList; }
     OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
 
