@@ -541,6 +541,7 @@ public:
     DataBlock GetParamData(ParamId inId) const override;
     // A copy of the value through the value path below.
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
+    void SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
     // The registration counter: one change source per action, from 13 on.
     ParamChangeSource TakeNextChangeSource() override;
     // While a preset loads (initialisation joins with its own issue).
@@ -575,11 +576,17 @@ public:
     // message and true comes at once; on it the change is applied to the live tables. False for a
     // slot out of range or an unknown parameter.
     bool SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue) override;
+    // The controller's own change, which the macro manager uses where a rewrite of the value it
+    // holds must not reach anyone: as above (posted as message kind 1 off the message thread), but a
+    // value of the other sort is refused and the current value changes nothing.
+    bool SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue);
     // The message-thread body: checks kind and size, records undo, marks the preset modified,
     // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
     // each step as the change source asks. False for a null parameter, a refused value or source 6.
     bool ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
                          uint32_t inSlot);
+    // The body of both setters above.
+    bool SetLiveParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue, bool inIfChanged);
     // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
     // logged only.
     void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);

@@ -409,6 +409,60 @@ TEST_F(ValuePath, AMessageWithTheCurrentValueChangesNothing)
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
     EXPECT_FALSE(mManager.IsPresetModified());
     EXPECT_EQ(History().GetTransactionCount(), 0u);
+    EXPECT_TRUE(mListener.mChanges.empty()) << "no listener hears it";
+    EXPECT_EQ(mHandler->CountOf("perform"), 0u) << "nor the host";
+}
+
+// The controller's own form refuses a value of the other sort and skips the current value; the
+// parameter manager's form applies the current value again (the macros' propagation relies on its
+// notice). Each form keeps its rule when it is posted from another thread.
+TEST_F(ValuePath, OnlyTheControllersOwnFormSkipsTheCurrentValue)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mIfChanged;
+        bool mFromWorker;
+        ParamValue mValue;
+        bool mResult;
+        size_t mHeard;
+    };
+    const Case cases[] = {
+        {"own form, current value", true, false, ParamValue(0.5f), true, 0},
+        {"own form, data for a float", true, false, ParamValue(kBlob.data(), kBlob.size()), false, 0},
+        {"own form, new value", true, false, ParamValue(0.25f), true, 1},
+        {"own form posted, current value", true, true, ParamValue(0.5f), true, 0},
+        {"own form posted, new value", true, true, ParamValue(0.75f), true, 1},
+        {"manager's form, current value", false, false, ParamValue(0.5f), true, 1},
+        {"manager's form posted, current value", false, true, ParamValue(0.5f), true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ParamValue reset(0.5f);
+        mController->SetParamValue(ChangeSource::kMacroManager, kCutoff, reset);
+        mListener.mChanges.clear();
+        ParamValue value = c.mValue;
+        const auto set = [&]
+        {
+            const uint32_t source = ChangeSource::kMacroManager;
+            return c.mIfChanged ? mController->SetParamValueIfChanged(source, kCutoff, value)
+                                : mController->SetParamValue(source, kCutoff, value);
+        };
+        if (c.mFromWorker)
+        {
+            bool result = false;
+            std::thread worker([&] { result = set(); });
+            worker.join();
+            EXPECT_TRUE(result) << "posted";
+            for (int i = 0; i < 5; ++i)
+                DispatchPendingMessages();
+        }
+        else
+            EXPECT_EQ(set(), c.mResult);
+        EXPECT_EQ(mListener.mChanges.size(), c.mHeard);
+        EXPECT_FLOAT_EQ(Value(kCutoff), c.mHeard == 0 ? 0.5f : c.mValue.TryGetFloat().value_or(-1.0f));
+    }
 }
 
 TEST_F(ValuePath, MessagesAndTimersRunInsideABoundary)
