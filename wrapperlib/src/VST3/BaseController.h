@@ -1100,6 +1100,9 @@ protected:
     std::deque<EditorTask> mDeferredEditorTasks;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
+    // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
+    // neither the host nor the engines (unless always forwarded), and make no undo step.
+    bool mInitialisingState = false;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;
     int32_t mMpeSlideController = 74;

@@ -394,6 +394,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mParamMappingMgr.SetReady(true);
             {
                 const FlagScope initialising(mPresetLoading);
+                const FlagScope initialisingState(mInitialisingState);
                 if (!mReloadInhibit)
                     mParamMappingMgr.ReloadSlot(0);
             }

@@ -124,7 +124,7 @@ bool BaseController::ApplyInstrumentUndoRules(uint32_t inSource, const std::stri
 void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     AssertUndoOnMessageThread();
-    if (!IsInitialized() || inSource == ChangeSource::kMidiCcRaw || !undoEnabled)
+    if (!IsInitialized() || mInitialisingState || inSource == ChangeSource::kMidiCcRaw || !undoEnabled)
         return;
     const ParamDescriptor& descriptor = GetParamDescriptor(inId);
     if (descriptor.mName.empty())

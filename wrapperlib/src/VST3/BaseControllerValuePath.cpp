@@ -217,7 +217,7 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
                     inSource == ChangeSource::kMacroManager || inSource == ChangeSource::kEditWithoutGesture;
     if (mHostFamily == kHostFamilyForwardingMidi && inSource == ChangeSource::kMidiCcAfterTakeover)
         eligible = true;
-    const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && eligible);
+    const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && !mInitialisingState && eligible);
     if (!send)
         return true;
 

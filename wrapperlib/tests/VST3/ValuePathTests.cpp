@@ -39,6 +39,7 @@ class ValuePathController : public TestController
 {
 public:
     using BaseController::mEditedParamId;
+    using BaseController::mInitialisingState;
     using BaseController::presetAfter;
     using BaseController::presetNameBefore;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
@@ -463,6 +464,27 @@ TEST_F(ValuePath, OnlyTheControllersOwnFormSkipsTheCurrentValue)
         EXPECT_EQ(mListener.mChanges.size(), c.mHeard);
         EXPECT_FLOAT_EQ(Value(kCutoff), c.mHeard == 0 ? 0.5f : c.mValue.TryGetFloat().value_or(-1.0f));
     }
+}
+
+// While initialisation reloads the mappings, the values written reach neither the host nor the
+// engine queue and make no undo step; once it is over the same change does all three.
+TEST_F(ValuePath, WhileInitialisationReloadsTheMappingsNothingIsForwardedOrRecorded)
+{
+    mController->mInitialisingState = true;
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.8f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.6f)));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.8f) << "the value itself is taken";
+    EXPECT_EQ(mListener.mChanges.size(), 2u) << "and its listeners hear it";
+    EXPECT_EQ(mHandler->CountOf("perform"), 0u);
+    EXPECT_TRUE(mController->mEnginePushes.empty());
+    EXPECT_EQ(History().GetTransactionCount(), 0u);
+
+    mController->mInitialisingState = false;
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.7f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.5f)));
+    EXPECT_EQ(mHandler->CountOf("perform"), 1u);
+    EXPECT_EQ(mController->mEnginePushes.size(), 1u);
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
 }
 
 TEST_F(ValuePath, MessagesAndTimersRunInsideABoundary)
