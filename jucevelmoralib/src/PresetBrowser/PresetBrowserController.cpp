@@ -340,6 +340,13 @@ std::string PresetBrowserController::GetCurrentPresetName() const
     return mModel ? mModel->mCurrentPreset.mName : std::string();
 }
 
+PresetDataId PresetBrowserController::GetCurrentPresetRecord() const
+{
+    if (!mModel || mModel->mCurrentRow < 0 || static_cast<size_t>(mModel->mCurrentRow) >= mModel->mResultRows.size())
+        return PresetDataId();
+    return mModel->mResultRows[static_cast<size_t>(mModel->mCurrentRow)].mId;
+}
+
 std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const
 {
     return mModel ? mModel->mInstrumentKeys : std::vector<std::string>();

@@ -332,6 +332,9 @@ public:
     // -1 without a current row.
     int32_t GetCurrentResultRow() const;
     std::string GetCurrentPresetName() const;
+    // The result row's record of the current preset: empty while the current row is none of the
+    // results.
+    PresetDataId GetCurrentPresetRecord() const;
     // Makes the row current and has its file loaded into the main slot; false for a row outside
     // the results or without a file.
     virtual bool LoadResult(int32_t inRow);

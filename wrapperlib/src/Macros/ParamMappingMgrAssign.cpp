@@ -56,10 +56,11 @@ void ParamMappingMgr::ResetMappingValues(const Contribution& inContribution)
 {
     if (inContribution.mAmountId == kNoParamId)
         return;
+    // A reset repeats no value the mapping already holds.
     auto write = [this](ParamId inId, float inValue)
     {
         if (inId != kNoParamId)
-            mParams.SetParamValue(kSilentWrite, inId, ParamValue(inValue));
+            mParams.SetParamValueIfChanged(kSilentWrite, inId, ParamValue(inValue));
     };
     write(inContribution.mAmountId, 1.0f);
     write(inContribution.mBaseValueId, 0.0f);

@@ -504,6 +504,41 @@ TEST_F(MappingPropagation, AnOwnChangeOfAHostTargetMarksThePresetModified)
     }
 }
 
+// A reset of a mapping writes only the values that differ from the neutral ones, while a target the
+// propagation writes again with the value it holds is still written, so its listeners hear it.
+TEST_F(MappingPropagation, AResetRepeatsNoValueTheMappingHoldsButThePropagationWritesTheTargetAgain)
+{
+    Map(1, 0, "Cutoff");
+    for (const auto& [name, value] : {std::pair{"Amount1_0", 0.3f}, std::pair{"Base1_0", 0.0f},
+                                      std::pair{"Total1_0", 0.0f}, std::pair{"Min1_0", 0.0f},
+                                      std::pair{"Max1_0", 1.0f}, std::pair{"EnvCount1_0", 1.0f}})
+        Set(name, value);
+    ParamId mappingParam = kNoParamId;
+    Contribution contribution;
+    MappingFamily* family = nullptr;
+    size_t position = 0;
+    ASSERT_TRUE(mManager.FindMapping(Id("Macro 1"), 0, mappingParam, contribution, family, position));
+    const auto writesTo = [&](const std::string& inName)
+    {
+        return std::count_if(mController.mChanges.begin(), mController.mChanges.end(),
+                             [&](const FakeActionController::Change& inChange) { return inChange.mId == Id(inName); });
+    };
+
+    mController.mChanges.clear();
+    mManager.ResetMappingValues(contribution);
+    ASSERT_EQ(mController.mChanges.size(), 1u) << "only the amount was not neutral";
+    EXPECT_EQ(mController.mChanges[0].mId, Id("Amount1_0"));
+    EXPECT_FLOAT_EQ(Value("Amount1_0"), 1.0f);
+
+    Set("Cutoff", 0.2f);
+    mManager.ApplyTargetValue(ChangeSource::kController, Id("Cutoff"), 0.2f);
+    const float moved = Value("Cutoff");
+    mController.mChanges.clear();
+    mManager.ApplyTargetValue(ChangeSource::kController, Id("Cutoff"), 0.2f);
+    EXPECT_FLOAT_EQ(Value("Cutoff"), moved);
+    EXPECT_GE(writesTo("Cutoff"), 1) << "the same total is written to the target again";
+}
+
 TEST_F(MappingPropagation, EditingARangeRecomputesTheAmountAndTheTarget)
 {
     Map(1, 0, "Cutoff");
