@@ -397,10 +397,22 @@ EditorOpening OpenEditorOnce(juce::AudioPluginInstance& ioInstance, const std::v
             }
             Pump(std::chrono::milliseconds(300));
             sent = sent && PressLeftButton(false);
-            // The drag picture fades out after the drop; on a busy machine that outlasts one
-            // settling time, and the picture would still hold it.
+            // The drag picture fades out after the drop, later on a busy machine: the window must
+            // hold still over two looks before the next step (at most five seconds).
             settle();
-            settle();
+            {
+                std::vector<uint32_t> last;
+                int still = 0;
+                juce::Image look;
+                std::string error;
+                const auto deadline = Clock::now() + std::chrono::seconds(5);
+                while (still < 2 && Clock::now() < deadline && grab(look, error))
+                {
+                    still = pixels == last ? still + 1 : 0;
+                    last = pixels;
+                    Pump(std::chrono::milliseconds(250));
+                }
+            }
             std::string seen = "no synthetic input on this display";
             bool held = sent;
             if (sent)
