@@ -66,6 +66,9 @@ public:
     virtual void onSmartComponentEditCancelled(SmartComponent*) {}
     virtual void onSmartComponentEditEnded(SmartComponent*, bool) {}
     virtual void onSmartComponentReturnKeyPressed(SmartComponent*) {}
+    // A text box's editing session starts; its text value changed.
+    virtual void OnEditingStarted(SmartComponent*) {}
+    virtual void OnTextValueChanged(SmartComponent*) {}
     virtual bool onSmartComponentEscapeKeyPressed(SmartComponent*) { return false; }
     virtual bool onSmartComponentArrowKeyPressed(SmartComponent*, bool /*inIsUp*/) { return false; }
     virtual void onSmartComponentResized(SmartComponent*) {}

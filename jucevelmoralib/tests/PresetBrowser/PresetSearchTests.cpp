@@ -263,6 +263,25 @@ TEST_F(PresetSearch, AskingForTheTextAtTheNextFocusLossClosesTheSuggestionsAndRe
     mBar.RemoveListener(&reports);
 }
 
+// The bar's delayed search signals replace the text box's per-change listener notification; the
+// start of an editing session is still told.
+TEST_F(PresetSearch, ListenersHearTheSessionStartButNoPerChangeNotification)
+{
+    struct Log : DeclarativeUI::ISmartComponentListener
+    {
+        Log() : ISmartComponentListener("log") {}
+        void OnEditingStarted(DeclarativeUI::SmartComponent*) override { mSeen.push_back("started"); }
+        void OnTextValueChanged(DeclarativeUI::SmartComponent*) override { mSeen.push_back("changed"); }
+        std::vector<std::string> mSeen;
+    } log;
+    mBar.AddListener(&log);
+    mBar.StartEditing();
+    Type("pad");
+    mBar.SetTextBoxText("lead");
+    EXPECT_EQ(log.mSeen, std::vector<std::string>{"started"});
+    mBar.RemoveListener(&log);
+}
+
 TEST_F(PresetSearch, DownJumpsToTheNextRowAndUpReturnsToTheFieldFromTheFirst)
 {
     mDialog.mSearchResultWidth = 1000;

@@ -187,6 +187,9 @@ TEST_F(Comboboxes, ItemListGrammars)
         {8, R"(display-order="5-3")", {}, nullptr},
         {8, R"(display-order="1-3-5")", {}, "display-order 1-3-5 attribute on component c not well formed"},
         {3, R"(display-order="0_1_2_3")", {}, notWellFormed},
+        // A range far wider than the values fails at once instead of being spelt out first.
+        {3, R"(display-order="0-2000000000")", {},
+         "display-order 0-2000000000 attribute on component c not well formed (idxVstX_idxVstY_...)"},
         {3, R"(display-order="0_3")", {}, "display-order attribute on component c out of order for indexParam 3"},
         {3, R"(display-order="0_x")", {}, "display-order 0_x attribute on component c not well formed"},
         {3, R"(display-order="a-2")", {}, "display-order a-2 attribute on component c not well formed"},

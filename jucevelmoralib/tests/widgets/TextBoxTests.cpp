@@ -201,6 +201,80 @@ TEST_F(TextBoxes, EditingStatesAndTheirSignals)
     }
 }
 
+// What the box tells its listeners, in order, for one user session.
+TEST_F(TextBoxes, ListenersHearEditingStartTextChangesAndItsEnd)
+{
+    struct Log : DeclarativeUI::ISmartComponentListener
+    {
+        Log() : ISmartComponentListener("log") {}
+        void OnEditingStarted(DeclarativeUI::SmartComponent*) override { mSeen.push_back("started"); }
+        void OnTextValueChanged(DeclarativeUI::SmartComponent* inBox) override
+        {
+            mSeen.push_back("changed " + static_cast<TextBox*>(inBox)->GetNormalDrawable().GetText());
+        }
+        void onSmartComponentEditEnded(DeclarativeUI::SmartComponent*, bool inValidated) override
+        {
+            mSeen.push_back(inValidated ? "validated" : "cancelled");
+        }
+        void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent*) override { mSeen.push_back("return"); }
+        std::vector<std::string> mSeen;
+    };
+    enum Step
+    {
+        kPressAndType,
+        kReturn,
+        kEscape,
+        kSetByProgram,
+        kFocusGained,
+    };
+    struct Case
+    {
+        const char* mAttributes;
+        std::vector<Step> mSteps;
+        std::vector<std::string> mSeen;
+    };
+    const Case cases[] = {
+        {R"(immediate-text-update="0")", {kPressAndType}, {"started"}},
+        {"", {kPressAndType}, {"started", "changed typed"}},
+        {R"(immediate-text-update="0")", {kPressAndType, kReturn}, {"started", "changed typed", "validated", "return"}},
+        // Escape puts the last committed text back and reports that value again.
+        {R"(immediate-text-update="0")", {kPressAndType, kEscape}, {"started", "changed old", "cancelled"}},
+        {"", {kSetByProgram}, {"changed set"}},
+        // Focus gained starts a session and then tells of it once more.
+        {"", {kFocusGained}, {"started", "started"}},
+    };
+    for (const Case& c : cases)
+    {
+        auto box = MakeBox(std::string(R"(<textbox editable="1" text="old" )") + c.mAttributes + "/>");
+        Log log;
+        box->AddListener(&log);
+        for (const Step step : c.mSteps)
+        {
+            switch (step)
+            {
+            case kPressAndType:
+                box->mouseDown(Testing::MakeMouseEvent(*box, {5.0f, 5.0f}));
+                Type(*box, "typed");
+                break;
+            case kReturn:
+                box->textEditorReturnKeyPressed(box->GetEditor());
+                break;
+            case kEscape:
+                box->textEditorEscapeKeyPressed(box->GetEditor());
+                break;
+            case kSetByProgram:
+                box->SetTextBoxText("set");
+                break;
+            case kFocusGained:
+                box->focusGained(juce::Component::focusChangedDirectly);
+                break;
+            }
+        }
+        EXPECT_EQ(log.mSeen, c.mSeen) << c.mAttributes << " " << c.mSteps.size() << " " << c.mSteps.front();
+        box->RemoveListener(&log);
+    }
+}
+
 TEST_F(TextBoxes, EscapeRestoresAndReturnCommitsUnlessItStartsANewLine)
 {
     auto box = MakeBox(R"(<textbox editable="1" immediate-text-update="0" text="old"/>)");

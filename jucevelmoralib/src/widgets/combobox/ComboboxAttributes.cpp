@@ -45,6 +45,8 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
     const std::string prefix = "display-order " + inValue + " attribute on component " + getName().toStdString();
     const auto malformed = [&](const std::string& inTail) { throw CException(prefix + inTail, inOrigin, __LINE__); };
     const std::vector<std::string> pieces = SplitString(inValue, "_", SplitMode::AnyCharacter);
+    const auto limit = static_cast<size_t>(std::max(ItemCount(), 0));
+    const auto tooMany = [&] { malformed(" not well formed (idxVstX_idxVstY_...)"); };
     std::vector<std::string> expanded;
     for (const std::string& piece : pieces)
     {
@@ -62,11 +64,16 @@ std::vector<std::string> Combobox::ExpandDisplayOrder(const std::string& inValue
         const std::string readBack = std::to_string(*first) + "-" + std::to_string(*last);
         if (std::find(pieces.begin(), pieces.end(), readBack) == pieces.end())
             malformed(" not well formed");
+        // A wide range fails once it passes the count, before it is spelt out in memory.
         for (int64_t index = *first; index <= *last; ++index)
+        {
+            if (expanded.size() >= limit)
+                tooMany();
             expanded.push_back(std::to_string(index));
+        }
     }
-    if (expanded.size() > static_cast<size_t>(std::max(ItemCount(), 0)))
-        malformed(" not well formed (idxVstX_idxVstY_...)");
+    if (expanded.size() > limit)
+        tooMany();
     return expanded;
 }
 

@@ -284,7 +284,8 @@ void TextBox::ShowEditorForText()
 
 void TextBox::EncodeText()
 {
-    // The listener interface has no "text value changed" entry; nothing to tell here.
+    for (auto* listener : std::set(GetListeners()))
+        listener->OnTextValueChanged(this);
 }
 
 void TextBox::EmitCurrentlyEditing(int inValue)
@@ -327,6 +328,7 @@ void TextBox::SetEditing(bool inEditing)
 
 void TextBox::StartEditing()
 {
+    TellEditingStarted();
     UpdateEditorTitle();
     const bool wanted = mEditor.isEnabled() && mEditor.getWantsKeyboardFocus();
     mEditor.setCaretVisible(true);
@@ -510,6 +512,13 @@ void TextBox::focusGained(FocusChangeType inCause)
     }
     StartEditing();
     SmartComponent::focusGained(inCause);
+    TellEditingStarted();
+}
+
+void TextBox::TellEditingStarted()
+{
+    for (auto* listener : std::set(GetListeners()))
+        listener->OnEditingStarted(this);
 }
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)

@@ -164,6 +164,7 @@ protected:
     // In hide mode, when not editing: the editor shows exactly while the shown text is empty.
     void ShowEditorForText();
     void EmitCurrentlyEditing(int inValue);
+    void TellEditingStarted();
 
 private:
     void UpdateBorderColour(bool inFocused);
