@@ -352,6 +352,9 @@ public:
     virtual void SetHardwareFilterMode(float /*inValue*/) {}
     virtual void SetHardwareFilterDisplay(int /*inItem*/) {}
     virtual void SetPlaylistPositionParameter(float /*inValue*/) {}
+    // Opens the undoable change of a preset load ahead of the load a playlist asks for. Empty: the load
+    // opens that change itself when it starts, so a load refused before it starts leaves none open.
+    virtual void BeginPresetChange(bool /*inFlag*/) {}
     // The connected hardware controller's manager; none here.
     virtual IOutputHWManager* GetHardwareManager() const { return nullptr; }
     virtual float GetMapControllerTabValue() const { return 0.0f; }

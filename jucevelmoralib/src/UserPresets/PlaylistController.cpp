@@ -1028,6 +1028,8 @@ bool PlaylistController::SelectRow(int inRow, bool inSelectOnly)
             const std::string previousUuid = mCurrentPresetUuid;
             if (mPresetManager == nullptr || mPresetManager->GetCurrentPart() == 0)
                 mCurrentPresetUuid.clear();
+            if (mPresetManager != nullptr)
+                mPresetManager->BeginPresetChange(false);
             mCurrentRow = inRow;
             mCurrentPresetUuid = entry.uuid;
             if (!mBrowserController->LoadPresetFromPath(true, 0, entry.path, 2, 0))

@@ -72,8 +72,10 @@ public:
     {
         return !mRefuseWrites && IPresetManager::WritePresetFile(inPath, inPreset);
     }
+    void BeginPresetChange(bool inFlag) override { mPresetChangesBegun.push_back(inFlag); }
     IOutputHWManager* mHardware = nullptr;
     std::vector<std::string> mUsageEvents;
+    std::vector<bool> mPresetChangesBegun;
     bool mRefuseWrites = false;
 };
 

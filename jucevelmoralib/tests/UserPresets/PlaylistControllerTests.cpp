@@ -425,7 +425,13 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     FakeHardware hardware;
     mPresetManager.mHardware = &hardware;
     mView.mCalls.clear();
+    // The preset change is opened, once and with false, before the load is asked for.
+    std::vector<bool> begunAtLoad;
+    mController.mDuringLoad = [&] { begunAtLoad = mPresetManager.mPresetChangesBegun; };
     ASSERT_TRUE(mPlaylists->SelectRow(2, false));
+    EXPECT_EQ(begunAtLoad, (std::vector<bool>{false}));
+    EXPECT_EQ(mPresetManager.mPresetChangesBegun, (std::vector<bool>{false}));
+    mController.mDuringLoad = nullptr;
     EXPECT_EQ(mController.mLoads, (std::vector<std::string>{mPlaylists->GetRows()[2].entry.path}));
     EXPECT_EQ(mPlaylists->GetCurrentRow(), 2);
     EXPECT_EQ(mPlaylists->GetCurrentEntryUuid(), mPlaylists->GetRows()[2].entry.uuid);
@@ -449,6 +455,12 @@ TEST_F(PlaylistControllerTest, SelectingARowLoadsItsPresetOnceAndARefusedLoadRes
     EXPECT_TRUE(mView.mCalls.empty());
     EXPECT_FALSE(mPlaylists->SelectRow(5, true));
     EXPECT_FALSE(mPlaylists->IsBusy());
+    // Marking a row current loads nothing and opens no preset change.
+    mPresetManager.mPresetChangesBegun.clear();
+    mController.mLoadAnswer = true;
+    ASSERT_TRUE(mPlaylists->SelectRow(2, true));
+    EXPECT_TRUE(mPresetManager.mPresetChangesBegun.empty());
+    ASSERT_TRUE(mPlaylists->SelectRow(4, true));
 
     // The current row survives a reload through its uuid.
     mController.mLoadAnswer = true;
