@@ -199,14 +199,22 @@ void WriteImportedSampleFiles(const std::vector<PresetFileToImport>& inFiles)
     }
 }
 
+// None when the file cannot be read, or not held in memory.
 std::optional<std::string> ReadBytes(const fs::path& inFile)
 {
-    std::ifstream input(inFile, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << input.rdbuf();
-    if (!input && !input.eof())
+    try
+    {
+        std::ifstream input(inFile, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << input.rdbuf();
+        if (!input && !input.eof())
+            return std::nullopt;
+        return std::move(bytes).str();
+    }
+    catch (const std::exception&)
+    {
         return std::nullopt;
-    return std::move(bytes).str();
+    }
 }
 
 } // namespace
