@@ -156,15 +156,11 @@ public:
         return std::nullopt;
     }
     // Appends the files (samples) the preset uses to an export's list and points its records at
-    // their travelling paths; the flag marks the in-app pack export. A controller without samples
-    // adds none.
-    virtual void ExportPresetSamples(PresetData& /*ioPreset*/, std::vector<PresetFileToExport>& /*ioFiles*/,
-                                     bool /*inInApp*/)
-    {
-    }
-    // Places the files an imported archive holds for the preset (see ImportedFilesPlacer). A
-    // controller without samples places none, so none is written.
-    virtual void ImportPresetSamples(PresetData& /*ioPreset*/, std::vector<PresetFileToImport>& /*ioFiles*/) {}
+    // their travelling paths; the flag marks the in-app pack export.
+    virtual void ExportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) = 0;
+    // Places the files an imported archive holds for the preset (see ImportedFilesPlacer); what it
+    // leaves unplaced is not written.
+    virtual void ImportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles) = 0;
     // The current instrument's parameter whose display name is the text; "" when none.
     virtual std::string GetParamNameFromDisplayName(std::string_view /*inDisplayName*/) const { return {}; }
     // The name of the slot's instrument with its major version; "" for an empty slot.
