@@ -443,13 +443,15 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
             // The preset browser opens with the caret in its search field; consumed either way.
             if (code == 'F' && IsCommandOnly(modifiers))
             {
-                if (mController != nullptr && mController->GetPresetManager() != nullptr)
-                    if (JuceVelmoraLib::IPresetBrowserView* browserView =
-                            mController->GetPresetManager()->GetPresetBrowserController()->GetBrowserView())
-                    {
-                        browserView->OpenLibraryPage();
-                        browserView->StartSearchEditing();
-                    }
+                JuceVelmoraLib::PresetBrowserController* browser =
+                    mController != nullptr && mController->GetPresetManager() != nullptr
+                        ? mController->GetPresetManager()->FindPresetBrowserController()
+                        : nullptr;
+                if (JuceVelmoraLib::IPresetBrowserView* browserView = browser != nullptr ? browser->GetBrowserView() : nullptr)
+                {
+                    browserView->OpenLibraryPage();
+                    browserView->StartSearchEditing();
+                }
                 return true;
             }
             const auto instrumentBrowser = [this]() -> JuceVelmoraLib::PresetBrowserController*

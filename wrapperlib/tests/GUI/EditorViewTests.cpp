@@ -554,6 +554,12 @@ TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
 {
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
+    // The search key is the view's even before a browser exists.
+    {
+        LogCapture log;
+        EXPECT_TRUE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f')));
+        EXPECT_TRUE(log.Lines().empty());
+    }
     mPresets->SetPresetBrowserController(
         std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(), std::vector<std::string>{}));
     const juce::KeyPress altCtrlL('l', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 'l');
