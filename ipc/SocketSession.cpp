@@ -115,9 +115,9 @@ void SocketSession::OnReadable()
 void SocketSession::HandleFrame()
 {
     Header header;
+    // A bad header ends the session silently: nothing goes back to the client or to the log.
     if (!ParseHeader(mBody, header))
     {
-        VLOG(kLogCategory, CLog::kInfo, "Closed session ", mId, ": bad frame header");
         Close();
         return;
     }

@@ -15,17 +15,19 @@ velmora_host_editor_test(road.knob
   --look 560,100,200,120,${pictures}/editor-knob-turn-popup-100.png --engine-follows Cutoff)
 
 # MIDI learn from the host's MIDI input: LEARN (884,24), the cutoff knob, control change 21; out of
-# learn mode the controller moves the knob. A new instance restored from the state follows the same
-# controller (the assignment is part of the state) and the settings page (414,24) lists it. Back on
-# the synth page (186,24), in learn mode, the popup click (the right button) on the knob unlearns
-# it: the list keeps the control without a controller, and the controller then moves nothing, in a
+# learn mode the controller moves the knob once it has met the value (the settings' pick-up mode,
+# "Scale": 127 at the open filter's top, then 10). A new instance restored from the state follows the
+# same controller (the assignment is part of the state), picking it up the same way (20, then 64),
+# and the settings page (414,24) lists it. Back on the synth page (186,24), in learn mode, the popup
+# click (the right button) on the knob unlearns it: the list keeps the control without a controller, and the controller then moves nothing, in a
 # restored instance either (its "Cutoff" stays at the 34 Hz that CC 21 = 10 gave).
 velmora_host_editor_test(road.midilearn
-  "ok    step: control change 21 = 10 on channel 1; 600,130 46x46: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: a new instance restored from the state, given control change 21 = 64 on channel 1, shows Cutoff = \"650 Hz\"\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: right click at 623,152\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: a new instance restored from the state, given control change 21 = 127 on channel 1, shows Cutoff = \"34 Hz\"\n.*result: passed"
+  "ok    step: control change 21 = 10 on channel 1; 600,130 46x46: [1-9][0-9]* pixel[(]s[)] changed\n.*ok    step: a new instance restored from the state, given control change 21 = 20, 64 on channel 1, shows Cutoff = \"650 Hz\"\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: right click at 623,152\n.*ok    step: look at 10,290 980x60: matches[^\n]*\n.*ok    step: a new instance restored from the state, given control change 21 = 127 on channel 1, shows Cutoff = \"34 Hz\"\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-midilearn.png --size 1000x640
-  --click 884,24 --click 623,152 --cc 1,21,100 --click 884,24 --cc 1,21,10 --changes 600,130,46,46
-  --restored-cc "1,21,64,Cutoff=650 Hz" --click 414,24
+  --click 884,24 --click 623,152 --cc 1,21,100 --click 884,24 --cc 1,21,127 --cc 1,21,10
+  --changes 600,130,46,46
+  --restored-cc "1,21,20,64,Cutoff=650 Hz" --click 414,24
   --look 10,290,980,60,${pictures}/editor-midilearn-list-learned-100.png
   --click 186,24 --click 884,24 --right-click 623,152 --click 884,24 --cc 1,21,127 --click 414,24
   --look 10,290,980,60,${pictures}/editor-midilearn-list-unlearned-100.png
@@ -46,17 +48,18 @@ velmora_host_editor_test(road.modulation
   --click 186,24 --look 590,120,70,70,${pictures}/editor-modulation-amount-ring-100.png
   --engine-follows "Cutoff,Mod 2 Source,Mod 2 Destination,Mod 2 Amount")
 
-# Macro: with the cutoff lowered by a drag (at its top a macro has no room to raise it), a click on
-# macro 1's name (40,600) makes it the edited macro and starts assign mode, in which every knob that
-# a macro may drive shows whether it is assigned; a click on the cutoff knob (623,152) and one on
-# the resonance knob (679,152) map them onto macro 1 (the default preset "Init" maps the cutoff
-# already: the click keeps it); a second click on the name ends assign mode. A drag up macro 1's
+# Macro: with the cutoff lowered by a drag, a click on macro 1's name (40,600) makes it the edited
+# macro and starts assign mode, in which every knob that a macro may drive shows whether it is
+# assigned; a click on the cutoff knob (623,152) and one on the resonance knob (679,152) map them onto
+# macro 1 (the default preset "Init" maps the cutoff already, falling from its own value: the click
+# keeps it; the resonance rises); a second click on the name ends assign mode. A drag up macro 1's
 # knob (40,570) is one gesture of macro 1 ("Brightness") that the host records, with no gesture of
 # its targets inside it: the host automates the macro, and both targets follow it in the editor and
 # in the engine, as a new instance restored from the state shows and plays. Such a restored
-# instance, given macro 1 by the host, moves both, from their own values at 0 to the top at 1.
+# instance, given macro 1 by the host, moves both from their own values at 0, the cutoff down and the
+# resonance to its top at 1.
 velmora_host_editor_test(road.macro
-  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: click at 40,600\n.*ok    step: click at 679,152\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: drag on Brightness: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Brightness = \"24 %\"\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: engine follows the state, restored Brightness = 24 %, Cutoff = 3[.]23 kHz, Resonance = 24 %: the note matches[^\n]*\n.*ok    step: a new instance restored from the state, given Brightness = 1[.]00 by the host, shows Cutoff = \"20[.]00 kHz\", Resonance = \"100 %\"\n.*ok    step: a new instance restored from the state, given Brightness = 0[.]00 by the host, shows Cutoff = \"1[.]26 kHz\", Resonance = \"0 %\"\n.*result: passed"
+  "ok    step: drag on Cutoff: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: click at 40,600\n.*ok    step: click at 679,152\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: drag on Brightness: begin 1, perform [1-9][0-9]*, end 1, in order\n.*ok    step: the host shows Brightness = \"24 %\"\n.*ok    step: look at 10,545 230x75: matches[^\n]*\n.*ok    step: look at 590,120 300x70: matches[^\n]*\n.*ok    step: engine follows the state, restored Brightness = 24 %, Cutoff = 493 Hz, Resonance = 24 %: the note matches[^\n]*\n.*ok    step: a new instance restored from the state, given Brightness = 1[.]00 by the host, shows Cutoff = \"25 Hz\", Resonance = \"100 %\"\n.*ok    step: a new instance restored from the state, given Brightness = 0[.]00 by the host, shows Cutoff = \"1[.]26 kHz\", Resonance = \"0 %\"\n.*result: passed"
   "GUI Size=0;__SKIN__=Dark"
   editor ${TESSARY_BUNDLE_DIR} --png ${out}/road-macro.png --size 1000x640
   --drag 623,152,0,100 --click 40,600 --click 623,152 --click 679,152 --hover 500,620
@@ -66,5 +69,5 @@ velmora_host_editor_test(road.macro
   --look 10,545,230,75,${pictures}/editor-macro-moved-panel-100.png
   --look 590,120,300,70,${pictures}/editor-macro-moved-knobs-100.png
   --engine-restored "Brightness,Cutoff,Resonance"
-  --restored-set "Brightness=1,Cutoff=20.00 kHz,Resonance=100 %"
+  --restored-set "Brightness=1,Cutoff=25 Hz,Resonance=100 %"
   --restored-set "Brightness=0,Cutoff=1.26 kHz,Resonance=0 %")

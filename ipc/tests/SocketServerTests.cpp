@@ -83,6 +83,9 @@ TEST_F(SocketServerTest, BadFramesCloseTheirSession)
         {"bad reply value", Framed("source:c\nreply:2\nmessage:x")},
         {"length 0", Framed("")},
     };
+    // Silently, even with every line of the server's category let through.
+    LogCapture log;
+    CLog::GetInstance().SetCategoryLevel(kLogCategory, CLog::kDebug);
     SocketServer server("bad");
     server.RunServer(mRecorder.Handler());
     for (const auto& [what, frame] : cases)
@@ -94,6 +97,7 @@ TEST_F(SocketServerTest, BadFramesCloseTheirSession)
     }
     EXPECT_EQ(mRecorder.Count(), 0u);
     EXPECT_TRUE(WaitUntil([&] { return server.GetSessionCount() == 0; }));
+    EXPECT_FALSE(log.Contains("Closed session")) << ::testing::PrintToString(log.Lines());
 }
 
 TEST_F(SocketServerTest, OversizedFrameClosesOnlyItsSession)

@@ -271,4 +271,69 @@ TEST_F(FactoryPresetInstance, TheEightKnobControllerMapsItsKnobsAndDescribesThei
     }
 }
 
+// A new instance picks controls up as its settings page says ("Fader Pick-Up Mode", "Scale" unless
+// the user chose otherwise) from the first control change, not only once a session restore has set it.
+TEST_F(FactoryPresetInstance, ANewInstancePicksControlsUpAsItsSettingsSay)
+{
+    ASSERT_TRUE(initialised);
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const WrapperLib::ParamInterface& setting = controller->GetParamInterfaceConst(resolve("MIDITakeOverMode"));
+    const WrapperLib::ParamDescriptor& descriptor = controller->GetParamDescriptor(resolve("MIDITakeOverMode"));
+    ASSERT_EQ(descriptor.GetItemCount(), 3u);
+    const float value = setting.GetValue().GetFloat();
+    EXPECT_EQ(descriptor.mItemList->mTexts[static_cast<size_t>(std::min(2.0f, std::floor(value * 3.0f)))], "Scale");
+    EXPECT_EQ(controller->GetGlobalTakeoverMode(), JuceVelmoraLib::kTakeoverScale);
+}
+
+// A factory macro sweeps each of its targets from the preset's own value (the macro at 0) to the
+// value its description gives (the macro at 1), falling sweeps included; the host sees the target move.
+TEST_F(FactoryPresetInstance, AFactoryMacroSweepsItsTargetsFromLowToHigh)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NO_FATAL_FAILURE(Start());
+    struct Sweep
+    {
+        const char* mPreset;
+        int mMacro;
+        const char* mTarget;
+        const char* mAtZero;
+        const char* mAtOne;
+    };
+    const Sweep sweeps[] = {
+        {"Init", 1, "Cutoff", "20.00 kHz", "400 Hz"},
+        {"Classic Saw Lead", 1, "Cutoff", "1.50 kHz", "9.00 kHz"},
+        {"Square Keys", 2, "Osc1_PulseWidth", "50 %", "20 %"},
+        {"Warm Pad", 3, "AmpEnv_Release", "1.50 s", "6.00 s"},
+        {"Noise Sweep", 1, "FilterEnv_Attack", "6.00 s", "1.00 s"},
+    };
+    const auto resolve = controller->GetFunParamNameToId(0);
+    const auto shown = [&](Vst::ParamID inId)
+    {
+        Vst::String128 text{};
+        controller->getParamStringByValue(inId, controller->getParamNormalized(inId), text);
+        return WrapperLib::Testing::HostText(text);
+    };
+    const std::vector<fs::path> files = FactoryPresetFiles();
+    for (const Sweep& sweep : sweeps)
+    {
+        SCOPED_TRACE(std::string(sweep.mPreset) + " macro " + std::to_string(sweep.mMacro));
+        const auto file = std::find_if(files.begin(), files.end(), [&](const fs::path& inFile)
+                                       { return inFile.stem().string() == sweep.mPreset; });
+        ASSERT_NE(file, files.end());
+        ASSERT_TRUE(Load(*file));
+        const Vst::ParamID macro = resolve("__Macro" + std::to_string(sweep.mMacro));
+        const Vst::ParamID target = resolve(sweep.mTarget);
+        EXPECT_EQ(shown(target), sweep.mAtZero);
+        for (const auto& [position, expected] : {std::pair{1.0, sweep.mAtOne}, std::pair{0.0, sweep.mAtZero}})
+        {
+            controller->beginEdit(macro);
+            controller->setParamNormalized(macro, position);
+            controller->performEdit(macro, position);
+            controller->endEdit(macro);
+            Process(nullptr);
+            EXPECT_EQ(shown(target), expected) << "macro at " << position;
+        }
+    }
+}
+
 } // namespace

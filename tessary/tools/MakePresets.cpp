@@ -160,10 +160,15 @@ public:
             const int32_t id = static_cast<int32_t>(Id(target));
             std::memcpy(bytes.data(), &id, sizeof(id));
             ioPreset.mStringValues[mapping] = bytes;
-            ioPreset.mFloatValues[mapping + "_Min"] = std::min(low, high);
-            ioPreset.mFloatValues[mapping + "_Max"] = std::max(low, high);
-            Descriptor(mapping + "_Min");
-            Descriptor(mapping + "_Max");
+            // The mapping sweeps from its base (the macro at 0) by its amount, so a falling sweep keeps
+            // its direction: the amount reads 0.5 for none, below it for a fall.
+            const std::pair<const char*, float> values[] = {
+                {"_Base", low}, {"_Min", low}, {"_Max", high}, {"_Amount", (high - low) * 0.5f + 0.5f}};
+            for (const auto& [suffix, value] : values)
+            {
+                Descriptor(mapping + suffix);
+                ioPreset.mFloatValues[mapping + suffix] = value;
+            }
             ioPreset.mFloatValues[target] = low;
         }
     }

@@ -80,6 +80,9 @@ struct EditorStep
     bool mHasAnswer = false;
     EditorBox mAnswer;
     std::function<std::pair<bool, std::string>()> mCall;
+    // kRestoredControlChange: the values the same control sends after mDx, in order (a hand that
+    // first meets the parameter's value, then turns).
+    std::vector<int> mLaterValues;
 };
 
 // "X,Y", "X,Y,DX,DY", "NAME=VALUE" and "X,Y,W,H"; false when the text is not one.

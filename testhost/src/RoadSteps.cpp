@@ -7,6 +7,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -241,8 +242,11 @@ std::pair<bool, std::string> ShowsTexts(juce::AudioPluginInstance& inInstance,
 
 std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, const RoadWindow& inWindow)
 {
+    std::string values = std::to_string(inStep.mDx);
+    for (const int later : inStep.mLaterValues)
+        values += ", " + std::to_string(later);
     const std::string what = "a new instance restored from the state, given control change " + std::to_string(inStep.mY) +
-                             " = " + std::to_string(inStep.mDx) + " on channel " + std::to_string(inStep.mX);
+                             " = " + values + " on channel " + std::to_string(inStep.mX);
     if (!gMakeInstance)
         return {false, what + ": the host makes no further instance here"};
     std::string error;
@@ -251,6 +255,12 @@ std::pair<bool, std::string> RestoredControlChange(const EditorStep& inStep, con
         [&](juce::AudioPluginInstance& ioRestored)
         {
             PlayControlChange(ioRestored, inStep.mX, inStep.mY, inStep.mDx);
+            // The controller hears the value of each block once the message thread runs.
+            for (const int later : inStep.mLaterValues)
+            {
+                inWindow.mPump(200);
+                PlayControlChange(ioRestored, inStep.mX, inStep.mY, later);
+            }
             return std::string();
         },
         error);
@@ -309,7 +319,7 @@ bool IsRoadStep(EditorStep::Kind inKind)
 std::string RoadStepUsage()
 {
     return "              [--hover X,Y]... [--right-click X,Y]... [--look X,Y,W,H,REF.png]... [--host-text NAME=TEXT]...\n"
-           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE,NAME=TEXT]...\n"
+           "              [--engine-follows NAME[,NAME]...]... [--restored-cc CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT]...\n"
            "              [--restored-set NAME=VALUE,NAME=TEXT[,NAME=TEXT]...]... [--engine-restored NAME[,NAME]...]...\n";
 }
 
@@ -346,12 +356,27 @@ bool ParseRoadStep(const std::string& inName, const std::string& inValue, Editor
     }
     else if (inName == "--restored-cc")
     {
-        // CHANNEL,CC,VALUE as --cc reads it, then NAME=TEXT.
+        // CHANNEL,CC,VALUE as --cc reads it, maybe further values, then NAME=TEXT.
         const size_t equal = inValue.find('=');
         const size_t comma = equal == std::string::npos ? std::string::npos : inValue.rfind(',', equal);
-        if (comma == std::string::npos || !ParseEditorControlChange(inValue.substr(0, comma), step) ||
-            equal == comma + 1 || equal + 1 == inValue.size())
-            outError = "--restored-cc wants CHANNEL,CC,VALUE,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
+        std::vector<std::string> numbers = SplitNames(comma == std::string::npos ? "" : inValue.substr(0, comma));
+        std::vector<int> later;
+        for (size_t i = 3; i < numbers.size(); ++i)
+        {
+            int value = -1;
+            const auto [end, error] = std::from_chars(numbers[i].data(), numbers[i].data() + numbers[i].size(), value);
+            if (error != std::errc() || end != numbers[i].data() + numbers[i].size() || value < 0 || value > 127)
+                value = -1;
+            later.push_back(value);
+        }
+        const bool laterRead = std::all_of(later.begin(), later.end(), [](int inValue) { return inValue >= 0; });
+        if (numbers.size() > 3)
+            numbers.resize(3);
+        if (comma == std::string::npos || numbers.size() < 3 || !laterRead ||
+            !ParseEditorControlChange(numbers[0] + "," + numbers[1] + "," + numbers[2], step) || equal == comma + 1 ||
+            equal + 1 == inValue.size())
+            outError = "--restored-cc wants CHANNEL,CC,VALUE[,VALUE]...,NAME=TEXT (1-16, 0-127, 0-127): " + inValue;
+        step.mLaterValues = later;
         step.mKind = EditorStep::kRestoredControlChange;
         if (comma != std::string::npos)
         {

@@ -249,13 +249,12 @@ private:
     std::string mInitialCutoff, mTurnedCutoff, mLoadedCutoff;
 };
 
-// The settings page's "Editor size" field and, in the list it opens under itself, "150%".
-constexpr int kSizeFieldX = 107, kSizeFieldY = 155;
-constexpr int kSize150X = 70, kSize150Y = 248;
+// The settings page's "150%" button under "Editor size".
+constexpr int kSize150X = 107, kSize150Y = 155;
 
 } // namespace
 
-// The editor's size chosen on the settings page as a user does, in the size field's list: closed
+// The editor's size chosen on the settings page as a user does, with its size button: closed
 // and opened again, the editor keeps that size, the page and the values, twice; an instance restored
 // from the state opens at that size too (the size is the user's, the page the session's).
 void SizeRoad(Road& ioRoad)
@@ -278,7 +277,7 @@ void SizeRoad(Road& ioRoad)
     const auto sized = [&](const std::string& inStage, int inWidth)
     { ioRoad.Check(inWidth == 1500, inStage + " size", "width " + std::to_string(inWidth) + ", want 1500"); };
     ioRoad.Open(*instance, "choose",
-                {Click(kSettingsPageX, kBarY), Click(kSizeFieldX, kSizeFieldY), Click(kSize150X, kSize150Y)});
+                {Click(kSettingsPageX, kBarY), Click(kSize150X, kSize150Y)});
     kept(*instance, "choose");
     int width = 0;
     for (const std::string stage : {"reopen", "again"})

@@ -240,6 +240,10 @@ public:
     };
     // Not owned; told after every successful change, in the order added.
     void AddResolutionListener(ResolutionListener* inListener) { mResolutionListeners.push_back(inListener); }
+    void RemoveResolutionListener(ResolutionListener* inListener)
+    {
+        std::erase(mResolutionListeners, inListener);
+    }
     void SetImageResolutionSwitching(bool inOn) noexcept { mSwitchImageResolution = inOn; }
     struct DisplayArea
     {

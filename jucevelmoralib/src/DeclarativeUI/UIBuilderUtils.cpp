@@ -202,7 +202,12 @@ void ForEachNode(const rapidxml::xml_node<>& inNode, DeclarativeUI::BasicShared&
     for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
     {
         if (child->type() != rapidxml::node_element)
+        {
+            if ((inFlags & VisitCharacterData) != 0 && inTag.empty() &&
+                (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata))
+                inCallback(*child);
             continue;
+        }
         const std::string_view name = NameOf(*child);
         if (name == "for")
         {

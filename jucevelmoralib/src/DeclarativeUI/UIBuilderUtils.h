@@ -22,6 +22,8 @@ enum ForEachNodeFlags : uint32_t
     TimeArrays = 2,
     // Arrays, replace and group nodes are refused.
     RejectArrays = 4,
+    // Character data between the children reaches the callback too, in its place (no tag filter).
+    VisitCharacterData = 8,
 };
 
 using NodeCallback = std::function<void(const rapidxml::xml_node<>&)>;

@@ -183,7 +183,8 @@ void VelmoraToolbarMidiConfig::onSmartComponentClicked(DeclarativeUI::SmartCompo
             OpenControllerSelector();
     }
     else if (inComponent != mNameEditor && inComponent != mNameHintLabel && inComponent != mSaveTitle)
-        VLOG(kCategoryGui, CLog::kError, "No widgets contains the event");
+        CLog::GetInstance().LogConditionFailure(kCategoryGui, "false", __FILE__, __LINE__, SourceFileName(__FILE__), ":",
+                                                __LINE__, " [", __func__, "] ", "No widgets contains the event");
 }
 
 void VelmoraToolbarMidiConfig::OpenControllerSelector()

@@ -34,6 +34,15 @@ struct PresetParamInfo
     float mDefaultValue = 0.0f;
 };
 
+// A view of the edit controller that other subsystems bring up to date after they changed what it
+// shows (the mapping manager after a change of the shown mapping slot).
+class IControllerView
+{
+public:
+    virtual ~IControllerView() = default;
+    virtual void UpdateView() = 0;
+};
+
 // The edit controller as the preset manager sees it. The manager lives below the controller's
 // library, so it reaches the controller only through this face; the controller implements what
 // exists of it, and every body here is the answer when the controller has nothing to give (false,
@@ -178,6 +187,8 @@ public:
     virtual bool LoadCurrentMappingSlot() { return false; }
     // Makes the slot the controller's current one (slots above 0 open the part's editor).
     virtual void OnCurrentSlotSelected(int32_t /*inSlot*/) {}
+    // The controller's current view; none while its editor has no view.
+    virtual IControllerView* GetControllerView() const { return nullptr; }
 
     //--- Hooks the product layer answers.
     virtual void SelectMidiControllerByName(std::string_view /*inName*/) {}

@@ -20,6 +20,7 @@
 
 namespace Velmora::JuceVelmoraLib {
 
+class IControllerView;
 class IOutputHWManager;
 class IUndoSystem;
 class IUndoSystemGetter;
@@ -258,6 +259,9 @@ public:
     // The preset as usage events describe it: "path" always; "preset_name", "type_name" and
     // "instrument_name" for a preset that is not a factory one; "preset_modified" with the mark.
     nlohmann::json GetPresetInfoAsJson(const PresetDataId& inId, bool inModifiedMark) const;
+
+    // The edit controller's current view; none without an edit controller or while it has none.
+    virtual IControllerView* GetControllerView() const { return nullptr; }
 
     virtual bool IsPresetLoading() const { return false; }
     // Loading a preset or restoring the host's state.

@@ -506,6 +506,11 @@ void PresetManager::SetHardwareFilterDisplay(int inItem)
         mController->SetParamFloat(*id, NormalisedItem(*id, inItem), kControllerSource);
 }
 
+IControllerView* PresetManager::GetControllerView() const
+{
+    return mController != nullptr ? mController->GetControllerView() : nullptr;
+}
+
 float PresetManager::GetMapControllerTabValue() const
 {
     if (mController == nullptr)

@@ -108,6 +108,7 @@ public:
     // Item i of n: i / (n - 1), 0 for a single item.
     void SetHardwareFilterDisplay(int inItem) override;
     float GetMapControllerTabValue() const override;
+    IControllerView* GetControllerView() const override;
     // The edit controller's hardware-controller manager, which it hands over (none: null).
     IOutputHWManager* GetHardwareManager() const override { return mHardwareManager; }
     void SetHardwareManager(IOutputHWManager* inManager) noexcept { mHardwareManager = inManager; }

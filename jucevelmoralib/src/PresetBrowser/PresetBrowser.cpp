@@ -339,7 +339,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
     mController->setBrowserComponent(this);
     mController->SetBrowserPanelRefresh([this] { RefreshResultList(true); });
     mBound = true;
-    mController->RestoreHeaderPreferences();
+    mController->ApplyResultListPreferences();
     // The start-up completion (the first listing of every filter and of the results) waits for a view.
     mController->SetBrowserAttached(true);
     mController->SetGuiOpen(true);
@@ -792,7 +792,7 @@ ISmartFilledView* PresetBrowser::FindFilterView(const std::string& inName)
     return dynamic_cast<ISmartFilledView*>(GetChild(inName, true));
 }
 
-void PresetBrowser::ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured)
+void PresetBrowser::ApplyHeaderPreferences(int inThirdColumn, std::optional<bool> inFavorites, bool inFeatured)
 {
     if (mHeader != nullptr)
         mHeader->RestoreChoices(inThirdColumn, inFavorites, inFeatured);

@@ -76,7 +76,7 @@ public:
     bool HasResultList() const override { return mResultList != nullptr; }
     void FocusFirstResultRow() override;
     void FocusResultList() override;
-    void ApplyHeaderPreferences(int inThirdColumn, bool inFavorites, bool inFeatured) override;
+    void ApplyHeaderPreferences(int inThirdColumn, std::optional<bool> inFavorites, bool inFeatured) override;
     void ShowExplorePage() override;
     void SelectResultRow(int32_t inRow) override { SelectPresetRow(inRow, true); }
     void MarkResultRowsLiked(const std::string& inName, const std::string& inType, const std::string& inSubtype,

@@ -124,9 +124,10 @@ void PresetBrowserController::Initialize(bool inStartDatabaseUpdate, bool inPopu
     mPlaylistController = CreatePlaylistController();
     if (inMigrateFavorites)
         MigrateFavoritesToFiles();
-    ConfigureFilterControllers();
     if (inStartDatabaseUpdate)
         RunDatabaseHandshake(inPopulateInBackground, inMigrateFavorites);
+    // After a population run here: the filters read the descriptions it imported.
+    ConfigureFilterControllers();
     // Hardware browsing may start before any browser view is built.
     BuildBrowseTree();
 }
@@ -337,6 +338,13 @@ int32_t PresetBrowserController::GetCurrentResultRow() const
 std::string PresetBrowserController::GetCurrentPresetName() const
 {
     return mModel ? mModel->mCurrentPreset.mName : std::string();
+}
+
+PresetDataId PresetBrowserController::GetCurrentPresetRecord() const
+{
+    if (!mModel || mModel->mCurrentRow < 0 || static_cast<size_t>(mModel->mCurrentRow) >= mModel->mResultRows.size())
+        return PresetDataId();
+    return mModel->mResultRows[static_cast<size_t>(mModel->mCurrentRow)].mId;
 }
 
 std::vector<std::string> PresetBrowserController::GetInstrumentKeys() const

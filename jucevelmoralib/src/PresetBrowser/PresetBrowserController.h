@@ -281,6 +281,13 @@ public:
 
     // Re-runs the result query.
     virtual void RefreshResults() { filterPresetList(true, true); }
+    // The database changed: the unscoped browse recomputes every filter and re-runs the results; a
+    // scoped one keeps what it shows.
+    virtual void RefreshAllFilterControllers()
+    {
+        if (GetBrowsingMode() == kBrowseAll)
+            UpdateSmartFilledControllers(true);
+    }
     // The same, for holders that must not reach an override.
     void RefreshResultsNow() { filterPresetList(true, true); }
     // Whether anything narrows the results beyond one type: a second type, any other category's
@@ -325,6 +332,9 @@ public:
     // -1 without a current row.
     int32_t GetCurrentResultRow() const;
     std::string GetCurrentPresetName() const;
+    // The result row's record of the current preset: empty while the current row is none of the
+    // results.
+    PresetDataId GetCurrentPresetRecord() const;
     // Makes the row current and has its file loaded into the main slot; false for a row outside
     // the results or without a file.
     virtual bool LoadResult(int32_t inRow);
@@ -533,9 +543,9 @@ public:
     virtual void setBrowserComponent(IPresetBrowserView* inBrowserView);
     virtual void ClearPresetBrowserView() { mPresetBrowserView = nullptr; }
     IPresetBrowserView* GetBrowserView() const { return mPresetBrowserView; }
-    // The registered view's header takes the stored column choice and toggles (featured on unless
-    // stored off).
-    void RestoreHeaderPreferences();
+    // The registered view's header takes the stored column choice and toggles: featured on unless
+    // stored off, favourites only when stored.
+    void ApplyResultListPreferences();
     // The first opening runs the start-up completion when the population has ended, then refreshes
     // the views.
     void SetGuiOpen(bool inOpen);

@@ -339,7 +339,7 @@ void PresetBrowserController::ForEachMatchingNamesQuery(
     }
 }
 
-void PresetBrowserController::RestoreHeaderPreferences()
+void PresetBrowserController::ApplyResultListPreferences()
 {
     if (mPresetBrowserView == nullptr || mPresetManager == nullptr)
         return;
@@ -350,10 +350,12 @@ void PresetBrowserController::RestoreHeaderPreferences()
     float featured = 1.0f;
     if (!stored("Pref_presetbrowserresultlist_column2_type", column) || column < 0.0f)
         column = 0.0f;
-    stored("Pref_presetbrowserresultlist_favorites", favorites);
+    std::optional<bool> favoritesOn;
+    if (stored("Pref_presetbrowserresultlist_favorites", favorites))
+        favoritesOn = favorites > 0.0f;
     if (!stored("Pref_presetbrowserresultlist_featured", featured))
         featured = 1.0f;
-    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favorites > 0.0f, featured > 0.0f);
+    mPresetBrowserView->ApplyHeaderPreferences(static_cast<int>(column), favoritesOn, featured > 0.0f);
 }
 
 void PresetBrowserController::SetGuiOpen(bool inOpen)

@@ -79,7 +79,9 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& inBankName, c
             continue;
         // An empty path is a bank or preset name that is not one path component; it was logged.
         const std::string target = GetPresetFilePath(copy.mId);
-        if (target.empty() || !WritePresetFile(target, copy))
+        const bool written = !target.empty() && (mPresetManager != nullptr ? mPresetManager->WritePresetFile(target, copy)
+                                                                            : WritePresetFile(target, copy));
+        if (!written)
             continue;
         mModel->AddOrUpdatePreset(copy.mId, target, static_cast<uint64_t>(NowSeconds()));
     }

@@ -824,7 +824,7 @@ int PresetsResultListHeader::ChooseThirdColumn(int inChoice)
     return choice;
 }
 
-void PresetsResultListHeader::RestoreChoices(int inThirdChoice, bool inFavorites, bool inFeatured)
+void PresetsResultListHeader::RestoreChoices(int inThirdChoice, std::optional<bool> inFavorites, bool inFeatured)
 {
     const auto tell = [&](auto inCall)
     {
@@ -844,10 +844,11 @@ void PresetsResultListHeader::RestoreChoices(int inThirdChoice, bool inFavorites
                      inCall(*listener);
              });
     };
-    if (mFavoritesButton != nullptr)
+    if (mFavoritesButton != nullptr && inFavorites.has_value())
     {
-        mFavoritesButton->SetToggled(inFavorites);
-        presets([inFavorites](IListener& inListener) { inListener.OnFavoritesToggled(inFavorites, false); });
+        const bool favorites = *inFavorites;
+        mFavoritesButton->SetToggled(favorites);
+        presets([favorites](IListener& inListener) { inListener.OnFavoritesToggled(favorites, false); });
     }
     if (mFeaturedButton != nullptr)
     {

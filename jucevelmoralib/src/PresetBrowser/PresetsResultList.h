@@ -14,6 +14,7 @@
 #include <rapidxml/rapidxml.hpp>
 
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -199,9 +200,9 @@ public:
     bool IsTwoColumns() const noexcept { return mTwoColumns; }
     void SetCounts(int inSelectedCount, int inPresetCount);
     void ResetColumns(int inThirdChoice);
-    // Stored choices: the third column's (0 when outside its options) and the two toggles; the
-    // listeners are told, as not from the user.
-    void RestoreChoices(int inThirdChoice, bool inFavorites, bool inFeatured);
+    // Stored choices: the third column's (0 when outside its options) and the two toggles, the
+    // favourites' left as it is when none was stored; the listeners are told, as not from the user.
+    void RestoreChoices(int inThirdChoice, std::optional<bool> inFavorites, bool inFeatured);
     void LayoutFilterButtons();
     const std::string& GetCountText() const noexcept { return mCountText; }
     Button* GetFavoritesButton() const noexcept { return mFavoritesButton; }

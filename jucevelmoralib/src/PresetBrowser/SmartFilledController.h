@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <utility>
@@ -67,8 +68,9 @@ public:
     virtual void FocusFirstResultRow() {}
     // The result list takes the keyboard focus, its selection kept.
     virtual void FocusResultList() = 0;
-    // The stored header choices: the third column's choice and the two toggles.
-    virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, bool /*inFavorites*/, bool /*inFeatured*/) {}
+    // The stored header choices: the third column's choice and the two toggles (the favourites' only
+    // when one was stored).
+    virtual void ApplyHeaderPreferences(int /*inThirdColumn*/, std::optional<bool> /*inFavorites*/, bool /*inFeatured*/) {}
     // Back to the explore page after browsing a category.
     virtual void ShowExplorePage() {}
 

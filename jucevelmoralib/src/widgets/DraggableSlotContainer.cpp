@@ -173,10 +173,6 @@ DraggableSlotContainer::DraggableSlotContainer(const std::string& inName, size_t
     if (order.GetDataSize() > mNbSlots)
         throw CException("DraggableSlotContainer: data size > number of slot. Should be " + slots + " bytes.",
                          kContainerSource, 24);
-    // A shorter order would leave positions no byte names.
-    if (order.GetDataSize() < mNbSlots)
-        throw CException("DraggableSlotContainer: data size < number of slot. Should be " + slots + " bytes.",
-                         kContainerSource, 24);
     if (inParamIds.size() > 1)
     {
         if (inParamIds.size() != mNbSlots + 1)
@@ -242,10 +238,12 @@ void DraggableSlotContainer::WritePositions()
 {
     if (mFirstPartParamId == kNoId)
         return;
-    for (size_t i = 0; i < mNbSlots && i < mOrder.size(); ++i)
+    // Positions past a short order go to the slots that follow the named ones on screen.
+    for (size_t i = 0; i < mNbSlots && (i < mOrder.size() || i < mSlots.size()); ++i)
     {
         const float value = mNbSlots > 1 ? static_cast<float>(i) / static_cast<float>(mNbSlots - 1) : 0.0f;
-        const int32_t index = GetParamIdxFromId(mFirstPartParamId + mOrder[i]);
+        const uint8_t slot = i < mOrder.size() ? mOrder[i] : mSlots[i]->GetSlotIndex();
+        const int32_t index = GetParamIdxFromId(mFirstPartParamId + slot);
         if (index >= 0)
             GetParamControllerAt(static_cast<size_t>(index)).SetValue(false, value);
     }
@@ -281,20 +279,17 @@ void DraggableSlotContainer::ApplyOrder()
     DeclarativeUI::IParameterController& order = GetParamControllerAt(0);
     const auto data = order.GetDataValue();
     const auto* bytes = static_cast<const uint8_t*>(data.mData);
-    const size_t n = mNbSlots;
-    // A block of another size than the declared one is no order of these positions.
-    bool valid = bytes != nullptr && data.mSize == n;
-    mOrder.assign(n, 0);
-    if (valid)
-        mOrder.assign(bytes, bytes + n);
+    // The order is as long as the block: a short one names the first positions only.
+    const size_t n = bytes != nullptr ? data.mSize : 0;
+    mOrder.assign(bytes, bytes + n);
+    bool valid = true;
     std::vector<bool> seen(n, false);
     for (const uint8_t byte : mOrder)
     {
+        valid = byte < n && !seen[byte];
         if (!valid)
             break;
-        valid = byte < n && !seen[byte];
-        if (valid)
-            seen[byte] = true;
+        seen[byte] = true;
     }
     if (!valid)
     {

@@ -167,6 +167,12 @@ void Flex::setVisible(bool inVisible)
         PerformLayout();
 }
 
+void Flex::UpdateForDisplayScale()
+{
+    PerformLayout();
+    SmartComponent::UpdateForDisplayScale();
+}
+
 void Flex::InitAfterAllGUILoaded(SShared& ioShared)
 {
     UpdateDerivedFlags();

@@ -42,6 +42,8 @@ public:
     void InitAfterAllGUILoaded(SShared& ioShared) override;
     void InitAsynchronouslyAtTheEnd() override { PerformLayout(); }
     void LayoutChildren() override { PerformLayout(); }
+    // A display change lays out again before the children hear of it.
+    void UpdateForDisplayScale() override;
     void NotifyVisibilityChanged(bool inShowing) override;
     void AddSmartChild(SmartComponent* inChild) override;
     void RemoveChildEntry(SmartComponent* inChild) override;

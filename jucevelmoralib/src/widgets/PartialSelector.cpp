@@ -47,8 +47,10 @@ std::unique_ptr<PartialSelector> PartialSelector::Create(const rapidxml::xml_nod
         look.mActive = reader.Colour("partial-active-color").value_or(juce::Colour());
     }
     selector->mAllowEmptySelection = reader.StrictFlag("allow-empty-selection", true);
+    // Read from the node alone, with the same strict boolean rule as the other flags.
     if (const auto* multiple = inNode.first_attribute("allow-multiple-selection"))
-        selector->mAllowMultipleSelection = xml_tools::ValueOf(*multiple) == "1" || xml_tools::ValueOf(*multiple) == "true";
+        selector->mAllowMultipleSelection = xml_tools::AttributeValueToBool(
+            xml_tools::ValueOf(*multiple), xml_tools::NameOf(inNode), "allow-multiple-selection");
     selector->mToggleMode = reader.StrictFlag("multi-select-order", true) ? 1 : 0;
     selector->mFlash = reader.StrictFlag("flash-partial", false);
     return selector;

@@ -270,8 +270,12 @@ void SampleLoader::ClearIfMatch(const std::string& inPath, bool inFolder, uint32
     if (mSamplesManager == nullptr)
         return;
     const std::string text = ManagerText(mSamplesManager->GetSample(static_cast<int>(inParamId)));
+    // Nothing loaded matches every deletion: the slot is unloaded again.
     if (text.empty())
+    {
+        LoadSample(std::string(), inParamId);
         return;
+    }
     // The record may be relative to a sample folder: compare with the file it names.
     std::string resolved;
     if (mSamplesManager->ResolveSample(mSamplesManager->GetSample(static_cast<int>(inParamId)), resolved) !=

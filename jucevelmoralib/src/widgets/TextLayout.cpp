@@ -108,27 +108,21 @@ void TextLayout::RecursiveParseXML(const rapidxml::xml_node<>& inNode, Declarati
         }
         throw CException("[TextLayout] found unknown node <" + name + "> !", std::string(kSource), 180);
     };
-    bool hasData = false;
-    for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
-        hasData = hasData || child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata;
-    if (!hasData)
-    {
-        // Without text between them the elements go through the description's loops and conditions.
-        UIBuilderUtils::ForEachNode(inNode, ioShared, {}, element);
-        return;
-    }
-    for (const auto* child = inNode.first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() == rapidxml::node_element)
-            element(*child);
-        else if (child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata)
-        {
-            AttributedString run = inInherited;
-            run.mContent = ioShared.SubstituteConstants(
-                ProcessCharacterData(std::string(child->value(), child->value_size())));
-            ioRuns.push_back(std::move(run));
-        }
-    }
+    // Text between the elements keeps its place among them, loops and conditions included.
+    UIBuilderUtils::ForEachNode(inNode, ioShared, {},
+                                [&](const rapidxml::xml_node<>& inChild)
+                                {
+                                    if (inChild.type() == rapidxml::node_element)
+                                    {
+                                        element(inChild);
+                                        return;
+                                    }
+                                    AttributedString run = inInherited;
+                                    run.mContent = ioShared.SubstituteConstants(
+                                        ProcessCharacterData(std::string(inChild.value(), inChild.value_size())));
+                                    ioRuns.push_back(std::move(run));
+                                },
+                                UIBuilderUtils::VisitCharacterData);
 }
 
 void TextLayout::GetAttributedStringFromXML(const rapidxml::xml_node<>& inContent, DeclarativeUI::SShared& ioShared,

@@ -129,6 +129,7 @@ std::unique_ptr<ZoomableComponent> ZoomableComponent::Create(const rapidxml::xml
         bar->setColour(juce::ScrollBar::backgroundColourId, track);
     }
     z.mDefaultScroll = {integer("default-scroll-x"), integer("default-scroll-y")};
+    z.mTargetName = XMLUtils::GetStringAttribute(ioShared, "target_comp", &inNode, style, "");
     z.mForceScrollToEnd = flag("force-scroll-to-end", false);
     z.mResizeOnlyOnScaleChange = flag("resize-comp-only-on-scale-factor-changed", false);
     return zoomable;
@@ -198,6 +199,29 @@ void ZoomableComponent::ScrollToProportion(double inX, double inY)
 {
     const juce::Point<int> end = EndPosition();
     SetViewPosition({AtLeastZero(end.x * std::clamp(inX, 0.0, 1.0)), AtLeastZero(end.y * std::clamp(inY, 0.0, 1.0))});
+}
+
+void ZoomableComponent::ScrollToTarget()
+{
+    SmartComponent* content = GetContent();
+    if (content == nullptr || mTargetName.empty())
+        return;
+    SmartComponent* target = content->GetChild(mTargetName);
+    if (target == nullptr)
+        return;
+    const juce::Rectangle<int> area = content->getLocalArea(target, target->getLocalBounds());
+    const juce::Point<int> view = mViewport.getViewPosition();
+    // Least movement per axis; a target larger than the view shows its start.
+    const auto along = [](int inView, int inSize, int inStart, int inLength)
+    {
+        if (inStart < inView || inLength > inSize)
+            return inStart;
+        if (inStart + inLength > inView + inSize)
+            return inStart + inLength - inSize;
+        return inView;
+    };
+    SetViewPosition({along(view.x, mViewport.getViewWidth(), area.getX(), area.getWidth()),
+                     along(view.y, mViewport.getViewHeight(), area.getY(), area.getHeight())});
 }
 
 void ZoomableComponent::UpdateScrollRatios()

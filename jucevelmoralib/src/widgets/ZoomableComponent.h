@@ -69,6 +69,10 @@ public:
     void ScrollToTopLeft();
     void ScrollToBottomRight();
     void ScrollToProportion(double inX, double inY);
+    // Brings the child named by "target_comp" (anywhere inside the content) into view with the least
+    // movement; without a target, or when it is already in view, the view stays.
+    void ScrollToTarget();
+    const std::string& GetTargetName() const noexcept { return mTargetName; }
 
     VelmoraViewport& GetViewport() noexcept { return mViewport; }
     DeclarativeUI::SmartComponent* GetContent() const;
@@ -102,6 +106,7 @@ private:
 
     VelmoraViewport mViewport;
     std::string mAttachedName;
+    std::string mTargetName;
     bool mZoomDragActive = false;
     juce::Point<float> mPressPosition;
     juce::Point<int> mLastMousePosition{-1, -1};

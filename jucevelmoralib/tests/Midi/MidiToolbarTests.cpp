@@ -13,6 +13,7 @@
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 #include "jucevelmoralib/tests/widgets/SliderTestSupport.h"
 
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -57,6 +58,17 @@ TEST_F(MidiToolbar, TheNameShowsAStarWhileModified)
     mToolbar.BuildMenu();
     mToolbar.ApplyMenuItem(VelmoraToolbarMidiConfig::kSaveItem);
     EXPECT_EQ(mLabel->GetText(), "Live");
+}
+
+// A click the toolbar has no reaction for is reported as a failed condition with its position.
+TEST_F(MidiToolbar, AClickFromAnUnknownComponentIsReportedAsAFailedCondition)
+{
+    DeclarativeUI::SmartComponent stranger("Stranger");
+    stranger.setBounds(0, 0, 20, 20);
+    Testing::LogCapture log;
+    mToolbar.onSmartComponentClicked(&stranger, Testing::MakeMouseEvent(stranger, {5.0f, 5.0f}, {}, {5.0f, 5.0f}));
+    EXPECT_TRUE(log.Contains("Condition failed  => false\nin file : VelmoraToolbarMidiConfig.cpp:"));
+    EXPECT_TRUE(log.Contains("[onSmartComponentClicked] No widgets contains the event"));
 }
 
 TEST_F(MidiToolbar, EachAssignmentGetsANoticeAndTheClearingPassEndsWithAllOnes)

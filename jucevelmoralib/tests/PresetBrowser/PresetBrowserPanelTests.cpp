@@ -470,12 +470,15 @@ TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
         uint64_t mThird;
         bool mFavorites;
         bool mFeatured;
+        // Applied again over a favourites toggle the user turned on: only a stored value changes it.
+        bool mFavoritesKept;
     } cases[] = {
-        {{}, 0, false, true},
+        {{}, 0, false, true, true},
         {{{std::string(BrowserNames::kPrefColumn2Type), 1.0f}, {std::string(BrowserNames::kPrefFavorites), 1.0f}},
-         1, true, true},
+         1, true, true, true},
         {{{std::string(BrowserNames::kPrefColumn2Type), 7.0f}, {std::string(BrowserNames::kPrefFeatured), 0.0f}},
-         0, false, false},
+         0, false, false, true},
+        {{{std::string(BrowserNames::kPrefFavorites), 0.0f}}, 0, false, true, false},
     };
     for (const auto& c : cases)
     {
@@ -500,6 +503,9 @@ TEST_F(PanelFixture, TheBuildRestoresTheStoredHeaderChoices)
             EXPECT_EQ(header.GetFeaturedButton()->IsToggled(), c.mFeatured);
             EXPECT_EQ(browser.GetModel()->mBrowsing.mFavoritesFirst, c.mFavorites);
             EXPECT_EQ(browser.GetModel()->mBrowsing.mFeaturedFirst, c.mFeatured);
+            header.GetFavoritesButton()->SetToggled(true);
+            browser.ApplyResultListPreferences();
+            EXPECT_EQ(header.GetFavoritesButton()->IsToggled(), c.mFavoritesKept);
             EXPECT_TRUE(browser.IsGuiOpen());
             documents.clear();
         }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -208,6 +209,42 @@ TEST_F(PresetBrowserStartup, AWaitingInstanceFinishesOnTheFirstTickThatReadsZero
     EXPECT_EQ(driven, expected) << "the GUI half is told every interval";
     controller.reset();
     EXPECT_EQ(driven.back(), std::make_pair(0, 0)) << "destruction stops the timer";
+}
+
+// A population run within the start-up comes before the filters are configured: they read the
+// descriptions it brought in.
+TEST_F(PresetBrowserStartup, FiltersAreConfiguredAfterAPopulationRunWithinTheStartUp)
+{
+    SeedStatus("DBUpdate", std::nullopt, 0);
+    auto controller = Make();
+    controller->mBody = [](StartupController& ioController)
+    {
+        ioController.GetModel()->GetDatabase().execute(
+            "INSERT INTO Descriptions (table_display_name, name, description) VALUES ('Types', 'Bass', 'Low notes')");
+    };
+    controller->Initialize(true, false, false);
+    ASSERT_EQ(controller->mPopulations.load(), 1);
+    EXPECT_EQ(controller->mTypesFilter.GetDescriptions(), (std::map<std::string, std::string>{{"Bass", "Low notes"}}));
+    EXPECT_EQ(controller->mTypesFilter.GetAlias(), "t") << "configured all the same";
+}
+
+// The edit controller passes a changed database on; only the unscoped browse lists what it all holds.
+TEST_F(PresetBrowserStartup, ADatabaseChangeRecomputesTheFiltersOfTheUnscopedBrowseOnly)
+{
+    auto controller = Make();
+    controller->Initialize(false, false, false);
+    const int before = controller->mRefilters;
+    for (const int32_t scope : {PresetBrowserController::kBrowseLiked, PresetBrowserController::kBrowseTag,
+                                PresetBrowserController::kBrowseUserBanks})
+    {
+        controller->GetModel()->mBrowsing.mBrowseMode = scope;
+        controller->RefreshAllFilterControllers();
+        EXPECT_EQ(controller->mRefilters, before) << "scope " << scope;
+    }
+    controller->GetModel()->mBrowsing.mBrowseMode = PresetBrowserController::kBrowseAll;
+    controller->RefreshAllFilterControllers();
+    EXPECT_EQ(controller->mRefilters, before + 1);
+    EXPECT_EQ(controller->mRecomputes, 0) << "always with the results re-run";
 }
 
 TEST_F(PresetBrowserStartup, APopulationLeavesTheStatusRowsAtZeroEvenAfterAnError)

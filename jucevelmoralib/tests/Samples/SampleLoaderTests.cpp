@@ -221,7 +221,8 @@ TEST_F(SampleLoaderTest, ClearingComparesPathComponents)
         {"Drums/Kick.wav", "/Samples/Drums/Kick.wav", false, true},
         {"Drums/Kick.wav", "/Samples/Drums/Kick", false, false},
         {"Drums/Kick.wav", "/Samples/Drums/Sub", true, false},
-        {"", "/Samples", false, false},
+        {"", "/Samples", false, true},
+        {"", "/Samples", true, true},
     };
     for (const auto& [text, deleted, folder, unloaded] : cases)
     {

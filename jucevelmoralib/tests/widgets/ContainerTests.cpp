@@ -383,6 +383,53 @@ TEST_F(Zoomable, EdgeReportsArmAndStopTheAutoScroll)
     EXPECT_EQ(z.GetAutoScrollStep(), 0);
 }
 
+TEST_F(Zoomable, ScrollingToTheTargetBringsItIntoViewWithTheLeastMovement)
+{
+    struct Case
+    {
+        const char* what;
+        std::string target; // "box" or "deep", made unique per case below; empty: none
+        juce::Point<int> start;
+        juce::Rectangle<int> box;
+        juce::Point<int> expected;
+    };
+    const Case cases[] = {
+        {"right of the view", "box", {0, 0}, {150, 20, 30, 30}, {80, 0}},
+        {"above and left of the view", "box", {200, 200}, {10, 20, 30, 30}, {10, 20}},
+        {"already in view", "box", {0, 0}, {10, 10, 20, 20}, {0, 0}},
+        {"below, partly in view", "box", {0, 0}, {0, 90, 20, 30}, {0, 20}},
+        {"larger than the view shows its start", "box", {0, 0}, {50, 60, 150, 150}, {50, 60}},
+        {"nested inside a group", "deep", {0, 0}, {50, 50, 20, 20}, {70, 70}},
+        {"no target", "", {30, 30}, {150, 150, 20, 20}, {30, 30}},
+        {"an unknown target", "nobody", {30, 30}, {150, 150, 20, 20}, {30, 30}},
+    };
+    int n = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string name = "zt" + std::to_string(++n);
+        const auto bounds = [](const juce::Rectangle<int>& inBox)
+        {
+            return "x=\"" + std::to_string(inBox.getX()) + "\" y=\"" + std::to_string(inBox.getY()) + "\" w=\"" +
+                   std::to_string(inBox.getWidth()) + "\" h=\"" + std::to_string(inBox.getHeight()) + "\"";
+        };
+        const std::string target = c.target.empty() ? std::string() : name + c.target;
+        Build("<zoomablecomponent title=\"" + name + "\" x=\"0\" y=\"0\" w=\"100\" h=\"100\" attached_comp=\"" + name +
+              "c\" show-scrollbar=\"false\" target_comp=\"" + target + "\"><smartcomponent title=\"" + name +
+              "c\" check-bounds=\"false\" x=\"0\" y=\"0\" w=\"300\" h=\"300\"><smartcomponent title=\"" + name +
+              "box\" check-bounds=\"false\" " + bounds(c.box) + "/><smartcomponent title=\"" + name +
+              "group\" check-bounds=\"false\" x=\"100\" y=\"100\" w=\"150\" h=\"150\"><smartcomponent title=\"" +
+              name + "deep\" check-bounds=\"false\" " + bounds(c.box) +
+              "/></smartcomponent></smartcomponent></zoomablecomponent>");
+        FinishBuild();
+        auto& z = Get<ZoomableComponent>(name);
+        ASSERT_EQ(z.GetViewport().getViewWidth(), 100);
+        z.GetViewport().SetViewPosition(c.start);
+        z.ScrollToTarget();
+        EXPECT_EQ(z.GetViewport().getViewPosition(), c.expected);
+    }
+}
+
 TEST_F(Zoomable, BuildErrors)
 {
     EXPECT_EQ(ThrownText([&] {

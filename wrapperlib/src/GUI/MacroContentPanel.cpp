@@ -444,7 +444,7 @@ void MacroContentPanel::ApplyRowMenuItem(int inItem, size_t inRow)
     MappingFamily family;
     if (!mManager.GetEditedMacroFamilyOfDisplayedSlot(family) || inRow >= RowCount(family))
         return;
-    VLOG("gui", CLog::kDebug, "Right-Click - Delete Mapping ", inRow + 1);
+    VLOG("gui", CLog::kInfo, "Right-Click - Delete Mapping ", inRow + 1);
     if (mRows[inRow].mButton != nullptr && mRows[inRow].mButton->IsToggled())
     {
         for (size_t j = 0; j < RowCount(family); ++j)

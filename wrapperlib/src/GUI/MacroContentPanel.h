@@ -65,8 +65,8 @@ public:
 
     //--- What the manager calls.
     void Refresh() override;
-    void UpdateMacroControlsEnabled();
-    void QuitAssignMode();
+    void UpdateMacroControlsEnabled() override;
+    void QuitAssignMode() override;
     void RebindAfterSlotCleared(uint32_t inSlot);
     void OnSlotCleared(uint32_t inSlot) override { RebindAfterSlotCleared(inSlot); }
     void RepaintView() override { repaint(); }

@@ -7,6 +7,7 @@
 #include "actions/IActionController.h"
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetController.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
@@ -279,7 +280,15 @@ void ParamMappingMgr::ParamChanged(ParamId inId, const ParamValue& inValue, Para
         if (inSource != ChangeSource::kOther && !mMappingsSuspended)
         {
             FlagScope reloading(mReloadingForController);
-            ReloadSlot(0);
+            // A parameter change must not carry an exception into whoever set the parameter.
+            try
+            {
+                ReloadSlot(0);
+            }
+            catch (const std::runtime_error& error)
+            {
+                VLOG("parameters", CLog::kError, "Cannot reload the mappings for the controller : ", error.what());
+            }
         }
         return;
     }
@@ -303,7 +312,16 @@ void ParamMappingMgr::ParamChanged(ParamId inId, const ParamValue& inValue, Para
         RefreshMacroPanel();
     }
     else if (inId == FindReserved(Reserved::kMapControllerTab))
-        OnMapControllerTab(value, inSource);
+    {
+        try
+        {
+            OnMapControllerTab(value, inSource);
+        }
+        catch (const std::runtime_error& error)
+        {
+            VLOG("gui", CLog::kError, "Cannot show the mapping slot : ", error.what());
+        }
+    }
     else if (firstButton && inId >= *firstButton && inId < *firstButton + kSlotCount)
     {
         if (!inValue.IsFloat())
@@ -355,11 +373,18 @@ void ParamMappingMgr::OnMapControllerTab(float inValue, ParamChangeSource inSour
         return;
     mDisplayedSlot = slot;
     mCurrentSlot = slot;
-    // A preset being loaded brings its own mappings: loading the slot now would read half of them.
-    if (mPresetManager != nullptr && !mPresetManager->IsLoading())
-        LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
+    if (mPresetManager != nullptr)
+    {
+        // A preset being loaded brings its own mappings: loading the slot now would read half of them.
+        if (!mPresetManager->IsLoading())
+            LoadCurrentSlot(ChangeSource::kController, false, false, false, slot);
+        mPresetManager->GetPresetBrowserController()->SelectPart(static_cast<int32_t>(slot));
+    }
     RefreshMacroPanel();
     SetAssignMode(false);
+    if (mPresetManager != nullptr)
+        if (JuceVelmoraLib::IControllerView* view = mPresetManager->GetControllerView())
+            view->UpdateView();
 }
 
 void ParamMappingMgr::OnPartButton(uint32_t inSlot, float inValue)
@@ -524,7 +549,7 @@ bool ParamMappingMgr::SelectSlotFromHardware(uint32_t inDisplayedSlot, uint32_t 
     return true;
 }
 
-void ParamMappingMgr::PropagateParamChange(ParamChangeSource /*inSource*/, ParamId inId, float inValue)
+void ParamMappingMgr::PropagateParamChange(ParamChangeSource inSource, ParamId inId, float inValue)
 {
     if (inId == kNoParamId)
         return;
@@ -532,9 +557,29 @@ void ParamMappingMgr::PropagateParamChange(ParamChangeSource /*inSource*/, Param
     // The new value less what the mappings add is the target's own value from now on.
     TargetContributions contributions;
     const float offset = inValue - CollectContributions(inId, contributions);
+    const float base = ClampUnit(offset);
     SetBaseValue(inId, offset);
-    SyncDirectSources(contributions, inId, ClampUnit(offset), inValue);
+    SyncDirectSources(contributions, inId, base, inValue);
     WriteMappingValueParams(contributions, inId, offset, inValue);
+
+    const bool reloading = mStateRestoreInProgress || mReloading || mReloadInProgress;
+    if (!reloading && !IsWatchedByDisplayedSlot(inId))
+        return;
+    // One entry per collected mapping: its source, the changed target and that target's own
+    // single target, as the mapping entries of the slot describe them.
+    ParamId secondTarget = kNoParamId;
+    if (!GetSingleMappedParamTarget(inId, secondTarget))
+        secondTarget = kNoParamId;
+    // Every entry names the same target: one write stands for all of them.
+    const bool ownEdit = inSource == ChangeSource::kHost || inSource >= ChangeSource::kMacroGesture;
+    if (ownEdit && secondTarget == kNoParamId && !contributions.empty())
+        mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(base));
+    const uint32_t slot = GetSlotIdFromParamId(inId, kSlotCount);
+    const bool sourced = std::any_of(contributions.begin(), contributions.end(),
+                                     [](const Contribution& inContribution)
+                                     { return inContribution.mSourceId != kNoParamId; });
+    if (inSource >= ChangeSource::kMacroGesture && (slot == 1 || slot == 2) && sourced)
+        mParams.SetParamValue(ChangeSource::kMacroManager, inId, ParamValue(inValue));
 }
 
 bool ParamMappingMgr::AddTransferredId(ParamId inId)

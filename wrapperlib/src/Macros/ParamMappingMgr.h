@@ -48,6 +48,9 @@ public:
     virtual void OnSlotCleared(uint32_t inSlot) = 0;
     virtual void Refresh() = 0;
     virtual void RepaintView() = 0;
+    // Assign mode found its target: the panel leaves the mode and updates its macro controls.
+    virtual void QuitAssignMode() = 0;
+    virtual void UpdateMacroControlsEnabled() = 0;
     // The panel's signals, raised for the parameter selector.
     virtual void OpenEditViewPanel(int /*inSlot*/) {}
     virtual void OpenMacroPanel() {}
@@ -356,6 +359,8 @@ private:
     const MappableInfo* FindSourceInOwnSlot(ParamId inSource) const;
     const MappingFamily* FindFamily(uint32_t inSet, const MappableInfo& inRecord) const;
     bool IsWatchedByDisplayedSlot(ParamId inId) const;
+    // Tells the preset manager that a mapping changed the parameter.
+    void NotifyPresetOfChange(ParamId inId);
     bool FindSourceOfValueParam(const ParamDescriptor& inDescriptor, uint32_t inSlot, ParamId& outSource) const;
     std::unique_ptr<MappingSnapshot> BuildSnapshot(uint32_t& outCutOffs) const;
     void PublishSnapshot();

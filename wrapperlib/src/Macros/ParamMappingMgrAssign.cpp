@@ -56,10 +56,11 @@ void ParamMappingMgr::ResetMappingValues(const Contribution& inContribution)
 {
     if (inContribution.mAmountId == kNoParamId)
         return;
+    // A reset repeats no value the mapping already holds.
     auto write = [this](ParamId inId, float inValue)
     {
         if (inId != kNoParamId)
-            mParams.SetParamValue(kSilentWrite, inId, ParamValue(inValue));
+            mParams.SetParamValueIfChanged(kSilentWrite, inId, ParamValue(inValue));
     };
     write(inContribution.mAmountId, 1.0f);
     write(inContribution.mBaseValueId, 0.0f);
@@ -154,7 +155,7 @@ bool ParamMappingMgr::SetMappedParameterModel(ParamId inSource, ParamId inTarget
     } transaction{recording ? undo : nullptr};
     if (recording)
     {
-        const std::string description = GetMappingDisplayName(inSource, false) + " : " +
+        const std::string description = mParams.GetParamDescriptor(inSource).GetDisplayName() + " : " +
                                         GetMappingDisplayName(old, true) + " --> " +
                                         GetMappingDisplayName(inTarget, true);
         undo->BeginTransaction(description, 1);

@@ -16,6 +16,7 @@
 
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetData.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 #include "basictools/CTiming.h"
@@ -405,7 +406,7 @@ ParamId ParamMappingMgr::LoadMacroMapping(const MappedParam& inMapped, MappingFa
         if (inIndex == 0)
         {
             if (macroIndex < set.macroParamIds.size())
-                mParams.SetParamValue(kSilentWrite, set.macroParamIds[macroIndex], ParamValue(0.0f));
+                mParams.SetParamValueIfChanged(kSilentWrite, set.macroParamIds[macroIndex], ParamValue(0.0f));
             WriteMacroName(macroIndex, record);
         }
         return kNoParamId;
@@ -467,19 +468,21 @@ void ParamMappingMgr::WriteMacroName(size_t inMacro, const DefaultMappingMacro* 
             const std::string_view held = mParams.GetParamInterface(*shown).GetValue().AsText();
             text.assign(held.substr(0, held.find('\0')));
         }
-    mParams.SetParamValue(ChangeSource::kController, set.macroNameParamIds[inMacro], ParamValue::FromText(text));
+    mParams.SetParamValueIfChanged(ChangeSource::kController, set.macroNameParamIds[inMacro], ParamValue::FromText(text));
 }
 
 void ParamMappingMgr::WriteMappingStartValues(MappingFamily& ioFamily, size_t inIndex, size_t inMacro,
                                               ParamId inTarget, const MappingEnvelope& inEnvelope)
 {
+    // The total always reaches its listeners; the envelope and the range only when they change.
     auto write = [this](ParamId inId, float inValue)
     {
         if (inId != kNoParamId)
-            mParams.SetParamValue(kSilentWrite, inId, ParamValue(inValue));
+            mParams.SetParamValueIfChanged(kSilentWrite, inId, ParamValue(inValue));
     };
     const float value = ReadFloat(inTarget);
-    write(At(ioFamily.mTotalValueIds, inIndex), value);
+    if (const ParamId total = At(ioFamily.mTotalValueIds, inIndex); total != kNoParamId)
+        mParams.SetParamValue(kSilentWrite, total, ParamValue(value));
     DoubleConstantTable variables;
     variables["_CUR"] = static_cast<double>(value);
 
@@ -595,9 +598,9 @@ void ParamMappingMgr::ApplyLoadRecords(ParamChangeSource inSource, const std::ve
                 else if (found && contribution.mSourceId != kNoParamId)
                 {
                     const float base = GetOrAddBaseValue(record.mTarget, value);
-                    mParams.SetParamValue(kSilentWrite, contribution.mSourceId, ParamValue(base));
+                    mParams.SetParamValueIfChanged(kSilentWrite, contribution.mSourceId, ParamValue(base));
                     for (const ParamId source : GetSourcesOfTarget(contribution.mSourceId))
-                        mParams.SetParamValue(kSilentWrite, source, ParamValue(base));
+                        mParams.SetParamValueIfChanged(kSilentWrite, source, ParamValue(base));
                 }
                 ReapplyTargetsOfSource(record.mTarget, value);
             }
@@ -768,9 +771,12 @@ void ParamMappingMgr::ReloadSlot(uint32_t inPart, ReloadCallback inCallback, voi
     else
         LoadCurrentSlot(kReloadSource, false, false, false, 0);
 
-    // The browser's displayed part has no effect in this system: nothing to tell it.
     if (tab && !mSelectingSlotFromHardware)
+    {
         mParams.SetParamValue(kSilentWrite, *tab, ParamValue(static_cast<float>(mDisplayedSlot) * 0.33333334f));
+        if (mPresetManager != nullptr)
+            mPresetManager->GetPresetBrowserController()->OnPartReloaded(static_cast<int32_t>(mDisplayedSlot));
+    }
 
     mMappingChanged = macroValuesFound;
     RefreshMacroPanel();

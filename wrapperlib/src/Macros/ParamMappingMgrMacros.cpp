@@ -7,6 +7,7 @@
 #include "Params/ItemList.h"
 #include "Params/ParamDescriptor.h"
 #include "Params/ParamInterface.h"
+#include "Params/ISamplesManager.h"
 #include "Params/ParamValue.h"
 #include "Params/ParameterDescriptors.h"
 #include "VelmoraProcessor/ReservedParamIds.h"
@@ -94,30 +95,44 @@ ParamMappingMgr::ResolvedDestination ParamMappingMgr::ResolveDestination(const M
                                                                          uint32_t inInstrumentKey, uint32_t inSlot) const
 {
     ResolvedDestination resolved{inDest.name, inDest.envelope};
-    auto valueOf = [this, inInstrumentKey, inSlot](const std::string& inName) -> std::optional<std::pair<float, size_t>>
+    auto idOf = [this, inInstrumentKey, inSlot](const std::string& inName) -> std::optional<ParamId>
     {
         const std::optional<ParamId> id = FindParamInSlot(inName, inInstrumentKey, inSlot);
         if (!id)
-        {
             VLOG("parameters", CLog::kError, "ParamMappingMgr: Can't find parameter '", inName, "' in slot ", inSlot);
+        return id;
+    };
+    auto valueOf = [this, &idOf](const std::string& inName) -> std::optional<std::pair<float, size_t>>
+    {
+        const std::optional<ParamId> id = idOf(inName);
+        if (!id)
             return std::nullopt;
-        }
         const float value = ReadFloat(*id);
         return std::pair{value, mParams.GetParamDescriptor(*id).GetItemCount()};
+    };
+    // A sample parameter is active when the sample record it holds names a sample.
+    auto sampleActive = [this](ParamId inId)
+    {
+        if ((mParams.GetParamDescriptor(inId).mBehaviourFlags & BehaviourFlag::kAudioSampleObject) == 0)
+            return false;
+        const ParamValue& value = mParams.GetParamInterface(inId).GetValue();
+        if (!value.IsData())
+            return false;
+        const std::string_view bytes(reinterpret_cast<const char*>(value.GetBytes()), value.GetSize());
+        return !ISamplesManager::DeserializeAudioSample(bytes).GetText().empty();
     };
     for (const MappingCondition& condition : inDest.conditions)
     {
         bool passed = true;
         if (condition.if_param != "1")
         {
-            const auto first = valueOf(condition.if_param);
-            if (!first)
+            const std::optional<ParamId> id = idOf(condition.if_param);
+            if (!id)
                 return resolved;
-            const auto [value, items] = *first;
-            const auto item = static_cast<float>(ItemIndexOf(value, items));
-            // Samples are not reachable from here: a sample test never passes.
+            const float value = condition.sample_active ? 0.0f : ReadFloat(*id);
+            const auto item = static_cast<float>(ItemIndexOf(value, mParams.GetParamDescriptor(*id).GetItemCount()));
             if (condition.sample_active)
-                passed = false;
+                passed = sampleActive(*id);
             else if (IsSet(condition.discrete_value))
                 passed = item == condition.discrete_value;
             else if (IsSet(condition.not_discrete_value))
@@ -391,7 +406,7 @@ bool ParamMappingMgr::FixMacroMappings(uint32_t inSlot, size_t inMacro)
     {
         mDisplayedSlot = inSlot;
         mCurrentSlot = inSlot;
-        LoadCurrentSlot(ChangeSource::kController, false, false, false, 0);
+        LoadCurrentSlot(ChangeSource::kController, false, false, false, inSlot);
     }
     SelectEditedMacro(inMacro);
     const MappingFamily* family = FindMacroFamily(mMappingSets[inSlot], inMacro);
@@ -464,7 +479,10 @@ void ParamMappingMgr::AssignEditedMacroTo(ParamId inId)
     SetMappedParameterModel(mAssignTarget, inId, static_cast<int64_t>(free));
     PublishAssignTarget(inId);
     if (mMacroPanel != nullptr)
-        mMacroPanel->Refresh();
+    {
+        mMacroPanel->QuitAssignMode();
+        mMacroPanel->UpdateMacroControlsEnabled();
+    }
 }
 
 void ParamMappingMgr::AssignToLastMacro(ParamId inId)

@@ -10,6 +10,8 @@
 #include "Params/ParameterDescriptors.h"
 #include "actions/IActionController.h"
 
+#include "jucevelmoralib/src/Preset/IPresetManager.h"
+
 #include "basictools/CLog.h"
 
 #include <algorithm>
@@ -388,6 +390,14 @@ void ParamMappingMgr::OnParamApplied(ParamChangeSource inSource, ParamId inId, c
     }
 }
 
+void ParamMappingMgr::NotifyPresetOfChange(ParamId inId)
+{
+    if (mPresetManager == nullptr)
+        return;
+    mPresetManager->OnParameterChanged(inId, static_cast<int>(SlotOf(inId)),
+                                       mParams.GetParamDescriptor(inId).mBehaviourFlags);
+}
+
 void ParamMappingMgr::ApplyTargetValue(ParamChangeSource inSource, ParamId inTarget, float inBase)
 {
     if (inTarget == kNoParamId || !EnterChain(inTarget))
@@ -407,6 +417,8 @@ void ParamMappingMgr::ApplyTargetValue(ParamChangeSource inSource, ParamId inTar
         const bool ownGesture = hostOfSlot0 && !mController.IsEditingParam();
         if (ownGesture)
             mController.BeginEdit(kGesture, inTarget);
+        if (hostOfSlot0)
+            NotifyPresetOfChange(inTarget);
         mParams.SetParamValue(kPropagated, inTarget, ParamValue(total));
         if (ownGesture)
         {
@@ -572,6 +584,8 @@ void ParamMappingMgr::ForwardSingleMapping(ParamChangeSource inChangeSource, Par
         const bool bracket = single && !fromMidi && !mController.IsEditingParam();
         if (bracket)
             mController.BeginEdit(kGesture, target);
+        if (single)
+            NotifyPresetOfChange(target);
         mParams.SetParamValue(fromMidi ? kSilentWrite : kPropagated, target,
                               ParamValue(targetIsSingle ? inValue : ReadFloat(target)));
         if (bracket)

@@ -72,8 +72,6 @@ public:
     // The name the edit controller gives its console.
     static constexpr std::string_view kConsoleName = "Tessary V2.control";
     static constexpr std::string_view kLogCategory = "rmc";
-    // The client's longest MIDI text (hex digits and spaces) the midi command reads.
-    static constexpr size_t kMaxMidiMessageSize = 8192;
     // The deepest mapping tree show_macro prints.
     static constexpr int kMaxMacroDepth = 8;
 

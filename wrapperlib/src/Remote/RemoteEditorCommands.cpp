@@ -1,11 +1,12 @@
 // The console's editor commands: repaint zones, mouse presses and hovers, clicks on named
-// components, playlists and text boxes, and signals sent to named slots.
+// components, filter tiles, playlists and text boxes, and signals sent to named slots.
 
 #include "Remote/RemoteController.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/RootViews.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/UserPresets/PlaylistsMenu.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
@@ -38,9 +39,12 @@ std::string ClickComponent(SmartComponent* inComponent)
 {
     if (inComponent == nullptr)
         return "Error: Component doesn't exists ";
+    // The press shows the component's hover look, as a real pointer over it would.
     const juce::MouseEvent event = SyntheticEvent(*inComponent);
+    inComponent->SimulateHover(true, nullptr);
     inComponent->mouseDown(event);
     inComponent->mouseUp(event);
+    inComponent->SimulateHover(false, nullptr);
     return "MouseClick " + inComponent->getName().toStdString();
 }
 
@@ -125,8 +129,23 @@ std::string RemoteController::SimulateClick(const Tokens& inTokens)
     {
         if (inTokens.size() != 4)
             return "Error: incorrect number of arguments in command '" + what + "'.\n";
-        // The filter tile rows come with the preset browser's views; until then no name is one.
-        return "Error: Component " + inTokens[2] + " doesn't exists";
+        auto* tiles = dynamic_cast<JuceVelmoraLib::SmartFilledComponent*>(builder->GetComponent(inTokens[2]));
+        if (tiles == nullptr)
+            return "Error: Component " + inTokens[2] + " doesn't exists";
+        const bool child = what == "smartfilledchild";
+        const std::optional<int> index = ParseDecimal(inTokens[3]);
+        if (!index)
+            return (child ? "Error: Wrong index " : "Error: Wrong index") + inTokens[3];
+        const auto& items = tiles->GetItems();
+        const bool inList = *index >= 0 && static_cast<size_t>(*index) < tiles->GetItemCount() &&
+                            static_cast<size_t>(*index) < items.size();
+        SmartComponent* item = inList ? items[static_cast<size_t>(*index)].get() : nullptr;
+        if (!child)
+            return ClickComponent(item);
+        if (item == nullptr)
+            return "Error: Component not found";
+        juce::Component* first = item->getNumChildComponents() > 0 ? item->getChildComponent(0) : nullptr;
+        return ClickComponent(dynamic_cast<SmartComponent*>(first));
     }
     if (what == "textbox")
     {

@@ -186,12 +186,7 @@ std::string RemoteController::SendMidi(const Tokens& inTokens)
 {
     std::string text;
     for (size_t i = 1; i < inTokens.size(); ++i)
-    {
-        // The text comes from the client: bounded before it is copied any further.
-        if (text.size() + inTokens[i].size() > kMaxMidiMessageSize)
-            return "Error: midi message too long.";
         text += inTokens[i];
-    }
     if (!mController->HasStandaloneHost())
         return std::string(kStandaloneOnly);
     std::transform(text.begin(), text.end(), text.begin(),

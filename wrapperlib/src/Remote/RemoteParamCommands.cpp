@@ -147,6 +147,11 @@ std::string RemoteController::SetParam(const Tokens& inTokens)
     {
         const std::string& name = inTokens[i];
         const std::string& text = inTokens[i + 1];
+        if (name.empty() || text.empty())
+        {
+            reply += "Error: empty argument.\n";
+            continue;
+        }
         const auto id = ResolveParamName(slot, name);
         if (!id)
         {

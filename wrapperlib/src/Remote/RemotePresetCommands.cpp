@@ -292,11 +292,14 @@ std::string RemoteController::ExportBank(const Tokens& inTokens)
 std::string RemoteController::SaveCurrentPreset(const Tokens&)
 {
     JuceVelmoraLib::IPresetManager& manager = GetPresetManager();
-    GetBrowserController();
+    PresetBrowserController& browser = GetBrowserController();
+    // The toolbar's own save, as its button does it: the browser's lists follow the saved preset.
+    JuceVelmoraLib::IPresetToolbarView* toolbar = browser.GetToolbar();
+    if (toolbar == nullptr)
+        return "Error: no preset toolbar to save with";
     if (manager.HasInvalidSignature())
         return "Error: the current preset failed its signature check and is not saved";
-    if (!manager.SavePreset(manager.GetCurrentPresetData(), 0, 0))
-        return "Error: could not save the current preset";
+    toolbar->RequestSave(false, 0);
     return {};
 }
 

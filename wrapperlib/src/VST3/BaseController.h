@@ -256,6 +256,8 @@ public:
     bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
     // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
+    // The root view component while it exists; its update repaints it.
+    JuceVelmoraLib::IControllerView* GetControllerView() const override;
     //--- A slot's instrument (slots 1 and 2; the loader's worker or the message thread).
     // Gives the slot the instrument: its parameter description (parsed once per process), its
     // parameters and actions, MIDI configuration and preferences folder. The same key reloads
@@ -344,6 +346,9 @@ public:
     // identifier in the slot's instrument of the caller's table set, all ones for an unknown name.
     JuceVelmoraLib::MidiConfigManager::ParamNameResolver GetFunParamNameToId(uint32_t inSlot);
     int32_t GetHostFamily() const noexcept { return mHostFamily; }
+    // The bridge's host switches for the host code: the first off for Digital Performer, else the
+    // second on for Live run directly by the host. Nothing without a bridge.
+    static void AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept;
     const std::vector<std::string>& GetMidiControllerList() const noexcept { return mMidiControllerList; }
     OutputHWManager* GetOutputHWManager() const noexcept { return mOutputHWManager.get(); }
 
@@ -538,6 +543,7 @@ public:
     DataBlock GetParamData(ParamId inId) const override;
     // A copy of the value through the value path below.
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
+    void SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
     // The registration counter: one change source per action, from 13 on.
     ParamChangeSource TakeNextChangeSource() override;
     // While a preset loads (initialisation joins with its own issue).
@@ -572,11 +578,17 @@ public:
     // message and true comes at once; on it the change is applied to the live tables. False for a
     // slot out of range or an unknown parameter.
     bool SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue) override;
+    // The controller's own change, which the macro manager uses where a rewrite of the value it
+    // holds must not reach anyone: as above (posted as message kind 1 off the message thread), but a
+    // value of the other sort is refused and the current value changes nothing.
+    bool SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue);
     // The message-thread body: checks kind and size, records undo, marks the preset modified,
     // stores and notifies, and forwards to the host (slot 0's host parameters) or the engine queue,
     // each step as the change source asks. False for a null parameter, a refused value or source 6.
     bool ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue, ParamInterface* ioParam,
                          uint32_t inSlot);
+    // The body of both setters above.
+    bool SetLiveParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue, bool inIfChanged);
     // The value's bytes (a float as its 4 bytes) into the engine's parameter queue; failures are
     // logged only.
     void SendParamDataToEngine(ParamId inId, const ParamValue& inValue);
@@ -1093,6 +1105,9 @@ protected:
     std::deque<EditorTask> mDeferredEditorTasks;
     // Set: initialize does not reload slot 0's mappings at its end. Nothing here sets it.
     bool mReloadInhibit = false;
+    // Raised while initialize reloads slot 0's mappings: the values that reload writes reach
+    // neither the host nor the engines (unless always forwarded), and make no undo step.
+    bool mInitialisingState = false;
     bool mMpeEnabled = false;
     int32_t mMpeGlobalChannel = 0;
     int32_t mMpeSlideController = 74;
@@ -1131,6 +1146,17 @@ protected:
     // Slot 0's root view component, kept across editor openings; declared before the builders,
     // which refer to its tree, so that it goes after them.
     std::unique_ptr<JucedViewComp> mViewComp;
+    // The root view component as the preset manager hands it on.
+    class RootViewUpdater final : public JuceVelmoraLib::IControllerView
+    {
+    public:
+        explicit RootViewUpdater(const BaseController& inController) : mController(inController) {}
+        void UpdateView() override;
+
+    private:
+        const BaseController& mController;
+    };
+    mutable RootViewUpdater mRootViewUpdater{*this};
     // Each slot's UI builder, made when its editor loads its GUI description.
     std::array<std::unique_ptr<DeclarativeUI::UIBuilder>, mSlotNb> mUIBuilders;
     // What FindMessagePopup hands out: the face of slot 0's builder's popup.
@@ -1414,6 +1440,8 @@ private:
     // The reactions' steps, one per row family of ParamChanged; true when the row applied.
     bool ReactToInternalAndGui(ParamId inId, const ParamValue& inValue, ParamChangeSource inSource);
     void ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource);
+    // The pick-up mode of every assigned control follows the "MIDITakeOverMode" item of inValue.
+    void ApplyTakeoverMode(ParamId inId, float inValue);
     // The current hardware controller's input port name to the stand-alone application (event 1),
     // then its output port name when it differs. Needs the MIDI output manager.
     void SendControllerPortNames();

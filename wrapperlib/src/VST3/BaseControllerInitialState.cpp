@@ -148,6 +148,13 @@ void BaseController::ApplyPreferenceValues(uint32_t inSlot)
             firstEngine->SetParameterData(static_cast<uint32_t>(engineId), bytes.data(), size);
         }
     }
+    // The values are stored without telling the listeners: the pick-up mode the settings show must
+    // hold from the first control change, not only after a session restore moves it.
+    if (inSlot == 0)
+        if (const std::optional<ParamId> takeover = GetReservedInternalParamId(MandatoryInternal::kMidiTakeOverMode, 0))
+            if (const ParamInterface* parameter = FindParameter(*takeover, data))
+                if (const std::optional<float> value = parameter->GetValue().TryGetFloat())
+                    ApplyTakeoverMode(*takeover, *value);
 }
 
 void BaseController::SetSlotActive(uint32_t inSlot, uint32_t inInstrumentKey)

@@ -394,6 +394,7 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             mParamMappingMgr.SetReady(true);
             {
                 const FlagScope initialising(mPresetLoading);
+                const FlagScope initialisingState(mInitialisingState);
                 if (!mReloadInhibit)
                     mParamMappingMgr.ReloadSlot(0);
             }
@@ -403,6 +404,10 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
 
             if (mPresetManager != nullptr)
                 mOwnedPresetManager->MergeSessionRecord(BuildSessionRecord(hostCode, mHostName, mChosenMidiController));
+            // The host's own name is known by now.
+            AdaptBridgeToHost(mProcessDataManager.get(), hostCode,
+                              mHostName != kVst2WrapperHostName && mHostName != kVst3AuWrapperHostName &&
+                                  mHostName != kStandaloneHostName && !IsAAXWrapper());
 
             SetUpAccessibility();
             SendInstallStatistics(mOwnedPresetManager.get());
@@ -410,6 +415,17 @@ tresult PLUGIN_API BaseController::initialize(FUnknown* context)
             VLOG("init", CLog::kDebug, "Out : ", "BaseController", ":", __LINE__, " [", "initialize", "] ");
             return kResultOk;
         });
+}
+
+void BaseController::AdaptBridgeToHost(ProcessDataManager* ioBridge, uint32_t inHostCode, bool inPlainHost) noexcept
+{
+    if (ioBridge == nullptr)
+        return;
+    constexpr uint32_t kDigitalPerformer = 14;
+    if (inHostCode == kDigitalPerformer)
+        ioBridge->SetHostCompatibility(ProcessDataManager::kFirstHostCompatibility, false);
+    else if (inHostCode >= 1 && inHostCode <= 4 && inPlainHost)
+        ioBridge->SetHostCompatibility(ProcessDataManager::kSecondHostCompatibility, true);
 }
 
 void BaseController::SetUpPresetDatabase()

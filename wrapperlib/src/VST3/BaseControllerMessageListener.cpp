@@ -42,8 +42,10 @@ void BaseControllerMessageListener::HandleMessage(PostMessageToMessageQueue& ioM
                       switch (ioMessage.mKind)
                       {
                       case eParamManagerSetParamValue:
-                      case eControllerSetParamValue:
                           mController.SetParamValue(ioMessage.mFirst, ioMessage.mSecond, ioMessage.mValue);
+                          break;
+                      case eControllerSetParamValue:
+                          mController.SetParamValueIfChanged(ioMessage.mFirst, ioMessage.mSecond, ioMessage.mValue);
                           break;
                       case eRefreshSlots:
                           mController.RefreshPendingSlots(ioMessage.mSecond, static_cast<int32_t>(ioMessage.mFirst));

@@ -412,6 +412,17 @@ void OpenPartGUIOrLog(BaseController& ioController, uint32_t inPart)
 
 } // namespace
 
+JuceVelmoraLib::IControllerView* BaseController::GetControllerView() const
+{
+    return mViewComp != nullptr ? &mRootViewUpdater : nullptr;
+}
+
+void BaseController::RootViewUpdater::UpdateView()
+{
+    if (JucedViewComp* view = mController.GetViewComp())
+        view->repaint();
+}
+
 void BaseController::OnCurrentSlotSelected(int32_t inSlot)
 {
     if (inSlot > 0)

@@ -251,12 +251,9 @@ bool BaseController::LoadCurrentMappingSlot()
 
 void BaseController::NotifyPresetDatabaseChanged()
 {
-    if (mPresetManager == nullptr)
+    if (mPresetManager == nullptr || !mPresetManager->HasPresetBrowserController())
         return;
-    // The filters list what the whole database holds: only the unscoped browse recomputes them.
-    JuceVelmoraLib::PresetBrowserController* browser = mPresetManager->GetPresetBrowserController();
-    if (browser->GetBrowsingMode() == JuceVelmoraLib::PresetBrowserController::kBrowseAll)
-        browser->UpdateSmartFilledControllers(true);
+    mPresetManager->GetPresetBrowserController()->RefreshAllFilterControllers();
 }
 
 } // namespace Velmora::WrapperLib

@@ -476,10 +476,13 @@ bool BaseController::ApplyPresetToEngines(uint32_t inSlot)
     const auto engineSlots = static_cast<uint32_t>(std::min<size_t>(mSlotNb, mPlugInsManager->GetSlotCount()));
     const auto apply = [&](uint32_t inApplied)
     {
+        // Every slot named is synchronised, an empty one too: the bridge stops the hardware's notes
+        // and takes the tables once the caller releases the slots (SyncAppliedSlotsWithBridge).
+        if (inApplied >= mSlotNb)
+            return true;
+        mBridgeSyncPending[inApplied] = true;
         if (inApplied >= engineSlots || mSlots[inApplied].instrumentId == 0)
             return true;
-        // The bridge's tables follow once the caller releases the slots (SyncAppliedSlotsWithBridge).
-        mBridgeSyncPending[inApplied] = true;
         return mPlugInsManager->ApplyParametersToSlot(mPlugInsManager->GetSlots()[inApplied], presetSet,
                                                       GetSlotContext(inApplied), {}, true, presetSet);
     };

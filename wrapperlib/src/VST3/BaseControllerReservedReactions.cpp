@@ -191,11 +191,18 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     }
     if (Is(instrument(ReservedInternal::kGuiSize), inId))
     {
-        // The controller's own writes and the user's choice in the editor (a widget writes with its
-        // registration number) resize; the host, MIDI, presets and macros do not.
-        if (inSource != ChangeSource::kController && inSource < static_cast<uint32_t>(kFirstRegistrationId))
-            return true;
         const ParamDescriptor& descriptor = GetParamDescriptor(inId);
+        // Only the controller's own writes resize. The builder's resolution choice (the settings'
+        // size buttons, the toolbar's menu, the size keys) has resized the editor already and writes
+        // the size through its own parameter controller: the next opening starts from that choice.
+        // The host, MIDI, presets and macros leave the size alone.
+        if (inSource != ChangeSource::kController)
+        {
+            if (inSource >= static_cast<uint32_t>(kFirstRegistrationId) &&
+                (descriptor.mBehaviourFlags & BehaviourFlag::kSavedInPrefFile) != 0)
+                SaveParamsToPreferences(0, inId);
+            return true;
+        }
         if (descriptor.GetItemCount() == 0)
             return true;
         const std::string& size = descriptor.mItemList->mTexts[static_cast<size_t>(itemIndex())];
@@ -203,9 +210,6 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
             builder->SetResolution(size);
         if (mPlugView != nullptr && mViewComp)
             mViewComp->UpdateSize();
-        // The next opening of the editor starts from the stored size: it follows every change.
-        if ((descriptor.mBehaviourFlags & BehaviourFlag::kSavedInPrefFile) != 0)
-            SaveParamsToPreferences(0, inId);
         return true;
     }
     if (Is(instrument(ReservedInternal::kAntiAliasing), inId))
@@ -221,14 +225,19 @@ bool BaseController::ReactToInternalAndGui(ParamId inId, const ParamValue& inVal
     }
     if (Is(internal(MandatoryInternal::kMidiTakeOverMode), inId))
     {
-        const size_t items = GetParamDescriptor(inId).GetItemCount();
-        if (items == 0)
-            SetGlobalTakeoverMode(0);
-        else if (const int32_t mode = itemIndex(); mode <= 2)
-            SetGlobalTakeoverMode(mode);
+        ApplyTakeoverMode(inId, inValue.GetFloat());
         return true;
     }
     return false;
+}
+
+void BaseController::ApplyTakeoverMode(ParamId inId, float inValue)
+{
+    const size_t items = GetParamDescriptor(inId).GetItemCount();
+    if (items == 0)
+        SetGlobalTakeoverMode(0);
+    else if (const int32_t mode = ItemIndex(inValue, items); mode <= 2)
+        SetGlobalTakeoverMode(mode);
 }
 
 void BaseController::ChooseHardwareController(const ParamValue& inValue, ParamChangeSource inSource)

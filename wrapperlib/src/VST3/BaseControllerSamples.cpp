@@ -15,6 +15,7 @@
 #include "basictools/xml_tools.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
 
+#include <algorithm>
 #include <string>
 
 namespace Velmora::WrapperLib {
@@ -44,7 +45,9 @@ void BaseController::CheckAllSamples(uint32_t inSlot)
 
 bool BaseController::GetSampleExportHelperForInstrument(uint32_t inInstrumentKey, SampleExportHelper& outHelper)
 {
-    for (uint32_t slot = 0; slot < mSlotNb; ++slot)
+    // The running managers of the first two slots serve; any other instrument is described by its
+    // own actions file.
+    for (uint32_t slot = 0; slot < std::min<uint32_t>(mSlotNb, 2); ++slot)
     {
         const bool matches = slot == 0 ? inInstrumentKey == kProductInstrumentKey || inInstrumentKey == mSlots[0].instrumentId
                                        : inInstrumentKey == mSlots[slot].instrumentId;

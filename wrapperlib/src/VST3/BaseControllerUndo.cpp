@@ -6,6 +6,7 @@
 #include "VST3/ParameterUndoableChange.h"
 #include "VST3/PresetUndoableChange.h"
 #include "Params/ParamDescriptor.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
 #include "basictools/CLog.h"
 
@@ -123,7 +124,7 @@ bool BaseController::ApplyInstrumentUndoRules(uint32_t inSource, const std::stri
 void BaseController::RecordParamChangeForUndo(uint32_t inSource, ParamId inId, const ParamValue& inValue, bool inForced)
 {
     AssertUndoOnMessageThread();
-    if (!IsInitialized() || inSource == ChangeSource::kMidiCcRaw || !undoEnabled)
+    if (!IsInitialized() || mInitialisingState || inSource == ChangeSource::kMidiCcRaw || !undoEnabled)
         return;
     const ParamDescriptor& descriptor = GetParamDescriptor(inId);
     if (descriptor.mName.empty())
@@ -254,13 +255,15 @@ void BaseController::BeginPresetChangeRecord(int32_t inKind)
     if (presetChangeOpen || mUndoSystem.IsUndoingOrRedoing() || mStateRestore || !IsInitialized() || !undoEnabled ||
         mPresetManager == nullptr)
         return;
+    // Asked first: without the browser (std::runtime_error) nothing is left half open.
+    std::string nameBefore = mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord().mName;
     savedRecording = mUndoSystem.IsRecording();
     // The preset's own parameter changes are not recorded one by one.
     mUndoSystem.SetRecording(false);
     presetChangeKind = inKind;
     presetBefore = mPresetManager->GetCurrentPresetData();
     presetWasModified = mPresetManager->IsPresetModified();
-    presetNameBefore = presetBefore.mId.mName;
+    presetNameBefore = std::move(nameBefore);
     presetChangeOpen = true;
 }
 
@@ -282,11 +285,14 @@ void BaseController::EndPresetChangeRecord()
     }
     if (!presetChangeOpen || mUndoSystem.IsUndoingOrRedoing() || mPresetManager == nullptr)
         return;
+    // Asked first, as at the beginning: without the browser the record is left as it is.
+    const JuceVelmoraLib::PresetDataId current =
+        mPresetManager->GetPresetBrowserController()->GetCurrentPresetRecord();
     presetAfter = mPresetManager->GetCurrentPresetData();
     mUndoSystem.SetRecording(savedRecording);
     mUndoSystem.AddChange(std::make_unique<PresetUndoableChange>(*mPresetManager, presetWasModified, presetBefore,
                                                                  presetAfter, presetChangeKind, presetNameBefore,
-                                                                 presetAfter.mId.mName, this));
+                                                                 current.mName, this));
     presetChangeKind = 0;
     presetChangeOpen = false;
 }

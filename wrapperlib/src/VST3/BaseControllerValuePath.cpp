@@ -58,10 +58,21 @@ const void* BytesOf(const ParamValue& inValue, float& outScratch) noexcept
 
 bool BaseController::SetParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue)
 {
+    return SetLiveParamValue(inSource, inId, ioValue, false);
+}
+
+bool BaseController::SetParamValueIfChanged(uint32_t inSource, uint32_t inId, ParamValue& ioValue)
+{
+    return SetLiveParamValue(inSource, inId, ioValue, true);
+}
+
+bool BaseController::SetLiveParamValue(uint32_t inSource, uint32_t inId, ParamValue& ioValue, bool inIfChanged)
+{
     if (HasMessageManager() && !IsOnMessageThread())
     {
         BaseControllerMessageListener::PostMessageToMessageQueue message;
-        message.mKind = BaseControllerMessageListener::eParamManagerSetParamValue;
+        message.mKind = inIfChanged ? BaseControllerMessageListener::eControllerSetParamValue
+                                    : BaseControllerMessageListener::eParamManagerSetParamValue;
         message.mFirst = inSource;
         message.mSecond = inId;
         message.mValue = std::move(ioValue);
@@ -77,6 +88,14 @@ bool BaseController::SetParamValue(uint32_t inSource, uint32_t inId, ParamValue&
         return false;
     }
     ParamInterface* parameter = FindParameter(inId, MakeSlotData(outSlotId, 0));
+    if (inIfChanged && parameter != nullptr)
+    {
+        if (parameter->GetValue().IsData() != ioValue.IsData())
+            return false;
+        // The current value again: no listener, no host notice, no undo step.
+        if (parameter->GetValue() == ioValue)
+            return true;
+    }
     return ApplyParamValue(inSource, inId, ioValue, parameter, outSlotId);
 }
 
@@ -84,6 +103,12 @@ void BaseController::SetParamValue(ParamChangeSource inSource, ParamId inId, con
 {
     ParamValue value(inValue);
     SetParamValue(static_cast<uint32_t>(inSource), static_cast<uint32_t>(inId), value);
+}
+
+void BaseController::SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
+{
+    ParamValue value(inValue);
+    SetParamValueIfChanged(static_cast<uint32_t>(inSource), static_cast<uint32_t>(inId), value);
 }
 
 bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const ParamValue& inValue,
@@ -201,7 +226,7 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
             (inSource == ChangeSource::kHost && (descriptor.mHostFlags & HostFlag::kCanAutomate) == 0 && bendOrWheel))
             eligible = true;
     }
-    const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && eligible);
+    const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && !mInitialisingState && eligible);
     if (!send)
         return true;
 

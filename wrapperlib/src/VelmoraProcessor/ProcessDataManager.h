@@ -167,6 +167,21 @@ public:
     FeedbackStream& GetFeedbackStream(uint32_t inSlot, size_t inStream);
 
     void SetHostMidiOutput(const HostMidiOutput& inSettings) noexcept;
+    // Two switches the controller adjusts once it knows its host: the first is on from
+    // construction, the second off. Any thread reads them.
+    enum HostCompatibility : size_t
+    {
+        kFirstHostCompatibility = 0,
+        kSecondHostCompatibility = 1,
+    };
+    bool GetHostCompatibility(HostCompatibility inFlag) const noexcept
+    {
+        return mHostCompatibility[inFlag].load(std::memory_order_relaxed);
+    }
+    void SetHostCompatibility(HostCompatibility inFlag, bool inOn) noexcept
+    {
+        mHostCompatibility[inFlag].store(inOn, std::memory_order_relaxed);
+    }
     // mode 0 from mMidiIn, 1 from mMidiOut, 2 nothing; channel as for the host's.
     void SetSlotMidiOutput(uint32_t inSlot, uint32_t inMode, uint16_t inChannel) noexcept;
 
@@ -340,6 +355,7 @@ private:
     std::atomic<ParamId> mMidiChannelId{kNoParamId};
     std::atomic<ParamId> mFirstNoteStateId{kNoParamId}; // slot 0's, for mirroring every slot's notes
 
+    std::array<std::atomic<bool>, 2> mHostCompatibility{true, false};
     std::atomic<bool> mHostMidiOutEnabled{true};
     std::atomic<uint32_t> mHostMidiOutMode{2};
     std::atomic<uint16_t> mHostMidiOutChannel{0};

@@ -38,6 +38,9 @@ public:
 
     // Stores the value and tells the listeners with that source.
     virtual void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) = 0;
+    // The same, except that a value of the other sort is refused and the current value changes
+    // nothing: no listener hears it.
+    virtual void SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) = 0;
 
     // Hands out a change source of its own to each action that asks; one counter per controller.
     virtual ParamChangeSource TakeNextChangeSource() = 0;

@@ -16,6 +16,8 @@
 
 #include "basictools/CException.h"
 
+#include "basictools/testing/LogCapture.h"
+
 #include <gtest/gtest.h>
 
 namespace Velmora::WrapperLib::Testing
@@ -205,6 +207,24 @@ TEST_F(MacroViews, RowsShowTheDestinationsWithTheirPartPrefix)
     EXPECT_EQ(panel.GetRows()[0].mButton->GetText(), "Resonance") << "slot 0 never has a prefix";
 }
 
+// "Delete" from a row's menu removes that row's mapping alone when the row is not selected, and
+// says so in the GUI's informational log.
+TEST_F(MacroViews, TheRowMenusDeleteRemovesItsMappingAndSaysSo)
+{
+    MacroContentPanel panel("panel", mManager);
+    BuildPanelParts(panel, kMappings);
+    panel.InitAfterAllGUILoaded(mShared);
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Resonance"), 0));
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Cutoff"), 1));
+    panel.Refresh();
+    Velmora::Testing::LogCapture log;
+    CLog::GetInstance().SetCategoryLevel("gui", CLog::kInfo);
+    panel.ApplyRowMenuItem(1, 1);
+    EXPECT_TRUE(log.Contains("Right-Click - Delete Mapping 2"));
+    EXPECT_EQ(mController.Target("Macro1_Mapped1"), -1);
+    EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Resonance"))) << "only its own row";
+}
+
 TEST_F(MacroViews, ShiftClickExtendsTheSelectionFromTheAnchor)
 {
     MacroContentPanel panel("panel", mManager);
@@ -277,6 +297,8 @@ TEST_F(MacroViews, OnlyAMacrosOwnSelectorOpensItsEditingView)
         void OnSlotCleared(uint32_t) override {}
         void Refresh() override {}
         void RepaintView() override {}
+        void QuitAssignMode() override {}
+        void UpdateMacroControlsEnabled() override {}
         void OpenEditViewPanel(int inSlot) override { mCalls.push_back("edit " + std::to_string(inSlot)); }
         void OpenMacroPanel() override { mCalls.push_back("open"); }
         std::vector<std::string> mCalls;

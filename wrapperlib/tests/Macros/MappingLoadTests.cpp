@@ -2,6 +2,8 @@
 // slot reload's order and flags, default macros, and what the editor's selectors are told.
 
 #include "Macros/MappingTestSupport.h"
+#include "Params/ISamplesManager.h"
+#include "Params/ParamData.h"
 
 #include "Params/InstrumentTable.h"
 
@@ -217,7 +219,15 @@ TEST_F(MappingLoad, ReloadVisitsTheSlotsThePresetAsksForAndShowsOne)
         EXPECT_EQ(mManager.GetDisplayedSlot(), c.mShown);
         EXPECT_EQ(mManager.GetCurrentSlot(), c.mShown);
         EXPECT_FLOAT_EQ(mController.GetParamValue(Id("MapControllerTab")), static_cast<float>(c.mShown) * 0.33333334f);
+        ASSERT_FALSE(mPresetManager.mBrowser->mReloadedParts.empty());
+        EXPECT_EQ(mPresetManager.mBrowser->mReloadedParts.back(), static_cast<int32_t>(c.mShown))
+            << "the browser controller is told the shown part";
     }
+
+    // A preset manager without its browser controller is a fault the reload's caller hears of.
+    mPresetManager.SetPresetBrowserController(nullptr);
+    Preset() = PresetData();
+    EXPECT_THROW(mManager.ReloadSlot(0), std::runtime_error);
 
     mManager.SetReady(false);
     bool called = false;
@@ -409,6 +419,47 @@ TEST_F(MappingLoad, DestinationConditionsPickTheParameter)
     }
 }
 
+// The instrument of MappingLoad with a sample parameter.
+class MappingLoadWithSample : public MappingLoad
+{
+protected:
+    std::string Contents() const override
+    {
+        std::string contents = MappingLoad::Contents();
+        Velmora::ReplaceAll(contents, "</internal>",
+                            R"(<param name="Sample" transmittedtoprocessor="0" is_audio_sample_object="1"/></internal>)");
+        return contents;
+    }
+};
+
+// A sample condition passes while the sample parameter holds a sample, and its and-test still counts.
+TEST_F(MappingLoadWithSample, ASampleConditionPassesWhileTheParameterHoldsASample)
+{
+    MappingCondition condition;
+    condition.if_param = "Sample";
+    condition.sample_active = true;
+    condition.param = "Resonance";
+    MappingDest dest;
+    dest.name = "Cutoff";
+    dest.conditions = {condition};
+    const auto setSample = [&](std::string_view inPath)
+    {
+        const std::string bytes = ISamplesManager::SerializeAudioSample(ParamData(inPath, 0, -1));
+        mController.SetParamValue(ChangeSource::kController, Id("Sample"), ParamValue(bytes.data(), bytes.size()));
+    };
+    setSample("");
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Cutoff") << "no sample";
+    setSample("factory/kick.wav");
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Resonance");
+
+    dest.conditions[0].and_if = "Mode";
+    dest.conditions[0].and_discrete_value = 1.0f;
+    mController.SetFloat("Mode", 0.0f, ChangeSource::kController);
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Cutoff") << "the and-test fails";
+    mController.SetFloat("Mode", 0.9f, ChangeSource::kController);
+    EXPECT_EQ(mManager.ResolveDestination(dest, mKey, 0).mName, "Resonance");
+}
+
 TEST_F(MappingLoad, MacroRangesFollowTheirRules)
 {
     const ParamId macro = Id("Macro 1");
@@ -449,6 +500,40 @@ TEST_F(MappingLoad, FixMacroMappingsRemapsOnlyRangesOutsideTheUnit)
     EXPECT_TRUE(log.Contains("Unmap - remap parameter at idx 0"));
     EXPECT_EQ(mController.Target("Macro1_Mapped0"), static_cast<int32_t>(Id("Cutoff")));
     EXPECT_FLOAT_EQ(mController.GetParamValue(Id("Min1_0")), 0.0f);
+
+    // A part's macros are repaired in that part, which is loaded and shown first.
+    ASSERT_EQ(mManager.GetDisplayedSlot(), 0u);
+    LogCapture partLog;
+    CLog::GetInstance().SetCategoryLevel("timing", CLog::kDebug);
+    mManager.FixMacroMappings(2, 0);
+    EXPECT_TRUE(partLog.Contains("LoadCurrentSlot 2 Mappings (0) and macros (0)"));
+    EXPECT_EQ(mManager.GetDisplayedSlot(), 2u);
+    EXPECT_EQ(mManager.GetCurrentSlot(), 2u);
+}
+
+// Assign mode that finds its target hands the panel back to its normal state: the panel leaves the
+// mode and updates its macro controls; a target the macro already has only refreshes the panel.
+TEST_F(MappingLoad, AnAssignmentFromAssignModeEndsThePanelsAssignMode)
+{
+    struct Panel : IMacroPanelView
+    {
+        void OnSlotCleared(uint32_t) override {}
+        void Refresh() override { mCalls.push_back("refresh"); }
+        void RepaintView() override {}
+        void QuitAssignMode() override { mCalls.push_back("quit"); }
+        void UpdateMacroControlsEnabled() override { mCalls.push_back("enabled"); }
+        std::vector<std::string> mCalls;
+    } panel;
+    mManager.SetMacroPanel(&panel);
+    mManager.SelectEditedMacro(1);
+    mManager.AssignEditedMacroTo(Id("Cutoff"));
+    ASSERT_GE(panel.mCalls.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(panel.mCalls.end() - 2, panel.mCalls.end()),
+              (std::vector<std::string>{"quit", "enabled"}));
+    panel.mCalls.clear();
+    mManager.AssignEditedMacroTo(Id("Cutoff"));
+    EXPECT_EQ(panel.mCalls, std::vector<std::string>{"refresh"});
+    mManager.SetMacroPanel(nullptr);
 }
 
 TEST_F(MappingLoad, AssignModeFillsTheEditedMacroInOrder)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <deque>
@@ -431,6 +432,113 @@ TEST_F(MappingPropagation, MacroMovesItsTargetsOnBothThreadsAlike)
     EXPECT_FLOAT_EQ(Value("Resonance"), 0.6f);
 }
 
+// A user's or the host's edit of a modulated target that the shown slot follows (or any edit during
+// a reload) is sent on as its base value, the value without what the mappings add.
+TEST_F(MappingPropagation, AnOwnEditOfAWatchedTargetIsSentOnAsItsBase)
+{
+    ASSERT_TRUE(mManager.SetMappedParameterModel(Id("Macro 1"), Id("Cutoff"), 0));
+    Map(2, 0, "Cutoff"); // a second mapping on the same target, its macro at 0
+    Map(1, 1, "Resonance"); // mapped, but not followed by the slot
+    Set("Amount1_0", 1.0f);
+    Set("Amount1_1", 1.0f);
+    Set("Macro 1", 0.25f);
+    ASSERT_EQ(mManager.GetMappingSet(0).watchedParams.count(Id("Cutoff")), 1u);
+    ASSERT_EQ(mManager.GetMappingSet(0).watchedParams.count(Id("Resonance")), 0u);
+
+    const struct
+    {
+        const char* mCase;
+        ParamChangeSource mSource;
+        const char* mTarget;
+        bool mRestoring;
+        bool mSent;
+    } cases[] = {
+        {"host automation", ChangeSource::kHost, "Cutoff", false, true},
+        {"a user's gesture", ChangeSource::kMacroGesture, "Cutoff", false, true},
+        {"the engine", ChangeSource::kEngine, "Cutoff", false, false},
+        {"a target the slot does not follow", ChangeSource::kHost, "Resonance", false, false},
+        {"the same during a state restore", ChangeSource::kHost, "Resonance", true, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        mManager.SetStateRestoreInProgress(c.mRestoring);
+        mController.mChanges.clear();
+        mManager.PropagateParamChange(c.mSource, Id(c.mTarget), 0.7f);
+        const auto isSent = [](const auto& inChange) { return inChange.mSource == ChangeSource::kMacroManager; };
+        const auto sent = std::find_if(mController.mChanges.begin(), mController.mChanges.end(), isSent);
+        ASSERT_EQ(std::count_if(mController.mChanges.begin(), mController.mChanges.end(), isSent), c.mSent ? 1 : 0)
+            << "one write, however many mappings reach the target";
+        if (c.mSent)
+        {
+            EXPECT_EQ(sent->mId, Id(c.mTarget));
+            EXPECT_FLOAT_EQ(sent->mValue.GetFloat(), 0.7f - 0.25f);
+        }
+    }
+    mManager.SetStateRestoreInProgress(false);
+}
+
+// A target value that the host or the user caused marks the current preset modified when the host
+// sees that parameter; the mapping code's own settings and internal targets do not.
+TEST_F(MappingPropagation, AnOwnChangeOfAHostTargetMarksThePresetModified)
+{
+    Map(1, 0, "Cutoff");
+    const struct
+    {
+        const char* mCase;
+        ParamChangeSource mSource;
+        const char* mTarget;
+        bool mMarked;
+    } cases[] = {
+        {"host automation", ChangeSource::kHost, "Cutoff", true},
+        {"a user's gesture", ChangeSource::kMacroGesture, "Cutoff", true},
+        {"the mapping code", ChangeSource::kController, "Cutoff", false},
+        {"an internal target", ChangeSource::kHost, "MapControllerTab", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.mCase);
+        mPresetManager.SetPresetModified(false);
+        mManager.ApplyTargetValue(c.mSource, Id(c.mTarget), 0.3f);
+        EXPECT_EQ(mPresetManager.IsPresetModified(), c.mMarked);
+    }
+}
+
+// A reset of a mapping writes only the values that differ from the neutral ones, while a target the
+// propagation writes again with the value it holds is still written, so its listeners hear it.
+TEST_F(MappingPropagation, AResetRepeatsNoValueTheMappingHoldsButThePropagationWritesTheTargetAgain)
+{
+    Map(1, 0, "Cutoff");
+    for (const auto& [name, value] : {std::pair{"Amount1_0", 0.3f}, std::pair{"Base1_0", 0.0f},
+                                      std::pair{"Total1_0", 0.0f}, std::pair{"Min1_0", 0.0f},
+                                      std::pair{"Max1_0", 1.0f}, std::pair{"EnvCount1_0", 1.0f}})
+        Set(name, value);
+    ParamId mappingParam = kNoParamId;
+    Contribution contribution;
+    MappingFamily* family = nullptr;
+    size_t position = 0;
+    ASSERT_TRUE(mManager.FindMapping(Id("Macro 1"), 0, mappingParam, contribution, family, position));
+    const auto writesTo = [&](const std::string& inName)
+    {
+        return std::count_if(mController.mChanges.begin(), mController.mChanges.end(),
+                             [&](const FakeActionController::Change& inChange) { return inChange.mId == Id(inName); });
+    };
+
+    mController.mChanges.clear();
+    mManager.ResetMappingValues(contribution);
+    ASSERT_EQ(mController.mChanges.size(), 1u) << "only the amount was not neutral";
+    EXPECT_EQ(mController.mChanges[0].mId, Id("Amount1_0"));
+    EXPECT_FLOAT_EQ(Value("Amount1_0"), 1.0f);
+
+    Set("Cutoff", 0.2f);
+    mManager.ApplyTargetValue(ChangeSource::kController, Id("Cutoff"), 0.2f);
+    const float moved = Value("Cutoff");
+    mController.mChanges.clear();
+    mManager.ApplyTargetValue(ChangeSource::kController, Id("Cutoff"), 0.2f);
+    EXPECT_FLOAT_EQ(Value("Cutoff"), moved);
+    EXPECT_GE(writesTo("Cutoff"), 1) << "the same total is written to the target again";
+}
+
 TEST_F(MappingPropagation, EditingARangeRecomputesTheAmountAndTheTarget)
 {
     Map(1, 0, "Cutoff");
@@ -498,6 +606,9 @@ TEST_F(MappingPropagation, AssigningToASecondMacroTakesTheTargetFromTheFirstAsOn
     Set("Amount2_0", 0.2f);
     Set("Min2_0", 0.5f);
     Set("Max2_0", 0.6f);
+    // The user's name of the macro is not the one the history shows.
+    mController.SetParamValue(ChangeSource::kController, Id("MacroName2"), ParamValue::FromText("Wobble"));
+    mManager.UpdateMacroName(Id("MacroName2"));
     auto& undo = mPresetManager.mUndo;
     mPresetManager.Later();
 

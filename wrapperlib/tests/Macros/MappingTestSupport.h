@@ -11,7 +11,9 @@
 #include "VelmoraProcessor/ReservedParamIds.h"
 
 #include "jucevelmoralib/src/Midi/IMidiAssignmentManager.h"
+#include "jucevelmoralib/src/Preset/IPresetController.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "Params/Undo/UndoSystem.h"
 
 #include "basictools/MultiThreadLoader.h"
@@ -255,13 +257,42 @@ inline std::string AssignModeMappingFile()
     return file;
 }
 
-// A preset manager with an undo history on a clock of the test's own.
+// A browser controller that records the displayed parts the mapping manager tells it.
+class PartRecordingBrowser final : public JuceVelmoraLib::PresetBrowserController
+{
+public:
+    PartRecordingBrowser() : PresetBrowserController("", nullptr, {}) {}
+    bool SelectPart(int32_t inPart) override
+    {
+        mSelectedParts.push_back(inPart);
+        return true;
+    }
+    int32_t OnPartReloaded(int32_t inPart) override
+    {
+        mReloadedParts.push_back(inPart);
+        return 0;
+    }
+    std::vector<int32_t> mSelectedParts;
+    std::vector<int32_t> mReloadedParts;
+};
+
+// Counts the updates it is asked for.
+struct CountingControllerView : JuceVelmoraLib::IControllerView
+{
+    void UpdateView() override { ++mUpdates; }
+    int mUpdates = 0;
+};
+
+// A preset manager with an undo history on a clock of the test's own, and a browser controller.
 struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
 {
     UndoPresetManager()
         : mUndo([this](Velmora::JuceVelmoraLib::UndoSystem::Task inTask) { mTasks.push_back(std::move(inTask)); },
                 [this] { return mNowNs; })
     {
+        auto browser = std::make_unique<PartRecordingBrowser>();
+        mBrowser = browser.get();
+        SetPresetBrowserController(std::move(browser));
     }
     Velmora::JuceVelmoraLib::IUndoSystem* GetUndoSystem() override { return &mUndo; }
     // Moves the clock past the history's quiet and merge windows.
@@ -277,6 +308,7 @@ struct UndoPresetManager : Velmora::JuceVelmoraLib::IPresetManager
     }
 
     int64_t mNowNs = 0;
+    PartRecordingBrowser* mBrowser = nullptr;
     std::deque<Velmora::JuceVelmoraLib::UndoSystem::Task> mTasks;
     Velmora::JuceVelmoraLib::UndoSystem mUndo;
 };

@@ -110,7 +110,7 @@ protected:
     TempFolder mFolder{"mappingmgr"};
     ResourcesFolderScope mResources{mFolder.Path()};
     FakeMappingController mController;
-    Velmora::JuceVelmoraLib::IPresetManager mPresetManager;
+    UndoPresetManager mPresetManager;
     ParamMappingMgr mManager{mController, mController, mController};
     uint32_t mKey = 0;
 };
@@ -390,25 +390,41 @@ TEST_F(MappingManager, AssignModeEndsMidiLearnAndTheTabChangeEndsAssignMode)
     EXPECT_EQ(mController.GetParamValue(mController.Id("CurrentMapAssignTargetParamId")), 1000003.0f);
 }
 
-TEST_F(MappingManager, ATabChangeLoadsTheShownSlotOnlyWhenThePresetManagerIsIdle)
+// A new shown slot is loaded unless a preset is loading, the browser controller is told the shown
+// part and the controller's view is updated; without a browser controller the change is reported
+// and nothing escapes into the parameter's setter.
+TEST_F(MappingManager, ATabChangeLoadsTheShownSlotTellsTheBrowserAndUpdatesTheView)
 {
-    struct PresetManager : Velmora::JuceVelmoraLib::IPresetManager
+    struct PresetManager : UndoPresetManager
     {
         bool IsLoading() const override { return mBusy; }
+        Velmora::JuceVelmoraLib::IControllerView* GetControllerView() const override
+        {
+            return mWithView ? &mView : nullptr;
+        }
         bool mBusy = false;
+        bool mWithView = true;
+        mutable CountingControllerView mView;
     };
     SetUpInstrument(Contents(2));
     struct Case
     {
         const char* mName;
         bool mWithPresetManager;
+        bool mWithBrowser;
         bool mBusy;
+        bool mWithView;
         bool mLoads;
+        std::vector<int32_t> mToldParts;
+        int mViewUpdates;
+        bool mReported;
     };
     const Case cases[] = {
-        {"idle preset manager", true, false, true},
-        {"preset manager busy loading", true, true, false},
-        {"no preset manager yet", false, false, false},
+        {"idle preset manager", true, true, false, true, true, {1}, 1, false},
+        {"preset manager busy loading", true, true, true, true, false, {1}, 1, false},
+        {"no view open", true, true, false, false, true, {1}, 0, false},
+        {"no browser controller", true, false, false, true, true, {}, 0, true},
+        {"no preset manager yet", false, true, false, true, false, {}, 0, false},
     };
     for (const Case& c : cases)
     {
@@ -416,13 +432,21 @@ TEST_F(MappingManager, ATabChangeLoadsTheShownSlotOnlyWhenThePresetManagerIsIdle
         mController.SetFloat("MapControllerTab", 0.0f, ChangeSource::kController);
         PresetManager presets;
         presets.mBusy = c.mBusy;
+        presets.mWithView = c.mWithView;
+        PartRecordingBrowser* browser = presets.mBrowser;
+        if (!c.mWithBrowser)
+            presets.SetPresetBrowserController(nullptr);
         ParamMappingMgr manager{mController, mController, mController};
         ASSERT_TRUE(manager.Init(c.mWithPresetManager ? &presets : nullptr, mKey));
         LogCapture log;
         CLog::GetInstance().SetCategoryLevel("timing", CLog::kDebug);
-        mController.SetFloat("MapControllerTab", 0.5f, ChangeSource::kController);
+        EXPECT_NO_THROW(mController.SetFloat("MapControllerTab", 0.5f, ChangeSource::kController));
         EXPECT_EQ(manager.GetDisplayedSlot(), 1u);
         EXPECT_EQ(log.Contains("LoadCurrentSlot 1 Mappings (0) and macros (0)"), c.mLoads);
+        if (c.mWithBrowser)
+            EXPECT_EQ(browser->mSelectedParts, c.mToldParts);
+        EXPECT_EQ(presets.mView.mUpdates, c.mViewUpdates);
+        EXPECT_EQ(log.Contains("The preset Browser Controller hasn't been created yet"), c.mReported);
         manager.Terminate();
     }
 }
@@ -469,6 +493,7 @@ TEST_F(MappingManager, PartButtonsSelectSlotsUnlessMappingIsInProgress)
     EXPECT_EQ(tabWrites(), before);
 
     // A single press and release asks the browser for the slot; without one it is only logged.
+    mPresetManager.SetPresetBrowserController(nullptr);
     mController.SetFloat("ControllerTabSelect2", 1.0f, ChangeSource::kHost);
     mController.SetFloat("ControllerTabSelect2", 0.0f, ChangeSource::kHost);
     EXPECT_TRUE(log.Contains("The preset Browser Controller hasn't been created yet"));
@@ -525,6 +550,8 @@ TEST_F(MappingManager, ClearingAndTerminatingStopTheListening)
         void OnSlotCleared(uint32_t inSlot) override { mCleared.push_back(inSlot); }
         void Refresh() override { ++mRefreshes; }
         void RepaintView() override { ++mRepaints; }
+        void QuitAssignMode() override {}
+        void UpdateMacroControlsEnabled() override {}
         std::vector<uint32_t> mCleared;
         int mRefreshes = 0;
         int mRepaints = 0;

@@ -9,6 +9,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/IPresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/SmartFilledComponent.h"
 #include "jucevelmoralib/src/widgets/textbox/TextBox.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -36,14 +37,17 @@ public:
     void mouseDown(const juce::MouseEvent& inEvent) override
     {
         mEvents.push_back("down");
+        mHoveredDuring.push_back(IsHovered());
         SmartComponent::mouseDown(inEvent);
     }
     void mouseUp(const juce::MouseEvent& inEvent) override
     {
         mEvents.push_back("up");
+        mHoveredDuring.push_back(IsHovered());
         SmartComponent::mouseUp(inEvent);
     }
     std::vector<std::string> mEvents;
+    std::vector<bool> mHoveredDuring;
     int mOpened = 0;
 };
 
@@ -137,6 +141,50 @@ TEST_F(RemoteEditorCommands, ClicksMouseAndRepaintZonesAnswerAsTheConsoleExpects
     Run("debug_repaint yes");
     EXPECT_FALSE(mRoot.IsRepaintHighlight());
     EXPECT_EQ(Run("debug_repaint 0 --complete 1"), "0");
+}
+
+TEST_F(RemoteEditorCommands, AClickShowsTheHoverLookOnlyWhileItPresses)
+{
+    mButton.SetRepaintsOnMouseActivity(true);
+    EXPECT_EQ(Run("click MyButton"), "MouseClick MyButton");
+    EXPECT_EQ(mButton.mHoveredDuring, (std::vector<bool>{true, true}));
+    EXPECT_FALSE(mButton.IsHovered()) << "the hover look ends with the click";
+}
+
+TEST_F(RemoteEditorCommands, FilterTileClicksReachTheItemOrItsFirstChild)
+{
+    JuceVelmoraLib::SimpleFilledComponent::SFilledComponentData data;
+    data.mItemHeight = 20;
+    data.mElementsByRow = 2;
+    JuceVelmoraLib::SmartFilledComponent tiles("Tiles", data);
+    tiles.setBounds(0, 0, 200, 20);
+    tiles.SetItems({"Bass", "Keys"}, false, false);
+    ASSERT_EQ(tiles.GetItemCount(), 2u);
+    Probe inner("Inner");
+    tiles.GetItems()[0]->addAndMakeVisible(inner, 0);
+    mBuilder.GetShared().GetComponents()["Tiles"] = &tiles;
+
+    const std::string second = tiles.GetItems()[1]->getName().toStdString();
+    struct Case
+    {
+        std::string mLine;
+        std::string mReply;
+    };
+    const std::vector<Case> cases = {
+        {"click smartfilled Tiles 1", "MouseClick " + second},
+        {"click smartfilled Tiles 2", "Error: Component doesn't exists "},
+        {"click smartfilled Tiles 99", "Error: Component doesn't exists "},
+        {"click smartfilled Tiles x", "Error: Wrong indexx"},
+        {"click smartfilled Tiles", "Error: incorrect number of arguments in command 'smartfilled'.\n"},
+        {"click smartfilledchild Tiles 0", "MouseClick Inner"},
+        {"click smartfilledchild Tiles 99", "Error: Component not found"},
+        {"click smartfilledchild Tiles x", "Error: Wrong index x"},
+        {"click smartfilledchild MyButton 0", "Error: Component MyButton doesn't exists"},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(Run(test.mLine), test.mReply) << test.mLine;
+    EXPECT_EQ(inner.mEvents, (std::vector<std::string>{"down", "up"}));
+    mBuilder.GetShared().GetComponents().erase("Tiles");
 }
 
 TEST(RemoteEditorCommandsWithoutEditor, AnswerThatTheBuilderIsNotReady)

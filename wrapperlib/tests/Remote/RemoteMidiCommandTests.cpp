@@ -83,13 +83,21 @@ TEST(RemoteConsoleMidi, PluginHostRefusesEveryMidiCommand)
     EXPECT_TRUE(fixture.mController.mMidi.empty());
 }
 
-TEST(RemoteConsoleMidi, OverlongMidiTextIsRefusedBeforeItIsRead)
+TEST(RemoteConsoleMidi, ALongSysExSpreadOverManyWordsIsSentWhole)
 {
+    // Far beyond a few kilobytes: the frame length of the message server is the only bound.
+    std::string line = "midi F0";
+    std::string sent = "F0";
+    for (int i = 0; i < 6000; ++i)
+    {
+        line += " 01";
+        sent += " 01";
+    }
+    line += " F7";
+    sent += " F7";
     ConsoleFixture fixture;
-    const std::string half(RemoteController::kMaxMidiMessageSize / 2, '9');
-    EXPECT_EQ(fixture.Run("midi " + half + " " + half), "Error: bad midi message: length does not match status byte.")
-        << "exactly the limit is read";
-    EXPECT_EQ(fixture.Run("midi " + half + " " + half + "9"), "Error: midi message too long.");
+    EXPECT_EQ(fixture.Run(line), "");
+    EXPECT_EQ(fixture.mController.MidiTexts(), std::vector<std::string>{sent});
 }
 
 TEST(RemoteConsoleMidi, ValueInRange)

@@ -39,6 +39,9 @@ TEST(RemoteConsoleParams, SetAnswersOneLinePerPair)
          "Error: incorrect number of arguments in command 'set'.\nusage: set param value [param value ...] :"},
         {"set1 X 1n", "\"X\" -> 1.000000n\n"},
         {"set1 Mode 1", "Error: invalid parameter name: Mode\n"},
+        {"set \"\" 1 Cutoff 0.5n", "Error: empty argument.\n\"Cutoff\" -> 0.500000n\n"},
+        {"set Cutoff \"\"", "Error: empty argument.\n"},
+        {"set \"Patch Name\" \"\"", "Error: empty argument.\n"},
     };
     for (const Case& test : cases)
     {

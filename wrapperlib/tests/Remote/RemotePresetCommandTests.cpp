@@ -44,6 +44,18 @@ public:
     bool mDeleteAnswer = true;
 };
 
+// A toolbar that records the saves asked of it.
+class RecordingToolbar : public JuceVelmoraLib::IPresetToolbarView
+{
+public:
+    void RefreshFavorite() override {}
+    void ShowLiked(bool) override {}
+    void HidePopupContainer() override {}
+    void RequestSave(bool inSaveAs, int inSlot) override { mSaves.emplace_back(inSaveAs, inSlot); }
+    bool PressButtonIfOff(const std::string&) override { return false; }
+    std::vector<std::pair<bool, int>> mSaves;
+};
+
 class PresetManagerWithOutcomes : public JuceVelmoraLib::PresetManager
 {
 public:
@@ -277,7 +289,12 @@ TEST_F(RemoteConsolePresets, SavingChecksNamesAndReportsTheOutcome)
         EXPECT_TRUE(Run(line).starts_with("Error: invalid name")) << line;
     EXPECT_EQ(Run("saveas B"), "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument");
 
+    EXPECT_EQ(Run("save"), "Error: no preset toolbar to save with");
+    RecordingToolbar toolbar;
+    mBrowser->SetToolbar(&toolbar);
     EXPECT_EQ(Run("save"), "");
+    EXPECT_EQ(toolbar.mSaves, (std::vector<std::pair<bool, int>>{{false, 0}})) << "a plain save of the whole preset";
+    mBrowser->ForgetToolbar(&toolbar);
     const std::string target = (mFolder / "out" / "extracted.preset").string();
     EXPECT_EQ(Run("saveto " + target), "");
     EXPECT_TRUE(std::filesystem::exists(target));

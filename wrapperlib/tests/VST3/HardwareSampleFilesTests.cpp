@@ -85,19 +85,33 @@ TEST_F(HardwareSampleFiles, TheProductKeyUsesTheFirstSlotsManager)
     EXPECT_EQ(files, (std::vector<FileToExport>{{(mFactory / "one.wav").string(), "one.wav", mFactory.string()}}));
 }
 
-TEST_F(HardwareSampleFiles, AnInstrumentInTheThirdSlotUsesThatSlotsManager)
+// The second slot's instrument is described by that slot's manager; the third slot's only by its
+// own actions file (none here), whatever manager the slot runs.
+TEST_F(HardwareSampleFiles, OnlyTheSecondSlotsManagerDescribesItsInstrument)
 {
-    const fs::path third = fs::canonical(mTemp.Path()) / "Factory2";
-    fs::create_directories(third);
-    std::ofstream(third / "one.wav") << "3";
+    const fs::path part = fs::canonical(mTemp.Path()) / "FactoryPart";
+    fs::create_directories(part);
+    std::ofstream(part / "one.wav") << "2";
     mController->GetSlot(0).mActions.mSamplesManager = MakeManager(mFactory);
-    mController->GetSlot(2).instrumentId = 86;
-    mController->GetSlot(2).mActions.mSamplesManager = MakeManager(third);
-    JuceVelmoraLib::PresetData preset = Preset(86);
-    std::vector<FileToExport> files;
-    mController->PrepareToSendToHardware(preset, files, false);
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_EQ(files[0].mSource, (third / "one.wav").string());
+    struct Case
+    {
+        uint32_t mSlot;
+        size_t mFiles;
+    };
+    for (const Case& test : {Case{1, 1}, Case{2, 0}})
+    {
+        SCOPED_TRACE(test.mSlot);
+        mController->GetSlot(test.mSlot).instrumentId = 86;
+        mController->GetSlot(test.mSlot).mActions.mSamplesManager = MakeManager(part);
+        JuceVelmoraLib::PresetData preset = Preset(86);
+        std::vector<FileToExport> files;
+        mController->PrepareToSendToHardware(preset, files, false);
+        ASSERT_EQ(files.size(), test.mFiles);
+        if (!files.empty())
+            EXPECT_EQ(files[0].mSource, (part / "one.wav").string());
+        mController->GetSlot(test.mSlot).instrumentId = 0;
+        mController->GetSlot(test.mSlot).mActions.mSamplesManager.reset();
+    }
 }
 
 TEST_F(HardwareSampleFiles, NoManagerAndNoActionsFileGiveAnEmptyList)

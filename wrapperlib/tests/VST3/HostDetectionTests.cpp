@@ -1,4 +1,6 @@
+#include "VST3/BaseController.h"
 #include "VST3/HostDetection.h"
+#include "VelmoraProcessor/ProcessDataManager.h"
 
 #include <gtest/gtest.h>
 
@@ -50,6 +52,33 @@ TEST(HostDetection, TheTestProgramIsNoKnownHost)
 {
     // The test executable's name is chosen not to look like a host ("fl" would make it FL).
     EXPECT_EQ(GetHostName(), 0u);
+}
+
+// Once the host is known the bridge's switches follow it: Digital Performer turns the first off,
+// Live run directly turns the second on; Live inside a wrapper and any other host change nothing.
+TEST(HostDetection, TheBridgeSwitchesFollowTheHost)
+{
+    struct Case
+    {
+        uint32_t mCode;
+        bool mPlainHost;
+        bool mFirst;
+        bool mSecond;
+    };
+    const Case cases[] = {
+        {0, true, true, false},   {14, true, false, false}, {14, false, false, false}, {1, true, true, true},
+        {4, true, true, true},    {4, false, true, false},  {5, true, true, false},    {22, true, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        ProcessDataManager bridge;
+        BaseController::AdaptBridgeToHost(&bridge, c.mCode, c.mPlainHost);
+        EXPECT_EQ(bridge.GetHostCompatibility(ProcessDataManager::kFirstHostCompatibility), c.mFirst)
+            << "host " << c.mCode << " plain " << c.mPlainHost;
+        EXPECT_EQ(bridge.GetHostCompatibility(ProcessDataManager::kSecondHostCompatibility), c.mSecond)
+            << "host " << c.mCode << " plain " << c.mPlainHost;
+    }
+    BaseController::AdaptBridgeToHost(nullptr, 14, true);
 }
 
 } // namespace

@@ -331,6 +331,9 @@ TEST_F(PresetControllerFace, ADatabaseChangeRecomputesTheBrowsersFilters)
     mController->SetPresetManager(mManager.get());
     mManager->NotifyPresetDatabaseChanged();
     EXPECT_EQ(recorder.mRefilters, std::vector<bool>{true});
+    // Without a browser there is nothing to recompute, and nothing fails.
+    mManager->SetPresetBrowserController(nullptr);
+    EXPECT_NO_THROW(mManager->NotifyPresetDatabaseChanged());
     mController->SetPresetManager(nullptr);
 }
 

@@ -17,6 +17,7 @@
 #include "jucevelmoralib/src/PresetBrowser/AsyncPresetLoader.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -261,6 +262,50 @@ TEST_F(PresetLoadEngine, AfterEveryLoadTheDisplaysKeepTheirRingsAndTheBridgeTheV
         EXPECT_FLOAT_EQ(*mHost.Bridge().GetShadowTables().Get(release), value);
     }
     EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+}
+
+// Applying a preset to the engines has the bridge stop the hardware controller's notes when it is
+// set to: a load of the whole instrument sends all-notes-off on both channels once, an empty part
+// sends nothing and applies nothing, and a controller that does not ask for it gets nothing.
+TEST_F(PresetLoadEngine, ApplyingAPresetStopsTheHardwaresNotesWhenItAsks)
+{
+    FakeOutputMidiManager hardware;
+    hardware.mState = IOutputMidiManager::kSendsAllNotesOffOnPreset;
+    mHost.Bridge().FollowOutputMidiManager(&hardware);
+
+    JuceVelmoraLib::PresetData preset;
+    preset.mId = JuceVelmoraLib::PresetDataId("Load", "Bank", 0);
+    preset.mId.mInstrumentKey = static_cast<int32_t>(EngineControllerHost::kKey);
+    preset.mFloatValues = {{"Release", 0.25f}};
+    ASSERT_TRUE(mPresets->Load(preset, JuceVelmoraLib::PresetLoader::PresetToLoadInfo{}));
+    mPresets->RunPendingLoadStep2();
+    EXPECT_FLOAT_EQ(EngineValue("Release"), 0.25f);
+    EXPECT_THAT(hardware.TakeNotes(), testing::ElementsAre(0x007BB0u, 0x007BB1u));
+
+    struct Case
+    {
+        int32_t mState;
+        uint32_t mSlot;
+        std::vector<uint32_t> mNotes;
+    };
+    const Case cases[] = {
+        {IOutputMidiManager::kSendsAllNotesOffOnPreset, 0, {0x007BB0u, 0x007BB1u}},
+        {IOutputMidiManager::kSendsAllNotesOffOnPreset, 1, {}},
+        {IOutputMidiManager::kSendsAllNotesOffOnPreset, 2, {}},
+        {1, 0, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "state " << c.mState << " slot " << c.mSlot);
+        hardware.mState = c.mState;
+        Controller().SetSlotProcessingLock(true, c.mSlot);
+        EXPECT_TRUE(Controller().ApplyPresetToEngines(c.mSlot));
+        EXPECT_TRUE(hardware.TakeNotes().empty()) << "nothing while the slots are held";
+        Controller().SetSlotProcessingLock(false, c.mSlot);
+        EXPECT_EQ(hardware.TakeNotes(), c.mNotes);
+    }
+    EXPECT_EQ(mHost.Manager().GetProcessLock(0).GetValue(), SlotLockWord::kFree);
+    mHost.Bridge().FollowOutputMidiManager(nullptr);
 }
 
 } // namespace

@@ -72,8 +72,9 @@ TEST_F(ReservedReactions, SourceSixIsIgnoredAndLearnLetsOnlyTheControllerChoiceT
     EXPECT_EQ(name->substr(0, name->find('\0')), "Keys A");
 }
 
-// The size the user picks in the editor (a widget writes with its registration number) is the one
-// the next opening starts from; a change from the host or a MIDI controller is not kept.
+// The editor's own write of the size (the builder's resolution choice, which has resized the editor
+// already) is the size the next opening starts from; the host or a MIDI controller moves nothing and
+// is not kept.
 TEST_F(ReservedReactions, TheEditorsSizeChoiceIsKeptForTheNextOpeningAndOtherSourcesAreNot)
 {
     constexpr ParamChangeSource kEditorWidget = 13;

@@ -11,6 +11,8 @@
 #include "basictools/testing/TempFolder.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
 #include "jucevelmoralib/src/Preset/PresetParamWrapper.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserModel.h"
 
 #include <gtest/gtest.h>
 
@@ -37,7 +39,9 @@ class ValuePathController : public TestController
 {
 public:
     using BaseController::mEditedParamId;
+    using BaseController::mInitialisingState;
     using BaseController::presetAfter;
+    using BaseController::presetNameBefore;
     std::vector<std::pair<ParamId, std::string>> mEnginePushes;
 
 protected:
@@ -451,6 +455,81 @@ TEST_F(ValuePath, AMessageWithTheCurrentValueChangesNothing)
     EXPECT_FLOAT_EQ(Value(kCutoff), 0.5f);
     EXPECT_FALSE(mManager.IsPresetModified());
     EXPECT_EQ(History().GetTransactionCount(), 0u);
+    EXPECT_TRUE(mListener.mChanges.empty()) << "no listener hears it";
+    EXPECT_EQ(mHandler->CountOf("perform"), 0u) << "nor the host";
+}
+
+// The controller's own form refuses a value of the other sort and skips the current value; the
+// parameter manager's form applies the current value again (the macros' propagation relies on its
+// notice). Each form keeps its rule when it is posted from another thread.
+TEST_F(ValuePath, OnlyTheControllersOwnFormSkipsTheCurrentValue)
+{
+    struct Case
+    {
+        const char* mWhat;
+        bool mIfChanged;
+        bool mFromWorker;
+        ParamValue mValue;
+        bool mResult;
+        size_t mHeard;
+    };
+    const Case cases[] = {
+        {"own form, current value", true, false, ParamValue(0.5f), true, 0},
+        {"own form, data for a float", true, false, ParamValue(kBlob.data(), kBlob.size()), false, 0},
+        {"own form, new value", true, false, ParamValue(0.25f), true, 1},
+        {"own form posted, current value", true, true, ParamValue(0.5f), true, 0},
+        {"own form posted, new value", true, true, ParamValue(0.75f), true, 1},
+        {"manager's form, current value", false, false, ParamValue(0.5f), true, 1},
+        {"manager's form posted, current value", false, true, ParamValue(0.5f), true, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mWhat);
+        ParamValue reset(0.5f);
+        mController->SetParamValue(ChangeSource::kMacroManager, kCutoff, reset);
+        mListener.mChanges.clear();
+        ParamValue value = c.mValue;
+        const auto set = [&]
+        {
+            const uint32_t source = ChangeSource::kMacroManager;
+            return c.mIfChanged ? mController->SetParamValueIfChanged(source, kCutoff, value)
+                                : mController->SetParamValue(source, kCutoff, value);
+        };
+        if (c.mFromWorker)
+        {
+            bool result = false;
+            std::thread worker([&] { result = set(); });
+            worker.join();
+            EXPECT_TRUE(result) << "posted";
+            for (int i = 0; i < 5; ++i)
+                DispatchPendingMessages();
+        }
+        else
+            EXPECT_EQ(set(), c.mResult);
+        EXPECT_EQ(mListener.mChanges.size(), c.mHeard);
+        EXPECT_FLOAT_EQ(Value(kCutoff), c.mHeard == 0 ? 0.5f : c.mValue.TryGetFloat().value_or(-1.0f));
+    }
+}
+
+// While initialisation reloads the mappings, the values written reach neither the host nor the
+// engine queue and make no undo step; once it is over the same change does all three.
+TEST_F(ValuePath, WhileInitialisationReloadsTheMappingsNothingIsForwardedOrRecorded)
+{
+    mController->mInitialisingState = true;
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.8f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.6f)));
+    EXPECT_FLOAT_EQ(Value(kCutoff), 0.8f) << "the value itself is taken";
+    EXPECT_EQ(mListener.mChanges.size(), 2u) << "and its listeners hear it";
+    EXPECT_EQ(mHandler->CountOf("perform"), 0u);
+    EXPECT_TRUE(mController->mEnginePushes.empty());
+    EXPECT_EQ(History().GetTransactionCount(), 0u);
+
+    mController->mInitialisingState = false;
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.7f)));
+    EXPECT_TRUE(Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.5f)));
+    EXPECT_EQ(mHandler->CountOf("perform"), 1u);
+    EXPECT_EQ(mController->mEnginePushes.size(), 1u);
+    EXPECT_EQ(History().GetTransactionCount(), 1u);
 }
 
 TEST_F(ValuePath, MessagesAndTimersRunInsideABoundary)
@@ -558,9 +637,24 @@ protected:
         mPresets = std::make_unique<JuceVelmoraLib::PresetManager>(mController.get(), std::move(options));
         mPresets->SetPresetParamWrapper(
             std::make_unique<JuceVelmoraLib::PresetParamWrapper>(*mPresets, *mController.get()));
+        // A browser with its own (empty) database, so that it has result rows.
+        auto browser = std::make_unique<JuceVelmoraLib::PresetBrowserController>(
+            (mMarkers.Path() / "db.db3").string(), mPresets.get(), std::vector<std::string>{});
+        browser->Initialize(false, false, false);
+        mPresets->SetPresetBrowserController(std::move(browser));
         mController->SetPresetManager(mPresets.get());
     }
     ~PresetChangeUndo() override { mController->SetPresetManager(nullptr); }
+
+    // The preset becomes current, and the browser's current row shows it (row -1: none).
+    void MakeCurrent(const std::string& inName, int32_t inRow = 0)
+    {
+        mPresets->SetCurrentPresetId(Named(inName), kInstrument);
+        JuceVelmoraLib::PresetBrowserModel& model = *mPresets->GetPresetBrowserController()->GetModel();
+        model.mResultRows = {JuceVelmoraLib::ResultRow{Named("Listed first"), 1, "/first"},
+                             JuceVelmoraLib::ResultRow{Named(inName), 2, "/" + inName}};
+        model.mCurrentRow = inRow < 0 ? -1 : 1;
+    }
 
     static JuceVelmoraLib::PresetDataId Named(const std::string& inName)
     {
@@ -576,15 +670,16 @@ protected:
 
 TEST_F(PresetChangeUndo, APresetChangeIsOneStepThatBringsBackValuesIdentityAndTheModifiedMark)
 {
-    mPresets->SetCurrentPresetId(Named("Before"), kInstrument);
+    MakeCurrent("Before");
     Set(ChangeSource::kController, kCutoff, ParamValue(0.3f));
     mPresets->SetPresetModified(true);
 
     mController->BeginPresetChangeRecord(0);
+    EXPECT_EQ(mController->presetNameBefore, "Before") << "the browser's record of the current row";
     // The load's own changes are not recorded one by one.
     Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
     Set(ChangeSource::kMacroManager, kLevel, ParamValue(0.9f));
-    mPresets->SetCurrentPresetId(Named("After"), kInstrument);
+    MakeCurrent("After");
     mPresets->SetPresetModified(false);
     mController->EndPresetChangeRecord();
 
@@ -626,6 +721,55 @@ TEST_F(PresetChangeUndo, UndoAndRedoOfAPresetChangeHaveTheHostReadTheValuesAgain
         EXPECT_EQ(mHandler->CountOf("restart " + std::to_string(Steinberg::Vst::kParamValuesChanged)), 1u);
     }
     mPresets->RemoveListener(mController.get());
+}
+
+// The names of a preset change are the browser's records of its current row; a preset the browser
+// shows in no row is named by none, whatever the preset manager holds.
+TEST_F(PresetChangeUndo, ThePresetChangeIsNamedByTheBrowsersCurrentRow)
+{
+    MakeCurrent("Before", -1);
+    mController->BeginPresetChangeRecord(0);
+    EXPECT_EQ(mController->presetNameBefore, "");
+    Set(ChangeSource::kMacroManager, kCutoff, ParamValue(0.9f));
+    MakeCurrent("Dropped", -1);
+    mController->EndPresetChangeRecord();
+    ASSERT_EQ(History().GetTransactionCount(), 1u);
+    EXPECT_EQ(History().GetTransactionName(1), "Preset change");
+    EXPECT_EQ(mPresets->GetCurrentPresetData().mId.mName, "Dropped");
+}
+
+// Without the browser both ends of a preset change throw before anything changes: the history goes
+// on recording and nothing is left open.
+TEST(PresetChangeWithoutBrowser, BothEndsThrowAndTheHistoryGoesOnRecording)
+{
+    ScopedTestMessageThread messageThread;
+    DefineInstrument(kInstrument, {TestParam::Host("Cutoff").Default(0.5f)});
+    Steinberg::IPtr<ValuePathController> controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kInstrument);
+    controller->mInitialized = 1;
+    JuceVelmoraLib::IPresetManager presets;
+    controller->SetPresetManager(&presets);
+    auto& history = static_cast<JuceVelmoraLib::UndoSystem&>(controller->GetUndoSystem());
+
+    const auto expectBrowserMissing = [](const std::function<void()>& inCall)
+    {
+        try
+        {
+            inCall();
+            ADD_FAILURE() << "no exception";
+        }
+        catch (const std::runtime_error& inError)
+        {
+            EXPECT_STREQ(inError.what(), "The preset Browser Controller hasn't been created yet");
+        }
+    };
+    expectBrowserMissing([&] { controller->BeginPresetChangeRecord(0); });
+    EXPECT_TRUE(history.IsRecording());
+    // Nothing was opened: the end has nothing to close and asks nothing.
+    controller->EndPresetChangeRecord();
+    EXPECT_EQ(history.GetTransactionCount(), 0u);
+    controller->SetPresetManager(nullptr);
 }
 
 TEST_F(PresetChangeUndo, AStateRestoreDuringAPresetChangeClearsTheHistoryAndRecordsAgain)

@@ -47,6 +47,7 @@ public:
     float GetParamValue(ParamId) const override { return 0.0f; }
     DataBlock GetParamData(ParamId) const override { return {nullptr, 0}; }
     void SetParamValue(ParamChangeSource, ParamId, const ParamValue&) override {}
+    void SetParamValueIfChanged(ParamChangeSource, ParamId, const ParamValue&) override {}
     ParamChangeSource TakeNextChangeSource() override { return 13; }
     bool IsInitialising() const override { return false; }
     bool IsApplyingPresetAsState() const override { return false; }

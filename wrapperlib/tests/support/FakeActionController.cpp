@@ -179,4 +179,12 @@ void FakeActionController::SetParamValue(ParamChangeSource inSource, ParamId inI
         param->Store(inValue, inSource);
 }
 
+void FakeActionController::SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue)
+{
+    if (const Param* param = Find(inId))
+        if (param->GetValue().IsData() != inValue.IsData() || param->GetValue() == inValue)
+            return;
+    SetParamValue(inSource, inId, inValue);
+}
+
 } // namespace Velmora::WrapperLib::Testing

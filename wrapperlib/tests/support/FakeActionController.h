@@ -62,6 +62,8 @@ public:
     float GetParamValue(ParamId inId) const override;
     DataBlock GetParamData(ParamId inId) const override;
     void SetParamValue(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
+    // As the controller: a value of the other sort, or the current one, is not a change.
+    void SetParamValueIfChanged(ParamChangeSource inSource, ParamId inId, const ParamValue& inValue) override;
     ParamChangeSource TakeNextChangeSource() override { return mNextSource++; }
     bool IsInitialising() const override { return mInitialising; }
     bool IsApplyingPresetAsState() const override { return mApplyingPresetAsState; }

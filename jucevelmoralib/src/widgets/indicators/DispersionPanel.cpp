@@ -73,17 +73,11 @@ DispersionPanel::DispersionPanel(const std::string& inName, int32_t inNbVoices,
       mNames(inParams.mParamNames),
       mNbVoices(std::max(inNbVoices, 0))
 {
-    const auto& given = inParams.mParamIds;
+    // The controller at the name's first place; the list's own look-up logs a name without one.
     const auto idOfName = [&](const std::string& inParamName) -> uint32_t
     {
         const auto found = std::find(mNames.begin(), mNames.end(), inParamName);
-        const auto index = found - mNames.begin();
-        if (found == mNames.end() || static_cast<size_t>(index) >= given.size())
-        {
-            CLog::GetInstance().Log("gui", CLog::kError, "[DispersionPanel] no parameter for ", inParamName, " in ", inName);
-            return kNoParamId;
-        }
-        return given[static_cast<size_t>(index)];
+        return GetParamIdFromIdx(found == mNames.end() ? -1 : static_cast<int32_t>(found - mNames.begin()));
     };
     const uint32_t selection = idOfName(std::string(kSelectionName));
     for (const auto& name : mNames)

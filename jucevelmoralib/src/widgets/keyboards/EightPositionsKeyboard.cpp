@@ -74,7 +74,9 @@ void EightPositionsKeyboardKey::PaintBackground(juce::Graphics& ioGraphics)
 bool EightPositionsKeyboardKey::hitTest(int inX, int inY)
 {
     VLOG_AT("gui_event", CLog::kNotice, "Down  on component ", getName().toStdString());
-    if (!mImage.isValid() || getWidth() <= 0 || getHeight() <= 0)
+    if (!mImage.isValid())
+        return GetBackground().GetColour().getAlpha() > 0;
+    if (getWidth() <= 0 || getHeight() <= 0)
         return false;
     const int x = static_cast<int>(static_cast<float>(inX) * static_cast<float>(mImage.getWidth()) /
                                    static_cast<float>(getWidth()));
@@ -107,9 +109,15 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
         throw CException("EightPositionsKeyboard pictures not found: " + resolved, kEightPositionsWidgetSource,
                          __LINE__);
     auto keys = ReadEightPositionPictures(found.substr(0, found.rfind('/')), midiFirst, nbKeys);
-    // An unknown black-key zone is measured from the first black picture pressed.
-    const float blackKeyHeight =
-        text("black-key-height").empty() ? -1.0f : std::strtof(text("black-key-height").c_str(), nullptr);
+    // The paths keep "__SIZE__" in place of the size name, so that the pictures follow a later size.
+    if (const std::string& size = Images().GetSizeName(); !size.empty())
+        for (auto& [note, pictures] : keys)
+            for (auto* paths : {&pictures.mLower, &pictures.mUpper})
+                for (std::string& path : *paths)
+                    for (size_t at = path.find(size); at != std::string::npos; at = path.find(size, at + 8))
+                        path.replace(at, size.size(), "__SIZE__");
+    // Without "black-key-height" the black-key zone is measured from the first black picture pressed.
+    const int blackKeyHeight = text("black-key-height").empty() ? -1 : std::atoi(text("black-key-height").c_str());
     return std::make_unique<EightPositionsKeyboard>(inName, ioShared.GetParameterControllerGenerator(), params.mParamId,
                                                     scale, transparency, blackKeyHeight, std::move(keys));
 }
@@ -117,19 +125,20 @@ std::unique_ptr<EightPositionsKeyboard> EightPositionsKeyboard::Create(const rap
 EightPositionsKeyboard::EightPositionsKeyboard(const std::string& inName,
                                                DeclarativeUI::IParameterControllerGenerator* inGenerator,
                                                uint32_t inFirstParamId, float inScaleKeysPosX, bool inTransparency,
-                                               float inBlackKeyHeight, std::map<unsigned, EightPositionPictures> inKeys)
+                                               int inBlackKeyHeight, std::map<unsigned, EightPositionPictures> inKeys)
     : SmartComponent(inName),
       ISmartComponentListener(inName + "_Listener"),
       mGenerator(inGenerator),
       mFirstParamId(inFirstParamId),
       mScaleKeysPosX(inScaleKeysPosX),
       mTransparency(inTransparency),
-      mBlackKeyZone(inBlackKeyHeight > 0.0f ? inBlackKeyHeight : 1.0f),
-      mBlackKeyZoneKnown(inBlackKeyHeight > 0.0f),
-      mContainer(inName + "_Keys"),
+      mBlackKeyZone(1.0f),
+      mBlackKeyZoneKnown(inBlackKeyHeight >= 0),
+      mBlackKeyHeight(std::max(inBlackKeyHeight, 0)),
+      mContainer(inName + "_Transformed"),
       mInput(
           "EightPositionsKeyboard", [this](unsigned inNote) { return mKeys.count(inNote) != 0; },
-          [this](unsigned inNote, float inValue) { WriteNote(inNote, inValue); })
+          [this](unsigned inNote, float inValue) { WriteNote(inNote, inValue); }, KeyboardNoteInput::kHeldNote)
 {
     for (auto& [note, pictures] : inKeys)
         mKeys[note].mPictures = pictures;
@@ -155,6 +164,13 @@ EightPositionsKeyboardKey* EightPositionsKeyboard::GetLower(unsigned inNote) con
     return found == mKeys.end() ? nullptr : found->second.mLower;
 }
 
+void EightPositionsKeyboard::InitAfterBuild()
+{
+    // A given black-key height is a part of the widget's height; without a height the zone stays whole.
+    if (mBlackKeyZoneKnown && getHeight() > 0)
+        mBlackKeyZone = static_cast<float>(mBlackKeyHeight) / static_cast<float>(getHeight());
+}
+
 void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
 {
     for (auto& [note, key] : mKeys)
@@ -162,11 +178,24 @@ void EightPositionsKeyboard::InitAsynchronouslyAtTheEnd()
     mContainer.ClearChildEntries();
     mTotalWidth = 0;
     const std::string name = getName().toStdString();
+    // From the file's header, through the image manager's size cache: nothing is decoded here.
     const auto sizeOf = [](const std::string& inPath, int& outWidth, int& outHeight)
     {
-        const juce::Image image = Images().LoadImage(ReplaceSize(inPath, Images().GetSizeName()));
-        outWidth = image.getWidth();
-        outHeight = image.getHeight();
+        auto& images = Images();
+        const std::string path = images.GetImagePath(inPath);
+        outWidth = 0;
+        outHeight = 0;
+        if (const auto* entry = images.FindImage(path))
+        {
+            outWidth = entry->mWidth;
+            outHeight = entry->mHeight;
+        }
+        else if (const auto size = VelmoraImageManager::ReadImageFileSize(path))
+        {
+            images.StoreImageSize(path, size->mWidth, size->mHeight);
+            outWidth = size->mWidth;
+            outHeight = size->mHeight;
+        }
     };
     uint32_t paramId = mFirstParamId;
     for (auto& [note, key] : mKeys)

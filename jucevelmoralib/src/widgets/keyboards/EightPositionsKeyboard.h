@@ -51,12 +51,17 @@ public:
     static std::unique_ptr<EightPositionsKeyboard> Create(const rapidxml::xml_node<>& inNode,
                                                           const std::string& inName, DeclarativeUI::SShared& ioShared);
     EightPositionsKeyboard(const std::string& inName, DeclarativeUI::IParameterControllerGenerator* inGenerator,
-                           uint32_t inFirstParamId, float inScaleKeysPosX, bool inTransparency, float inBlackKeyHeight,
+                           uint32_t inFirstParamId, float inScaleKeysPosX, bool inTransparency, int inBlackKeyHeight,
                            std::map<unsigned, EightPositionPictures> inKeys);
     ~EightPositionsKeyboard() override;
 
+    // "black-key-height" against the widget's height.
+    void InitAfterBuild() override;
     void InitAsynchronouslyAtTheEnd() override;
     void LayoutChildren() override;
+    // A display change refits the keys; the halves need no word of it.
+    void UpdateForDisplayScale() override { LayoutChildren(); }
+    float GetBlackKeyZone() const noexcept { return mBlackKeyZone; }
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
     void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* inSender, const juce::MouseEvent& inEvent) override;
@@ -89,6 +94,7 @@ private:
     bool mTransparency;
     float mBlackKeyZone;
     bool mBlackKeyZoneKnown;
+    int mBlackKeyHeight;
     float mFitScale = 1.0f;
     int mTotalWidth = 0;
     std::map<unsigned, Entry> mKeys;

@@ -2,6 +2,8 @@
 
 #include "jucevelmoralib/src/DeclarativeUI/ParametersAttributes.h"
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
+#include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
+#include "jucevelmoralib/src/Utils/XMLUtils.h"
 #include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardKey.h"
 
@@ -51,11 +53,14 @@ std::unique_ptr<Keyboard> Keyboard::Create(const rapidxml::xml_node<>& inNode, c
         settings.mScaleKeysPosX = static_cast<float>(std::atof(text("scale-keys-pos-x").c_str()));
     settings.mTransparency = std::atoi(text("transparency").c_str()) > 0;
     settings.mAdjustSpacing = std::atoi(text("adjust-spacing").c_str()) > 0;
-    if (!text("minimal-spacing").empty())
-        settings.mMinimalSpacing = std::atoi(ioShared.SubstituteConstants(text("minimal-spacing")).c_str());
-    if (!text("drag-margin").empty())
-        settings.mDragMargin = std::atoi(ioShared.SubstituteConstants(text("drag-margin")).c_str());
-    const bool only200p = text("only-200p-images") != "0" && text("only-200p-images") != "false";
+    const auto* style = UIBuilderUtils::GetStyleNode(ioShared, inNode.first_attribute("predefined-style"));
+    const auto& constants = ioShared.GetDoubleConstants();
+    settings.mMinimalSpacing =
+        XMLUtils::GetIntAttribute("minimal-spacing", &inNode, nullptr, 0, constants, XMLUtils::kNoIntMaximum);
+    if (XMLUtils::GetAttribute("drag-margin", &inNode, style) != nullptr)
+        settings.mDragMargin = XMLUtils::TruncateToInt32(XMLUtils::EvaluateExpression(
+            ioShared, XMLUtils::GetStringAttribute(ioShared, "drag-margin", &inNode, style, "10")));
+    const bool only200p = XMLUtils::GetAttribute<bool>("only-200p-images", &inNode, style, true, constants);
 
     const std::string path = ioShared.SubstituteConstants(text("img-path"));
     const std::string resolved = ReplaceSize(path, CSingleton<VelmoraImageManager>::GetInstance().GetSizeName());

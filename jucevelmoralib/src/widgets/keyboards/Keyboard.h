@@ -60,6 +60,7 @@ public:
     void SetKeyBounds(unsigned inNote, bool inPressed);
     KeyboardKey* GetKey(unsigned inNote) const;
     size_t GetKeyCount() const noexcept { return mKeys.size(); }
+    const Settings& GetSettings() const noexcept { return mSettings; }
 
 private:
     struct KeyDesc

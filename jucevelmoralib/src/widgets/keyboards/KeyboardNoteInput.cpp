@@ -7,8 +7,8 @@
 namespace Velmora::JuceVelmoraLib
 {
 
-KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite)
-    : mWidget(std::move(inWidget)), mHasKey(std::move(inHasKey)), mWrite(std::move(inWrite))
+KeyboardNoteInput::KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine)
+    : mWidget(std::move(inWidget)), mOffLine(inOffLine), mHasKey(std::move(inHasKey)), mWrite(std::move(inWrite))
 {
 }
 
@@ -36,8 +36,12 @@ bool KeyboardNoteInput::NoteOff(unsigned inParentKey, int inPointer, bool inKeep
     const HeldNote* held = Find(inParentKey, inPointer);
     if (held == nullptr || !mHasKey(held->mNote))
     {
-        VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
-                MakeLogNamedValue("inParentKey", inParentKey));
+        if (mOffLine == kHeldNote)
+            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
+                    MakeLogNamedValue("key", held != nullptr ? held->mNote : 0xFFFFFFFFu));
+        else
+            VLOG_AT("midi", CLog::kError, "Midi Note sent not enabled on " + mWidget,
+                    MakeLogNamedValue("inParentKey", inParentKey));
         return false;
     }
     mWrite(held->mNote, 0.0f);

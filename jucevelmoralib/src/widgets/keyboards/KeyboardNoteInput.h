@@ -24,8 +24,14 @@ public:
     using HasKey = std::function<bool(unsigned inNote)>;
     using Write = std::function<void(unsigned inNote, float inValue)>;
 
+    // What a refused note-off names: the key the press began on, or the note it held.
+    enum OffLine
+    {
+        kParentKey,
+        kHeldNote,
+    };
     // inWidget names the keyboard class in the refusal lines ("Keyboard", "EightPositionsKeyboard").
-    KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite);
+    KeyboardNoteInput(std::string inWidget, HasKey inHasKey, Write inWrite, OffLine inOffLine = kParentKey);
 
     // Starts note inNote for the press that began on inParentKey; false (logged) without a key.
     bool NoteOn(unsigned inNote, unsigned inVelocity, unsigned inParentKey, int inPointer);
@@ -43,6 +49,7 @@ public:
 
 private:
     std::string mWidget;
+    OffLine mOffLine;
     HasKey mHasKey;
     Write mWrite;
     std::map<std::pair<unsigned, int>, HeldNote> mHeld;

@@ -488,42 +488,116 @@ void KeyboardSelector::mouseUp(const juce::MouseEvent&)
         mRootNoteDragged(255);
 }
 
-void KeyboardSelector::PaintKeys(juce::Graphics& ioGraphics, float inAreaHeight)
+juce::Rectangle<int> KeyboardSelector::KeyBounds(const SelectorKey& inKey) noexcept
+{
+    return {inKey.mX, 0, inKey.mWidth, inKey.mHeight};
+}
+
+void KeyboardSelector::PaintBlackKey(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive, int inContourSide)
+{
+    const bool pressed = mPressed.test(static_cast<size_t>(inKey.mNote));
+    const juce::Colour colour = pressed ? (inActive ? mBlackPressedActive : mBlackPressedInactive)
+                                        : (inActive ? mBlackActive : mBlackInactive);
+    const juce::Rectangle<int> bounds = KeyBounds(inKey);
+    if (mFillBlackNotes)
+    {
+        ioGraphics.setColour(colour);
+        ioGraphics.fillRect(bounds);
+    }
+    else
+    {
+        // A hollow key: its border in the black colour, its inside in the white (or pressed) one.
+        ioGraphics.setColour(inActive ? mBlackActive : mBlackInactive);
+        ioGraphics.fillRect(bounds);
+        ioGraphics.setColour(pressed ? colour : (inActive ? mWhiteActive : mWhiteInactive));
+        ioGraphics.fillRect(inKey.mX + 1, mBlackBorder, inKey.mWidth < 3 ? 0 : inKey.mWidth - 2,
+                            std::max(0, inKey.mHeight - 2 * mBlackBorder));
+    }
+    ioGraphics.excludeClipRegion({inKey.mX, -1, inKey.mWidth, inKey.mHeight + 2});
+    if (inContourSide != 0 && mBlackActiveContour)
+    {
+        // The frame around the key, less the neighbour on that side, stays clear of the white keys.
+        juce::RectangleList<int> frame(bounds.expanded(1));
+        frame.subtract(bounds);
+        if (const SelectorKey* neighbour = KeyOf(inKey.mNote + inContourSide))
+            frame.subtract(KeyBounds(*neighbour));
+        ioGraphics.setColour(inActive ? mWhiteActive : mWhiteInactive);
+        ioGraphics.fillRectList(frame);
+        for (const auto& part : frame)
+            ioGraphics.excludeClipRegion(part);
+    }
+}
+
+void KeyboardSelector::PaintBlackKeys(juce::Graphics& ioGraphics)
 {
     const bool empty = mZoneHigh < mZoneLow;
-    const auto active = [&](int inNote) { return !empty && Active(inNote); };
-    // Black keys first, each then excluded so the white keys stay behind them.
-    for (const auto& key : mKeys)
+    const int lastKey = mFirstKey + mNbKeys;
+    for (const SelectorKey& key : mKeys)
     {
         if (!key.mBlack)
             continue;
-        const bool on = active(key.mNote);
-        const bool pressed = mPressed.test(static_cast<size_t>(key.mNote));
-        const juce::Colour fill = pressed ? (on ? mBlackPressedActive : mBlackPressedInactive)
-                                          : (on ? mBlackActive : mBlackInactive);
-        const juce::Rectangle<int> bounds(key.mX, 0, key.mWidth, key.mHeight);
-        if (mFillBlackNotes)
-            ioGraphics.setColour(fill), ioGraphics.fillRect(bounds);
+        const int n = key.mNote;
+        if (empty)
+            PaintBlackKey(ioGraphics, key, false, 0);
+        else if (n < mZoneLow)
+            PaintBlackKey(ioGraphics, key, false, n == mZoneLow - 1 ? +1 : 0);
+        else if (n <= std::min(mZoneHigh, lastKey))
+            PaintBlackKey(ioGraphics, key, true, n == mZoneLow ? -1 : (n == mZoneHigh ? +1 : 0));
         else
-        {
-            ioGraphics.setColour(on ? mBlackActive : mBlackInactive);
-            ioGraphics.fillRect(bounds);
-            ioGraphics.setColour(pressed ? fill : (on ? mWhiteActive : mWhiteInactive));
-            ioGraphics.fillRect(key.mX + 1, mBlackBorder, key.mWidth < 3 ? 0 : key.mWidth - 2,
-                                std::max(0, key.mHeight - 2 * mBlackBorder));
-        }
-        if (mBlackActiveContour && on && (key.mNote == mZoneLow || key.mNote == mZoneHigh))
-        {
-            ioGraphics.excludeClipRegion({key.mX, -1, key.mWidth, key.mHeight + 2});
-            ioGraphics.setColour(on ? mWhiteActive : mWhiteInactive);
-            ioGraphics.fillRect(bounds.expanded(1));
-        }
-        ioGraphics.excludeClipRegion({key.mX - (mBlackActiveContour ? 1 : 0), -1,
-                                      key.mWidth + (mBlackActiveContour ? 2 : 0), key.mHeight + 2});
+            PaintBlackKey(ioGraphics, key, false, n == mZoneHigh + 1 ? -1 : 0);
     }
+}
+
+void KeyboardSelector::PaintWhiteKeys(juce::Graphics& ioGraphics, float inAreaHeight)
+{
+    const bool empty = mZoneHigh < mZoneLow;
+    const auto active = [&](int inNote) { return !empty && Active(inNote); };
     const int areaRows = static_cast<int>(inAreaHeight);
+    const int last = mFirstKey + mNbKeys - 1;
+    // The frame of the zone along the top and the bottom row of the keys.
+    float u = 0.0f;
+    int d = 0;
+    int a = -1;
+    if (mConstantSpacing)
+    {
+        u = static_cast<float>(getWidth()) / static_cast<float>(std::max(mNbKeys, 1));
+        d = mZoneLow - mFirstKey + (IsBlackNote(mZoneLow) ? 1 : 0);
+        a = mZoneHigh - mFirstKey - (IsBlackNote(mZoneHigh) ? 1 : 0);
+    }
+    else if (mZoneHigh >= mFirstKey)
+    {
+        int whites = 0;
+        int ordinal = 0;
+        d = -1;
+        for (const SelectorKey& key : mKeys)
+        {
+            if (key.mBlack)
+                continue;
+            // A zone beginning below the keyboard is framed from its first key.
+            if (d < 0 && key.mNote >= mZoneLow)
+                d = ordinal;
+            if (key.mNote <= mZoneHigh)
+                a = ordinal;
+            ++ordinal;
+            ++whites;
+        }
+        if (d < 0)
+            d = whites;
+        u = static_cast<float>(getWidth()) / static_cast<float>(std::max(whites, 1));
+    }
+    if (!empty && a >= d)
+    {
+        const int from = static_cast<int>(std::floor(static_cast<float>(d) * u));
+        const int to = static_cast<int>(std::ceil(static_cast<float>(a + 1) * u));
+        ioGraphics.setColour(mBlackActive);
+        for (const int row : {0, areaRows - 1})
+        {
+            ioGraphics.fillRect(from, row, to - from, 1);
+            ioGraphics.excludeClipRegion({from, row, to - from, 1});
+        }
+    }
     const SelectorKey* previous = nullptr;
-    for (const auto& key : mKeys)
+    for (const SelectorKey& key : mKeys)
     {
         if (key.mBlack)
             continue;
@@ -539,7 +613,6 @@ void KeyboardSelector::PaintKeys(juce::Graphics& ioGraphics, float inAreaHeight)
         ioGraphics.fillRect(key.mX, 0, 1, key.mHeight);
         previous = &key;
     }
-    const int last = mFirstKey + mNbKeys - 1;
     ioGraphics.setColour(active(last) ? mBlackActive : mBlackInactive);
     ioGraphics.fillRect(getWidth() - 1, 0, 1, areaRows);
     ioGraphics.setColour(mBlackInactive);
@@ -553,20 +626,41 @@ void KeyboardSelector::PaintFading(juce::Graphics& ioGraphics)
         return;
     const auto band = static_cast<float>(static_cast<int>(mFadeBand * static_cast<float>(getHeight())));
     const auto height = static_cast<float>(getHeight());
-    const auto leftOf = [&](int inNote)
+    const int last = mFirstKey + mNbKeys - 1;
+    const auto key = [&](int inNote) { return KeyOf(std::clamp(inNote, mFirstKey, last)); };
+    // A white key next to a black one is bounded by that black key's edge.
+    const auto blackBelow = [&](const SelectorKey& inKey) -> const SelectorKey*
     {
-        const SelectorKey* key = KeyOf(std::clamp(inNote, mFirstKey, mFirstKey + mNbKeys - 1));
-        return key != nullptr ? static_cast<float>(key->mX) : 0.0f;
+        const SelectorKey* below = inKey.mBlack ? nullptr : KeyOf(inKey.mNote - 1);
+        return below != nullptr && below->mBlack ? below : nullptr;
     };
-    const auto rightOf = [&](int inNote)
+    const auto blackAbove = [&](const SelectorKey& inKey) -> const SelectorKey*
     {
-        const SelectorKey* key = KeyOf(std::clamp(inNote, mFirstKey, mFirstKey + mNbKeys - 1));
-        return key != nullptr ? static_cast<float>(key->mX + key->mWidth) : static_cast<float>(getWidth());
+        const SelectorKey* above = inKey.mBlack ? nullptr : KeyOf(inKey.mNote + 1);
+        return above != nullptr && above->mBlack ? above : nullptr;
     };
-    const float e = leftOf(mZoneLow);
-    const float h = leftOf(mLowFadeMark);
-    const float o = rightOf(mHighFadeMark);
-    const float w = rightOf(mZoneHigh) + 1.0f;
+    const auto lowEdge = [&](int inNote, bool inZoneEdge)
+    {
+        const SelectorKey* k = key(inNote);
+        if (k == nullptr)
+            return 0.0f;
+        if (const SelectorKey* black = blackBelow(*k))
+            return static_cast<float>(black->mX + black->mWidth + (inZoneEdge ? 1 : 0));
+        return static_cast<float>(k->mX - (inZoneEdge && k->mBlack ? 1 : 0));
+    };
+    const auto highEdge = [&](int inNote, bool inZoneEdge)
+    {
+        const SelectorKey* k = key(inNote);
+        if (k == nullptr)
+            return static_cast<float>(getWidth());
+        if (const SelectorKey* black = blackAbove(*k))
+            return static_cast<float>(black->mX - (inZoneEdge ? 1 : 0));
+        return static_cast<float>(k->mX + k->mWidth + (inZoneEdge ? 1 : 0));
+    };
+    const float e = lowEdge(mZoneLow, true);
+    const float h = lowEdge(mLowFadeMark, false);
+    const float o = highEdge(mHighFadeMark, false);
+    const float w = highEdge(mZoneHigh, true);
     ioGraphics.setColour(mFading);
     if (mLowFadeMark != mZoneLow)
     {
@@ -585,25 +679,47 @@ void KeyboardSelector::PaintFading(juce::Graphics& ioGraphics)
     ioGraphics.fillRect(juce::Rectangle<float>(h, 0.0f, o - h, band - 1.0f));
 }
 
+void KeyboardSelector::PaintRootMarker(juce::Graphics& ioGraphics, int inTop)
+{
+    if (mRootMarker.isEmpty() || !Bound(kRootNote) || KeyOf(mRootNote) == nullptr)
+        return;
+    const int last = mFirstKey + mNbKeys - 1;
+    // Over the keys outside the zone in one colour, over those inside in the other: a marker at
+    // the zone's edge shows the edge.
+    for (const bool inside : {false, true})
+    {
+        juce::RectangleList<int> area;
+        for (int n = mRootNote - 1; n <= std::min(mRootNote + 1, last); ++n)
+            if (const SelectorKey* key = KeyOf(n); key != nullptr && Active(n) == inside)
+                area.add(KeyBounds(*key).translated(0, inTop));
+        for (int n = mRootNote - 1; n <= std::min(mRootNote + 1, last); ++n)
+            if (const SelectorKey* key = KeyOf(n); key != nullptr && key->mBlack && Active(n) != inside)
+                area.subtract(KeyBounds(*key).translated(0, inTop));
+        juce::Graphics::ScopedSaveState state(ioGraphics);
+        if (!ioGraphics.reduceClipRegion(area))
+            continue;
+        ioGraphics.setColour(inside ? mRootInactive : mRootActive);
+        ioGraphics.fillRect(mRootMarker);
+    }
+    ioGraphics.excludeClipRegion(mRootMarker);
+}
+
 void KeyboardSelector::PaintBackground(juce::Graphics& ioGraphics)
 {
     SmartComponent::PaintBackground(ioGraphics);
     if (mHideWhenAllAvailable && mZoneLow <= mFirstKey && mZoneHigh >= mFirstKey + mNbKeys)
         return;
-    const float top = mFadeBand * static_cast<float>(getHeight());
+    const auto top = static_cast<int>(mFadeBand * static_cast<float>(getHeight()));
     const float area = (1.0f - mFadeBand) * static_cast<float>(getHeight());
     {
         juce::Graphics::ScopedSaveState state(ioGraphics);
-        ioGraphics.setOrigin(0, static_cast<int>(top));
+        ioGraphics.setOrigin(0, top);
         ioGraphics.excludeClipRegion({0, -2, getWidth(), 2});
-        PaintKeys(ioGraphics, area);
+        PaintBlackKeys(ioGraphics);
+        PaintWhiteKeys(ioGraphics, area);
     }
     PaintFading(ioGraphics);
-    if (!mRootMarker.isEmpty())
-    {
-        ioGraphics.setColour(Active(mRootNote) ? mRootInactive : mRootActive);
-        ioGraphics.fillRect(mRootMarker);
-    }
+    PaintRootMarker(ioGraphics, top);
 }
 
 } // namespace Velmora::JuceVelmoraLib

@@ -114,8 +114,13 @@ private:
     void HandleMouse(juce::Point<float> inAt, bool inDrag);
     void PlayNoteAt(float inX);
     void ReleaseHeldNote();
-    void PaintKeys(juce::Graphics& ioGraphics, float inAreaHeight);
+    static juce::Rectangle<int> KeyBounds(const SelectorKey& inKey) noexcept;
+    // inContourSide: -1 a contour on the low side, +1 on the high side, 0 none.
+    void PaintBlackKey(juce::Graphics& ioGraphics, const SelectorKey& inKey, bool inActive, int inContourSide);
+    void PaintBlackKeys(juce::Graphics& ioGraphics);
+    void PaintWhiteKeys(juce::Graphics& ioGraphics, float inAreaHeight);
     void PaintFading(juce::Graphics& ioGraphics);
+    void PaintRootMarker(juce::Graphics& ioGraphics, int inTop);
     bool Active(int inNote) const noexcept { return inNote >= mZoneLow && inNote <= mZoneHigh; }
 
     uint32_t mGuard = kNoParamId;

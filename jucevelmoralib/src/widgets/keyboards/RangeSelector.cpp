@@ -71,7 +71,10 @@ std::unique_ptr<RangeSelector> RangeSelector::Create(const rapidxml::xml_node<>&
         throw CException("Param Value should be normalized " + SixDecimals(stop), kRangeSelectorSource, __LINE__);
     for (const char* image : {"selector-img-path1", "selector-img-path2"})
         if (const auto path = text(image))
+        {
             selector->SetImageAttribute(image, *path, false);
+            selector->mMarkerImages.emplace_back(image);
+        }
     if (const auto* colour = inNode.first_attribute("selector-color"))
         selector->SetMarkerColour(AColour::GetColourFromAttribute(colour, ioShared));
     return selector;
@@ -124,13 +127,18 @@ float RangeSelector::ValueToX(float inValue) const
 
 void RangeSelector::PaintMarker(juce::Graphics& ioGraphics, std::string_view inImage, float inX, bool inStop)
 {
-    const juce::Image image = GetImage(inImage);
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
-    if (image.isValid())
+    if (!inImage.empty())
     {
+        // A picture that cannot be had draws nothing, as a picture of no size would.
+        const juce::Image image = GetImage(inImage);
+        if (!image.isValid())
+            return;
         const auto imageWidth = static_cast<float>(image.getWidth());
         const float x = std::clamp(inStop ? inX - imageWidth : inX, 0.0f, std::max(0.0f, width - imageWidth));
+        // Pictures are drawn whole, not at the opacity of the shading's colour.
+        ioGraphics.setOpacity(1.0f);
         ioGraphics.drawImage(image, juce::Rectangle<float>(x, 0.0f, imageWidth, height));
         return;
     }
@@ -154,9 +162,8 @@ void RangeSelector::PaintSelectionOverlay(juce::Graphics& ioGraphics)
     ioGraphics.fillRect(
         juce::Rectangle<float>(stop, 0.0f, static_cast<float>(getWidth()) - stop, static_cast<float>(getHeight())));
     // With only the second picture given, it marks the start.
-    const bool first = GetImage("selector-img-path1").isValid();
-    PaintMarker(ioGraphics, first ? "selector-img-path1" : "selector-img-path2", start, false);
-    PaintMarker(ioGraphics, first ? "selector-img-path2" : "", stop, true);
+    PaintMarker(ioGraphics, mMarkerImages.size() > 0 ? mMarkerImages[0] : std::string(), start, false);
+    PaintMarker(ioGraphics, mMarkerImages.size() > 1 ? mMarkerImages[1] : std::string(), stop, true);
 }
 
 void RangeSelector::mouseDown(const juce::MouseEvent& inEvent)

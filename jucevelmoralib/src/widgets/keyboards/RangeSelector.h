@@ -60,6 +60,8 @@ private:
     int mReferenceWidth = 1;
     float mGrabDistance = 10.0f;
     juce::Colour mMarkerColour{0x00FFFFFFu};
+    // The marker pictures given, in order: the first serves the start, the second the stop.
+    std::vector<std::string> mMarkerImages;
 };
 
 } // namespace Velmora::JuceVelmoraLib

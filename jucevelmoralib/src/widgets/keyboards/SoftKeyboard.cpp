@@ -4,6 +4,7 @@
 #include "jucevelmoralib/src/DeclarativeUI/SShared.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilderUtils.h"
 #include "jucevelmoralib/src/Utils/XMLUtils.h"
+#include "jucevelmoralib/src/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 
 #include "jucevelmoralib/src/widgets/WidgetAttributeReader.h"
@@ -106,8 +107,10 @@ void SoftKeyboard::InitAfterBuild()
         auto key = std::make_unique<IButton>(name + "_Key" + std::to_string(i), nullptr, std::vector<uint32_t>{});
         key->setVisible(true);
         mContainer->addChildComponent(key.get());
-        // The key looks like its template: every copyable attribute.
+        // The key looks like its template: every copyable attribute and its effects.
         key->CopyAttributesFrom(*model);
+        if (const auto* effects = model->GetFXStack())
+            effects->CopyTo(*key);
         key->SetMonostable(true);
         key->AddListener(this);
         key->setBounds(place.mX, model->getY(), place.mWidth, model->getHeight());
@@ -157,7 +160,8 @@ unsigned SoftKeyboard::GetVelocity(int, bool, const int& inPosition, const int& 
 
 int SoftKeyboard::TargetAt(juce::Point<int> inAt) const
 {
-    const auto accepts = [](const IButton* inKey) { return inKey->isEnabled(); };
+    // The rule a component applies to its own mouse events.
+    const auto accepts = [](const IButton* inKey) { return inKey->isEnabled() || inKey->IsReactingToMouseWhenDisabled(); };
     for (bool black : {true, false})
         for (int i = 0; i < static_cast<int>(mKeys.size()); ++i)
         {
@@ -243,6 +247,7 @@ void SoftKeyboardWithImages::CreateKeyTemplate(const std::string& inSuffix, std:
     model->SetImageAttribute("bg-image", GetImageAttribute(inReleased), false);
     model->SetImageAttribute("active-bg-image", GetImageAttribute(inPressed), false);
     SetAlphaHitTested(*model, IsAlphaHitTested(*this));
+    model->GetAttributesMap().GetAttribute("alpha-hit-test-threshold").mSetter(*model, AttributeValue(AlphaHitTestThreshold(*this)));
     model->setBounds(0, 0, inWidth, inHeight);
     model->setVisible(true);
     addChildComponent(model.get());

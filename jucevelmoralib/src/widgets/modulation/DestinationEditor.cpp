@@ -186,6 +186,8 @@ void DestinationEditorBase::Refresh()
     else if (const juce::Component* parent = getParentComponent())
         x = std::min(x, parent->getWidth() - getWidth());
     setTopLeftPosition(x, mOwnerBounds.getBottom());
+    for (ZoomableComponent* zoomable : mZoomables)
+        zoomable->ScrollToTarget();
     Show();
 }
 

@@ -76,8 +76,7 @@ std::unique_ptr<FreeRoll> FreeRoll::Create(const rapidxml::xml_node<>& inNode, c
         VELMORA_THROW("Minimum midi note should positive or null");
     const int maxLength =
         XMLUtils::GetIntAttribute("track-max-length", &inNode, style, 32, constants, XMLUtils::kNoIntMaximum);
-    // Every coordinate divides by the length, so an empty track is refused like a negative one.
-    if (maxLength <= 0)
+    if (maxLength < 0)
         VELMORA_THROW("Track length note should positive or null");
     auto roll = std::make_unique<FreeRoll>(inName, ioShared.GetParameterControllerGenerator(),
                                            ParamAttributesWithExpectedNames(std::move(params), RoleNames()), rows,
@@ -219,9 +218,15 @@ float FreeRoll::RowOfY(float inY) const noexcept
     return h > 0.0f ? static_cast<float>(mRows) * (h - inY) / h : 0.0f;
 }
 
+float FreeRoll::StepWidth() const noexcept
+{
+    // An empty track has no steps to spread over the width: everything sits at its left edge.
+    return mMaxLength > 0 ? static_cast<float>(getWidth()) / static_cast<float>(mMaxLength) : 0.0f;
+}
+
 void FreeRoll::RepaintStrip(float inStep, float inExtraSteps)
 {
-    const float stepWidth = static_cast<float>(getWidth()) / static_cast<float>(mMaxLength);
+    const float stepWidth = StepWidth();
     const float scale = GetScale();
     const float x = inStep * stepWidth - 2.0f * scale;
     repaint(juce::Rectangle<float>(x, 0.0f, 10.0f * scale + inExtraSteps * stepWidth, static_cast<float>(getHeight()))
@@ -321,7 +326,7 @@ void FreeRoll::PaintBackground(juce::Graphics& g)
 {
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
-    const float stepWidth = width / static_cast<float>(mMaxLength);
+    const float stepWidth = StepWidth();
     const float rowHeight = height / static_cast<float>(mRows);
     const float scale = GetScale();
     const int mask = PianoRollScales::Mask(mScale);

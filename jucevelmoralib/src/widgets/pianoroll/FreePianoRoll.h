@@ -143,6 +143,8 @@ public:
         return PianoRollScales::Snap(inRawPitch, PianoRollScales::Mask(mScale), mScaleMode);
     }
     float StepOfX(float inX) const noexcept;
+    // Pixels per step; 0 for an empty track.
+    float StepWidth() const noexcept;
     float RowOfY(float inY) const noexcept;
 
     const int mRows;

@@ -145,25 +145,36 @@ void VelocityLane::UpdateFromParam(uint32_t inParamId)
         if (const bool running = controller.GetValue() >= 0.5f; running != mIsRunning)
         {
             mIsRunning = running;
-            repaint();
+            RepaintStrip(mPlaybackPosition);
         }
         break;
     case kCurrentPosition:
         if (const float position = controller.GetValue() * static_cast<float>(mTrackMaxLength);
             position != mPlaybackPosition)
         {
+            RepaintStrip(mPlaybackPosition);
             mPlaybackPosition = position;
-            repaint();
+            RepaintStrip(mPlaybackPosition);
         }
         break;
     case kTrackLength:
         if (const int length = controller.GetIndex() + 1; length != mTrackLength)
         {
+            RepaintStrip(static_cast<float>(std::min(length, mTrackLength)),
+                         static_cast<float>(std::abs(length - mTrackLength)));
             mTrackLength = length;
-            repaint();
         }
         break;
     }
+}
+
+void VelocityLane::RepaintStrip(float inStep, float inExtraSteps)
+{
+    const float s = StepWidth();
+    const float scale = GetScale();
+    repaint(juce::Rectangle<float>(inStep * s - 2.0f * scale, 0.0f, 10.0f * scale + inExtraSteps * s,
+                                   static_cast<float>(getHeight()))
+                .getSmallestIntegerContainer());
 }
 
 int VelocityLane::HitTestNote(float inX, float inY) const noexcept

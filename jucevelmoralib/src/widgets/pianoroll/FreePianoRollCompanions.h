@@ -68,6 +68,8 @@ public:
 
 private:
     float StepWidth() const noexcept { return static_cast<float>(getWidth()) / static_cast<float>(mTrackMaxLength); }
+    // The full-height strip around a line at a step, widened by further steps.
+    void RepaintStrip(float inStep, float inExtraSteps = 0.0f);
     void PushWorkingNotes();
     void PushRange();
     void CommitToPianoRoll();

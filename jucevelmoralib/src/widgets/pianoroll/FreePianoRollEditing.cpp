@@ -80,7 +80,7 @@ void FreeRoll::UpdateHoveredNote(const juce::MouseEvent& inEvent)
             mMode = EditMode::ToggleSelection;
         else
         {
-            const float stepWidth = static_cast<float>(getWidth()) / static_cast<float>(mMaxLength);
+            const float stepWidth = StepWidth();
             const float offset = static_cast<float>(inEvent.x) - note.mStart * stepWidth;
             const float noteWidth = note.mLength * stepWidth;
             const float grab = std::min(15.0f * GetScale(), 0.3f * noteWidth);

@@ -6,6 +6,7 @@
 #include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 #include "jucevelmoralib/src/widgets/samples/SampleFolders.h"
+#include "jucevelmoralib/src/widgets/samples/SampleImport.h"
 
 #include "basictools/CLog.h"
 
@@ -114,6 +115,11 @@ void NewSampleBrowserList::ReadListAttributes(NewListStyle& ioStyle, const rapid
     ioStyle.mFontSize = reader.Number("fontsize", 14.0f);
     ioStyle.mSampleIcon = reader.Text("sample-icon", ioStyle.mSampleIcon);
     ioStyle.mFolderIcon = reader.Text("folder-icon", ioStyle.mFolderIcon);
+}
+
+IMessagePopup& NewSampleBrowserList::FindMessagePopup(DeclarativeUI::SShared& ioShared)
+{
+    return *FindSharedMessagePopup(ioShared);
 }
 
 void NewSampleBrowserList::InitAfterBuild()

@@ -116,6 +116,8 @@ public:
     const NewListStyle& GetStyle() const noexcept { return mStyle; }
 
 protected:
+    // The second generation requires a MessagePopup there (its own runtime error otherwise).
+    IMessagePopup& FindMessagePopup(DeclarativeUI::SShared& ioShared) override;
     // A row colouring as loaded or not: text, border (unless inKeepBorder), background and hover.
     void MarkLoaded(NewSampleBrowserItem& ioItem, bool inLoaded, bool inKeepBorder);
     NewSampleBrowserItem& AddItem(const std::string& inName, bool inFactory, bool inFolderGlyph, bool inExtraEntry,

@@ -137,7 +137,7 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
                          {
                              if (mSettings.mAdditionalParameters)
                                  GetParamController(CurrentAdditionalParam())
-                                     .SetValue(true, inValue != 0 && mFactoryShown ? 0.0f : 1.0f);
+                                     .SetValue(false, inValue != 0 && mFactoryShown ? 0.0f : 1.0f);
                          }));
     else if (inName == "FactoryButtonClicked")
         RegisterSlot(inName, e_void_void,
@@ -146,7 +146,7 @@ bool SampleBrowser::RegisterSlotImpl(const std::string& inName)
                          {
                              if (mSettings.mAdditionalParameters && mFactoryBankList != nullptr)
                                  GetParamController(CurrentAdditionalParam())
-                                     .SetValue(true,
+                                     .SetValue(false,
                                                mFactoryBankList->GetSelectedName() == mSettings.mDefaultBank ? 0.0f : 1.0f);
                          }));
     else

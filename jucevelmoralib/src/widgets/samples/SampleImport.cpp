@@ -188,8 +188,10 @@ SampleBrowserSettings SampleBrowserSettings::Read(const rapidxml::xml_node<>& in
 
 IMessagePopup* FindSharedMessagePopup(DeclarativeUI::SShared& ioShared)
 {
-    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", {}, {});
-    auto* popup = dynamic_cast<MessagePopup*>(&component);
+    // Missing or of another kind: the same runtime error, not the look-up's own.
+    const auto& components = ioShared.GetComponents();
+    const auto found = components.find("MessagePopup");
+    auto* popup = found != components.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
     if (popup == nullptr)
         throw std::runtime_error("Mandatory component MessagePopup not found");
     return popup;

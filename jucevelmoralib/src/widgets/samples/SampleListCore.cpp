@@ -233,10 +233,7 @@ SampleListCore::~SampleListCore()
 void SampleListCore::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
 {
     SmartComponent::InitAfterAllGUILoaded(ioShared);
-    auto& component = DeclarativeUI::GetRequiredComponent(ioShared, "MessagePopup", {}, {});
-    mMessagePopup = dynamic_cast<MessagePopup*>(&component);
-    if (mMessagePopup == nullptr)
-        throw std::runtime_error("Mandatory component MessagePopup not found");
+    mMessagePopup = &FindMessagePopup(ioShared);
     juce::Component* parent = getParentComponent();
     while (parent != nullptr && dynamic_cast<SmartComponent*>(parent) == nullptr)
         parent = parent->getParentComponent();
@@ -244,6 +241,11 @@ void SampleListCore::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
     if (mZoomableParent == nullptr)
         throw std::runtime_error("Parent of SampleBrowserList \"" + getName().toStdString() +
                                  "\" should be a zoomablecomponent");
+}
+
+IMessagePopup& SampleListCore::FindMessagePopup(DeclarativeUI::SShared& ioShared)
+{
+    return DeclarativeUI::GetRequiredComponentAs<IMessagePopup>(ioShared, "MessagePopup");
 }
 
 void SampleListCore::TakeFocus()

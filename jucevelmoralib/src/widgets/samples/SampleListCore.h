@@ -148,6 +148,9 @@ public:
     virtual void OnItemRemoving(SampleItemBase* /*inItem*/) {}
 
 protected:
+    // The editor's shared "MessagePopup": the first generation takes it as the required-component
+    // look-up does (its "not found" and "has wrong type" errors).
+    virtual IMessagePopup& FindMessagePopup(DeclarativeUI::SShared& ioShared);
     // The current folder's sample files; a folder that cannot be listed is logged and gives nothing, so
     // the caller adds no rows and the editor keeps running.
     std::optional<std::vector<std::string>> ListCurrentFolder(const std::vector<std::string>& inExtensions) const;

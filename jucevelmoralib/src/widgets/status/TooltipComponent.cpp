@@ -215,8 +215,9 @@ void TooltipComponent::PaintBackground(juce::Graphics& ioGraphics)
 
 void TooltipComponent::timerCallback()
 {
+    // The delay only ends here: the owners show the bubble at their next content update, with the
+    // current target's template.
     stopTimer();
-    setVisible(true);
 }
 
 } // namespace Velmora::JuceVelmoraLib

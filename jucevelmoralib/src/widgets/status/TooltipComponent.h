@@ -55,7 +55,7 @@ public:
     size_t GetContainerCount() const noexcept { return mContainers.size(); }
 
     void PaintBackground(juce::Graphics& ioGraphics) override;
-    // The delay is over: the owners' next content update shows the bubble; until then it shows at once.
+    // The delay is over; the owners' next content update shows the bubble.
     void timerCallback() override;
 
 private:

@@ -83,6 +83,16 @@ TEST_F(Dispersion, ConstructionCounts)
     EXPECT_EQ(BuildError(Xml("bad", 5)),
               "[DispersionPanel] Dispersion panel must define as many parameter as the number of discrete value of "
               "Dispersion_ParameterSelection + 1. It can also defines nb-voices extra parameters for voice led feedbacks");
+    {
+        // Without the selection's name its look-up misses, logged as the parameter list's own miss.
+        Testing::LogCapture log;
+        const std::string unnamed = R"(<dispersion_panel title="unnamed" x="0" y="0" w="700" h="200" nb-voices="4">
+                <multiple_params param="Disp2" title="Disp2"/><multiple_params param="Disp3" title="Disp3"/>
+            </dispersion_panel>)";
+        EXPECT_EQ(BuildError(unnamed),
+                  "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");
+        EXPECT_TRUE(log.Contains("Cannot find index -1 on the parameter controller list (size:2)"));
+    }
     Params().mParams[1].mItems.clear();
     EXPECT_EQ(BuildError(Xml("free", 4)),
               "[DispersionPanel] Dispersion panel must define a discrete parameter named Dispersion_ParameterSelection");

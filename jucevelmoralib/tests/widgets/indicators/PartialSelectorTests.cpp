@@ -174,6 +174,10 @@ TEST_F(Partials, BuildRefusals)
               "Partial Editor - A needs at least 3 parameters, got 1");
     EXPECT_EQ(BuildError(R"(<partialselector title="B" x="0" y="0" w="20" h="20" nb-partial="0" param="10" partial-img-path="x"/>)"),
               "Partial Editor - Missing default image suffix");
+    // A flag that is not one of the four boolean texts is refused, naming the attribute.
+    const std::string flag = BuildError(
+        R"(<partialselector title="C" x="0" y="0" w="20" h="20" nb-partial="0" param="10" allow-multiple-selection="yes"/>)");
+    EXPECT_NE(flag.find("allow-multiple-selection"), std::string::npos) << flag;
 }
 
 // ---- copy icon ----

@@ -5,6 +5,10 @@
 
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
+#include "jucevelmoralib/src/Skin/VelmoraImageManager.h"
+
+#include "basictools/CSingleton.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -47,11 +51,12 @@ protected:
         juce::FileOutputStream stream(file);
         juce::PNGImageFormat().writeImageToStream(image, stream);
     }
-    std::unique_ptr<EightPositionsKeyboard> Make(int inNbKeys = 3)
+    std::unique_ptr<EightPositionsKeyboard> Make(int inNbKeys = 3, const std::string& inAttributes = {},
+                                                 const std::string& inPath = {})
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
-            "<eight-positions-keyboard param=\"100\" img-path=\"" + folder.Path().string() +
-            "\" midi-first=\"60\" nb-keys=\"" + std::to_string(inNbKeys) + "\"/>")));
+            "<eight-positions-keyboard param=\"100\" img-path=\"" + (inPath.empty() ? folder.Path().string() : inPath) +
+            "\" midi-first=\"60\" nb-keys=\"" + std::to_string(inNbKeys) + "\" " + inAttributes + "/>")));
         auto widget = DeclarativeUI::CreateKeyboardWidget(*documents.back()->GetFirstElement(),
                                                           "eight-positions-keyboard", "E", shared);
         auto* typed = dynamic_cast<EightPositionsKeyboard*>(widget.get());
@@ -60,6 +65,7 @@ protected:
         std::unique_ptr<EightPositionsKeyboard> keyboard(typed);
         keyboard->setSize(68, 100);
         keyboard->setVisible(true);
+        keyboard->InitAfterBuild();
         keyboard->InitAsynchronouslyAtTheEnd();
         return keyboard;
     }
@@ -149,4 +155,53 @@ TEST_F(EightPositionKeyboards, KeyCountsAndParametersAreChecked)
         EXPECT_EQ(inError.GetText(), "Do not use a discrete parameter for EightPositionsKeyboard keys - it makes the "
                                      "top part of the keys inactive due to a velocity < 0.5");
     }
+}
+
+TEST_F(EightPositionKeyboards, AGivenBlackKeyHeightIsAPartOfTheWidgetsHeight)
+{
+    auto keyboard = Make(3, "black-key-height=\"30\"");
+    EXPECT_FLOAT_EQ(keyboard->GetBlackKeyZone(), 0.3f);
+    EXPECT_EQ(keyboard->GetContainer().getName(), "E_Transformed");
+    EightPositionsKeyboardKey* black = keyboard->GetUpper(61);
+    generator.mWrites.clear();
+    const juce::Point<float> at(5.0f, 15.0f);
+    black->mouseDown(MakeMouseEvent(*black, at, juce::ModifierKeys::leftButtonModifier, at));
+    ASSERT_EQ(WritesTo(101).size(), 1u);
+    EXPECT_NEAR(WritesTo(101).front() * 127.0f, 63.0f, 0.01f) << "half of a zone of 30 % of the height";
+}
+
+TEST_F(EightPositionKeyboards, PicturePathsKeepTheSizeVariable)
+{
+    auto& images = CSingleton<JuceVelmoraLib::VelmoraImageManager>::GetInstance();
+    const std::string previous = images.GetSizeName();
+    images.SetSize("200p");
+    const auto sized = folder.Path() / "200p";
+    std::filesystem::create_directories(sized);
+    std::ofstream(sized / "info.txt") << "keys";
+    for (int note : {60, 61, 62})
+    {
+        const auto key = sized / ("key_" + std::to_string(note));
+        std::filesystem::create_directories(key);
+        Picture(key / ("pos_1_x_" + std::to_string((note - 60) * 20) + ".png"), 21, 100, 100);
+    }
+    auto keyboard = Make(3, {}, (folder.Path() / "__SIZE__").string());
+    const EightPositionsKeyboardKey* c = keyboard->GetUpper(60);
+    ASSERT_FALSE(c->mPositionPaths.empty());
+    EXPECT_NE(c->mPositionPaths[0].find("/__SIZE__/key_60/"), std::string::npos) << c->mPositionPaths[0];
+    EXPECT_EQ(c->GetKeyPositionImagePath(0), (sized / "key_60" / "pos_1_x_0.png").string());
+    EXPECT_EQ(c->getWidth(), 21);
+    images.SetSize(previous);
+}
+
+TEST_F(EightPositionKeyboards, AReleaseWithoutAPressNamesTheMissingNote)
+{
+    auto keyboard = Make();
+    EightPositionsKeyboardKey* c = keyboard->GetUpper(60);
+    Testing::LogCapture log;
+    generator.mWrites.clear();
+    const juce::Point<float> at(5.0f, 25.0f);
+    c->mouseUp(MakeMouseEvent(*c, at, {}, at));
+    EXPECT_TRUE(log.Contains("Midi Note sent not enabled on EightPositionsKeyboard"));
+    EXPECT_TRUE(log.Contains("[LOG] ## key = 4294967295"));
+    EXPECT_TRUE(generator.mWrites.empty());
 }

@@ -90,6 +90,16 @@ TEST_F(ImageKeyboards, SpacingCanBeEqualisedToAMinimum)
     EXPECT_EQ(Make("minimal-spacing=\"5\"")->GetKey(60)->getWidth(), 20) << "only with adjust-spacing";
 }
 
+TEST_F(ImageKeyboards, SpacingAndDragMarginAreExpressionsOverTheConstants)
+{
+    shared.GetDoubleConstants()["GAP"] = 2.0;
+    auto keyboard = Make("adjust-spacing=\"1\" minimal-spacing=\"GAP+3\" drag-margin=\"GAP*2.9\"");
+    EXPECT_EQ(keyboard->GetSettings().mMinimalSpacing, 5);
+    EXPECT_EQ(keyboard->GetKey(60)->getWidth(), 16);
+    EXPECT_EQ(keyboard->GetSettings().mDragMargin, 5) << "truncated toward zero";
+    EXPECT_EQ(Make()->GetSettings().mDragMargin, 10);
+}
+
 TEST_F(ImageKeyboards, SplitKeysStackTheirPartsAndShareTheParameter)
 {
     std::filesystem::remove_all(folder.Path());

@@ -5,6 +5,8 @@
 
 #include "jucevelmoralib/tests/widgets/curves/CurveTestSupport.h"
 
+#include "basictools/testing/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -131,4 +133,41 @@ TEST_F(RangeSelectors, SplitParametersAreCopiedIntoTheEndsAndAbsentOnesAreNone)
     // Parameter 0 is the start: no split parameter is recorded as 0.
     selector->OnParamChanged(0);
     EXPECT_EQ(WritesTo(0), (std::vector<float>{}));
+}
+
+TEST_F(RangeSelectors, MarkerPicturesServeInTheOrderGiven)
+{
+    Testing::TempFolder folder{"rangemarkers"};
+    const std::string picture = (folder.Path() / "marker.png").string();
+    {
+        juce::Image image(juce::Image::ARGB, 6, 40, true);
+        juce::Graphics(image).fillAll(juce::Colours::blue);
+        juce::FileOutputStream stream{juce::File(picture)};
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+    }
+    const std::string missing = (folder.Path() / "missing.png").string();
+    const auto paint = [](RangeSelector& ioSelector)
+    {
+        juce::Image image(juce::Image::ARGB, ioSelector.getWidth(), ioSelector.getHeight(), true);
+        juce::Graphics graphics(image);
+        ioSelector.PaintSelectionOverlay(graphics);
+        return image;
+    };
+    const juce::Colour blue = juce::Colours::blue;
+    const juce::Colour red(0xFFFF0000u);
+    // Start at 10, stop at 90. The second picture alone marks the start; the stop falls back.
+    {
+        auto selector = Make("selector-img-path2=\"" + picture + "\" selector-color=\"FFFF0000\"");
+        const juce::Image image = paint(*selector);
+        EXPECT_EQ(image.getPixelAt(12, 20), blue);
+        EXPECT_EQ(image.getPixelAt(90, 20), red);
+    }
+    // A first picture that cannot be had draws nothing; the second still marks the stop.
+    {
+        auto selector = Make("selector-img-path1=\"" + missing + "\" selector-img-path2=\"" + picture +
+                             "\" selector-color=\"FFFF0000\"");
+        const juce::Image image = paint(*selector);
+        EXPECT_EQ(image.getPixelAt(10, 2).getAlpha(), 0) << "no fallback marker at the start";
+        EXPECT_EQ(image.getPixelAt(87, 20), blue);
+    }
 }

@@ -1,6 +1,7 @@
 // The soft keyboard cloned from its two template children: placement, look, presses, glissandos and
 // the keys following their parameters.
 
+#include "jucevelmoralib/src/Skin/ComponentFX.h"
 #include "jucevelmoralib/src/widgets/buttons/IButton.h"
 #include "jucevelmoralib/src/widgets/keyboards/KeyboardWidgets.h"
 #include "jucevelmoralib/src/widgets/keyboards/SoftKeyboard.h"
@@ -27,7 +28,8 @@ namespace
 class SoftKeyboards : public Testing::CurveFixture
 {
 protected:
-    std::unique_ptr<SoftKeyboard> Make(const std::string& inAttributes, int inWidth = 101)
+    std::unique_ptr<SoftKeyboard> Make(const std::string& inAttributes, int inWidth = 101,
+                                       const std::string& inBlackEffects = {})
     {
         documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
             xml_tools::ParseString("<soft-keyboard param=\"10\" " + inAttributes + "/>")));
@@ -47,6 +49,13 @@ protected:
             model->SetMonostable(false);
             // Drawn keys without pictures take clicks everywhere; the keys inherit it.
             JuceVelmoraLib::SetAlphaHitTested(*model, false);
+            if (!inBlackEffects.empty() && std::string(suffix).find("Black") != std::string::npos)
+            {
+                documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(
+                    xml_tools::ParseString("<fx " + inBlackEffects + "/>")));
+                model->SetFXStack(JuceVelmoraLib::ComponentFXStack::CreateFromXML(
+                    *model, documents.back()->GetFirstElement(), nullptr, shared));
+            }
             keyboard->addAndMakeVisible(model);
             keyboard->AddSmartChild(model);
         }
@@ -78,6 +87,34 @@ TEST_F(SoftKeyboards, KeysAreClonedFromTheTemplatesAndStretched)
     const auto* container = keyboard->GetKeysContainer();
     EXPECT_EQ(container->getIndexOfChildComponent(keyboard->GetKey(2)), container->getNumChildComponents() - 1)
         << "the black key in front";
+}
+
+TEST_F(SoftKeyboards, KeysTakeTheirTemplatesEffects)
+{
+    auto keyboard = Make("nb-keys=\"4\" first-midi-note=\"64\"", 101, R"(fx1="drop-shadow" fx1-drop-shadow-radius="4")");
+    const auto* effects = keyboard->GetKey(2)->GetFXStack();
+    ASSERT_NE(effects, nullptr) << "the black key";
+    ASSERT_EQ(effects->GetEffects().size(), 1u);
+    EXPECT_EQ(&effects->GetEffects()[0]->GetOwner(), keyboard->GetKey(2));
+    EXPECT_EQ(keyboard->GetKey(1)->GetFXStack(), nullptr) << "the white template has none";
+}
+
+TEST_F(SoftKeyboards, AGlissandoReachesADisabledKeyThatReactsWhenDisabled)
+{
+    auto keyboard = Make("nb-keys=\"4\" first-midi-note=\"64\"");
+    IButton* f = keyboard->GetKey(1);
+    IButton* black = keyboard->GetKey(2);
+    black->setEnabled(false);
+    const juce::Point<float> down(10.0f, 50.0f);
+    const juce::Point<float> over(30.0f, 30.0f);
+    keyboard->onSmartComponentMouseDown(f, MakeMouseEvent(*f, down, juce::ModifierKeys::leftButtonModifier, down));
+    keyboard->onSmartComponentMouseDrag(f, MakeMouseEvent(*f, over, juce::ModifierKeys::leftButtonModifier, down));
+    EXPECT_TRUE(VelocitiesTo(12).empty()) << "a disabled key takes no note";
+    keyboard->onSmartComponentMouseUp(f, MakeMouseEvent(*f, over, {}, down));
+    black->GetAttributesMap().GetAttribute("react-to-mouse-when-disabled").mSetter(*black, JuceVelmoraLib::AttributeValue(true));
+    keyboard->onSmartComponentMouseDown(f, MakeMouseEvent(*f, down, juce::ModifierKeys::leftButtonModifier, down));
+    keyboard->onSmartComponentMouseDrag(f, MakeMouseEvent(*f, over, juce::ModifierKeys::leftButtonModifier, down));
+    EXPECT_EQ(VelocitiesTo(12), (std::vector<int>{63}));
 }
 
 TEST_F(SoftKeyboards, PressGlissandoAndRelease)

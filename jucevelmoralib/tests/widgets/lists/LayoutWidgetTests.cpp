@@ -113,6 +113,21 @@ TEST_F(FlexLength, LimitsFollowTheScaleAndMinusOneStaysUnassigned)
     flex.SetContext(nullptr);
 }
 
+TEST_F(FlexLength, ADisplayChangeLaysOutBeforeTheChildrenHearOfIt)
+{
+    Build(R"(<flex-horizontal title="f" x="0" y="0" w="300" h="20">
+            <smartcomponent title="a" x="0" y="0" w="10" h="20"/>
+            <smartcomponent title="b" x="0" y="0" w="20" h="20"/>
+        </flex-horizontal>)");
+    FinishBuild();
+    auto& flex = Get<Flex>("f");
+    // The attribute setters change the member only.
+    flex.mAdaptToChildrenLength = true;
+    EXPECT_EQ(flex.getWidth(), 300);
+    flex.UpdateForDisplayScale();
+    EXPECT_EQ(flex.getWidth(), 31);
+}
+
 // ---- draggable slots ----
 
 class Slots : public Built<SmartComponent>
@@ -173,15 +188,42 @@ TEST_F(Slots, OrderBytesPlaceTheSlotsAndWriteTheirPositions)
 TEST_F(Slots, AnInvalidOrderIsRepairedAndWrittenBack)
 {
     auto& container = Container();
-    // A repeat, a byte not below the size, and a block of another size.
-    for (const std::vector<char>& bytes :
-         {std::vector<char>{0, 0, 1, 2}, std::vector<char>{0, 1, 2, 4}, std::vector<char>{1, 0}})
+    // A repeat, a byte not below the size, and a short block with a byte not below its own size:
+    // each is replaced by the identity as long as the block.
+    const struct
+    {
+        std::vector<char> mBytes;
+        std::string mWritten;
+    } cases[] = {
+        {{0, 0, 1, 2}, "data 10 00010203"},
+        {{0, 1, 2, 4}, "data 10 00010203"},
+        {{0, 1, 3}, "data 10 000102"},
+    };
+    for (const auto& c : cases)
     {
         builder.generator.mWrites.clear();
-        builder.generator.mParams[10].mData = bytes;
+        builder.generator.mParams[10].mData = c.mBytes;
         container.OnParamChanged(10);
-        EXPECT_EQ(builder.generator.mWrites, (std::vector<std::string>{"data 10 00010203"}));
+        EXPECT_EQ(builder.generator.mWrites, (std::vector<std::string>{c.mWritten}));
         EXPECT_EQ(Shown(container), (std::vector<int>{0, 1, 2, 3}));
+    }
+}
+
+TEST_F(Slots, AShortOrderPlacesTheSlotsItNamesFirst)
+{
+    auto& container = Container();
+    builder.generator.mWrites.clear();
+    builder.generator.mParams[10].mData = {1, 0};
+    container.OnParamChanged(10);
+    EXPECT_EQ(Shown(container), (std::vector<int>{1, 0, 2, 3}));
+    for (const std::string& write : builder.generator.mWrites)
+        EXPECT_NE(write.rfind("data 10", 0), 0u) << "a valid order is not written back";
+    const std::pair<uint32_t, float> expected[] = {{12, 0.0f}, {11, 1.0f / 3.0f}, {13, 2.0f / 3.0f}, {14, 1.0f}};
+    for (const auto& [id, value] : expected)
+    {
+        const auto written = Testing::ValuesWrittenTo(builder.generator, id);
+        ASSERT_EQ(written.size(), 1u) << id;
+        EXPECT_NEAR(written[0], value, 1e-5f) << id;
     }
 }
 
@@ -237,7 +279,6 @@ TEST_F(Slots, ConstructionChecksTheParameters)
         std::string mMessage;
     } cases[] = {
         {R"(nb-slots="3"><multiple_params param="10"/>)", "data size > number of slot. Should be 3 bytes."},
-        {R"(nb-slots="4"><multiple_params param="20"/>)", "data size < number of slot. Should be 4 bytes."},
         {R"(nb-slots="4"><multiple_params param="11"/>)", "the first parameter must be a data (processing order)."},
         {R"(nb-slots="4"><multiple_params param="10"/><multiple_params param="11"/><multiple_params param="12"/>)",
          "the number of slot defined in the xml attribute (4) is different than the number of parameters( 3)."},
@@ -255,6 +296,9 @@ TEST_F(Slots, ConstructionChecksTheParameters)
             });
         EXPECT_NE(text.find("DraggableSlotContainer: " + c.mMessage), std::string::npos) << text;
     }
+    // An order parameter shorter than the positions is accepted.
+    EXPECT_NO_THROW(Build(R"(<draggable_slot_container title="short" x="0" y="0" w="10" h="10" nb-slots="4">
+            <multiple_params param="20"/></draggable_slot_container>)"));
     EXPECT_NE(ThrownText(
                   [&]
                   {
@@ -431,6 +475,14 @@ TEST_F(RichText, RunsFollowTheElementsAndParametersShowTheirValues)
     builder.generator.mParams[5].mValueText = "60 %";
     text.OnParamChanged(5);
     EXPECT_EQ(text.GetLaidOutString().getText(), "onetwo\na60 %b");
+}
+
+TEST_F(RichText, TextBetweenElementsKeepsItsPlaceThroughConditions)
+{
+    Build(R"(<text-layout title="t" x="0" y="0" w="200" h="60">
+            <content>a<if constant="1"><br/>in</if>b<if constant="0">x<br/></if>c</content>
+        </text-layout>)");
+    EXPECT_EQ(Get<TextLayout>("t").GetLaidOutString().getText(), "a\ninbc");
 }
 
 TEST_F(RichText, FontSizesScaleAndUnknownNodesFail)

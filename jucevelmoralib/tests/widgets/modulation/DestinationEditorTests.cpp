@@ -3,6 +3,7 @@
 
 #include "jucevelmoralib/tests/widgets/modulation/ModulationTestSupport.h"
 
+#include "jucevelmoralib/src/widgets/ZoomableComponent.h"
 #include "jucevelmoralib/src/widgets/sliders/views/SoftBar.h"
 
 #include "basictools/testing/LogCapture.h"
@@ -125,6 +126,31 @@ TEST_F(DestinationEditor, PlacedUnderTheSourceAtTheScaledOffset)
     ShowFor(editor, none);
     EXPECT_FALSE(editor.isVisible());
     EXPECT_EQ(editor.GetRows()[0].text->GetText(), "Pan");
+}
+
+TEST_F(DestinationEditor, ShowingScrollsItsZoomableListsToTheirTargets)
+{
+    // The rows sit in a scrolled list whose target is the marker below them.
+    Build(MatrixEditor(R"(<zoomablecomponent title="DE List" x="0" y="0" w="90" h="40" attached_comp="DE Rows"
+                             show-scrollbar="false" target_comp="DE End">
+                             <smartcomponent title="DE Rows" check-bounds="false" x="0" y="0" w="90" h="100">)" +
+                       Row("DE", 1, 0) + Row("DE", 2, 25) +
+                       R"(<smartcomponent title="DE End" x="0" y="80" w="90" h="20"/></smartcomponent>
+                           </zoomablecomponent>)"));
+    auto& editor = Get<DestinationEditorWithMatrix>("DE");
+    ASSERT_EQ(editor.GetRows().size(), 2u);
+    auto& list = Get<ZoomableComponent>("DE List");
+    ASSERT_EQ(list.GetViewport().getViewPositionY(), 0);
+    Cell(1, 2) = 0.8f;
+    Testing::StubOwner owner(1, {10, 10, 30, 30});
+    ShowFor(editor, owner);
+    ASSERT_TRUE(editor.isVisible());
+    EXPECT_EQ(list.GetViewport().getViewPositionY(), 60) << "the target's bottom meets the list's";
+    // Nothing to show: hidden, the list stays where it is.
+    list.GetViewport().SetViewPosition({0, 0});
+    Testing::StubOwner none(3, {10, 10, 30, 30});
+    ShowFor(editor, none);
+    EXPECT_EQ(list.GetViewport().getViewPositionY(), 0);
 }
 
 TEST_F(DestinationEditor, HoveringAnAmountPublishesItsDestinationAndGroups)

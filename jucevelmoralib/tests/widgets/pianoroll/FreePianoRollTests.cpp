@@ -128,11 +128,25 @@ TEST_F(FreePianoRollFixture, TheBuilderRefusesBadGeometryAndPatternSizes)
         {R"(rows-count="128" min-midi-note="1")", "Minimum midi note should be smaller than 128 - 128"},
         {R"(rows-count="8" min-midi-note="-1")", "Minimum midi note should positive or null"},
         {R"(track-max-length="-1")", "Track length note should positive or null"},
-        {R"(track-max-length="0")", "Track length note should positive or null"},
     };
     for (const auto& [attributes, message] : cases)
         EXPECT_EQ(ThrownText([&, &attributes = attributes] { Make(attributes); }), message) << attributes;
     EXPECT_NO_THROW(Make(R"(rows-count="128" min-midi-note="0")"));
+    {
+        // An empty track is a track: the next sort and trim drops every note, and it still draws.
+        auto empty = Make(R"(rows-count="16" min-midi-note="60" track-max-length="0")");
+        Load(*empty, {Note(0.0f, 1.0f, 60, true), Note(2.0f, 1.0f, 62)});
+        ASSERT_EQ(empty->mNotes.mCount, 2u);
+        empty->Legato();
+        EXPECT_EQ(empty->mNotes.mCount, 0u);
+        EXPECT_EQ(Stored().mCount, 0u);
+        juce::Image image(juce::Image::ARGB, 320, 128, true);
+        juce::Graphics g(image);
+        empty->PaintBackground(g);
+        const juce::Point<float> press{50.0f, 60.0f};
+        empty->mouseDown(MakeMouseEvent(*empty, press, juce::ModifierKeys::leftButtonModifier, press));
+        empty->mouseUp(MakeMouseEvent(*empty, press, {}, press));
+    }
     generator.mParams[kData].mDataSize = 500;
     EXPECT_EQ(ThrownText([&] { Make(); }),
               "data param must be size of 12292 because you have specified 1024 notes, you can change it with the "
@@ -664,6 +678,59 @@ TEST_F(FreeVelocityLaneFixture, EmptySpaceDeselectsAndAReleaseWithoutChangeWrite
     EXPECT_EQ(DataWrites(), before);
     EXPECT_EQ(ranges.back(), (std::pair<int, int>{128, -1}));
     EXPECT_EQ(bar->mRange, (std::array<float, 2>{21.0f, 21.0f})) << "a cursor on the nearest step";
+}
+
+// Records what a component asks to repaint.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::Component& mComponent;
+    std::vector<juce::Rectangle<int>> mAreas;
+    explicit RepaintRecorder(juce::Component& inComponent) : mComponent(inComponent) {}
+    void paint(juce::Graphics&) override {}
+    bool invalidateAll() override
+    {
+        mAreas.push_back(mComponent.getLocalBounds());
+        return false;
+    }
+    bool invalidate(const juce::Rectangle<int>& inArea) override
+    {
+        mAreas.push_back(inArea);
+        return false;
+    }
+    void releaseResources() override {}
+};
+
+TEST_F(FreeVelocityLaneFixture, ParameterChangesRepaintOnlyNarrowStrips)
+{
+    documents.push_back(std::make_unique<xml_tools::XmlDocumentHolder>(xml_tools::ParseString(
+        R"(<freevelocityroll free-piano-roll="roll"><multiple_params param="1" title="IsRunning"/>
+            <multiple_params param="2" title="CurentPosition"/><multiple_params param="4" title="TrackLength"/>
+            </freevelocityroll>)")));
+    auto bound = Lane::Create(*documents.back()->GetFirstElement(), "bound", shared);
+    bound->setBounds(0, 0, 320, 100);
+    bound->setVisible(true);
+    auto* recorder = new RepaintRecorder(*bound);
+    bound->setCachedComponentImage(recorder);
+    recorder->mAreas.clear();
+    // A step is 10 px: strips start 2 px left of the line and are 10 px wide (cut at the left edge).
+    generator.mParams[kPosition].mValue = 0.25f;
+    bound->UpdateFromParam(kPosition);
+    EXPECT_EQ(recorder->mAreas, (std::vector<juce::Rectangle<int>>{{0, 0, 8, 100}, {78, 0, 10, 100}}))
+        << "the old and the new line";
+    recorder->mAreas.clear();
+    generator.mParams[kRunning].mValue = 0.5f;
+    bound->UpdateFromParam(kRunning);
+    EXPECT_TRUE(bound->mIsRunning);
+    EXPECT_EQ(recorder->mAreas, (std::vector<juce::Rectangle<int>>{{78, 0, 10, 100}}));
+    recorder->mAreas.clear();
+    SetIndex(*roll, kLength, 15);
+    bound->UpdateFromParam(kLength);
+    EXPECT_EQ(bound->mTrackLength, 16);
+    EXPECT_EQ(recorder->mAreas, (std::vector<juce::Rectangle<int>>{{0, 0, 168, 100}}))
+        << "from the lower end across both lines";
+    recorder->mAreas.clear();
+    bound->UpdateFromParam(kLength);
+    EXPECT_TRUE(recorder->mAreas.empty()) << "an unchanged value repaints nothing";
 }
 
 TEST_F(FreeVelocityLaneFixture, EitherSideMayGoFirst)

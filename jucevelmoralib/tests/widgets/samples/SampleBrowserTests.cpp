@@ -68,6 +68,35 @@ TEST(SampleImportRoot, WholeComponentsOfThePathNameTheRoot)
         EXPECT_EQ(SampleImport::StartsAtRoot(entry.mPath, entry.mRoot), entry.mAtRoot) << entry.mPath << " in " << entry.mRoot;
 }
 
+// Both browser generations take the editor's shared popup the same way: without one, or with another
+// kind of component under its name, one runtime error (not the look-up's own exception).
+TEST_F(FirstBrowser, TheSharedPopupMustBeAMessagePopup)
+{
+    const auto outcome = [this]
+    {
+        try
+        {
+            FindSharedMessagePopup(Shared());
+        }
+        catch (const CException& inError)
+        {
+            return "CException: " + inError.GetText();
+        }
+        catch (const std::runtime_error& inError)
+        {
+            return std::string(inError.what());
+        }
+        return std::string("found");
+    };
+    EXPECT_EQ(outcome(), "Mandatory component MessagePopup not found");
+    DeclarativeUI::SmartComponent other("MessagePopup");
+    Shared().GetComponents()["MessagePopup"] = &other;
+    EXPECT_EQ(outcome(), "Mandatory component MessagePopup not found");
+    Shared().GetComponents().erase("MessagePopup");
+    Make();
+    EXPECT_EQ(outcome(), "found");
+}
+
 TEST_F(FirstBrowser, TakesOverTheStoredPath)
 {
     const std::string pad = File("Factory/V2/Pads/Warm Pad.wav");
@@ -257,6 +286,12 @@ TEST_F(FirstBrowser, AdditionalParametersHalveTheCount)
     // The factory list shown: a trigger sets the slot's additional parameter to 0.
     Testing::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 1);
     EXPECT_EQ(builder.generator.mParams[12].mValue, 0.0f);
+    Testing::CallSlot<void(int)>(browser, "AdditionalParamTrigger", 0);
+    EXPECT_EQ(builder.generator.mParams[12].mValue, 1.0f);
+    // No factory bank chosen: not the default bank.
+    builder.generator.mParams[12].mValue = 0.0f;
+    Testing::CallSlot<void()>(browser, "FactoryButtonClicked");
+    EXPECT_EQ(builder.generator.mParams[12].mValue, 1.0f);
 }
 
 TEST_F(FirstBrowser, ASlotCountMustMatch)

@@ -315,6 +315,36 @@ TEST_F(SampleLists, ListsOutsideAZoomableOrWithoutThePopupFail)
               "Parent of SampleBrowserList \"bare\" should be a zoomablecomponent");
 }
 
+// Without the shared "MessagePopup", or with another kind of component under that name, the build
+// fails: a first-generation list as the required-component look-up says, the second generation with
+// its own runtime error (for another kind of component too: FirstBrowser.TheSharedPopupMustBeAMessagePopup).
+// The missing cases come first: the builder keeps what it registered, so every list has a name of
+// its own.
+TEST_F(SampleLists, WithoutTheSharedPopupTheBuildFailsAsEachGenerationSays)
+{
+    int count = 0;
+    const auto list = [&count](const std::string& inTag)
+    {
+        return Testing::InZoomable("<" + inTag + " title=\"list" + std::to_string(++count) +
+                                   "\" x=\"0\" y=\"0\" w=\"100\" h=\"30\"/>");
+    };
+    const std::string label = "<label title=\"MessagePopup\" x=\"0\" y=\"0\" w=\"10\" h=\"10\"/>";
+    const std::string secondGeneration = "Mandatory component MessagePopup not found";
+    struct Case
+    {
+        std::string mXml;
+        std::string mError;
+    };
+    const std::vector<Case> cases = {
+        {list("samplelist"), "Mandatory component MessagePopup not found."},
+        {list("newsamplelist"), secondGeneration},
+        {list("samplefolderexplorer"), secondGeneration},
+        {label + list("samplelist"), "Mandatory component MessagePopup has wrong type."},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(PopupFixture::BuildError(test.mXml), test.mError) << test.mXml;
+}
+
 TEST_F(SampleLists, TheExplorerOpensFoldersAndReopensThemAfterARefill)
 {
     Folder("Tree/B");

@@ -344,12 +344,45 @@ TEST_F(StatusLine, TextTooltipsGoToTheLineAndThePopup)
     // The entry is text: it takes the text colour, never the background's.
     EXPECT_EQ(manager.GetPopup().GetRecords()[0].mColour, 0xFFE0D0C0u);
     EXPECT_EQ(manager.GetPopup().getParentComponent(), &root);
-    // It appears once the component's delay has passed.
+    // It appears at the first refresh after the component's delay has passed.
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    tooltips.timerCallback();
     EXPECT_FALSE(manager.GetPopup().isVisible());
     manager.GetPopup().timerCallback();
+    EXPECT_FALSE(manager.GetPopup().isVisible());
+    tooltips.timerCallback();
     EXPECT_TRUE(manager.GetPopup().isVisible());
     tooltips.OnMouseExit(button);
     EXPECT_FALSE(manager.GetPopup().isVisible());
+}
+
+// A bubble shown in a container for one widget must not keep that container for the next widget:
+// the delay only ends, and the first update after it chooses the next widget's form.
+TEST_F(StatusLine, AfterTheDelayTheBubbleTakesTheNewTargetsForm)
+{
+    auto& manager = Place(std::make_unique<MessageManager>("Message Manager", false));
+    manager.SetPopupEnabled(true);
+    SmartComponent card("Card");
+    card.setSize(80, 30);
+    Adopt(card, new SmartComponent("Card_param_value"));
+    const ParameterInfo record{7, "Cutoff", "50 %", 0x00FFFFFFu, false, {}, {}};
+
+    manager.ShowParameterInfos({record}, &card);
+    TooltipComponent& popup = manager.GetPopup();
+    ASSERT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetCurrentContainer(), &card);
+
+    // The next widget has no container; its delay runs while updates arrive.
+    manager.ClearMessage();
+    popup.startTimer(350);
+    manager.ShowParameterInfos({record}, nullptr);
+    EXPECT_FALSE(popup.isVisible());
+    popup.timerCallback();
+    EXPECT_FALSE(popup.isVisible());
+    manager.ShowParameterInfos({record}, nullptr);
+    EXPECT_TRUE(popup.isVisible());
+    EXPECT_EQ(popup.GetCurrentContainer(), nullptr);
+    EXPECT_FALSE(card.isVisible());
 }
 
 TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
@@ -376,6 +409,7 @@ TEST_F(StatusLine, TextTooltipsOfAForwardingManagerGoToTheOneItForwardsTo)
     EXPECT_EQ(labelPointer->GetText(), "Opens the browser");
     EXPECT_EQ(localLabel->GetText(), "");
     main.GetPopup().timerCallback();
+    tooltips.timerCallback();
     ASSERT_TRUE(main.GetPopup().isVisible());
     // Leaving clears it where it was shown.
     tooltips.OnMouseExit(button);

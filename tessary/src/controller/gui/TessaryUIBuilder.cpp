@@ -1,6 +1,6 @@
 #include "controller/gui/TessaryUIBuilder.h"
 
-#include "controller/gui/SkinSelector.h"
+#include "controller/gui/AppearanceSelector.h"
 #include "controller/gui/modulations/MultiModulationsCache.h"
 
 #include "basictools/xml_tools.h"
@@ -35,8 +35,11 @@ std::unique_ptr<DeclarativeUI::SmartComponent> TessaryUIBuilder::CreateProductWi
 std::unique_ptr<DeclarativeUI::ISmartComponentListener> TessaryUIBuilder::CreateProductAction(const XmlNode& inNode,
                                                                                              const std::string& inTitle)
 {
-    if (xml_tools::NameOf(inNode) == "skin-selector")
-        return SkinSelector::Create(inNode, inTitle, *this);
+    const std::string_view name = xml_tools::NameOf(inNode);
+    if (name == "skin-selector")
+        return AppearanceSelector::Create(inNode, inTitle, *this, AppearanceSelector::Kind::kSkin);
+    if (name == "size-selector")
+        return AppearanceSelector::Create(inNode, inTitle, *this, AppearanceSelector::Kind::kSize);
     return nullptr;
 }
 

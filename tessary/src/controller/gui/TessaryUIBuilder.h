@@ -23,7 +23,8 @@ protected:
     bool BuildProductSharedComponent(const XmlNode& inNode) override;
     std::unique_ptr<DeclarativeUI::SmartComponent> CreateProductWidget(const XmlNode& inNode,
                                                                        const std::string& inName) override;
-    // "skin-selector": the settings page's choice of skin (SkinSelector).
+    // "skin-selector" and "size-selector": the settings page's choice of skin and of editor size
+    // (AppearanceSelector).
     std::unique_ptr<DeclarativeUI::ISmartComponentListener> CreateProductAction(const XmlNode& inNode,
                                                                                const std::string& inTitle) override;
 
