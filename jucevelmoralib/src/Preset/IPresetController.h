@@ -16,6 +16,7 @@ class IUndoSystem;
 class IUndoSystemGetter;
 struct PresetData;
 struct PresetFileToExport;
+struct PresetFileToImport;
 
 // What the preset manager and its parameter wrapper know of one parameter.
 struct PresetParamInfo
@@ -163,12 +164,12 @@ public:
     {
         return std::nullopt;
     }
-    // Appends the files (samples) the preset uses to an export's list; the flag marks the in-app
-    // pack export.
-    virtual void CollectFilesToExport(PresetData& /*ioPreset*/, std::vector<PresetFileToExport>& /*ioFiles*/,
-                                      bool /*inInApp*/)
-    {
-    }
+    // Appends the files (samples) the preset uses to an export's list and points its records at
+    // their travelling paths; the flag marks the in-app pack export.
+    virtual void ExportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) = 0;
+    // Places the files an imported archive holds for the preset (see ImportedFilesPlacer); what it
+    // leaves unplaced is not written.
+    virtual void ImportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles) = 0;
     // The current instrument's parameter whose display name is the text; "" when none.
     virtual std::string GetParamNameFromDisplayName(std::string_view /*inDisplayName*/) const { return {}; }
     // The name of the slot's instrument with its major version; "" for an empty slot.

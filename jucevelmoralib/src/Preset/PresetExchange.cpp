@@ -124,6 +124,99 @@ void ImportBankImage(const fs::path& inFile, const std::string& inBank, const st
                 inBank + ".png could not be copied to the pack images");
 }
 
+// A travelling path of a sample file: relative, each element one safe path component.
+bool IsTravellingPath(std::string_view inPath)
+{
+    if (inPath.empty())
+        return false;
+    for (size_t start = 0;;)
+    {
+        const size_t slash = inPath.find('/', start);
+        if (!IsSafePathComponent(inPath.substr(start, slash == std::string_view::npos ? slash : slash - start)))
+            return false;
+        if (slash == std::string_view::npos)
+            return true;
+        start = slash + 1;
+    }
+}
+
+// Stores a preset's sample file in the staging folder under its travelling path, once per path.
+void StageSampleFile(const fs::path& inStaging, const PresetFileToExport& inFile, std::set<std::string>& ioStaged)
+{
+    if (!IsTravellingPath(inFile.mDestination))
+    {
+        VLOG(kLogCategory, CLog::kError, "Additional file refused: ", inFile.mDestination);
+        return;
+    }
+    if (!ioStaged.insert(inFile.mDestination).second)
+        return;
+    const fs::path target = inStaging / kArchiveSamplesFolder / inFile.mDestination;
+    std::error_code error;
+    fs::create_directories(target.parent_path(), error);
+    if (error || !fs::copy_file(inFile.mSource, target, fs::copy_options::overwrite_existing, error) || error)
+        VLOG(kLogCategory, CLog::kError, "Additional file ", inFile.mSource, " could not be exported in the zip");
+}
+
+// Writes the placed files (absolute destinations) an imported preset keeps; never over a file.
+void WriteImportedSampleFiles(const std::vector<PresetFileToImport>& inFiles)
+{
+    for (const PresetFileToImport& file : inFiles)
+    {
+        const fs::path target(file.mDestination);
+        if (!target.is_absolute())
+            continue;
+        const fs::path parent = target.parent_path();
+        if (parent.empty())
+        {
+            VLOG(kLogCategory, CLog::kError, "Additional file: ", file.mDestination, " has an empty parent directory");
+            continue;
+        }
+        std::error_code error;
+        fs::create_directories(parent, error);
+        if (error)
+        {
+            VLOG(kLogCategory, CLog::kError, "Additional file: could not creat folder for : ", file.mDestination);
+            continue;
+        }
+        if (fs::exists(fs::symlink_status(target, error)))
+        {
+            VLOG(kLogCategory, CLog::kError, "Couldn't import additional file: ", file.mDestination, " exists");
+            continue;
+        }
+        const fs::path temporary = parent / ("." + target.filename().string() + ".part-" + UniqueSuffix());
+        bool written = WriteText(temporary, file.mBytes);
+        if (written)
+        {
+            fs::rename(temporary, target, error);
+            written = !error;
+        }
+        if (!written)
+        {
+            std::error_code ignored;
+            fs::remove(temporary, ignored);
+            VLOG(kLogCategory, CLog::kError, "Couldn't import additional file: ", file.mDestination);
+        }
+    }
+}
+
+// None when the file cannot be read, or not held in memory.
+std::optional<std::string> ReadBytes(const fs::path& inFile)
+{
+    try
+    {
+        std::ifstream input(inFile, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << input.rdbuf();
+        if (!input && !input.eof())
+            return std::nullopt;
+        return std::move(bytes).str();
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt;
+    }
+}
+
 } // namespace
 
 std::string GetPackImagesFolderOrEmpty()
@@ -140,7 +233,7 @@ std::string GetPackImagesFolderOrEmpty()
 }
 
 PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::vector<PresetData>& inPresets,
-                                         const std::string& inPackImagesFolder)
+                                         const std::string& inPackImagesFolder, const PresetFilesCollector& inCollectFiles)
 {
     if (inPresets.empty())
         return {false, "Cannot export an empty preset list"};
@@ -149,6 +242,7 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
         return {false, "Cannot export: no temporary folder"};
 
     std::set<std::string> entries;
+    std::set<std::string> samples;
     for (const PresetData& preset : inPresets)
     {
         PresetData copy = preset;
@@ -168,6 +262,12 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
             VLOG(kLogCategory, CLog::kWarning, "This file ", entry, " is already in the ZipFile");
             continue;
         }
+        // The archived copy names its samples by their travelling paths.
+        std::vector<PresetFileToExport> files;
+        if (written && inCollectFiles)
+            inCollectFiles(copy, files);
+        for (const PresetFileToExport& file : files)
+            StageSampleFile(staging.Path(), file, samples);
         try
         {
             written = written && WriteText(staging.Path() / entry, WritePresetArchive(copy));
@@ -222,7 +322,8 @@ PresetExchangeResult WritePresetsArchive(const fs::path& inArchive, const std::v
 }
 
 bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outPresets,
-                        std::vector<PresetDataId>& outFailed, const std::string& inPackImagesFolder)
+                        std::vector<PresetDataId>& outFailed, const std::string& inPackImagesFolder,
+                        const ImportedFilesPlacer& inPlaceFiles)
 {
     std::error_code error;
     if (!fs::is_regular_file(inArchive, error))
@@ -243,10 +344,28 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
         return false;
     }
 
-    for (const fs::path& file : SortedRegularFiles(staging.Path()))
+    const std::vector<fs::path> entries = SortedRegularFiles(staging.Path());
+    // Without a placer no sample file has anywhere to go.
+    std::vector<PresetFileToImport> samples;
+    for (const fs::path& file : entries)
+    {
+        const fs::path relative = file.lexically_relative(staging.Path());
+        if (!inPlaceFiles || relative.begin() == relative.end() || *relative.begin() != kArchiveSamplesFolder)
+            continue;
+        const std::string destination = relative.lexically_relative(kArchiveSamplesFolder).generic_string();
+        std::optional<std::string> bytes = IsTravellingPath(destination) ? ReadBytes(file) : std::nullopt;
+        if (bytes)
+            samples.push_back({destination, std::move(*bytes)});
+        else
+            VLOG(kLogCategory, CLog::kError, "Couldn't import additional file: ", relative.generic_string());
+    }
+
+    for (const fs::path& file : entries)
     {
         const fs::path relative = file.lexically_relative(staging.Path());
         const std::vector<fs::path> parts(relative.begin(), relative.end());
+        if (parts.front() == kArchiveSamplesFolder)
+            continue;
         if (file.extension() == ".png" && parts.size() == 3 && parts[1] == kUserFolder)
         {
             ImportBankImage(file, file.stem().string(), inPackImagesFolder);
@@ -277,6 +396,13 @@ bool ReadPresetsArchive(const fs::path& inArchive, std::vector<PresetData>& outP
             VLOG(kLogCategory, CLog::kError, "Import : refused bank or name in ", relative.generic_string());
             outFailed.push_back(preset.mId);
             continue;
+        }
+        // Each preset places its own files; written at once, the next preset finds them there.
+        if (inPlaceFiles && !samples.empty())
+        {
+            std::vector<PresetFileToImport> files = samples;
+            inPlaceFiles(preset, files);
+            WriteImportedSampleFiles(files);
         }
         outPresets.push_back(std::move(preset));
     }
@@ -312,7 +438,9 @@ std::string PresetManager::GetPackImagesFolder() const
 bool PresetManager::ExportPresets(const std::string& inPath, const std::vector<PresetData>& inPresets,
                                   std::string& outError)
 {
-    const PresetExchangeResult result = WritePresetsArchive(inPath, inPresets, GetPackImagesFolder());
+    const PresetFilesCollector samples = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
+    { CollectFilesToExport(ioPreset, ioFiles, false); };
+    const PresetExchangeResult result = WritePresetsArchive(inPath, inPresets, GetPackImagesFolder(), samples);
     outError = result.mMessage;
     return result.mOk;
 }
@@ -320,7 +448,12 @@ bool PresetManager::ExportPresets(const std::string& inPath, const std::vector<P
 bool PresetManager::Import(const std::string& inPath, std::vector<PresetData>& outPresets,
                            std::vector<PresetDataId>& outIds)
 {
-    return ReadPresetsArchive(inPath, outPresets, outIds, GetPackImagesFolder());
+    const ImportedFilesPlacer samples = [this](PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles)
+    {
+        if (mController != nullptr)
+            mController->ImportPresetSamples(ioPreset, ioFiles);
+    };
+    return ReadPresetsArchive(inPath, outPresets, outIds, GetPackImagesFolder(), samples);
 }
 
 void PresetManager::AddPresetsToDataBase(const std::vector<PresetData>& inPresets, bool /*inFlag*/)

@@ -621,7 +621,7 @@ std::pair<std::string, std::string> PresetManager::GetParameterDisplayNameAndVal
 void PresetManager::CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp)
 {
     if (mController != nullptr)
-        mController->CollectFilesToExport(ioPreset, ioFiles, inInApp);
+        mController->ExportPresetSamples(ioPreset, ioFiles, inInApp);
 }
 
 std::string PresetManager::GetParameterDisplayNameFromId(uint32_t inId) const

@@ -883,6 +883,25 @@ void PresetBrowser::ClearTagsListSelection()
     }
 }
 
+void PresetBrowser::SelectTagsListEntry(int inIndex)
+{
+    // The list shows the tags controller's tags in their order.
+    auto* tags = dynamic_cast<TagsController*>(mController->GetTagsSide());
+    if (tags == nullptr || inIndex < 0 || static_cast<size_t>(inIndex) >= tags->GetTags().size())
+        return;
+    const std::string name = tags->GetTags()[static_cast<size_t>(inIndex)].name;
+    tags->SetCurrentTag(name, false);
+}
+
+void PresetBrowser::StartSearchEditing()
+{
+    CloseFilterPanels();
+    if (auto* box = dynamic_cast<TextBox*>(mSearchBar))
+        box->StartEditing();
+    else if (mSearchBar != nullptr)
+        mSearchBar->grabKeyboardFocus();
+}
+
 void PresetBrowser::ShowHardwareIndicator(int32_t inIndicator)
 {
     FireInt("ShowLinkMidiControllerBtn", inIndicator);

@@ -95,6 +95,9 @@ public:
     bool IsComponentShown(const std::string& inName) const override;
     bool HasTagsList() const override;
     void ClearTagsListSelection() override;
+    void SelectTagsListEntry(int inIndex) override;
+    // Filter panels close and the "searchbar" edits (a plain component takes the focus).
+    void StartSearchEditing() override;
     void ShowControllerName(const std::string& inName) override { FireString("ChangeMidiController", inName); }
     void ShowHardwareIndicator(int32_t inIndicator) override;
     void FlashMidiLed() override { Fire("FlashMidiLed"); }

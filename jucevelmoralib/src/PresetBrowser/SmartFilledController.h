@@ -102,6 +102,10 @@ public:
     // The "Tags List": whether the panel holds one, and its selection emptied.
     virtual bool HasTagsList() const = 0;
     virtual void ClearTagsListSelection() = 0;
+    // The tag list's entry of that index becomes the current tag; nothing beyond the list.
+    virtual void SelectTagsListEntry(int inIndex) = 0;
+    // The search field takes the caret (the editor's search shortcut).
+    virtual void StartSearchEditing() = 0;
     // The connected hardware controller's name ("" hides it), the indicator of that number and the
     // MIDI activity light.
     virtual void ShowControllerName(const std::string& inName) = 0;

@@ -153,6 +153,82 @@ TEST_F(PresetArchives, ImportsRefuseWhatWouldLeaveTheirFoldersAndListWhatDidNotR
     EXPECT_FALSE(ReadPresetsArchive(Archive("none.zip"), read, failed, Packs()));
 }
 
+// Sample files travel under the archive's samples folder: each travelling path once, unreadable or
+// climbing ones left out while the presets still go.
+TEST_F(PresetArchives, AnExportStoresEachPresetsSampleFilesOnceBesideThePresets)
+{
+    WriteAll(mFolder.Path() / "lib" / "kick.wav", "kick bytes");
+    const PresetFilesCollector collect = [this](PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles)
+    {
+        const std::string lib = (mFolder.Path() / "lib").string();
+        ioPreset.mStringValues["sample"] = "User/Mine/kick.wav";
+        ioFiles.push_back({lib + "/kick.wav", "User/Mine/kick.wav", lib});
+        ioFiles.push_back({lib + "/missing.wav", "User/Mine/missing.wav", lib});
+        ioFiles.push_back({lib + "/kick.wav", "../kick.wav", lib});
+    };
+    ASSERT_TRUE(WritePresetsArchive(Archive(), {MakePreset("Pad", "Mine"), MakePreset("Lead", "Mine")}, Packs(), collect).mOk);
+
+    Velmora::Testing::TempFolder unpacked{"presetarchives-unpacked"};
+    ASSERT_TRUE(ZipTool::ExtractArchive(Archive(), unpacked.Path()));
+    EXPECT_EQ(FilesBelow(unpacked.Path()), (std::vector<std::string>{"Samples/User/Mine/kick.wav",
+                                                                       "Tessary V2/User/Mine/Lead",
+                                                                       "Tessary V2/User/Mine/Pad"}));
+    EXPECT_EQ(ReadFileToString(unpacked.Path() / "Samples/User/Mine/kick.wav"), "kick bytes");
+    EXPECT_TRUE(mLog.Contains("missing.wav could not be exported in the zip"));
+    EXPECT_TRUE(mLog.Contains("Additional file refused: ../kick.wav"));
+
+    // The archived presets name the travelling path; the sample entry is no preset that failed.
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs()));
+    EXPECT_TRUE(failed.empty());
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[0].mStringValues["sample"], "User/Mine/kick.wav");
+}
+
+// The placer sees every sample file with each accepted preset in turn and decides what is written;
+// what it leaves relative, and anything already at a destination, is not.
+TEST_F(PresetArchives, AnImportWritesOnlyTheSampleFilesEachPresetPlaces)
+{
+    const fs::path target = mFolder.Path() / "samples";
+    WriteAll(target / "taken.wav", "older");
+    WriteAll(Archive(), MakeRawZip({RawEntry("Tessary V2/User/Mine/Good", WritePresetArchive(MakePreset("Good", "Mine"))),
+                                    RawEntry("Tessary V2/User/Mine/Evil", WritePresetArchive(MakePreset("Evil", "../x"))),
+                                    RawEntry("Tessary V2/User/Mine/Keys", WritePresetArchive(MakePreset("Keys", "Mine"))),
+                                    RawEntry("Samples/User/a.wav", "a bytes"),
+                                    RawEntry("Samples/User/b.wav", "b bytes"),
+                                    RawEntry("Samples/User/taken.wav", "newer")}));
+
+    std::vector<std::string> offers;
+    const ImportedFilesPlacer place = [&](PresetData& ioPreset, std::vector<PresetFileToImport>& ioFiles)
+    {
+        std::string offered = ioPreset.mId.mName + ":";
+        for (PresetFileToImport& file : ioFiles)
+        {
+            offered += " " + file.mDestination;
+            // Good places a.wav and taken.wav; b.wav stays relative.
+            if (ioPreset.mId.mName == "Good" && file.mDestination != "User/b.wav")
+                file.mDestination = (target / fs::path(file.mDestination).filename()).string();
+        }
+        offers.push_back(offered);
+        ioPreset.mStringValues["placed"] = "yes";
+    };
+    std::vector<PresetData> read;
+    std::vector<PresetDataId> failed;
+    ASSERT_TRUE(ReadPresetsArchive(Archive(), read, failed, Packs(), place));
+
+    EXPECT_EQ(offers, (std::vector<std::string>{"Good: User/a.wav User/b.wav User/taken.wav",
+                                                 "Keys: User/a.wav User/b.wav User/taken.wav"}))
+        << "the refused preset is offered nothing";
+    ASSERT_EQ(read.size(), 2u);
+    EXPECT_EQ(read[1].mStringValues["placed"], "yes") << "the presets keep what the placer changed";
+    EXPECT_EQ(FilesBelow(target), (std::vector<std::string>{"a.wav", "taken.wav"}));
+    EXPECT_EQ(ReadFileToString(target / "a.wav"), "a bytes");
+    EXPECT_EQ(ReadFileToString(target / "taken.wav"), "older") << "an existing file is never written over";
+    EXPECT_TRUE(mLog.Contains("Couldn't import additional file: " + (target / "taken.wav").string()));
+    EXPECT_EQ(FilesBelow(mFolder.Path() / "packs"), std::vector<std::string>{});
+}
+
 TEST_F(PresetArchives, TheManagersExportHoldsTheCurrentPresetAsEdited)
 {
     class EditedManager : public IPresetManager

@@ -172,6 +172,9 @@ public:
         return true;
     }
     bool IsMappingChanged() const override { return mMappingChanged; }
+    // No samples here: an export lists none, an import places none.
+    void ExportPresetSamples(PresetData&, std::vector<PresetFileToExport>&, bool) override {}
+    void ImportPresetSamples(PresetData&, std::vector<PresetFileToImport>&) override {}
 
     bool GetStringPreference(std::string_view inKey, std::string& outValue, uint32_t inSlot) const override
     {

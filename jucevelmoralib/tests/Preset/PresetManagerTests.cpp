@@ -730,7 +730,7 @@ public:
             return std::nullopt;
         return Text{"Filter Cutoff", std::to_string(static_cast<int>(inValue * 1000.0f)) + " Hz " + std::string(inVersion)};
     }
-    void CollectFilesToExport(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
+    void ExportPresetSamples(PresetData& ioPreset, std::vector<PresetFileToExport>& ioFiles, bool inInApp) override
     {
         ioFiles.push_back({"/samples/" + ioPreset.mId.mName + ".wav", ioPreset.mId.mName + ".wav",
                            inInApp ? "in-app" : "bank"});

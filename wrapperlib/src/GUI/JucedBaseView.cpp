@@ -45,6 +45,21 @@ bool IsCommandOnly(int inModifiers)
     return inModifiers == juce::ModifierKeys::commandModifier;
 }
 
+// 1 to 9 for a digit key of the main block or the keypad; 0 for any other key.
+int DigitOfKey(const juce::KeyPress& inKey)
+{
+    const int code = inKey.getKeyCode();
+    if (code >= '1' && code <= '9')
+        return code - '0';
+    const int pad[] = {juce::KeyPress::numberPad1, juce::KeyPress::numberPad2, juce::KeyPress::numberPad3,
+                       juce::KeyPress::numberPad4, juce::KeyPress::numberPad5, juce::KeyPress::numberPad6,
+                       juce::KeyPress::numberPad7, juce::KeyPress::numberPad8, juce::KeyPress::numberPad9};
+    for (int i = 0; i < 9; ++i)
+        if (code == pad[i])
+            return i + 1;
+    return 0;
+}
+
 bool IsCubaseFamily(uint32_t inHost)
 {
     return inHost >= 22 && inHost <= 27;
@@ -425,19 +440,45 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& inKey)
             const bool alt = (modifiers & juce::ModifierKeys::altModifier) != 0;
             const bool shift = (modifiers & juce::ModifierKeys::shiftModifier) != 0;
             DeclarativeUI::UIBuilder* builder = GetBuilder();
-            // Opens the preset browser's search once its view exists; consumed either way.
+            // The preset browser opens with the caret in its search field; consumed either way.
             if (code == 'F' && IsCommandOnly(modifiers))
+            {
+                JuceVelmoraLib::PresetBrowserController* browser =
+                    mController != nullptr && mController->GetPresetManager() != nullptr
+                        ? mController->GetPresetManager()->FindPresetBrowserController()
+                        : nullptr;
+                if (JuceVelmoraLib::IPresetBrowserView* browserView = browser != nullptr ? browser->GetBrowserView() : nullptr)
+                {
+                    browserView->OpenLibraryPage();
+                    browserView->StartSearchEditing();
+                }
                 return true;
+            }
+            const auto instrumentBrowser = [this]() -> JuceVelmoraLib::PresetBrowserController*
+            {
+                if (mController == nullptr || mController->IsEffectProduct() || mController->GetPresetManager() == nullptr)
+                    return nullptr;
+                return mController->GetPresetManager()->GetPresetBrowserController();
+            };
             if (code == 'L' && alt && command)
             {
                 // The liked presets, whatever the search held.
-                if (mController != nullptr && !mController->IsEffectProduct() &&
-                    mController->GetPresetManager() != nullptr)
+                if (JuceVelmoraLib::PresetBrowserController* browser = instrumentBrowser())
                 {
-                    JuceVelmoraLib::PresetBrowserController* browser =
-                        mController->GetPresetManager()->GetPresetBrowserController();
                     browser->SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseLiked, false);
                     browser->SetSearchText({});
+                    browser->filterPresetList(true, true);
+                }
+                return true;
+            }
+            if (const int digit = DigitOfKey(inKey); digit != 0 && alt && command)
+            {
+                // The tag list's entry of that number.
+                if (JuceVelmoraLib::PresetBrowserController* browser = instrumentBrowser())
+                {
+                    browser->SetBrowsingMode(JuceVelmoraLib::PresetBrowserController::kBrowseTag, false);
+                    if (JuceVelmoraLib::IPresetBrowserView* browserView = browser->GetBrowserView())
+                        browserView->SelectTagsListEntry(digit - 1);
                     browser->filterPresetList(true, true);
                 }
                 return true;

@@ -815,10 +815,13 @@ public:
     std::string GetParamNameFromDisplayName(std::string_view inDisplayName) const override;
     // The slot's instrument name with its version; "" for an empty slot or one beyond the records.
     std::string GetSlotInstrumentName(uint32_t inSlot) const override;
-    // The preset's sample files, from the samples description of its instrument (slot 0's samples
-    // manager for the product's key); nothing without one.
-    void CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
-                              std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp) override;
+    // The controller's share of a preset's sample files in an export and an import, from the samples
+    // description of the preset's instrument (slot 0's samples manager for the product's key);
+    // nothing without one, so an import then writes none of the archive's files.
+    void ExportPresetSamples(JuceVelmoraLib::PresetData& ioPreset,
+                             std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp) override;
+    void ImportPresetSamples(JuceVelmoraLib::PresetData& ioPreset,
+                             std::vector<JuceVelmoraLib::PresetFileToImport>& ioFiles) override;
     // Macro mappings whose range left 0..1 are remapped: the preset player's two parts (macro 0),
     // then slot 0 (macro 3). True when any was.
     bool RepairMacroValues(int32_t inInstrumentKey) override;

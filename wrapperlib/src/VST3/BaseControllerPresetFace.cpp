@@ -201,8 +201,8 @@ std::string BaseController::GetSlotInstrumentName(uint32_t inSlot) const
     return SlotHasInstrument(inSlot) ? GetInstrumentNameFromKey(GetSlotInstrumentId(inSlot), true) : std::string();
 }
 
-void BaseController::CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
-                                          std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp)
+void BaseController::ExportPresetSamples(JuceVelmoraLib::PresetData& ioPreset,
+                                         std::vector<JuceVelmoraLib::PresetFileToExport>& ioFiles, bool inInApp)
 {
     // The product's own samples are slot 0's; another instrument's come from its description.
     SampleExportHelper helper;
@@ -212,6 +212,22 @@ void BaseController::CollectFilesToExport(JuceVelmoraLib::PresetData& ioPreset,
     CollectPresetSampleFiles(ioPreset, files, helper, inInApp);
     for (FileToExport& file : files)
         ioFiles.push_back({std::move(file.mSource), std::move(file.mDestination), std::move(file.mRoot)});
+}
+
+void BaseController::ImportPresetSamples(JuceVelmoraLib::PresetData& ioPreset,
+                                         std::vector<JuceVelmoraLib::PresetFileToImport>& ioFiles)
+{
+    SampleExportHelper helper;
+    if (!GetSampleExportHelperForInstrument(static_cast<uint32_t>(ioPreset.mId.mInstrumentKey), helper))
+        return;
+    std::vector<FileToImport> files;
+    files.reserve(ioFiles.size());
+    for (JuceVelmoraLib::PresetFileToImport& file : ioFiles)
+        files.push_back({std::move(file.mDestination), std::move(file.mBytes)});
+    PlaceImportedSampleFiles(ioPreset, files, helper);
+    ioFiles.clear();
+    for (FileToImport& file : files)
+        ioFiles.push_back({std::move(file.mDestination), std::move(file.mBytes)});
 }
 
 bool BaseController::RepairMacroValues(int32_t inInstrumentKey)

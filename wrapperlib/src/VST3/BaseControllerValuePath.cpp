@@ -215,8 +215,17 @@ bool BaseController::ApplyParamValue(uint32_t inSource, ParamId inId, const Para
 
     bool eligible = inSource >= ChangeSource::kMacroGesture || inSource == ChangeSource::kController ||
                     inSource == ChangeSource::kMacroManager || inSource == ChangeSource::kEditWithoutGesture;
-    if (mHostFamily == kHostFamilyForwardingMidi && inSource == ChangeSource::kMidiCcAfterTakeover)
-        eligible = true;
+    if (mHostFamily == kHostFamilyForwardingMidi)
+    {
+        // This family's host hands pitch bend and the modulation wheel to the controller as changes
+        // of those rows' parameters: unless the host automates them, they reach the processor only
+        // through the controller.
+        const bool bendOrWheel = IsMidiControllerRowParam(MidiControllerRow::kPitchBend, inId) ||
+                                 IsMidiControllerRowParam(MidiControllerRow::kModWheel, inId);
+        if (inSource == ChangeSource::kMidiCcAfterTakeover ||
+            (inSource == ChangeSource::kHost && (descriptor.mHostFlags & HostFlag::kCanAutomate) == 0 && bendOrWheel))
+            eligible = true;
+    }
     const bool send = (behaviour & kAlwaysForwarded) != 0 || (IsInitialized() && !mInitialisingState && eligible);
     if (!send)
         return true;

@@ -21,7 +21,12 @@
 #include "jucevelmoralib/src/DeclarativeUI/SignalConnector.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/Preset/PresetManager.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
+#include "jucevelmoralib/src/UserPresets/TagsController.h"
+#include "jucevelmoralib/src/widgets/textbox/TextBox.h"
+#include "jucevelmoralib/tests/dialogs/PopupTestSupport.h"
+#include "jucevelmoralib/tests/widgets/lists/ListTestSupport.h"
 #include "jucevelmoralib/tests/MessageLoopSupport.h"
 
 #include <gtest/gtest.h>
@@ -549,6 +554,12 @@ TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
 {
     JucedBaseView* view = Open();
     ASSERT_NE(view, nullptr);
+    // The search key is the view's even before a browser exists.
+    {
+        LogCapture log;
+        EXPECT_TRUE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f')));
+        EXPECT_TRUE(log.Lines().empty());
+    }
     mPresets->SetPresetBrowserController(
         std::make_unique<JuceVelmoraLib::PresetBrowserController>("", mPresets.get(), std::vector<std::string>{}));
     const juce::KeyPress altCtrlL('l', juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier, 'l');
@@ -560,6 +571,69 @@ TEST_F(EditorFixture, AltCtrlLAndAltCtrlSAreThePresetBrowsersShortcuts)
     EXPECT_FALSE(view->keyPressed(juce::KeyPress('s', juce::ModifierKeys::ctrlModifier, 's')));
     // It is not the session-log key.
     EXPECT_NE(view->GetLastMessage(), "Logs activated on this session.");
+}
+
+// Ctrl+F and Alt+Ctrl+digit reach the browser panel of the editor's own GUI: the search field edits
+// what it holds, and a digit makes that entry of the tag list the tag browsed.
+TEST_F(EditorFixture, CtrlFEditsTheBrowsersSearchAndAltCtrlDigitsBrowseATagOfTheList)
+{
+    mController->CreatePresetBrowser((mFolder.Path() / "presets.db").string(), {"Tessary V2"}, false);
+    const std::string look = Velmora::Testing::ListLookAttributes();
+    mController->mGUIXML = WriteGui(
+        "<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">" +
+        Velmora::Testing::MessagePopupXml() +
+        "<presetbrowser title=\"Browser\" x=\"0\" y=\"0\" w=\"800\" h=\"600\">"
+        "<smartfilledcomponent title=\"List Packs Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
+        "<smartfilledcomponent title=\"List Types Filter\" x=\"0\" y=\"0\" w=\"10\" h=\"10\" item-h=\"20\"/>"
+        "<presetbrowserresultlistheader title=\"PRL Header\" x=\"0\" y=\"0\" w=\"100\" h=\"10\" " + look + ">"
+        "<button title=\"PRL Header Favorites Button\" x=\"0\" y=\"0\" w=\"5\" h=\"5\"/>"
+        "<button title=\"PRL Header Featured Button\" x=\"10\" y=\"0\" w=\"5\" h=\"5\"/>"
+        "</presetbrowserresultlistheader>"
+        "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"10\" w=\"100\" h=\"80\" " + look + "/>"
+        "<textbox title=\"searchbar\" x=\"0\" y=\"90\" w=\"50\" h=\"10\" editable=\"1\"/>"
+        "<tagslistcomponent title=\"Tags List\" x=\"0\" y=\"100\" w=\"200\" h=\"10\" item-h=\"20\"/>"
+        "</presetbrowser></components></rootnode>");
+    JucedBaseView* view = Open();
+    ASSERT_NE(view, nullptr);
+    JuceVelmoraLib::PresetBrowserController* browser = mPresets->GetPresetBrowserController();
+    ASSERT_NE(browser->GetBrowserView(), nullptr);
+    auto* tags = dynamic_cast<JuceVelmoraLib::TagsController*>(browser->GetTagsSide());
+    ASSERT_NE(tags, nullptr);
+    tags->GetMenuTags();
+    ASSERT_GE(tags->GetTags().size(), 3u);
+
+    auto* search = dynamic_cast<JuceVelmoraLib::TextBox*>(view->GetBuilder()->GetShared().GetComponents().at("searchbar"));
+    ASSERT_NE(search, nullptr);
+    search->SetTextBoxText("Pad");
+    EXPECT_FALSE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 'F')));
+    EXPECT_EQ(search->GetEditor().getHighlightedText(), "");
+    EXPECT_TRUE(view->keyPressed(juce::KeyPress('f', juce::ModifierKeys::ctrlModifier, 'f')));
+    EXPECT_EQ(search->GetEditor().getHighlightedText(), "Pad") << "the caret takes the whole search";
+
+    const int altCtrl = juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier;
+    const struct
+    {
+        juce::KeyPress mKey;
+        bool mConsumed;
+        size_t mTag; // index in the list; beyond it: the tag stays
+    } cases[] = {
+        {juce::KeyPress('2', altCtrl, '2'), true, 1},
+        {juce::KeyPress(juce::KeyPress::numberPad3, altCtrl, '3'), true, 2},
+        // Beyond the list: browsing tags, the tag kept.
+        {juce::KeyPress('9', altCtrl, '9'), true, 2},
+        {juce::KeyPress('0', altCtrl, '0'), false, 2},
+        {juce::KeyPress('1', juce::ModifierKeys::ctrlModifier, '1'), false, 2},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(view->keyPressed(c.mKey), c.mConsumed) << c.mKey.getTextDescription();
+        EXPECT_EQ(browser->GetBrowsingMode(), JuceVelmoraLib::PresetBrowserController::kBrowseTag);
+        EXPECT_EQ(browser->GetCurrentTagName(), tags->GetTags()[c.mTag].name) << c.mKey.getTextDescription();
+    }
+    // The panel goes before the browser controller it is bound to, as in the controller's shut-down.
+    mController->mGUIXML = WriteGui("<rootnode><components title=\"GUI\" x=\"0\" y=\"0\" w=\"800\" h=\"600\"/></rootnode>");
+    EXPECT_TRUE(mController->RebuildGUI());
+    EXPECT_EQ(browser->GetBrowserView(), nullptr);
 }
 
 TEST_F(EditorFixture, TheRootViewTakesTheKeyboardFocusOnceItShows)

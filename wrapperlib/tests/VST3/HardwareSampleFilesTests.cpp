@@ -1,10 +1,12 @@
-// Presets sent to hardware: which samples manager describes their samples, and the files listed.
+// Presets sent to hardware and exchanged in archives: which samples manager describes their samples,
+// the files listed, and where an import puts them.
 
 #include "ControllerTestSupport.h"
 
 #include "FakeActionController.h"
 
 #include "Params/ISamplesManager.h"
+#include "Samples/SamplePaths.h"
 #include "Samples/SamplesManager.h"
 
 #include "jucevelmoralib/src/DeclarativeUI/BasicShared.h"
@@ -17,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -53,9 +56,10 @@ protected:
                                       {0, inFactory.string()});
     }
 
-    JuceVelmoraLib::PresetData Preset(int32_t inKey)
+    JuceVelmoraLib::PresetData Preset(int32_t inKey, const std::string& inName = "Pad")
     {
         JuceVelmoraLib::PresetData preset;
+        preset.mId.mName = inName;
         preset.mId.mInstrumentKey = inKey;
         preset.mId.mBank = "Bank";
         preset.mStringValues["sample-a"] =
@@ -146,6 +150,64 @@ TEST_F(HardwareSampleFiles, AnExportThroughThePresetManagerListsThePresetsSample
     files.clear();
     presets->CollectFilesToExport(other, files, true);
     EXPECT_TRUE(files.empty());
+}
+
+std::string SamplePathOf(const JuceVelmoraLib::PresetData& inPreset)
+{
+    const auto found = inPreset.mStringValues.find("sample-a");
+    return found == inPreset.mStringValues.end() ? std::string()
+                                                 : AudioSamplePathText(ISamplesManager::DeserializeAudioSample(found->second));
+}
+
+std::vector<std::string> FilesBelow(const fs::path& inFolder)
+{
+    std::vector<std::string> files;
+    for (const auto& entry : fs::recursive_directory_iterator(inFolder))
+        if (entry.is_regular_file())
+            files.push_back(entry.path().lexically_relative(inFolder).generic_string());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A bank archive written through the preset manager takes the presets' sample along; importing it
+// puts the sample where the imported presets look for it, once however often it is imported, and
+// nowhere when the preset's instrument has no samples description.
+TEST_F(HardwareSampleFiles, AnArchivedPresetsSampleIsPlacedOnceWhereTheImportedPresetsFindIt)
+{
+    mController->GetSlot(0).instrumentId = 77;
+    mController->GetSlot(0).mActions.mSamplesManager = MakeManager(mFactory);
+    const auto presets = MakeTestPresetManager(*mController, mTemp.Path().string());
+    const std::string archive = (mTemp.Path() / "bank.zip").string();
+    std::string error;
+    ASSERT_TRUE(presets->ExportPresets(archive, {Preset(13, "Pad"), Preset(13, "Lead")}, error)) << error;
+
+    JuceVelmoraLib::PresetData probe = Preset(13);
+    std::vector<JuceVelmoraLib::PresetFileToExport> listed;
+    presets->CollectFilesToExport(probe, listed, false);
+    ASSERT_EQ(listed.size(), 1u);
+    const std::string travelling = listed[0].mDestination;
+    std::vector<std::string> placed{"one.wav", travelling};
+    std::sort(placed.begin(), placed.end());
+
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::vector<JuceVelmoraLib::PresetData> read;
+        std::vector<JuceVelmoraLib::PresetDataId> failed;
+        ASSERT_TRUE(presets->Import(archive, read, failed));
+        ASSERT_EQ(read.size(), 2u);
+        for (const JuceVelmoraLib::PresetData& preset : read)
+            EXPECT_EQ(SamplePathOf(preset), travelling) << preset.mId.mName << ", pass " << pass;
+        EXPECT_EQ(FilesBelow(mFactory), placed) << "pass " << pass;
+        EXPECT_EQ(ReadFileToString((mFactory / travelling).string()), "1");
+    }
+
+    fs::remove(mFactory / travelling);
+    mController->GetSlot(0).mActions.mSamplesManager.reset();
+    std::vector<JuceVelmoraLib::PresetData> read;
+    std::vector<JuceVelmoraLib::PresetDataId> failed;
+    ASSERT_TRUE(presets->Import(archive, read, failed));
+    EXPECT_EQ(read.size(), 2u);
+    EXPECT_EQ(FilesBelow(mFactory), std::vector<std::string>{"one.wav"});
 }
 
 } // namespace

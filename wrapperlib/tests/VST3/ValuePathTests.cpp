@@ -266,6 +266,51 @@ TEST(ValuePathMidiChannel, AMidiChannelFromAMacroOrAnRpnStopsEverySound)
     controller->setComponentHandler(nullptr);
 }
 
+// A host of the third family hands pitch bend and the modulation wheel over as host changes of
+// those rows' parameters: the ones it does not automate go on to the processor. Other host changes,
+// and every host change in another family, stay with the host.
+TEST(ValuePathHostFamilies, OnlyTheThirdFamilysBendAndWheelChangesGoOnToTheProcessor)
+{
+    constexpr uint32_t kRowsInstrument = 9173;
+    DefineInstrument(kRowsInstrument, {
+                                          TestParam::Host("VST3_PitchBend").Default(0.5f).HostFlags(0),
+                                          TestParam::Host("Channel2_VST3_CtrlModWheel").Default(0.0f).HostFlags(0),
+                                          TestParam::Host("VST3_CtrlExpression").Default(0.0f).HostFlags(0),
+                                          TestParam::Host("VST3_CtrlModWheel").Default(0.0f),
+                                      });
+    ScopedTestMessageThread messageThread;
+    auto controller = MakeController<ValuePathController>();
+    SlotData data = controller->MakeSlotData(0, 0);
+    BaseController::CreateSlotParameters(data, &controller->GetReservedParamIds(0), kRowsInstrument);
+    controller->mInitialized = 1;
+    Steinberg::IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
+    controller->setComponentHandler(handler);
+
+    struct Case
+    {
+        int32_t mFamily;
+        ParamId mId;
+        bool mForwarded;
+    };
+    const Case cases[] = {
+        {3, 0, true},  {3, 1, true},  {3, 2, false}, {3, 3, false},
+        {0, 0, false}, {0, 1, false}, {7, 0, false},
+    };
+    float value = 0.25f;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "family " << c.mFamily << ", id " << c.mId);
+        controller->mHostFamily = c.mFamily;
+        handler->mCalls.clear();
+        value += 0.0625f;
+        ParamValue changed(value);
+        EXPECT_TRUE(controller->SetParamValue(ChangeSource::kHost, c.mId, changed));
+        EXPECT_FLOAT_EQ(controller->GetParamValue(c.mId), value);
+        EXPECT_EQ(handler->CountOf("perform"), c.mForwarded ? 1u : 0u);
+    }
+    controller->setComponentHandler(nullptr);
+}
+
 // --- The host's value calls --------------------------------------------------------------------
 
 TEST_F(ValuePath, SetParamNormalizedAcceptsRefusesOrIgnores)

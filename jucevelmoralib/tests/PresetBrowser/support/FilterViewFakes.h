@@ -127,6 +127,8 @@ public:
     bool IsComponentShown(const std::string& inName) const override { return mButtonsOn.count(inName) > 0; }
     bool HasTagsList() const override { return mHasTagsList; }
     void ClearTagsListSelection() override { mSteps.push_back("no tag"); }
+    void SelectTagsListEntry(int inIndex) override { mSteps.push_back("tag " + std::to_string(inIndex)); }
+    void StartSearchEditing() override { mSteps.push_back("edit search"); }
     void ShowControllerName(const std::string& inName) override { mSteps.push_back("name " + inName); }
     void ShowHardwareIndicator(int32_t inIndicator) override
     {
