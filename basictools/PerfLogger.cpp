@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include <time.h>
+
 namespace Velmora {
 
 namespace {
@@ -91,8 +93,16 @@ struct PerfLogger::Client::Counter
 
 std::int64_t PerfLogger::SteadyNow() noexcept
 {
+#if defined(CLOCK_MONOTONIC)
+    // The clock steady_clock reads, without the library call around it: the audio thread reads it
+    // several times a block.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
 }
 
 PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabled, Clock inClock)
@@ -131,9 +141,12 @@ std::int64_t PerfLogger::Client::Record(std::size_t inCounter, std::int64_t inNo
     if (inCounter >= mCounterNames.size())
         return 0;
     Counter& counter = mCounters[inCounter];
-    const std::int64_t start = counter.mStart.exchange(kNotStarted, std::memory_order_relaxed);
+    // The start has one writer, the thread that records: a plain load and store do, without the
+    // locked exchange.
+    const std::int64_t start = counter.mStart.load(std::memory_order_relaxed);
     if (start == kNotStarted)
         return 0;
+    counter.mStart.store(kNotStarted, std::memory_order_relaxed);
     const std::int64_t duration = std::max<std::int64_t>(inNow - start, 0);
     if (mEnabled && duration > 0)
         counter.Add(duration);
