@@ -192,7 +192,8 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, 
                                 "too many midi messages in input, overflow, some message are ignored");
         count = static_cast<int32_t>(room);
     }
-    const uint32_t selected = SelectedMidiChannel();
+    // The controller is asked only when there is an event to filter.
+    const uint32_t selected = count > 0 ? SelectedMidiChannel() : 0;
     for (int32_t index = 0; index < count; ++index)
     {
         Event event{};

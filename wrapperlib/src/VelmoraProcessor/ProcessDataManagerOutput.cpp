@@ -298,6 +298,9 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
     const ParamId noteBase = mNoteBaseId[inSlot].load(std::memory_order_relaxed);
     if (firstNoteState == kNoParamId || noteBase == kNoParamId)
         return;
+    const auto countOf = [](const MIDIPacketList& inList) { return inList.mPackets != nullptr ? inList.mCount : 0; };
+    if (countOf(ioRecord.mMidiOut) == 0 && countOf(ioRecord.mMidiIn) == 0)
+        return;
     // The notes met this block, one bit each: only their states are published.
     std::array<uint64_t, 2> touched{};
     const bool toManager = mOutputMidiManager != nullptr && mOutputMidiManager->IsEnabled();
