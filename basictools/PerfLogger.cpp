@@ -28,6 +28,8 @@ struct PerfLogger::Client::Counter
 {
     std::atomic<std::int64_t> mStart{kNotStarted};
     std::atomic<std::int64_t> mBudget{0};
+    // 1 / budget, kept by the writer with the budget: a record multiplies instead of dividing.
+    std::atomic<double> mBudgetScale{0.0};
     std::atomic<std::uint32_t> mSequence{0};
     std::atomic<double> mMinimum{0.0};
     std::atomic<double> mMaximum{0.0};
@@ -54,7 +56,7 @@ struct PerfLogger::Client::Counter
     void Add(std::int64_t inDuration) noexcept
     {
         const std::int64_t budget = mBudget.load(kRelaxed);
-        const double value = budget > 0 ? static_cast<double>(inDuration) / static_cast<double>(budget)
+        const double value = budget > 0 ? static_cast<double>(inDuration) * mBudgetScale.load(kRelaxed)
                                         : static_cast<double>(inDuration);
         const std::uint64_t count = mCount.load(kRelaxed);
 
@@ -166,6 +168,7 @@ void PerfLogger::Client::SetBudget(std::size_t inCounter, std::int64_t inBudget)
     if ((previous > 0) != (budget > 0))
         counter.ResetStatisticsInUpdate();
     counter.mBudget.store(budget, std::memory_order_release);
+    counter.mBudgetScale.store(budget > 0 ? 1.0 / static_cast<double>(budget) : 0.0, std::memory_order_relaxed);
     counter.EndUpdate();
 }
 
