@@ -6,6 +6,8 @@
 #include <thread>
 #include <utility>
 
+#include <time.h>
+
 namespace Velmora {
 
 namespace {
@@ -26,6 +28,8 @@ struct PerfLogger::Client::Counter
 {
     std::atomic<std::int64_t> mStart{kNotStarted};
     std::atomic<std::int64_t> mBudget{0};
+    // 1 / budget, kept by the writer with the budget: a record multiplies instead of dividing.
+    std::atomic<double> mBudgetScale{0.0};
     std::atomic<std::uint32_t> mSequence{0};
     std::atomic<double> mMinimum{0.0};
     std::atomic<double> mMaximum{0.0};
@@ -52,7 +56,7 @@ struct PerfLogger::Client::Counter
     void Add(std::int64_t inDuration) noexcept
     {
         const std::int64_t budget = mBudget.load(kRelaxed);
-        const double value = budget > 0 ? static_cast<double>(inDuration) / static_cast<double>(budget)
+        const double value = budget > 0 ? static_cast<double>(inDuration) * mBudgetScale.load(kRelaxed)
                                         : static_cast<double>(inDuration);
         const std::uint64_t count = mCount.load(kRelaxed);
 
@@ -91,8 +95,16 @@ struct PerfLogger::Client::Counter
 
 std::int64_t PerfLogger::SteadyNow() noexcept
 {
+#if defined(CLOCK_MONOTONIC)
+    // The clock steady_clock reads, without the library call around it: the audio thread reads it
+    // several times a block.
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+#else
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
+#endif
 }
 
 PerfLogger::Client::Client(std::vector<std::string> inCounterNames, bool inEnabled, Clock inClock)
@@ -131,9 +143,12 @@ std::int64_t PerfLogger::Client::Record(std::size_t inCounter, std::int64_t inNo
     if (inCounter >= mCounterNames.size())
         return 0;
     Counter& counter = mCounters[inCounter];
-    const std::int64_t start = counter.mStart.exchange(kNotStarted, std::memory_order_relaxed);
+    // The start has one writer, the thread that records: a plain load and store do, without the
+    // locked exchange.
+    const std::int64_t start = counter.mStart.load(std::memory_order_relaxed);
     if (start == kNotStarted)
         return 0;
+    counter.mStart.store(kNotStarted, std::memory_order_relaxed);
     const std::int64_t duration = std::max<std::int64_t>(inNow - start, 0);
     if (mEnabled && duration > 0)
         counter.Add(duration);
@@ -153,6 +168,7 @@ void PerfLogger::Client::SetBudget(std::size_t inCounter, std::int64_t inBudget)
     if ((previous > 0) != (budget > 0))
         counter.ResetStatisticsInUpdate();
     counter.mBudget.store(budget, std::memory_order_release);
+    counter.mBudgetScale.store(budget > 0 ? 1.0 / static_cast<double>(budget) : 0.0, std::memory_order_relaxed);
     counter.EndUpdate();
 }
 

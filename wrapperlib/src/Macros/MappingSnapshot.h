@@ -107,7 +107,11 @@ public:
     void AddCutOffs(uint32_t inCount) noexcept { mCutOffs.fetch_add(inCount); }
 
     //--- Audio thread.
-    bool TakeTablesChanged() noexcept override { return mChanged.exchange(false); }
+    // Asked every block: the locked exchange only when there is a change to take.
+    bool TakeTablesChanged() noexcept override
+    {
+        return mChanged.load(std::memory_order_relaxed) && mChanged.exchange(false);
+    }
     size_t ComputeTargetValues(ParamId inSource, float inValue, const ParamShadowTables& inShadows,
                                LookupMaps& ioMaps, std::span<TargetValue> outTargets) noexcept override;
     std::optional<ParamId> GetMappedParamTarget(ParamId inSource) const noexcept override;

@@ -229,7 +229,6 @@ int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
     DenormalsFlushed denormalsFlushed;
     IProcessor_V4& engine = Engine();
     const uint32_t offset = mIdOffset;
-    CLog& log = CLog::GetInstance();
 
     engine.BeginBlock();
     for (uint32_t i = 0; i < ioBlock.mParamsIn.mCount; ++i)
@@ -237,7 +236,7 @@ int32_t PlugInHandler::ProcessBlock(ProcessDataWithBuffers& ioBlock)
         const ParameterPacket& packet = ioBlock.mParamsIn.mPackets[i];
         if (packet.mParamId == kUnusedParamId)
         {
-            log.Log(kCategory, CLog::kError, "Trying to send param id -1 to engine");
+            CLog::GetInstance().Log(kCategory, CLog::kError, "Trying to send param id -1 to engine");
             continue;
         }
         if (packet.mParamId < offset)

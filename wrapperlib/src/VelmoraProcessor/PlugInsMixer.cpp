@@ -88,7 +88,6 @@ void PlugInsMixer::SetUpProcessing(std::optional<int32_t> inMaxBlockSize, float 
 bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord)
 {
     RealtimeThreadScope realtime;
-    CLog& log = CLog::GetInstance();
     const auto samples = static_cast<uint32_t>(std::max(ioHost.numSamples, 0));
 
     if (samples != mJobs[0].mRecord->mNumSamples && mSampleRate > 0.0f)
@@ -104,7 +103,8 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     mPerfLogger->Start(kProcessCounter, now);
     if (samples > kMaxBlockSize)
     {
-        log.Log(kCategory, CLog::kError, "PlugInsMixer : the requested buffer period is too high : ", samples);
+        CLog::GetInstance().Log(kCategory, CLog::kError,
+                                "PlugInsMixer : the requested buffer period is too high : ", samples);
         return false;
     }
 
@@ -126,12 +126,13 @@ bool PlugInsMixer::Process(Steinberg::Vst::ProcessData& ioHost, Record& ioRecord
     }
     catch (const std::exception& inError)
     {
-        log.Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent: ", inError.what());
+        CLog::GetInstance().Log(kCategory, CLog::kError,
+                                "PlugInsMixer : exception in an engine, the block is silent: ", inError.what());
         result = -1;
     }
     catch (...)
     {
-        log.Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent");
+        CLog::GetInstance().Log(kCategory, CLog::kError, "PlugInsMixer : exception in an engine, the block is silent");
         result = -1;
     }
     ReleaseJobLocks();

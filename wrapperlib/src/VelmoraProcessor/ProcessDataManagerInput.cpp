@@ -46,14 +46,14 @@ bool ProcessDataManager::SetUpVelmoraProcessData(Steinberg::Vst::ProcessData& in
                                                  uint32_t inSlot, PlugInHandler& inHandler, bool inWithParams)
 {
     RealtimeThreadScope realtime;
-    CLog& log = CLog::GetInstance();
     if (!IsSetUp())
-        log.Log("message", CLog::kError, "you need to call setup first");
+        CLog::GetInstance().Log("message", CLog::kError, "you need to call setup first");
     if (inSlot >= kSlotCount)
     {
-        log.Log("process", CLog::kError,
-                "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
-                "functions has been called from the wrong thread");
+        CLog::GetInstance().Log(
+            "process", CLog::kError,
+            "This function be called from the audio thread, OR the audio thread ID is wrong which means another "
+            "functions has been called from the wrong thread");
         return false;
     }
     // Messages a tear-down never handed back are freed, not forgotten.
@@ -80,7 +80,6 @@ void ProcessDataManager::EmptyRecordLists(ProcessDataWithBuffers& ioRecord, uint
 void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
                                     const PlugInHandler& inHandler)
 {
-    CLog& log = CLog::GetInstance();
     ioRecord.mNumSamples = static_cast<uint32_t>(std::max(inHost.numSamples, 0));
     const bool hasOutput = inHost.numOutputs > 0 && inHost.outputs != nullptr;
     ioRecord.mNumOutputs = hasOutput ? static_cast<uint32_t>(std::max(inHost.outputs[0].numChannels, 0)) : 0;
@@ -105,7 +104,7 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
 
     if (!hasOutput)
     {
-        log.Log("process", CLog::kInfo, "no output bus ...");
+        CLog::GetInstance().Log("process", CLog::kInfo, "no output bus ...");
     }
     else
     {
@@ -124,20 +123,20 @@ void ProcessDataManager::SetUpAudio(const Steinberg::Vst::ProcessData& inHost, P
                 CopyChannels(ioRecord.mInputs, *inputBus, inputs);
         }
         else
-            log.Log("process", CLog::kInfo, "nb of channels not supported: ", inputs);
+            CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", inputs);
 
         const uint32_t outputs = ioRecord.mNumOutputs;
         const AudioBusBuffers& outputBus = inHost.outputs[0];
         if ((outputs == 1 || outputs == 2) && outputBus.channelBuffers32 != nullptr)
             CopyChannels(ioRecord.mOutputs, outputBus, outputs);
         else
-            log.Log("process", CLog::kInfo, "nb of channels not supported: ", outputs);
+            CLog::GetInstance().Log("process", CLog::kInfo, "nb of channels not supported: ", outputs);
 
         const uint32_t sideChains = ioRecord.mNumAuxChannels;
         if (sideChains == 0)
             ioRecord.mAuxInputs = nullptr;
         else if (sideChains > 2)
-            log.Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
+            CLog::GetInstance().Log("process", CLog::kInfo, "nb of aux channels not supported: ", sideChains);
         else if (sideChainBus->numChannels < static_cast<int32_t>(sideChains) ||
                  sideChainBus->channelBuffers32 == nullptr || sideChainBus->channelBuffers32[0] == nullptr)
         {
@@ -183,23 +182,24 @@ uint32_t ProcessDataManager::SelectedMidiChannel() const noexcept
 void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, ProcessDataWithBuffers& ioRecord,
                                            uint32_t inSlot, PlugInHandler& inHandler, int32_t& ioTransitionCode)
 {
-    CLog& log = CLog::GetInstance();
     Steinberg::Vst::IEventList& events = *inHost.inputEvents;
     int32_t count = events.getEventCount();
     const uint32_t room = ProcessDataWithBuffers::kMidiInCapacity - std::min(ioRecord.mMidiIn.mCount,
                                                                             ProcessDataWithBuffers::kMidiInCapacity);
     if (count > static_cast<int32_t>(room))
     {
-        log.Log("process", CLog::kError, "too many midi messages in input, overflow, some message are ignored");
+        CLog::GetInstance().Log("process", CLog::kError,
+                                "too many midi messages in input, overflow, some message are ignored");
         count = static_cast<int32_t>(room);
     }
-    const uint32_t selected = SelectedMidiChannel();
+    // The controller is asked only when there is an event to filter.
+    const uint32_t selected = count > 0 ? SelectedMidiChannel() : 0;
     for (int32_t index = 0; index < count; ++index)
     {
         Event event{};
         if (events.getEvent(index, event) != Steinberg::kResultOk)
         {
-            log.Log("process", CLog::kError, "error when reading event");
+            CLog::GetInstance().Log("process", CLog::kError, "error when reading event");
             continue;
         }
         MIDIPacket packet;
@@ -212,8 +212,8 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, 
             packet.mStatus = static_cast<uint8_t>(inKind | (inChannel & 0x0F));
             packet.mData1 = static_cast<uint8_t>(inPitch & 0x7F);
             packet.mData2 = inData2;
-            log.LogAt("midi", CLog::kNotice, __FILE__, inLine, kConversionName, inText, inPitch, " vel ",
-                      static_cast<int>(inData2));
+            CLog::GetInstance().LogAt("midi", CLog::kNotice, __FILE__, inLine, kConversionName, inText, inPitch,
+                                      " vel ", static_cast<int>(inData2));
         };
         switch (event.type)
         {
@@ -258,16 +258,17 @@ void ProcessDataManager::ConvertHostEvents(Steinberg::Vst::ProcessData& inHost, 
             }
             else if (data.type == Steinberg::Vst::DataEvent::kMidiSysEx || first >= 0xF0)
                 text = "Receive Sysex Data : ignored";
-            log.Log("midi", CLog::kNotice, text);
+            CLog::GetInstance().Log("midi", CLog::kNotice, text);
             continue;
         }
         default:
-            log.Log("midi", CLog::kInfo, "This case is not handled here, steinberg event type is ", event.type);
+            CLog::GetInstance().Log("midi", CLog::kInfo, "This case is not handled here, steinberg event type is ",
+                                    event.type);
             continue;
         }
 
         const uint32_t channel = packet.mStatus & 0x0F;
-        log.Log("midi", CLog::kInfo, "Note on channel ", channel, " - selected channel = ", selected);
+        CLog::GetInstance().Log("midi", CLog::kInfo, "Note on channel ", channel, " - selected channel = ", selected);
         if (selected != 0 && channel != selected - 1)
             continue;
         AddMidiPacketToEngine(inSlot, inHandler, ioRecord, packet, ioTransitionCode, true, false);

@@ -131,17 +131,16 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
                                                     PlugInHandler& inHandler, bool inForward)
 {
     RealtimeThreadScope realtime;
-    CLog& log = CLog::GetInstance();
     if (inSlot >= kSlotCount)
     {
-        log.Log("process", CLog::kError, "Wrong slot id in TearDownVelmoraProcessData: ", inSlot);
+        CLog::GetInstance().Log("process", CLog::kError, "Wrong slot id in TearDownVelmoraProcessData: ", inSlot);
         return false;
     }
     const ParameterDescriptors* descriptors = inHandler.GetParameterDescriptors();
     if (descriptors == nullptr)
     {
-        log.Log("process", CLog::kError, "Wrong InstrumentId in TearDownVelmoraProcessData: ",
-                GetInstrumentInfo(static_cast<uint32_t>(inHandler.GetInstrumentKey())).mName);
+        CLog::GetInstance().Log("process", CLog::kError, "Wrong InstrumentId in TearDownVelmoraProcessData: ",
+                                GetInstrumentInfo(static_cast<uint32_t>(inHandler.GetInstrumentKey())).mName);
         return false;
     }
 
@@ -170,13 +169,12 @@ bool ProcessDataManager::TearDownVelmoraProcessData(ProcessDataWithBuffers& ioRe
 void ProcessDataManager::ForwardOutputMessages(ProcessDataWithBuffers& ioRecord, uint32_t inSlot,
                                                const ParameterDescriptors& inDescriptors)
 {
-    CLog& log = CLog::GetInstance();
     SlotQueues& queues = mQueues[inSlot];
     MessagePacketList& messages = ioRecord.mMessagesOut;
     uint32_t count = messages.mPackets != nullptr ? messages.mCount : 0;
     if (count > ProcessDataWithBuffers::kMessagesOutPerBlock)
     {
-        log.Log("process", CLog::kError, "overflow too many output messages");
+        CLog::GetInstance().Log("process", CLog::kError, "overflow too many output messages");
         count = ProcessDataWithBuffers::kMessagesOutPerBlock;
     }
     for (uint32_t i = 0; i < count; ++i)
@@ -299,6 +297,9 @@ void ProcessDataManager::PublishNoteStates(ProcessDataWithBuffers& ioRecord, uin
     const ParamId firstNoteState = mFirstNoteStateId.load(std::memory_order_relaxed);
     const ParamId noteBase = mNoteBaseId[inSlot].load(std::memory_order_relaxed);
     if (firstNoteState == kNoParamId || noteBase == kNoParamId)
+        return;
+    const auto countOf = [](const MIDIPacketList& inList) { return inList.mPackets != nullptr ? inList.mCount : 0; };
+    if (countOf(ioRecord.mMidiOut) == 0 && countOf(ioRecord.mMidiIn) == 0)
         return;
     // The notes met this block, one bit each: only their states are published.
     std::array<uint64_t, 2> touched{};

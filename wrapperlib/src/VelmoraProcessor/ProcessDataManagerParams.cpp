@@ -84,11 +84,14 @@ bool ProcessDataManager::SetUpParams(Steinberg::Vst::IParameterChanges* inChange
         messages.mPackets[messages.mCount++] = message;
 
     ParameterPacketList& params = ioRecord.mParamsIn;
-    const uint32_t currentKey = mController != nullptr ? mController->GetSlotInstrumentKey(inSlot) : 0;
+    // The slot's instrument is looked up for the first entry, not on every block.
+    std::optional<uint32_t> currentKey;
     GuiParamEntry entry;
     while (RoomIn(params) > 1 && queues.mParamInput.Pop(entry))
     {
-        if (entry.mInstrumentKey != currentKey)
+        if (!currentKey)
+            currentKey = mController != nullptr ? mController->GetSlotInstrumentKey(inSlot) : 0;
+        if (entry.mInstrumentKey != *currentKey)
         {
             Log("message", CLog::kError, " GUI pushed an internal parameter for the wrong instrument");
             continue;

@@ -307,9 +307,10 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& ioHost, void* inValueContext,
                 mBlockIn.mPositionAtOffset = mBlockPosition;
             }
 
-            // The engine's output lists start empty: what it gave last time was taken already.
+            // The engine's output lists start empty: what it gave last time was taken already. Only
+            // the slot lists it is given are touched: the others are never read.
             mBlockIn.mMidiOut.mCount = 0;
-            for (uint32_t i = 0; i < ProcessDataWithBuffers::kSlotMidiOutCount; ++i)
+            for (uint32_t i = 0; i < mBlockIn.mNumSlotMidiOuts; ++i)
                 mBlockIn.mSlotMidiOuts[i]->mCount = 0;
             mBlockIn.mParamsOut.mCount = 0;
             inProcessBlock(inEngineContext, mBlockIn);

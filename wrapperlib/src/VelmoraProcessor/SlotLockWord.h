@@ -27,10 +27,12 @@ public:
         return mWord.compare_exchange_strong(expected, kAudioThread, std::memory_order_acquire,
                                              std::memory_order_relaxed);
     }
+    // While the audio thread holds the word no other thread changes it (they only take it free),
+    // so a plain store releases it without a locked instruction.
     void ReleaseFromAudioThread() noexcept
     {
-        int32_t expected = kAudioThread;
-        mWord.compare_exchange_strong(expected, kFree, std::memory_order_release, std::memory_order_relaxed);
+        if (mWord.load(std::memory_order_relaxed) == kAudioThread)
+            mWord.store(kFree, std::memory_order_release);
     }
 
     // Any other thread: waits until the audio thread has let go (at most a block and a sleep).

@@ -515,6 +515,49 @@ TEST(Rebufferizer, FurtherMidiOutputsAreCappedAtFour)
                                             "supports a maximum of 4"));
 }
 
+// Each engine block starts with empty further MIDI outputs, however many of them the host gives
+// from block to block: an event the engine gave once reaches the host once, never again when a
+// list comes back after a block without it.
+TEST(Rebufferizer, FurtherMidiOutputsStartEmptyInEachEngineBlock)
+{
+    // One event on every further output the engine is given, telling the output.
+    const auto engine = [](void*, ProcessDataWithBuffers& ioBlock) -> int32_t
+    {
+        for (uint32_t list = 0; list < ioBlock.mNumSlotMidiOuts; ++list)
+        {
+            MIDIPacketList& events = *ioBlock.mSlotMidiOuts[list];
+            MIDIPacket packet;
+            packet.mStatus = 0x90;
+            packet.mData1 = static_cast<uint8_t>(list);
+            packet.mData2 = 100;
+            packet.mSize = 3;
+            events.mPackets[events.mCount++] = packet;
+        }
+        return 1;
+    };
+    const auto noValue = [](void*, uint32_t) { return 0.0f; };
+    Info_V6 info = EngineInfo(64);
+    info.mSlotMidiOutputNumber = 3;
+    Rebufferizer rebufferizer;
+    ASSERT_TRUE(rebufferizer.Init(info, 0));
+    ASSERT_TRUE(rebufferizer.SetHostBlockSize(64, true)); // no lag: the events come out in their block
+    HostRecord host(2, 2, 1);
+    for (const uint32_t given : {3u, 3u, 1u, 0u, 2u, 3u})
+    {
+        host.StartBlock(64);
+        host.Data().mNumSlotMidiOuts = given;
+        ASSERT_TRUE(rebufferizer.Process(host.Data(), nullptr, noValue, nullptr, engine));
+        for (uint32_t list = 0; list < 3; ++list)
+        {
+            const MIDIPacketList& heard = *host.Data().mSlotMidiOuts[list];
+            SCOPED_TRACE("outputs given " + std::to_string(given) + ", output " + std::to_string(list));
+            ASSERT_EQ(heard.mCount, list < given ? 1u : 0u);
+            if (heard.mCount == 1)
+                EXPECT_EQ(heard.mPackets[0].mData1, list);
+        }
+    }
+}
+
 // --- against a reference model ---------------------------------------------------------------
 
 namespace
