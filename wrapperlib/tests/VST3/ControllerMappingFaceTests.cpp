@@ -260,6 +260,10 @@ TEST_F(ControllerGestureTargets, APartParameterIsShownAsTheSlotZeroSourceDriving
     EXPECT_EQ(Gesture(partCutoff), On(Id("Mirror")));
     EXPECT_EQ(Gesture(Id("Mirror")), On(Id("Mirror")));
     EXPECT_TRUE(Gesture(Id("Resonance", 1)).empty());
+    // A macro of several mappings stands for none of its targets.
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 1"), Id("Resonance", 1), 0));
+    EXPECT_TRUE(Gesture(Id("Resonance", 1)).empty());
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 1"), kNoParamId, 0));
 
     // Pointed elsewhere, the source no longer stands for the first target.
     ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Mirror"), Id("Resonance", 1), 0));
