@@ -354,7 +354,7 @@ TEST_F(PartGui, TheEndOfALoadSetsThePartModeFromTheOnlyPartWithAnInstrument)
 
 // Without a part mode the end of a load builds a shown part GUI again from its file; a part GUI
 // that was never shown stays unbuilt, a part mode leaves the shown one as it is, and a rebuild that
-// fails is torn down and reported.
+// fails is torn down and reported without stopping the end of the load.
 TEST_F(PartGui, TheEndOfALoadWithoutAPartModeBuildsTheShownPartGuiAgain)
 {
     Open();
@@ -381,8 +381,11 @@ TEST_F(PartGui, TheEndOfALoadWithoutAPartModeBuildsTheShownPartGuiAgain)
     EXPECT_NE(Main("Slot 1 Toolbar_Specific").GetChild("Toolbar_Specific", false), nullptr);
     EXPECT_EQ(mController->GetUIBuilder(2), nullptr) << "part 2 was never shown";
 
-    std::filesystem::remove(mFolder.Path() / (name + "_gui.xml"));
-    mController->RefreshPendingSlots(0, 4, {});
+    // A file that no longer reads: the part is torn down, and the load still ends.
+    std::ofstream(mFolder.Path() / (name + "_gui.xml")) << "<rootnode><components x=";
+    mController->SetPresetLoadingFlag(true);
+    EXPECT_NO_THROW(mController->RefreshPendingSlots(0, 4, {}));
+    EXPECT_FALSE(mController->IsPresetLoadingFlagSet());
     EXPECT_TRUE(mLog.Contains("Building gui failed for " + name));
     EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
     EXPECT_EQ(mController->GetSlot(1).mInstrumentUI, "");
