@@ -91,6 +91,8 @@ public:
 
     //--- The modified mark.
     bool IsPresetModified() const { return mPresetModified.load(); }
+    // The part mode the end of a load works out from the current parts (0: not split into parts).
+    void SetPartMode(int32_t inMode) noexcept { mPartMode = inMode; }
     // Sets the mark; with listeners, records the current identity and the slot (part -1) and sends
     // event 0 (from another thread, both on the message thread).
     void MarkCurrentPresetModified(int inSlot);

@@ -137,8 +137,13 @@ public:
                      MappingFamily*& outFamily, size_t& outPosition);
     // Every source reaching the target, once per mapping that does.
     std::vector<ParamId> GetSourcesOfTarget(ParamId inTarget) const;
+    // The source, in inSlot, whose mapping a value parameter belongs to (its mappable-parameter name).
+    bool FindSourceOfValueParam(const ParamDescriptor& inDescriptor, uint32_t inSlot, ParamId& outSource) const;
     // The target of the mapping an amount, envelope, base, total, minimum or maximum parameter belongs to.
     bool GetTargetOfValueParam(const ParamDescriptor& inDescriptor, ParamId& outTarget) const;
+    // The last source of one mapping, over the active sets 0 to 2, whose mapping points at
+    // inTarget: the parameter a gesture on the target is shown as. False when none does.
+    bool GetRepresentingSource(ParamId inTarget, ParamId& outSource) const;
     bool IsMappedToSharedParam(ParamId inSource) const;
     bool IsMappedToEditableParam(ParamId inSource) const;
     void CollectMappingOwners(std::set<ParamId>& outOwners) const;
@@ -361,7 +366,6 @@ private:
     bool IsWatchedByDisplayedSlot(ParamId inId) const;
     // Tells the preset manager that a mapping changed the parameter.
     void NotifyPresetOfChange(ParamId inId);
-    bool FindSourceOfValueParam(const ParamDescriptor& inDescriptor, uint32_t inSlot, ParamId& outSource) const;
     std::unique_ptr<MappingSnapshot> BuildSnapshot(uint32_t& outCutOffs) const;
     void PublishSnapshot();
     // The value a mapping parameter stores for the target; none, logged, for a target of another slot.

@@ -232,6 +232,27 @@ bool ParamMappingMgr::GetTargetOfValueParam(const ParamDescriptor& inDescriptor,
            GetMappedParamTarget(source, outTarget, inDescriptor.mMappingIndex);
 }
 
+bool ParamMappingMgr::GetRepresentingSource(ParamId inTarget, ParamId& outSource) const
+{
+    bool found = false;
+    if (mCurrentSlot >= kSlotCount || inTarget == kNoParamId)
+        return false;
+    for (uint32_t set = 0; set < kSlotCount; ++set)
+        for (const auto& [source, record] : mMappingSets[set].mappableParams)
+        {
+            // A source of several mappings stands for none of its targets.
+            if (record.mNbMapping >= 2 || source == inTarget)
+                continue;
+            ParamId target = kNoParamId;
+            if (GetNthMappedTarget(source, record, target, 0) && target == inTarget)
+            {
+                outSource = source;
+                found = true;
+            }
+        }
+    return found;
+}
+
 bool ParamMappingMgr::IsMappedToSharedParam(ParamId inSource) const
 {
     ParamId target = kNoParamId;

@@ -335,12 +335,38 @@ void BaseController::RefreshPendingSlots(uint32_t inSlot, int32_t inSource, cons
     else if (mPresetManager != nullptr && mPresetManager->mCurrentParts.size() < inSlot)
         VLOG("preset", CLog::kInfo, "Cannot get instrument on slot ", inSlot, " - only ",
              mPresetManager->mCurrentParts.size(), " slots availables");
+    if (mPresetManager != nullptr)
+        UpdatePartMode();
     // Finishing a load tells the preset browser, which the preset manager owns; neither exists
     // before initialisation builds them.
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     mPresetManager->GetPresetBrowserController()->NotifyPresetLoaded(static_cast<int32_t>(inSlot));
     mPresetManager->SetPresetLoading(false, static_cast<int>(inSlot), inCallback);
+}
+
+void BaseController::UpdatePartMode()
+{
+    int32_t mode = mPresetManager->mPartMode;
+    if (mode == 0)
+    {
+        for (const uint32_t slot : {1u, 2u})
+            RebuildPartGUI(slot);
+        return;
+    }
+    // A preset of fewer than two parts says nothing about which part plays: the mode stays, and the
+    // end of the load still reaches the browser and the loading flag.
+    const std::vector<JuceVelmoraLib::PresetDataId>& parts = mPresetManager->mCurrentParts;
+    if (parts.size() >= 2)
+    {
+        const bool first = parts[0].mInstrumentKey != 0;
+        const bool second = parts[1].mInstrumentKey != 0;
+        if (first && !second)
+            mode = 1;
+        else if (second && !first)
+            mode = 2;
+    }
+    mPresetManager->SetPartMode(mode);
 }
 
 void BaseController::ShutdownJuceGUI()

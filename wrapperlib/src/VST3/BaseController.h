@@ -253,6 +253,9 @@ public:
     // "SlotLoaded" and the splash hidden. A call while a rebuild waits runs after it.
     // std::runtime_error without the preset browser controller.
     void OpenPartGUI(uint32_t inPart);
+    // Builds the part's GUI again from its instrument's GUI description, when the editor shows one
+    // and no opening of a part GUI is waiting; a failed build is torn down and logged.
+    void RebuildPartGUI(uint32_t inPart);
     bool IsPartGuiOpening() const noexcept { return mPartGuiOpening; }
     // A failure to open the part's GUI is logged here: it never reaches the preset manager's caller.
     void OnCurrentSlotSelected(int32_t inSlot) override;
@@ -330,6 +333,9 @@ public:
     // order, any other slot only that one. Source 4 then finishes a preset load, which needs the
     // preset browser (std::runtime_error without it). Message thread.
     void RefreshPendingSlots(uint32_t inSlot, int32_t inSource, const std::function<void()>& inCallback = {});
+    // The end of a load: a part mode follows the part that alone has an instrument; without one
+    // the part GUIs are built again.
+    void UpdatePartMode();
 
     // Leaves the running list; the last running controller destroys the shared look-and-feel and
     // image cache. Called by termination.
@@ -649,6 +655,8 @@ public:
                                                Steinberg::Vst::UnitID& outUnitId) override;
 
     //--- Edit gestures and the GUI's parameter controllers (message thread).
+    // The parameter the host is told a gesture on inId is about (the macro manager's stand-ins).
+    ParamId GetGestureTarget(ParamId inId) const;
     void BeginEdit(uint32_t inSource, uint32_t inId) override;
     void EndEdit(uint32_t inSource, uint32_t inId) override;
     // Adds the controller to the identifier's listeners once (-1 or null adds nothing) and returns

@@ -429,6 +429,24 @@ void BaseController::OnCurrentSlotSelected(int32_t inSlot)
         OpenPartGUIOrLog(*this, static_cast<uint32_t>(inSlot));
 }
 
+void BaseController::RebuildPartGUI(uint32_t inPart)
+{
+    if ((inPart != 1 && inPart != 2) || inPart >= mSlotNb || mViewComp == nullptr || mPartGuiOpening)
+        return;
+    // The name of the instrument whose GUI is shown; empty while the part shows none.
+    const std::string name = mSlots[inPart].mInstrumentUI;
+    if (name.empty())
+        return;
+    DestroyGUI(inPart, false);
+    if (BuildGUI(inPart, name, false, false))
+        mSlots[inPart].mInstrumentUI = name;
+    else
+    {
+        VLOG("gui", CLog::kError, "Building gui failed for ", name);
+        DestroyGUI(inPart, true);
+    }
+}
+
 void BaseController::OpenPartGUI(uint32_t inPart)
 {
     if (inPart != 1 && inPart != 2)

@@ -63,11 +63,15 @@ constexpr std::array<std::string_view, 7> kSequencerStepPrefixes = {
     "ArpSeq_Pitch", "ArpSeq_Octave", "ArpSeq_Velocity", "ArpSeq_TrigProba", "ArpSeq_OnOff", "ArpSeq_GateLength",
     "ArpSeq_Slide"};
 
-// The host parameter a gesture on the identifier shows; macro representations join with the macro
-// manager.
+// Slot 0 as the gesture target sees it: the low six bits and the internal bit left out.
+bool LiesOutsideSlotZero(ParamId inId) noexcept
+{
+    return (inId & 0x7fffffc0u) >= kParamIdsPerSlot;
+}
+
 bool IsHostGestureTarget(ParamId inId) noexcept
 {
-    return !IsInternal(inId) && SlotOf(inId) == 0;
+    return inId != kNoParamId && !IsInternal(inId) && !LiesOutsideSlotZero(inId);
 }
 
 } // namespace
@@ -180,9 +184,31 @@ void BaseController::SetUndoEnabled(bool inEnabled, bool inClearWhenDisabled)
         mUndoSystem.Clear();
 }
 
+ParamId BaseController::GetGestureTarget(ParamId inId) const
+{
+    namespace MF = MacroMappingFlag;
+    const ParamDescriptor& descriptor = GetParamDescriptor(inId);
+    ParamId target = inId;
+    ParamId found = kNoParamId;
+    // A source of one mapping without a partner is shown to the host as the parameter it drives.
+    if (descriptor.GetMacroKind() == MacroKind::kSingleMapping && descriptor.mPartnerParamId == -1 &&
+        mParamMappingMgr.GetSingleMappedParamTarget(inId, found) && found != kNoParamId)
+        target = found;
+    // An envelope, minimum or maximum of a mapping is shown as the mapping's source.
+    constexpr uint64_t kShownAsSource =
+        MF::kIsMappingAmountEnvParam | MF::kIsMappingMinValueParam | MF::kIsMappingMaxValueParam;
+    if ((descriptor.mMacroMappingFlags & kShownAsSource) != 0 &&
+        mParamMappingMgr.FindSourceOfValueParam(descriptor, SlotOf(inId), found))
+        target = found;
+    // A parameter of a part is shown as the slot-0 source that mirrors it.
+    if (LiesOutsideSlotZero(target) && mParamMappingMgr.GetRepresentingSource(target, found))
+        target = found;
+    return target;
+}
+
 void BaseController::BeginEdit(uint32_t inSource, uint32_t inId)
 {
-    const ParamId target = inId;
+    const ParamId target = GetGestureTarget(inId);
     if (IsHostGestureTarget(target) && static_cast<int32_t>(target) != mEditedParamId)
     {
         if (mEditedParamId != -1)
@@ -198,7 +224,7 @@ void BaseController::BeginEdit(uint32_t inSource, uint32_t inId)
 
 void BaseController::EndEdit(uint32_t inSource, uint32_t inId)
 {
-    const ParamId target = inId;
+    const ParamId target = GetGestureTarget(inId);
     if (IsHostGestureTarget(target) && mEditedParamId != -1)
     {
         if (static_cast<int32_t>(target) != mEditedParamId)

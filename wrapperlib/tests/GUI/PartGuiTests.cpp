@@ -315,3 +315,78 @@ TEST_F(PartGui, OpeningWithoutTheBrowserControllerThrowsAfterTheFirstSignal)
     EXPECT_TRUE(mLog.Contains("Part GUI opening failed: The preset Browser Controller hasn't been created yet"));
     EXPECT_EQ(mPresets->GetCurrentPart(), 1);
 }
+
+// --- The end of a load: the part mode, or the part GUIs built again ----------------------------
+
+// With a part mode, the part that alone has an instrument becomes the mode; both or neither keep it,
+// and so does a preset of one part, whose load still ends.
+TEST_F(PartGui, TheEndOfALoadSetsThePartModeFromTheOnlyPartWithAnInstrument)
+{
+    mPresets->SetPresetBrowserController(
+        std::make_unique<JuceVelmoraLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+    struct Case
+    {
+        std::vector<int32_t> mPartKeys;
+        int32_t mBefore;
+        int32_t mAfter;
+    };
+    const std::vector<Case> cases = {
+        {{2, 0}, 2, 1}, {{0, 2}, 1, 2}, {{2, 2}, 2, 2}, {{0, 0}, 1, 1},
+        {{2, 0, 2}, 2, 1}, {{0, 2}, 0, 0}, {{2}, 2, 2}, {{}, 1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.mPartKeys.size() << " parts, mode " << c.mBefore);
+        mPresets->mCurrentParts.clear();
+        for (const int32_t key : c.mPartKeys)
+        {
+            JuceVelmoraLib::PresetDataId part;
+            part.mInstrumentKey = key;
+            mPresets->mCurrentParts.push_back(part);
+        }
+        mPresets->mPartMode = c.mBefore;
+        mController->SetPresetLoadingFlag(true);
+        EXPECT_NO_THROW(mController->RefreshPendingSlots(0, 4, {}));
+        EXPECT_EQ(mPresets->mPartMode, c.mAfter);
+        EXPECT_FALSE(mController->IsPresetLoadingFlagSet()) << "the load ended";
+    }
+}
+
+// Without a part mode the end of a load builds a shown part GUI again from its file; a part GUI
+// that was never shown stays unbuilt, a part mode leaves the shown one as it is, and a rebuild that
+// fails is torn down and reported without stopping the end of the load.
+TEST_F(PartGui, TheEndOfALoadWithoutAPartModeBuildsTheShownPartGuiAgain)
+{
+    Open();
+    const std::string name = GetInstrumentNameFromKey(kPartKey, true);
+    PreparePart(name);
+    mController->OpenPartGUI(1);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return !mController->IsPartGuiOpening(); }));
+    const auto mark = [&] { mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().set("old", true); };
+    const auto marked = [&] {
+        return mController->GetUIBuilder(1)->GetComponent("Part Button")->getProperties().contains("old");
+    };
+    mark();
+
+    mPresets->mPartMode = 1;
+    mController->RefreshPendingSlots(0, 4, {});
+    ASSERT_NE(mController->GetUIBuilder(1), nullptr);
+    EXPECT_TRUE(marked()) << "a part mode rebuilds nothing";
+
+    mPresets->mPartMode = 0;
+    mController->RefreshPendingSlots(0, 4, {});
+    ASSERT_NE(mController->GetUIBuilder(1), nullptr);
+    EXPECT_FALSE(marked()) << "built again";
+    EXPECT_EQ(mController->GetSlot(1).mInstrumentUI, name);
+    EXPECT_NE(Main("Slot 1 Toolbar_Specific").GetChild("Toolbar_Specific", false), nullptr);
+    EXPECT_EQ(mController->GetUIBuilder(2), nullptr) << "part 2 was never shown";
+
+    // A file that no longer reads: the part is torn down, and the load still ends.
+    std::ofstream(mFolder.Path() / (name + "_gui.xml")) << "<rootnode><components x=";
+    mController->SetPresetLoadingFlag(true);
+    EXPECT_NO_THROW(mController->RefreshPendingSlots(0, 4, {}));
+    EXPECT_FALSE(mController->IsPresetLoadingFlagSet());
+    EXPECT_TRUE(mLog.Contains("Building gui failed for " + name));
+    EXPECT_EQ(mController->GetUIBuilder(1), nullptr);
+    EXPECT_EQ(mController->GetSlot(1).mInstrumentUI, "");
+}

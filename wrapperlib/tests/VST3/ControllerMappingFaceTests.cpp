@@ -1,5 +1,6 @@
 // What the preset manager asks of the mappings reaches the controller's own mapping manager: the
-// repair of macro mappings out of range, and the reading of the current slot's stored targets.
+// repair of macro mappings out of range, and the reading of the current slot's stored targets; and
+// the parameter the host's gestures name when a mapping stands for the edited one.
 
 #include "ControllerTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <vector>
 
 using namespace Velmora;
 using namespace Velmora::WrapperLib;
@@ -126,6 +128,159 @@ TEST_F(ControllerMappings, AHostMoveOfAMacroLeavesNoUndoStepThroughItsTarget)
     mController->SetParamValue(ChangeSource::kMacroGesture, Id("Resonance"), edit);
     EXPECT_FALSE(recorded.empty());
     EXPECT_TRUE(std::all_of(recorded.begin(), recorded.end(), [&](ParamId inId) { return inId == Id("Resonance"); }));
+}
+
+// --- The parameter a gesture shows to the host ------------------------------------------------
+
+// Slots 0 and 1 hold one instrument: MacroInstrumentContents with two sources of one mapping,
+// "Sweep" whose target lies in its own slot and "Mirror" whose target lies in slot 1.
+inline std::string MirrorInstrumentContents()
+{
+    std::string contents = MacroInstrumentContents(2);
+    Velmora::ReplaceAll(contents, "</vst>", R"(<param name="Sweep" mappable="1" mapping_param="SweepMap"/>)"
+                        R"(<param name="Mirror" mappable="1" mapping_param="MirrorMap"/></vst>)");
+    Velmora::ReplaceAll(contents, "</internal>",
+                        R"(<param name="SweepMap" transmittedtoprocessor="0" is_mapping_param="1")"
+                        R"( mappable_param="Sweep"/>)"
+                        R"(<param name="MirrorMap" transmittedtoprocessor="0" is_mapping_param="1")"
+                        R"( mappable_param="Mirror"/></internal>)");
+    return contents;
+}
+
+inline std::string MirrorMappingFile()
+{
+    std::string file = DefaultMacrosMappingFile();
+    Velmora::ReplaceAll(file, "</rootnode>",
+                        R"(<param name="SweepMap" dest_slot="current"><dest name="Cutoff"/>)"
+                        R"(<dest name="Resonance"/></param>)"
+                        R"(<param name="MirrorMap" dest_slot="1"><dest name="Cutoff"/>)"
+                        R"(<dest name="Resonance"/></param></rootnode>)");
+    return file;
+}
+
+class ControllerGestureTargets : public testing::Test
+{
+protected:
+    ControllerGestureTargets()
+    {
+        WriteFile(mFolder / "mapping.pref.xml", MirrorMappingFile());
+        mKey = ReadInstrument(mFolder, MirrorInstrumentContents());
+        for (const uint32_t slot : {0u, 1u})
+        {
+            SlotData data = mController->MakeSlotData(slot, 0);
+            BaseController::CreateSlotParameters(data, &mController->GetReservedParamIds(0), mKey);
+        }
+        mController->SetPresetManager(mPresets.get());
+        mController->setComponentHandler(mHandler);
+        ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+        EXPECT_TRUE(mappings.Init(mPresets.get(), mKey));
+        const uint32_t instruments[] = {mKey};
+        for (const uint32_t slot : {1u, 0u})
+        {
+            EXPECT_TRUE(mappings.InitializeSlot(slot, mKey, instruments));
+            mappings.ActivateStagingSet(slot);
+        }
+        mappings.SetReady(true);
+    }
+    ~ControllerGestureTargets() override
+    {
+        mController->GetParamMappingMgr().Terminate();
+        mController->setComponentHandler(nullptr);
+        mController->SetPresetManager(nullptr);
+    }
+
+    ParamId Id(const std::string& inName, uint32_t inSlot = 0)
+    {
+        return *mController->FindParamIdByName(inName, inSlot);
+    }
+    // The host calls of one whole gesture on the parameter.
+    std::vector<std::string> Gesture(ParamId inId)
+    {
+        mHandler->mCalls.clear();
+        mController->BeginEdit(ChangeSource::kMacroGesture, inId);
+        mController->EndEdit(ChangeSource::kMacroGesture, inId);
+        return mHandler->mCalls;
+    }
+    static std::vector<std::string> On(ParamId inId)
+    {
+        return {"begin " + std::to_string(inId), "end " + std::to_string(inId)};
+    }
+
+    ScopedTestMessageThread mMessageThread;
+    Velmora::Testing::TempFolder mFolder{"gesturetargets"};
+    Steinberg::IPtr<TestController> mController = MakeController<TestController>();
+    Velmora::Testing::ResourcesFolderScope mResources{mFolder.Path()};
+    std::unique_ptr<JuceVelmoraLib::PresetManager> mPresets = MakeTestPresetManager(*mController, mFolder.Path().string());
+    Steinberg::IPtr<RecordingComponentHandler> mHandler{new RecordingComponentHandler(), false};
+    uint32_t mKey = 0;
+};
+
+// A source of one mapping is shown as its target; the envelope, minimum and maximum of a mapping as
+// the mapping's source; the other parameters, a macro of several mappings and a mapping's base value
+// among them, as themselves.
+TEST_F(ControllerGestureTargets, StandInsOfSlotZero)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Sweep"), Id("Cutoff"), 0));
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 2"), Id("Resonance"), 0));
+    struct Case
+    {
+        std::string mEdited;
+        std::string mShown;
+    };
+    const std::vector<Case> cases = {
+        {"Sweep", "Cutoff"},     {"Knob2", "Knob2"},         {"Macro 2", "Macro 2"}, {"Cutoff", "Cutoff"},
+        {"EnvX1_0", "Macro 1"},  {"EnvCount2_1", "Macro 2"}, {"Min1_1", "Macro 1"},  {"Max2_0", "Macro 2"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mEdited);
+        EXPECT_EQ(Gesture(Id(c.mEdited)), On(Id(c.mShown)));
+    }
+    // The base value and the amount are internal and stand for nothing: the host hears of no gesture.
+    for (const std::string name : {"Base1_0", "Amount1_0"})
+    {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(Gesture(Id(name)).empty());
+    }
+}
+
+// A parameter of a part that a slot-0 source drives is shown as that source, also when the gesture
+// starts at the source itself; a parameter of the part that no source drives gives the host no
+// gesture.
+TEST_F(ControllerGestureTargets, APartParameterIsShownAsTheSlotZeroSourceDrivingIt)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    const ParamId partCutoff = Id("Cutoff", 1);
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Mirror"), partCutoff, 0));
+    ParamId target = kNoParamId;
+    ASSERT_TRUE(mappings.GetSingleMappedParamTarget(Id("Mirror"), target));
+    ASSERT_EQ(target, partCutoff);
+
+    EXPECT_EQ(Gesture(partCutoff), On(Id("Mirror")));
+    EXPECT_EQ(Gesture(Id("Mirror")), On(Id("Mirror")));
+    EXPECT_TRUE(Gesture(Id("Resonance", 1)).empty());
+    // A macro of several mappings stands for none of its targets.
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 1"), Id("Resonance", 1), 0));
+    EXPECT_TRUE(Gesture(Id("Resonance", 1)).empty());
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Macro 1"), kNoParamId, 0));
+
+    // Pointed elsewhere, the source no longer stands for the first target.
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Mirror"), Id("Resonance", 1), 0));
+    EXPECT_TRUE(Gesture(partCutoff).empty());
+    EXPECT_EQ(Gesture(Id("Resonance", 1)), On(Id("Mirror")));
+}
+
+// The host's gesture follows the stand-in from begin to end: the target is the edited parameter
+// while the gesture lasts.
+TEST_F(ControllerGestureTargets, TheStandInIsTheEditedParameterDuringTheGesture)
+{
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    ASSERT_TRUE(mappings.SetMappedParameterModel(Id("Sweep"), Id("Cutoff"), 0));
+    mController->BeginEdit(ChangeSource::kMacroGesture, Id("Sweep"));
+    EXPECT_EQ(mController->GetEditedParamId(), static_cast<int32_t>(Id("Cutoff")));
+    mController->EndEdit(ChangeSource::kMacroGesture, Id("Sweep"));
+    EXPECT_EQ(mController->GetEditedParamId(), -1);
 }
 
 } // namespace
