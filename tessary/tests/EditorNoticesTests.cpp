@@ -17,7 +17,9 @@
 #include "jucevelmoralib/src/DeclarativeUI/SmartComponent.h"
 #include "jucevelmoralib/src/DeclarativeUI/UIBuilder.h"
 #include "jucevelmoralib/src/PresetBrowser/PresetBrowser.h"
+#include "jucevelmoralib/src/PresetBrowser/PresetBrowserController.h"
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
+#include "jucevelmoralib/src/widgets/buttons/Button.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <pluginterfaces/gui/iplugview.h>
@@ -156,6 +158,24 @@ protected:
 
     std::string Text(const std::string& inName) const { return Component(inName).GetText(); }
 
+    // A press and release inside the component, as the pointer makes them.
+    void Click(const std::string& inName) const
+    {
+        DeclarativeUI::SmartComponent& component = Component(inName);
+        const juce::Point<float> at{4.0f, 4.0f};
+        const auto event = [&]
+        {
+            return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
+                                    juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                                    0.0f, 0.0f, 0.0f, 0.0f, &component, &component, juce::Time(), at, juce::Time(), 1,
+                                    false);
+        };
+        component.SimulateHover(true);
+        component.mouseDown(event());
+        component.mouseUp(event());
+        component.SimulateHover(false);
+    }
+
     WrapperLib::Testing::ScopedTestMessageThread messageThread;
     IPtr<WrapperLib::BaseController> controller;
     IPtr<RecordingComponentHandler> handler{new RecordingComponentHandler(), false};
@@ -210,6 +230,51 @@ TEST_F(ProductInstance, MissingFilesReportedBeforeTheEditorShowInItsPresetBrowse
     EXPECT_EQ(Text("MessagePopup Message"), std::string(JuceVelmoraLib::PresetBrowser::kMissingFilesText));
     EXPECT_EQ(Text("MessagePopup Buttons 1"), "Ok");
     EXPECT_EQ(Text("MessagePopup Buttons 2"), "Reinstall");
+}
+
+// The browser page opens on its first filter tab, and the category of the shown tab is the only one
+// whose tiles narrow to the names that still lead to presets: a click on another tab moves it, and a
+// return to the page starts again on the first tab.
+TEST_F(ProductInstance, TheShownFilterTabIsTheOnlyCategoryThatNarrows)
+{
+    ASSERT_TRUE(initialised);
+    ASSERT_NE(OpenEditor(), nullptr);
+    JuceVelmoraLib::PresetBrowserController* presets = controller->GetPresetManager()->GetPresetBrowserController();
+    ASSERT_NE(presets, nullptr);
+    const std::pair<const char*, const JuceVelmoraLib::SmartFilledController*> categories[] = {
+        {"Types", &presets->mTypesFilter},
+        {"Characteristics", &presets->mCharacteristicsFilter},
+        {"Packs", &presets->mBanksFilter},
+    };
+    const JuceVelmoraLib::SmartFilledController* others[] = {&presets->mVariationsFilter, &presets->mArtistsFilter,
+                                                             &presets->mDesignersFilter};
+    const struct
+    {
+        std::vector<std::string> mClicks;
+        std::string mShown;
+    } steps[] = {
+        {{"Page Browser Button"}, "Types"},
+        {{"Packs Filter Button"}, "Packs"},
+        {{"Characteristics Filter Button"}, "Characteristics"},
+        {{"Characteristics Filter Button"}, "Characteristics"},
+        {{"Page Synth Button", "Page Browser Button"}, "Types"},
+    };
+    for (const auto& step : steps)
+    {
+        for (const std::string& click : step.mClicks)
+            Click(click);
+        const std::string context = "after a click on " + step.mClicks.back();
+        for (const auto& [name, filter] : categories)
+        {
+            const bool shown = step.mShown == name;
+            EXPECT_EQ(filter->mMatchingEnabled, shown) << name << " " << context;
+            EXPECT_EQ(dynamic_cast<JuceVelmoraLib::Button&>(Component(std::string(name) + " Filter Button")).IsToggled(), shown) << name << " " << context;
+            EXPECT_EQ(Component("Side " + std::string(name) + " Filter View").isShowing(), shown)
+                << name << " " << context;
+        }
+        for (const JuceVelmoraLib::SmartFilledController* filter : others)
+            EXPECT_FALSE(filter->mMatchingEnabled) << context;
+    }
 }
 
 // The host's about box is the editor's about panel; the check alone shows nothing.

@@ -65,6 +65,8 @@ PresetBrowser::PresetBrowser(const std::string& inName, IPresetManager& ioManage
 {
     if (mController == nullptr)
         throw std::runtime_error(kNoController);
+    // Only a filter shown by its visibility slot narrows to the matching names.
+    ClearPendingFilterUpdates();
     using namespace DeclarativeUI;
     for (const BrowserNames::NamedSignature& signal : BrowserNames::kSignals)
     {
@@ -368,9 +370,9 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& ioShared)
         shot->second->SetImageAttribute("bg-image", "__SHARED__/images/kr8_images/bmp/__SIZE__/instruments/Tessary.png",
                                         true);
     mPresetManager.SetBrowserParameter(1.0f);
-    // Every category keeps its matching names after the build, so the tiles show what still leads
-    // to presets from the first query on.
     mController->MarkFiltersForUpdate();
+    if (mRefreshFilterNamesOnBuild)
+        ClearPendingFilterUpdates();
     FireString("ChangeMidiController", mController->GetMidiControllerName());
     FireInt("ShowLinkMidiControllerBtn", mController->GetMidiLinkButtonState());
     FireInt("ChangeMidiFocusBtnState", mController->GetMidiFocusButtonState());
@@ -671,7 +673,8 @@ void PresetBrowser::SetFilterVisible(SmartFilledController& ioFilter, Button* in
         ioFilter.RefreshViews();
         return;
     }
-    if (inButton != nullptr)
+    // Only a button on screen can take the focus (a tab button reports its state once the GUI is built).
+    if (inButton != nullptr && inButton->isShowing())
         inButton->grabKeyboardFocus();
     ioFilter.mMatchingEnabled = false;
 }

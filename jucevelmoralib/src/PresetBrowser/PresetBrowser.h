@@ -119,6 +119,7 @@ private:
     std::vector<SBrowserRow> BuildResultRows() const;
     // The first two columns back to their first choice, titled by it.
     static void ResetHeaderChoices(PresetBrowserResultListHeader* ioHeader);
+    bool mRefreshFilterNamesOnBuild = true;
     void RegisterSlots();
     void Fire(std::string_view inName);
     void FireInt(std::string_view inName, int inValue);

@@ -12,6 +12,7 @@
 #include "jucevelmoralib/src/dialogs/MessagePopup.h"
 #include "jucevelmoralib/src/widgets/buttons/Button.h"
 
+#include "jucevelmoralib/tests/JuceAssertionCapture.h"
 #include "jucevelmoralib/tests/DeclarativeUI/DispatchTestSupport.h"
 #include "jucevelmoralib/tests/DeclarativeUI/SmartComponentTestSupport.h"
 #include "jucevelmoralib/tests/PresetBrowser/PresetDatabaseTestSupport.h"
@@ -141,10 +142,23 @@ TEST_F(PanelFixture, BindingNeedsItsResultList)
               "Failed to load mandatory component PRL Body");
 }
 
-// Showing one filter leaves only that one pending, whatever was before; hiding it drops it.
+// The panel drops the categories' pending matching-names updates when made and again once the GUI is
+// built, after the build marked them all; showing one filter leaves only that one pending, whatever
+// was before; hiding it drops it.
 TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
 {
-    Build(PanelXml());
+    const std::initializer_list<SmartFilledController*> all = {
+        &mController->mBanksFilter,         &mController->mTypesFilter,   &mController->mCharacteristicsFilter,
+        &mController->mVariationsFilter,    &mController->mArtistsFilter, &mController->mDesignersFilter};
+    for (SmartFilledController* filter : all)
+        filter->mMatchingEnabled = true;
+    // A filter button off screen, as a tab button on a hidden page.
+    std::string xml = PanelXml();
+    xml.insert(xml.find("</presetbrowser>"), R"(<button title="Packs Filter Button" x="60" y="90" w="10" h="10" hide="1"/>)");
+    Build(xml);
+    for (const SmartFilledController* filter : all)
+        EXPECT_FALSE(filter->mMatchingEnabled) << filter->GetDisplayName();
+
     mController->mDesignersFilter.mMatchingEnabled = true;
     Slot<void(int)>("SetTypesFilterVisible")(1);
     EXPECT_TRUE(mController->mTypesFilter.mMatchingEnabled);
@@ -152,8 +166,13 @@ TEST_F(PanelFixture, AShownFilterIsTheOnlyOnePendingForMatchingNames)
     Slot<void(int)>("SetPacksFilterVisible")(1);
     EXPECT_TRUE(mController->mBanksFilter.mMatchingEnabled);
     EXPECT_FALSE(mController->mTypesFilter.mMatchingEnabled);
-    Slot<void(int)>("SetPacksFilterVisible")(0);
+    {
+        Velmora::Testing::JuceAssertionCapture assertions;
+        Slot<void(int)>("SetPacksFilterVisible")(0);
+        EXPECT_EQ(assertions.Failures(), std::vector<std::string>{}) << "no focus for a button off screen";
+    }
     EXPECT_FALSE(mController->mBanksFilter.mMatchingEnabled);
+    EXPECT_FALSE(mBuilder.GetComponent("Packs Filter Button")->hasKeyboardFocus(true));
 }
 
 // Tab on the active-filter strip, and an arrow past its first or last chip, close the filter panels.
