@@ -226,6 +226,7 @@ void TextBox::ReleaseEditor()
     std::unique_ptr<Editor> editor = std::move(mEditor);
     mContent = editor->getText();
     mRestCaret = editor->getCaretPosition();
+    mRestSelection = editor->getHighlightedRegion();
     mRestViewPosition = {};
     editor->removeListener(this);
     for (auto* listener : mEditorKeyListeners)
@@ -258,6 +259,7 @@ void TextBox::SetEditorContent(const juce::String& inText)
     if (mRestCaret >= mContent.length() && !mMultiline)
         mRestCaret = inText.length();
     mContent = inText;
+    mRestSelection = {};
     UpdateRestingView();
     repaint(mEditorBounds);
 }
@@ -1007,8 +1009,14 @@ public:
 
     const RestingAtom& Atom() const { return *mAtom; }
     float AtomX() const { return mAtomX; }
-    float LineY() const { return mLineY; }
     float Baseline() const { return static_cast<float>(juce::roundToInt(mLineY + mLineHeight - mMaxDescent)); }
+    juce::Range<int> AtomRange() const { return {mIndexInText, mIndexInText + mAtom->mText.length()}; }
+    juce::Rectangle<int> TextBounds(juce::Range<int> inRange, juce::juce_wchar inPasswordChar) const
+    {
+        const float start = IndexToX(inRange.getStart(), inPasswordChar);
+        const float end = IndexToX(inRange.getEnd(), inPasswordChar);
+        return juce::Rectangle<float>(start, mLineY, end - start, mLineHeight).getSmallestIntegerContainer();
+    }
 
 private:
     bool ShouldWrap(float inX) const { return (inX - 0.0001f) >= mWrapWidth; }
@@ -1137,6 +1145,9 @@ void TextBox::UpdateRestingView()
 void TextBox::SetRestingCaret(int inIndex)
 {
     mRestCaret = inIndex;
+    if (!mRestSelection.isEmpty())
+        repaint(mEditorBounds);
+    mRestSelection = {};
     UpdateRestingView();
 }
 
@@ -1167,7 +1178,19 @@ void TextBox::PaintRestingText(juce::Graphics& ioGraphics) const
     ioGraphics.setOrigin(view.getPosition() - mRestViewPosition + juce::Point<int>(mLeftIndent, mTopIndent));
     const auto transform = yOffset > 0.0f ? juce::AffineTransform::translation(0.0f, yOffset) : juce::AffineTransform();
     const auto found = mEditorColours.find(juce::TextEditor::textColourId);
-    ioGraphics.setColour(found != mEditorColours.end() ? found->second : juce::Colours::black);
+    const juce::Colour textColour = found != mEditorColours.end() ? found->second : juce::Colours::black;
+    const juce::Colour selectedColour = GetEditorColour(juce::TextEditor::highlightedTextColourId);
+    if (!mRestSelection.isEmpty())
+    {
+        // A selection left by the last edit shows as an unfocused editor shows it.
+        juce::RectangleList<int> area;
+        RestingLayout walk(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth);
+        while (walk.Next())
+            if (mRestSelection.intersects(walk.AtomRange()))
+                area.add(walk.TextBounds(mRestSelection, mPasswordChar));
+        ioGraphics.setColour(GetEditorColour(juce::TextEditor::highlightColourId).withMultipliedAlpha(0.5f));
+        ioGraphics.fillPath(area.toPath(), transform);
+    }
     ioGraphics.setFont(mEditorFont);
     RestingLayout layout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth);
     while (layout.Next())
@@ -1178,6 +1201,30 @@ void TextBox::PaintRestingText(juce::Graphics& ioGraphics) const
         juce::GlyphArrangement glyphs;
         glyphs.addLineOfText(mEditorFont, atom.IsNewLine() ? juce::String() : MaskedText(atom.mText, mPasswordChar),
                              layout.AtomX(), layout.Baseline());
+        const juce::Range<int> range = layout.AtomRange();
+        if (mRestSelection.intersects(range))
+        {
+            // The unselected ends in the text colour, the selected middle in its own.
+            if (mRestSelection.getEnd() < range.getEnd())
+            {
+                juce::GlyphArrangement after(glyphs);
+                after.removeRangeOfGlyphs(0, mRestSelection.getEnd() - range.getStart());
+                glyphs.removeRangeOfGlyphs(mRestSelection.getEnd() - range.getStart(), -1);
+                ioGraphics.setColour(textColour);
+                after.draw(ioGraphics, transform);
+            }
+            if (mRestSelection.getStart() > range.getStart())
+            {
+                juce::GlyphArrangement before(glyphs);
+                before.removeRangeOfGlyphs(mRestSelection.getStart() - range.getStart(), -1);
+                glyphs.removeRangeOfGlyphs(0, mRestSelection.getStart() - range.getStart());
+                ioGraphics.setColour(textColour);
+                before.draw(ioGraphics, transform);
+            }
+            ioGraphics.setColour(selectedColour);
+        }
+        else
+            ioGraphics.setColour(textColour);
         glyphs.draw(ioGraphics, transform);
     }
 }

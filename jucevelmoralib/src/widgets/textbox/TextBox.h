@@ -247,6 +247,7 @@ private:
     int mTopIndent = 4;
     juce::Rectangle<int> mEditorBounds;
     int mRestCaret = 0;
+    juce::Range<int> mRestSelection;
     juce::Point<int> mRestViewPosition;
     bool mEditorVisible = true;
     std::map<int, juce::Colour> mEditorColours;
