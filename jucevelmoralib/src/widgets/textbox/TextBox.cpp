@@ -200,7 +200,9 @@ juce::TextEditor& TextBox::GetEditor()
 void TextBox::ReleaseEditorIfIdle()
 {
     mReleasePending = false;
-    if (mEditor == nullptr || mEditorKept || mEditing)
+    // An editor that still holds the keyboard focus stays: what is typed goes on into it, and it
+    // goes when the focus leaves.
+    if (mEditor == nullptr || mEditorKept || mEditing || EditorHasFocus())
         return;
     if (mHandlerDepth > 0)
     {
@@ -212,17 +214,6 @@ void TextBox::ReleaseEditorIfIdle()
 
 void TextBox::ReleaseEditor()
 {
-    const bool focused = EditorHasFocus();
-    if (focused)
-    {
-        // The focus leaves with the editor: what losing it does runs now, while the editor is there.
-        ++mHandlerDepth;
-        textEditorFocusLost(*mEditor);
-        --mHandlerDepth;
-        mReleasePending = false;
-        if (mEditing || mEditor == nullptr)
-            return;
-    }
     std::unique_ptr<Editor> editor = std::move(mEditor);
     mContent = editor->getText();
     mRestCaret = editor->getCaretPosition();
@@ -231,8 +222,6 @@ void TextBox::ReleaseEditor()
     editor->removeListener(this);
     for (auto* listener : mEditorKeyListeners)
         editor->removeKeyListener(listener);
-    if (focused)
-        editor->giveAwayKeyboardFocus();
     removeChildComponent(editor.get());
     editor.reset();
     UpdateRestingView();
@@ -1136,6 +1125,7 @@ void TextBox::UpdateRestingView()
         position.y = std::max(0, relative.y + position.y);
     else if (relative.y > std::max(0, view.getHeight() - caret.getHeight()))
         position.y += relative.y + 2 + caret.getHeight() - view.getHeight();
+    mRestHolderSize = {holderWidth, holderHeight};
     // The view cannot move past its content.
     position.x = -std::max(std::min(0, view.getWidth() - holderWidth), std::min(0, -position.x));
     position.y = -std::max(std::min(0, view.getHeight() - holderHeight), std::min(0, -position.y));
@@ -1175,7 +1165,10 @@ void TextBox::PaintRestingText(juce::Graphics& ioGraphics) const
     const float yOffset =
         RestingLayout(atoms, mEditorFont, mEditorJustification, {maxWidth, maxHeight}, wrapWidth).YOffset();
     ioGraphics.reduceClipRegion(view);
-    ioGraphics.setOrigin(view.getPosition() - mRestViewPosition + juce::Point<int>(mLeftIndent, mTopIndent));
+    // The text is cut where the editor's content ends, as its holder of the text does.
+    ioGraphics.setOrigin(view.getPosition() - mRestViewPosition);
+    ioGraphics.reduceClipRegion(juce::Rectangle<int>(mRestHolderSize.x, mRestHolderSize.y));
+    ioGraphics.setOrigin({mLeftIndent, mTopIndent});
     const auto transform = yOffset > 0.0f ? juce::AffineTransform::translation(0.0f, yOffset) : juce::AffineTransform();
     const auto found = mEditorColours.find(juce::TextEditor::textColourId);
     const juce::Colour textColour = found != mEditorColours.end() ? found->second : juce::Colours::black;

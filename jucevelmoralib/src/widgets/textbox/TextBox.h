@@ -249,6 +249,7 @@ private:
     int mRestCaret = 0;
     juce::Range<int> mRestSelection;
     juce::Point<int> mRestViewPosition;
+    juce::Point<int> mRestHolderSize;
     bool mEditorVisible = true;
     std::map<int, juce::Colour> mEditorColours;
     std::vector<juce::KeyListener*> mEditorKeyListeners;
